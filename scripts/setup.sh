@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running KOVRA need, and registers the
+# ODBC drivers the data-access layer expects. Safe to run more than once.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config ccache
+  libgtest-dev libgmock-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6xml6 libqt6sql6-sqlite
+  libqscintilla2-qt6-dev
+  unixodbc-dev unixodbc odbcinst libsqliteodbc tdsodbc freetds-bin
+  libsqlite3-dev libzip-dev libsodium-dev
+  qtkeychain-qt6-dev
+  xvfb xauth fonts-dejavu-core imagemagick x11-apps
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# FreeTDS registers itself as [FreeTDS]; the system speaks to the driver by the name "SQL Server".
+if ! odbcinst -q -d -n "SQL Server" >/dev/null 2>&1; then
+  lib=$(odbcinst -q -d -n FreeTDS 2>/dev/null | sed -n 's/^Driver=//p' | head -1)
+  [ -n "$lib" ] || lib=$(dpkg -L tdsodbc | grep -m1 'libtdsodbc.so$')
+  tmpl=$(mktemp)
+  printf '[SQL Server]\nDescription=FreeTDS driver for Microsoft SQL Server\nDriver=%s\nUsageCount=1\n' "$lib" >"$tmpl"
+  $SUDO odbcinst -i -d -f "$tmpl" >/dev/null
+  rm -f "$tmpl"
+fi

@@ -1,0 +1,163 @@
+#include "app/common/QtUserInterface.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+
+QWidget *QtUserInterface::parentWindow()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QString &title)
+{
+    QMessageBox box(parentWindow());
+    box.setText(prompt);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("KOVRA") : title);
+    switch (style & 0x70) {
+    case Msg::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Msg::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Msg::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Msg::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Choice
+    {
+        QMessageBox::StandardButton button;
+        Msg::Result result;
+    };
+    QList<Choice> choices;
+    switch (style & 7) {
+    case Msg::OKCancel:
+        choices = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
+        break;
+    case Msg::AbortRetryIgnore:
+        choices = {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+        break;
+    case Msg::YesNoCancel:
+        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
+        break;
+    case Msg::YesNo:
+        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}};
+        break;
+    case Msg::RetryCancel:
+        choices = {{QMessageBox::Retry, Msg::Retry}, {QMessageBox::Cancel, Msg::Cancel}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, Msg::OK}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice &c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    const int defaultIndex = (style & 0x300) >> 8;
+    if (defaultIndex < choices.size())
+        box.setDefaultButton(choices[defaultIndex].button);
+
+    // The hourglass must not hide the pointer while the user answers.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int pressed = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    for (const Choice &c : choices)
+        if (c.button == pressed)
+            return c.result;
+    // Closed by its frame or Esc: the cancel answer where there is one.
+    for (const Choice &c : choices)
+        if (c.result == Msg::Cancel || c.result == Msg::No)
+            return c.result;
+    return choices.first().result;
+}
+
+bool QtUserInterface::InputBox(const QString &prompt, const QString &title, QString &text)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
+bool QtUserInterface::genericLogin(const QString &title, const QString &place, QString &user, QString &password)
+{
+    QDialog dialog(parentWindow());
+    dialog.setWindowTitle(title);
+    auto *form = new QFormLayout(&dialog);
+    auto *placeEdit = new QLineEdit(place, &dialog);
+    placeEdit->setReadOnly(true);
+    auto *userEdit = new QLineEdit(user, &dialog);
+    auto *passwordEdit = new QLineEdit(&dialog);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Connect to:"), placeEdit);
+    form->addRow(QStringLiteral("&User Name:"), userEdit);
+    form->addRow(QStringLiteral("&Password:"), passwordEdit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    passwordEdit->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    user = userEdit->text();
+    password = passwordEdit->text();
+    return true;
+}
+
+bool QtUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database,
+                                                QString &userName, QString &password)
+{
+    if (m_sqlLogin)
+        return m_sqlLogin(server, database, userName, password);
+    return genericLogin(QStringLiteral("Connect to Database ..."), server + QLatin1Char('/') + database, userName,
+                        password);
+}
+
+bool QtUserInterface::GetVSSUserNameAndPassword(const QString &iniFile, QString &userName, QString &password)
+{
+    if (m_vssLogin)
+        return m_vssLogin(iniFile, QString(), userName, password);
+    return genericLogin(QStringLiteral("Connect to Database ..."), iniFile, userName, password);
+}
+
+void QtUserInterface::SetBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void QtUserInterface::ShowHelp(int contextId)
+{
+    if (m_help)
+        m_help(contextId);
+}
+
+bool QtUserInterface::CanOpenUrls()
+{
+    // Qt hands links to xdg-open on a Linux desktop; without it nothing can open them.
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+}
+
+bool QtUserInterface::OpenUrl(const QString &url) { return QDesktopServices::openUrl(QUrl(url)); }

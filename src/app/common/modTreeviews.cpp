@@ -1,0 +1,50 @@
+#include "app/common/modTreeviews.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <cmath>
+
+void SetupTreeView(QTreeWidget *tvw, bool checkboxes, bool fullRowSelect, bool hideSelection, bool hotTracking,
+                   double indentation, int labelEdit, const QString &pathSeparator, bool singleSel, int style,
+                   bool bClearNodes, int lineStyle)
+{
+    tvw->setProperty("checkboxes", checkboxes);
+    tvw->setAllColumnsShowFocus(fullRowSelect);
+    tvw->setProperty("hideSelection", hideSelection);
+    if (hideSelection) {
+        // An inactive tree shows no selection.
+        QPalette pal = tvw->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Inactive, QPalette::Text));
+        tvw->setPalette(pal);
+    }
+    tvw->setMouseTracking(hotTracking);
+    tvw->viewport()->setAttribute(Qt::WA_Hover, hotTracking);
+    tvw->setIndentation(int(std::lround(indentation / 15.0)));
+    tvw->setEditTriggers(labelEdit == 0 ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                        : QAbstractItemView::NoEditTriggers);
+    tvw->setProperty("pathSeparator", pathSeparator);
+    tvw->setProperty("singleSel", singleSel);
+    tvw->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvw->setRootIsDecorated((style & 2) != 0 && lineStyle == 1);
+    tvw->setItemsExpandable(true);
+    tvw->setHeaderHidden(true);
+    tvw->setUniformRowHeights(true);
+    if (bClearNodes)
+        tvw->clear();
+}
+
+void SetupStandardTreeView(QTreeWidget *tvw)
+{
+    SetupTreeView(tvw, false, false, false, true, 250.01, 1, QStringLiteral("\\"), false, 7, true, 1);
+}
+
+void RemoveChildNodes(QTreeWidget *, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    // Taking the children detaches each with its descendants; deleting them frees the subtree.
+    const QList<QTreeWidgetItem *> children = node->takeChildren();
+    qDeleteAll(children);
+}

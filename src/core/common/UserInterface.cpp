@@ -1,0 +1,47 @@
+#include "core/common/UserInterface.h"
+
+namespace {
+// Used before the application installs its own: shows nothing and takes the safe answer.
+class SilentUserInterface : public UserInterface
+{
+public:
+    Msg::Result MsgBox(const QString &, int style, const QString &) override
+    {
+        switch (style & 7) {
+        case Msg::OKCancel:
+        case Msg::YesNoCancel:
+        case Msg::RetryCancel:
+            return Msg::Cancel;
+        case Msg::YesNo:
+            return Msg::No;
+        case Msg::AbortRetryIgnore:
+            return Msg::Abort;
+        default:
+            return Msg::OK;
+        }
+    }
+    bool InputBox(const QString &, const QString &, QString &) override { return false; }
+    bool GetSQLUserNameAndPassword(const QString &, const QString &, QString &, QString &) override
+    {
+        return false;
+    }
+    bool GetVSSUserNameAndPassword(const QString &, QString &, QString &) override { return false; }
+    void SetBusy(bool) override {}
+    void ShowHelp(int) override {}
+    bool CanOpenUrls() override { return false; }
+    bool OpenUrl(const QString &) override { return false; }
+};
+
+std::unique_ptr<UserInterface> &slot()
+{
+    static std::unique_ptr<UserInterface> ui = std::make_unique<SilentUserInterface>();
+    return ui;
+}
+} // namespace
+
+UserInterface &UserInterface::current() { return *slot(); }
+
+void UserInterface::install(std::unique_ptr<UserInterface> ui)
+{
+    slot() = ui ? std::move(ui) : std::make_unique<SilentUserInterface>();
+}

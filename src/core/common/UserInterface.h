@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Message-box constants, numbered as the classic MsgBox ones so that a buttons value and an icon
+// value can be added together.
+namespace Msg {
+constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+constexpr int NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
+enum Result : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+} // namespace Msg
+
+// The port through which model code talks to the person at the screen. The application installs
+// the Qt implementation at start; tests install a scripted one. Model code never includes a
+// widget header.
+class UserInterface
+{
+public:
+    virtual ~UserInterface() = default;
+
+    // style = buttons + icon + default button. Returns the button pressed.
+    virtual Msg::Result MsgBox(const QString &prompt, int style, const QString &title) = 0;
+
+    // A one-line text prompt. Returns false when the user cancelled; text is then unchanged.
+    virtual bool InputBox(const QString &prompt, const QString &title, QString &text) = 0;
+
+    // The SQL Server login prompt: server and database are shown, login and password are asked.
+    // Returns false on cancel and leaves both texts as they were.
+    virtual bool GetSQLUserNameAndPassword(const QString &server, const QString &database,
+                                           QString &userName, QString &password) = 0;
+
+    // The version-store login prompt for the store named by iniFile.
+    virtual bool GetVSSUserNameAndPassword(const QString &iniFile, QString &userName,
+                                           QString &password) = 0;
+
+    // The hourglass: nested calls are counted, the pointer returns when every SetBusy(true) has
+    // been matched by SetBusy(false).
+    virtual void SetBusy(bool busy) = 0;
+
+    // Opens help topic contextId (0: the contents).
+    virtual void ShowHelp(int contextId) = 0;
+
+    // Whether the desktop has a program that opens web and mail links, and the opening itself.
+    virtual bool CanOpenUrls() = 0;
+    virtual bool OpenUrl(const QString &url) = 0;
+
+    static UserInterface &current();
+    // Takes ownership; nullptr installs a UI that answers every question with its default.
+    static void install(std::unique_ptr<UserInterface> ui);
+};
+
+// Holds the hourglass for the lifetime of a scope.
+class BusyPointer
+{
+public:
+    BusyPointer() { UserInterface::current().SetBusy(true); }
+    ~BusyPointer() { UserInterface::current().SetBusy(false); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};

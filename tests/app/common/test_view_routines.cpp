@@ -1,0 +1,67 @@
+#include "app/common/modGlobal.h"
+#include "app/common/modListViews.h"
+#include "app/common/modTreeviews.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+TEST(RemoveChildNodes, RemovesAllDescendantsOnly)
+{
+    QTreeWidget tree;
+    SetupStandardTreeView(&tree);
+    auto *root = new QTreeWidgetItem(&tree, {QStringLiteral("root")});
+    auto *other = new QTreeWidgetItem(&tree, {QStringLiteral("other")});
+    new QTreeWidgetItem(other, {QStringLiteral("other child")});
+    auto *a = new QTreeWidgetItem(root, {QStringLiteral("a")});
+    new QTreeWidgetItem(root, {QStringLiteral("b")});
+    new QTreeWidgetItem(root, {QStringLiteral("c")});
+    new QTreeWidgetItem(a, {QStringLiteral("a1")});
+
+    RemoveChildNodes(&tree, a->child(0)); // a node without children: nothing changes
+    EXPECT_EQ(a->childCount(), 1);
+
+    RemoveChildNodes(&tree, root);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(other->childCount(), 1);
+}
+
+TEST(SetupTreeView, StandardTreeIsEmptiedAndReadOnly)
+{
+    QTreeWidget tree;
+    new QTreeWidgetItem(&tree, {QStringLiteral("x")});
+    SetupStandardTreeView(&tree);
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(tree.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(tree.property("pathSeparator").toString(), QStringLiteral("\\"));
+    EXPECT_TRUE(tree.rootIsDecorated());
+}
+
+TEST(SetupListView, ClearFlagAndHeaders)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("Name"), QStringLiteral("State")});
+    new QTreeWidgetItem(&list, {QStringLiteral("keep")});
+    SetupListView(&list, false, false, true, false, false, true, 1, true, 3, false, false);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.columnCount(), 2);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    SetupListView(&list, false, false, true, false, false, true, 1, false, 3, true, true);
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+    EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("State"));
+    EXPECT_TRUE(list.isHeaderHidden());
+}
+
+TEST(SelectAllText, SelectsWholeTextAndToleratesEmpty)
+{
+    QLineEdit edit;
+    SelectAllText(&edit);
+    EXPECT_FALSE(edit.hasSelectedText());
+    edit.setText(QStringLiteral("sa_login"));
+    edit.setCursorPosition(3);
+    SelectAllText(&edit);
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("sa_login"));
+}

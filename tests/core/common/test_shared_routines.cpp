@@ -1,0 +1,136 @@
+#include "core/common/Guard.h"
+#include "core/common/SqlQuoting.h"
+#include "core/common/modGeneral.h"
+#include "core/common/modShortcutKeys.h"
+#include "core/common/modURLAndMail.h"
+#include "core/common/modWindowsUser.h"
+#include "platform/base/KovraError.h"
+#include "support/ScriptedUserInterface.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+TEST(SqlQuoting, HostileNamesAndTexts)
+{
+    struct Case
+    {
+        const char *in;
+        const char *name;
+        const char *literal;
+    } cases[] = {
+        {"Orders", "[Orders]", "N'Orders'"},
+        {"a]b", "[a]]b]", "N'a]b'"},
+        {"x]; DROP TABLE t; --", "[x]]; DROP TABLE t; --]", "N'x]; DROP TABLE t; --'"},
+        {"O'Brien", "[O'Brien]", "N'O''Brien'"},
+        {"'); DROP TABLE t; --", "['); DROP TABLE t; --]", "N'''); DROP TABLE t; --'"},
+        {"", "[]", "N''"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(QuoteName(QString::fromUtf8(c.in)), QString::fromUtf8(c.name)) << c.in;
+        EXPECT_EQ(QuoteLiteral(QString::fromUtf8(c.in)), QString::fromUtf8(c.literal)) << c.in;
+    }
+}
+
+TEST(SqlQuoting, DbidCheck)
+{
+    for (const char *ok : {"1", "0", "12345", "2147483647", "0000000001"})
+        EXPECT_TRUE(IsValidDBID(QString::fromLatin1(ok))) << ok;
+    for (const char *bad : {"", "-1", "+1", " 1", "1 ", "2147483648", "99999999999", "1e3", "0x1F", "12;DROP",
+                            "１２", "../1", "1.5"})
+        EXPECT_FALSE(IsValidDBID(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(GetShortcutText, Table)
+{
+    struct Case
+    {
+        int key;
+        int shift;
+        const char *text;
+    } cases[] = {
+        {90, 3, "Shift+Ctrl+Z"}, {117, 2, "Ctrl+F6"}, {117, 3, "Shift+Ctrl+F6"}, {115, 4, "Alt+F4"},
+        {112, 0, "F1"},          {9, 2, "Ctrl+Tab"},  {45, 2, "Ctrl+"},          {45, 0, ""},
+        {48, 0, "0"},            {57, 6, "Ctrl+Alt+9"}, {65, 7, "Shift+Ctrl+Alt+A"}, {123, 1, "Shift+F12"},
+        {124, 0, ""},            {111, 0, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetShortcutText(c.key, c.shift), QString::fromLatin1(c.text)) << c.key << "/" << c.shift;
+}
+
+TEST(GetWindowsUserName, IsTheLoginName)
+{
+    const passwd *pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(GetWindowsUserName(), QString::fromLocal8Bit(pw->pw_name));
+}
+
+TEST(VariantToStringArray, OneAndTwoDimensions)
+{
+    const QStringList one = VariantToStringArray(QVariantList{QVariant(), 1, QStringLiteral("b"), 2.5});
+    EXPECT_EQ(one, (QStringList{QString(), QStringLiteral("1"), QStringLiteral("b"), QStringLiteral("2.5")}));
+
+    const QList<QVariantList> src{{QVariant(), QVariant(), QVariant()}, {QVariant(), 11, 12}, {QVariant(), 21, 22}};
+    const QList<QStringList> two = VariantToStringArray(src);
+    ASSERT_EQ(two.size(), 3);
+    EXPECT_EQ(two[0], (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(two[1][0], QString());
+    EXPECT_EQ(two[1][2], QStringLiteral("12"));
+    EXPECT_EQ(two[2][1], QStringLiteral("21"));
+}
+
+TEST(OpenURL, OpensWebAndMailLinksOnly)
+{
+    ScopedScriptedUI ui;
+    OpenURL(QStringLiteral("https://example.invalid/page"));
+    OpenURL(QStringLiteral("mailto:someone@example.invalid?subject=HIGH"));
+    EXPECT_EQ(ui->openedUrls.size(), 2);
+    EXPECT_TRUE(ui->messages().isEmpty());
+
+    for (const char *bad : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://x.invalid/"}) {
+        ui->clear();
+        OpenURL(QString::fromLatin1(bad));
+        EXPECT_EQ(ui->openedUrls.size(), 2) << bad;
+        ASSERT_EQ(ui->messages().size(), 1) << bad;
+    }
+}
+
+TEST(OpenURL, NoBrowserGivesMessageAndOpensNothing)
+{
+    ScopedScriptedUI ui;
+    ui->urlsCanOpen = false;
+    for (const char *url : {"http://example.invalid/", "mailto:a@example.invalid"}) {
+        ui->clear();
+        OpenURL(QString::fromLatin1(url));
+        EXPECT_TRUE(ui->openedUrls.isEmpty());
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_EQ(ui->lastMessage().text, QStringLiteral("Could not find associated Browser"));
+        EXPECT_EQ(ui->lastMessage().title, QStringLiteral("Browser Not Found"));
+        EXPECT_EQ(ui->lastMessage().style, int(Msg::Exclamation));
+    }
+    EXPECT_FALSE(BrowserAvailable());
+    // The desktop accepting no link either counts as no browser.
+    ui->urlsCanOpen = true;
+    ui->urlOpenSucceeds = false;
+    ui->clear();
+    OpenURL(QStringLiteral("https://example.invalid/"));
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("Could not find associated Browser"));
+}
+
+TEST(Guard, ReportsErrorsInsteadOfThrowing)
+{
+    ScopedScriptedUI ui;
+    EXPECT_TRUE(Guard([] {}));
+    EXPECT_TRUE(ui->messages().isEmpty());
+
+    EXPECT_FALSE(Guard([] { throw KovraError(91, QStringLiteral("KOVRAVSS"), QStringLiteral("Store is gone")); }));
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("Store is gone")));
+    EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("91")));
+    EXPECT_EQ(ui->lastMessage().style & 0x70, int(Msg::Critical));
+
+    EXPECT_FALSE(Guard([] { throw std::runtime_error("boom"); }));
+    EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("boom")));
+}

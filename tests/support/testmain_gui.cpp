@@ -1,0 +1,14 @@
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    // Test discovery runs the binary outside ctest's environment: pick the platform here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    setUpIsolatedEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
