@@ -1,0 +1,117 @@
+#pragma once
+
+// The embedded SQL Server stand-in, as the data-access layer and the admin tool see it. A server
+// name "(localdb)" or "(localdb)\<instance>" selects an instance ("(localdb)" alone is
+// "(localdb)\default"); each instance keeps its master (logins, database list) and one SQLite file
+// per database in its folder under $XDG_DATA_HOME/kovra/localdb/<instance>/.
+//
+// A Session is one connection: it runs batches of T-SQL (no GO splitting: that is the client's
+// job) and answers with what SQL Server would send back, in order. Errors read as SQL Server's
+// (number, severity, state, line, text).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+#include <memory>
+
+namespace localdb {
+
+// A message from the server: an error (severity above 10) or an informational message (PRINT,
+// severity 0; warnings up to 10).
+struct ServerMessage
+{
+    int number = 0;
+    int severity = 0;
+    int state = 1;
+    int line = 0; // line within the batch, from 1
+    QString procedure;
+    QString text;
+};
+
+enum class ColumnType { Int, BigInt, SmallInt, TinyInt, Bit, Float, Real, Decimal, Money, Char, VarChar, NChar, NVarChar,
+                        Text, NText, DateTime, SmallDateTime, Binary, VarBinary, Image, UniqueIdentifier, SqlVariant };
+
+struct Column
+{
+    QString name;
+    ColumnType type = ColumnType::NVarChar;
+    int size = 0; // characters or bytes where the type has a length, else 0
+    bool nullable = true;
+};
+
+// One thing a batch produced, in the order the server produced them.
+struct ResultItem
+{
+    enum Kind { ResultSet, RowCount, Message } kind = ResultSet;
+    QList<Column> columns;     // ResultSet
+    QList<QVariantList> rows;  // ResultSet: a null QVariant is NULL; "" is an empty text
+    qint64 rowsAffected = -1;  // RowCount (also set on a ResultSet: its row count)
+    ServerMessage message;     // Message
+};
+
+struct BatchResult
+{
+    QList<ResultItem> items;
+};
+
+// A failed batch: the first error (severity above 10) and everything the batch produced before it.
+class ServerError : public std::exception
+{
+public:
+    ServerError(ServerMessage message, BatchResult partial = {});
+    const ServerMessage &message() const { return m_message; }
+    const BatchResult &partial() const { return m_partial; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    ServerMessage m_message;
+    BatchResult m_partial;
+    QByteArray m_what;
+};
+
+struct ConnectOptions
+{
+    QString server = QStringLiteral("(localdb)"); // "(localdb)" or "(localdb)\<instance>"
+    QString database;                             // "" opens the login's default database (master)
+    bool trusted = false;                         // Windows authentication: the operating-system user
+    QString login;
+    QString password;
+};
+
+class Session
+{
+public:
+    virtual ~Session() = default;
+
+    // Opens a connection. Throws ServerError 18456 "Login failed for user '<login>'." for an unknown
+    // login or a wrong password, 4060 "Cannot open database \"<db>\" requested by the login. The
+    // login failed." for an unknown database.
+    static std::unique_ptr<Session> open(const ConnectOptions &options);
+
+    // Runs one batch. Throws ServerError when a statement fails; statements before it keep their
+    // effect, as on SQL Server without a transaction.
+    virtual BatchResult execute(const QString &batch) = 0;
+
+    // Checks the syntax of a batch without running it: "" when it parses, else the error.
+    virtual bool parseOnly(const QString &batch, ServerMessage *error) = 0;
+
+    virtual QString database() const = 0;
+    virtual QString login() const = 0;
+};
+
+// True when the server name selects the embedded server.
+bool isEmbeddedServerName(const QString &server);
+// "default" for "(localdb)", "x" for "(localdb)\x".
+QString instanceName(const QString &server);
+
+// Instance administration (the admin tool, the server list and the database list).
+QString dataFolder();                                  // $XDG_DATA_HOME/kovra/localdb
+QStringList instanceNames();                           // instances that exist, sorted
+QStringList databaseNames(const QString &server);      // master first, then by name
+void createInstanceIfMissing(const QString &server);   // creates its master; the OS user is sysadmin
+void createDatabase(const QString &server, const QString &database);
+void createLogin(const QString &server, const QString &login, const QString &password);
+
+} // namespace localdb
