@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The window that shows help pages, with back/forward and a contents button.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget *parent = nullptr);
+
+    void showPage(const QUrl &url);
+    QUrl currentUrl() const;
+
+private:
+    QTextBrowser *m_browser;
+};

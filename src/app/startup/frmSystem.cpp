@@ -1,0 +1,129 @@
+#include "app/startup/frmSystem.h"
+
+#include "app/common/modListViews.h"
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
+#include "core/common/modURLAndMail.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+frmSystem::frmSystem(QList<SystemComponent> components, QWidget *parent)
+    : QDialog(parent), m_components(std::move(components)), m_lvwError(new QTreeWidget(this))
+{
+    setObjectName(QStringLiteral("frmSystem"));
+    setWindowTitle(QStringLiteral("System Requirements not met!"));
+    setModal(true);
+
+    auto *img = new QLabel(this);
+    img->setObjectName(QStringLiteral("imgSqlServerError"));
+    img->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    auto *lblError = new QLabel(QStringLiteral("Your system does not meet all the requirements! Please ensure that you "
+                                               "have the required components installed before using KOVRA."),
+                                this);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setWordWrap(true);
+    m_lvwError->setObjectName(QStringLiteral("lvwError"));
+    auto *cmdContinue = new QPushButton(QStringLiteral("Continue Anyway"), this);
+    cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
+    auto *cmdClose = new QPushButton(QStringLiteral("Close KOVRA"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(img, 0, Qt::AlignTop);
+    top->addWidget(lblError, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdContinue);
+    buttons->addWidget(cmdClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_lvwError);
+    layout->addLayout(buttons);
+    resize(520, 260);
+
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard([this] { cmdCloseClick(); }); });
+    connect(cmdContinue, &QPushButton::clicked, this, [this] { Guard([this] { cmdContinueClick(); }); });
+    connect(m_lvwError, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { Guard([this, item] { lvwErrorItemClick(item); }); });
+}
+
+bool frmSystem::SystemRequirementsOK()
+{
+    m_rows.clear();
+    for (const SystemComponent &c : m_components) {
+        QString found;
+        // A component whose probe fails in any way counts as absent.
+        try {
+            found = c.find ? c.find() : QString();
+        } catch (...) {
+            found.clear();
+        }
+        if (found.isEmpty())
+            AddError(c.name, c.minVersion, c.downloadPage);
+    }
+    if (m_rows.isEmpty())
+        return true;
+    m_result = false;
+    SetupErrorList();
+    FillErrorList();
+    exec();
+    return m_result;
+}
+
+void frmSystem::AddError(const QString &name, const QString &minVersion, const QString &page)
+{
+    m_rows.append({name, minVersion, page});
+}
+
+void frmSystem::SetupErrorList()
+{
+    SetupListView(m_lvwError, false, false, true, true, false, true, 1, false, 3, true, false);
+    m_lvwError->setColumnCount(3);
+    m_lvwError->setHeaderLabels(
+        {QStringLiteral("Missing Component"), QStringLiteral("Min Version Required"), QStringLiteral("URL")});
+    // Column widths are given in twips: 15 to the pixel.
+    m_lvwError->header()->resizeSection(0, 1830 / 15);
+    m_lvwError->header()->resizeSection(1, 1800 / 15);
+    m_lvwError->header()->resizeSection(2, 3820 / 15);
+}
+
+void frmSystem::FillErrorList()
+{
+    m_lvwError->clear();
+    for (const QStringList &row : m_rows)
+        new QTreeWidgetItem(m_lvwError, row);
+}
+
+void frmSystem::cmdCloseClick() { close(); }
+
+void frmSystem::cmdContinueClick()
+{
+    const Msg::Result answer = UserInterface::current().MsgBox(
+        QStringLiteral("WARNING: If you continue, KOVRA may crash at any time!\r\n\r\nAre you sure you wish to continue?"),
+        Msg::YesNo + Msg::Exclamation, QStringLiteral("Continue Anyway?"));
+    if (answer == Msg::No)
+        return;
+    m_result = true;
+    close();
+}
+
+void frmSystem::lvwErrorItemClick(QTreeWidgetItem *item)
+{
+    if (item)
+        OpenURL(item->text(2));
+}
+
+void frmSystem::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
+        UserInterface::current().ShowHelp(1);
+    QDialog::keyReleaseEvent(event);
+}
