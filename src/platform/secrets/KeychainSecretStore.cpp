@@ -24,8 +24,10 @@ SecretStore::Status runJob(QKeychain::Job *job, int timeoutMs,
             status = SecretStore::Status::Ok;
             if (onSuccess)
                 onSuccess(done);
-        } else if (done->error() == QKeychain::EntryNotFound)
+        } else if (done->error() == QKeychain::EntryNotFound || done->error() == QKeychain::CouldNotDeleteEntry) {
+            // Some back ends refuse to delete an entry they do not hold; it is gone either way.
             status = SecretStore::Status::NotFound;
+        }
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
