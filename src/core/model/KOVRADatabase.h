@@ -38,7 +38,6 @@ public:
     void SetProject(std::shared_ptr<KOVRAProject> project);
     KOVRAIcons &Icons() { return m_icons; }
     const KOVRAIcons &Icons() const { return m_icons; }
-    Registry &RegistryStore() { return *m_registry; }
 
     // ---- Project store ------------------------------------------------------------------------
     std::shared_ptr<KOVRAProject> GetDefaultProject() const;

@@ -15,38 +15,37 @@ QString ProjectSecrets::keyOf(const QString &projectName, Kind kind)
         .arg(projectName, kind == Kind::SQL ? QStringLiteral("sql") : QStringLiteral("vss"));
 }
 
-void ProjectSecrets::run(const std::function<SecretStore::Status(SecretStore &)> &operation)
+void ProjectSecrets::run(const std::function<SecretStore::Status(SecretStore &)> &operation, bool keepsPassword)
 {
     if (!m_sessionOnly) {
         if (m_store && operation(*m_store) != SecretStore::Status::Unavailable)
             return;
-        fallBack();
+        m_sessionOnly = true;
+    }
+    // Only someone who wants a password kept needs to hear that it will not outlive the session.
+    if (keepsPassword && !m_told) {
+        m_told = true;
+        UserInterface::current().MsgBox(
+            QStringLiteral("No desktop secret store (such as GNOME Keyring or KWallet) is available, so saved "
+                           "passwords are kept only until KOVRA ends. You will be asked for them again next time."),
+            Msg::OKOnly + Msg::Exclamation, QStringLiteral("Saved Passwords"));
     }
     operation(*m_session);
-}
-
-void ProjectSecrets::fallBack()
-{
-    m_sessionOnly = true;
-    UserInterface::current().MsgBox(
-        QStringLiteral("No desktop secret store (such as GNOME Keyring or KWallet) is available, so saved passwords "
-                       "are kept only until KOVRA ends. You will be asked for them again next time."),
-        Msg::OKOnly + Msg::Exclamation, QStringLiteral("Saved Passwords"));
 }
 
 QString ProjectSecrets::Read(const QString &projectName, Kind kind)
 {
     QString secret;
-    run([&](SecretStore &s) { return s.read(keyOf(projectName, kind), secret); });
+    run([&](SecretStore &s) { return s.read(keyOf(projectName, kind), secret); }, true);
     return secret;
 }
 
 void ProjectSecrets::Write(const QString &projectName, Kind kind, const QString &password)
 {
-    run([&](SecretStore &s) { return s.write(keyOf(projectName, kind), password); });
+    run([&](SecretStore &s) { return s.write(keyOf(projectName, kind), password); }, true);
 }
 
 void ProjectSecrets::Remove(const QString &projectName, Kind kind)
 {
-    run([&](SecretStore &s) { return s.remove(keyOf(projectName, kind)); });
+    run([&](SecretStore &s) { return s.remove(keyOf(projectName, kind)); }, false);
 }

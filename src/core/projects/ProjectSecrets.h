@@ -11,7 +11,7 @@ class MemorySecretStore;
 // The saved passwords of the projects, kept in the desktop secret store under the project's name
 // (one entry for the SQL Server login, one for the version-store user). When the secret store is
 // not available (or none is given), the passwords are kept for this session only, and the user is
-// told so once.
+// told so once, when a password is first to be kept or read.
 class ProjectSecrets
 {
 public:
@@ -30,11 +30,12 @@ public:
 private:
     static QString keyOf(const QString &projectName, Kind kind);
     // Runs operation on the secret store; from the first time it is unavailable on, on the
-    // session's own store.
-    void run(const std::function<SecretStore::Status(SecretStore &)> &operation);
-    void fallBack();
+    // session's own store. keepsPassword: the operation reads or saves a password the user wants
+    // kept.
+    void run(const std::function<SecretStore::Status(SecretStore &)> &operation, bool keepsPassword);
 
     std::shared_ptr<SecretStore> m_store;
     std::unique_ptr<MemorySecretStore> m_session;
     bool m_sessionOnly = false;
+    bool m_told = false;
 };

@@ -47,6 +47,9 @@ TEST(ProjectSecretsTest, WithoutASecretServiceKeepsPasswordsForTheSessionAndSays
         ScopedScriptedUI ui;
         auto absent = std::make_shared<AbsentSecretStore>();
         ProjectSecrets secrets(haveStore ? std::shared_ptr<SecretStore>(absent) : nullptr);
+        // Forgetting a password nobody asked to keep needs no word to the user.
+        secrets.Remove(QStringLiteral("Other"), Kind::VSS);
+        EXPECT_TRUE(ui->messages().isEmpty());
         secrets.Write(QStringLiteral("Prod"), Kind::SQL, QStringLiteral("pw"));
         EXPECT_EQ(secrets.Read(QStringLiteral("Prod"), Kind::SQL), QStringLiteral("pw"));
         secrets.Remove(QStringLiteral("Prod"), Kind::SQL);
