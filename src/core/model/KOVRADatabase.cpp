@@ -11,6 +11,7 @@
 #include "platform/secrets/KeychainSecretStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 KOVRADatabase::KOVRADatabase()
@@ -22,8 +23,8 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
                              QString userFolder)
     : m_project(std::make_shared<KOVRAProject>()), m_userFolder(std::move(userFolder))
 {
-    // The collections of the object kinds are built here, on the empty project, and register their
-    // icon names before the fixed ones.
+    // The object kinds' collections are to be built here, on the empty project, so that their icon
+    // names are registered before the fixed ones.
     m_registry = std::make_shared<Registry>(std::move(registryFile));
     m_secrets = std::make_shared<ProjectSecrets>(std::move(secretStore));
     m_projectStore = std::make_unique<ProjectStore>(m_registry, m_secrets);

@@ -35,6 +35,7 @@ public:
 
     // ---- Current project and shared registries ----------------------------------------------
     const std::shared_ptr<KOVRAProject> &Project() const { return m_project; }
+    // Makes the project current; the object kinds' collections are rebuilt on its connections.
     void SetProject(std::shared_ptr<KOVRAProject> project);
     KOVRAIcons &Icons() { return m_icons; }
     const KOVRAIcons &Icons() const { return m_icons; }
