@@ -35,7 +35,8 @@ public:
 
     // ---- Current project and shared registries ----------------------------------------------
     const std::shared_ptr<KOVRAProject> &Project() const { return m_project; }
-    // Makes the project current; the object kinds' collections are rebuilt on its connections.
+    // Makes the project current. The object kinds' collections, when they are added, are rebuilt
+    // here on its connections.
     void SetProject(std::shared_ptr<KOVRAProject> project);
     KOVRAIcons &Icons() { return m_icons; }
     const KOVRAIcons &Icons() const { return m_icons; }
