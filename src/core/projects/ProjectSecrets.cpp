@@ -1,0 +1,51 @@
+#include "core/projects/ProjectSecrets.h"
+
+#include "core/common/UserInterface.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+ProjectSecrets::ProjectSecrets(std::shared_ptr<SecretStore> store)
+    : m_store(std::move(store)), m_session(std::make_unique<MemorySecretStore>())
+{}
+
+ProjectSecrets::~ProjectSecrets() = default;
+
+QString ProjectSecrets::keyOf(const QString &projectName, Kind kind)
+{
+    return QStringLiteral("project:%1:%2")
+        .arg(projectName, kind == Kind::SQL ? QStringLiteral("sql") : QStringLiteral("vss"));
+}
+
+void ProjectSecrets::run(const std::function<SecretStore::Status(SecretStore &)> &operation, bool keepsPassword)
+{
+    if (!m_sessionOnly) {
+        if (m_store && operation(*m_store) != SecretStore::Status::Unavailable)
+            return;
+        m_sessionOnly = true;
+    }
+    // Only someone who wants a password kept needs to hear that it will not outlive the session.
+    if (keepsPassword && !m_told) {
+        m_told = true;
+        UserInterface::current().MsgBox(
+            QStringLiteral("No desktop secret store (such as GNOME Keyring or KWallet) is available, so saved "
+                           "passwords are kept only until KOVRA ends. You will be asked for them again next time."),
+            Msg::OKOnly + Msg::Exclamation, QStringLiteral("Saved Passwords"));
+    }
+    operation(*m_session);
+}
+
+QString ProjectSecrets::Read(const QString &projectName, Kind kind)
+{
+    QString secret;
+    run([&](SecretStore &s) { return s.read(keyOf(projectName, kind), secret); }, true);
+    return secret;
+}
+
+void ProjectSecrets::Write(const QString &projectName, Kind kind, const QString &password)
+{
+    run([&](SecretStore &s) { return s.write(keyOf(projectName, kind), password); }, true);
+}
+
+void ProjectSecrets::Remove(const QString &projectName, Kind kind)
+{
+    run([&](SecretStore &s) { return s.remove(keyOf(projectName, kind)); }, false);
+}

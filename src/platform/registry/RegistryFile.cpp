@@ -1,0 +1,219 @@
+#include "platform/registry/RegistryFile.h"
+
+#include "platform/base/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFormat = QStringLiteral("KOVRA registry");
+constexpr int kVersion = 1;
+const QString kRootName = QStringLiteral("HKEY_CURRENT_USER");
+// A writer holds the lock for the few milliseconds of one write; waiting longer means a stuck
+// process, and the change is refused rather than hanging the program.
+constexpr int kLockWaitMs = 5000;
+
+struct FormatError
+{
+    QString what;
+};
+
+QJsonObject nodeToJson(const RegistryNode &node)
+{
+    QJsonArray values;
+    for (const RegistryNode::Value &v : node.values()) {
+        QJsonObject o{{QStringLiteral("name"), v.name}, {QStringLiteral("type"), qint64(v.type)}};
+        if (RegistryNode::isTextType(v.type))
+            o.insert(QStringLiteral("text"), v.text);
+        else
+            o.insert(QStringLiteral("hex"), QString::fromLatin1(v.bytes.toHex()));
+        values.append(o);
+    }
+    QJsonArray keys;
+    for (const RegistryNode &k : node.keys())
+        keys.append(nodeToJson(k));
+    return QJsonObject{
+        {QStringLiteral("name"), node.name()}, {QStringLiteral("values"), values}, {QStringLiteral("keys"), keys}};
+}
+
+QString field(const QJsonObject &o, const QString &name)
+{
+    const QJsonValue v = o.value(name);
+    if (!v.isString())
+        throw FormatError{QStringLiteral("an entry lacks its \"%1\" text").arg(name)};
+    return v.toString();
+}
+
+RegistryNode nodeFromJson(const QJsonObject &o)
+{
+    RegistryNode node(field(o, QStringLiteral("name")));
+    for (const QJsonValue &item : o.value(QStringLiteral("values")).toArray()) {
+        const QJsonObject vo = item.toObject();
+        RegistryNode::Value v;
+        v.name = field(vo, QStringLiteral("name"));
+        const double type = vo.value(QStringLiteral("type")).toDouble(-1);
+        if (type < 0 || type > 0xFFFFFFFF || type != qint64(type))
+            throw FormatError{QStringLiteral("the value \"%1\" has no valid type").arg(v.name)};
+        v.type = quint32(type);
+        if (RegistryNode::isTextType(v.type)) {
+            v.text = field(vo, QStringLiteral("text"));
+        } else {
+            const QByteArray hex = field(vo, QStringLiteral("hex")).toLatin1();
+            v.bytes = QByteArray::fromHex(hex);
+            if (v.bytes.toHex() != hex.toLower())
+                throw FormatError{QStringLiteral("the value \"%1\" has invalid data").arg(v.name)};
+        }
+        const QString name = v.name;
+        if (!node.adoptValue(std::move(v)))
+            throw FormatError{QStringLiteral("the value \"%1\" appears twice").arg(name)};
+    }
+    for (const QJsonValue &item : o.value(QStringLiteral("keys")).toArray()) {
+        RegistryNode child = nodeFromJson(item.toObject());
+        const QString name = child.name();
+        if (!node.adoptKey(std::move(child)))
+            throw FormatError{QStringLiteral("the key \"%1\" is invalid or appears twice").arg(name)};
+    }
+    return node;
+}
+
+} // namespace
+
+RegistryFile::RegistryFile(QString path) : m_path(std::move(path))
+{}
+
+QString RegistryFile::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/kovra/registry.json");
+}
+
+std::shared_ptr<RegistryFile> RegistryFile::userFile()
+{
+    static std::shared_ptr<RegistryFile> file = std::make_shared<RegistryFile>(defaultPath());
+    return file;
+}
+
+void RegistryFile::setProblemHandler(std::function<void(const QString &)> handler)
+{
+    m_handler = std::move(handler);
+    if (!m_handler)
+        return;
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString &message : pending)
+        m_handler(message);
+}
+
+void RegistryFile::report(const QString &message)
+{
+    // A file that cannot be moved aside fails the same way on every read; say so once.
+    if (message == m_lastReport)
+        return;
+    m_lastReport = message;
+    if (m_handler)
+        m_handler(message);
+    else
+        m_pending.append(message);
+}
+
+bool RegistryFile::load(RegistryNode &root)
+{
+    root = RegistryNode(kRootName);
+    QFile file(m_path);
+    if (!file.exists())
+        return true;
+
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else {
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+        file.close();
+        const QJsonObject top = doc.object();
+        if (parseError.error != QJsonParseError::NoError)
+            problem = QStringLiteral("it is not valid JSON (%1 at offset %2)")
+                          .arg(parseError.errorString())
+                          .arg(parseError.offset);
+        else if (top.value(QStringLiteral("format")).toString() != kFormat ||
+                 top.value(QStringLiteral("version")).toInt() != kVersion)
+            problem = QStringLiteral("it is not a KOVRA registry file of version %1").arg(kVersion);
+        else {
+            try {
+                RegistryNode read = nodeFromJson(top.value(QStringLiteral("root")).toObject());
+                if (read.name() != kRootName)
+                    throw FormatError{QStringLiteral("its root is not %1").arg(kRootName)};
+                root = std::move(read);
+                return true;
+            } catch (const FormatError &e) {
+                problem = e.what;
+            }
+        }
+    }
+
+    const QString aside =
+        m_path + QStringLiteral(".unreadable-") + Clock::current().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = aside;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = aside + QStringLiteral("-%1").arg(n);
+    if (QFile::rename(m_path, target)) {
+        report(QStringLiteral("The settings file \"%1\" could not be read: %2.\n\nIt has been kept as \"%3\". "
+                              "KOVRA continues with default settings and an empty project list.")
+                   .arg(QDir::toNativeSeparators(m_path), problem, QDir::toNativeSeparators(target)));
+        return true;
+    }
+    report(QStringLiteral("The settings file \"%1\" could not be read: %2.\n\nIt could not be moved aside "
+                          "either, so KOVRA uses default settings and saves no setting or project until "
+                          "the file is repaired or removed.")
+               .arg(QDir::toNativeSeparators(m_path), problem));
+    return false;
+}
+
+RegistryNode RegistryFile::read()
+{
+    RegistryNode root;
+    load(root);
+    return root;
+}
+
+bool RegistryFile::update(const std::function<bool(RegistryNode &)> &change)
+{
+    m_lastError.clear();
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_lastError = QStringLiteral("the folder \"%1\" could not be created").arg(info.absolutePath());
+        return false;
+    }
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        m_lastError =
+            QStringLiteral("another process holds the lock file \"%1\"").arg(m_path + QStringLiteral(".lock"));
+        return false;
+    }
+    RegistryNode root;
+    if (!load(root)) {
+        m_lastError = QStringLiteral("the file \"%1\" cannot be read").arg(m_path);
+        return false;
+    }
+    if (!change(root))
+        return false;
+
+    const QJsonObject top{{QStringLiteral("format"), kFormat},
+                          {QStringLiteral("version"), kVersion},
+                          {QStringLiteral("root"), nodeToJson(root)}};
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(QJsonDocument(top).toJson(QJsonDocument::Indented)) < 0 || !out.commit()) {
+        m_lastError = out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}
