@@ -238,12 +238,8 @@ QString KOVRAVSS::checkedOutText(const VssItem &item)
     switch (item.IsCheckedOut()) {
     case 2:
         return m_userName;
-    case 1: {
-        QStringList names;
-        for (const VssCheckout &c : item.Checkouts())
-            names << c.Username();
-        return names.join(QStringLiteral(", "));
-    }
+    case 1:
+        return item.CheckoutUserNames().join(QStringLiteral(", "));
     default:
         return QString();
     }
@@ -264,16 +260,18 @@ KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDelete
         if (bDeletedOnly && !item.Deleted())
             continue;
         qualifying << &item;
-        if (!item.Deleted())
+        if (bDeleted && !item.Deleted())
             liveNames.insert(item.Name().toCaseFolded());
     }
-    // A deleted and a live item may share a name; the listing holds one record per name, and the
-    // live item is the one whose state matters.
+    // Only a listing with deleted items can hold two items of one name; it keeps one record per
+    // name, the live item's when there is one, since its state is the one that matters.
     for (const VssItem *item : std::as_const(qualifying)) {
-        if (item->Deleted() && liveNames.contains(item->Name().toCaseFolded()))
-            continue;
-        if (list.Contains(item->Name()))
-            continue;
+        if (bDeleted) {
+            if (item->Deleted() && liveNames.contains(item->Name().toCaseFolded()))
+                continue;
+            if (list.Contains(item->Name()))
+                continue;
+        }
         list.Add(item->Name(), checkedOutText(*item));
     }
     return list;

@@ -15,7 +15,9 @@ namespace {
 // settings  - store-wide rules, one text value per key ("multiple_checkouts": "1" or "0").
 // items     - the project tree. The root project "$" has no parent. type 0 is a project, 1 a
 //             file. Among the live children of one project a name occurs once (name_key is the
-//             case-folded name); any number of deleted items may share it.
+//             case-folded name); any number of deleted items may share it. latest is the number
+//             of the item's newest version, kept with every version added, so that a listing
+//             needs no look into the history.
 // versions  - the history of every item, numbered from 1 per item. content holds the whole text
 //             of a file version (NULL for label and project versions: their text is the nearest
 //             earlier content). name is the item's name when the version was made.
@@ -41,7 +43,8 @@ CREATE TABLE items (
     name_key  TEXT NOT NULL,
     type      INTEGER NOT NULL CHECK (type IN (0, 1)),
     deleted   INTEGER NOT NULL DEFAULT 0,
-    deleted_seq INTEGER NOT NULL DEFAULT 0
+    deleted_seq INTEGER NOT NULL DEFAULT 0,
+    latest    INTEGER NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX items_live_name ON items(parent_id, name_key) WHERE deleted = 0;
 CREATE INDEX items_by_parent ON items(parent_id, name_key);

@@ -58,6 +58,8 @@ public:
     // 0 free, 1 held by other users only, 2 held by the connected user.
     int IsCheckedOut() const { return m_row.checkoutState; }
     QList<VssCheckout> Checkouts() const;
+    // The holders' names as read with the item, in the order they checked out.
+    const QStringList &CheckoutUserNames() const { return m_row.holders; }
 
     // Adds the file at localPath to this project under the file's own name; answers the new item.
     VssItem Add(const QString &localPath, const QString &comment, int flags = 0);

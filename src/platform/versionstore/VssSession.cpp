@@ -7,10 +7,7 @@
 namespace {
 // The row columns every item read answers, in the order readRow expects.
 #define ITEM_COLUMNS                                                                                    \
-    "i.id, i.parent_id, i.name, i.type, i.deleted, "                                                   \
-    "(SELECT MAX(number) FROM versions v WHERE v.item_id = i.id), "                                    \
-    "EXISTS(SELECT 1 FROM checkouts c WHERE c.item_id = i.id AND c.user_id = ?1), "                   \
-    "EXISTS(SELECT 1 FROM checkouts c WHERE c.item_id = i.id) "
+    "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
 
 VssSession::Row readRow(const StoreStatement &q)
 {
@@ -21,10 +18,18 @@ VssSession::Row readRow(const StoreStatement &q)
     r.type = int(q.integer(3));
     r.deleted = q.integer(4) != 0;
     r.latestVersion = int(q.integer(5));
-    r.checkoutState = q.integer(6) ? 2 : (q.integer(7) ? 1 : 0);
     return r;
 }
 } // namespace
+
+void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
+{
+    row.holders.append(name);
+    if (userId == m_userId)
+        row.checkoutState = 2;
+    else if (row.checkoutState == 0)
+        row.checkoutState = 1;
+}
 
 VssSession::VssSession(const QString &iniPath, const QString &dataFile) : m_iniPath(iniPath), m_db(dataFile, false)
 {
@@ -40,11 +45,20 @@ qint64 VssSession::now() { return Clock::current().now().toSecsSinceEpoch(); }
 
 VssSession::Row VssSession::load(qint64 id)
 {
-    auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?2");
-    q.bind(1, m_userId).bind(2, id);
-    if (!q.next())
-        VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
-    return readRow(q);
+    Row row;
+    {
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?1");
+        q.bind(1, id);
+        if (!q.next())
+            VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
+        row = readRow(q);
+    }
+    auto q = m_db.query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
+                        "WHERE c.item_id = ?1 ORDER BY c.seq");
+    q.bind(1, id);
+    while (q.next())
+        addHolder(row, q.integer(0), q.text(1));
+    return row;
 }
 
 VssSession::Row VssSession::resolve(const QString &spec, bool deleted)
@@ -93,11 +107,25 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
 QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted)
 {
     QList<Row> rows;
-    auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?2 AND (?3 OR i.deleted = 0) "
-                        "ORDER BY i.name_key, i.id");
-    q.bind(1, m_userId).bind(2, projectId).bind(3, includeDeleted ? 1 : 0);
-    while (q.next())
-        rows.append(readRow(q));
+    QHash<qint64, qsizetype> index;
+    {
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND (?2 OR i.deleted = 0) "
+                            "ORDER BY i.name_key, i.id");
+        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0);
+        while (q.next()) {
+            rows.append(readRow(q));
+            index.insert(rows.last().id, rows.size() - 1);
+        }
+    }
+    // The holders of all children in one query rather than one per item.
+    auto q = m_db.query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
+                        "JOIN users u ON u.id = c.user_id WHERE i.parent_id = ?1 ORDER BY c.seq");
+    q.bind(1, projectId);
+    while (q.next()) {
+        const auto at = index.constFind(q.integer(0));
+        if (at != index.constEnd())
+            addHolder(rows[*at], q.integer(1), q.text(2));
+    }
     return rows;
 }
 
@@ -130,7 +158,7 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
 {
     int number = 1;
     {
-        auto q = m_db.query("SELECT COALESCE(MAX(number), 0) + 1 FROM versions WHERE item_id = ?1");
+        auto q = m_db.query("UPDATE items SET latest = latest + 1 WHERE id = ?1 RETURNING latest");
         q.bind(1, id);
         if (q.next())
             number = int(q.integer(0));

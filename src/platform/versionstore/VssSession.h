@@ -3,6 +3,7 @@
 #include "platform/versionstore/StoreConnection.h"
 
 #include <QString>
+#include <QStringList>
 
 // What one open store connection shares between its database object and the item objects it
 // hands out: the data file, the logged-in user and the current project.
@@ -19,6 +20,7 @@ public:
         bool deleted = false;
         int latestVersion = 0;
         int checkoutState = 0; // 0 free, 1 held by others only, 2 held by the connected user
+        QStringList holders;   // user names, in the order they checked out
     };
 
     // Opens the data file; the user is set once the login has been checked.
@@ -56,6 +58,8 @@ public:
     static qint64 now();
 
 private:
+    void addHolder(Row &row, qint64 userId, const QString &name) const;
+
     QString m_iniPath;
     StoreConnection m_db;
     qint64 m_userId = 0;
