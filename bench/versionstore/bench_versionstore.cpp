@@ -48,7 +48,10 @@ QByteArray scriptText(int i)
 class RawStore
 {
 public:
-    explicit RawStore(const QString &path) { sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr); }
+    explicit RawStore(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~RawStore() { sqlite3_close(m_db); }
     sqlite3_stmt *prepare(const char *sql)
     {
@@ -134,7 +137,8 @@ int main(int argc, char **argv)
     print("listing with check-out state (KOVRAVSS::Items)", listLayer, listRaw);
     VssDatabase store;
     store.Open(ini, QStringLiteral("dev"), QStringLiteral("d"));
-    const double listStore = bestOf([&] { return qint64(store.VSSItem(QStringLiteral("$/Db")).Items(false).size()); }, a);
+    const double listStore =
+        bestOf([&] { return qint64(store.VSSItem(QStringLiteral("$/Db")).Items(false).size()); }, a);
     print("listing with check-out state (VssItem::Items)", listStore, listRaw);
     if (a != b)
         std::printf("  MISMATCH: %lld vs %lld rows\n", a, b);

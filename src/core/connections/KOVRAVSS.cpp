@@ -51,8 +51,8 @@ QString renameSentence(const QString &oldName, const QString &newName)
 void report(bool bSilent, const QString &sentence, const QString &title, const QString &description)
 {
     if (!bSilent)
-        UserInterface::current().MsgBox(sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')'),
-                                        Msg::Critical, title);
+        UserInterface::current().MsgBox(
+            sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')'), Msg::Critical, title);
 }
 
 // Runs one item operation: any error of the store or the file system is reported and answered
@@ -95,14 +95,17 @@ void KOVRAVSS::SetGeneralWorkingFolder(const QString &v)
     m_generalWorkingFolder = v.endsWith(kFolderEnd) ? v : v + kFolderEnd;
 }
 
-QString KOVRAVSS::GetItemFileName(const QString &itemName) const { return m_generalWorkingFolder + itemName; }
+QString KOVRAVSS::GetItemFileName(const QString &itemName) const
+{
+    return m_generalWorkingFolder + itemName;
+}
 
 QString KOVRAVSS::workingFile(const QString &itemName) const
 {
     if (!isPlainFileName(itemName))
-        VssError::raise(VssError::kInvalidName,
-                        QStringLiteral("'%1' is not a plain file name and cannot be placed in the working folder")
-                            .arg(itemName));
+        VssError::raise(
+            VssError::kInvalidName,
+            QStringLiteral("'%1' is not a plain file name and cannot be placed in the working folder").arg(itemName));
     return GetItemFileName(itemName);
 }
 
@@ -287,7 +290,10 @@ KOVRAVSSItem KOVRAVSS::Item(const QString &ItemName)
     return record;
 }
 
-QString KOVRAVSS::CheckedOutBy(const QString &ItemName) { return checkedOutText(GetVSSItem(ItemName, false)); }
+QString KOVRAVSS::CheckedOutBy(const QString &ItemName)
+{
+    return checkedOutText(GetVSSItem(ItemName, false));
+}
 
 bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, bool bSilent, bool ItemMayNotExist,
                           bool ItemIsDeleted)
@@ -479,7 +485,10 @@ bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
                    });
 }
 
-bool KOVRAVSS::ItemIsDeleted(const QString &ItemName) { return ItemExists(ItemName, true); }
+bool KOVRAVSS::ItemIsDeleted(const QString &ItemName)
+{
+    return ItemExists(ItemName, true);
+}
 
 QList<std::shared_ptr<KOVRAHistoryData>> KOVRAVSS::GetItemHistory(const QString &ItemName, bool bDeleted)
 {

@@ -66,8 +66,8 @@ public:
     KOVRAVSSItems Items(const QString &Filter = QString(), bool bDeleted = false, bool bDeletedOnly = false);
     KOVRAVSSItem Item(const QString &ItemName);
     QString CheckedOutBy(const QString &ItemName);
-    bool RenameItem(const QString &OldName, const QString &NewName, bool bSilent = false,
-                    bool ItemMayNotExist = false, bool ItemIsDeleted = false);
+    bool RenameItem(const QString &OldName, const QString &NewName, bool bSilent = false, bool ItemMayNotExist = false,
+                    bool ItemIsDeleted = false);
     bool RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
                                   const QString &Comment = QString(), bool bSilent = false);
     QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);

@@ -7,8 +7,7 @@
 void ItemName::check(const QString &name)
 {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        VssError::raise(VssError::kNameStructure,
-                        QStringLiteral("The name '%1' holds a path separator").arg(name));
+        VssError::raise(VssError::kNameStructure, QStringLiteral("The name '%1' holds a path separator").arg(name));
     bool bad = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
                name == QLatin1String("$") || name.size() > 255 || name.trimmed() != name;
     for (const QChar c : name)
@@ -17,7 +16,10 @@ void ItemName::check(const QString &name)
         VssError::raise(VssError::kInvalidName, QStringLiteral("'%1' is not a valid item name").arg(name));
 }
 
-QString ItemName::key(const QString &name) { return name.toCaseFolded(); }
+QString ItemName::key(const QString &name)
+{
+    return name.toCaseFolded();
+}
 
 QStringList ItemName::split(const QString &spec, bool &absolute)
 {

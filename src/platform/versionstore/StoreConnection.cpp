@@ -19,9 +19,9 @@ StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path
         const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
-        VssError::raise(VssError::kNotAStore,
-                        QStringLiteral("The store's data file '%1' cannot be opened: %2")
-                            .arg(QDir::toNativeSeparators(path), why));
+        VssError::raise(
+            VssError::kNotAStore,
+            QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
@@ -42,8 +42,8 @@ void StoreConnection::fail(const QString &what) const
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         why = QStringLiteral("the store is busy with another user's work; try again");
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-        VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' is not a version store (%2)")
-                                                  .arg(QDir::toNativeSeparators(m_path), why));
+        VssError::raise(VssError::kNotAStore,
+                        QStringLiteral("'%1' is not a version store (%2)").arg(QDir::toNativeSeparators(m_path), why));
     VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(what, why));
 }
 
@@ -68,9 +68,15 @@ StoreStatement StoreConnection::query(const char *sql)
     return StoreStatement(*this, stmt);
 }
 
-qint64 StoreConnection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 StoreConnection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int StoreConnection::changes() const { return sqlite3_changes(m_db); }
+int StoreConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
 
 StoreStatement::~StoreStatement()
 {
@@ -119,7 +125,10 @@ void StoreStatement::run()
     }
 }
 
-qint64 StoreStatement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+qint64 StoreStatement::integer(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
 
 QString StoreStatement::text(int col) const
 {
@@ -134,7 +143,10 @@ QByteArray StoreStatement::blob(int col) const
     return p ? QByteArray(p, n) : QByteArray("");
 }
 
-bool StoreStatement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+bool StoreStatement::isNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
 
 StoreTransaction::StoreTransaction(StoreConnection &db) : m_db(db)
 {

@@ -61,8 +61,8 @@ StoreIni StoreIni::read(const QString &iniPath)
 void StoreIni::write(const QString &iniPath, const QString &dataFile, const QString &storeId)
 {
     if (QFileInfo::exists(iniPath))
-        VssError::raise(VssError::kStoreExists, QStringLiteral("A store file '%1' exists already")
-                                                    .arg(QDir::toNativeSeparators(iniPath)));
+        VssError::raise(VssError::kStoreExists,
+                        QStringLiteral("A store file '%1' exists already").arg(QDir::toNativeSeparators(iniPath)));
     QSaveFile file(iniPath);
     const QByteArray text = QStringLiteral("; KOVRA version store\n%1 = %2\n%3 = %4\n")
                                 .arg(kStoreIdKey, storeId, kDataFileKey, dataFile)

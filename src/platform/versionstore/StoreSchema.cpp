@@ -96,8 +96,8 @@ void StoreSchema::check(StoreConnection &db)
 {
     const int appId = pragmaValue(db, "PRAGMA application_id");
     if (appId != kApplicationId)
-        VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' is not a version store")
-                                                  .arg(QDir::toNativeSeparators(db.path())));
+        VssError::raise(VssError::kNotAStore,
+                        QStringLiteral("'%1' is not a version store").arg(QDir::toNativeSeparators(db.path())));
     const int version = pragmaValue(db, "PRAGMA user_version");
     if (version > kVersion)
         VssError::raise(VssError::kNewerStore,
@@ -107,6 +107,7 @@ void StoreSchema::check(StoreConnection &db)
                             .arg(version)
                             .arg(kVersion));
     if (version < 1)
-        VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' is not a complete version store")
-                                                  .arg(QDir::toNativeSeparators(db.path())));
+        VssError::raise(
+            VssError::kNotAStore,
+            QStringLiteral("'%1' is not a complete version store").arg(QDir::toNativeSeparators(db.path())));
 }

@@ -46,6 +46,12 @@ VssItem VssDatabase::VSSItem(const QString &spec, bool deleted) const
     return VssItem(m_session, session().resolve(spec, deleted));
 }
 
-QString VssDatabase::Username() const { return session().userName(); }
+QString VssDatabase::Username() const
+{
+    return session().userName();
+}
 
-QString VssDatabase::SrcSafeIni() const { return session().iniPath(); }
+QString VssDatabase::SrcSafeIni() const
+{
+    return session().iniPath();
+}

@@ -30,8 +30,7 @@ qint64 nextSeq(StoreConnection &db, const char *sql)
 
 VssItem::VssItem(std::shared_ptr<VssSession> session, VssSession::Row row, int pinnedVersion, QString pinnedName)
     : m_session(std::move(session)), m_row(std::move(row)), m_pinned(pinnedVersion), m_pinnedName(std::move(pinnedName))
-{
-}
+{}
 
 VssSession &VssItem::session() const
 {
@@ -40,9 +39,15 @@ VssSession &VssItem::session() const
     return *m_session;
 }
 
-void VssItem::refresh() { m_row = session().load(m_row.id); }
+void VssItem::refresh()
+{
+    m_row = session().load(m_row.id);
+}
 
-VssItem VssItem::child(qint64 id) const { return VssItem(m_session, m_session->load(id)); }
+VssItem VssItem::child(qint64 id) const
+{
+    return VssItem(m_session, m_session->load(id));
+}
 
 // Checks what every changing step needs, on the state read inside the caller's transaction.
 void VssItem::requireChangeable(int type) const
@@ -56,7 +61,10 @@ void VssItem::requireChangeable(int type) const
         VssError::raise(VssError::kDeletedItem, QStringLiteral("'%1' is deleted").arg(m_row.name));
 }
 
-QString VssItem::Spec() const { return session().specOf(m_row.id); }
+QString VssItem::Spec() const
+{
+    return session().specOf(m_row.id);
+}
 
 void VssItem::SetName(const QString &name)
 {
@@ -256,7 +264,7 @@ QList<VssVersion> VssItem::Versions(int) const
     q.bind(1, m_row.id).bind(2, m_pinned ? qint64(m_pinned) : std::numeric_limits<qint32>::max());
     while (q.next()) {
         VssVersion::Data d{int(q.integer(0)), q.text(1), q.text(2), QDateTime::fromSecsSinceEpoch(q.integer(3)),
-                           q.text(4), q.text(5), q.text(6)};
+                           q.text(4),         q.text(5), q.text(6)};
         list.append(VssVersion(std::move(d), VssItem(m_session, m_row, int(q.integer(0)), q.text(7))));
     }
     return list;

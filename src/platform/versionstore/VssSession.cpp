@@ -6,8 +6,7 @@
 
 namespace {
 // The row columns every item read answers, in the order readRow expects.
-#define ITEM_COLUMNS                                                                                    \
-    "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
+#define ITEM_COLUMNS "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
 
 VssSession::Row readRow(const StoreStatement &q)
 {
@@ -32,8 +31,7 @@ void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
 }
 
 VssSession::VssSession(const QString &iniPath, const QString &dataFile) : m_iniPath(iniPath), m_db(dataFile, false)
-{
-}
+{}
 
 bool VssSession::multipleCheckouts()
 {
@@ -41,7 +39,10 @@ bool VssSession::multipleCheckouts()
     return q.next() && q.text(0) == QLatin1String("1");
 }
 
-qint64 VssSession::now() { return Clock::current().now().toSecsSinceEpoch(); }
+qint64 VssSession::now()
+{
+    return Clock::current().now().toSecsSinceEpoch();
+}
 
 VssSession::Row VssSession::load(qint64 id)
 {
@@ -67,9 +68,9 @@ VssSession::Row VssSession::resolve(const QString &spec, bool deleted)
     const QStringList names = ItemName::split(spec, absolute);
     const auto notFound = [&]() {
         VssError::raise(VssError::kNotFound,
-                        deleted ? QStringLiteral("'%1' is not a deleted item of the version store").arg(spec)
-                                : QStringLiteral("'%1' is not an existing item or project of the version store")
-                                      .arg(spec));
+                        deleted
+                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(spec)
+                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(spec));
     };
     qint64 id = absolute ? 1 : m_currentProject;
     if (names.isEmpty()) {

@@ -55,11 +55,12 @@ QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, c
     const QString iniPath = QDir(folder).filePath(QString::fromLatin1(StoreIni::kFileName));
     const QString dataPath = QDir(folder).filePath(kDataFileName);
     if (QFileInfo::exists(iniPath) || QFileInfo::exists(dataPath))
-        VssError::raise(VssError::kStoreExists, QStringLiteral("The folder '%1' holds a version store already")
-                                                    .arg(QDir::toNativeSeparators(folder)));
+        VssError::raise(
+            VssError::kStoreExists,
+            QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
     if (!QDir().mkpath(folder))
-        VssError::raise(VssError::kLocalFile, QStringLiteral("The folder '%1' could not be created")
-                                                  .arg(QDir::toNativeSeparators(folder)));
+        VssError::raise(VssError::kLocalFile,
+                        QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
     const QString hash = PasswordHash::make(adminPassword, cost);
     {
         StoreConnection db(dataPath, true);

@@ -40,8 +40,8 @@ public:
     QList<User> Users();
 
     // Checks a login on an open data file; answers the user's id and stored name, throws kBadLogin.
-    static qint64 login(StoreConnection &db, const QString &iniPath, const QString &userName,
-                        const QString &password, QString *storedName, bool *admin);
+    static qint64 login(StoreConnection &db, const QString &iniPath, const QString &userName, const QString &password,
+                        QString *storedName, bool *admin);
 
 private:
     void requireAdmin() const;

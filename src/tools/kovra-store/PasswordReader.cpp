@@ -8,7 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-bool PasswordReader::interactive() { return isatty(STDIN_FILENO) == 1; }
+bool PasswordReader::interactive()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
 
 QString PasswordReader::readLine()
 {

@@ -62,7 +62,10 @@ QString StoreCommands::takeOption(QStringList &args, const QString &name, const 
     return value;
 }
 
-bool StoreCommands::takeFlag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
+bool StoreCommands::takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
 
 int StoreCommands::usage(const QString &command)
 {
@@ -99,10 +102,14 @@ int StoreCommands::run(QStringList arguments)
     if (takeFlag(arguments, QStringLiteral("--help")))
         return help(command);
     const std::pair<const char *, int (StoreCommands::*)(const QStringList &)> table[] = {
-        {"create", &StoreCommands::create},       {"add-user", &StoreCommands::addUser},
-        {"remove-user", &StoreCommands::removeUser}, {"set-password", &StoreCommands::setPassword},
-        {"users", &StoreCommands::users},         {"projects", &StoreCommands::projects},
-        {"items", &StoreCommands::items},         {"history", &StoreCommands::history},
+        {"create", &StoreCommands::create},
+        {"add-user", &StoreCommands::addUser},
+        {"remove-user", &StoreCommands::removeUser},
+        {"set-password", &StoreCommands::setPassword},
+        {"users", &StoreCommands::users},
+        {"projects", &StoreCommands::projects},
+        {"items", &StoreCommands::items},
+        {"history", &StoreCommands::history},
     };
     for (const auto &[name, handler] : table) {
         if (command != QLatin1String(name))
@@ -229,7 +236,8 @@ int StoreCommands::items(const QStringList &given)
             holders << c.Username();
         m_out << (item.Type() == 0 ? "project " : "file    ") << item.Name()
               << (item.Deleted() ? QStringLiteral(" (deleted)") : QString())
-              << (holders.isEmpty() ? QString() : QStringLiteral("  checked out by ") + holders.join(QStringLiteral(", ")))
+              << (holders.isEmpty() ? QString()
+                                    : QStringLiteral("  checked out by ") + holders.join(QStringLiteral(", ")))
               << '\n';
     }
     return 0;

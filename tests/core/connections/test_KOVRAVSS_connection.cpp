@@ -12,9 +12,8 @@ TEST(KOVRAVSSSettings, WorkingFolderAndItemFileNames)
     EXPECT_FALSE(vss.ConnectionOpen());
     EXPECT_FALSE(vss.StorePassword());
     EXPECT_EQ(vss.IniFile(), QString());
-    const std::pair<QString, QString> cases[] = {{"/home/u/work", "/home/u/work/"},
-                                                 {"/home/u/work/", "/home/u/work/"},
-                                                 {"", "/"}};
+    const std::pair<QString, QString> cases[] = {
+        {"/home/u/work", "/home/u/work/"}, {"/home/u/work/", "/home/u/work/"}, {"", "/"}};
     for (const auto &[set, read] : cases) {
         vss.SetGeneralWorkingFolder(set);
         EXPECT_EQ(vss.GeneralWorkingFolder(), read);
@@ -124,12 +123,9 @@ TEST_F(KOVRAVSSConnection, TestConnectionAnswersTheErrorText)
         QString ini, user, password, project;
         bool ok;
     } cases[] = {
-        {m_ini, "anna", kAnnaPassword, "", true},
-        {m_ini, "anna", kAnnaPassword, "$\\Db\\", true},
-        {m_ini, "anna", kAnnaPassword, "$/Missing", false},
-        {m_ini, "anna", "wrong", "", false},
-        {m_ini, "nobody", kAnnaPassword, "", false},
-        {wrongIni, "anna", kAnnaPassword, "", false},
+        {m_ini, "anna", kAnnaPassword, "", true},           {m_ini, "anna", kAnnaPassword, "$\\Db\\", true},
+        {m_ini, "anna", kAnnaPassword, "$/Missing", false}, {m_ini, "anna", "wrong", "", false},
+        {m_ini, "nobody", kAnnaPassword, "", false},        {wrongIni, "anna", kAnnaPassword, "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.user + " " + c.project).toStdString());

@@ -103,10 +103,10 @@ TEST_F(KOVRAVSSItemOps, StatePreconditionsAnswerFalseSilently)
     };
     // Which of mine / theirs each operation refuses (free acts, but is not exercised here).
     const std::map<std::string, std::pair<bool, bool>> refuses = {{"CheckOut", {true, true}},
-                                                                 {"CheckIn", {false, true}},
-                                                                 {"UndoCheckout", {false, true}},
-                                                                 {"RenameItem", {true, true}},
-                                                                 {"RenameItemWithNewContent", {true, true}}};
+                                                                  {"CheckIn", {false, true}},
+                                                                  {"UndoCheckout", {false, true}},
+                                                                  {"RenameItem", {true, true}},
+                                                                  {"RenameItemWithNewContent", {true, true}}};
     for (const auto &[name, op] : ops) {
         SCOPED_TRACE(name);
         const auto [refusesMine, refusesTheirs] = refuses.at(name);
@@ -295,8 +295,9 @@ TEST_F(KOVRAVSSItemOps, SyncHistoryCanBeReadAndAppended)
     const QString old = m_vss->ItemContent(log, true, -1, false, false);
     ASSERT_TRUE(m_vss->CheckOut(log, true));
     ASSERT_TRUE(m_vss->CheckIn(log, QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\n") + old, {}, true));
-    EXPECT_EQ(m_vss->ItemContent(log, true),
-              QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\nSynchronization: 01.02.2024 10:00:00 - anna\r\n"));
+    EXPECT_EQ(
+        m_vss->ItemContent(log, true),
+        QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\nSynchronization: 01.02.2024 10:00:00 - anna\r\n"));
 
     // Held by another user: the check-out fails silently and nothing is written.
     other(QStringLiteral("Ben"), kBenPassword).VSSItem(log).Checkout({}, workFile("b"));

@@ -99,8 +99,8 @@ TEST(KovraStoreTool, RefusalsAndUsage)
     }
     const ToolRun help = tool({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char *command : {"create", "add-user", "remove-user", "set-password", "users", "projects", "items",
-                                "history"}) {
+    for (const char *command :
+         {"create", "add-user", "remove-user", "set-password", "users", "projects", "items", "history"}) {
         EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + QString::fromLatin1(command))) << command;
         const ToolRun one = tool({"help", command});
         EXPECT_EQ(one.code, 0);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/base/KovraError.h"
+#include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssStoreAdmin.h"
-#include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssVersion.h"
 
 #include <QDir>

@@ -129,7 +129,8 @@ TEST_F(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
         b.VSSItem(QStringLiteral("$/1.sp")).Checkout(QString(), workFile(QStringLiteral("b")));
         VssItem item = a.VSSItem(QStringLiteral("$/1.sp"));
         const qint32 second = errorOf([&] { item.Checkout(QString(), workFile(QStringLiteral("a"))); });
-        const qint32 third = errorOf([&] { admin.VSSItem(QStringLiteral("$/1.sp")).Checkout(QString(), workFile(QStringLiteral("c"))); });
+        const qint32 third = errorOf(
+            [&] { admin.VSSItem(QStringLiteral("$/1.sp")).Checkout(QString(), workFile(QStringLiteral("c"))); });
         EXPECT_EQ(second, multiple ? 0 : VssError::kCheckedOut);
         EXPECT_EQ(third, multiple ? 0 : VssError::kCheckedOut);
         QStringList holders;

@@ -203,10 +203,10 @@ TEST_F(StoreOpen, NewSubprojectNamesAreChecked)
     VssItem root = db.VSSItem(QStringLiteral("$/"));
     root.NewSubproject(QStringLiteral("Sales"), QString());
     const std::vector<std::pair<QString, qint32>> cases = {
-        {QStringLiteral("sales"), VssError::kAlreadyExists},  {QStringLiteral("a/b"), VssError::kNameStructure},
-        {QStringLiteral("a\\b"), VssError::kNameStructure},   {QString(), VssError::kInvalidName},
-        {QStringLiteral(".."), VssError::kInvalidName},       {QStringLiteral("a:b"), VssError::kInvalidName},
-        {QStringLiteral(" lead"), VssError::kInvalidName},    {QStringLiteral("tab\there"), VssError::kInvalidName},
+        {QStringLiteral("sales"), VssError::kAlreadyExists}, {QStringLiteral("a/b"), VssError::kNameStructure},
+        {QStringLiteral("a\\b"), VssError::kNameStructure},  {QString(), VssError::kInvalidName},
+        {QStringLiteral(".."), VssError::kInvalidName},      {QStringLiteral("a:b"), VssError::kInvalidName},
+        {QStringLiteral(" lead"), VssError::kInvalidName},   {QStringLiteral("tab\there"), VssError::kInvalidName},
     };
     for (const auto &[name, number] : cases) {
         SCOPED_TRACE(name.toStdString());
