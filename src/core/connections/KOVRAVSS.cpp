@@ -392,19 +392,24 @@ bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, bool bSilent, const QString &strComment)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("add"), ItemName), QStringLiteral("Could not add Item"), false,
-                   [&] {
-                       const QString file = workingFile(ItemName);
-                       if (ItemExists(ItemName, true)) {
-                           VssItem item = GetVSSItem(ItemName, true);
-                           item.SetDeleted(false);
-                           storeNewText(item, file, strContent, strComment);
-                       } else {
-                           WriteNewTextFile(file, strContent);
-                           GetProjectItem().Add(file, strComment);
-                       }
-                       return true;
-                   });
+    return attempt(
+        bSilent, itemSentence(QStringLiteral("add"), ItemName), QStringLiteral("Could not add Item"), false, [&] {
+            const QString file = workingFile(ItemName);
+            if (ItemExists(ItemName, true)) {
+                VssItem item = GetVSSItem(ItemName, true);
+                item.SetDeleted(false);
+                storeNewText(item, file, strContent, strComment);
+            } else {
+                // A live item of that name would refuse the add anyway; refusing first
+                // keeps a working copy that may hold the user's checked-out edits.
+                if (ItemExists(ItemName, false))
+                    VssError::raise(VssError::kAlreadyExists,
+                                    QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
+                WriteNewTextFile(file, strContent);
+                GetProjectItem().Add(file, strComment);
+            }
+            return true;
+        });
 }
 
 bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,

@@ -201,6 +201,19 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
     EXPECT_EQ(m_vss->Item(QStringLiteral("3.sp")).CheckedOutBy(), QString());
 }
 
+TEST_F(KOVRAVSSItemOps, AddOfALiveItemKeepsTheCheckedOutWorkingCopy)
+{
+    m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("stored"));
+    m_vss->CheckOut(QStringLiteral("1.sp"));
+    writeFile(working("1.sp"), "my unsaved edit");
+    EXPECT_FALSE(m_vss->AddItem(QStringLiteral("1.SP"), QStringLiteral("other text")));
+    EXPECT_EQ(readFile(working("1.sp")), QByteArray("my unsaved edit"));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_TRUE(
+        m_ui->lastMessage().text.startsWith(QStringLiteral("An error ocuured while trying to add the item '1.SP'.")));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not add Item"));
+}
+
 TEST_F(KOVRAVSSItemOps, RemoveRefusedByTheStoreKeepsTheWorkingCopy)
 {
     m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("a"));
