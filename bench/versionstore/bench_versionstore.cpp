@@ -1,0 +1,192 @@
+// Times the version store's main read paths on a generated project of many items against the same
+// rows read straight from the store's SQLite file, in one run, and prints the ratios.
+//
+//   bench_versionstore [items (default 10000)] [--work <folder>]
+//
+// The store is generated in a private temporary folder (in /dev/shm when it exists, so that the
+// generation is not bound by the disk's flush rate); every measurement is the best of five runs.
+
+#include "core/common/UserInterface.h"
+#include "core/common/modFSO.h"
+#include "core/connections/KOVRAVSS.h"
+#include "platform/versionstore/PasswordHash.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssStoreAdmin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+constexpr int kRuns = 5;
+
+double bestOf(const std::function<qint64()> &work, qint64 &checksum)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        checksum = work();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QByteArray scriptText(int i)
+{
+    QByteArray text = "CREATE PROCEDURE dbo.p" + QByteArray::number(i) + "\r\nAS\r\n";
+    for (int line = 0; line < 20; ++line)
+        text += "  SELECT col" + QByteArray::number(line) + " FROM dbo.t" + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+// Raw access to the data file, outside the store's layer.
+class RawStore
+{
+public:
+    explicit RawStore(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~RawStore() { sqlite3_close(m_db); }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
+        return s;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void print(const char *what, double layer, double raw)
+{
+    std::printf("%-58s %9.1f ms  raw %8.1f ms  ratio %5.2f\n", what, layer, raw, layer / raw);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const int count = args.isEmpty() ? 10000 : args.first().toInt();
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/kovra-bench-XXXXXX"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString rawWork = dir.filePath(QStringLiteral("raw"));
+    QDir().mkpath(work);
+    QDir().mkpath(rawWork);
+
+    // Generation: count files in $/Db, every tenth checked out by another user.
+    QElapsedTimer gen;
+    gen.start();
+    const QString ini = VssStoreAdmin::Create(dir.filePath(QStringLiteral("store")), QStringLiteral("Admin"),
+                                              QStringLiteral("a"), false, PasswordHash::Cost::Minimal);
+    {
+        VssStoreAdmin admin(ini, QStringLiteral("Admin"), QStringLiteral("a"));
+        admin.AddUser(QStringLiteral("dev"), QStringLiteral("d"), false, PasswordHash::Cost::Minimal);
+        admin.AddUser(QStringLiteral("other"), QStringLiteral("o"), false, PasswordHash::Cost::Minimal);
+        VssDatabase db;
+        db.Open(ini, QStringLiteral("other"), QStringLiteral("o"));
+        VssItem project = db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Db"), QString());
+        const QString tmp = dir.filePath(QStringLiteral("gen"));
+        QDir().mkpath(tmp);
+        for (int i = 1; i <= count; ++i) {
+            const QString file = tmp + QStringLiteral("/%1.sp").arg(i);
+            WriteNewTextFile(file, QString::fromUtf8(scriptText(i)));
+            VssItem item = project.Add(file, QString());
+            if (i % 10 == 0)
+                item.Checkout(QString(), file);
+            QFile::remove(file);
+        }
+    }
+    std::printf("generated %d items (every tenth checked out) in %.1f s\n", count, gen.elapsed() / 1000.0);
+
+    auto vss = std::make_shared<KOVRAVSS>();
+    if (!vss->OpenConnection(ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"), work, true)
+             .isEmpty())
+        return 1;
+    RawStore raw(QDir(dir.filePath(QStringLiteral("store"))).filePath(QStringLiteral("kovra-store.db")));
+    qint64 a = 0, b = 0;
+
+    // 1. The listing with check-out state.
+    const double listLayer = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.sp")).Count()); }, a);
+    sqlite3_stmt *list = raw.prepare(
+        "SELECT i.name, (SELECT group_concat(u.name, ', ') FROM checkouts c JOIN users u ON u.id = c.user_id "
+        "WHERE c.item_id = i.id) FROM items i JOIN items p ON p.id = i.parent_id "
+        "WHERE p.name = 'Db' AND p.parent_id = 1 AND i.deleted = 0 ORDER BY i.name_key");
+    const double listRaw = bestOf(
+        [&] {
+            qint64 n = 0;
+            while (sqlite3_step(list) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+                const QString who = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
+                n += name.endsWith(QLatin1String(".sp")) ? 1 : 0;
+                n += who.isEmpty() ? 0 : 0;
+            }
+            sqlite3_reset(list);
+            return n;
+        },
+        b);
+    sqlite3_finalize(list);
+    print("listing with check-out state (KOVRAVSS::Items)", listLayer, listRaw);
+    VssDatabase store;
+    store.Open(ini, QStringLiteral("dev"), QStringLiteral("d"));
+    const double listStore =
+        bestOf([&] { return qint64(store.VSSItem(QStringLiteral("$/Db")).Items(false).size()); }, a);
+    print("listing with check-out state (VssItem::Items)", listStore, listRaw);
+    if (a != b)
+        std::printf("  MISMATCH: %lld vs %lld rows\n", a, b);
+
+    // 2. Every latest text, through the store into the working folder and read back, against the
+    //    same rows read by name from the data file and written to and read from the same kind of
+    //    files.
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("%1.sp").arg(i);
+    const double textLayer = bestOf(
+        [&] {
+            qint64 bytes = 0;
+            for (const QString &n : names)
+                bytes += vss->ItemContent(n, false, -1, true).size();
+            return bytes;
+        },
+        a);
+    sqlite3_stmt *text = raw.prepare(
+        "SELECT i.id, (SELECT EXISTS(SELECT 1 FROM checkouts c JOIN users u ON u.id = c.user_id "
+        "WHERE c.item_id = i.id AND u.name = 'dev')), v.content FROM items i "
+        "JOIN versions v ON v.item_id = i.id AND v.number = (SELECT MAX(number) FROM versions WHERE item_id = i.id) "
+        "WHERE i.parent_id = (SELECT id FROM items WHERE parent_id = 1 AND name = 'Db') AND i.name_key = ?1 "
+        "AND i.deleted = 0");
+    const double textRaw = bestOf(
+        [&] {
+            qint64 bytes = 0;
+            for (const QString &n : names) {
+                const QByteArray key = n.toUtf8();
+                sqlite3_bind_text(text, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+                if (sqlite3_step(text) == SQLITE_ROW) {
+                    const QByteArray content(static_cast<const char *>(sqlite3_column_blob(text, 2)),
+                                             sqlite3_column_bytes(text, 2));
+                    const QString file = rawWork + QLatin1Char('/') + n;
+                    if (QFile::exists(file))
+                        SetReadOnlyFile(file, false);
+                    WriteNewTextFile(file, QString::fromUtf8(content));
+                    SetReadOnlyFile(file, true);
+                    bytes += ReadTextFile(file, false).size();
+                }
+                sqlite3_reset(text);
+            }
+            return bytes;
+        },
+        b);
+    sqlite3_finalize(text);
+    print("all latest texts via working copies (KOVRAVSS::ItemContent)", textLayer, textRaw);
+    if (a != b)
+        std::printf("  MISMATCH: %lld vs %lld bytes\n", a, b);
+    return 0;
+}

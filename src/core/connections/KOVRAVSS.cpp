@@ -1,0 +1,550 @@
+#include "core/connections/KOVRAVSS.h"
+
+#include "core/common/UserInterface.h"
+#include "core/common/modFSO.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RandomSource.h"
+#include "platform/versionstore/VssCheckout.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssError.h"
+#include "platform/versionstore/VssVersion.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace {
+const QLatin1Char kFolderEnd('/');
+
+QString describe(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const KovraError *>(&e))
+        return k->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A name read from the store or handed in by a caller becomes part of a path only when it names a
+// file directly inside the working folder.
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// "An error ocuured while trying to <verb> the item '<name>'."
+QString itemSentence(const QString &verb, const QString &itemName)
+{
+    return QStringLiteral("An error ocuured while trying to ") + verb + QStringLiteral(" the item '") + itemName +
+           QStringLiteral("'.");
+}
+
+QString renameSentence(const QString &oldName, const QString &newName)
+{
+    return QStringLiteral("An error ocuured while renaming the item '") + oldName + QStringLiteral("' to '") + newName +
+           QStringLiteral(".");
+}
+
+// Shows "sentence", a line break and "(description)" with the error icon unless silent.
+void report(bool bSilent, const QString &sentence, const QString &title, const QString &description)
+{
+    if (!bSilent)
+        UserInterface::current().MsgBox(
+            sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')'), Msg::Critical, title);
+}
+
+// Runs one item operation: any error of the store or the file system is reported and answered
+// with failed.
+template <typename R, typename Step>
+R attempt(bool bSilent, const QString &sentence, const QString &title, R failed, Step step)
+{
+    try {
+        return step();
+    } catch (const std::exception &e) {
+        report(bSilent, sentence, title, describe(e));
+        return failed;
+    }
+}
+
+QString dateTimeFormat(const QLocale &locale)
+{
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    if (!time.contains(QLatin1String("ss"))) {
+        const qsizetype m = time.indexOf(QLatin1String("mm"));
+        time = m < 0 ? time + QLatin1String(":ss") : time.insert(m + 2, QLatin1String(":ss"));
+    }
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    // Two-digit years would make the text ambiguous when it is read back.
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return date + QLatin1Char(' ') + time;
+}
+} // namespace
+
+KOVRAVSS::KOVRAVSS() = default;
+
+KOVRAVSS::~KOVRAVSS()
+{
+    m_connectionOpen = false;
+}
+
+void KOVRAVSS::SetGeneralWorkingFolder(const QString &v)
+{
+    m_generalWorkingFolder = v.endsWith(kFolderEnd) ? v : v + kFolderEnd;
+}
+
+QString KOVRAVSS::GetItemFileName(const QString &itemName) const
+{
+    return m_generalWorkingFolder + itemName;
+}
+
+QString KOVRAVSS::workingFile(const QString &itemName) const
+{
+    if (!isPlainFileName(itemName))
+        VssError::raise(
+            VssError::kInvalidName,
+            QStringLiteral("'%1' is not a plain file name and cannot be placed in the working folder").arg(itemName));
+    return GetItemFileName(itemName);
+}
+
+void KOVRAVSS::CloseConnection()
+{
+    m_connectionOpen = false;
+    m_database.reset();
+}
+
+VssDatabase &KOVRAVSS::database()
+{
+    if (!m_connectionOpen || !m_database)
+        VssError::raise(VssError::kNotOpen, QStringLiteral("The version store connection is not open"));
+    return *m_database;
+}
+
+QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
+                                 const QString &strProject, const QString &strGeneralWorkingFolder, bool bSilent,
+                                 bool bIgnorePasswordSetFlag)
+{
+    CloseConnection();
+    const QString iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
+    QString userName = strUsername.isEmpty() ? m_userName : strUsername;
+    QString password = strPassword.isEmpty() ? m_password : strPassword;
+    const QString project = strProject.isEmpty() ? m_project : strProject;
+    const QString folder = strGeneralWorkingFolder.isEmpty() ? m_generalWorkingFolder : strGeneralWorkingFolder;
+    const QString errorTitle = QStringLiteral("Connection Error");
+
+    if (password.isEmpty() && !bIgnorePasswordSetFlag && !m_openedOnce && !m_storePassword) {
+        QString promptUser = userName;
+        QString promptPassword;
+        if (!UserInterface::current().GetVSSUserNameAndPassword(iniFile, promptUser, promptPassword)) {
+            const QString text = QStringLiteral("Password was not entered!");
+            if (!bSilent)
+                UserInterface::current().MsgBox(text, Msg::Critical, errorTitle);
+            return text;
+        }
+        userName = promptUser;
+        password = promptPassword;
+    }
+
+    const QString failure = TestConnection(iniFile, userName, password, project);
+    if (!failure.isEmpty()) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(failure, Msg::Critical, errorTitle);
+        return failure;
+    }
+
+    auto db = std::make_unique<VssDatabase>();
+    db->Open(iniFile, userName, password);
+    db->SetCurrentProject(project);
+    m_database = std::move(db);
+    m_connectionOpen = true;
+    m_iniFile = iniFile;
+    m_userName = userName;
+    m_password = password;
+    m_project = project;
+    SetGeneralWorkingFolder(folder);
+    m_openedOnce = true;
+    return QString();
+}
+
+QString KOVRAVSS::TestConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
+                                 const QString &strCheckProject)
+{
+    try {
+        VssDatabase db;
+        db.Open(strIniFile, strUsername, strPassword);
+        if (!strCheckProject.isEmpty()) {
+            db.SetCurrentProject(strCheckProject);
+            db.VSSItem(strCheckProject, false);
+        }
+        return QString();
+    } catch (const std::exception &e) {
+        return describe(e);
+    }
+}
+
+VssItem KOVRAVSS::GetVSSItem(const QString &ItemName, bool bDeleted)
+{
+    VssDatabase &db = database();
+    return db.VSSItem(db.CurrentProject() + QLatin1Char('/') + ItemName, bDeleted);
+}
+
+VssItem KOVRAVSS::GetProjectItem()
+{
+    VssDatabase &db = database();
+    return db.VSSItem(db.CurrentProject(), false);
+}
+
+QString KOVRAVSS::MakeTempFileName() const
+{
+    const QDateTime now = Clock::current().now();
+    return now.toString(QStringLiteral("yyyyMMddHHmmss")) + QString::number(RandomSource::current().between(1, 1001)) +
+           QStringLiteral(".tmp");
+}
+
+QStringList KOVRAVSS::GetProjectSubFolders(const QString &strProject)
+{
+    QStringList names{QString()};
+    const VssItem project = database().VSSItem(strProject, false);
+    for (const VssItem &item : project.Items(false))
+        if (item.Type() == 0)
+            names << item.Name();
+    return names;
+}
+
+QString KOVRAVSS::CreateNewProject(const QString &ParentProject, const QString &newProject)
+{
+    try {
+        VssItem parent = database().VSSItem(ParentProject, false);
+        parent.NewSubproject(newProject, QString());
+        return QString();
+    } catch (const KovraError &e) {
+        switch (e.number()) {
+        case VssError::kAlreadyExists:
+            return QStringLiteral("The Project '") + ParentProject + newProject + QStringLiteral("' already exists!");
+        case VssError::kNameStructure:
+            return QStringLiteral("The Project '") + newProject +
+                   QStringLiteral("' could not be added (Problem with the name structure)!");
+        case VssError::kInvalidName:
+            return QStringLiteral("The New Project Name '") + newProject + QStringLiteral("' is invalid!");
+        default:
+            return e.description();
+        }
+    } catch (const std::exception &e) {
+        return describe(e);
+    }
+}
+
+QString KOVRAVSS::checkedOutText(const VssItem &item)
+{
+    switch (item.IsCheckedOut()) {
+    case 2:
+        return m_userName;
+    case 1:
+        return item.CheckoutUserNames().join(QStringLiteral(", "));
+    default:
+        return QString();
+    }
+}
+
+KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDeletedOnly)
+{
+    KOVRAVSSItems list;
+    list.SetActiveVSSConnection(weak_from_this().lock());
+    const QString ending = Filter.mid(1);
+    const QList<VssItem> all = GetProjectItem().Items(bDeleted);
+
+    QList<const VssItem *> qualifying;
+    QSet<QString> liveNames;
+    for (const VssItem &item : all) {
+        if (!ending.isEmpty() && !item.Name().endsWith(ending, Qt::CaseSensitive))
+            continue;
+        if (bDeletedOnly && !item.Deleted())
+            continue;
+        qualifying << &item;
+        if (bDeleted && !item.Deleted())
+            liveNames.insert(item.Name().toCaseFolded());
+    }
+    // Only a listing with deleted items can hold two items of one name; it keeps one record per
+    // name, the live item's when there is one, since its state is the one that matters.
+    for (const VssItem *item : std::as_const(qualifying)) {
+        if (bDeleted) {
+            if (item->Deleted() && liveNames.contains(item->Name().toCaseFolded()))
+                continue;
+            if (list.Contains(item->Name()))
+                continue;
+        }
+        list.Add(item->Name(), checkedOutText(*item));
+    }
+    return list;
+}
+
+KOVRAVSSItem KOVRAVSS::Item(const QString &ItemName)
+{
+    const VssItem item = GetVSSItem(ItemName, false);
+    KOVRAVSSItem record;
+    record.SetName(item.Name());
+    record.SetCheckedOutBy(checkedOutText(item));
+    record.SetActiveVSSConnection(weak_from_this().lock());
+    return record;
+}
+
+QString KOVRAVSS::CheckedOutBy(const QString &ItemName)
+{
+    return checkedOutText(GetVSSItem(ItemName, false));
+}
+
+bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, bool bSilent, bool ItemMayNotExist,
+                          bool ItemIsDeleted)
+{
+    const bool exists = ItemExists(OldName, ItemIsDeleted);
+    if (!exists && ItemMayNotExist)
+        return false;
+    return attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+        VssItem item = GetVSSItem(OldName, ItemIsDeleted);
+        if (item.IsCheckedOut() != 0)
+            return false;
+        if (item.Deleted() && ItemIsDeleted)
+            item.SetDeleted(false);
+        item.SetName(NewName);
+        return true;
+    });
+}
+
+bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
+                                        const QString &Comment, bool bSilent)
+{
+    return attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+        VssItem item = GetVSSItem(OldName, false);
+        if (item.IsCheckedOut() != 0)
+            return false;
+        const QString file = workingFile(OldName);
+        item.Checkout(QString(), file);
+        OverwriteTextFile(file, NewContent);
+        item.Checkin(Comment, file);
+        item.SetName(NewName);
+        return true;
+    });
+}
+
+QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent)
+{
+    const QString sentence = QStringLiteral("An error ocuured while trying to retrieve the contents for item '") +
+                             ItemName + QStringLiteral("', version '") + QString::number(VersionNumber) +
+                             QStringLiteral("'.");
+    return attempt(bSilent, sentence, QStringLiteral("Could not get Item Content"), QString(), [&] {
+        const VssItem item = GetVSSItem(ItemName, false);
+        for (const VssVersion &version : item.Versions()) {
+            if (version.VersionNumber() != VersionNumber)
+                continue;
+            const QString file = workingFile(MakeTempFileName());
+            version.VSSItem().Get(file);
+            return ReadTextFile(file, true);
+        }
+        return QString();
+    });
+}
+
+QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, qint32 VersionNumer, bool bSilent,
+                              bool bDeleted)
+{
+    if (VersionNumer != -1)
+        return ItemContentForVersion(ItemName, VersionNumer, bSilent);
+    const QString sentence = QStringLiteral("An error ocuured while trying to retrieve the contents for item '") +
+                             ItemName + QStringLiteral("'.");
+    return attempt(bSilent, sentence, QStringLiteral("Could not get Item Content"), QString(), [&] {
+        const VssItem item = GetVSSItem(ItemName, bDeleted);
+        const QString file = workingFile(ItemName);
+        const bool mine = item.IsCheckedOut() == 2;
+        if (IfCheckedOutUseIt && mine && FileExists(file))
+            return ReadTextFile(file, false);
+        if (mine) {
+            // The user's own working copy holds edits not yet checked in: never overwrite it.
+            const QString tmp = workingFile(QStringLiteral("tmp.") + ItemName);
+            item.Get(tmp);
+            return ReadTextFile(tmp, true);
+        }
+        item.Get(file);
+        return ReadTextFile(file, false);
+    });
+}
+
+bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
+{
+    const QString sentence = itemSentence(QStringLiteral("remove"), ItemName);
+    const QString title = QStringLiteral("Could not remove Item");
+    return attempt(bSilent, sentence, title, false, [&] {
+        const QString file = workingFile(ItemName);
+        VssItem item = GetVSSItem(ItemName, false);
+        // The store step comes first: when it is refused, the working copy (which may hold a
+        // checked-out edit) is still there.
+        item.SetDeleted(true);
+        // The item is deleted in the store, which is what the answer reports; a working copy that
+        // cannot be deleted is only mentioned.
+        attempt(bSilent, sentence, title, false, [&] {
+            DeleteFileIfExists(file, true);
+            return true;
+        });
+        return true;
+    });
+}
+
+bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, bool bSilent, const QString &strComment)
+{
+    return attempt(
+        bSilent, itemSentence(QStringLiteral("add"), ItemName), QStringLiteral("Could not add Item"), false, [&] {
+            const QString file = workingFile(ItemName);
+            if (ItemExists(ItemName, true)) {
+                VssItem item = GetVSSItem(ItemName, true);
+                item.SetDeleted(false);
+                storeNewText(item, file, strContent, strComment);
+            } else {
+                // A live item of that name would refuse the add anyway; refusing first
+                // keeps a working copy that may hold the user's checked-out edits.
+                if (ItemExists(ItemName, false))
+                    VssError::raise(VssError::kAlreadyExists,
+                                    QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
+                WriteNewTextFile(file, strContent);
+                GetProjectItem().Add(file, strComment);
+            }
+            return true;
+        });
+}
+
+bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,
+                                 bool bSilent)
+{
+    return attempt(bSilent, itemSentence(QStringLiteral("change"), ItemName), QStringLiteral("Could not change Item"),
+                   false, [&] {
+                       VssItem item = GetVSSItem(ItemName, false);
+                       storeNewText(item, workingFile(ItemName), strContent, strComment);
+                       return true;
+                   });
+}
+
+void KOVRAVSS::storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment)
+{
+    item.Checkout(QString(), file);
+    OverwriteTextFile(file, text);
+    item.Checkin(comment, file);
+}
+
+bool KOVRAVSS::ItemExists(const QString &ItemName, bool bCheckDeleted)
+{
+    try {
+        GetVSSItem(ItemName, bCheckDeleted);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
+{
+    return attempt(bSilent, itemSentence(QStringLiteral("get the latest version of"), ItemName),
+                   QStringLiteral("Could not get latest version"), false, [&] {
+                       const VssItem item = GetVSSItem(ItemName, false);
+                       if (item.IsCheckedOut() != 2)
+                           item.Get(workingFile(ItemName));
+                       return true;
+                   });
+}
+
+bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)
+{
+    return attempt(bSilent, itemSentence(QStringLiteral("check in"), ItemName), QStringLiteral("Could not check in"),
+                   false, [&] {
+                       VssItem item = GetVSSItem(ItemName, false);
+                       if (item.IsCheckedOut() != 2)
+                           return false;
+                       const QString file = workingFile(ItemName);
+                       if (!strContent.isEmpty())
+                           OverwriteTextFile(file, strContent);
+                       item.Checkin(Comment, file);
+                       return true;
+                   });
+}
+
+bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)
+{
+    return attempt(bSilent, itemSentence(QStringLiteral("check out"), ItemName), QStringLiteral("Could not check out"),
+                   false, [&] {
+                       VssItem item = GetVSSItem(ItemName, false);
+                       if (item.IsCheckedOut() != 0)
+                           return false;
+                       item.Checkout(QString(), workingFile(ItemName));
+                       return true;
+                   });
+}
+
+bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
+{
+    return attempt(bSilent, itemSentence(QStringLiteral("undo the check out for"), ItemName),
+                   QStringLiteral("Could not undo check out"), false, [&] {
+                       VssItem item = GetVSSItem(ItemName, false);
+                       if (item.IsCheckedOut() != 2)
+                           return false;
+                       item.UndoCheckout(workingFile(ItemName));
+                       return true;
+                   });
+}
+
+bool KOVRAVSS::ItemIsDeleted(const QString &ItemName)
+{
+    return ItemExists(ItemName, true);
+}
+
+QList<std::shared_ptr<KOVRAHistoryData>> KOVRAVSS::GetItemHistory(const QString &ItemName, bool bDeleted)
+{
+    QList<std::shared_ptr<KOVRAHistoryData>> history{nullptr};
+    const VssItem item = GetVSSItem(ItemName, bDeleted);
+    for (const VssVersion &v : item.Versions()) {
+        auto h = std::make_shared<KOVRAHistoryData>();
+        h->SetVersionNumber(v.VersionNumber());
+        h->SetUserName(v.Username());
+        h->SetAction(v.Action());
+        h->SetVersionDate(DateText(v.Date()));
+        h->SetComment(v.Comment());
+        h->SetIsLabel(v.Action().startsWith(QLatin1String("Label")));
+        h->SetLabelComment(h->IsLabel() ? v.LabelComment() : QString());
+        history << h;
+    }
+    return history;
+}
+
+void KOVRAVSS::GetDate(QString &StartDate, QString &EndDate)
+{
+    // Compared as dates in whole seconds; turned into text once at the end.
+    QDateTime latest(QDate(1900, 1, 1), QTime(0, 0));
+    QDateTime earliest(QDate(2100, 1, 1), QTime(0, 0));
+    bool anyLatest = false;
+    bool anyEarliest = false;
+    for (const VssItem &item : GetProjectItem().Items(true)) {
+        for (const VssVersion &v : item.Versions()) {
+            const qint64 secs = v.Date().toSecsSinceEpoch();
+            if (secs > latest.toSecsSinceEpoch()) {
+                latest = v.Date();
+                anyLatest = true;
+            }
+            if (secs < earliest.toSecsSinceEpoch()) {
+                earliest = v.Date();
+                anyEarliest = true;
+            }
+        }
+    }
+    StartDate = anyEarliest ? DateText(earliest) : QStringLiteral("2100.01.01");
+    EndDate = anyLatest ? DateText(latest) : QStringLiteral("1900.01.01");
+}
+
+QString KOVRAVSS::DateText(const QDateTime &when)
+{
+    const QLocale locale;
+    return locale.toString(when.toLocalTime(), dateTimeFormat(locale));
+}
+
+QDateTime KOVRAVSS::DateFromText(const QString &text)
+{
+    const QLocale locale;
+    return locale.toDateTime(text, dateTimeFormat(locale));
+}

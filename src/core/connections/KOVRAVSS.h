@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/connections/KOVRAHistoryData.h"
+#include "core/connections/KOVRAVSSItem.h"
+#include "core/connections/KOVRAVSSItems.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class VssDatabase;
+class VssItem;
+
+// The version-store side of one project: its connection settings, the open store, the working
+// folder, and every item operation of the program. Nothing else in the program talks to the store.
+//
+// Item names are relative to the connection's current project. The working copy of an item is
+// GeneralWorkingFolder followed by the item's name; a name that is not a plain file name is never
+// joined to the folder (the operation fails as a store error would).
+//
+// The password lives in memory only; whether and where it is saved is the project store's affair.
+class KOVRAVSS : public std::enable_shared_from_this<KOVRAVSS>
+{
+public:
+    KOVRAVSS();
+    ~KOVRAVSS();
+    KOVRAVSS(const KOVRAVSS &) = delete;
+    KOVRAVSS &operator=(const KOVRAVSS &) = delete;
+
+    bool ConnectionOpen() const { return m_connectionOpen; }
+    const QString &IniFile() const { return m_iniFile; }
+    void SetIniFile(const QString &v) { m_iniFile = v; }
+    const QString &UserName() const { return m_userName; }
+    void SetUserName(const QString &v) { m_userName = v; }
+    const QString &Password() const { return m_password; }
+    void SetPassword(const QString &v) { m_password = v; }
+    bool StorePassword() const { return m_storePassword; }
+    void SetStorePassword(bool v) { m_storePassword = v; }
+    const QString &Project() const { return m_project; }
+    void SetProject(const QString &v) { m_project = v; }
+    const QString &GeneralWorkingFolder() const { return m_generalWorkingFolder; }
+    // Stores the folder with a final "/" appended when it has none (an empty value becomes "/").
+    void SetGeneralWorkingFolder(const QString &v);
+
+    // The working folder followed directly by itemName.
+    QString GetItemFileName(const QString &itemName) const;
+    void CloseConnection();
+    // "" when the connection is open, otherwise the failure text (already shown unless bSilent).
+    // Empty arguments take the stored settings.
+    QString OpenConnection(const QString &strIniFile = QString(), const QString &strUsername = QString(),
+                           const QString &strPassword = QString(), const QString &strProject = QString(),
+                           const QString &strGeneralWorkingFolder = QString(), bool bSilent = false,
+                           bool bIgnorePasswordSetFlag = false);
+    // "" when a store opens with these credentials (and strCheckProject exists, when given),
+    // otherwise the error's description. Never raises; leaves this object untouched.
+    QString TestConnection(const QString &strIniFile, const QString &strUsername,
+                           const QString &strPassword = QString(), const QString &strCheckProject = QString());
+    // Element 0 is "", then the names of strProject's live sub-projects. Errors reach the caller.
+    QStringList GetProjectSubFolders(const QString &strProject);
+    // "" when made, otherwise the failure text; shows nothing.
+    QString CreateNewProject(const QString &ParentProject, const QString &newProject);
+
+    // Item operations. Optional arguments default as the callers omit them.
+    KOVRAVSSItems Items(const QString &Filter = QString(), bool bDeleted = false, bool bDeletedOnly = false);
+    KOVRAVSSItem Item(const QString &ItemName);
+    QString CheckedOutBy(const QString &ItemName);
+    bool RenameItem(const QString &OldName, const QString &NewName, bool bSilent = false, bool ItemMayNotExist = false,
+                    bool ItemIsDeleted = false);
+    bool RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
+                                  const QString &Comment = QString(), bool bSilent = false);
+    QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);
+    QString ItemContent(const QString &ItemName, bool IfCheckedOutUseIt = false, qint32 VersionNumer = -1,
+                        bool bSilent = false, bool bDeleted = false);
+    bool RemoveItem(const QString &ItemName, bool bSilent = false);
+    bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
+                 const QString &strComment = QString());
+    bool ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment = QString(),
+                           bool bSilent = false);
+    bool ItemExists(const QString &ItemName, bool bCheckDeleted = false);
+    bool GetLatestVersion(const QString &ItemName, bool bSilent = false);
+    bool CheckIn(const QString &ItemName, const QString &strContent = QString(), const QString &Comment = QString(),
+                 bool bSilent = false);
+    bool CheckOut(const QString &ItemName, bool bSilent = false);
+    bool UndoCheckout(const QString &ItemName, bool bSilent = false);
+    bool ItemIsDeleted(const QString &ItemName);
+    // Element 0 holds no record; elements 1..n one version each, in the store's order (newest
+    // first).
+    QList<std::shared_ptr<KOVRAHistoryData>> GetItemHistory(const QString &ItemName, bool bDeleted = false);
+    // Earliest and latest version date of the items directly in the project ("2100.01.01" and
+    // "1900.01.01" when there is none).
+    void GetDate(QString &StartDate, QString &EndDate);
+
+    // The standard text of a date and time in the user's locale, as history and dates show it.
+    static QString DateText(const QDateTime &when);
+    // The inverse of DateText; an invalid date for a text it did not make.
+    static QDateTime DateFromText(const QString &text);
+
+private:
+    VssItem GetVSSItem(const QString &ItemName, bool bDeleted);
+    VssItem GetProjectItem();
+    QString MakeTempFileName() const;
+
+    VssDatabase &database();
+    // GetItemFileName for a name that must be a plain file name; throws otherwise.
+    QString workingFile(const QString &itemName) const;
+    QString checkedOutText(const VssItem &item);
+    // Checks item out to file, writes text into the file and checks it in with comment.
+    static void storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment);
+
+    QString m_iniFile;
+    QString m_userName;
+    QString m_password;
+    bool m_storePassword = false;
+    QString m_project;
+    QString m_generalWorkingFolder;
+    bool m_connectionOpen = false;
+    bool m_openedOnce = false;
+    std::unique_ptr<VssDatabase> m_database;
+};

@@ -1,0 +1,6 @@
+#include "platform/versionstore/VssError.h"
+
+void VssError::raise(qint32 number, const QString &description)
+{
+    throw KovraError(number, QStringLiteral("VersionStore"), description);
+}

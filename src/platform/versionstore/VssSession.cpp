@@ -1,0 +1,182 @@
+#include "platform/versionstore/VssSession.h"
+
+#include "platform/base/Clock.h"
+#include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/VssError.h"
+
+namespace {
+// The row columns every item read answers, in the order readRow expects.
+#define ITEM_COLUMNS "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
+
+VssSession::Row readRow(const StoreStatement &q)
+{
+    VssSession::Row r;
+    r.id = q.integer(0);
+    r.parentId = q.integer(1);
+    r.name = q.text(2);
+    r.type = int(q.integer(3));
+    r.deleted = q.integer(4) != 0;
+    r.latestVersion = int(q.integer(5));
+    return r;
+}
+} // namespace
+
+void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
+{
+    row.holders.append(name);
+    if (userId == m_userId)
+        row.checkoutState = 2;
+    else if (row.checkoutState == 0)
+        row.checkoutState = 1;
+}
+
+VssSession::VssSession(const QString &iniPath, const QString &dataFile) : m_iniPath(iniPath), m_db(dataFile, false)
+{}
+
+bool VssSession::multipleCheckouts()
+{
+    auto q = m_db.query("SELECT value FROM settings WHERE key = 'multiple_checkouts'");
+    return q.next() && q.text(0) == QLatin1String("1");
+}
+
+qint64 VssSession::now()
+{
+    return Clock::current().now().toSecsSinceEpoch();
+}
+
+VssSession::Row VssSession::load(qint64 id)
+{
+    Row row;
+    {
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?1");
+        q.bind(1, id);
+        if (!q.next())
+            VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
+        row = readRow(q);
+    }
+    auto q = m_db.query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
+                        "WHERE c.item_id = ?1 ORDER BY c.seq");
+    q.bind(1, id);
+    while (q.next())
+        addHolder(row, q.integer(0), q.text(1));
+    return row;
+}
+
+VssSession::Row VssSession::resolve(const QString &spec, bool deleted)
+{
+    bool absolute = false;
+    const QStringList names = ItemName::split(spec, absolute);
+    const auto notFound = [&]() {
+        VssError::raise(VssError::kNotFound,
+                        deleted
+                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(spec)
+                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(spec));
+    };
+    qint64 id = absolute ? 1 : m_currentProject;
+    if (names.isEmpty()) {
+        if (deleted)
+            notFound();
+        return load(id);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool last = i == names.size() - 1;
+        if (last && deleted) {
+            auto q = m_db.query("SELECT id FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 1 "
+                                "ORDER BY deleted_seq DESC, id DESC LIMIT 1");
+            q.bind(1, id).bind(2, ItemName::key(names[i]));
+            if (!q.next())
+                notFound();
+            id = q.integer(0);
+        } else {
+            auto q = m_db.query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
+            q.bind(1, id).bind(2, ItemName::key(names[i]));
+            if (!q.next() || (!last && q.integer(1) != 0))
+                notFound();
+            id = q.integer(0);
+        }
+    }
+    return load(id);
+}
+
+bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptId)
+{
+    auto q = m_db.query("SELECT 1 FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0 AND id <> ?3");
+    q.bind(1, projectId).bind(2, ItemName::key(name)).bind(3, exceptId);
+    return q.next();
+}
+
+QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted)
+{
+    QList<Row> rows;
+    QHash<qint64, qsizetype> index;
+    {
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND (?2 OR i.deleted = 0) "
+                            "ORDER BY i.name_key, i.id");
+        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0);
+        while (q.next()) {
+            rows.append(readRow(q));
+            index.insert(rows.last().id, rows.size() - 1);
+        }
+    }
+    // The holders of all children in one query rather than one per item.
+    auto q = m_db.query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
+                        "JOIN users u ON u.id = c.user_id WHERE i.parent_id = ?1 ORDER BY c.seq");
+    q.bind(1, projectId);
+    while (q.next()) {
+        const auto at = index.constFind(q.integer(0));
+        if (at != index.constEnd())
+            addHolder(rows[*at], q.integer(1), q.text(2));
+    }
+    return rows;
+}
+
+QString VssSession::specOf(qint64 id)
+{
+    QStringList names;
+    auto q = m_db.query("WITH RECURSIVE up(id, parent_id, name, depth) AS ("
+                        " SELECT id, parent_id, name, 0 FROM items WHERE id = ?1"
+                        " UNION ALL SELECT i.id, i.parent_id, i.name, up.depth + 1"
+                        " FROM items i JOIN up ON i.id = up.parent_id)"
+                        " SELECT name FROM up WHERE parent_id IS NOT NULL ORDER BY depth DESC");
+    q.bind(1, id);
+    while (q.next())
+        names.append(q.text(0));
+    return QStringLiteral("$/") + names.join(QLatin1Char('/'));
+}
+
+QByteArray VssSession::content(qint64 id, int version)
+{
+    auto q = m_db.query("SELECT content FROM versions WHERE item_id = ?1 AND number <= ?2 AND content IS NOT NULL "
+                        "ORDER BY number DESC LIMIT 1");
+    q.bind(1, id).bind(2, version > 0 ? qint64(version) : std::numeric_limits<qint32>::max());
+    if (!q.next())
+        VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
+    return q.blob(0);
+}
+
+int VssSession::addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,
+                           const QByteArray *content, const QString &label, const QString &labelComment)
+{
+    int number = 1;
+    {
+        auto q = m_db.query("UPDATE items SET latest = latest + 1 WHERE id = ?1 RETURNING latest");
+        q.bind(1, id);
+        if (q.next())
+            number = int(q.integer(0));
+    }
+    auto q = m_db.query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
+                        "label_comment, name, content) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    q.bind(1, id).bind(2, qint64(number)).bind(3, m_userId).bind(4, action).bind(5, now()).bind(6, comment);
+    q.bind(7, label).bind(8, labelComment).bind(9, name);
+    if (content)
+        q.bindBlob(10, *content);
+    else
+        q.bindNull(10);
+    q.run();
+    return number;
+}
+
+void VssSession::dropOwnCheckout(qint64 itemId)
+{
+    m_db.query("DELETE FROM checkouts WHERE item_id = ?1 AND user_id = ?2").bind(1, itemId).bind(2, m_userId).run();
+}

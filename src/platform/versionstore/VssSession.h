@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/versionstore/StoreConnection.h"
+
+#include <QString>
+#include <QStringList>
+
+// What one open store connection shares between its database object and the item objects it
+// hands out: the data file, the logged-in user and the current project.
+class VssSession
+{
+public:
+    // One item as read at its resolution, listing or the last step through it.
+    struct Row
+    {
+        qint64 id = 0;
+        qint64 parentId = 0;
+        QString name;
+        int type = 1; // 0 project, 1 file
+        bool deleted = false;
+        int latestVersion = 0;
+        int checkoutState = 0; // 0 free, 1 held by others only, 2 held by the connected user
+        QStringList holders;   // user names, in the order they checked out
+    };
+
+    // Opens the data file; the user is set once the login has been checked.
+    VssSession(const QString &iniPath, const QString &dataFile);
+    void setUser(qint64 id, const QString &name)
+    {
+        m_userId = id;
+        m_userName = name;
+    }
+
+    StoreConnection &db() { return m_db; }
+    qint64 userId() const { return m_userId; }
+    const QString &userName() const { return m_userName; }
+    const QString &iniPath() const { return m_iniPath; }
+    qint64 currentProject() const { return m_currentProject; }
+    void setCurrentProject(qint64 id) { m_currentProject = id; }
+    bool multipleCheckouts();
+
+    // Throws kNotFound when no item answers the spec (for deleted: no deleted item of that name;
+    // of several, the one deleted last).
+    Row resolve(const QString &spec, bool deleted);
+    Row load(qint64 id);
+    // Whether a live item of the project other than exceptId holds the name (any letter case).
+    bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
+    QList<Row> children(qint64 projectId, bool includeDeleted);
+    // "$/A/B" of an item, from its current name and its parents.
+    QString specOf(qint64 id);
+    // The text of the newest content version at or below version (0: latest).
+    QByteArray content(qint64 id, int version);
+    // Appends a version; number is the next one of the item. Answers the number.
+    int addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,
+                   const QByteArray *content, const QString &label = QString(),
+                   const QString &labelComment = QString());
+    void dropOwnCheckout(qint64 itemId);
+    static qint64 now();
+
+private:
+    void addHolder(Row &row, qint64 userId, const QString &name) const;
+
+    QString m_iniPath;
+    StoreConnection m_db;
+    qint64 m_userId = 0;
+    QString m_userName;
+    qint64 m_currentProject = 1;
+};

@@ -1,0 +1,170 @@
+#include "platform/versionstore/VssStoreAdmin.h"
+
+#include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/StoreConnection.h"
+#include "platform/versionstore/StoreIni.h"
+#include "platform/versionstore/StoreSchema.h"
+#include "platform/versionstore/StoreTransaction.h"
+#include "platform/versionstore/VssError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+const QLatin1String kDataFileName("kovra-store.db");
+
+void checkUserName(const QString &name)
+{
+    if (name.isEmpty() || name.trimmed() != name || name.size() > 64)
+        VssError::raise(VssError::kInvalidName, QStringLiteral("'%1' is not a valid user name").arg(name));
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c == QLatin1Char(',') || c == QLatin1Char('\x7f'))
+            VssError::raise(VssError::kInvalidName, QStringLiteral("'%1' is not a valid user name").arg(name));
+}
+
+void insertUser(StoreConnection &db, const QString &name, const QString &hash, bool admin)
+{
+    auto q = db.query("SELECT id, removed FROM users WHERE name_key = ?1");
+    q.bind(1, ItemName::key(name));
+    if (q.next()) {
+        if (!q.integer(1))
+            VssError::raise(VssError::kUserExists, QStringLiteral("The user '%1' exists already").arg(name));
+        const qint64 id = q.integer(0);
+        db.query("UPDATE users SET name = ?1, pwhash = ?2, is_admin = ?3, removed = 0 WHERE id = ?4")
+            .bind(1, name)
+            .bind(2, hash)
+            .bind(3, admin ? 1 : 0)
+            .bind(4, id)
+            .run();
+        return;
+    }
+    db.query("INSERT INTO users(name, name_key, pwhash, is_admin) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, name)
+        .bind(2, ItemName::key(name))
+        .bind(3, hash)
+        .bind(4, admin ? 1 : 0)
+        .run();
+}
+} // namespace
+
+QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
+                              bool multipleCheckouts, PasswordHash::Cost cost)
+{
+    checkUserName(adminName);
+    const QString iniPath = QDir(folder).filePath(QString::fromLatin1(StoreIni::kFileName));
+    const QString dataPath = QDir(folder).filePath(kDataFileName);
+    if (QFileInfo::exists(iniPath) || QFileInfo::exists(dataPath))
+        VssError::raise(
+            VssError::kStoreExists,
+            QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
+    if (!QDir().mkpath(folder))
+        VssError::raise(VssError::kLocalFile,
+                        QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
+    const QString hash = PasswordHash::make(adminPassword, cost);
+    {
+        StoreConnection db(dataPath, true);
+        StoreSchema::create(db);
+        StoreTransaction tx(db);
+        insertUser(db, adminName, hash, true);
+        db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
+            .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
+            .run();
+        tx.commit();
+    }
+    // The ini file comes last: a store without it cannot be opened, so a failure above leaves
+    // nothing a user could pick.
+    StoreIni::write(iniPath, kDataFileName, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return iniPath;
+}
+
+qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const QString &userName,
+                            const QString &password, QString *storedName, bool *admin)
+{
+    auto q = db.query("SELECT id, name, pwhash, is_admin FROM users WHERE name_key = ?1 AND removed = 0");
+    q.bind(1, ItemName::key(userName));
+    const bool found = q.next();
+    // One answer for an unknown user and a wrong password: the message must not tell which
+    // user names exist.
+    if (!found || !PasswordHash::matches(q.text(2), password))
+        VssError::raise(VssError::kBadLogin,
+                        QStringLiteral("The user name or password is not valid for the version store '%1'")
+                            .arg(QDir::toNativeSeparators(iniPath)));
+    if (storedName)
+        *storedName = q.text(1);
+    if (admin)
+        *admin = q.integer(3) != 0;
+    return q.integer(0);
+}
+
+VssStoreAdmin::VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password)
+{
+    const StoreIni ini = StoreIni::read(iniPath);
+    m_db = std::make_unique<StoreConnection>(ini.dataFilePath(), false);
+    StoreSchema::check(*m_db);
+    m_userId = login(*m_db, iniPath, userName, password, &m_userName, &m_admin);
+}
+
+VssStoreAdmin::~VssStoreAdmin() = default;
+
+void VssStoreAdmin::requireAdmin() const
+{
+    if (!m_admin)
+        VssError::raise(VssError::kNoRight,
+                        QStringLiteral("Only an administrator of the store may do this; '%1' is none").arg(m_userName));
+}
+
+qint64 VssStoreAdmin::userId(const QString &name)
+{
+    auto q = m_db->query("SELECT id FROM users WHERE name_key = ?1 AND removed = 0");
+    q.bind(1, ItemName::key(name));
+    if (!q.next())
+        VssError::raise(VssError::kNotFound, QStringLiteral("The store has no user '%1'").arg(name));
+    return q.integer(0);
+}
+
+void VssStoreAdmin::AddUser(const QString &name, const QString &password, bool admin, PasswordHash::Cost cost)
+{
+    requireAdmin();
+    checkUserName(name);
+    const QString hash = PasswordHash::make(password, cost);
+    StoreTransaction tx(*m_db);
+    insertUser(*m_db, name, hash, admin);
+    tx.commit();
+}
+
+void VssStoreAdmin::RemoveUser(const QString &name)
+{
+    requireAdmin();
+    StoreTransaction tx(*m_db);
+    const qint64 id = userId(name);
+    if (id == m_userId)
+        VssError::raise(VssError::kNoRight, QStringLiteral("You cannot remove yourself"));
+    auto q = m_db->query("SELECT COUNT(*) FROM checkouts WHERE user_id = ?1");
+    q.bind(1, id);
+    if (q.next() && q.integer(0) > 0)
+        VssError::raise(VssError::kCheckedOut,
+                        QStringLiteral("The user '%1' still holds %2 check-out(s)").arg(name).arg(q.integer(0)));
+    m_db->query("UPDATE users SET removed = 1, pwhash = NULL, is_admin = 0 WHERE id = ?1").bind(1, id).run();
+    tx.commit();
+}
+
+void VssStoreAdmin::SetPassword(const QString &name, const QString &password, PasswordHash::Cost cost)
+{
+    const qint64 id = userId(name);
+    if (id != m_userId)
+        requireAdmin();
+    const QString hash = PasswordHash::make(password, cost);
+    StoreTransaction tx(*m_db);
+    m_db->query("UPDATE users SET pwhash = ?1 WHERE id = ?2").bind(1, hash).bind(2, id).run();
+    tx.commit();
+}
+
+QList<VssStoreAdmin::User> VssStoreAdmin::Users()
+{
+    QList<User> users;
+    auto q = m_db->query("SELECT name, is_admin FROM users WHERE removed = 0 ORDER BY name_key");
+    while (q.next())
+        users.append({q.text(0), q.integer(1) != 0});
+    return users;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/versionstore/PasswordHash.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class StoreConnection;
+
+// Creating stores and keeping their users. Every step on an existing store is made by a logged-in
+// user: managing users needs an administrator; a user may change only their own password.
+class VssStoreAdmin
+{
+public:
+    struct User
+    {
+        QString name;
+        bool admin = false;
+    };
+
+    // Makes a store in folder (created when missing): its "srcsafe.ini", its data file and its
+    // first administrator. Refused when the folder holds a store already. Answers the ini path.
+    static QString Create(const QString &folder, const QString &adminName, const QString &adminPassword,
+                          bool multipleCheckouts = false, PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+
+    // Throws as VssDatabase::Open does.
+    VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password);
+    ~VssStoreAdmin();
+
+    bool IsAdmin() const { return m_admin; }
+    void AddUser(const QString &name, const QString &password, bool admin = false,
+                 PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+    // Refused for the connected user, and for a user who still holds check-outs. The user's
+    // history keeps the name.
+    void RemoveUser(const QString &name);
+    void SetPassword(const QString &name, const QString &password,
+                     PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+    // Live users, by name.
+    QList<User> Users();
+
+    // Checks a login on an open data file; answers the user's id and stored name, throws kBadLogin.
+    static qint64 login(StoreConnection &db, const QString &iniPath, const QString &userName, const QString &password,
+                        QString *storedName, bool *admin);
+
+private:
+    void requireAdmin() const;
+    qint64 userId(const QString &name);
+
+    std::unique_ptr<StoreConnection> m_db;
+    qint64 m_userId = 0;
+    QString m_userName;
+    bool m_admin = false;
+};

@@ -1,0 +1,263 @@
+#include "StoreCommands.h"
+
+#include "platform/base/KovraError.h"
+#include "platform/versionstore/VssCheckout.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssStoreAdmin.h"
+#include "platform/versionstore/VssVersion.h"
+
+#include <functional>
+
+namespace {
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    const char *text;
+};
+
+// The acting user of every command on an existing store is given with --as (default Admin); the
+// tool reads that user's password first, then any new password.
+const Command kCommands[] = {
+    {"create", "create <folder> [--admin NAME] [--multiple-checkouts]",
+     "Makes a new version store in <folder> (created when missing): its \"srcsafe.ini\", its data\n"
+     "file and the administrator NAME (default Admin), whose password is read next. With\n"
+     "--multiple-checkouts several users may hold one file checked out at a time; otherwise one."},
+    {"add-user", "add-user <srcsafe.ini> <name> [--admin] [--as USER]",
+     "Adds the user <name> (an administrator with --admin). Needs an administrator; reads the\n"
+     "acting user's password, then the new user's password."},
+    {"remove-user", "remove-user <srcsafe.ini> <name> [--as USER]",
+     "Removes the user <name>: the user can no longer log in, history keeps the name. Refused while\n"
+     "the user holds check-outs. Needs an administrator."},
+    {"set-password", "set-password <srcsafe.ini> <name> [--as USER]",
+     "Sets the password of <name>. An administrator may set anyone's, other users their own.\n"
+     "Reads the acting user's password, then the new one."},
+    {"users", "users <srcsafe.ini> [--as USER]", "Lists the users; administrators are marked with \"*\"."},
+    {"projects", "projects <srcsafe.ini> [<project>] [--as USER]",
+     "Lists the project tree below <project> (default \"$/\"), one project spec per line."},
+    {"items", "items <srcsafe.ini> <project> [--deleted] [--as USER]",
+     "Lists the items of <project>: kind, name, and who holds a file checked out; with --deleted\n"
+     "the deleted items too."},
+    {"history", "history <srcsafe.ini> <item> [--as USER]",
+     "Shows the versions of <item> (a full spec such as $/Db/12.sp), newest first: number, date,\n"
+     "user, action and comment."},
+};
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+} // namespace
+
+QString StoreCommands::takeOption(QStringList &args, const QString &name, const QString &def)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0 || i + 1 >= args.size())
+        return def;
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
+bool StoreCommands::takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
+
+int StoreCommands::usage(const QString &command)
+{
+    const Command *c = findCommand(command);
+    m_err << "usage: kovra-store " << (c ? QString::fromLatin1(c->synopsis) : QStringLiteral("<command> ...")) << '\n'
+          << "Run \"kovra-store --help\" for the list of commands.\n";
+    return 2;
+}
+
+int StoreCommands::help(const QString &command)
+{
+    if (const Command *c = findCommand(command)) {
+        m_out << "kovra-store " << c->synopsis << "\n\n" << c->text << '\n';
+        return 0;
+    }
+    m_out << "kovra-store - keeps KOVRA version stores and their users.\n\n"
+             "Passwords are never taken from the command line: on a terminal they are asked without\n"
+             "echo; otherwise each is read as one line of standard input, in the order the command\n"
+             "names them. Commands on an existing store act as the user given with --as (default\n"
+             "Admin).\n\nCommands:\n";
+    for (const Command &c : kCommands)
+        m_out << "  " << c.synopsis << '\n';
+    m_out << "\n\"kovra-store help <command>\" explains one command.\n";
+    return 0;
+}
+
+int StoreCommands::run(QStringList arguments)
+{
+    if (arguments.isEmpty())
+        return usage(QString());
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
+        return help(arguments.value(0));
+    if (takeFlag(arguments, QStringLiteral("--help")))
+        return help(command);
+    const std::pair<const char *, int (StoreCommands::*)(const QStringList &)> table[] = {
+        {"create", &StoreCommands::create},
+        {"add-user", &StoreCommands::addUser},
+        {"remove-user", &StoreCommands::removeUser},
+        {"set-password", &StoreCommands::setPassword},
+        {"users", &StoreCommands::users},
+        {"projects", &StoreCommands::projects},
+        {"items", &StoreCommands::items},
+        {"history", &StoreCommands::history},
+    };
+    for (const auto &[name, handler] : table) {
+        if (command != QLatin1String(name))
+            continue;
+        try {
+            return (this->*handler)(arguments);
+        } catch (const KovraError &e) {
+            m_err << "kovra-store: " << e.description() << '\n';
+            return 1;
+        }
+    }
+    m_err << "kovra-store: unknown command '" << command << "'\n";
+    return usage(QString());
+}
+
+int StoreCommands::create(const QStringList &given)
+{
+    QStringList args = given;
+    const QString admin = takeOption(args, QStringLiteral("--admin"), QStringLiteral("Admin"));
+    const bool multiple = takeFlag(args, QStringLiteral("--multiple-checkouts"));
+    if (args.size() != 1)
+        return usage(QStringLiteral("create"));
+    const QString password = m_passwords.readNew(QStringLiteral("Password for %1").arg(admin));
+    const QString ini = VssStoreAdmin::Create(args[0], admin, password, multiple);
+    m_out << "Created the version store " << ini << " with the administrator " << admin << ".\n";
+    return 0;
+}
+
+namespace {
+// Logs in as the acting user of a command on an existing store.
+std::unique_ptr<VssStoreAdmin> actingAdmin(const QString &ini, const QString &user, PasswordReader &passwords)
+{
+    return std::make_unique<VssStoreAdmin>(ini, user, passwords.read(QStringLiteral("Password for %1").arg(user)));
+}
+
+VssDatabase actingUser(const QString &ini, const QString &user, PasswordReader &passwords)
+{
+    VssDatabase db;
+    db.Open(ini, user, passwords.read(QStringLiteral("Password for %1").arg(user)));
+    return db;
+}
+} // namespace
+
+int StoreCommands::addUser(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    const bool admin = takeFlag(args, QStringLiteral("--admin"));
+    if (args.size() != 2)
+        return usage(QStringLiteral("add-user"));
+    auto store = actingAdmin(args[0], as, m_passwords);
+    store->AddUser(args[1], m_passwords.readNew(QStringLiteral("Password for %1").arg(args[1])), admin);
+    m_out << "Added the user " << args[1] << (admin ? " (administrator)" : "") << ".\n";
+    return 0;
+}
+
+int StoreCommands::removeUser(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    if (args.size() != 2)
+        return usage(QStringLiteral("remove-user"));
+    actingAdmin(args[0], as, m_passwords)->RemoveUser(args[1]);
+    m_out << "Removed the user " << args[1] << ".\n";
+    return 0;
+}
+
+int StoreCommands::setPassword(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    if (args.size() != 2)
+        return usage(QStringLiteral("set-password"));
+    auto store = actingAdmin(args[0], as, m_passwords);
+    store->SetPassword(args[1], m_passwords.readNew(QStringLiteral("New password for %1").arg(args[1])));
+    m_out << "Changed the password of " << args[1] << ".\n";
+    return 0;
+}
+
+int StoreCommands::users(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    if (args.size() != 1)
+        return usage(QStringLiteral("users"));
+    for (const VssStoreAdmin::User &u : actingAdmin(args[0], as, m_passwords)->Users())
+        m_out << u.name << (u.admin ? "*" : "") << '\n';
+    return 0;
+}
+
+int StoreCommands::projects(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    if (args.size() != 1 && args.size() != 2)
+        return usage(QStringLiteral("projects"));
+    VssDatabase db = actingUser(args[0], as, m_passwords);
+    const VssItem top = db.VSSItem(args.value(1, QStringLiteral("$/")));
+    if (top.Type() != 0) {
+        m_err << "kovra-store: " << args.value(1) << " is not a project\n";
+        return 1;
+    }
+    const std::function<void(const VssItem &)> walk = [&](const VssItem &project) {
+        m_out << project.Spec() << '\n';
+        for (const VssItem &child : project.Items(false))
+            if (child.Type() == 0)
+                walk(child);
+    };
+    walk(top);
+    return 0;
+}
+
+int StoreCommands::items(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    const bool deleted = takeFlag(args, QStringLiteral("--deleted"));
+    if (args.size() != 2)
+        return usage(QStringLiteral("items"));
+    VssDatabase db = actingUser(args[0], as, m_passwords);
+    for (const VssItem &item : db.VSSItem(args[1]).Items(deleted)) {
+        QStringList holders;
+        for (const VssCheckout &c : item.Checkouts())
+            holders << c.Username();
+        m_out << (item.Type() == 0 ? "project " : "file    ") << item.Name()
+              << (item.Deleted() ? QStringLiteral(" (deleted)") : QString())
+              << (holders.isEmpty() ? QString()
+                                    : QStringLiteral("  checked out by ") + holders.join(QStringLiteral(", ")))
+              << '\n';
+    }
+    return 0;
+}
+
+int StoreCommands::history(const QStringList &given)
+{
+    QStringList args = given;
+    const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
+    if (args.size() != 2)
+        return usage(QStringLiteral("history"));
+    VssDatabase db = actingUser(args[0], as, m_passwords);
+    for (const VssVersion &v : db.VSSItem(args[1]).Versions()) {
+        m_out << v.VersionNumber() << "  " << v.Date().toString(Qt::ISODate) << "  " << v.Username() << "  "
+              << v.Action();
+        if (!v.Comment().isEmpty())
+            m_out << "  - " << v.Comment();
+        if (!v.LabelComment().isEmpty())
+            m_out << "  - " << v.LabelComment();
+        m_out << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "StoreCommands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    StoreCommands commands(out, err);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const int code = commands.run(args);
+    out.flush();
+    err.flush();
+    return code;
+}

@@ -1,0 +1,200 @@
+#include "VssConnectionFixture.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/RandomSource.h"
+#include "support/QtPrinters.h"
+
+using KOVRAVSSConnection = VssConnectionFixture;
+
+TEST(KOVRAVSSSettings, WorkingFolderAndItemFileNames)
+{
+    KOVRAVSS vss;
+    EXPECT_FALSE(vss.ConnectionOpen());
+    EXPECT_FALSE(vss.StorePassword());
+    EXPECT_EQ(vss.IniFile(), QString());
+    const std::pair<QString, QString> cases[] = {
+        {"/home/u/work", "/home/u/work/"}, {"/home/u/work/", "/home/u/work/"}, {"", "/"}};
+    for (const auto &[set, read] : cases) {
+        vss.SetGeneralWorkingFolder(set);
+        EXPECT_EQ(vss.GeneralWorkingFolder(), read);
+    }
+    vss.SetGeneralWorkingFolder(QStringLiteral("/w"));
+    EXPECT_EQ(vss.GetItemFileName(QStringLiteral("12.sp")), QStringLiteral("/w/12.sp"));
+    EXPECT_EQ(vss.GetItemFileName(QStringLiteral("tmp.12.sp")), QStringLiteral("/w/tmp.12.sp"));
+}
+
+TEST_F(KOVRAVSSConnection, OpenWithEmptyArgumentsUsesTheStoredSettings)
+{
+    EXPECT_TRUE(m_vss->ConnectionOpen());
+    EXPECT_EQ(m_vss->UserName(), QStringLiteral("anna"));
+    EXPECT_EQ(m_vss->Project(), QStringLiteral("$/Db"));
+    EXPECT_EQ(m_vss->GeneralWorkingFolder(), m_work + QLatin1Char('/'));
+    m_vss->CloseConnection();
+    EXPECT_FALSE(m_vss->ConnectionOpen());
+    EXPECT_FALSE(m_vss->ItemExists(QStringLiteral("x")));
+
+    EXPECT_EQ(m_vss->OpenConnection(), QString());
+    EXPECT_TRUE(m_vss->ConnectionOpen());
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+    // The project is the store's current project: a plain item name lands in it.
+    EXPECT_TRUE(m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("x")));
+    EXPECT_NO_THROW(open(QStringLiteral("Admin"), kAdminPassword).VSSItem(QStringLiteral("$/Db/1.sp")));
+}
+
+TEST_F(KOVRAVSSConnection, PasswordPromptRules)
+{
+    struct Case
+    {
+        const char *what;
+        bool storePassword;
+        bool silent;
+        bool ignoreFlag;
+        std::optional<ScriptedUserInterface::LoginAnswer> answer; // nullopt: no prompt expected
+        QString result;                                           // "" or a text the result starts with
+        int messages;
+    };
+    const QString notEntered = QStringLiteral("Password was not entered!");
+    const QString badLogin = QStringLiteral("The user name or password is not valid");
+    const std::vector<Case> cases = {
+        {"cancelled prompt", false, false, false, ScriptedUserInterface::LoginAnswer{false, {}, {}}, notEntered, 1},
+        {"cancelled prompt, silent", false, true, false, ScriptedUserInterface::LoginAnswer{false, {}, {}}, notEntered,
+         0},
+        {"confirmed prompt", false, false, false,
+         ScriptedUserInterface::LoginAnswer{true, QStringLiteral("Ben"), kBenPassword}, QString(), 0},
+        {"stored empty password", true, false, false, std::nullopt, badLogin, 1},
+        {"ignore flag", false, true, true, std::nullopt, badLogin, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto vss = std::make_shared<KOVRAVSS>();
+        vss->SetIniFile(m_ini);
+        vss->SetUserName(QStringLiteral("anna"));
+        vss->SetProject(QStringLiteral("$/Db"));
+        vss->SetStorePassword(c.storePassword);
+        m_ui->clear();
+        if (c.answer)
+            m_ui->answerLogin(*c.answer);
+        const QString result = vss->OpenConnection({}, {}, {}, {}, m_work, c.silent, c.ignoreFlag);
+        EXPECT_TRUE(c.result.isEmpty() ? result.isEmpty() : result.startsWith(c.result)) << result.toStdString();
+        const auto prompts = std::count_if(m_ui->shown.begin(), m_ui->shown.end(),
+                                           [](const auto &s) { return s.kind == QLatin1String("VSSLogin"); });
+        EXPECT_EQ(prompts, c.answer ? 1 : 0);
+        const QList<ScriptedUserInterface::Shown> messages = m_ui->messages();
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(messages[0].title, QStringLiteral("Connection Error"));
+            EXPECT_EQ(messages[0].text, result);
+            EXPECT_EQ(messages[0].style, Msg::Critical);
+        }
+        EXPECT_EQ(vss->ConnectionOpen(), result.isEmpty());
+        if (c.answer && c.answer->ok) {
+            EXPECT_EQ(vss->UserName(), QStringLiteral("Ben"));
+            EXPECT_EQ(vss->Password(), kBenPassword);
+        } else {
+            EXPECT_EQ(vss->UserName(), QStringLiteral("anna"));
+            EXPECT_EQ(vss->Password(), QString());
+        }
+    }
+}
+
+TEST_F(KOVRAVSSConnection, NoPromptOnceOpenedAndFailuresCloseAndKeepSettings)
+{
+    m_vss->SetPassword(QString());
+    const QString result = m_vss->OpenConnection({}, {}, {}, {}, {}, true);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("The user name or password"))) << result.toStdString();
+    EXPECT_TRUE(m_ui->shown.isEmpty()) << "no prompt after the first successful open";
+    EXPECT_FALSE(m_vss->ConnectionOpen());
+
+    m_vss->SetPassword(kAnnaPassword);
+    ASSERT_EQ(m_vss->OpenConnection(), QString());
+    const QString missing = m_vss->OpenConnection({}, {}, {}, QStringLiteral("$/Nowhere"), m_dir.path(), true);
+    EXPECT_FALSE(missing.isEmpty());
+    EXPECT_FALSE(m_vss->ConnectionOpen());
+    EXPECT_EQ(m_vss->Project(), QStringLiteral("$/Db"));
+    EXPECT_EQ(m_vss->GeneralWorkingFolder(), m_work + QLatin1Char('/'));
+}
+
+TEST_F(KOVRAVSSConnection, TestConnectionAnswersTheErrorText)
+{
+    KOVRAVSS fresh;
+    const QString wrongIni = m_dir.filePath(QStringLiteral("none/srcsafe.ini"));
+    const struct
+    {
+        QString ini, user, password, project;
+        bool ok;
+    } cases[] = {
+        {m_ini, "anna", kAnnaPassword, "", true},           {m_ini, "anna", kAnnaPassword, "$\\Db\\", true},
+        {m_ini, "anna", kAnnaPassword, "$/Missing", false}, {m_ini, "anna", "wrong", "", false},
+        {m_ini, "nobody", kAnnaPassword, "", false},        {wrongIni, "anna", kAnnaPassword, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.user + " " + c.project).toStdString());
+        const QString answer = fresh.TestConnection(c.ini, c.user, c.password, c.project);
+        EXPECT_EQ(answer.isEmpty(), c.ok) << answer.toStdString();
+    }
+    EXPECT_FALSE(fresh.ConnectionOpen());
+    EXPECT_EQ(fresh.IniFile(), QString());
+}
+
+TEST_F(KOVRAVSSConnection, SubProjectsAndNewProjects)
+{
+    EXPECT_EQ(m_vss->GetProjectSubFolders(QStringLiteral("$/Db")), QStringList({""}));
+    EXPECT_EQ(m_vss->CreateNewProject(QStringLiteral("$\\Db\\"), QStringLiteral("Views")), QString());
+    EXPECT_EQ(m_vss->CreateNewProject(QStringLiteral("$\\Db\\"), QStringLiteral("Procs")), QString());
+    m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("x"));
+    EXPECT_EQ(m_vss->GetProjectSubFolders(QStringLiteral("$\\Db\\")), QStringList({"", "Procs", "Views"}));
+
+    const std::pair<QString, QString> failures[] = {
+        {"views", "The Project '$\\Db\\views' already exists!"},
+        {"a/b", "The Project 'a/b' could not be added (Problem with the name structure)!"},
+        {"a:b", "The New Project Name 'a:b' is invalid!"},
+    };
+    for (const auto &[name, text] : failures)
+        EXPECT_EQ(m_vss->CreateNewProject(QStringLiteral("$\\Db\\"), name), text);
+    EXPECT_TRUE(m_vss->CreateNewProject(QStringLiteral("$/Missing"), QStringLiteral("x")).contains("$/Missing"));
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+    EXPECT_THROW(m_vss->GetProjectSubFolders(QStringLiteral("$/Missing")), KovraError);
+}
+
+TEST_F(KOVRAVSSConnection, GetDateSpansTheProjectsItems)
+{
+    QString start = QStringLiteral("x"), end = QStringLiteral("y");
+    m_vss->GetDate(start, end);
+    EXPECT_EQ(start, QStringLiteral("2100.01.01"));
+    EXPECT_EQ(end, QStringLiteral("1900.01.01"));
+
+    const QDateTime first(QDate(2023, 5, 6), QTime(7, 8, 9));
+    auto clock = std::make_unique<FixedClock>(first);
+    FixedClock *c = clock.get();
+    Clock::install(std::move(clock));
+    m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("a"));
+    c->advanceSecs(3600);
+    m_vss->ChangeItemContent(QStringLiteral("1.sp"), QStringLiteral("b"));
+    c->advanceSecs(86400);
+    m_vss->AddItem(QStringLiteral("2.sp"), QStringLiteral("c"));
+    m_vss->RemoveItem(QStringLiteral("2.sp")); // deleted items count
+    Clock::install(nullptr);
+
+    m_vss->GetDate(start, end);
+    EXPECT_EQ(start, KOVRAVSS::DateText(first));
+    EXPECT_EQ(end, KOVRAVSS::DateText(first.addSecs(3600 + 86400)));
+    EXPECT_EQ(KOVRAVSS::DateFromText(end), first.addSecs(3600 + 86400));
+}
+
+// The temporary name of an older version is fourteen digits of local time, the random number
+// and ".tmp": a file of exactly that name is overwritten and removed by the read.
+TEST_F(KOVRAVSSConnection, TemporaryVersionFilesAreNamedByClockAndRandom)
+{
+    m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("one"));
+    m_vss->ChangeItemContent(QStringLiteral("1.sp"), QStringLiteral("two"));
+    Clock::install(std::make_unique<FixedClock>(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))));
+    RandomSource::install(std::make_unique<SequenceRandom>(std::vector<int>{77, 1001}));
+    const QString expected = working(QStringLiteral("2024010203040577.tmp"));
+    writeFile(expected, "stale");
+    EXPECT_EQ(m_vss->ItemContentForVersion(QStringLiteral("1.sp"), 1), QStringLiteral("one"));
+    EXPECT_FALSE(QFileInfo::exists(expected));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), false, 2), QStringLiteral("two"));
+    Clock::install(nullptr);
+    RandomSource::install(nullptr);
+    EXPECT_EQ(workFolderFiles(), QStringList({"1.sp"}));
+}

@@ -1,0 +1,109 @@
+#include "core/connections/KOVRAVSS.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct ToolRun
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the admin tool with the given arguments, feeding stdin (passwords, one per line).
+ToolRun tool(const QStringList &args, const QByteArray &stdinText = QByteArray())
+{
+    QProcess p;
+    p.start(QStringLiteral(KOVRA_STORE_TOOL), args);
+    if (!p.waitForStarted())
+        return {};
+    p.write(stdinText);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+} // namespace
+
+// An administrator makes a store and a user in a shell session; the program's connection then
+// opens it with that user and works in it.
+TEST(KovraStoreTool, ShellSessionMakesAStoreThatTheConnectionOpens)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    const QString ini = folder + QStringLiteral("/srcsafe.ini");
+
+    ToolRun r = tool({"create", folder, "--admin", "Boss"}, "boss pw\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    r = tool({"add-user", ini, "carla", "--as", "Boss"}, "boss pw\ncarla pw\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = tool({"users", ini, "--as", "boss"}, "boss pw\n");
+    EXPECT_EQ(r.out, QStringLiteral("Boss*\ncarla\n"));
+
+    ScopedScriptedUI ui;
+    auto vss = std::make_shared<KOVRAVSS>();
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    ASSERT_EQ(vss->OpenConnection(ini, QStringLiteral("carla"), QStringLiteral("carla pw"), QStringLiteral("$/"), work),
+              QString());
+    ASSERT_EQ(vss->CreateNewProject(QStringLiteral("$/"), QStringLiteral("Db")), QString());
+    ASSERT_EQ(vss->OpenConnection(QString(), QString(), QString(), QStringLiteral("$/Db")), QString());
+    ASSERT_TRUE(vss->AddItem(QStringLiteral("12.sp"), QStringLiteral("CREATE PROCEDURE p AS SELECT 1"), false,
+                             QStringLiteral("first")));
+    ASSERT_TRUE(vss->CheckOut(QStringLiteral("12.sp")));
+
+    r = tool({"projects", ini, "--as", "carla"}, "carla pw\n");
+    EXPECT_EQ(r.out, QStringLiteral("$/\n$/Db\n"));
+    r = tool({"items", ini, "$/Db", "--as", "carla"}, "carla pw\n");
+    EXPECT_EQ(r.out, QStringLiteral("file    12.sp  checked out by carla\n"));
+    r = tool({"history", ini, "$/Db/12.sp", "--as", "carla"}, "carla pw\n");
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("1  "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("carla  Created  - first"))) << r.out.toStdString();
+    EXPECT_TRUE(ui->shown.isEmpty());
+}
+
+TEST(KovraStoreTool, RefusalsAndUsage)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    const QString ini = folder + QStringLiteral("/srcsafe.ini");
+    ASSERT_EQ(tool({"create", folder}, "pw\n").code, 0);
+
+    const struct
+    {
+        QStringList args;
+        QByteArray input;
+        int code;
+        const char *err;
+    } cases[] = {
+        {{"create", folder}, "pw\n", 1, "holds a version store already"},
+        {{"users", ini}, "wrong\n", 1, "user name or password is not valid"},
+        {{"users", ini}, "", 1, "standard input ended"},
+        {{"users", dir.filePath("none/srcsafe.ini")}, "pw\n", 1, "does not exist or cannot be read"},
+        {{"items", ini, "$/Missing"}, "pw\n", 1, "is not an existing item or project"},
+        {{"add-user", ini}, "", 2, "usage: kovra-store add-user"},
+        {{"frobnicate"}, "", 2, "unknown command"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = tool(c.args, c.input);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("wrong")));
+    }
+    const ToolRun help = tool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char *command :
+         {"create", "add-user", "remove-user", "set-password", "users", "projects", "items", "history"}) {
+        EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + QString::fromLatin1(command))) << command;
+        const ToolRun one = tool({"help", command});
+        EXPECT_EQ(one.code, 0);
+        EXPECT_GT(one.out.count(QLatin1Char('\n')), 2) << command;
+    }
+}

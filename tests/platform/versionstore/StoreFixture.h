@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/base/KovraError.h"
+#include "platform/versionstore/VssCheckout.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssStoreAdmin.h"
+#include "platform/versionstore/VssVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A fresh store in a private temporary folder with the administrator "Admin" and the users
+// "anna" and "ben", plus a working folder. Hashes use the minimal cost so that hundreds of logins
+// stay quick; the login path is the same.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    static inline const QString kAdminPassword = QStringLiteral("adm1n pass");
+    static inline const QString kAnnaPassword = QStringLiteral("anna's secret");
+    static inline const QString kBenPassword = QStringLiteral("  ben  ");
+
+    void SetUp() override { makeStore(false); }
+
+    void makeStore(bool multipleCheckouts)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_storeFolder = m_dir.filePath(multipleCheckouts ? QStringLiteral("multi") : QStringLiteral("store"));
+        m_ini = VssStoreAdmin::Create(m_storeFolder, QStringLiteral("Admin"), kAdminPassword, multipleCheckouts,
+                                      PasswordHash::Cost::Minimal);
+        VssStoreAdmin admin(m_ini, QStringLiteral("Admin"), kAdminPassword);
+        admin.AddUser(QStringLiteral("anna"), kAnnaPassword, false, PasswordHash::Cost::Minimal);
+        admin.AddUser(QStringLiteral("Ben"), kBenPassword, false, PasswordHash::Cost::Minimal);
+        m_work = m_dir.filePath(multipleCheckouts ? QStringLiteral("work-multi") : QStringLiteral("work"));
+        QDir().mkpath(m_work);
+    }
+
+    VssDatabase open(const QString &user, const QString &password) const
+    {
+        VssDatabase db;
+        db.Open(m_ini, user, password);
+        return db;
+    }
+    VssDatabase anna() const { return open(QStringLiteral("anna"), kAnnaPassword); }
+    VssDatabase ben() const { return open(QStringLiteral("Ben"), kBenPassword); }
+
+    QString workFile(const QString &name) const { return QDir(m_work).filePath(name); }
+    QString dataFile() const { return QDir(m_storeFolder).filePath(QStringLiteral("kovra-store.db")); }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        if (f.exists())
+            f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The error number a step throws, 0 when it succeeds.
+    static qint32 errorOf(const std::function<void()> &step)
+    {
+        try {
+            step();
+        } catch (const KovraError &e) {
+            return e.number();
+        }
+        return 0;
+    }
+    static bool isReadOnly(const QString &path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
+
+    // Adds a file item with text to project (a spec) as the given user.
+    VssItem addFile(VssDatabase &db, const QString &project, const QString &name, const QByteArray &text,
+                    const QString &comment = QString())
+    {
+        const QString path = workFile(name);
+        writeFile(path, text);
+        VssItem item = db.VSSItem(project).Add(path, comment);
+        QFile::remove(path);
+        return item;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_storeFolder;
+    QString m_ini;
+    QString m_work;
+};

@@ -1,0 +1,268 @@
+#include "StoreFixture.h"
+
+#include "platform/base/Clock.h"
+#include "platform/versionstore/VssCheckout.h"
+#include "platform/versionstore/VssError.h"
+#include "platform/versionstore/VssVersion.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+QStringList namesOf(const QList<VssItem> &items)
+{
+    QStringList names;
+    for (const VssItem &i : items)
+        names << i.Name() + (i.Deleted() ? QStringLiteral(" (deleted)") : QString());
+    return names;
+}
+
+// Installs a fixed clock for one test.
+class ClockScope
+{
+public:
+    explicit ClockScope(const QDateTime &t)
+    {
+        auto c = std::make_unique<FixedClock>(t);
+        m_clock = c.get();
+        Clock::install(std::move(c));
+    }
+    ~ClockScope() { Clock::install(nullptr); }
+    FixedClock &operator*() { return *m_clock; }
+
+private:
+    FixedClock *m_clock;
+};
+} // namespace
+
+using StoreItems = StoreFixture;
+
+TEST_F(StoreItems, AddGetKeepBytesAndReadOnlyWorkingCopies)
+{
+    VssDatabase db = anna();
+    const QByteArray text("CREATE PROCEDURE p\r\nAS\r\n  SELECT N'\xc3\xa4'\n-- no final break");
+    VssItem item = addFile(db, QStringLiteral("$/"), QStringLiteral("12.sp"), text, QStringLiteral("first"));
+    EXPECT_EQ(item.Type(), 1);
+    EXPECT_EQ(item.VersionNumber(), 1);
+    EXPECT_EQ(item.IsCheckedOut(), 0);
+
+    const QString path = workFile(QStringLiteral("12.sp"));
+    db.VSSItem(QStringLiteral("$/12.sp")).Get(path);
+    EXPECT_EQ(readFile(path), text);
+    EXPECT_TRUE(isReadOnly(path));
+    // Get replaces a read-only copy, and an empty text stays empty.
+    VssItem empty = addFile(db, QStringLiteral("$/"), QStringLiteral("empty.sp"), QByteArray());
+    empty.Get(path);
+    EXPECT_EQ(readFile(path), QByteArray());
+
+    EXPECT_EQ(errorOf([&] { addFile(db, QStringLiteral("$/"), QStringLiteral("12.SP"), "again"); }),
+              VssError::kAlreadyExists);
+    EXPECT_EQ(errorOf([&] { db.VSSItem(QStringLiteral("$/")).Add(workFile(QStringLiteral("none.sp")), QString()); }),
+              VssError::kLocalFile);
+    EXPECT_EQ(errorOf([&] { item.Add(path, QString()); }), VssError::kWrongType);
+    EXPECT_EQ(errorOf([&] { db.VSSItem(QStringLiteral("$/")).Get(path); }), VssError::kWrongType);
+}
+
+TEST_F(StoreItems, CheckOutCycleIsEnforcedByTheStore)
+{
+    VssDatabase a = anna();
+    VssDatabase b = ben();
+    addFile(a, QStringLiteral("$/"), QStringLiteral("7.vw"), "v1");
+    const QString aPath = workFile(QStringLiteral("a.7.vw"));
+    const QString bPath = workFile(QStringLiteral("b.7.vw"));
+
+    VssItem mine = a.VSSItem(QStringLiteral("$/7.vw"));
+    VssItem theirs = b.VSSItem(QStringLiteral("$/7.vw")); // read while free: a stale view later
+    mine.Checkout(QStringLiteral("editing"), aPath);
+    EXPECT_EQ(mine.IsCheckedOut(), 2);
+    EXPECT_EQ(readFile(aPath), QByteArray("v1"));
+    EXPECT_FALSE(isReadOnly(aPath));
+    EXPECT_EQ(b.VSSItem(QStringLiteral("$/7.vw")).IsCheckedOut(), 1);
+
+    // Whatever the stale object believes, the store decides.
+    EXPECT_EQ(theirs.IsCheckedOut(), 0);
+    EXPECT_EQ(errorOf([&] { theirs.Checkout(QString(), bPath); }), VssError::kCheckedOut);
+    EXPECT_EQ(errorOf([&] { theirs.Checkin(QString(), aPath); }), VssError::kNotCheckedOut);
+    EXPECT_EQ(errorOf([&] { theirs.UndoCheckout(bPath); }), VssError::kNotCheckedOut);
+    EXPECT_EQ(errorOf([&] { mine.Checkout(QString(), aPath); }), VssError::kCheckedOut);
+    EXPECT_FALSE(QFileInfo::exists(bPath));
+
+    const QList<VssCheckout> outs = theirs.Checkouts();
+    ASSERT_EQ(outs.size(), 1);
+    EXPECT_EQ(outs[0].Username(), QStringLiteral("anna"));
+    EXPECT_EQ(outs[0].Comment(), QStringLiteral("editing"));
+
+    writeFile(aPath, "v2");
+    mine.Checkin(QStringLiteral("second"), aPath);
+    EXPECT_EQ(mine.IsCheckedOut(), 0);
+    EXPECT_EQ(mine.VersionNumber(), 2);
+    EXPECT_TRUE(isReadOnly(aPath));
+    theirs.Get(bPath);
+    EXPECT_EQ(readFile(bPath), QByteArray("v2"));
+
+    // Undo puts the latest text back over the edits and keeps the history.
+    theirs.Checkout(QString(), bPath);
+    writeFile(bPath, "thrown away");
+    theirs.UndoCheckout(bPath);
+    EXPECT_EQ(readFile(bPath), QByteArray("v2"));
+    EXPECT_TRUE(isReadOnly(bPath));
+    EXPECT_EQ(theirs.VersionNumber(), 2);
+    EXPECT_EQ(theirs.IsCheckedOut(), 0);
+
+    // A check-in whose working file is gone changes nothing.
+    theirs.Checkout(QString(), bPath);
+    QFile::remove(bPath);
+    EXPECT_EQ(errorOf([&] { theirs.Checkin(QString(), bPath); }), VssError::kLocalFile);
+    EXPECT_EQ(theirs.IsCheckedOut(), 2);
+    EXPECT_EQ(theirs.VersionNumber(), 2);
+}
+
+TEST_F(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
+{
+    for (const bool multiple : {false, true}) {
+        SCOPED_TRACE(multiple ? "multiple" : "exclusive");
+        if (multiple)
+            makeStore(true);
+        VssDatabase a = anna();
+        VssDatabase b = ben();
+        VssDatabase admin = open(QStringLiteral("admin"), kAdminPassword);
+        addFile(a, QStringLiteral("$/"), QStringLiteral("1.sp"), "x");
+        b.VSSItem(QStringLiteral("$/1.sp")).Checkout(QString(), workFile(QStringLiteral("b")));
+        VssItem item = a.VSSItem(QStringLiteral("$/1.sp"));
+        const qint32 second = errorOf([&] { item.Checkout(QString(), workFile(QStringLiteral("a"))); });
+        const qint32 third = errorOf(
+            [&] { admin.VSSItem(QStringLiteral("$/1.sp")).Checkout(QString(), workFile(QStringLiteral("c"))); });
+        EXPECT_EQ(second, multiple ? 0 : VssError::kCheckedOut);
+        EXPECT_EQ(third, multiple ? 0 : VssError::kCheckedOut);
+        QStringList holders;
+        for (const VssCheckout &c : item.Checkouts())
+            holders << c.Username();
+        EXPECT_EQ(holders, multiple ? QStringList({"Ben", "anna", "Admin"}) : QStringList({"Ben"}));
+        EXPECT_EQ(item.IsCheckedOut(), multiple ? 2 : 1);
+    }
+}
+
+TEST_F(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
+{
+    VssDatabase a = anna();
+    VssItem root = a.VSSItem(QStringLiteral("$/"));
+    root.NewSubproject(QStringLiteral("Views"), QString());
+    addFile(a, QStringLiteral("$/"), QStringLiteral("b.sp"), "b");
+    addFile(a, QStringLiteral("$/"), QStringLiteral("A.sp"), "a");
+    addFile(a, QStringLiteral("$/"), QStringLiteral("c.sp"), "c");
+    a.VSSItem(QStringLiteral("$/c.sp")).SetDeleted(true);
+    addFile(a, QStringLiteral("$/"), QStringLiteral("c.sp"), "c again");
+    ben().VSSItem(QStringLiteral("$/b.sp")).Checkout(QString(), workFile(QStringLiteral("bb")));
+    a.VSSItem(QStringLiteral("$/A.sp")).Checkout(QString(), workFile(QStringLiteral("aa")));
+
+    EXPECT_EQ(namesOf(root.Items(false)), QStringList({"A.sp", "b.sp", "c.sp", "Views"}));
+    EXPECT_EQ(namesOf(root.Items(true)), QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp", "Views"}));
+    QList<int> states;
+    for (const VssItem &i : root.Items(false))
+        states << i.IsCheckedOut();
+    EXPECT_EQ(states, QList<int>({2, 1, 0, 0}));
+    EXPECT_EQ(root.Items(false).last().Type(), 0);
+}
+
+TEST_F(StoreItems, DeleteRecoverAndRenameKeepHistory)
+{
+    VssDatabase a = anna();
+    VssItem item = addFile(a, QStringLiteral("$/"), QStringLiteral("5.sp"), "one");
+    const QString path = workFile(QStringLiteral("5.sp"));
+    item.Checkout(QString(), path);
+    writeFile(path, "two");
+    item.Checkin(QString(), path);
+
+    // Another user's check-out blocks a delete; the holder's own does not and is released.
+    VssItem bens = ben().VSSItem(QStringLiteral("$/5.sp"));
+    bens.Checkout(QString(), workFile(QStringLiteral("b5")));
+    EXPECT_EQ(errorOf([&] { item.SetDeleted(true); }), VssError::kCheckedOut);
+    EXPECT_FALSE(item.Deleted());
+    bens.UndoCheckout(workFile(QStringLiteral("b5")));
+    item.Checkout(QString(), path);
+    item.SetDeleted(true);
+    EXPECT_TRUE(item.Deleted());
+    EXPECT_EQ(item.IsCheckedOut(), 0);
+    EXPECT_EQ(errorOf([&] { a.VSSItem(QStringLiteral("$/5.sp")); }), VssError::kNotFound);
+    EXPECT_EQ(a.VSSItem(QStringLiteral("$/5.sp"), true).VersionNumber(), 2);
+    EXPECT_EQ(errorOf([&] { item.Checkout(QString(), path); }), VssError::kDeletedItem);
+
+    // A live item now holds the name: recovery is refused until it goes.
+    VssItem newer = addFile(a, QStringLiteral("$/"), QStringLiteral("5.SP"), "new");
+    EXPECT_EQ(errorOf([&] { item.SetDeleted(false); }), VssError::kAlreadyExists);
+    newer.SetDeleted(true);
+    // Of two deleted items of one name, the one deleted last answers.
+    EXPECT_EQ(a.VSSItem(QStringLiteral("$/5.sp"), true).Name(), QStringLiteral("5.SP"));
+    item.SetDeleted(false);
+    EXPECT_EQ(a.VSSItem(QStringLiteral("$/5.sp")).VersionNumber(), 2);
+
+    // Rename: refused onto a taken name, allowed to its own name in other letter case.
+    addFile(a, QStringLiteral("$/"), QStringLiteral("6.sp"), "six");
+    EXPECT_EQ(errorOf([&] { item.SetName(QStringLiteral("6.SP")); }), VssError::kAlreadyExists);
+    EXPECT_EQ(errorOf([&] { item.SetName(QStringLiteral("x/y")); }), VssError::kNameStructure);
+    item.SetName(QStringLiteral("9.sp"));
+    item.SetName(QStringLiteral("9.SP"));
+    EXPECT_EQ(a.VSSItem(QStringLiteral("$/9.sp")).Name(), QStringLiteral("9.SP"));
+    EXPECT_EQ(a.VSSItem(QStringLiteral("$/9.sp")).VersionNumber(), 2);
+    EXPECT_EQ(errorOf([&] { a.VSSItem(QStringLiteral("$/5.sp")); }), VssError::kNotFound);
+
+    // The project records what happened to its children.
+    QStringList actions;
+    for (const VssVersion &v : a.VSSItem(QStringLiteral("$/")).Versions())
+        actions.prepend(v.Action());
+    EXPECT_EQ(actions, QStringList({"Added 5.sp", "Deleted 5.sp", "Added 5.SP", "Deleted 5.SP", "Recovered 5.sp",
+                                    "Added 6.sp", "Renamed 5.sp to 9.sp", "Renamed 9.sp to 9.SP"}));
+}
+
+TEST_F(StoreItems, VersionsNewestFirstWithTheItemAsItWas)
+{
+    ClockScope clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0)));
+    VssDatabase a = anna();
+    VssDatabase b = ben();
+    VssItem item = addFile(a, QStringLiteral("$/"), QStringLiteral("3.udf"), "first", QStringLiteral("made"));
+    (*clock).advanceSecs(60);
+    const QString bPath = workFile(QStringLiteral("3.udf"));
+    VssItem bens = b.VSSItem(QStringLiteral("$/3.udf"));
+    bens.Checkout(QString(), bPath);
+    writeFile(bPath, "second");
+    bens.Checkin(QStringLiteral("fix"), bPath);
+    (*clock).advanceSecs(60);
+    bens.SetName(QStringLiteral("4.udf"));
+    bens.Label(QStringLiteral("Release 1"), QStringLiteral("shipped"));
+
+    const QList<VssVersion> versions = a.VSSItem(QStringLiteral("$/4.udf")).Versions();
+    ASSERT_EQ(versions.size(), 3);
+    struct Expect
+    {
+        int number;
+        const char *user;
+        const char *action;
+        int minute;
+        const char *comment;
+        const char *labelComment;
+        const char *name;
+        QByteArray text;
+    };
+    const Expect expected[] = {{3, "Ben", "Label \"Release 1\"", 2, "", "shipped", "4.udf", "second"},
+                               {2, "Ben", "Checked in", 1, "fix", "", "3.udf", "second"},
+                               {1, "anna", "Created", 0, "made", "", "3.udf", "first"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const VssVersion &v = versions[i];
+        const Expect &e = expected[i];
+        EXPECT_EQ(v.VersionNumber(), e.number);
+        EXPECT_EQ(v.Username(), QString::fromUtf8(e.user));
+        EXPECT_EQ(v.Action(), QString::fromUtf8(e.action));
+        EXPECT_EQ(v.Date(), QDateTime(QDate(2024, 3, 1), QTime(9, e.minute, 0)));
+        EXPECT_EQ(v.Comment(), QString::fromUtf8(e.comment));
+        EXPECT_EQ(v.LabelComment(), QString::fromUtf8(e.labelComment));
+        EXPECT_EQ(v.VSSItem().Name(), QString::fromUtf8(e.name));
+        EXPECT_EQ(v.VSSItem().VersionNumber(), e.number);
+        const QString tmp = workFile(QStringLiteral("v%1.tmp").arg(e.number));
+        v.VSSItem().Get(tmp);
+        EXPECT_EQ(readFile(tmp), e.text);
+        EXPECT_EQ(v.VSSItem().Versions().size(), 3 - i);
+    }
+    VssItem old = versions[2].VSSItem();
+    EXPECT_EQ(errorOf([&] { old.Checkout(QString(), workFile(QStringLiteral("o"))); }), VssError::kWrongType);
+    EXPECT_EQ(errorOf([&] { old.SetName(QStringLiteral("z.udf")); }), VssError::kWrongType);
+}
