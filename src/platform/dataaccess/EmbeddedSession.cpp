@@ -1,0 +1,152 @@
+#include "platform/dataaccess/EmbeddedSession.h"
+
+#include "platform/dataaccess/DataAccessErrors.h"
+#include "platform/localdb/LocalDb.h"
+
+#ifdef KOVRA_WITH_LOCALDB
+
+namespace {
+
+void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<KovraError> &records)
+{
+    for (const localdb::ResultItem &item : batch.items) {
+        switch (item.kind) {
+        case localdb::ResultItem::ResultSet: {
+            ResultTable table;
+            table.columns.reserve(item.columns.size());
+            for (const localdb::Column &c : item.columns)
+                table.columns.append(c.name);
+            table.rows = item.rows;
+            data.tables.append(std::move(table));
+            break;
+        }
+        case localdb::ResultItem::RowCount:
+            data.addRowsAffected(item.rowsAffected);
+            break;
+        case localdb::ResultItem::Message: {
+            const KovraError info = EmbeddedSession::toError(item.message, DataAccess::kCommandError);
+            data.messages.append(info);
+            records.append(info);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+QString EmbeddedSession::sqlStateFor(int messageNumber)
+{
+    switch (messageNumber) {
+    case 0: // PRINT
+        return QStringLiteral("01000");
+    case 18456:
+        return QStringLiteral("28000");
+    case 208:
+        return QStringLiteral("42S02");
+    case 207:
+        return QStringLiteral("42S22");
+    case 2714:
+        return QStringLiteral("42S01");
+    case 2601:
+    case 2627:
+    case 547:
+    case 515:
+        return QStringLiteral("23000");
+    case 8134:
+        return QStringLiteral("22012");
+    case 245:
+        return QStringLiteral("22018");
+    default:
+        return QStringLiteral("42000");
+    }
+}
+
+KovraError EmbeddedSession::toError(const localdb::ServerMessage &message, qint32 number)
+{
+    QString state = sqlStateFor(message.number);
+    if (message.severity <= 10 && message.number != 0)
+        state = QStringLiteral("01000");
+    return KovraError(number, DataAccess::errorSource(), DataAccess::serverMessagePrefix() + message.text,
+                      message.number, state);
+}
+
+std::unique_ptr<EmbeddedSession> EmbeddedSession::open(const ConnectionText &text, QList<KovraError> &records)
+{
+    localdb::ConnectOptions options;
+    options.server = text.value(QStringLiteral("Server")).trimmed();
+    options.database = text.value(QStringLiteral("Database"));
+    const QString trusted = text.value(QStringLiteral("Trusted_Connection"));
+    options.trusted = trusted.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+                      trusted.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                      text.value(QStringLiteral("Integrated Security")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0;
+    options.login = text.contains(QStringLiteral("Uid")) ? text.value(QStringLiteral("Uid"))
+                                                           : text.value(QStringLiteral("User ID"));
+    options.password = text.contains(QStringLiteral("Pwd")) ? text.value(QStringLiteral("Pwd"))
+                                                              : text.value(QStringLiteral("Password"));
+
+    // An instance that does not exist is a server that cannot be reached, as for a host name
+    // nobody answers on.
+    const QString instance = localdb::instanceName(options.server);
+    if (!localdb::instanceNames().contains(instance, Qt::CaseInsensitive)) {
+        const KovraError refused(DataAccess::kConnectFailed, DataAccess::errorSource(),
+                                 QStringLiteral("[Microsoft][ODBC SQL Server Driver][DBNETLIB]SQL Server does not "
+                                                "exist or access denied."),
+                                 17, QStringLiteral("08001"));
+        records.append(refused);
+        throw refused;
+    }
+
+    std::unique_ptr<EmbeddedSession> s(new EmbeddedSession);
+    s->m_server = options.server;
+    try {
+        s->m_session = localdb::Session::open(options);
+    } catch (const localdb::ServerError &e) {
+        const KovraError err = toError(e.message(), DataAccess::kConnectFailed);
+        records.append(err);
+        throw err;
+    }
+    return s;
+}
+
+EmbeddedSession::~EmbeddedSession() = default;
+
+void EmbeddedSession::close()
+{
+    m_session.reset();
+}
+
+ResultData EmbeddedSession::execute(const QString &command, QList<KovraError> &records)
+{
+    if (!m_session)
+        throw DataAccess::objectClosedError(DataAccess::connectionSource());
+    ResultData data;
+    try {
+        appendItems(m_session->execute(command), data, records);
+    } catch (const localdb::ServerError &e) {
+        ResultData partial;
+        appendItems(e.partial(), partial, records);
+        const KovraError err = toError(e.message(), DataAccess::kCommandError);
+        records.append(err);
+        throw err;
+    }
+    return data;
+}
+
+void EmbeddedSession::parseOnly(const QString &batch, QList<KovraError> &records)
+{
+    if (!m_session)
+        throw DataAccess::objectClosedError(DataAccess::connectionSource());
+    localdb::ServerMessage error;
+    if (!m_session->parseOnly(batch, &error)) {
+        const KovraError err = toError(error, DataAccess::kCommandError);
+        records.append(err);
+        throw err;
+    }
+}
+
+QStringList EmbeddedSession::databaseNames(QList<KovraError> &)
+{
+    return localdb::databaseNames(m_server);
+}
+#endif
