@@ -118,3 +118,19 @@ QString ConnectionText::toString() const
     }
     return out;
 }
+
+ConnectionText ConnectionText::forSqlServer(const QString &server, const QString &database, const QString &login,
+                                            const QString &password, bool trusted)
+{
+    ConnectionText t;
+    t.set(QStringLiteral("Driver"), QStringLiteral("SQL Server"));
+    t.set(QStringLiteral("Server"), server);
+    t.set(QStringLiteral("Database"), database);
+    if (trusted) {
+        t.set(QStringLiteral("Trusted_Connection"), QStringLiteral("yes"));
+    } else {
+        t.set(QStringLiteral("Uid"), login);
+        t.set(QStringLiteral("Pwd"), password);
+    }
+    return t;
+}

@@ -30,6 +30,11 @@ public:
     // "key=value;" for every attribute, values quoted where needed.
     QString toString() const;
 
+    // The text for the "SQL Server" driver: Windows authentication (Trusted_Connection=yes) or a
+    // login with its password. Every value is quoted where needed.
+    static ConnectionText forSqlServer(const QString &server, const QString &database, const QString &login,
+                                       const QString &password, bool trusted);
+
     static bool needsBraces(const QString &value);
     static QString quoteValue(const QString &value);
 
