@@ -2,8 +2,9 @@
 
 #include "platform/dataaccess/ConnectionText.h"
 #include "platform/dataaccess/DataAccessErrors.h"
-#include "platform/dataaccess/EmbeddedSession.h"
-#include "platform/dataaccess/OdbcSession.h"
+#include "platform/dataaccess/EmbeddedProvider.h"
+#include "platform/dataaccess/OdbcProvider.h"
+#include "platform/localdb/LocalDb.h"
 
 Connection::Connection() = default;
 
@@ -17,14 +18,11 @@ void Connection::Open(const QString &connectionString)
     Close();
     m_errors.clear();
     const ConnectionText text = ConnectionText::parse(connectionString);
-    const bool embedded =
-        text.value(QStringLiteral("Server")).trimmed().startsWith(QLatin1String("(localdb)"), Qt::CaseInsensitive);
-#ifdef KOVRA_WITH_LOCALDB
+    const bool embedded = localdb::isEmbeddedServerName(text.value(QStringLiteral("Server")).trimmed());
     if (embedded)
-        m_session = EmbeddedSession::open(text, m_errors);
+        m_session = EmbeddedProvider::open(text, m_errors);
     else
-#endif
-        m_session = OdbcSession::open(text, m_errors);
+        m_session = OdbcProvider::open(text, m_errors);
     m_embedded = embedded;
     m_connectionString = connectionString;
 }

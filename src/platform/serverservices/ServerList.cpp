@@ -4,9 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 
-#ifdef KOVRA_WITH_LOCALDB
 #include "platform/localdb/LocalDb.h"
-#endif
 
 namespace {
 
@@ -82,10 +80,7 @@ QStringList ServerList::collect(const QStringList &embeddedInstances, const QStr
 
 QStringList ServerList::availableServers()
 {
-    QStringList instances;
-#ifdef KOVRA_WITH_LOCALDB
-    instances = localdb::instanceNames();
-#endif
+    const QStringList instances = localdb::instanceNames();
     const QString home = QDir::homePath();
     QStringList freetds{QStringLiteral("/etc/freetds/freetds.conf"), home + QStringLiteral("/.freetds.conf")};
     if (!qEnvironmentVariableIsEmpty("FREETDSCONF"))

@@ -1,5 +1,5 @@
 #include "platform/dataaccess/ConnectionText.h"
-#include "platform/dataaccess/OdbcSession.h"
+#include "platform/dataaccess/OdbcProvider.h"
 
 #include "support/QtPrinters.h"
 
@@ -72,7 +72,7 @@ TEST(ConnectionText, RoundTripKeepsHostileValuesInTheirAttribute)
 TEST(OdbcDriverText, SqlServerDriverIsPinnedForFreeTds)
 {
     bool freeTds = false;
-    const QString text = OdbcSession::driverConnectionText(
+    const QString text = OdbcProvider::driverConnectionText(
         ConnectionText::parse(QStringLiteral("Driver={SQL Server};Server=host,1500;Database=d;Uid=u;Pwd={p;w};")),
         &freeTds);
     ASSERT_TRUE(freeTds) << "the \"SQL Server\" driver must be the FreeTDS one";
@@ -87,7 +87,7 @@ TEST(OdbcDriverText, SqlServerDriverIsPinnedForFreeTds)
 TEST(OdbcDriverText, OtherDriversAreLeftAlone)
 {
     bool freeTds = true;
-    const QString text = OdbcSession::driverConnectionText(
+    const QString text = OdbcProvider::driverConnectionText(
         ConnectionText::parse(QStringLiteral("Driver={SQLite3};Database=/tmp/x,1;")), &freeTds);
     EXPECT_FALSE(freeTds);
     EXPECT_EQ(text, QStringLiteral("Driver={SQLite3};Database=/tmp/x,1;"));

@@ -38,18 +38,18 @@ TEST_F(OdbcOnSqlServer, SeveralResultSetsRowCountsAndMessages)
 TEST_F(OdbcOnSqlServer, ServerErrorHasTheDriverPrefix)
 {
     try {
-        m_conn.Execute(QStringLiteral("SELEC 1"));
+        m_conn.Execute(QStringLiteral("SELECT * FROM WHERE"));
         FAIL();
     } catch (const KovraError &e) {
         EXPECT_EQ(e.number(), DataAccess::kCommandError);
         EXPECT_TRUE(e.description().startsWith(DataAccess::serverMessagePrefix())) << e.description().toStdString();
-        EXPECT_EQ(e.nativeError(), 102);
+        EXPECT_EQ(e.nativeError(), 156);
     }
 }
 
 TEST_F(OdbcOnSqlServer, ParseOnlyDoesNotRun)
 {
     EXPECT_NO_THROW(m_conn.ParseOnly(QStringLiteral("SELECT 1/0")));
-    EXPECT_THROW(m_conn.ParseOnly(QStringLiteral("SELEC 1")), KovraError);
+    EXPECT_THROW(m_conn.ParseOnly(QStringLiteral("SELECT * FROM WHERE")), KovraError);
     EXPECT_EQ(m_conn.Execute(QStringLiteral("SELECT 1 AS x")).RecordCount(), 1);
 }

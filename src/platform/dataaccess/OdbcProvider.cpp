@@ -1,4 +1,4 @@
-#include "platform/dataaccess/OdbcSession.h"
+#include "platform/dataaccess/OdbcProvider.h"
 
 #include "platform/dataaccess/DataAccessErrors.h"
 
@@ -277,14 +277,14 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
 
 } // namespace
 
-struct OdbcSession::Handles
+struct OdbcProvider::Handles
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
 };
 
-QString OdbcSession::driverConnectionText(const ConnectionText &text, bool *isFreeTds)
+QString OdbcProvider::driverConnectionText(const ConnectionText &text, bool *isFreeTds)
 {
     ConnectionText out = text;
     bool freeTds = false;
@@ -327,9 +327,9 @@ QString OdbcSession::driverConnectionText(const ConnectionText &text, bool *isFr
     return out.toString();
 }
 
-std::unique_ptr<OdbcSession> OdbcSession::open(const ConnectionText &text, QList<KovraError> &records)
+std::unique_ptr<OdbcProvider> OdbcProvider::open(const ConnectionText &text, QList<KovraError> &records)
 {
-    std::unique_ptr<OdbcSession> s(new OdbcSession);
+    std::unique_ptr<OdbcProvider> s(new OdbcProvider);
     s->m_h = std::make_unique<Handles>();
     Handles &h = *s->m_h;
     const qint32 number = DataAccess::kConnectFailed;
@@ -354,12 +354,12 @@ std::unique_ptr<OdbcSession> OdbcSession::open(const ConnectionText &text, QList
     return s;
 }
 
-OdbcSession::~OdbcSession()
+OdbcProvider::~OdbcProvider()
 {
     close();
 }
 
-void OdbcSession::close()
+void OdbcProvider::close()
 {
     if (!m_h)
         return;
@@ -372,7 +372,7 @@ void OdbcSession::close()
     m_h.reset();
 }
 
-ResultData OdbcSession::execute(const QString &command, QList<KovraError> &records)
+ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &records)
 {
     if (!m_h)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
@@ -410,7 +410,7 @@ ResultData OdbcSession::execute(const QString &command, QList<KovraError> &recor
     return data;
 }
 
-void OdbcSession::parseOnly(const QString &batch, QList<KovraError> &records)
+void OdbcProvider::parseOnly(const QString &batch, QList<KovraError> &records)
 {
     execute(QStringLiteral("SET PARSEONLY ON"), records);
     try {
@@ -426,7 +426,7 @@ void OdbcSession::parseOnly(const QString &batch, QList<KovraError> &records)
     execute(QStringLiteral("SET PARSEONLY OFF"), records);
 }
 
-QStringList OdbcSession::databaseNames(QList<KovraError> &records)
+QStringList OdbcProvider::databaseNames(QList<KovraError> &records)
 {
     const ResultData data = execute(QStringLiteral("SELECT name FROM master.dbo.sysdatabases ORDER BY name"), records);
     QStringList names;

@@ -14,11 +14,11 @@ struct ServerMessage;
 // driver answers for a real server: server errors become kCommandError with the driver's message
 // prefix, the message number as native error and the SQLSTATE the driver would give; a refused
 // login reads "Login failed for user '<login>'." with SQLSTATE 28000.
-class EmbeddedSession : public ProviderSession
+class EmbeddedProvider : public ProviderSession
 {
 public:
-    static std::unique_ptr<EmbeddedSession> open(const ConnectionText &text, QList<KovraError> &records);
-    ~EmbeddedSession() override;
+    static std::unique_ptr<EmbeddedProvider> open(const ConnectionText &text, QList<KovraError> &records);
+    ~EmbeddedProvider() override;
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
@@ -31,7 +31,7 @@ public:
     static QString sqlStateFor(int messageNumber);
 
 private:
-    EmbeddedSession() = default;
+    EmbeddedProvider() = default;
     std::unique_ptr<localdb::Session> m_session;
     QString m_server;
 };

@@ -13,12 +13,12 @@
 //
 // Texts cross the driver as UTF-8 through the narrow ODBC calls: unixODBC's wide-to-narrow
 // mapping for drivers without wide entry points would lose characters.
-class OdbcSession : public ProviderSession
+class OdbcProvider : public ProviderSession
 {
 public:
     // Connects; throws kConnectFailed with the driver's own text on failure.
-    static std::unique_ptr<OdbcSession> open(const ConnectionText &text, QList<KovraError> &records);
-    ~OdbcSession() override;
+    static std::unique_ptr<OdbcProvider> open(const ConnectionText &text, QList<KovraError> &records);
+    ~OdbcProvider() override;
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
@@ -34,7 +34,7 @@ public:
     static QString driverConnectionText(const ConnectionText &text, bool *isFreeTds);
 
 private:
-    OdbcSession() = default;
+    OdbcProvider() = default;
     struct Handles;
     std::unique_ptr<Handles> m_h;
     bool m_freeTds = false;

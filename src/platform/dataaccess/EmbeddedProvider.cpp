@@ -1,9 +1,7 @@
-#include "platform/dataaccess/EmbeddedSession.h"
+#include "platform/dataaccess/EmbeddedProvider.h"
 
 #include "platform/dataaccess/DataAccessErrors.h"
 #include "platform/localdb/LocalDb.h"
-
-#ifdef KOVRA_WITH_LOCALDB
 
 namespace {
 
@@ -24,7 +22,7 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             data.addRowsAffected(item.rowsAffected);
             break;
         case localdb::ResultItem::Message: {
-            const KovraError info = EmbeddedSession::toError(item.message, DataAccess::kCommandError);
+            const KovraError info = EmbeddedProvider::toError(item.message, DataAccess::kCommandError);
             data.messages.append(info);
             records.append(info);
             break;
@@ -35,7 +33,7 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
 
 } // namespace
 
-QString EmbeddedSession::sqlStateFor(int messageNumber)
+QString EmbeddedProvider::sqlStateFor(int messageNumber)
 {
     switch (messageNumber) {
     case 0: // PRINT
@@ -62,7 +60,7 @@ QString EmbeddedSession::sqlStateFor(int messageNumber)
     }
 }
 
-KovraError EmbeddedSession::toError(const localdb::ServerMessage &message, qint32 number)
+KovraError EmbeddedProvider::toError(const localdb::ServerMessage &message, qint32 number)
 {
     QString state = sqlStateFor(message.number);
     if (message.severity <= 10 && message.number != 0)
@@ -71,7 +69,7 @@ KovraError EmbeddedSession::toError(const localdb::ServerMessage &message, qint3
                       message.number, state);
 }
 
-std::unique_ptr<EmbeddedSession> EmbeddedSession::open(const ConnectionText &text, QList<KovraError> &records)
+std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &text, QList<KovraError> &records)
 {
     localdb::ConnectOptions options;
     options.server = text.value(QStringLiteral("Server")).trimmed();
@@ -97,7 +95,7 @@ std::unique_ptr<EmbeddedSession> EmbeddedSession::open(const ConnectionText &tex
         throw refused;
     }
 
-    std::unique_ptr<EmbeddedSession> s(new EmbeddedSession);
+    std::unique_ptr<EmbeddedProvider> s(new EmbeddedProvider);
     s->m_server = options.server;
     try {
         s->m_session = localdb::Session::open(options);
@@ -109,14 +107,14 @@ std::unique_ptr<EmbeddedSession> EmbeddedSession::open(const ConnectionText &tex
     return s;
 }
 
-EmbeddedSession::~EmbeddedSession() = default;
+EmbeddedProvider::~EmbeddedProvider() = default;
 
-void EmbeddedSession::close()
+void EmbeddedProvider::close()
 {
     m_session.reset();
 }
 
-ResultData EmbeddedSession::execute(const QString &command, QList<KovraError> &records)
+ResultData EmbeddedProvider::execute(const QString &command, QList<KovraError> &records)
 {
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
@@ -133,7 +131,7 @@ ResultData EmbeddedSession::execute(const QString &command, QList<KovraError> &r
     return data;
 }
 
-void EmbeddedSession::parseOnly(const QString &batch, QList<KovraError> &records)
+void EmbeddedProvider::parseOnly(const QString &batch, QList<KovraError> &records)
 {
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
@@ -145,8 +143,7 @@ void EmbeddedSession::parseOnly(const QString &batch, QList<KovraError> &records
     }
 }
 
-QStringList EmbeddedSession::databaseNames(QList<KovraError> &)
+QStringList EmbeddedProvider::databaseNames(QList<KovraError> &)
 {
     return localdb::databaseNames(m_server);
 }
-#endif
