@@ -86,16 +86,24 @@ QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDat
         }
     }
 
-    const QString failure = TestConnection(server, database, login, password, trusted);
-    if (!failure.isEmpty()) {
+    auto failed = [bSilent](const QString &failure) {
         if (!bSilent)
             UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly + Msg::Critical,
                                             QStringLiteral("Connection Error"));
         return failure;
-    }
+    };
+    const QString failure = TestConnection(server, database, login, password, trusted);
+    if (!failure.isEmpty())
+        return failed(failure);
 
+    // The server may refuse the second login too (it went away, the password changed): that is
+    // reported like a failed test, never thrown past the caller.
     auto conn = std::make_unique<Connection>();
-    conn->Open(CreateConnectionString(server, database, login, password, trusted));
+    try {
+        conn->Open(CreateConnectionString(server, database, login, password, trusted));
+    } catch (const KovraError &e) {
+        return failed(e.description());
+    }
     m_conn = std::move(conn);
     m_connectionOpen = true;
     m_server = server;

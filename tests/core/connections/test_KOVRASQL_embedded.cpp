@@ -176,6 +176,8 @@ TEST_F(KOVRASQLEmbedded, CommandErrorsCarryTheCommandNumberAndPrefix)
         EXPECT_GT(e.nativeError(), 0);
     }
     EXPECT_TRUE(sql.UserDefinedFunctionsAllowed());
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("udfCheck_SQL_SERVER_VERSION")), QString()) << "the probe drops its function";
+    EXPECT_TRUE(sql.UserDefinedFunctionsAllowed(true));
 }
 
 TEST_F(KOVRASQLEmbedded, CatalogueLookups)
