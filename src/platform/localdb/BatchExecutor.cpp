@@ -19,7 +19,7 @@ namespace localdb {
 namespace {
 
 // SQLite's complaint about a translated statement, as the server would word it.
-[[noreturn]] void raiseFromSqlite(const SqliteError &e, int line)
+[[noreturn]] void raiseFromSqlite(const SqliteError &e, int line, const Token &last)
 {
     const QString msg = e.message();
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
@@ -30,8 +30,16 @@ namespace {
         raise(Messages::invalidColumnName(line, m.captured(1).section(u'.', -1)));
     if (auto m = ambiguous.match(msg); m.hasMatch())
         raise(Messages::error(209, 16, line, QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
-    if (auto m = near.match(msg); m.hasMatch())
-        raise(Messages::error(102, 15, line, QStringLiteral("Incorrect syntax near '%1'.").arg(m.captured(1))));
+    if (auto m = near.match(msg); m.hasMatch()) {
+        QString word = m.captured(1);
+        if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"'))
+            word = word.mid(1, word.size() - 2);
+        if (Messages::isReservedWord(word))
+            raise(Messages::error(156, 15, line, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(word)));
+        raise(Messages::error(102, 15, line, QStringLiteral("Incorrect syntax near '%1'.").arg(word)));
+    }
+    if (msg == QLatin1String("incomplete input"))
+        raise(Messages::syntaxNear(last));
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
@@ -174,7 +182,7 @@ void BatchExecutor::runStatement(const Statement &s, BatchResult &result)
             raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper()));
         }
     } catch (const SqliteError &e) {
-        raiseFromSqlite(e, line);
+        raiseFromSqlite(e, line, m_tokens[s.end - 1]);
     }
 }
 

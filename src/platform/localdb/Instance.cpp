@@ -108,6 +108,10 @@ void Instance::createIfMissing()
 
 std::unique_ptr<SqliteConnection> Instance::openMaster() const
 {
+    // The default instance comes into being on first use, as LocalDB's does; others must be
+    // created first.
+    if (!exists() && m_name == QLatin1String("default"))
+        Instance(*this).createIfMissing();
     if (!exists())
         raise(Messages::serverNotFound());
     return std::make_unique<SqliteConnection>(masterPath(), false);

@@ -97,9 +97,6 @@ std::unique_ptr<Session> Session::open(const ConnectOptions &options)
 {
     return guarded([&]() -> std::unique_ptr<Session> {
         Instance instance(options.server);
-        // The default instance comes into being on first use, as LocalDB's does.
-        if (!instance.exists() && instance.name() == QLatin1String("default"))
-            instance.createIfMissing();
         const LoginInfo login = instance.authenticate(options.trusted, options.login, options.password);
         auto session = std::make_unique<EmbeddedSession>(instance, login);
         session->open(options.database.isEmpty() ? login.defaultDatabase : options.database);

@@ -175,6 +175,9 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
         throw SqliteError(rc, msg);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Double-quoted words are identifiers only: a misspelt column must fail, not become a string.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
 }

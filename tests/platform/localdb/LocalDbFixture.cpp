@@ -1,5 +1,10 @@
 #include "LocalDbFixture.h"
 
+#include "platform/localdb/ScriptBatches.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
 using namespace localdb;
 
 void LocalDbFixture::SetUp()
@@ -72,4 +77,25 @@ QList<QStringList> texts(const QList<QVariantList> &rows)
     for (const QVariantList &row : rows)
         out << texts(row);
     return out;
+}
+
+void LocalDbFixture::loadSampleObjects()
+{
+    QFile file(QStringLiteral(KOVRA_LOCALDB_FIXTURES "/sample_objects.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const ScriptBatch &batch : splitScript(QString::fromUtf8(file.readAll())))
+        run(batch.text);
+}
+
+QString LocalDbFixture::idOf(const QString &name)
+{
+    const auto r = rows(QStringLiteral("SELECT OBJECT_ID(N'%1')").arg(name));
+    return r.isEmpty() ? QString() : r[0][0].toString();
+}
+
+std::string testName(const char *title)
+{
+    QString name = QString::fromUtf8(title);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return name.toStdString();
 }

@@ -20,6 +20,10 @@ protected:
     // The rows of the only (or first) result set of a batch.
     QList<QVariantList> rows(const QString &batch);
     std::unique_ptr<localdb::Session> openTrusted(const QString &database = QStringLiteral("KovraTest"));
+    // Runs the sample script (tables, procedures, views, functions, triggers) batch by batch.
+    void loadSampleObjects();
+    // OBJECT_ID of a name, read with a query of its own.
+    QString idOf(const QString &name);
 
     QTemporaryDir m_dir;
     QByteArray m_oldDataHome;
@@ -29,3 +33,6 @@ protected:
 // The values of one row as texts (NULL as "NULL"), for compact comparisons.
 QStringList texts(const QVariantList &row);
 QList<QStringList> texts(const QList<QVariantList> &rows);
+
+// A test name made of a case title ("unknown table" -> "unknown_table").
+std::string testName(const char *title);
