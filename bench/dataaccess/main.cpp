@@ -154,7 +154,8 @@ int main(int argc, char **argv)
                 straight.characters, straightMs);
     const double ratio = double(connectionMs) / double(qMax<qint64>(straightMs, 1));
     std::printf("ratio %.2f (limit 3.00)\n", ratio);
-    if (viaConnection.objects != count || straight.objects != count || viaConnection.characters != straight.characters) {
+    if (viaConnection.objects != count || straight.objects != count ||
+        viaConnection.characters != straight.characters) {
         std::printf("FAIL: the two reads disagree\n");
         return 2;
     }

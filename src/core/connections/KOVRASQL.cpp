@@ -81,7 +81,8 @@ QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDat
         if (!UserInterface::current().GetSQLUserNameAndPassword(server, database, login, password)) {
             const QString failure = QStringLiteral("Password was not entered!");
             if (!bSilent)
-                UserInterface::current().MsgBox(failure, Msg::OKOnly + Msg::Critical, QStringLiteral("Connection Error"));
+                UserInterface::current().MsgBox(failure, Msg::OKOnly + Msg::Critical,
+                                                QStringLiteral("Connection Error"));
             return failure;
         }
     }
@@ -149,7 +150,8 @@ bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
     try {
         if (!m_connectionOpen || !m_conn)
             throw KovraError(1000, source(), QStringLiteral("Connection is not open"));
-        m_conn->Execute(QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
+        m_conn->Execute(
+            QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
         m_conn->Execute(QStringLiteral("DROP FUNCTION udfCheck_SQL_SERVER_VERSION"));
     } catch (const KovraError &e) {
         if (e.number() != DataAccess::kCommandError && !bSilent)
@@ -251,7 +253,8 @@ QString KOVRASQL::GetObjectOwnerName(const QString &ObjectID)
     if (!IsValidDBID(ObjectID))
         throw KovraError(KovraError::kGeneric, source(), QStringLiteral("Invalid object id."));
     auto rs = requireRecordset(
-        QStringLiteral("SELECT name FROM sysusers WHERE uid IN (SELECT uid FROM sysobjects WHERE id = %1)").arg(ObjectID));
+        QStringLiteral("SELECT name FROM sysusers WHERE uid IN (SELECT uid FROM sysobjects WHERE id = %1)")
+            .arg(ObjectID));
     if (rs->IsEOF())
         return QString();
     return rs->Fields(QStringLiteral("name")).Value.toString();
@@ -267,8 +270,9 @@ QString KOVRASQL::GetObjectID(const QString &ObjectName, const QString &OwnerNam
     if (owner.isEmpty())
         query = QStringLiteral("SELECT id FROM sysobjects WHERE name =") + sqlFMTOUT(name);
     else
-        query = QStringLiteral("SELECT id FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.name =") +
-                sqlFMTOUT(name) + QStringLiteral(" AND su.name =") + sqlFMTOUT(owner);
+        query =
+            QStringLiteral("SELECT id FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.name =") +
+            sqlFMTOUT(name) + QStringLiteral(" AND su.name =") + sqlFMTOUT(owner);
     auto rs = requireRecordset(query);
     if (rs->RecordCount() != 1)
         return QString();
@@ -307,10 +311,10 @@ QString KOVRASQL::DatabaseUserName()
 {
     if (!m_connectionOpen || !m_conn)
         return QString();
-    auto rs = requireRecordset(
-        QStringLiteral("SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN "
-                       "[master].[dbo].[syslogins] sl ON su.sid = sl.sid WHERE LOWER(sl.name) =") +
-        sqlFMTOUT(m_userName.toLower()));
+    auto rs =
+        requireRecordset(QStringLiteral("SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN "
+                                        "[master].[dbo].[syslogins] sl ON su.sid = sl.sid WHERE LOWER(sl.name) =") +
+                         sqlFMTOUT(m_userName.toLower()));
     if (rs->IsEOF())
         return QString();
     return rs->Fields(QStringLiteral("DatabaseUserName")).Value.toString();
@@ -347,8 +351,8 @@ QString numberLiteral(const QVariant &v)
     const qlonglong i = text.toLongLong(&ok);
     if (ok)
         return QString::number(i);
-    const double d = (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) ? v.toDouble(&ok)
-                                                                                           : text.toDouble(&ok);
+    const double d =
+        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) ? v.toDouble(&ok) : text.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return QString();
     return QString::number(d, 'g', 17);
@@ -362,8 +366,8 @@ QDateTime dateValue(const QVariant &v)
         return v.toDate().startOfDay();
     const QString text = v.toString().trimmed();
     static const char *const formats[] = {"yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
-                                          "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy",
-                                          "yyyy.MM.dd HH:mm:ss", "yyyy.MM.dd"};
+                                          "dd.MM.yyyy HH:mm:ss",   "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy",
+                                          "yyyy.MM.dd HH:mm:ss",   "yyyy.MM.dd"};
     for (const char *f : formats) {
         const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
         if (dt.isValid())
@@ -395,9 +399,9 @@ QString KOVRASQL::sqlFMTOUT(const QVariant &vData, qint32 lDataType, bool bAddCo
         }
         case 2: {
             const QDateTime dt = vData.toString().isEmpty() ? QDateTime() : dateValue(vData);
-            out = dt.isValid() ? QStringLiteral(" '") + dt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
-                                     QLatin1Char('\'')
-                               : null;
+            out = dt.isValid()
+                      ? QStringLiteral(" '") + dt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('\'')
+                      : null;
             break;
         }
         default:

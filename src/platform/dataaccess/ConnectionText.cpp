@@ -107,8 +107,7 @@ QString ConnectionText::quoteValue(const QString &value)
 QString ConnectionText::toString() const
 {
     QString out;
-    for (const Attribute &a : m_attributes)
-    {
+    for (const Attribute &a : m_attributes) {
         // The driver name is written braced as ODBC's own tools write it.
         const bool isDriver = a.key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0;
         QString v = quoteValue(a.value);

@@ -15,16 +15,28 @@ constexpr qint32 kCommandError = qint32(0x80040E14u);
 // A connection that could not be opened (unspecified provider failure).
 constexpr qint32 kConnectFailed = qint32(0x80004005u);
 // Record-set misuse, numbered as the classic data-access library numbers them.
-constexpr qint32 kNoCurrentRecord = qint32(0x800A0BCDu);  // 3021
-constexpr qint32 kItemNotFound = qint32(0x800A0CC1u);     // 3265
-constexpr qint32 kObjectClosed = qint32(0x800A0E78u);     // 3704
+constexpr qint32 kNoCurrentRecord = qint32(0x800A0BCDu); // 3021
+constexpr qint32 kItemNotFound = qint32(0x800A0CC1u);    // 3265
+constexpr qint32 kObjectClosed = qint32(0x800A0E78u);    // 3704
 
-inline QString errorSource() { return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"); }
-inline QString recordsetSource() { return QStringLiteral("ADODB.Recordset"); }
-inline QString connectionSource() { return QStringLiteral("ADODB.Connection"); }
+inline QString errorSource()
+{
+    return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+}
+inline QString recordsetSource()
+{
+    return QStringLiteral("ADODB.Recordset");
+}
+inline QString connectionSource()
+{
+    return QStringLiteral("ADODB.Connection");
+}
 
 // The prefix every server message carries, whichever provider reached the server.
-inline QString serverMessagePrefix() { return QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]"); }
+inline QString serverMessagePrefix()
+{
+    return QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]");
+}
 
 // The errors of using a closed object, a missing field and a record set at BOF/EOF.
 inline KovraError objectClosedError(const QString &source)

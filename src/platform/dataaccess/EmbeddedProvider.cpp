@@ -75,13 +75,14 @@ std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &t
     options.server = text.value(QStringLiteral("Server")).trimmed();
     options.database = text.value(QStringLiteral("Database"));
     const QString trusted = text.value(QStringLiteral("Trusted_Connection"));
-    options.trusted = trusted.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-                      trusted.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                      text.value(QStringLiteral("Integrated Security")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0;
+    options.trusted =
+        trusted.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+        trusted.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        text.value(QStringLiteral("Integrated Security")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0;
     options.login = text.contains(QStringLiteral("Uid")) ? text.value(QStringLiteral("Uid"))
-                                                           : text.value(QStringLiteral("User ID"));
+                                                         : text.value(QStringLiteral("User ID"));
     options.password = text.contains(QStringLiteral("Pwd")) ? text.value(QStringLiteral("Pwd"))
-                                                              : text.value(QStringLiteral("Password"));
+                                                            : text.value(QStringLiteral("Password"));
 
     // An instance that does not exist is a server that cannot be reached, as for a host name
     // nobody answers on.

@@ -344,8 +344,9 @@ std::unique_ptr<OdbcProvider> OdbcProvider::open(const ConnectionText &text, QLi
         SQLSetConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLLEN(kLoginTimeoutSeconds)), 0);
     SQLCHAR outText[2048];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnect(h.dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(in.constData())),
-                                          SQL_NTS, outText, sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(h.dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(in.constData())), SQL_NTS,
+                         outText, sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
         fail(SQL_HANDLE_DBC, h.dbc, number, records);
     h.connected = true;

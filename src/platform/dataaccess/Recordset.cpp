@@ -2,7 +2,8 @@
 
 #include "platform/dataaccess/DataAccessErrors.h"
 
-Recordset::Recordset(ResultData data) : m_data(std::move(data)) {}
+Recordset::Recordset(ResultData data) : m_data(std::move(data))
+{}
 
 const ResultTable &Recordset::table() const
 {

@@ -10,8 +10,7 @@ namespace {
 
 // Calls onSection(name) for each "[name]" and onValue(section, key, value) for each "key = value"
 // of an ini-style file. Lines starting with ";" or "#" are comments.
-template <typename Section, typename Value>
-void readIni(const QString &path, Section onSection, Value onValue)
+template <typename Section, typename Value> void readIni(const QString &path, Section onSection, Value onValue)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -9,8 +9,7 @@ QString dmoSource()
 }
 } // namespace
 
-void SqlServerSession::Connect(const QString &server, const QString &login, const QString &password,
-                               bool loginSecure)
+void SqlServerSession::Connect(const QString &server, const QString &login, const QString &password, bool loginSecure)
 {
     Close();
     const ConnectionText text = ConnectionText::forSqlServer(server, QString(), login, password, loginSecure);

@@ -77,7 +77,8 @@ TEST_F(KOVRASQLEmbedded, StoredEmptyPasswordTriesWithoutPrompt)
 {
     KOVRASQL sql;
     sql.SetStorePassword(true);
-    const QString failure = sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(), 0, true);
+    const QString failure =
+        sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(), 0, true);
     EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
@@ -176,7 +177,8 @@ TEST_F(KOVRASQLEmbedded, CommandErrorsCarryTheCommandNumberAndPrefix)
         EXPECT_GT(e.nativeError(), 0);
     }
     EXPECT_TRUE(sql.UserDefinedFunctionsAllowed());
-    EXPECT_EQ(sql.GetObjectID(QStringLiteral("udfCheck_SQL_SERVER_VERSION")), QString()) << "the probe drops its function";
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("udfCheck_SQL_SERVER_VERSION")), QString())
+        << "the probe drops its function";
     EXPECT_TRUE(sql.UserDefinedFunctionsAllowed(true));
 }
 
@@ -202,7 +204,8 @@ TEST_F(KOVRASQLEmbedded, CatalogueLookups)
     EXPECT_EQ(sql.GetObjectText(id), body);
 
     // Detached: the record set is still readable after the connection has gone.
-    std::unique_ptr<Recordset> rs = sql.OpenRecordset(QStringLiteral("SELECT name, NULL AS n, '' AS e FROM sysobjects WHERE id = ") + id);
+    std::unique_ptr<Recordset> rs =
+        sql.OpenRecordset(QStringLiteral("SELECT name, NULL AS n, '' AS e FROM sysobjects WHERE id = ") + id);
     sql.CloseConnection();
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(), 1);
@@ -217,7 +220,8 @@ TEST_F(KOVRASQLEmbedded, DatabaseUserOfTheLogin)
     // the stored login in lower case.
     KOVRASQL sql;
     openTrusted(sql);
-    const QString osLogin = sql.DBConn()->Execute(QStringLiteral("SELECT SUSER_SNAME() AS l")).Fields(QStringLiteral("l")).Value.toString();
+    const QString osLogin =
+        sql.DBConn()->Execute(QStringLiteral("SELECT SUSER_SNAME() AS l")).Fields(QStringLiteral("l")).Value.toString();
     ASSERT_FALSE(osLogin.isEmpty());
     EXPECT_EQ(sql.DatabaseUserName(), QString()) << "no stored login under Windows authentication";
     sql.SetUserName(osLogin.toUpper());

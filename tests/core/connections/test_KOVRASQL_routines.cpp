@@ -29,25 +29,18 @@ TEST_P(SqlFmtOut, FormatsLiteral)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SqlFmtOut,
-    ::testing::Values(FmtCase{QStringLiteral("O'Brien"), 0, false, " N'O''Brien'"},
-                      FmtCase{QStringLiteral(""), 0, false, " NULL"},
-                      FmtCase{QVariant(), 0, true, " NULL,"},
-                      FmtCase{12, 1, false, " 12"},
-                      FmtCase{QStringLiteral("12"), 3, false, " 12"},
-                      FmtCase{QStringLiteral(" 7 "), 1, false, " 7"},
-                      FmtCase{2.5, 1, true, " 2.5,"},
-                      FmtCase{QStringLiteral("12; DROP TABLE x"), 1, false, " NULL"},
-                      FmtCase{QStringLiteral("abc"), 1, false, " NULL"},
-                      FmtCase{QStringLiteral("inf"), 1, false, " NULL"},
-                      FmtCase{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), 2, false, " '2024-03-05T14:07:09'"},
-                      FmtCase{QStringLiteral("05.03.2024 14:07:09"), 2, false, " '2024-03-05T14:07:09'"},
-                      FmtCase{QStringLiteral("2024-03-05"), 2, false, " '2024-03-05T00:00:00'"},
-                      FmtCase{QStringLiteral("not a date"), 2, false, " NULL"},
-                      FmtCase{QStringLiteral(""), 2, false, " NULL"},
-                      FmtCase{QStringLiteral("x"), 12, false, " NULL"},
-                      FmtCase{QStringLiteral("x"), 7, true, ","},
-                      FmtCase{QStringLiteral("x"), 7, false, ""},
-                      FmtCase{QVariant(), 7, false, " NULL"}));
+    ::testing::Values(
+        FmtCase{QStringLiteral("O'Brien"), 0, false, " N'O''Brien'"}, FmtCase{QStringLiteral(""), 0, false, " NULL"},
+        FmtCase{QVariant(), 0, true, " NULL,"}, FmtCase{12, 1, false, " 12"},
+        FmtCase{QStringLiteral("12"), 3, false, " 12"}, FmtCase{QStringLiteral(" 7 "), 1, false, " 7"},
+        FmtCase{2.5, 1, true, " 2.5,"}, FmtCase{QStringLiteral("12; DROP TABLE x"), 1, false, " NULL"},
+        FmtCase{QStringLiteral("abc"), 1, false, " NULL"}, FmtCase{QStringLiteral("inf"), 1, false, " NULL"},
+        FmtCase{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), 2, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("05.03.2024 14:07:09"), 2, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("2024-03-05"), 2, false, " '2024-03-05T00:00:00'"},
+        FmtCase{QStringLiteral("not a date"), 2, false, " NULL"}, FmtCase{QStringLiteral(""), 2, false, " NULL"},
+        FmtCase{QStringLiteral("x"), 12, false, " NULL"}, FmtCase{QStringLiteral("x"), 7, true, ","},
+        FmtCase{QStringLiteral("x"), 7, false, ""}, FmtCase{QVariant(), 7, false, " NULL"}));
 
 struct SplitCase
 {
@@ -99,9 +92,10 @@ TEST(KOVRASQLNames, FormatSQLErrorRemovesOnlyTheExactPrefixes)
 TEST(KOVRASQLNames, TriggerTableNameIsTheParsersAnswer)
 {
     const PhraseTable phrases{{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}};
-    EXPECT_EQ(KOVRASQL::ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"),
-                                                    phrases),
-              ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"), phrases));
+    EXPECT_EQ(
+        KOVRASQL::ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"),
+                                              phrases),
+        ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"), phrases));
 }
 
 TEST(KOVRASQLSettings, ConnectionTextQuotesValuesAndKeepsTheStoredLogin)
@@ -119,7 +113,8 @@ TEST(KOVRASQLSettings, ConnectionTextQuotesValuesAndKeepsTheStoredLogin)
 
     sql.SetUseWinNTAuth(true);
     EXPECT_EQ(sql.UserName(), QStringLiteral("(Windows authentication)"));
-    EXPECT_EQ(sql.ConnectionString(), QStringLiteral("Driver={SQL Server};Server=db1;Database=Sales;Trusted_Connection=yes;"));
+    EXPECT_EQ(sql.ConnectionString(),
+              QStringLiteral("Driver={SQL Server};Server=db1;Database=Sales;Trusted_Connection=yes;"));
     sql.SetUseWinNTAuth(false);
     EXPECT_EQ(sql.UserName(), QStringLiteral("anna"));
     EXPECT_TRUE(sql.SQLDMOInstalled());

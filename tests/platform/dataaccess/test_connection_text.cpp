@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Uid=sa;Pwd={a;b}};c};Database=x;", "pwd", "a;b};c"},
                       ParseCase{"Uid=sa;Pwd={a;b}};c};Database=x;", "Database", "x"},
                       ParseCase{"Server=(localdb)\\dev;Trusted_Connection=yes", "trusted_connection", "yes"},
-                      ParseCase{"junk;Server=s;", "Server", "s"},
-                      ParseCase{"Server=s;", "Pwd", ""}));
+                      ParseCase{"junk;Server=s;", "Server", "s"}, ParseCase{"Server=s;", "Pwd", ""}));
 
 struct QuoteCase
 {
@@ -50,10 +49,10 @@ TEST_P(ConnectionTextQuote, BracesOnlyWhereNeeded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ConnectionTextQuote,
-                         ::testing::Values(QuoteCase{"plain", "plain"}, QuoteCase{"", ""},
-                                           QuoteCase{"a;b", "{a;b}"}, QuoteCase{"a}b", "{a}}b}"},
-                                           QuoteCase{"{x", "{{x}"}, QuoteCase{" lead", "{ lead}"},
-                                           QuoteCase{"trail ", "{trail }"}, QuoteCase{"in side", "in side"}));
+                         ::testing::Values(QuoteCase{"plain", "plain"}, QuoteCase{"", ""}, QuoteCase{"a;b", "{a;b}"},
+                                           QuoteCase{"a}b", "{a}}b}"}, QuoteCase{"{x", "{{x}"},
+                                           QuoteCase{" lead", "{ lead}"}, QuoteCase{"trail ", "{trail }"},
+                                           QuoteCase{"in side", "in side"}));
 
 TEST(ConnectionText, RoundTripKeepsHostileValuesInTheirAttribute)
 {

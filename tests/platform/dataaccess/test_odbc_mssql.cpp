@@ -21,9 +21,9 @@ protected:
 
 TEST_F(OdbcOnSqlServer, SeveralResultSetsRowCountsAndMessages)
 {
-    Recordset rs = m_conn.Execute(QStringLiteral(
-        "DECLARE @t TABLE (a int); INSERT INTO @t VALUES (1); INSERT INTO @t VALUES (2); PRINT 'done'; "
-        "SELECT a FROM @t ORDER BY a; SELECT NULL AS n, '' AS e"));
+    Recordset rs = m_conn.Execute(
+        QStringLiteral("DECLARE @t TABLE (a int); INSERT INTO @t VALUES (1); INSERT INTO @t VALUES (2); PRINT 'done'; "
+                       "SELECT a FROM @t ORDER BY a; SELECT NULL AS n, '' AS e"));
     ASSERT_TRUE(rs.IsOpen());
     EXPECT_EQ(rs.RecordCount(), 2);
     EXPECT_EQ(rs.Fields(QStringLiteral("A")).Value.toInt(), 1);

@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_text = QStringLiteral("Driver={SQLite3};Database=") + m_dir.filePath(QStringLiteral("t.db")) + QLatin1Char(';');
+        m_text =
+            QStringLiteral("Driver={SQLite3};Database=") + m_dir.filePath(QStringLiteral("t.db")) + QLatin1Char(';');
         m_conn.Open(m_text);
         m_conn.Execute(QStringLiteral("CREATE TABLE people (id INTEGER, Name TEXT, note TEXT)"));
         m_conn.Execute(QStringLiteral("INSERT INTO people VALUES (1, 'Ann', NULL)"));

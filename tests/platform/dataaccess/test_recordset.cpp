@@ -9,7 +9,8 @@ namespace {
 ResultData twoSets()
 {
     ResultData d;
-    d.tables.append({{QStringLiteral("Name"), QStringLiteral("name")}, {{QStringLiteral("first"), QStringLiteral("second")}}});
+    d.tables.append(
+        {{QStringLiteral("Name"), QStringLiteral("name")}, {{QStringLiteral("first"), QStringLiteral("second")}}});
     d.tables.append({{QStringLiteral("n")}, {{1}, {2}, {QVariant()}}});
     d.addRowsAffected(4);
     d.addRowsAffected(-1);

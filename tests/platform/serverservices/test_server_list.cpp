@@ -27,9 +27,8 @@ TEST(ServerList, EmbeddedFirstThenFreeTdsThenOdbcEachOnce)
     const QString odbc = writeFile(dir, QStringLiteral("odbc.ini"),
                                    "[ODBC]\nServer = notadsn\n[dsn1]\nDriver = SQL Server\nServer = hr-db\n"
                                    "[dsn2]\nServer = SALES\n[dsn3]\nDriver = SQLite3\nDatabase = /tmp/x\n");
-    const QStringList got =
-        ServerList::collect({QStringLiteral("dev"), QStringLiteral("default")}, {tds, dir.filePath(QStringLiteral("missing.conf"))},
-                            {odbc});
+    const QStringList got = ServerList::collect({QStringLiteral("dev"), QStringLiteral("default")},
+                                                {tds, dir.filePath(QStringLiteral("missing.conf"))}, {odbc});
     EXPECT_EQ(got, (QStringList{QStringLiteral("(localdb)"), QStringLiteral("(localdb)\\dev"), QStringLiteral("Sales"),
                                 QStringLiteral("Reports"), QStringLiteral("hr-db")}));
 }
