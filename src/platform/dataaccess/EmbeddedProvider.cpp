@@ -31,6 +31,19 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
     }
 }
 
+// Records and throws a failure of the embedded server that is not a server message (its storage
+// failed): the caller gets a KovraError like every other failure, never a foreign exception.
+[[noreturn]] void throwRecorded(const KovraError &err, QList<KovraError> &records)
+{
+    records.append(err);
+    throw err;
+}
+
+KovraError storageError(const std::exception &e, qint32 number)
+{
+    return KovraError(number, DataAccess::errorSource(), QString::fromUtf8(e.what()), 0, QStringLiteral("HY000"));
+}
+
 } // namespace
 
 QString EmbeddedProvider::sqlStateFor(int messageNumber)
@@ -92,8 +105,7 @@ std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &t
                                  QStringLiteral("[Microsoft][ODBC SQL Server Driver][DBNETLIB]SQL Server does not "
                                                 "exist or access denied."),
                                  17, QStringLiteral("08001"));
-        records.append(refused);
-        throw refused;
+        throwRecorded(refused, records);
     }
 
     std::unique_ptr<EmbeddedProvider> s(new EmbeddedProvider);
@@ -101,9 +113,9 @@ std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &t
     try {
         s->m_session = localdb::Session::open(options);
     } catch (const localdb::ServerError &e) {
-        const KovraError err = toError(e.message(), DataAccess::kConnectFailed);
-        records.append(err);
-        throw err;
+        throwRecorded(toError(e.message(), DataAccess::kConnectFailed), records);
+    } catch (const std::exception &e) {
+        throwRecorded(storageError(e, DataAccess::kConnectFailed), records);
     }
     return s;
 }
@@ -125,9 +137,9 @@ ResultData EmbeddedProvider::execute(const QString &command, QList<KovraError> &
     } catch (const localdb::ServerError &e) {
         ResultData partial;
         appendItems(e.partial(), partial, records);
-        const KovraError err = toError(e.message(), DataAccess::kCommandError);
-        records.append(err);
-        throw err;
+        throwRecorded(toError(e.message(), DataAccess::kCommandError), records);
+    } catch (const std::exception &e) {
+        throwRecorded(storageError(e, DataAccess::kCommandError), records);
     }
     return data;
 }
@@ -137,14 +149,21 @@ void EmbeddedProvider::parseOnly(const QString &batch, QList<KovraError> &record
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     localdb::ServerMessage error;
-    if (!m_session->parseOnly(batch, &error)) {
-        const KovraError err = toError(error, DataAccess::kCommandError);
-        records.append(err);
-        throw err;
+    bool parsed = false;
+    try {
+        parsed = m_session->parseOnly(batch, &error);
+    } catch (const std::exception &e) {
+        throwRecorded(storageError(e, DataAccess::kCommandError), records);
     }
+    if (!parsed)
+        throwRecorded(toError(error, DataAccess::kCommandError), records);
 }
 
-QStringList EmbeddedProvider::databaseNames(QList<KovraError> &)
+QStringList EmbeddedProvider::databaseNames(QList<KovraError> &records)
 {
-    return localdb::databaseNames(m_server);
+    try {
+        return localdb::databaseNames(m_server);
+    } catch (const std::exception &e) {
+        throwRecorded(storageError(e, DataAccess::kCommandError), records);
+    }
 }
