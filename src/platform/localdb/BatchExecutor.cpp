@@ -190,13 +190,14 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
     QueryTranslator translator(m_context, m_tokens);
     const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
-    auto statement = m_context.db().cached(query.sql);
+    // Translated texts differ with every literal, so they are compiled per use, not cached.
+    auto statement = m_context.db().prepare(query.sql);
     result.items << readResultSet(statement, query.columnNames);
 }
 
 QVariant BatchExecutor::scalar(const QString &sql)
 {
-    auto q = m_context.db().cached(sql);
+    auto q = m_context.db().prepare(sql);
     if (!q.step())
         return {};
     switch (q.columnStorage(0)) {
