@@ -39,7 +39,10 @@ Totals readThroughConnection(Connection &conn)
     return t;
 }
 
-Totals readStraight(const QString &file)
+// The same rows straight from the file: the list, then one query per object for its text, as the
+// measured path sends one sp_helptext per object. With reusePrepared the text query is prepared
+// once and rebound, the cheapest way SQLite can deliver the rows.
+Totals readStraight(const QString &file, bool reusePrepared)
 {
     Totals t;
     sqlite3 *db = nullptr;
@@ -47,25 +50,48 @@ Totals readStraight(const QString &file)
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
         return t;
     }
+    const char *const textQuery = "SELECT text FROM syscomments WHERE id = ? ORDER BY number, colid";
     sqlite3_stmt *list = nullptr;
-    sqlite3_stmt *text = nullptr;
+    sqlite3_stmt *shared = nullptr;
     sqlite3_prepare_v2(db, "SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name", -1,
                        &list, nullptr);
-    sqlite3_prepare_v2(db, "SELECT text FROM syscomments WHERE id = ? ORDER BY number, colid", -1, &text, nullptr);
+    if (reusePrepared)
+        sqlite3_prepare_v2(db, textQuery, -1, &shared, nullptr);
     while (sqlite3_step(list) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(list, 0);
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
         Q_UNUSED(name);
+        sqlite3_stmt *text = shared;
+        if (!reusePrepared)
+            sqlite3_prepare_v2(db, textQuery, -1, &text, nullptr);
         sqlite3_bind_int64(text, 1, id);
         while (sqlite3_step(text) == SQLITE_ROW)
             t.characters += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(text, 0))).size();
-        sqlite3_reset(text);
+        if (reusePrepared)
+            sqlite3_reset(text);
+        else
+            sqlite3_finalize(text);
         ++t.objects;
     }
     sqlite3_finalize(list);
-    sqlite3_finalize(text);
+    sqlite3_finalize(shared);
     sqlite3_close(db);
     return t;
+}
+
+// Best of three runs after one warm-up run, in milliseconds.
+template <typename Read>
+double bestOfThree(Read read, Totals *totals)
+{
+    *totals = read();
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        *totals = read();
+        best = qMin(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
 }
 
 // The same through the embedded server's own session, without the data-access layer: shows what
@@ -127,9 +153,8 @@ int main(int argc, char **argv)
     std::printf("generated %d procedures in %lld ms\n", count, timer.elapsed());
 
     const QString file = databaseFile(conn);
-    timer.restart();
-    const Totals viaConnection = readThroughConnection(conn);
-    const qint64 connectionMs = timer.elapsed();
+    Totals viaConnection, viaSession, straight, straightPrepared;
+    const double connectionMs = bestOfThree([&] { return readThroughConnection(conn); }, &viaConnection);
     conn.Close();
 
     localdb::ConnectOptions options;
@@ -137,22 +162,21 @@ int main(int argc, char **argv)
     options.database = QStringLiteral("Bench");
     options.trusted = true;
     std::unique_ptr<localdb::Session> session = localdb::Session::open(options);
-    timer.restart();
-    const Totals viaSession = readThroughSession(*session);
-    const qint64 sessionMs = timer.elapsed();
+    const double sessionMs = bestOfThree([&] { return readThroughSession(*session); }, &viaSession);
     session.reset();
 
-    timer.restart();
-    const Totals straight = readStraight(file);
-    const qint64 straightMs = timer.elapsed();
+    const double straightMs = bestOfThree([&] { return readStraight(file, false); }, &straight);
+    const double preparedMs = bestOfThree([&] { return readStraight(file, true); }, &straightPrepared);
 
-    std::printf("through Connection/Recordset: %lld objects, %lld characters, %lld ms\n", viaConnection.objects,
+    std::printf("through Connection/Recordset:       %lld objects, %lld characters, %.1f ms\n", viaConnection.objects,
                 viaConnection.characters, connectionMs);
-    std::printf("through the embedded session alone: %lld objects, %lld characters, %lld ms\n", viaSession.objects,
+    std::printf("through the embedded session alone: %lld objects, %lld characters, %.1f ms\n", viaSession.objects,
                 viaSession.characters, sessionMs);
-    std::printf("straight from the SQLite file: %lld objects, %lld characters, %lld ms\n", straight.objects,
+    std::printf("straight from SQLite, query/object: %lld objects, %lld characters, %.1f ms\n", straight.objects,
                 straight.characters, straightMs);
-    const double ratio = double(connectionMs) / double(qMax<qint64>(straightMs, 1));
+    std::printf("straight from SQLite, one prepared: %lld objects, %lld characters, %.1f ms (ratio %.2f)\n",
+                straightPrepared.objects, straightPrepared.characters, preparedMs, connectionMs / qMax(preparedMs, 0.001));
+    const double ratio = connectionMs / qMax(straightMs, 0.001);
     std::printf("ratio %.2f (limit 3.00)\n", ratio);
     if (viaConnection.objects != count || straight.objects != count ||
         viaConnection.characters != straight.characters) {
