@@ -232,3 +232,31 @@ TEST_F(KOVRASQLEmbedded, DatabaseUserOfTheLogin)
     sql.SetUserName(osLogin);
     EXPECT_EQ(sql.DatabaseUserName(), QString());
 }
+
+TEST_F(KOVRASQLEmbedded, AfterOneConnectionNoPromptEvenWithoutPassword)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    ASSERT_TRUE(sql.PasswordEntered());
+    const QString failure = sql.OpenConnection(QString(), QString(), QStringLiteral("anna"), QString(), 0, true);
+    EXPECT_TRUE(m_ui->shown.isEmpty()) << "a connection that once opened never prompts again";
+    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_TRUE(sql.UseWinNTAuth()) << "a failed attempt keeps the settings";
+}
+
+TEST_F(KOVRASQLEmbedded, SameNameUnderTwoOwnersNeedsTheOwner)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    sql.ExecuteSQL(QStringLiteral("CREATE PROCEDURE dbo.Twin AS SELECT 1"));
+    sql.ExecuteSQL(QStringLiteral("CREATE PROCEDURE guest.Twin AS SELECT 2"));
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("Twin")), QString());
+    const QString dboId = sql.GetObjectID(QStringLiteral("Twin"), QStringLiteral("dbo"));
+    const QString guestId = sql.GetObjectID(QStringLiteral("[Twin]"), QStringLiteral("[guest]"));
+    ASSERT_FALSE(dboId.isEmpty());
+    ASSERT_FALSE(guestId.isEmpty());
+    EXPECT_NE(dboId, guestId);
+    EXPECT_EQ(sql.GetObjectName(guestId, true), QStringLiteral("[guest].[Twin]"));
+    EXPECT_EQ(sql.GetObjectOwnerName(guestId), QStringLiteral("guest"));
+}
