@@ -19,7 +19,7 @@ namespace localdb {
 namespace {
 
 // SQLite's complaint about a translated statement, as the server would word it.
-[[noreturn]] void raiseFromSqlite(const SqliteError &e, int line, const Token &last)
+[[noreturn]] void raiseFromSqlite(ExecutionContext &context, const SqliteError &e, int line, const Token &last)
 {
     const QString msg = e.message();
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
@@ -43,8 +43,17 @@ namespace {
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
-    if ((e.code() & 0xff) == 19) // SQLITE_CONSTRAINT
-        raise(Messages::error(515, 16, line, msg));
+    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
+    if (auto m = notNull.match(msg); m.hasMatch()) {
+        const auto table = context.catalogue().findObject(m.captured(1).toLongLong());
+        const QString tableName = QStringLiteral("%1.%2.%3")
+                                      .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
+                                           table ? table->name : m.captured(1));
+        raise(Messages::error(515, 16, line,
+                              QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does "
+                                             "not allow nulls. INSERT fails.")
+                                  .arg(m.captured(2), tableName)));
+    }
     raise(Messages::error(50000, 16, line, msg));
 }
 
@@ -182,7 +191,7 @@ void BatchExecutor::runStatement(const Statement &s, BatchResult &result)
             raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper()));
         }
     } catch (const SqliteError &e) {
-        raiseFromSqlite(e, line, m_tokens[s.end - 1]);
+        raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1]);
     }
 }
 
@@ -369,8 +378,59 @@ void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 {
-    raise(Messages::notSupported(m_tokens[s.first].line, m_tokens[s.first].text.toUpper()));
-    Q_UNUSED(result);
+    QueryTranslator translator(m_context, m_tokens);
+    const Token &verb = m_tokens[s.first];
+    int i = s.first + 1;
+    auto need = [&](int k) {
+        if (k >= s.end)
+            raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+        return k;
+    };
+    QString sql;
+    if (verb.is("INSERT")) {
+        if (m_tokens[need(i)].is("INTO"))
+            ++i;
+        need(i);
+        sql = QStringLiteral("INSERT INTO ") + translator.userTable(i, s.end) + u' ';
+        sql += translator.translateExpression(need(i), s.end);
+    } else if (verb.is("UPDATE")) {
+        sql = QStringLiteral("UPDATE ") + translator.userTable(i, s.end) + u' ';
+        if (!m_tokens[need(i)].is("SET"))
+            raise(Messages::syntaxNear(m_tokens[i]));
+        for (int k = i; k < s.end; ++k) {
+            if (m_tokens[k].is("FROM"))
+                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE ... FROM")));
+        }
+        sql += translator.translateExpression(i, s.end);
+    } else if (verb.is("DELETE")) {
+        if (m_tokens[need(i)].is("FROM"))
+            ++i;
+        need(i);
+        sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end) + u' ';
+        if (i < s.end) {
+            if (!m_tokens[i].is("WHERE"))
+                raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("DELETE ... FROM")));
+            sql += translator.translateExpression(i, s.end);
+        }
+    } else { // TRUNCATE TABLE name
+        if (!m_tokens[need(i)].is("TABLE"))
+            raise(Messages::syntaxNear(m_tokens[i]));
+        ++i;
+        need(i);
+        sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end);
+        if (i < s.end)
+            raise(Messages::syntaxNear(m_tokens[i]));
+    }
+    WriteTransaction tx(m_context.db());
+    m_context.db().prepare(sql).run();
+    const qint64 changed = m_context.db().changes();
+    tx.commit();
+    if (!m_context.noCount && !verb.is("TRUNCATE")) {
+        ResultItem item;
+        item.kind = ResultItem::RowCount;
+        item.rowsAffected = changed;
+        result.items << item;
+    }
 }
 
 void BatchExecutor::runPermission(const Statement &s)

@@ -31,6 +31,8 @@ struct ColumnDef
     bool output = false;
     int colid = 0;
     int number = 0; // 1 for procedure parameters, 0 otherwise
+    bool identity = false;
+    QString defaultValue; // a table column's DEFAULT as SQLite SQL, "" when none or not a constant
 };
 
 // Trigger events kept beside a trigger's text.

@@ -12,28 +12,15 @@ namespace localdb {
 
 namespace {
 
-QString sqliteAffinity(const ResolvedType &type)
+// The column's SQL Server type as SQLite's declared type: SQLite derives a fitting affinity from it
+// (int -> INTEGER, nvarchar -> TEXT, float -> REAL, others NUMERIC), and reading it back gives the
+// result column its type and length.
+QString declaredType(const ResolvedType &type)
 {
-    switch (type.type->column) {
-    case ColumnType::Int:
-    case ColumnType::BigInt:
-    case ColumnType::SmallInt:
-    case ColumnType::TinyInt:
-    case ColumnType::Bit:
-        return QStringLiteral("INTEGER");
-    case ColumnType::Float:
-    case ColumnType::Real:
-        return QStringLiteral("REAL");
-    case ColumnType::Decimal:
-    case ColumnType::Money:
-        return QStringLiteral("NUMERIC");
-    case ColumnType::Binary:
-    case ColumnType::VarBinary:
-    case ColumnType::Image:
-        return QStringLiteral("BLOB");
-    default:
-        return QStringLiteral("TEXT");
-    }
+    QString decl = QString::fromLatin1(type.type->name);
+    if (type.type->variable && type.length > 0)
+        decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
+    return decl;
 }
 
 bool sameKind(const QString &a, const QString &b)
@@ -241,8 +228,33 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("U"), uid, 0});
     cat.setColumns(id, columns);
     QStringList defs;
-    for (const ColumnDef &c : columns)
-        defs << sqliteIdentifier(c.name) + u' ' + sqliteAffinity(c.type) + (c.nullable ? QString() : QStringLiteral(" NOT NULL"));
+    bool hasIdentity = false;
+    for (const ColumnDef &c : columns) {
+        QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
+        // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
+        if (c.identity && c.type.type->column == ColumnType::Int && !hasIdentity) {
+            def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+            hasIdentity = true;
+        } else if (!c.nullable) {
+            def += QStringLiteral(" NOT NULL");
+        }
+        if (!c.defaultValue.isEmpty())
+            def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+        // Texts compare without regard to case, as under the server's default collation.
+        switch (c.type.type->column) {
+        case ColumnType::Char:
+        case ColumnType::VarChar:
+        case ColumnType::NChar:
+        case ColumnType::NVarChar:
+        case ColumnType::Text:
+        case ColumnType::NText:
+            def += QStringLiteral(" COLLATE NOCASE");
+            break;
+        default:
+            break;
+        }
+        defs << def;
+    }
     m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
     tx.commit();
 }

@@ -190,6 +190,46 @@ void DefinitionParser::parameters(int &i, ModuleHeader &h)
         expectSymbol(i, ")");
 }
 
+QString DefinitionParser::constantDefault(int i) const
+{
+    // DEFAULT x, DEFAULT (x), DEFAULT ((x)) with x a number, a text or GETDATE().
+    int open = 0;
+    while (i < m_end && m_tokens[i].isSymbol("(")) {
+        ++open;
+        ++i;
+    }
+    if (i >= m_end)
+        return {};
+    const Token &t = m_tokens[i];
+    QString value;
+    int next = i + 1;
+    if (t.type == Token::Number) {
+        value = t.text;
+    } else if (t.isSymbol("-") && i + 1 < m_end && m_tokens[i + 1].type == Token::Number) {
+        value = u'-' + m_tokens[i + 1].text;
+        next = i + 2;
+    } else if (t.type == Token::String) {
+        value = t.value;
+        value.replace(u'\'', QStringLiteral("''"));
+        value = u'\'' + value + u'\'';
+    } else if ((t.is("GETDATE") || t.is("CURRENT_TIMESTAMP")) && i + 2 < m_end && m_tokens[i + 1].isSymbol("(")
+               && m_tokens[i + 2].isSymbol(")")) {
+        value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
+        next = i + 3;
+    } else if (t.is("CURRENT_TIMESTAMP")) {
+        value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
+    } else if (t.is("NULL")) {
+        value = QStringLiteral("NULL");
+    } else {
+        return {};
+    }
+    for (int k = 0; k < open; ++k, ++next) {
+        if (next >= m_end || !m_tokens[next].isSymbol(")"))
+            return {};
+    }
+    return value;
+}
+
 QList<ColumnDef> DefinitionParser::tableColumns(int &i)
 {
     expectSymbol(i, "(");
@@ -232,8 +272,12 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
                     --depth;
                 else if (depth == 0 && t.is("NOT") && i + 1 < m_end && m_tokens[i + 1].is("NULL"))
                     c.nullable = false;
-                else if (depth == 0 && (t.is("PRIMARY") || t.is("IDENTITY")))
+                else if (depth == 0 && (t.is("PRIMARY") || t.is("IDENTITY"))) {
                     c.nullable = false;
+                    c.identity = c.identity || t.is("IDENTITY");
+                } else if (depth == 0 && t.is("DEFAULT")) {
+                    c.defaultValue = constantDefault(i + 1);
+                }
                 ++i;
             }
             columns << c;

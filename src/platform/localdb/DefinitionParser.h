@@ -36,6 +36,8 @@ public:
 private:
     void parameters(int &i, ModuleHeader &h);
     void skipOptions(int &i, const char *const *allowed);
+    // A DEFAULT's value as SQLite SQL when it is a constant (or the current time); "" otherwise.
+    QString constantDefault(int i) const;
 
     const QList<Token> &m_tokens;
     int m_end;

@@ -19,7 +19,8 @@ bool isQueryKeyword(const Token &t)
                               "NULL",   "LIKE",  "BETWEEN", "EXISTS", "AS",   "ON",     "INNER",    "LEFT",
                               "RIGHT",  "OUTER", "FULL",   "CROSS",  "JOIN", "ORDER",  "BY",       "GROUP",
                               "HAVING", "ASC",   "DESC",   "DISTINCT", "UNION", "ALL", "CASE",     "WHEN",
-                              "THEN",   "ELSE",  "END",    "ESCAPE", "EXCEPT", "INTERSECT", "TOP", "COLLATE"})
+                              "THEN",   "ELSE",  "END",    "ESCAPE", "EXCEPT", "INTERSECT", "TOP", "COLLATE",
+                              "VALUES", "SET",   "DEFAULT"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -96,6 +97,15 @@ QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
         }
     }
     return parts->join(u'.');
+}
+
+QString QueryTranslator::userTable(int &i, int to)
+{
+    const Token &first = m_tokens[i];
+    const QString table = tableReference(i, to);
+    if (!table.contains(QLatin1String(".t_")))
+        raise(Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
+    return table;
 }
 
 QString QueryTranslator::tableReference(int &i, int to)

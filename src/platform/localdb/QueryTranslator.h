@@ -34,6 +34,10 @@ public:
     // Any expression (an IF condition, a PRINT argument).
     QString translateExpression(int from, int to);
 
+    // The user table named at i (the target of INSERT, UPDATE or DELETE) as SQLite names it; i moves
+    // past the name and any alias. Catalogue tables cannot be written (259).
+    QString userTable(int &i, int to);
+
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
 

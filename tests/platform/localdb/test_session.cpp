@@ -2,6 +2,8 @@
 
 #include "platform/localdb/Instance.h"
 
+#include <QFile>
+
 using namespace localdb;
 
 namespace {
@@ -89,4 +91,65 @@ TEST_F(LocalDbFixture, CreatedProcedureIsListedAndItsTextReadBack)
         joined += row[0].toString();
     EXPECT_EQ(joined, text);
     EXPECT_EQ(help.size(), 3);
+}
+
+TEST(LocalDbNames, ServerNamesSelectInstances)
+{
+    struct Case
+    {
+        const char *server;
+        bool embedded;
+        const char *instance;
+    };
+    const Case cases[] = {{"(localdb)", true, "default"},      {"(LocalDB)\\Projects", true, "Projects"},
+                          {"(localdb)\\", true, "default"},    {"(localdb)x", false, ""},
+                          {"myserver", false, ""},            {"myserver\\(localdb)", false, ""}};
+    for (const Case &c : cases) {
+        const QString server = QString::fromUtf8(c.server);
+        EXPECT_EQ(isEmbeddedServerName(server), c.embedded) << c.server;
+        if (c.embedded)
+            EXPECT_EQ(instanceName(server), QString::fromUtf8(c.instance)) << c.server;
+    }
+}
+
+TEST_F(LocalDbFixture, DefaultInstanceAnswersUnderBothNamesAndMissingInstancesAreRefused)
+{
+    ConnectOptions options;
+    options.trusted = true;
+    options.server = QStringLiteral("(localdb)\\DEFAULT");
+    options.database = QStringLiteral("KovraTest");
+    EXPECT_EQ(Session::open(options)->database(), QStringLiteral("KovraTest"));
+    for (const char *server : {"(localdb)\\missing", "(localdb)\\..", "(localdb)\\a/b", "elsewhere"}) {
+        options.server = QString::fromUtf8(server);
+        try {
+            Session::open(options);
+            ADD_FAILURE() << server;
+        } catch (const ServerError &e) {
+            EXPECT_EQ(e.message().number, 17) << server;
+            EXPECT_EQ(e.message().text, QStringLiteral("SQL Server does not exist or access denied."));
+        }
+    }
+    EXPECT_EQ(instanceNames(), QStringList{QStringLiteral("default")});
+}
+
+TEST_F(LocalDbFixture, LoginsKeepOnlySaltedHashes)
+{
+    createLogin(QStringLiteral("(localdb)"), QStringLiteral("a"), QStringLiteral("same password"));
+    createLogin(QStringLiteral("(localdb)"), QStringLiteral("b"), QStringLiteral("same password"));
+    const auto r = rows(QStringLiteral("SELECT name, password FROM master.dbo.syslogins WHERE isntname = 0 ORDER BY name"));
+    EXPECT_EQ(texts(r), (QList<QStringList>{{"a", "NULL"}, {"b", "NULL"}}));
+    QFile master(dataFolder() + QStringLiteral("/default/master.sqlite"));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+    const QByteArray bytes = master.readAll();
+    QFile wal(master.fileName() + QStringLiteral("-wal"));
+    const QByteArray walBytes = wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray();
+    EXPECT_FALSE(bytes.contains("same password"));
+    EXPECT_FALSE(walBytes.contains("same password"));
+    EXPECT_TRUE(bytes.contains("$argon2") || walBytes.contains("$argon2"));
+    try {
+        createLogin(QStringLiteral("(localdb)"), QStringLiteral("A"), QStringLiteral("x"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 15025);
+    }
 }
