@@ -97,3 +97,21 @@ TEST_F(EmbeddedProviderTest, ParseOnlyAndDatabaseList)
     EXPECT_EQ(dbs.value(0), QStringLiteral("master"));
     EXPECT_TRUE(dbs.contains(QStringLiteral("Db1")));
 }
+
+TEST_F(EmbeddedProviderTest, RowsAffectedOverTheStatementsOfACommand)
+{
+    m_conn.Execute(QStringLiteral("CREATE TABLE T (a int NULL, b nvarchar(10) NULL)"));
+    Recordset inserted = m_conn.Execute(QStringLiteral("INSERT INTO T (a, b) VALUES (1, 'x')\n"
+                                                       "INSERT INTO T (a, b) VALUES (2, NULL)\n"
+                                                       "INSERT INTO T (a, b) VALUES (3, '')"));
+    EXPECT_FALSE(inserted.IsOpen());
+    EXPECT_EQ(inserted.RecordsAffected(), 3);
+    EXPECT_EQ(m_conn.Execute(QStringLiteral("UPDATE T SET a = a + 10 WHERE a > 1")).RecordsAffected(), 2);
+    Recordset rs = m_conn.Execute(QStringLiteral("SELECT a, b FROM T ORDER BY a"));
+    ASSERT_EQ(rs.RecordCount(), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Fields(QStringLiteral("B")).Value.isNull());
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(QStringLiteral("A")).Value.toInt(), 13);
+    EXPECT_FALSE(rs.Fields(QStringLiteral("B")).Value.isNull());
+}
