@@ -1,0 +1,126 @@
+// Reads every procedure of a large embedded database the way the object collection does (its list
+// query, then sp_helptext per object) and compares the time with reading the same rows straight
+// from the SQLite file in the same run. Prints the figures and the ratio; exits 1 when the ratio
+// is above the limit given as the first argument (default 3).
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace localdb;
+
+namespace {
+
+constexpr int kProcedures = 10000;
+const char *const kListQuery =
+    "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name";
+
+QString procedureText(int i)
+{
+    return QStringLiteral("CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
+                          "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
+                          "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
+                          "ORDER BY o.OrderID\r\n")
+        .arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// The embedded server's way: one list query, then sp_helptext per object, rows joined to texts.
+qint64 readThroughServer(Session &session, qint64 *characters)
+{
+    QElapsedTimer t;
+    t.start();
+    const BatchResult list = session.execute(QString::fromUtf8(kListQuery));
+    qint64 total = 0;
+    for (const QVariantList &row : list.items[0].rows) {
+        const BatchResult text =
+            session.execute(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(row[1].toString()));
+        QString joined;
+        for (const QVariantList &line : text.items[0].rows)
+            joined += line[0].toString();
+        total += joined.size();
+    }
+    *characters = total;
+    return t.nsecsElapsed();
+}
+
+// The same rows straight from the file: the list, then each object's text by id.
+qint64 readStraight(const QString &path, qint64 *characters)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *list = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name", -1,
+                       &list, nullptr);
+    qint64 total = 0;
+    QList<QVariantList> rows;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        rows << QVariantList{qint64(sqlite3_column_int64(list, 0)),
+                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)))};
+    }
+    sqlite3_finalize(list);
+    for (const QVariantList &row : rows) {
+        sqlite3_stmt *text = nullptr;
+        sqlite3_prepare_v2(db, "SELECT definition FROM kovra_modules WHERE id = ?", -1, &text, nullptr);
+        sqlite3_bind_int64(text, 1, row[0].toLongLong());
+        if (sqlite3_step(text) == SQLITE_ROW)
+            total += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(text, 0)),
+                                       sqlite3_column_bytes(text, 0))
+                         .size();
+        sqlite3_finalize(text);
+    }
+    sqlite3_close(db);
+    *characters = total;
+    return t.nsecsElapsed();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const double limit = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    const QString server = QStringLiteral("(localdb)");
+    createDatabase(server, QStringLiteral("Bench"));
+    ConnectOptions options;
+    options.trusted = true;
+    options.database = QStringLiteral("Bench");
+    auto session = Session::open(options);
+
+    QElapsedTimer build;
+    build.start();
+    for (int i = 0; i < kProcedures; ++i)
+        session->execute(procedureText(i));
+    std::printf("created %d procedures in %.2f s\n", kProcedures, build.nsecsElapsed() / 1e9);
+
+    const BatchResult fileRow =
+        session->execute(QStringLiteral("SELECT filename FROM master.dbo.sysdatabases WHERE name = 'Bench'"));
+    const QString file = dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
+    qint64 serverChars = 0;
+    qint64 straightChars = 0;
+    // Warm both paths once, then take the better of three runs each.
+    readThroughServer(*session, &serverChars);
+    readStraight(file, &straightChars);
+    qint64 server1 = std::numeric_limits<qint64>::max();
+    qint64 straight1 = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        server1 = qMin(server1, readThroughServer(*session, &serverChars));
+        straight1 = qMin(straight1, readStraight(file, &straightChars));
+    }
+    if (serverChars != straightChars) {
+        std::printf("the two paths read different texts: %lld and %lld characters\n", serverChars, straightChars);
+        return 1;
+    }
+    const double ratio = double(server1) / double(straight1);
+    std::printf("list query + sp_helptext per object: %.1f ms\n", server1 / 1e6);
+    std::printf("same rows straight from SQLite:      %.1f ms\n", straight1 / 1e6);
+    std::printf("ratio: %.2f (limit %.2f)\n", ratio, limit);
+    return ratio <= limit ? 0 : 1;
+}

@@ -1,0 +1,448 @@
+#include "core/connections/KOVRASQL.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/common/UserInterface.h"
+#include "platform/base/KovraError.h"
+#include "platform/dataaccess/Connection.h"
+#include "platform/dataaccess/ConnectionText.h"
+#include "platform/dataaccess/DataAccessErrors.h"
+#include "platform/serverservices/ServerList.h"
+#include "platform/serverservices/SqlServerSession.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+QString source()
+{
+    return QStringLiteral("KOVRASQL");
+}
+
+QStringList withEmptyFirst(const QStringList &items)
+{
+    QStringList out{QString()};
+    out += items;
+    return out;
+}
+
+} // namespace
+
+KOVRASQL::KOVRASQL() = default;
+
+// Destruction drops the connection; Connection's own destructor closes it.
+KOVRASQL::~KOVRASQL() = default;
+
+// ---- settings -------------------------------------------------------------------------------
+
+QString KOVRASQL::ConnectionString() const
+{
+    return CreateConnectionString(m_server, m_database, m_userName, m_password, m_useWinNTAuth);
+}
+
+QString KOVRASQL::UserName() const
+{
+    return m_useWinNTAuth ? QStringLiteral("(Windows authentication)") : m_userName;
+}
+
+QString KOVRASQL::CreateConnectionString(const QString &Server, const QString &Database, const QString &UserName,
+                                         const QString &Password, bool bUseWinNTAuth)
+{
+    return ConnectionText::forSqlServer(Server, Database, UserName, Password, bUseWinNTAuth).toString();
+}
+
+bool KOVRASQL::SQLDMOInstalled() const
+{
+    return SqlServerSession::isInstalled();
+}
+
+// ---- connection -----------------------------------------------------------------------------
+
+void KOVRASQL::CloseConnection()
+{
+    if (m_conn)
+        m_conn->Close();
+    m_conn.reset();
+    m_connectionOpen = false;
+    m_udfAllowed.reset();
+}
+
+QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
+                                 const QString &strPassword, qint16 bUseWinNTAuth, bool bSilent)
+{
+    CloseConnection();
+    const QString server = strServer.isEmpty() ? m_server : strServer;
+    const QString database = strDatabase.isEmpty() ? m_database : strDatabase;
+    QString login = strUsername.isEmpty() ? m_userName : strUsername;
+    QString password = strPassword.isEmpty() ? m_password : strPassword;
+    const bool trusted = bUseWinNTAuth == -2 ? m_useWinNTAuth : bUseWinNTAuth == -1;
+
+    if (password.isEmpty() && !trusted && !m_passwordEntered && !m_storePassword) {
+        if (!UserInterface::current().GetSQLUserNameAndPassword(server, database, login, password)) {
+            const QString failure = QStringLiteral("Password was not entered!");
+            if (!bSilent)
+                UserInterface::current().MsgBox(failure, Msg::OKOnly + Msg::Critical,
+                                                QStringLiteral("Connection Error"));
+            return failure;
+        }
+    }
+
+    auto failed = [bSilent](const QString &failure) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly + Msg::Critical,
+                                            QStringLiteral("Connection Error"));
+        return failure;
+    };
+    const QString failure = TestConnection(server, database, login, password, trusted);
+    if (!failure.isEmpty())
+        return failed(failure);
+
+    // The server may refuse the second login too (it went away, the password changed): that is
+    // reported like a failed test, never thrown past the caller.
+    auto conn = std::make_unique<Connection>();
+    try {
+        conn->Open(CreateConnectionString(server, database, login, password, trusted));
+    } catch (const KovraError &e) {
+        return failed(e.description());
+    }
+    m_conn = std::move(conn);
+    m_connectionOpen = true;
+    m_server = server;
+    m_database = database;
+    m_userName = login;
+    m_password = password;
+    m_passwordEntered = true;
+    m_useWinNTAuth = trusted;
+    return QString();
+}
+
+QString KOVRASQL::TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
+                                 const QString &strPassword, bool bUseWinNTAuth) const
+{
+    try {
+        Connection probe;
+        probe.Open(CreateConnectionString(strServer, strDatabase, strUsername, strPassword, bUseWinNTAuth));
+        probe.Close();
+    } catch (const KovraError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+void KOVRASQL::ExecuteSQL(const QString &Query)
+{
+    if (!m_connectionOpen || !m_conn)
+        return;
+    m_conn->Execute(Query);
+}
+
+std::unique_ptr<Recordset> KOVRASQL::OpenRecordset(const QString &Query)
+{
+    if (!m_connectionOpen || !m_conn)
+        return nullptr;
+    return std::make_unique<Recordset>(m_conn->Execute(Query));
+}
+
+bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
+{
+    if (m_udfAllowed)
+        return *m_udfAllowed;
+    try {
+        if (!m_connectionOpen || !m_conn)
+            throw KovraError(1000, source(), QStringLiteral("Connection is not open"));
+        m_conn->Execute(
+            QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
+        m_conn->Execute(QStringLiteral("DROP FUNCTION udfCheck_SQL_SERVER_VERSION"));
+    } catch (const KovraError &e) {
+        if (e.number() != DataAccess::kCommandError && !bSilent)
+            throw;
+        // A refusal by the server is the answer for this connection; a closed connection is not.
+        if (e.number() == DataAccess::kCommandError)
+            m_udfAllowed = false;
+        return false;
+    }
+    m_udfAllowed = true;
+    return true;
+}
+
+// ---- server-management services --------------------------------------------------------------
+
+QStringList KOVRASQL::FindServers() const
+{
+    return withEmptyFirst(ServerList::availableServers());
+}
+
+QStringList KOVRASQL::FindDatabases(const QString &strServer, const QString &strUsername, const QString &strPassword,
+                                    bool bUseWinNTAuth) const
+{
+    SqlServerSession server;
+    server.Connect(strServer, strUsername, strPassword, bUseWinNTAuth);
+    const QStringList names = server.Databases();
+    server.Close();
+    return withEmptyFirst(names);
+}
+
+QString KOVRASQL::ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername,
+                                              const QString &strPassword, const QVariant &strDatabase,
+                                              bool bUseWinNTAuth) const
+{
+    const QString database = strDatabase.toString();
+    try {
+        SqlServerSession server;
+        server.Connect(strServer, strUsername, strPassword, bUseWinNTAuth);
+        if (!database.isEmpty())
+            server.FindDatabase(database);
+        server.Close();
+    } catch (const KovraError &e) {
+        switch (e.number()) {
+        case SqlServerSession::kServerNotFound:
+            return QStringLiteral("SQL Server '%1' does not exist or access denied.").arg(strServer);
+        case SqlServerSession::kLoginFailed:
+            return QStringLiteral("Login failed for user '%1'.").arg(strUsername);
+        case SqlServerSession::kDatabaseNotFound:
+            return QStringLiteral("Database '%1' does not exist.").arg(database);
+        default:
+            return FormatSQLError(e.description());
+        }
+    }
+    return QString();
+}
+
+QString KOVRASQL::ValidateConnectionInformationADO(const QString &strServer, const QString &strUsername,
+                                                   const QString &strPassword, const QVariant &strDatabase,
+                                                   bool bUseWinNTAuth) const
+{
+    return FormatSQLError(TestConnection(strServer, strDatabase.toString(), strUsername, strPassword, bUseWinNTAuth));
+}
+
+QString KOVRASQL::FormatSQLError(const QString &strError)
+{
+    QString out = strError;
+    out.remove(QStringLiteral("[Microsoft][ODBC SQL Server Driver][Shared Memory]"), Qt::CaseSensitive);
+    out.remove(DataAccess::serverMessagePrefix(), Qt::CaseSensitive);
+    return out;
+}
+
+QString KOVRASQL::ParseSQL(const QString &strQuery)
+{
+    SqlServerSession server;
+    server.Connect(m_server, m_userName, m_password, m_useWinNTAuth);
+    try {
+        server.ExecuteParseOnly(strQuery);
+    } catch (const KovraError &e) {
+        server.Close();
+        return e.description();
+    }
+    server.Close();
+    return QString();
+}
+
+// ---- catalogue lookups ------------------------------------------------------------------------
+
+std::unique_ptr<Recordset> KOVRASQL::requireRecordset(const QString &query)
+{
+    std::unique_ptr<Recordset> rs = OpenRecordset(query);
+    if (!rs)
+        throw KovraError(91, source(), QStringLiteral("Object variable or With block variable not set"));
+    return rs;
+}
+
+QString KOVRASQL::GetObjectOwnerName(const QString &ObjectID)
+{
+    // The id goes into the statement as it is, so it must be a plain object id.
+    if (!IsValidDBID(ObjectID))
+        throw KovraError(KovraError::kGeneric, source(), QStringLiteral("Invalid object id."));
+    auto rs = requireRecordset(
+        QStringLiteral("SELECT name FROM sysusers WHERE uid IN (SELECT uid FROM sysobjects WHERE id = %1)")
+            .arg(ObjectID));
+    if (rs->IsEOF())
+        return QString();
+    return rs->Fields(QStringLiteral("name")).Value.toString();
+}
+
+QString KOVRASQL::GetObjectID(const QString &ObjectName, const QString &OwnerName)
+{
+    QString name = ObjectName;
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    QString owner = OwnerName;
+    owner.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    QString query;
+    if (owner.isEmpty())
+        query = QStringLiteral("SELECT id FROM sysobjects WHERE name =") + sqlFMTOUT(name);
+    else
+        query =
+            QStringLiteral("SELECT id FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.name =") +
+            sqlFMTOUT(name) + QStringLiteral(" AND su.name =") + sqlFMTOUT(owner);
+    auto rs = requireRecordset(query);
+    if (rs->RecordCount() != 1)
+        return QString();
+    return rs->Fields(QStringLiteral("id")).Value.toString();
+}
+
+QString KOVRASQL::GetObjectName(const QString &ObjectID, bool IncludeOwnerName)
+{
+    // Only a plain object id reaches the statement; anything else compares with NULL and finds
+    // nothing.
+    const QString id = IsValidDBID(ObjectID) ? QStringLiteral(" ") + ObjectID : QStringLiteral(" NULL");
+    auto rs = requireRecordset(QStringLiteral("SELECT so.name AS ObjectName, su.name AS UserName FROM sysobjects so "
+                                              "INNER JOIN sysusers su ON so.uid = su.uid WHERE so.id =") +
+                               id);
+    if (rs->IsEOF())
+        return QString();
+    QString out;
+    if (IncludeOwnerName)
+        out = QLatin1Char('[') + rs->Fields(QStringLiteral("UserName")).Value.toString() + QStringLiteral("].");
+    return out + QLatin1Char('[') + rs->Fields(QStringLiteral("ObjectName")).Value.toString() + QLatin1Char(']');
+}
+
+QString KOVRASQL::GetObjectText(const QString &ObjectID)
+{
+    const QString name = GetObjectName(ObjectID, true);
+    auto rs = requireRecordset(QStringLiteral("sp_helptext") + sqlFMTOUT(name));
+    QString text;
+    if (!rs->IsOpen())
+        return text;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        text += rs->Fields(QStringLiteral("Text")).Value.toString();
+    return text;
+}
+
+QString KOVRASQL::DatabaseUserName()
+{
+    if (!m_connectionOpen || !m_conn)
+        return QString();
+    auto rs =
+        requireRecordset(QStringLiteral("SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN "
+                                        "[master].[dbo].[syslogins] sl ON su.sid = sl.sid WHERE LOWER(sl.name) =") +
+                         sqlFMTOUT(m_userName.toLower()));
+    if (rs->IsEOF())
+        return QString();
+    return rs->Fields(QStringLiteral("DatabaseUserName")).Value.toString();
+}
+
+// ---- SQL text and name routines --------------------------------------------------------------
+
+namespace {
+
+// The value as a number literal, or "" when it is not a finite number. The literal is made from
+// the number, never copied from the text, so nothing but digits, sign, point and exponent can
+// reach the statement.
+QString numberLiteral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return QString::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return QString::number(v.toULongLong());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    default:
+        break;
+    }
+    bool ok = false;
+    const QString text = v.toString().trimmed();
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return QString::number(i);
+    const double d =
+        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) ? v.toDouble(&ok) : text.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return QString();
+    return QString::number(d, 'g', 17);
+}
+
+QDateTime dateValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString text = v.toString().trimmed();
+    static const char *const formats[] = {"yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
+                                          "dd.MM.yyyy HH:mm:ss",   "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy",
+                                          "yyyy.MM.dd HH:mm:ss",   "yyyy.MM.dd"};
+    for (const char *f : formats) {
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+} // namespace
+
+QString KOVRASQL::sqlFMTOUT(const QVariant &vData, qint32 lDataType, bool bAddComma)
+{
+    static const QString null = QStringLiteral(" NULL");
+    QString out;
+    if (vData.isNull() || lDataType == 12) {
+        out = null;
+    } else {
+        switch (lDataType) {
+        case 0: {
+            const QString text = vData.toString();
+            out = text.isEmpty() ? null : QLatin1Char(' ') + QuoteLiteral(text);
+            break;
+        }
+        case 1:
+        case 3: {
+            const QString number = numberLiteral(vData);
+            out = number.isEmpty() ? null : QLatin1Char(' ') + number;
+            break;
+        }
+        case 2: {
+            const QDateTime dt = vData.toString().isEmpty() ? QDateTime() : dateValue(vData);
+            out = dt.isValid()
+                      ? QStringLiteral(" '") + dt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('\'')
+                      : null;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (bAddComma)
+        out += QLatin1Char(',');
+    return out;
+}
+
+bool KOVRASQL::IsValidObjectName(const QString &ObjectName)
+{
+    if (ObjectName.compare(QLatin1String("as"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !(ObjectName.startsWith(QLatin1Char('(')) || ObjectName.startsWith(QLatin1Char('@')));
+}
+
+QStringList KOVRASQL::ExtractOwnerAndItemName(const QString &ObjectName)
+{
+    qsizetype split = -1;
+    bool inBracket = false;
+    for (qsizetype i = 0; i < ObjectName.size(); ++i) {
+        const QChar c = ObjectName.at(i);
+        if (c == QLatin1Char('['))
+            inBracket = true;
+        else if (c == QLatin1Char(']'))
+            inBracket = false;
+        else if (c == QLatin1Char('.') && !inBracket) {
+            split = i;
+            break;
+        }
+    }
+    QString owner = split < 0 ? QString() : ObjectName.left(split);
+    QString name = split < 0 ? ObjectName : ObjectName.mid(split + 1);
+    owner.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return {owner, name};
+}
+
+QString KOVRASQL::ExtractTableNameFromTrigger(const QString &text, const PhraseTable &triggerPhrases)
+{
+    return ::ExtractTableNameFromTrigger(text, triggerPhrases);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/common/modParser.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class Connection;
+class Recordset;
+
+// The SQL Server connection of one project: its settings, one open connection, statement
+// execution, detached read-only record sets, the server-management services that need no open
+// connection (server and database lists, login checks, parse-only execution), the probe for
+// user-defined functions, catalogue lookups and the SQL text and name routines.
+//
+// Errors of the server reach the caller as KovraError unless a member says otherwise. The only
+// user interaction is the password prompt and the "Connection Error" message of OpenConnection,
+// both through the UserInterface port.
+class KOVRASQL
+{
+public:
+    KOVRASQL();
+    ~KOVRASQL();
+    KOVRASQL(const KOVRASQL &) = delete;
+    KOVRASQL &operator=(const KOVRASQL &) = delete;
+
+    // The connection text of the stored settings.
+    QString ConnectionString() const;
+    bool ConnectionOpen() const { return m_connectionOpen; }
+
+    const QString &Server() const { return m_server; }
+    void SetServer(const QString &value) { m_server = value; }
+    const QString &Database() const { return m_database; }
+    void SetDatabase(const QString &value) { m_database = value; }
+    // "(Windows authentication)" while UseWinNTAuth is on, else the stored login.
+    QString UserName() const;
+    void SetUserName(const QString &value) { m_userName = value; }
+    const QString &Password() const { return m_password; }
+    void SetPassword(const QString &value) { m_password = value; }
+    bool StorePassword() const { return m_storePassword; }
+    void SetStorePassword(bool value) { m_storePassword = value; }
+    bool UseWinNTAuth() const { return m_useWinNTAuth; }
+    void SetUseWinNTAuth(bool value) { m_useWinNTAuth = value; }
+    // Set by the first successful OpenConnection, never cleared: no password prompt from then on.
+    bool PasswordEntered() const { return m_passwordEntered; }
+
+    // Whether the server accepts CREATE FUNCTION (creates and drops a test function). The answer
+    // is kept while the connection stays open. Errors other than the command error are raised
+    // again unless bSilent.
+    bool UserDefinedFunctionsAllowed(bool bSilent = false);
+
+    // The open connection, nullptr while closed.
+    Connection *DBConn() const { return m_conn.get(); }
+
+    bool SQLDMOInstalled() const;
+
+    // Values that need it are brace-quoted, so no value can add an attribute.
+    static QString CreateConnectionString(const QString &Server, const QString &Database,
+                                          const QString &UserName = QString(), const QString &Password = QString(),
+                                          bool bUseWinNTAuth = false);
+
+    void CloseConnection();
+
+    // bUseWinNTAuth: -2 takes the stored flag, -1 Windows authentication, anything else a login.
+    // Returns "" when connected, else the failure text (unformatted).
+    QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),
+                           const QString &strUsername = QString(), const QString &strPassword = QString(),
+                           qint16 bUseWinNTAuth = 0, bool bSilent = false);
+
+    // "" when a connection could be opened, else the driver's error description. Changes nothing.
+    QString TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
+                           const QString &strPassword = QString(), bool bUseWinNTAuth = false) const;
+
+    // Runs a statement on the open connection; does nothing while closed.
+    void ExecuteSQL(const QString &Query);
+
+    // The detached read-only result of Query, nullptr while closed.
+    std::unique_ptr<Recordset> OpenRecordset(const QString &Query);
+
+    // Element 0 is "", the servers stand at 1..n.
+    QStringList FindServers() const;
+
+    QString ValidateConnectionInformationADO(const QString &strServer, const QString &strUsername = QString(),
+                                             const QString &strPassword = QString(),
+                                             const QVariant &strDatabase = QVariant(),
+                                             bool bUseWinNTAuth = false) const;
+    QString ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername = QString(),
+                                        const QString &strPassword = QString(),
+                                        const QVariant &strDatabase = QVariant(), bool bUseWinNTAuth = false) const;
+
+    // The text without the "SQL Server" driver's message prefixes.
+    static QString FormatSQLError(const QString &strError);
+
+    // Element 0 is "", the databases stand at 1..n. Connection and login errors reach the caller.
+    QStringList FindDatabases(const QString &strServer, const QString &strUsername = QString(),
+                              const QString &strPassword = QString(), bool bUseWinNTAuth = false) const;
+
+    // Catalogue lookups; "" for a missing object.
+    QString GetObjectOwnerName(const QString &ObjectID);
+    QString GetObjectID(const QString &ObjectName, const QString &OwnerName = QString());
+    QString GetObjectName(const QString &ObjectID, bool IncludeOwnerName = false);
+    QString GetObjectText(const QString &ObjectID);
+    QString DatabaseUserName();
+
+    // A value as an SQL literal behind a blank: 0 text, 1 and 3 number, 2 date and time, 12 NULL,
+    // other codes "". bAddComma appends "," in every case.
+    static QString sqlFMTOUT(const QVariant &vData, qint32 lDataType = 0, bool bAddComma = false);
+    static bool IsValidObjectName(const QString &ObjectName);
+    // Element 0 the owner (possibly ""), element 1 the name, both without brackets.
+    static QStringList ExtractOwnerAndItemName(const QString &ObjectName);
+    static QString ExtractTableNameFromTrigger(const QString &text, const PhraseTable &triggerPhrases);
+
+    // "" when the server accepts the syntax, else the server's error text. Connects with the
+    // stored settings; connection errors reach the caller.
+    QString ParseSQL(const QString &strQuery);
+
+private:
+    std::unique_ptr<Recordset> requireRecordset(const QString &query);
+
+    QString m_server;
+    QString m_database;
+    QString m_userName;
+    QString m_password;
+    bool m_storePassword = false;
+    bool m_useWinNTAuth = false;
+    bool m_connectionOpen = false;
+    bool m_passwordEntered = false;
+    std::unique_ptr<Connection> m_conn;
+    std::optional<bool> m_udfAllowed;
+};

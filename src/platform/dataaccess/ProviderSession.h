@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/base/KovraError.h"
+#include "platform/dataaccess/ResultData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One open connection of a provider, as Connection drives it. Every call that fails throws the
+// KovraError a caller should see and first appends every diagnostic record of the failure (errors
+// and informational ones, in the order the provider gave them) to `records`.
+class ProviderSession
+{
+public:
+    virtual ~ProviderSession() = default;
+
+    // Runs a command text and collects everything it returned.
+    virtual ResultData execute(const QString &command, QList<KovraError> &records) = 0;
+
+    // Checks a batch's syntax without running it; throws the server's error when it does not
+    // parse.
+    virtual void parseOnly(const QString &batch, QList<KovraError> &records) = 0;
+
+    // The databases of the server, in the server's order.
+    virtual QStringList databaseNames(QList<KovraError> &records) = 0;
+
+    // Ends the session. Must be safe to call twice; the destructor calls it.
+    virtual void close() = 0;
+};

@@ -1,0 +1,479 @@
+#include "platform/localdb/Catalogue.h"
+
+#include "platform/base/Clock.h"
+#include "platform/localdb/SqliteConnection.h"
+
+namespace localdb {
+
+namespace {
+
+constexpr int kApplicationId = 0x4B564C44; // "KVLD"
+constexpr int kSchemaVersion = 1;
+
+// The schema of every database file. Names, columns and meanings follow the system tables the
+// system's queries read; text columns compare without regard to case, as the server's default
+// collation does. Private tables start with kovra_.
+const char *const kDatabaseSchema = R"SQL(
+CREATE TABLE sysobjects (
+    id INTEGER PRIMARY KEY,             -- object id, from kovra_sequence
+    name nvarchar(128) COLLATE NOCASE NOT NULL,
+    xtype char(2) NOT NULL,             -- P, V, FN, IF, TF, TR, U, S
+    uid smallint NOT NULL DEFAULT 1,    -- owner (sysusers.uid)
+    info smallint NOT NULL DEFAULT 0,
+    status int NOT NULL DEFAULT 0,
+    base_schema_ver int NOT NULL DEFAULT 0,
+    replinfo int NOT NULL DEFAULT 0,
+    parent_obj int NOT NULL DEFAULT 0,  -- a trigger's table
+    crdate datetime NOT NULL,
+    ftcatid smallint NOT NULL DEFAULT 0,
+    schema_ver int NOT NULL DEFAULT 0,
+    stats_schema_ver int NOT NULL DEFAULT 0,
+    type char(2) NOT NULL,
+    userstat smallint NOT NULL DEFAULT 0,
+    sysstat smallint NOT NULL DEFAULT 0,
+    indexdel smallint NOT NULL DEFAULT 0,
+    refdate datetime NOT NULL,
+    version int NOT NULL DEFAULT 0,
+    deltrig int NOT NULL DEFAULT 0,
+    instrig int NOT NULL DEFAULT 0,
+    updtrig int NOT NULL DEFAULT 0,
+    seltrig int NOT NULL DEFAULT 0,
+    category int NOT NULL DEFAULT 0,
+    cache smallint NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX sysobjects_name ON sysobjects(name, uid);
+CREATE INDEX sysobjects_parent ON sysobjects(parent_obj);
+
+CREATE TABLE syscolumns (
+    name nvarchar(128) COLLATE NOCASE,  -- '' for a scalar function's return value
+    id int NOT NULL,
+    xtype tinyint NOT NULL,
+    typestat tinyint NOT NULL DEFAULT 0,
+    xusertype smallint NOT NULL,
+    length smallint NOT NULL,           -- bytes; -1 for (max)
+    xprec tinyint NOT NULL,
+    xscale tinyint NOT NULL,
+    colid smallint NOT NULL,            -- order of columns and parameters; 0 for a return value
+    xoffset smallint NOT NULL DEFAULT 0,
+    bitpos tinyint NOT NULL DEFAULT 0,
+    reserved tinyint NOT NULL DEFAULT 0,
+    colstat smallint NOT NULL DEFAULT 0,
+    cdefault int NOT NULL DEFAULT 0,
+    domain int NOT NULL DEFAULT 0,
+    number smallint NOT NULL DEFAULT 0,
+    colorder smallint NOT NULL DEFAULT 0,
+    autoval varbinary(255),
+    offset smallint NOT NULL DEFAULT 0,
+    collationid int,
+    status tinyint NOT NULL DEFAULT 0,
+    type tinyint NOT NULL DEFAULT 0,
+    usertype smallint NOT NULL DEFAULT 0,
+    printfmt varchar(255),
+    prec smallint,
+    scale int,
+    iscomputed int NOT NULL DEFAULT 0,
+    isoutparam int NOT NULL DEFAULT 0,
+    isnullable int NOT NULL DEFAULT 1,
+    collation nvarchar(128),
+    PRIMARY KEY (id, number, colid)
+);
+
+CREATE TABLE syscomments (
+    id int NOT NULL,
+    number smallint NOT NULL DEFAULT 0,
+    colid smallint NOT NULL,            -- chunks of 4000 characters, from 1
+    status smallint NOT NULL DEFAULT 0,
+    ctext varbinary(8000),
+    texttype smallint NOT NULL DEFAULT 2,
+    language smallint NOT NULL DEFAULT 0,
+    encrypted bit NOT NULL DEFAULT 0,
+    compressed bit NOT NULL DEFAULT 0,
+    text nvarchar(4000),
+    PRIMARY KEY (id, number, colid)
+);
+
+CREATE TABLE sysusers (
+    uid smallint PRIMARY KEY,
+    status smallint NOT NULL DEFAULT 0,
+    name nvarchar(128) COLLATE NOCASE NOT NULL UNIQUE,
+    sid varbinary(85),
+    roles varbinary(2048),
+    createdate datetime NOT NULL,
+    updatedate datetime NOT NULL,
+    altuid smallint,
+    password varbinary(256),
+    gid smallint NOT NULL DEFAULT 0,
+    environ varchar(255),
+    hasdbaccess int NOT NULL DEFAULT 0,
+    islogin int NOT NULL DEFAULT 0,
+    isntname int NOT NULL DEFAULT 0,
+    isntgroup int NOT NULL DEFAULT 0,
+    isntuser int NOT NULL DEFAULT 0,
+    issqluser int NOT NULL DEFAULT 0,
+    isaliased int NOT NULL DEFAULT 0,
+    issqlrole int NOT NULL DEFAULT 0,
+    isapprole int NOT NULL DEFAULT 0
+);
+
+CREATE TABLE systypes (
+    name nvarchar(128) COLLATE NOCASE NOT NULL,
+    xtype tinyint NOT NULL,
+    status tinyint NOT NULL DEFAULT 0,
+    xusertype smallint PRIMARY KEY,
+    length smallint NOT NULL,
+    xprec tinyint NOT NULL,
+    xscale tinyint NOT NULL,
+    tdefault int NOT NULL DEFAULT 0,
+    domain int NOT NULL DEFAULT 0,
+    uid smallint NOT NULL DEFAULT 4,
+    reserved smallint NOT NULL DEFAULT 0,
+    collationid int,
+    usertype smallint,
+    variable bit NOT NULL,
+    allownulls bit NOT NULL DEFAULT 1,
+    type tinyint NOT NULL,
+    printfmt varchar(255),
+    prec smallint,
+    scale tinyint,
+    collation nvarchar(128)
+);
+
+-- Full text of every module (procedure, view, function, trigger) as submitted, and a trigger's
+-- events.
+CREATE TABLE kovra_modules (
+    id INTEGER PRIMARY KEY,
+    definition TEXT NOT NULL,
+    on_insert INTEGER NOT NULL DEFAULT 0,
+    on_update INTEGER NOT NULL DEFAULT 0,
+    on_delete INTEGER NOT NULL DEFAULT 0
+);
+
+-- The object id sequence.
+CREATE TABLE kovra_sequence (next INTEGER NOT NULL);
+INSERT INTO kovra_sequence VALUES (1);
+)SQL";
+
+// The server-wide tables kept in master.
+const char *const kMasterSchema = R"SQL(
+CREATE TABLE syslogins (
+    sid varbinary(85) PRIMARY KEY,
+    status smallint NOT NULL DEFAULT 9,
+    createdate datetime NOT NULL,
+    updatedate datetime NOT NULL,
+    accdate datetime NOT NULL,
+    name nvarchar(128) COLLATE NOCASE NOT NULL UNIQUE,
+    dbname nvarchar(128) NOT NULL DEFAULT 'master',
+    password nvarchar(128),             -- always NULL: hashes live in kovra_login_secrets
+    language nvarchar(128) NOT NULL DEFAULT 'us_english',
+    denylogin int NOT NULL DEFAULT 0,
+    hasaccess int NOT NULL DEFAULT 1,
+    isntname int NOT NULL DEFAULT 0,
+    isntgroup int NOT NULL DEFAULT 0,
+    isntuser int NOT NULL DEFAULT 0,
+    sysadmin int NOT NULL DEFAULT 0,
+    securityadmin int NOT NULL DEFAULT 0,
+    serveradmin int NOT NULL DEFAULT 0,
+    setupadmin int NOT NULL DEFAULT 0,
+    processadmin int NOT NULL DEFAULT 0,
+    diskadmin int NOT NULL DEFAULT 0,
+    dbcreator int NOT NULL DEFAULT 0,
+    bulkadmin int NOT NULL DEFAULT 0,
+    loginname nvarchar(128) NOT NULL
+);
+
+-- Salted password hashes (libsodium crypto_pwhash_str) of SQL logins.
+CREATE TABLE kovra_login_secrets (
+    sid BLOB PRIMARY KEY,
+    hash TEXT NOT NULL
+);
+
+CREATE TABLE sysdatabases (
+    name nvarchar(128) COLLATE NOCASE NOT NULL UNIQUE,
+    dbid smallint PRIMARY KEY,
+    sid varbinary(85),
+    mode smallint NOT NULL DEFAULT 0,
+    status int NOT NULL DEFAULT 0,
+    status2 int NOT NULL DEFAULT 0,
+    crdate datetime NOT NULL,
+    reserved datetime NOT NULL,
+    category int NOT NULL DEFAULT 0,
+    cmptlevel tinyint NOT NULL DEFAULT 80,
+    filename nvarchar(260) NOT NULL,   -- the database file, relative to the instance folder
+    version smallint NOT NULL DEFAULT 539
+);
+)SQL";
+
+QString sqlNow()
+{
+    return Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+} // namespace
+
+void Catalogue::createDatabaseSchema(SqliteConnection &db, const QByteArray &ownerSid, bool master)
+{
+    db.exec(QString::fromUtf8(kDatabaseSchema));
+    if (master)
+        db.exec(QString::fromUtf8(kMasterSchema));
+    const QString now = sqlNow();
+    {
+        auto ins = db.prepare(QStringLiteral(
+            "INSERT INTO systypes (name, xtype, xusertype, length, xprec, xscale, usertype, variable, type, prec, "
+            "scale) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const SqlType &t : SqlTypes::all()) {
+            ins.bind(1, QString::fromLatin1(t.name)).bind(2, qint64(t.xtype)).bind(3, qint64(t.xusertype));
+            ins.bind(4, qint64(t.length)).bind(5, qint64(t.xprec)).bind(6, qint64(t.xscale));
+            ins.bind(7, qint64(t.xusertype)).bind(8, qint64(t.variable ? 1 : 0)).bind(9, qint64(t.xtype));
+            ins.bind(10, qint64(t.xprec)).bind(11, qint64(t.xscale));
+            ins.run();
+        }
+    }
+    {
+        // The fixed users and roles every database has.
+        struct U
+        {
+            int uid;
+            const char *name;
+            bool role;
+        };
+        const U users[] = {{0, "public", true},          {1, "dbo", false},
+                           {2, "guest", false},          {3, "INFORMATION_SCHEMA", false},
+                           {16384, "db_owner", true},    {16385, "db_accessadmin", true},
+                           {16386, "db_securityadmin", true}, {16387, "db_ddladmin", true},
+                           {16389, "db_backupoperator", true}, {16390, "db_datareader", true},
+                           {16391, "db_datawriter", true}, {16392, "db_denydatareader", true},
+                           {16393, "db_denydatawriter", true}};
+        auto ins = db.prepare(QStringLiteral(
+            "INSERT INTO sysusers (uid, name, sid, createdate, updatedate, gid, hasdbaccess, islogin, issqluser, "
+            "issqlrole) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const U &u : users) {
+            ins.bind(1, qint64(u.uid)).bind(2, QString::fromLatin1(u.name));
+            if (u.uid == 1)
+                ins.bind(3, ownerSid);
+            else
+                ins.bindNull(3);
+            ins.bind(4, now).bind(5, now).bind(6, qint64(u.role ? u.uid : 0));
+            ins.bind(7, qint64(u.uid == 1 ? 1 : 0)).bind(8, qint64(u.uid == 1 ? 1 : 0));
+            ins.bind(9, qint64(u.uid == 1 ? 1 : 0)).bind(10, qint64(u.role ? 1 : 0));
+            ins.run();
+        }
+    }
+    {
+        // The system tables themselves, with their well-known ids.
+        struct S
+        {
+            int id;
+            const char *name;
+        };
+        const S tables[] = {{1, "sysobjects"}, {3, "syscolumns"}, {4, "systypes"}, {6, "syscomments"},
+                            {10, "sysusers"}};
+        auto ins = db.prepare(QStringLiteral(
+            "INSERT INTO sysobjects (id, name, xtype, type, uid, crdate, refdate, category) "
+            "VALUES (?, ?, 'S', 'S', 1, ?, ?, 2)"));
+        for (const S &s : tables) {
+            ins.bind(1, qint64(s.id)).bind(2, QString::fromLatin1(s.name)).bind(3, now).bind(4, now);
+            ins.run();
+        }
+    }
+    db.exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;").arg(kApplicationId).arg(kSchemaVersion));
+}
+
+bool Catalogue::hasSchema(SqliteConnection &db)
+{
+    auto a = db.prepare(QStringLiteral("PRAGMA application_id"));
+    const bool app = a.step() && a.integer(0) == kApplicationId;
+    auto v = db.prepare(QStringLiteral("PRAGMA user_version"));
+    return app && v.step() && v.integer(0) == kSchemaVersion;
+}
+
+QStringList Catalogue::splitName(const QString &qualifiedName)
+{
+    QStringList parts;
+    QString current;
+    const QString s = qualifiedName.trimmed();
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? u']' : u'"';
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == close) {
+                    if (i + 1 < s.size() && s[i + 1] == close) {
+                        current += close;
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                current += s[i++];
+            }
+        } else if (c == u'.') {
+            parts << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current.trimmed();
+    return parts;
+}
+
+std::optional<ObjectInfo> Catalogue::findObject(const QString &name, int uid)
+{
+    auto q = m_db.cached(
+        QStringLiteral("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE name = ? AND uid = ?"));
+    q.bind(1, name).bind(2, qint64(uid));
+    if (!q.step())
+        return std::nullopt;
+    return ObjectInfo{q.integer(0), q.text(1), q.text(2), int(q.integer(3)), q.integer(4)};
+}
+
+std::optional<ObjectInfo> Catalogue::findObject(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE id = ?"));
+    q.bind(1, id);
+    if (!q.step())
+        return std::nullopt;
+    return ObjectInfo{q.integer(0), q.text(1), q.text(2), int(q.integer(3)), q.integer(4)};
+}
+
+std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
+{
+    const QStringList parts = splitName(qualifiedName);
+    if (parts.size() > 3 || parts.last().isEmpty())
+        return std::nullopt;
+    int uid = 1;
+    if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
+        const auto owner = userId(parts[parts.size() - 2]);
+        if (!owner)
+            return std::nullopt;
+        uid = *owner;
+    }
+    return findObject(parts.last(), uid);
+}
+
+std::optional<int> Catalogue::userId(const QString &name)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT uid FROM sysusers WHERE name = ?"));
+    q.bind(1, name);
+    if (!q.step())
+        return std::nullopt;
+    return int(q.integer(0));
+}
+
+QString Catalogue::userName(int uid)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT name FROM sysusers WHERE uid = ?"));
+    q.bind(1, qint64(uid));
+    return q.step() ? q.text(0) : QString();
+}
+
+qint64 Catalogue::allocateId()
+{
+    // An odd multiplier modulo 2^31 is a bijection, so consecutive sequence numbers give distinct
+    // ids that look spread out; small values are left to the system tables.
+    for (;;) {
+        qint64 seq = 0;
+        {
+            auto q = m_db.cached(QStringLiteral("SELECT next FROM kovra_sequence"));
+            q.step();
+            seq = q.integer(0);
+        }
+        m_db.cached(QStringLiteral("UPDATE kovra_sequence SET next = next + 1")).run();
+        const qint64 id = (seq * 1103515245LL + 12345LL) % 2147483648LL;
+        if (id >= 1000 && !findObject(id))
+            return id;
+    }
+}
+
+void Catalogue::insertObject(const ObjectInfo &object)
+{
+    const QString now = sqlNow();
+    auto q = m_db.cached(QStringLiteral(
+        "INSERT INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, refdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.bind(1, object.id).bind(2, object.name).bind(3, object.xtype).bind(4, object.xtype);
+    q.bind(5, qint64(object.uid)).bind(6, object.parentObj).bind(7, now).bind(8, now);
+    q.run();
+}
+
+void Catalogue::removeObject(qint64 id)
+{
+    QList<qint64> triggers;
+    {
+        auto q = m_db.cached(QStringLiteral("SELECT id FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR'"));
+        q.bind(1, id);
+        while (q.step())
+            triggers << q.integer(0);
+    }
+    for (qint64 t : triggers)
+        removeObject(t);
+    for (const char *sql : {"DELETE FROM sysobjects WHERE id = ?", "DELETE FROM syscolumns WHERE id = ?",
+                            "DELETE FROM syscomments WHERE id = ?", "DELETE FROM kovra_modules WHERE id = ?"}) {
+        auto q = m_db.cached(QString::fromLatin1(sql));
+        q.bind(1, id);
+        q.run();
+    }
+}
+
+void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &events)
+{
+    {
+        auto q = m_db.cached(QStringLiteral(
+            "INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
+        q.bind(1, id).bind(2, text).bind(3, qint64(events.onInsert)).bind(4, qint64(events.onUpdate));
+        q.bind(5, qint64(events.onDelete));
+        q.run();
+    }
+    {
+        auto q = m_db.cached(QStringLiteral("DELETE FROM syscomments WHERE id = ?"));
+        q.bind(1, id);
+        q.run();
+    }
+    auto ins = m_db.cached(QStringLiteral("INSERT INTO syscomments (id, colid, text) VALUES (?, ?, ?)"));
+    int colid = 1;
+    for (qsizetype pos = 0; pos < text.size(); pos += 4000, ++colid) {
+        ins.bind(1, id).bind(2, qint64(colid)).bind(3, text.mid(pos, 4000));
+        ins.run();
+    }
+}
+
+std::optional<QString> Catalogue::text(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT definition FROM kovra_modules WHERE id = ?"));
+    q.bind(1, id);
+    if (!q.step())
+        return std::nullopt;
+    return q.text(0);
+}
+
+TriggerEvents Catalogue::triggerEvents(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT on_insert, on_update, on_delete FROM kovra_modules WHERE id = ?"));
+    q.bind(1, id);
+    if (!q.step())
+        return {};
+    return TriggerEvents{q.integer(0) != 0, q.integer(1) != 0, q.integer(2) != 0};
+}
+
+void Catalogue::setColumns(qint64 id, const QList<ColumnDef> &columns)
+{
+    {
+        auto q = m_db.cached(QStringLiteral("DELETE FROM syscolumns WHERE id = ?"));
+        q.bind(1, id);
+        q.run();
+    }
+    auto ins = m_db.cached(QStringLiteral(
+        "INSERT INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, type, "
+        "usertype, prec, scale, isoutparam, isnullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const ColumnDef &c : columns) {
+        const SqlType &t = *c.type.type;
+        ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));
+        ins.bind(5, qint64(c.type.length)).bind(6, qint64(c.type.xprec)).bind(7, qint64(c.type.xscale));
+        ins.bind(8, qint64(c.colid)).bind(9, qint64(c.colid)).bind(10, qint64(c.number)).bind(11, qint64(t.xtype));
+        ins.bind(12, qint64(t.xusertype)).bind(13, qint64(c.type.xprec)).bind(14, qint64(c.type.xscale));
+        ins.bind(15, qint64(c.output ? 1 : 0)).bind(16, qint64(c.nullable ? 1 : 0));
+        ins.run();
+    }
+}
+
+} // namespace localdb

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/localdb/SqlTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace localdb {
+
+class SqliteConnection;
+
+// An object as sysobjects keeps it.
+struct ObjectInfo
+{
+    qint64 id = 0;
+    QString name;
+    QString xtype; // "P", "V", "FN", "IF", "TF", "TR", "U", "S"
+    int uid = 1;
+    qint64 parentObj = 0;
+};
+
+// A table column, a parameter or a function's return value, as syscolumns keeps it.
+struct ColumnDef
+{
+    QString name;
+    ResolvedType type;
+    bool nullable = true;
+    bool output = false;
+    int colid = 0;
+    int number = 0; // 1 for procedure parameters, 0 otherwise
+    bool identity = false;
+    QString defaultValue; // a table column's DEFAULT as SQLite SQL, "" when none or not a constant
+};
+
+// Trigger events kept beside a trigger's text.
+struct TriggerEvents
+{
+    bool onInsert = false;
+    bool onUpdate = false;
+    bool onDelete = false;
+};
+
+// The catalogue of one database file: the system tables the system reads (sysobjects, syscolumns,
+// syscomments, sysusers, systypes) plus our private tables (module texts, the id sequence). All
+// writes are expected inside the caller's WriteTransaction.
+class Catalogue
+{
+public:
+    explicit Catalogue(SqliteConnection &db) : m_db(db) {}
+
+    // Creates the schema of a user database (or of master, which also gets syslogins and
+    // sysdatabases). ownerSid becomes the sid of the user dbo.
+    static void createDatabaseSchema(SqliteConnection &db, const QByteArray &ownerSid, bool master);
+    // True when the file carries our application id and schema version.
+    static bool hasSchema(SqliteConnection &db);
+
+    std::optional<ObjectInfo> findObject(const QString &name, int uid);
+    std::optional<ObjectInfo> findObject(qint64 id);
+    // Resolves a one-, two- or three-part name as OBJECT_ID does (owner defaults to dbo).
+    std::optional<ObjectInfo> resolve(const QString &qualifiedName);
+    std::optional<int> userId(const QString &name);
+    QString userName(int uid);
+
+    // Next object id of the database's sequence: large, positive and distinct, as ids look on
+    // SQL Server.
+    qint64 allocateId();
+    void insertObject(const ObjectInfo &object);
+    // Removes the object with its columns, text and (for a table) its triggers.
+    void removeObject(qint64 id);
+    void setText(qint64 id, const QString &text, const TriggerEvents &events = {});
+    std::optional<QString> text(qint64 id);
+    TriggerEvents triggerEvents(qint64 id);
+    void setColumns(qint64 id, const QList<ColumnDef> &columns);
+
+    // Splits a one-, two- or three-part name (brackets and quotes honoured) into its parts, last
+    // part last. Empty parts stay (db..name).
+    static QStringList splitName(const QString &qualifiedName);
+
+private:
+    SqliteConnection &m_db;
+};
+
+} // namespace localdb

@@ -1,0 +1,333 @@
+#include "platform/localdb/DdlExecutor.h"
+
+#include "platform/localdb/BodySyntax.h"
+#include "platform/localdb/DefinitionParser.h"
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/WriteTransaction.h"
+
+namespace localdb {
+
+namespace {
+
+// The column's SQL Server type as SQLite's declared type: SQLite derives a fitting affinity from it
+// (int -> INTEGER, nvarchar -> TEXT, float -> REAL, others NUMERIC), and reading it back gives the
+// result column its type and length.
+QString declaredType(const ResolvedType &type)
+{
+    QString decl = QString::fromLatin1(type.type->name);
+    if (type.type->variable && type.length > 0)
+        decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
+    return decl;
+}
+
+bool sameKind(const QString &a, const QString &b)
+{
+    auto isFunction = [](const QString &x) {
+        return x == QLatin1String("FN") || x == QLatin1String("IF") || x == QLatin1String("TF");
+    };
+    return a == b || (isFunction(a) && isFunction(b));
+}
+
+} // namespace
+
+int DdlExecutor::resolveOwner(const QStringList &parts, int line, const QString &words)
+{
+    if (parts.size() == 3 && !parts[0].isEmpty()
+        && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
+        raise(Messages::error(166, 15, line,
+                              QStringLiteral("'%1' does not allow specifying the database name as a prefix to the "
+                                             "object name.")
+                                  .arg(words)));
+    if (parts.size() < 2 || parts[parts.size() - 2].isEmpty())
+        return 1;
+    const QString owner = parts[parts.size() - 2];
+    const auto uid = m_context.catalogue().userId(owner);
+    if (!uid)
+        raise(Messages::error(2760, 16, line,
+                              QStringLiteral("The specified schema name \"%1\" either does not exist or you do not "
+                                             "have permission to use it.")
+                                  .arg(owner)));
+    return *uid;
+}
+
+void DdlExecutor::check(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    const Token &what = p.at(s.first + 1);
+    if (s.kind == Statement::Drop) {
+        int i = s.first + 2;
+        p.nameList(i);
+        return;
+    }
+    if (what.is("TABLE")) {
+        createTable(s, true);
+    } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
+        createIndex(s, true);
+    } else if (what.is("DATABASE")) {
+        int i = s.first + 2;
+        p.name(i);
+    } else {
+        const ModuleHeader h = p.moduleHeader(s.first);
+        if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
+            raise(*error);
+    }
+}
+
+void DdlExecutor::create(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    const Token &what = p.at(s.first + 1);
+    if (what.is("TABLE")) {
+        createTable(s, false);
+    } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
+        createIndex(s, false);
+    } else if (what.is("DATABASE")) {
+        int i = s.first + 2;
+        const QStringList parts = p.name(i);
+        if (parts.size() != 1 || i < s.end)
+            p.failAt(qMin(i, s.end - 1));
+        try {
+            m_context.instance().createDatabase(parts[0]);
+        } catch (ServerError &e) {
+            ServerMessage m = e.message();
+            m.line = what.line;
+            raise(m);
+        }
+    } else if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION")
+               || what.is("TRIGGER")) {
+        defineModule(s);
+    } else {
+        raise(Messages::notSupported(what.line, QStringLiteral("CREATE ") + what.text.toUpper()));
+    }
+}
+
+void DdlExecutor::alter(const Statement &s)
+{
+    const Token &what = DefinitionParser(m_tokens, s.end).at(s.first + 1);
+    if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER"))
+        defineModule(s);
+    else
+        raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
+}
+
+void DdlExecutor::defineModule(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    const ModuleHeader h = p.moduleHeader(s.first);
+    if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
+        raise(*error);
+    const int line = m_tokens[s.first].line;
+    const int uid = resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
+    const QString name = h.nameParts.last();
+
+    // The text is kept as submitted; an ALTER is kept as the CREATE it now stands for.
+    QString text = m_batch;
+    if (h.alter) {
+        const Token &verb = m_tokens[s.first];
+        text = m_batch.left(verb.start) + QStringLiteral("CREATE") + m_batch.mid(verb.end);
+    }
+    QList<ColumnDef> columns;
+    for (ColumnDef c : h.returnColumns) {
+        c.number = 0;
+        columns << c;
+    }
+    for (ColumnDef c : h.parameters) {
+        c.number = h.xtype == QLatin1String("P") || h.xtype == QLatin1String("TF") ? 1 : 0;
+        columns << c;
+    }
+
+    WriteTransaction tx(m_context.db());
+    Catalogue cat = m_context.catalogue();
+    qint64 parent = 0;
+    int objectUid = uid;
+    if (h.xtype == QLatin1String("TR")) {
+        const QString tableName = h.tableParts.join(u'.');
+        const auto table = cat.resolve(tableName);
+        const bool fits = table && (table->xtype == QLatin1String("U") || (h.insteadOf && table->xtype == QLatin1String("V")));
+        if (!fits)
+            raise(Messages::error(8197, 16, line,
+                                  QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
+                                      .arg(tableName)));
+        parent = table->id;
+        if (h.nameParts.size() < 2)
+            objectUid = table->uid;
+    }
+    const auto existing = cat.findObject(name, objectUid);
+    qint64 id = 0;
+    if (!h.alter) {
+        if (existing)
+            raise(Messages::objectExists(line, name));
+        id = cat.allocateId();
+        cat.insertObject(ObjectInfo{id, name, h.xtype, objectUid, parent});
+    } else {
+        if (!existing || !sameKind(existing->xtype, h.xtype))
+            raise(Messages::invalidObjectName(h.nameLine, h.nameParts.join(u'.')));
+        if (existing->xtype != h.xtype)
+            raise(Messages::error(2010, 16, line,
+                                  QStringLiteral("Cannot perform alter on '%1' because it is an incompatible object "
+                                                 "type.")
+                                      .arg(name)));
+        id = existing->id;
+        if (parent != existing->parentObj) {
+            auto q = m_context.db().cached(QStringLiteral("UPDATE sysobjects SET parent_obj = ? WHERE id = ?"));
+            q.bind(1, parent).bind(2, id);
+            q.run();
+        }
+        auto q = m_context.db().cached(
+            QStringLiteral("UPDATE sysobjects SET schema_ver = schema_ver + 16, base_schema_ver = base_schema_ver + 16 "
+                           "WHERE id = ?"));
+        q.bind(1, id);
+        q.run();
+    }
+    cat.setText(id, text, h.events);
+    cat.setColumns(id, columns);
+    tx.commit();
+}
+
+void DdlExecutor::createTable(const Statement &s, bool checkOnly)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const int line = m_tokens[s.first].line;
+    const QStringList parts = p.name(i);
+    const QList<ColumnDef> columns = p.tableColumns(i);
+    // Storage options (ON [PRIMARY], TEXTIMAGE_ON ...) do not matter here.
+    while (i < s.end) {
+        if (m_tokens[i].is("ON") || m_tokens[i].is("TEXTIMAGE_ON")) {
+            ++i;
+            if (!p.at(i).isName())
+                p.failAt(i);
+            ++i;
+        } else {
+            p.failAt(i);
+        }
+    }
+    if (checkOnly)
+        return;
+    if (parts.last().startsWith(u'#'))
+        raise(Messages::notSupported(line, QStringLiteral("temporary table")));
+    const int uid = resolveOwner(parts, line, QStringLiteral("CREATE TABLE"));
+    const QString name = parts.last();
+    for (int a = 0; a < columns.size(); ++a) {
+        for (int b = 0; b < a; ++b) {
+            if (columns[a].name.compare(columns[b].name, Qt::CaseInsensitive) == 0)
+                raise(Messages::error(2705, 16, line,
+                                      QStringLiteral("Column names in each table must be unique. Column name '%1' in "
+                                                     "table '%2' is specified more than once.")
+                                          .arg(columns[a].name, name)));
+        }
+    }
+    WriteTransaction tx(m_context.db());
+    Catalogue cat = m_context.catalogue();
+    if (cat.findObject(name, uid))
+        raise(Messages::objectExists(line, name));
+    const qint64 id = cat.allocateId();
+    cat.insertObject(ObjectInfo{id, name, QStringLiteral("U"), uid, 0});
+    cat.setColumns(id, columns);
+    QStringList defs;
+    bool hasIdentity = false;
+    for (const ColumnDef &c : columns) {
+        QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
+        // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
+        if (c.identity && c.type.type->column == ColumnType::Int && !hasIdentity) {
+            def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+            hasIdentity = true;
+        } else if (!c.nullable) {
+            def += QStringLiteral(" NOT NULL");
+        }
+        if (!c.defaultValue.isEmpty())
+            def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+        // Texts compare without regard to case, as under the server's default collation.
+        switch (c.type.type->column) {
+        case ColumnType::Char:
+        case ColumnType::VarChar:
+        case ColumnType::NChar:
+        case ColumnType::NVarChar:
+        case ColumnType::Text:
+        case ColumnType::NText:
+            def += QStringLiteral(" COLLATE NOCASE");
+            break;
+        default:
+            break;
+        }
+        defs << def;
+    }
+    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
+    tx.commit();
+}
+
+// Indexes change no result the server gives here: the statement is checked (the table must exist)
+// and otherwise has no effect.
+void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 1;
+    while (p.at(i).is("UNIQUE") || p.at(i).is("CLUSTERED") || p.at(i).is("NONCLUSTERED"))
+        ++i;
+    if (!p.at(i).is("INDEX"))
+        p.failAt(i);
+    ++i;
+    p.name(i);
+    if (!p.at(i).is("ON"))
+        p.failAt(i);
+    ++i;
+    const int tableToken = i;
+    const QStringList table = p.name(i);
+    p.expectSymbol(i, "(");
+    if (checkOnly)
+        return;
+    const auto object = m_context.catalogue().resolve(table.join(u'.'));
+    if (!object || object->xtype != QLatin1String("U"))
+        raise(Messages::error(1088, 16, m_tokens[tableToken].line,
+                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                                             "have permissions.")
+                                  .arg(table.last())));
+}
+
+void DdlExecutor::drop(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    const Token &what = p.at(s.first + 1);
+    QString kind;
+    QStringList types;
+    if (what.is("PROC") || what.is("PROCEDURE")) {
+        kind = QStringLiteral("procedure");
+        types = {QStringLiteral("P")};
+    } else if (what.is("VIEW")) {
+        kind = QStringLiteral("view");
+        types = {QStringLiteral("V")};
+    } else if (what.is("FUNCTION")) {
+        kind = QStringLiteral("function");
+        types = {QStringLiteral("FN"), QStringLiteral("IF"), QStringLiteral("TF")};
+    } else if (what.is("TRIGGER")) {
+        kind = QStringLiteral("trigger");
+        types = {QStringLiteral("TR")};
+    } else if (what.is("TABLE")) {
+        kind = QStringLiteral("table");
+        types = {QStringLiteral("U")};
+    } else {
+        raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
+    }
+    int i = s.first + 2;
+    const QList<QStringList> names = p.nameList(i);
+    // Each name is dropped on its own: a missing one fails after the ones before it are gone.
+    Catalogue cat = m_context.catalogue();
+    for (const QStringList &parts : names) {
+        WriteTransaction tx(m_context.db());
+        const QString written = parts.join(u'.');
+        const bool otherDb = parts.size() == 3 && !parts[0].isEmpty()
+                             && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
+        const auto object = otherDb ? std::nullopt : cat.resolve(written);
+        if (!object || !types.contains(object->xtype))
+            raise(Messages::cannotDrop(what.line, kind, written));
+        cat.removeObject(object->id);
+        if (object->xtype == QLatin1String("U"))
+            m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS main.t_%1").arg(object->id));
+        tx.commit();
+    }
+}
+
+} // namespace localdb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/localdb/Statement.h"
+#include "platform/localdb/Token.h"
+
+#include <QList>
+#include <QString>
+
+namespace localdb {
+
+class ExecutionContext;
+
+// Runs CREATE, ALTER and DROP: modules (procedures, views, functions, triggers) keep the batch
+// text as submitted, tables get their columns in syscolumns and a SQLite table for their rows.
+class DdlExecutor
+{
+public:
+    DdlExecutor(ExecutionContext &context, const QString &batch, const QList<Token> &tokens)
+        : m_context(context), m_batch(batch), m_tokens(tokens)
+    {
+    }
+
+    void create(const Statement &s);
+    void alter(const Statement &s);
+    void drop(const Statement &s);
+    // Checks the syntax of a CREATE/ALTER/DROP without touching the catalogue.
+    void check(const Statement &s);
+
+private:
+    void defineModule(const Statement &s);
+    void createTable(const Statement &s, bool checkOnly);
+    void createIndex(const Statement &s, bool checkOnly);
+    int resolveOwner(const QStringList &parts, int line, const QString &words);
+
+    ExecutionContext &m_context;
+    const QString &m_batch;
+    const QList<Token> &m_tokens;
+};
+
+} // namespace localdb

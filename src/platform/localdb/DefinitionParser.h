@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/localdb/ModuleHeader.h"
+#include "platform/localdb/Token.h"
+
+#include <initializer_list>
+
+namespace localdb {
+
+// Reads the declarative parts of DDL statements: module headers, data types, table and parameter
+// lists, multi-part names. Throws ServerError (102/156 syntax, 2715 unknown type) on malformed
+// input; the statement's end counts as "near" its last token.
+class DefinitionParser
+{
+public:
+    DefinitionParser(const QList<Token> &tokens, int end) : m_tokens(tokens), m_end(end) {}
+
+    // tokens[first] is CREATE or ALTER.
+    ModuleHeader moduleHeader(int first);
+    // A one- to three-part name at i; i moves past it.
+    QStringList name(int &i);
+    // A data type at i with its size arguments; ordinal numbers it in the 2715 message.
+    ResolvedType type(int &i, int ordinal);
+    // "( column definitions and constraints )" at i; i moves past the closing parenthesis.
+    QList<ColumnDef> tableColumns(int &i);
+
+    [[noreturn]] void failAt(int i) const;
+    const Token &at(int i) const;
+    bool atEnd(int i) const { return i >= m_end; }
+    void expectSymbol(int &i, const char *symbol) const;
+    // The words in order (FOR REPLICATION, AS ...); i moves past them.
+    void expectWords(int &i, std::initializer_list<const char *> words) const;
+    // name [, name ...] up to the end of the statement.
+    QList<QStringList> nameList(int &i);
+
+private:
+    void parameters(int &i, ModuleHeader &h);
+    void skipOptions(int &i, const char *const *allowed);
+    // A DEFAULT's value as SQLite SQL when it is a constant (or the current time); "" otherwise.
+    QString constantDefault(int i) const;
+
+    const QList<Token> &m_tokens;
+    int m_end;
+};
+
+} // namespace localdb

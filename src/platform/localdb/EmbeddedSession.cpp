@@ -1,0 +1,40 @@
+#include "platform/localdb/EmbeddedSession.h"
+
+#include "platform/localdb/BatchExecutor.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteError.h"
+
+namespace localdb {
+
+BatchResult EmbeddedSession::execute(const QString &batch)
+{
+    try {
+        return BatchExecutor(m_context, batch).run();
+    } catch (const SqliteError &e) {
+        // Failures of the storage itself (disk full, a file locked beyond the busy timeout).
+        raise(Messages::error(50000, 16, 0, e.message()));
+    }
+}
+
+bool EmbeddedSession::parseOnly(const QString &batch, ServerMessage *error)
+{
+    const bool previous = m_context.parseOnly;
+    try {
+        m_context.parseOnly = true;
+        BatchExecutor(m_context, batch).check();
+        m_context.parseOnly = previous;
+        return true;
+    } catch (const ServerError &e) {
+        m_context.parseOnly = previous;
+        if (error)
+            *error = e.message();
+        return false;
+    } catch (const SqliteError &e) {
+        m_context.parseOnly = previous;
+        if (error)
+            *error = Messages::error(50000, 16, 0, e.message());
+        return false;
+    }
+}
+
+} // namespace localdb

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/LocalDb.h"
+
+namespace localdb {
+
+// A connection to the embedded server.
+class EmbeddedSession : public Session
+{
+public:
+    EmbeddedSession(Instance instance, LoginInfo login) : m_context(std::move(instance), std::move(login)) {}
+
+    void open(const QString &database) { m_context.useDatabase(database, 0); }
+
+    BatchResult execute(const QString &batch) override;
+    bool parseOnly(const QString &batch, ServerMessage *error) override;
+    QString database() const override { return m_context.database(); }
+    QString login() const override { return m_context.login().name; }
+
+private:
+    ExecutionContext m_context;
+};
+
+} // namespace localdb

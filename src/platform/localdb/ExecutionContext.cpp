@@ -1,0 +1,65 @@
+#include "platform/localdb/ExecutionContext.h"
+
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqlFunctions.h"
+#include "platform/localdb/SqliteConnection.h"
+
+namespace localdb {
+
+ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
+    : m_instance(std::move(instance)), m_login(std::move(login))
+{
+}
+
+ExecutionContext::~ExecutionContext() = default;
+
+void ExecutionContext::useDatabase(const QString &database, int line)
+{
+    const auto found = m_instance.findDatabase(database);
+    if (!found) {
+        if (line > 0)
+            raise(Messages::databaseNotFound(line, database));
+        raise(Messages::cannotOpenDatabase(database));
+    }
+    auto db = std::make_unique<SqliteConnection>(found->second, false);
+    m_db = std::move(db);
+    m_database = found->first;
+    m_attached.clear();
+    registerSqlFunctions(*this);
+}
+
+std::optional<QString> ExecutionContext::schemaFor(const QString &database)
+{
+    if (database.isEmpty() || database.compare(m_database, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("main");
+    const QString key = database.toLower();
+    auto it = m_attached.constFind(key);
+    if (it != m_attached.constEnd())
+        return it.value();
+    const auto found = m_instance.findDatabase(database);
+    if (!found)
+        return std::nullopt;
+    // The alias is ours; the path goes in as a bound value.
+    const QString alias = QStringLiteral("kv_db%1").arg(m_attached.size() + 1);
+    auto attach = m_db->prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias));
+    attach.bind(1, found->second);
+    attach.run();
+    m_attached.insert(key, alias);
+    return alias;
+}
+
+QString ExecutionContext::masterSchema()
+{
+    return *schemaFor(QStringLiteral("master"));
+}
+
+QString ExecutionContext::userName()
+{
+    auto q = m_db->cached(QStringLiteral("SELECT name FROM sysusers WHERE sid = ?"));
+    q.bind(1, m_login.sid);
+    if (q.step())
+        return q.text(0);
+    return m_login.sysadmin ? QStringLiteral("dbo") : QStringLiteral("guest");
+}
+
+} // namespace localdb

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/localdb/Catalogue.h"
+#include "platform/localdb/Instance.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace localdb {
+
+class SqliteConnection;
+
+// What the statements of a session run against: the instance, the login, the current database
+// (its SQLite connection with our SQL functions registered) and the other databases attached to it
+// for three-part names.
+class ExecutionContext
+{
+public:
+    ExecutionContext(Instance instance, LoginInfo login);
+    ~ExecutionContext();
+
+    // Makes a database current. Throws ServerError 911 for an unknown database when line > 0,
+    // 4060 (as at login) when line is 0.
+    void useDatabase(const QString &database, int line);
+
+    const Instance &instance() const { return m_instance; }
+    const LoginInfo &login() const { return m_login; }
+    const QString &database() const { return m_database; }
+    SqliteConnection &db() { return *m_db; }
+    Catalogue catalogue() { return Catalogue(*m_db); }
+    bool isMaster() const { return m_database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0; }
+
+    // The SQLite schema name under which a database's tables are reached: "main" for the current
+    // one (or ""), an attached alias for another. nullopt when the database does not exist.
+    std::optional<QString> schemaFor(const QString &database);
+    // The schema holding the server-wide tables (syslogins, sysdatabases).
+    QString masterSchema();
+
+    // The database user the login maps to ("dbo" for the database owner and sysadmins).
+    QString userName();
+
+    bool noCount = false;
+    bool parseOnly = false;
+
+private:
+
+    Instance m_instance;
+    LoginInfo m_login;
+    QString m_database;
+    std::unique_ptr<SqliteConnection> m_db;
+    QHash<QString, QString> m_attached; // lower-case database name -> schema alias
+};
+
+} // namespace localdb

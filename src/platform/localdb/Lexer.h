@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/localdb/Token.h"
+
+#include <QList>
+
+namespace localdb {
+
+// Splits a batch into T-SQL tokens. Throws ServerError 105 for an unterminated string or quoted
+// name and 113 for an unterminated /* comment (T-SQL block comments nest).
+class Lexer
+{
+public:
+    static QList<Token> tokenize(const QString &batch);
+};
+
+} // namespace localdb

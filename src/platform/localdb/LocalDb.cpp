@@ -1,0 +1,107 @@
+#include "platform/localdb/LocalDb.h"
+
+#include "platform/localdb/EmbeddedSession.h"
+#include "platform/localdb/Instance.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteError.h"
+
+#include <QDir>
+
+namespace localdb {
+
+namespace {
+
+const QLatin1String kPrefix("(localdb)");
+
+} // namespace
+
+ServerError::ServerError(ServerMessage message, BatchResult partial)
+    : m_message(std::move(message)), m_partial(std::move(partial)),
+      m_what(QStringLiteral("Msg %1, Level %2, State %3, Line %4: %5")
+                 .arg(m_message.number)
+                 .arg(m_message.severity)
+                 .arg(m_message.state)
+                 .arg(m_message.line)
+                 .arg(m_message.text)
+                 .toUtf8())
+{
+}
+
+bool isEmbeddedServerName(const QString &server)
+{
+    const QString s = server.trimmed();
+    if (!s.startsWith(kPrefix, Qt::CaseInsensitive))
+        return false;
+    return s.size() == kPrefix.size() || s[kPrefix.size()] == u'\\';
+}
+
+QString instanceName(const QString &server)
+{
+    const QString s = server.trimmed();
+    if (s.size() <= kPrefix.size() + 1)
+        return QStringLiteral("default");
+    return s.mid(kPrefix.size() + 1);
+}
+
+QString dataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/kovra/localdb");
+}
+
+QStringList instanceNames()
+{
+    QStringList names;
+    const QDir dir(dataFolder());
+    for (const QString &entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFile::exists(dir.filePath(entry) + QStringLiteral("/master.sqlite")))
+            names << entry;
+    }
+    return names;
+}
+
+// Storage failures reach callers of the administration functions as server errors too.
+template <typename F>
+auto guarded(F f)
+{
+    try {
+        return f();
+    } catch (const SqliteError &e) {
+        raise(Messages::error(50000, 16, 0, e.message()));
+    }
+}
+
+QStringList databaseNames(const QString &server)
+{
+    return guarded([&] { return Instance(server).databaseNames(); });
+}
+
+void createInstanceIfMissing(const QString &server)
+{
+    guarded([&] { Instance(server).createIfMissing(); });
+}
+
+void createDatabase(const QString &server, const QString &database)
+{
+    guarded([&] { Instance(server).createDatabase(database); });
+}
+
+void createLogin(const QString &server, const QString &login, const QString &password)
+{
+    guarded([&] { Instance(server).createLogin(login, password); });
+}
+
+std::unique_ptr<Session> Session::open(const ConnectOptions &options)
+{
+    return guarded([&]() -> std::unique_ptr<Session> {
+        Instance instance(options.server);
+        const LoginInfo login = instance.authenticate(options.trusted, options.login, options.password);
+        auto session = std::make_unique<EmbeddedSession>(instance, login);
+        session->open(options.database.isEmpty() ? login.defaultDatabase : options.database);
+        return session;
+    });
+}
+
+} // namespace localdb

@@ -1,0 +1,128 @@
+#include "platform/localdb/QueryResult.h"
+
+#include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/SqlTypes.h"
+#include "platform/localdb/SqliteStatement.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace localdb {
+
+namespace {
+
+// "nvarchar(128)" -> NVarChar, 128; "INTEGER" -> Int. False when the declared type is not one of ours.
+bool columnFromDeclType(const QString &decl, Column *column)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"));
+    const auto m = re.match(decl);
+    if (!m.hasMatch())
+        return false;
+    const QString base = m.captured(1);
+    const SqlType *type = SqlTypes::find(base);
+    if (!type)
+        return false;
+    column->type = type->column;
+    column->size = m.captured(2).isEmpty() ? (type->variable ? 0 : 0) : m.captured(2).toInt();
+    return true;
+}
+
+QVariant valueOf(SqliteStatement &q, int i, const Column &column)
+{
+    const int storage = q.columnStorage(i);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    switch (column.type) {
+    case ColumnType::Int:
+    case ColumnType::SmallInt:
+    case ColumnType::TinyInt:
+        return QVariant(int(q.integer(i)));
+    case ColumnType::BigInt:
+        return QVariant(q.integer(i));
+    case ColumnType::Bit:
+        return QVariant(q.integer(i) != 0);
+    case ColumnType::Float:
+    case ColumnType::Real:
+    case ColumnType::Decimal:
+    case ColumnType::Money:
+        return QVariant(q.real(i));
+    case ColumnType::DateTime:
+    case ColumnType::SmallDateTime: {
+        const QString text = q.text(i);
+        QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODate);
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    case ColumnType::Binary:
+    case ColumnType::VarBinary:
+    case ColumnType::Image:
+        return QVariant(q.blob(i));
+    case ColumnType::Char:
+    case ColumnType::NChar: {
+        QString text = q.text(i);
+        if (column.size > 0 && text.size() < column.size)
+            text = text.leftJustified(column.size, u' ');
+        return QVariant(text);
+    }
+    default:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(q.integer(i));
+        return QVariant(q.text(i));
+    }
+}
+
+} // namespace
+
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames)
+{
+    ResultItem item;
+    item.kind = ResultItem::ResultSet;
+    const int n = query.columnCount();
+    QList<bool> typed;
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        c.name = i < columnNames.size() ? columnNames[i] : query.columnName(i);
+        if (c.name.startsWith(QueryTranslator::namelessPrefix()))
+            c.name.clear();
+        typed << columnFromDeclType(query.columnDeclType(i), &c);
+        item.columns << c;
+    }
+    bool first = true;
+    while (query.step()) {
+        if (first) {
+            // Expressions have no declared type: take it from the first row's values.
+            for (int i = 0; i < n; ++i) {
+                if (typed[i])
+                    continue;
+                switch (query.columnStorage(i)) {
+                case SQLITE_INTEGER: {
+                    const qint64 v = query.integer(i);
+                    item.columns[i].type = v == qint64(int(v)) ? ColumnType::Int : ColumnType::BigInt;
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    item.columns[i].type = ColumnType::Float;
+                    break;
+                case SQLITE_BLOB:
+                    item.columns[i].type = ColumnType::VarBinary;
+                    break;
+                default:
+                    item.columns[i].type = ColumnType::NVarChar;
+                    break;
+                }
+            }
+            first = false;
+        }
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << valueOf(query, i, item.columns[i]);
+        item.rows << row;
+    }
+    item.rowsAffected = item.rows.size();
+    return item;
+}
+
+} // namespace localdb

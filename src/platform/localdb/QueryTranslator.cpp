@@ -1,0 +1,373 @@
+#include "platform/localdb/QueryTranslator.h"
+
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteQuoting.h"
+
+#include <QSet>
+
+namespace localdb {
+
+namespace {
+
+bool isQueryKeyword(const Token &t)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char *w : {"SELECT", "FROM",  "WHERE",  "AND",    "OR",   "NOT",    "IN",       "IS",
+                              "NULL",   "LIKE",  "BETWEEN", "EXISTS", "AS",   "ON",     "INNER",    "LEFT",
+                              "RIGHT",  "OUTER", "FULL",   "CROSS",  "JOIN", "ORDER",  "BY",       "GROUP",
+                              "HAVING", "ASC",   "DESC",   "DISTINCT", "UNION", "ALL", "CASE",     "WHEN",
+                              "THEN",   "ELSE",  "END",    "ESCAPE", "EXCEPT", "INTERSECT", "TOP", "COLLATE",
+                              "VALUES", "SET",   "DEFAULT"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return t.type == Token::Word && words.contains(t.text.toUpper());
+}
+
+// Server functions that map to another SQLite name; the rest keep their own.
+QString functionName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("OBJECT_ID"), QStringLiteral("kv_object_id")},
+        {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
+        {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
+        {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
+        {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
+        {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
+        {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
+        {QStringLiteral("LEN"), QStringLiteral("length")},
+        {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+    };
+    return map.value(upper, upper);
+}
+
+// Names that stand for a value without parentheses.
+QString niladic(const QString &word)
+{
+    const QString upper = word.toUpper();
+    if (upper == QLatin1String("USER") || upper == QLatin1String("CURRENT_USER")
+        || upper == QLatin1String("SESSION_USER"))
+        return QStringLiteral("kv_user_name()");
+    if (upper == QLatin1String("SYSTEM_USER"))
+        return QStringLiteral("kv_suser_sname()");
+    if (upper == QLatin1String("CURRENT_TIMESTAMP"))
+        return QStringLiteral("kv_getdate()");
+    return {};
+}
+
+} // namespace
+
+QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens)
+    : m_context(context), m_tokens(tokens)
+{
+}
+
+QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
+{
+    Query q;
+    q.sql = emitRange(from, to, true, &q);
+    return q;
+}
+
+QString QueryTranslator::translateExpression(int from, int to)
+{
+    return emitRange(from, to, false, nullptr);
+}
+
+QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
+{
+    parts->clear();
+    parts->append(m_tokens[i].value);
+    ++i;
+    while (i < to && m_tokens[i].isSymbol(".")) {
+        if (i + 1 < to && m_tokens[i + 1].isName()) {
+            parts->append(m_tokens[i + 1].value);
+            i += 2;
+        } else if (i + 1 < to && m_tokens[i + 1].isSymbol(".")) {
+            parts->append(QString()); // db..name
+            ++i;
+        } else if (i + 1 < to && m_tokens[i + 1].isSymbol("*")) {
+            break;
+        } else {
+            raise(Messages::syntaxNear(m_tokens[i]));
+        }
+    }
+    return parts->join(u'.');
+}
+
+QString QueryTranslator::userTable(int &i, int to)
+{
+    const Token &first = m_tokens[i];
+    const QString table = tableReference(i, to);
+    if (!table.contains(QLatin1String(".t_")))
+        raise(Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
+    return table;
+}
+
+QString QueryTranslator::tableReference(int &i, int to)
+{
+    const Token &first = m_tokens[i];
+    if (!first.isName() || isQueryKeyword(first))
+        raise(Messages::syntaxNear(first));
+    QStringList parts;
+    const QString written = qualifiedName(i, to, &parts);
+    if (parts.size() > 3)
+        raise(Messages::invalidObjectName(first.line, written));
+    const QString name = parts.last();
+    const QString owner = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    const QString database = parts.size() == 3 ? parts[0] : QString();
+    const QString lower = name.toLower();
+    QString result;
+    if (lower == QLatin1String("syslogins") || lower == QLatin1String("sysdatabases")) {
+        if (!database.isEmpty() && !m_context.schemaFor(database))
+            raise(Messages::invalidObjectName(first.line, written));
+        result = m_context.masterSchema() + u'.' + lower;
+    } else {
+        const auto schema = m_context.schemaFor(database);
+        if (!schema)
+            raise(Messages::invalidObjectName(first.line, written));
+        static const QSet<QString> catalogue = {QStringLiteral("sysobjects"), QStringLiteral("syscolumns"),
+                                                QStringLiteral("syscomments"), QStringLiteral("sysusers"),
+                                                QStringLiteral("systypes")};
+        if (catalogue.contains(lower)) {
+            result = *schema + u'.' + lower;
+        } else {
+            // A user table of that database: its rows live in the SQLite table t_<id>.
+            auto q = m_context.db().cached(QStringLiteral(
+                "SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
+                "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
+                                               .arg(*schema));
+            q.bind(1, name).bind(2, owner);
+            if (!q.step())
+                raise(Messages::invalidObjectName(first.line, written));
+            if (q.text(1).trimmed() != QLatin1String("U"))
+                raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a view or function")));
+            result = *schema + QStringLiteral(".t_%1").arg(q.integer(0));
+        }
+    }
+    // Alias: AS name, or a plain name that is not a keyword.
+    if (i < to && m_tokens[i].is("AS") && i + 1 < to) {
+        ++i;
+        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
+        ++i;
+    } else if (i < to && m_tokens[i].isName() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].is("WITH")) {
+        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
+        ++i;
+    }
+    return result;
+}
+
+QString QueryTranslator::itemName(int from, int to, int *exprEnd)
+{
+    *exprEnd = to;
+    const int n = to - from;
+    if (n >= 3 && m_tokens[to - 2].is("AS")) {
+        *exprEnd = to - 2;
+        return m_tokens[to - 1].value;
+    }
+    if (n >= 3 && m_tokens[from + 1].isSymbol("=")
+        && (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
+        return m_tokens[from].value;
+    }
+    if (n >= 2 && m_tokens[to - 1].isName() && !isQueryKeyword(m_tokens[to - 1])) {
+        const Token &prev = m_tokens[to - 2];
+        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String
+            || prev.isSymbol(")")) {
+            *exprEnd = to - 1;
+            return m_tokens[to - 1].value;
+        }
+    }
+    // A plain column reference: its last part.
+    bool simple = m_tokens[from].isName() && niladic(m_tokens[from].text).isEmpty();
+    for (int k = from + 1; simple && k < to; k += 2)
+        simple = m_tokens[k].isSymbol(".") && k + 1 < to && m_tokens[k + 1].isName();
+    if (simple && (n % 2) == 1)
+        return m_tokens[to - 1].value;
+    return {};
+}
+
+QString QueryTranslator::selectList(int from, int to, Query *query)
+{
+    QString out;
+    int depth = 0;
+    int itemStart = from;
+    int index = 0;
+    auto flush = [&](int end) {
+        if (end <= itemStart)
+            raise(Messages::syntaxNear(m_tokens[qMin(end, int(m_tokens.size()) - 1)]));
+        const bool star = m_tokens[end - 1].isSymbol("*")
+                          && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
+        if (!out.isEmpty())
+            out += QStringLiteral(", ");
+        if (star) {
+            query->hasStar = true;
+            out += emitRange(itemStart, end, false, nullptr);
+        } else {
+            int exprEnd = end;
+            QString name = itemName(itemStart, end, &exprEnd);
+            int exprStart = itemStart;
+            if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isSymbol("=") && !name.isEmpty())
+                exprStart = itemStart + 2;
+            out += emitRange(exprStart, exprEnd, false, nullptr);
+            query->columnNames << name;
+            out += QStringLiteral(" AS ")
+                   + sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
+        }
+        ++index;
+        itemStart = end + 1;
+    };
+    for (int i = from; i < to; ++i) {
+        const Token &t = m_tokens[i];
+        if (t.isSymbol("("))
+            ++depth;
+        else if (t.isSymbol(")"))
+            --depth;
+        else if (depth == 0 && t.isSymbol(","))
+            flush(i);
+    }
+    flush(to);
+    if (query->hasStar)
+        query->columnNames.clear();
+    return out;
+}
+
+QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *query)
+{
+    QStringList out;
+    QString limit;
+    int depth = 0;
+    bool inFromList = false; // after FROM at this depth: a comma introduces another table
+    int fromDepth = -1;
+    int i = from;
+    while (i < to) {
+        const Token &t = m_tokens[i];
+        if (t.is("SELECT")) {
+            out << QStringLiteral("SELECT");
+            ++i;
+            if (i < to && (t.is("SELECT") && (m_tokens[i].is("DISTINCT") || m_tokens[i].is("ALL")))) {
+                out << m_tokens[i].text.toUpper();
+                ++i;
+            }
+            if (i < to && m_tokens[i].is("TOP")) {
+                if (!(outerSelect && depth == 0) || i + 1 >= to || m_tokens[i + 1].type != Token::Number)
+                    raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
+                limit = QStringLiteral(" LIMIT ") + m_tokens[i + 1].text;
+                i += 2;
+            }
+            if (outerSelect && depth == 0 && query) {
+                int end = i;
+                int d = 0;
+                while (end < to) {
+                    if (m_tokens[end].isSymbol("("))
+                        ++d;
+                    else if (m_tokens[end].isSymbol(")"))
+                        --d;
+                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION")
+                                        || m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
+                        break;
+                    ++end;
+                }
+                out << selectList(i, end, query);
+                i = end;
+                outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
+            }
+            continue;
+        }
+        if (t.is("FROM") || t.is("JOIN")) {
+            out << t.text.toUpper();
+            ++i;
+            if (i < to && m_tokens[i].isSymbol("("))
+                continue; // a derived table
+            out << tableReference(i, to);
+            if (t.is("FROM")) {
+                inFromList = true;
+                fromDepth = depth;
+            }
+            continue;
+        }
+        if (t.isSymbol(",") && inFromList && depth == fromDepth) {
+            out << QStringLiteral(",");
+            ++i;
+            out << tableReference(i, to);
+            continue;
+        }
+        if (depth == fromDepth
+            && (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
+            inFromList = false;
+        if (t.isSymbol("(")) {
+            ++depth;
+            out << QStringLiteral("(");
+            ++i;
+            continue;
+        }
+        if (t.isSymbol(")")) {
+            --depth;
+            if (depth < fromDepth)
+                inFromList = false;
+            out << QStringLiteral(")");
+            ++i;
+            continue;
+        }
+        switch (t.type) {
+        case Token::String:
+            out << sqliteLiteral(t.value);
+            ++i;
+            continue;
+        case Token::Number:
+            out << t.text;
+            ++i;
+            continue;
+        case Token::Variable:
+            if (t.text.startsWith(QLatin1String("@@")))
+                raise(Messages::notSupported(t.line, t.text));
+            raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+        case Token::Symbol:
+            if (t.isSymbol("!<") || t.isSymbol("!>"))
+                out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));
+            else if (t.isSymbol(";"))
+                ;
+            else
+                out << t.text;
+            ++i;
+            continue;
+        case Token::Word:
+        case Token::QuotedName:
+            break;
+        }
+        if (isQueryKeyword(t)) {
+            out << t.text.toUpper();
+            ++i;
+            continue;
+        }
+        if (t.type == Token::Word && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
+            out << functionName(t.text);
+            ++i;
+            continue;
+        }
+        if (t.type == Token::Word) {
+            const QString value = niladic(t.text);
+            if (!value.isEmpty()) {
+                out << value;
+                ++i;
+                continue;
+            }
+        }
+        QStringList parts;
+        qualifiedName(i, to, &parts);
+        QStringList quoted;
+        for (const QString &p : parts)
+            quoted << sqliteIdentifier(p);
+        if (i < to && m_tokens[i].isSymbol(".") && i + 1 < to && m_tokens[i + 1].isSymbol("*")) {
+            quoted << QStringLiteral("*");
+            i += 2;
+        }
+        out << quoted.join(u'.');
+    }
+    return out.join(u' ') + limit;
+}
+
+} // namespace localdb

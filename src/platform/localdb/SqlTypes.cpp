@@ -1,0 +1,92 @@
+#include "platform/localdb/SqlTypes.h"
+
+namespace localdb {
+
+const QList<SqlType> &SqlTypes::all()
+{
+    using C = ColumnType;
+    static const QList<SqlType> types = {
+        {"image", 34, 34, 16, 0, 0, false, false, C::Image},
+        {"text", 35, 35, 16, 0, 0, false, false, C::Text},
+        {"uniqueidentifier", 36, 36, 16, 0, 0, false, false, C::UniqueIdentifier},
+        {"tinyint", 48, 48, 1, 3, 0, false, false, C::TinyInt},
+        {"smallint", 52, 52, 2, 5, 0, false, false, C::SmallInt},
+        {"int", 56, 56, 4, 10, 0, false, false, C::Int},
+        {"smalldatetime", 58, 58, 4, 16, 0, false, false, C::SmallDateTime},
+        {"real", 59, 59, 4, 24, 0, false, false, C::Real},
+        {"money", 60, 60, 8, 19, 4, false, false, C::Money},
+        {"datetime", 61, 61, 8, 23, 3, false, false, C::DateTime},
+        {"float", 62, 62, 8, 53, 0, false, false, C::Float},
+        {"sql_variant", 98, 98, 8016, 0, 0, false, false, C::SqlVariant},
+        {"ntext", 99, 99, 16, 0, 0, false, false, C::NText},
+        {"bit", 104, 104, 1, 1, 0, false, false, C::Bit},
+        {"decimal", 106, 106, 17, 38, 38, false, false, C::Decimal},
+        {"numeric", 108, 108, 17, 38, 38, false, false, C::Decimal},
+        {"smallmoney", 122, 122, 4, 10, 4, false, false, C::Money},
+        {"bigint", 127, 127, 8, 19, 0, false, false, C::BigInt},
+        {"varbinary", 165, 165, 8000, 0, 0, true, false, C::VarBinary},
+        {"varchar", 167, 167, 8000, 0, 0, true, false, C::VarChar},
+        {"binary", 173, 173, 8000, 0, 0, true, false, C::Binary},
+        {"char", 175, 175, 8000, 0, 0, true, false, C::Char},
+        {"timestamp", 189, 80, 8, 0, 0, false, false, C::Binary},
+        {"nvarchar", 231, 231, 8000, 0, 0, true, true, C::NVarChar},
+        {"nchar", 239, 239, 8000, 0, 0, true, true, C::NChar},
+        {"sysname", 231, 256, 256, 0, 0, false, true, C::NVarChar},
+    };
+    return types;
+}
+
+const SqlType *SqlTypes::find(const QString &name)
+{
+    QString key = name.toLower();
+    if (key == QLatin1String("integer"))
+        key = QStringLiteral("int");
+    else if (key == QLatin1String("dec"))
+        key = QStringLiteral("decimal");
+    else if (key == QLatin1String("rowversion"))
+        key = QStringLiteral("timestamp");
+    else if (key == QLatin1String("character"))
+        key = QStringLiteral("char");
+    for (const SqlType &t : all()) {
+        if (key == QLatin1String(t.name))
+            return &t;
+    }
+    return nullptr;
+}
+
+const SqlType *SqlTypes::findByUserType(int xusertype)
+{
+    for (const SqlType &t : all()) {
+        if (t.xusertype == xusertype)
+            return &t;
+    }
+    return nullptr;
+}
+
+ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
+{
+    ResolvedType r;
+    r.type = &type;
+    r.length = type.length;
+    r.xprec = type.xprec;
+    r.xscale = type.xscale;
+    const QString name = QString::fromLatin1(type.name);
+    if (type.variable) {
+        const int chars = args.isEmpty() ? 1 : args[0];
+        r.length = chars < 0 ? -1 : chars * (type.wide ? 2 : 1);
+    } else if (name == QLatin1String("decimal") || name == QLatin1String("numeric")) {
+        const int p = args.isEmpty() ? 18 : args[0];
+        const int s = args.size() > 1 ? args[1] : 0;
+        r.xprec = p;
+        r.xscale = s;
+        r.length = p <= 9 ? 5 : p <= 19 ? 9 : p <= 28 ? 13 : 17;
+    } else if (name == QLatin1String("float") && !args.isEmpty() && args[0] <= 24) {
+        const SqlType *real = find(QStringLiteral("real"));
+        r.type = real;
+        r.length = real->length;
+        r.xprec = real->xprec;
+    }
+    return r;
+}
+
+} // namespace localdb

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QList>
+#include <QString>
+
+namespace localdb {
+
+// A system data type as systypes lists it.
+struct SqlType
+{
+    const char *name;
+    int xtype;
+    int xusertype;
+    int length; // bytes; for types with a declared length the maximum
+    int xprec;
+    int xscale;
+    bool variable;   // length given in the declaration (char, varchar, nvarchar, binary, ...)
+    bool wide;       // two bytes per declared character (nchar, nvarchar)
+    ColumnType column;
+};
+
+// A declared type resolved to what syscolumns stores.
+struct ResolvedType
+{
+    const SqlType *type = nullptr;
+    int length = 0; // bytes, -1 for (max)
+    int xprec = 0;
+    int xscale = 0;
+};
+
+class SqlTypes
+{
+public:
+    static const QList<SqlType> &all();
+    static const SqlType *find(const QString &name);
+    static const SqlType *findByUserType(int xusertype);
+    // Declared size arguments (none, one or two; "max" as -1) applied to a type.
+    static ResolvedType resolve(const SqlType &type, const QList<int> &args);
+};
+
+} // namespace localdb

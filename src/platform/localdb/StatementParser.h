@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/localdb/Statement.h"
+#include "platform/localdb/Token.h"
+
+namespace localdb {
+
+// Splits a batch's tokens into statements. T-SQL needs no separators, so a statement ends where
+// the next one begins (a statement keyword outside parentheses) or at ";". A CREATE or ALTER of a
+// procedure, view, function or trigger takes the rest of the batch and must come first (111).
+// Throws ServerError for what does not form statements.
+class StatementParser
+{
+public:
+    explicit StatementParser(const QList<Token> &tokens) : m_tokens(tokens) {}
+    QList<Statement> parseBatch();
+
+    // True for CREATE/ALTER PROC[EDURE], VIEW, FUNCTION, TRIGGER starting at i; what gets the
+    // statement's words for messages ("CREATE PROCEDURE").
+    bool isModuleDefinition(int i, QString *what = nullptr) const;
+
+private:
+    Statement parseStatement(int &i, int to, bool firstInBatch);
+    int simpleEnd(int i, int to, Statement::Kind kind) const;
+    int permissionEnd(int i, int to) const;
+    bool startsStatement(int i) const;
+
+    const QList<Token> &m_tokens;
+};
+
+} // namespace localdb

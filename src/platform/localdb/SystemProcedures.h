@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QVariant>
+
+namespace localdb {
+
+class ExecutionContext;
+
+// The system stored procedures the embedded server answers.
+class SystemProcedures
+{
+public:
+    explicit SystemProcedures(ExecutionContext &context) : m_context(context) {}
+
+    // True when name (the last part of the procedure name) is one of ours.
+    static bool has(const QString &name);
+    // Runs one; arguments are the values as passed (NULL as a null QVariant). line is the EXEC's.
+    void run(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
+
+    // The definition split into the rows sp_helptext returns: a row ends after each line break,
+    // and a line longer than 255 characters continues in further rows. The rows concatenate to
+    // the exact text.
+    static QStringList helpTextRows(const QString &definition);
+
+private:
+    void helpText(const QVariantList &arguments, int line, BatchResult &result);
+
+    ExecutionContext &m_context;
+};
+
+} // namespace localdb

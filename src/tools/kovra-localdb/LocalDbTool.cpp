@@ -1,0 +1,222 @@
+#include "LocalDbTool.h"
+
+#include "PasswordReader.h"
+#include "platform/localdb/ScriptBatches.h"
+
+#include <QFile>
+
+using namespace localdb;
+
+QString LocalDbTool::helpText()
+{
+    return QStringLiteral(
+        "Usage: kovra-localdb [-S server] <command> [arguments]\n"
+        "\n"
+        "Administers the embedded SQL Server stand-in. Its instances live below\n"
+        "$XDG_DATA_HOME/kovra/localdb/ (by default ~/.local/share/kovra/localdb/).\n"
+        "\n"
+        "Options:\n"
+        "  -S server        the instance: \"(localdb)\" (the default instance, also the\n"
+        "                   default of this option) or \"(localdb)\\name\"\n"
+        "  -h, --help       show this text\n"
+        "\n"
+        "Commands:\n"
+        "  create-instance  create the instance's folder and master database unless they\n"
+        "                   exist; the operating-system user becomes its administrator\n"
+        "                   (Windows authentication stands for this user)\n"
+        "  create-database NAME\n"
+        "                   create an empty database\n"
+        "  add-login LOGIN  add a SQL Server login; the password is read from the terminal\n"
+        "                   (asked twice, not shown) or, when standard input is not a\n"
+        "                   terminal, as its first line. Passwords are never taken from\n"
+        "                   the command line; the instance keeps only a salted hash\n"
+        "  run [-d DATABASE] [-U LOGIN] SCRIPT\n"
+        "                   run a script file split into batches at lines holding only GO\n"
+        "                   (\"GO n\" runs a batch n times), like sqlcmd -i. Connects with\n"
+        "                   Windows authentication, or as LOGIN with a password read as\n"
+        "                   for add-login. DATABASE defaults to master. Prints result sets,\n"
+        "                   row counts and messages; errors read\n"
+        "                   \"Msg <number>, Level <severity>, State <state>, Server <server>,\n"
+        "                   Line <line>\" with the line counted in the script file. Stops at\n"
+        "                   the first failing batch with exit code 1\n"
+        "  list-databases   list the instance's databases, master first\n"
+        "  list-instances   list the instances that exist\n"
+        "\n"
+        "Exit codes: 0 success, 1 a server error, 2 wrong usage.\n");
+}
+
+int LocalDbTool::run(const QStringList &arguments)
+{
+    QString server = QStringLiteral("(localdb)");
+    QString database;
+    QString login;
+    QStringList positional;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            m_out << helpText();
+            return 0;
+        }
+        if (a == QLatin1String("-S") || a == QLatin1String("-d") || a == QLatin1String("-U")) {
+            if (i + 1 >= arguments.size()) {
+                m_err << "kovra-localdb: " << a << " needs a value\n";
+                return 2;
+            }
+            const QString value = arguments[++i];
+            (a == QLatin1String("-S") ? server : a == QLatin1String("-d") ? database : login) = value;
+            continue;
+        }
+        if (a.startsWith(u'-') && a.size() > 1) {
+            m_err << "kovra-localdb: unknown option " << a << "\n" << "Try kovra-localdb --help\n";
+            return 2;
+        }
+        positional << a;
+    }
+    if (positional.isEmpty()) {
+        m_err << helpText();
+        return 2;
+    }
+    const QString command = positional.takeFirst();
+    auto usage = [&](const char *text) {
+        m_err << "Usage: kovra-localdb [-S server] " << text << "\n";
+        return 2;
+    };
+    if (!isEmbeddedServerName(server)) {
+        m_err << "kovra-localdb: " << server << " is not an embedded server name such as (localdb)\\name\n";
+        return 2;
+    }
+    try {
+        if (command == QLatin1String("list-instances")) {
+            for (const QString &name : instanceNames())
+                m_out << name << "\n";
+            return 0;
+        }
+        if (command == QLatin1String("create-instance")) {
+            createInstanceIfMissing(server);
+            return 0;
+        }
+        if (command == QLatin1String("create-database")) {
+            if (positional.size() != 1)
+                return usage("create-database NAME");
+            createInstanceIfMissing(server);
+            createDatabase(server, positional[0]);
+            m_out << "Database '" << positional[0] << "' created.\n";
+            return 0;
+        }
+        if (command == QLatin1String("add-login")) {
+            if (positional.size() != 1)
+                return usage("add-login LOGIN");
+            QString password;
+            if (!PasswordReader::read(QStringLiteral("Password: "), &password)) {
+                m_err << "kovra-localdb: no password given\n";
+                return 2;
+            }
+            if (PasswordReader::isInteractive()) {
+                QString again;
+                PasswordReader::read(QStringLiteral("Confirm password: "), &again);
+                if (again != password) {
+                    m_err << "kovra-localdb: the passwords differ\n";
+                    return 2;
+                }
+            }
+            createInstanceIfMissing(server);
+            createLogin(server, positional[0], password);
+            m_out << "Login '" << positional[0] << "' created.\n";
+            return 0;
+        }
+        if (command == QLatin1String("list-databases")) {
+            for (const QString &name : databaseNames(server))
+                m_out << name << "\n";
+            return 0;
+        }
+        if (command == QLatin1String("run")) {
+            if (positional.size() != 1)
+                return usage("run [-d DATABASE] [-U LOGIN] SCRIPT");
+            return runScript(server, database, login, positional[0]);
+        }
+    } catch (const ServerError &e) {
+        printError(e.message(), server, 1);
+        return 1;
+    }
+    m_err << "kovra-localdb: unknown command " << command << "\n" << "Try kovra-localdb --help\n";
+    return 2;
+}
+
+void LocalDbTool::printItems(const BatchResult &result)
+{
+    for (const ResultItem &item : result.items) {
+        switch (item.kind) {
+        case ResultItem::ResultSet: {
+            QStringList header;
+            for (const Column &c : item.columns)
+                header << c.name;
+            m_out << header.join(u'\t') << "\n";
+            for (const QVariantList &row : item.rows) {
+                QStringList cells;
+                for (const QVariant &v : row)
+                    cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                m_out << cells.join(u'\t') << "\n";
+            }
+            m_out << "(" << item.rowsAffected << (item.rowsAffected == 1 ? " row" : " rows") << " affected)\n";
+            break;
+        }
+        case ResultItem::RowCount:
+            m_out << "(" << item.rowsAffected << (item.rowsAffected == 1 ? " row" : " rows") << " affected)\n";
+            break;
+        case ResultItem::Message:
+            m_out << item.message.text << "\n";
+            break;
+        }
+    }
+    m_out.flush();
+}
+
+void LocalDbTool::printError(const ServerMessage &m, const QString &server, int firstLine)
+{
+    m_err << "Msg " << m.number << ", Level " << m.severity << ", State " << m.state << ", Server " << server;
+    if (!m.procedure.isEmpty())
+        m_err << ", Procedure " << m.procedure;
+    m_err << ", Line " << (firstLine + qMax(m.line, 1) - 1) << "\n" << m.text << "\n";
+    m_err.flush();
+}
+
+int LocalDbTool::runScript(const QString &server, const QString &database, const QString &login, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_err << "kovra-localdb: cannot read " << path << ": " << file.errorString() << "\n";
+        return 2;
+    }
+    const QString script = QString::fromUtf8(file.readAll());
+    ConnectOptions options;
+    options.server = server;
+    options.database = database;
+    if (login.isEmpty()) {
+        options.trusted = true;
+    } else {
+        options.login = login;
+        if (!PasswordReader::read(QStringLiteral("Password: "), &options.password)) {
+            m_err << "kovra-localdb: no password given\n";
+            return 2;
+        }
+    }
+    std::unique_ptr<Session> session;
+    try {
+        session = Session::open(options);
+    } catch (const ServerError &e) {
+        printError(e.message(), server, 1);
+        return 1;
+    }
+    for (const ScriptBatch &batch : splitScript(script)) {
+        for (int n = 0; n < batch.repeat; ++n) {
+            try {
+                printItems(session->execute(batch.text));
+            } catch (const ServerError &e) {
+                printItems(e.partial());
+                printError(e.message(), server, batch.firstLine);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}

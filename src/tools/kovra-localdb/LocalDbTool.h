@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+// The embedded server's administration tool: instances, databases, logins and script runs.
+class LocalDbTool
+{
+public:
+    LocalDbTool(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+
+    // Runs the command line (without the program name); answers the exit code.
+    int run(const QStringList &arguments);
+
+    static QString helpText();
+
+private:
+    int runScript(const QString &server, const QString &database, const QString &login, const QString &path);
+    void printItems(const localdb::BatchResult &result);
+    void printError(const localdb::ServerMessage &m, const QString &server, int firstLine);
+
+    QTextStream &m_out;
+    QTextStream &m_err;
+};

@@ -1,0 +1,262 @@
+#include "core/connections/KOVRASQL.h"
+#include "platform/base/KovraError.h"
+#include "platform/dataaccess/Connection.h"
+#include "platform/dataaccess/DataAccessErrors.h"
+#include "platform/dataaccess/Recordset.h"
+#include "platform/localdb/LocalDb.h"
+
+#include "platform/dataaccess/ScopedDataHome.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <gtest/gtest.h>
+
+// KOVRASQL against a private embedded server: every test gets its own data folder with one
+// database "Sales" and one login "anna".
+class KOVRASQLEmbedded : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        localdb::createInstanceIfMissing(server());
+        localdb::createDatabase(server(), QStringLiteral("Sales"));
+        localdb::createLogin(server(), QStringLiteral("anna"), QStringLiteral("s3cret;{x}"));
+    }
+
+    static QString server() { return QStringLiteral("(localdb)"); }
+
+    // Connects with Windows authentication and runs the set-up statements.
+    void openTrusted(KOVRASQL &sql)
+    {
+        ASSERT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), -1, true), QString());
+    }
+
+    ScopedDataHome m_data;
+    ScopedScriptedUI m_ui;
+};
+
+TEST_F(KOVRASQLEmbedded, WindowsAuthenticationNeverPrompts)
+{
+    KOVRASQL sql;
+    sql.SetUserName(QStringLiteral("kept"));
+    EXPECT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), -1), QString());
+    EXPECT_TRUE(sql.ConnectionOpen());
+    EXPECT_NE(sql.DBConn(), nullptr);
+    EXPECT_TRUE(sql.UseWinNTAuth());
+    EXPECT_TRUE(sql.PasswordEntered());
+    EXPECT_EQ(sql.UserName(), QStringLiteral("(Windows authentication)"));
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+    sql.CloseConnection();
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_EQ(sql.DBConn(), nullptr);
+}
+
+TEST_F(KOVRASQLEmbedded, LoginPromptsOnceAndStoresWhatConnected)
+{
+    KOVRASQL sql;
+    sql.SetServer(server());
+    sql.SetDatabase(QStringLiteral("Sales"));
+    sql.SetUserName(QStringLiteral("anna"));
+    sql.SetUseWinNTAuth(true); // an omitted flag means a login whatever the field says
+    m_ui->answerLogin({true, QStringLiteral("anna"), QStringLiteral("s3cret;{x}")});
+    EXPECT_EQ(sql.OpenConnection(), QString());
+    ASSERT_EQ(m_ui->shown.size(), 1);
+    EXPECT_EQ(m_ui->shown.first().kind, QStringLiteral("SQLLogin"));
+    EXPECT_TRUE(sql.ConnectionOpen());
+    EXPECT_FALSE(sql.UseWinNTAuth());
+    EXPECT_EQ(sql.Password(), QStringLiteral("s3cret;{x}"));
+
+    // Reconnecting with the stored settings does not prompt again.
+    m_ui->clear();
+    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), -2), QString());
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+}
+
+TEST_F(KOVRASQLEmbedded, StoredEmptyPasswordTriesWithoutPrompt)
+{
+    KOVRASQL sql;
+    sql.SetStorePassword(true);
+    const QString failure =
+        sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(), 0, true);
+    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+}
+
+TEST_F(KOVRASQLEmbedded, WrongPasswordShowsTheFormattedError)
+{
+    KOVRASQL sql;
+    sql.SetServer(QStringLiteral("before"));
+    const QString failure =
+        sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QStringLiteral("wrong"));
+    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Login failed for user 'anna'."));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::Critical);
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_EQ(sql.Server(), QStringLiteral("before"));
+
+    Connection conn;
+    try {
+        conn.Open(KOVRASQL::CreateConnectionString(server(), QStringLiteral("Sales"), QStringLiteral("anna"),
+                                                   QStringLiteral("wrong")));
+        FAIL();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("28000"));
+        EXPECT_EQ(e.nativeError(), 18456);
+    }
+}
+
+TEST_F(KOVRASQLEmbedded, UnknownDatabaseFails)
+{
+    KOVRASQL sql;
+    const QString failure = sql.OpenConnection(server(), QStringLiteral("NoSuchDb"), QString(), QString(), -1);
+    EXPECT_TRUE(failure.startsWith(DataAccess::serverMessagePrefix())) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("NoSuchDb"))) << failure.toStdString();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, KOVRASQL::FormatSQLError(failure));
+    EXPECT_FALSE(sql.ConnectionOpen());
+}
+
+TEST_F(KOVRASQLEmbedded, ManagementServicesAnswerWithTheirSentences)
+{
+    KOVRASQL sql;
+    const QString anna = QStringLiteral("anna");
+    const QString pw = QStringLiteral("s3cret;{x}");
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(server(), anna, pw), QString());
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(server(), anna, pw, QStringLiteral("Sales")), QString());
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(server(), anna, QStringLiteral("bad")),
+              QStringLiteral("Login failed for user 'anna'."));
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(server(), anna, pw, QStringLiteral("Nope")),
+              QStringLiteral("Database 'Nope' does not exist."));
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(QStringLiteral("(localdb)\\missing"), anna, pw),
+              QStringLiteral("SQL Server '(localdb)\\missing' does not exist or access denied."));
+    EXPECT_EQ(sql.ValidateConnectionInformationADO(server(), anna, QStringLiteral("bad"), QStringLiteral("Sales")),
+              QStringLiteral("Login failed for user 'anna'."));
+    EXPECT_EQ(sql.ValidateConnectionInformationADO(server(), QString(), QString(), QStringLiteral("Sales"), true),
+              QString());
+
+    const QStringList dbs = sql.FindDatabases(server(), QString(), QString(), true);
+    ASSERT_GE(dbs.size(), 3);
+    EXPECT_EQ(dbs.first(), QString());
+    EXPECT_TRUE(dbs.contains(QStringLiteral("Sales")));
+    EXPECT_TRUE(dbs.contains(QStringLiteral("master")));
+    EXPECT_THROW(sql.FindDatabases(server(), anna, QStringLiteral("bad")), KovraError);
+
+    const QStringList servers = sql.FindServers();
+    ASSERT_GE(servers.size(), 2);
+    EXPECT_EQ(servers.at(0), QString());
+    EXPECT_EQ(servers.at(1), QStringLiteral("(localdb)"));
+}
+
+TEST_F(KOVRASQLEmbedded, ParseUsesTheStoredSettings)
+{
+    KOVRASQL sql;
+    sql.SetServer(server());
+    sql.SetDatabase(QStringLiteral("Sales"));
+    sql.SetUseWinNTAuth(true);
+    EXPECT_EQ(sql.ParseSQL(QStringLiteral("SELECT 1")), QString());
+    EXPECT_EQ(sql.ParseSQL(QStringLiteral("SELECT 1/0")), QString()) << "parsed, never run";
+    const QString error = sql.ParseSQL(QStringLiteral("SELECT 1\nPRINT"));
+    EXPECT_TRUE(error.startsWith(DataAccess::serverMessagePrefix())) << "[" << error.toStdString() << "]";
+    EXPECT_FALSE(sql.ConnectionOpen());
+}
+
+TEST_F(KOVRASQLEmbedded, CommandErrorsCarryTheCommandNumberAndPrefix)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    try {
+        sql.ExecuteSQL(QStringLiteral("SELEC 1"));
+        FAIL();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.number(), DataAccess::kCommandError);
+        EXPECT_TRUE(e.description().startsWith(DataAccess::serverMessagePrefix())) << e.description().toStdString();
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42000"));
+        EXPECT_GT(e.nativeError(), 0);
+    }
+    EXPECT_TRUE(sql.UserDefinedFunctionsAllowed());
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("udfCheck_SQL_SERVER_VERSION")), QString())
+        << "the probe drops its function";
+    EXPECT_TRUE(sql.UserDefinedFunctionsAllowed(true));
+}
+
+TEST_F(KOVRASQLEmbedded, CatalogueLookups)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    const QString body = QStringLiteral("CREATE PROCEDURE dbo.GetOrders AS\r\nSELECT 1 AS one\r\n");
+    sql.ExecuteSQL(body);
+
+    const QString id = sql.GetObjectID(QStringLiteral("[GetOrders]"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("GetOrders"), QStringLiteral("[dbo]")), id);
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("GetOrders"), QStringLiteral("nobody")), QString());
+    EXPECT_EQ(sql.GetObjectID(QString()), QString());
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("O'Neil")), QString());
+    EXPECT_EQ(sql.GetObjectName(id), QStringLiteral("[GetOrders]"));
+    EXPECT_EQ(sql.GetObjectName(id, true), QStringLiteral("[dbo].[GetOrders]"));
+    EXPECT_EQ(sql.GetObjectName(QStringLiteral("abc")), QString());
+    EXPECT_EQ(sql.GetObjectName(QStringLiteral("999999")), QString());
+    EXPECT_EQ(sql.GetObjectOwnerName(id), QStringLiteral("dbo"));
+    EXPECT_EQ(sql.GetObjectOwnerName(QStringLiteral("999999")), QString());
+    EXPECT_EQ(sql.GetObjectText(id), body);
+
+    // Detached: the record set is still readable after the connection has gone.
+    std::unique_ptr<Recordset> rs =
+        sql.OpenRecordset(QStringLiteral("SELECT name, NULL AS n, '' AS e FROM sysobjects WHERE id = ") + id);
+    sql.CloseConnection();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields(QStringLiteral("NAME")).Value.toString(), QStringLiteral("GetOrders"));
+    EXPECT_TRUE(rs->Fields(QStringLiteral("n")).Value.isNull());
+    EXPECT_FALSE(rs->Fields(QStringLiteral("e")).Value.isNull());
+}
+
+TEST_F(KOVRASQLEmbedded, DatabaseUserOfTheLogin)
+{
+    // The operating-system user owns the instance and is the database owner; the lookup compares
+    // the stored login in lower case.
+    KOVRASQL sql;
+    openTrusted(sql);
+    const QString osLogin =
+        sql.DBConn()->Execute(QStringLiteral("SELECT SUSER_SNAME() AS l")).Fields(QStringLiteral("l")).Value.toString();
+    ASSERT_FALSE(osLogin.isEmpty());
+    EXPECT_EQ(sql.DatabaseUserName(), QString()) << "no stored login under Windows authentication";
+    sql.SetUserName(osLogin.toUpper());
+    EXPECT_EQ(sql.DatabaseUserName(), QStringLiteral("dbo"));
+    sql.SetUserName(QStringLiteral("nobody"));
+    EXPECT_EQ(sql.DatabaseUserName(), QString());
+    sql.CloseConnection();
+    sql.SetUserName(osLogin);
+    EXPECT_EQ(sql.DatabaseUserName(), QString());
+}
+
+TEST_F(KOVRASQLEmbedded, AfterOneConnectionNoPromptEvenWithoutPassword)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    ASSERT_TRUE(sql.PasswordEntered());
+    const QString failure = sql.OpenConnection(QString(), QString(), QStringLiteral("anna"), QString(), 0, true);
+    EXPECT_TRUE(m_ui->shown.isEmpty()) << "a connection that once opened never prompts again";
+    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_TRUE(sql.UseWinNTAuth()) << "a failed attempt keeps the settings";
+}
+
+TEST_F(KOVRASQLEmbedded, SameNameUnderTwoOwnersNeedsTheOwner)
+{
+    KOVRASQL sql;
+    openTrusted(sql);
+    sql.ExecuteSQL(QStringLiteral("CREATE PROCEDURE dbo.Twin AS SELECT 1"));
+    sql.ExecuteSQL(QStringLiteral("CREATE PROCEDURE guest.Twin AS SELECT 2"));
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("Twin")), QString());
+    const QString dboId = sql.GetObjectID(QStringLiteral("Twin"), QStringLiteral("dbo"));
+    const QString guestId = sql.GetObjectID(QStringLiteral("[Twin]"), QStringLiteral("[guest]"));
+    ASSERT_FALSE(dboId.isEmpty());
+    ASSERT_FALSE(guestId.isEmpty());
+    EXPECT_NE(dboId, guestId);
+    EXPECT_EQ(sql.GetObjectName(guestId, true), QStringLiteral("[guest].[Twin]"));
+    EXPECT_EQ(sql.GetObjectOwnerName(guestId), QStringLiteral("guest"));
+}

@@ -1,0 +1,190 @@
+#include "core/connections/KOVRASQL.h"
+#include "platform/base/KovraError.h"
+#include "platform/dataaccess/ConnectionText.h"
+#include "platform/dataaccess/Recordset.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+struct FmtCase
+{
+    QVariant value;
+    qint32 code;
+    bool comma;
+    const char *expected;
+};
+
+class SqlFmtOut : public ::testing::TestWithParam<FmtCase>
+{
+};
+
+TEST_P(SqlFmtOut, FormatsLiteral)
+{
+    const FmtCase &c = GetParam();
+    EXPECT_EQ(KOVRASQL::sqlFMTOUT(c.value, c.code, c.comma), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SqlFmtOut,
+    ::testing::Values(
+        FmtCase{QStringLiteral("O'Brien"), 0, false, " N'O''Brien'"}, FmtCase{QStringLiteral(""), 0, false, " NULL"},
+        FmtCase{QVariant(), 0, true, " NULL,"}, FmtCase{12, 1, false, " 12"},
+        FmtCase{QStringLiteral("12"), 3, false, " 12"}, FmtCase{QStringLiteral(" 7 "), 1, false, " 7"},
+        FmtCase{2.5, 1, true, " 2.5,"}, FmtCase{QStringLiteral("12; DROP TABLE x"), 1, false, " NULL"},
+        FmtCase{QStringLiteral("abc"), 1, false, " NULL"}, FmtCase{QStringLiteral("inf"), 1, false, " NULL"},
+        FmtCase{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), 2, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("05.03.2024 14:07:09"), 2, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("2024-03-05"), 2, false, " '2024-03-05T00:00:00'"},
+        FmtCase{QStringLiteral("not a date"), 2, false, " NULL"}, FmtCase{QStringLiteral(""), 2, false, " NULL"},
+        FmtCase{QStringLiteral("x"), 12, false, " NULL"}, FmtCase{QStringLiteral("x"), 7, true, ","},
+        FmtCase{QStringLiteral("x"), 7, false, ""}, FmtCase{QVariant(), 7, false, " NULL"}));
+
+struct SplitCase
+{
+    const char *name;
+    const char *owner;
+    const char *item;
+};
+
+class OwnerAndItem : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(OwnerAndItem, SplitsAtFirstDotOutsideBrackets)
+{
+    const SplitCase &c = GetParam();
+    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(QString::fromUtf8(c.name));
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts.at(0), QString::fromUtf8(c.owner));
+    EXPECT_EQ(parts.at(1), QString::fromUtf8(c.item));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnerAndItem,
+                         ::testing::Values(SplitCase{"[dbo].[Order.Details]", "dbo", "Order.Details"},
+                                           SplitCase{"dbo.Orders", "dbo", "Orders"}, SplitCase{"Orders", "", "Orders"},
+                                           SplitCase{"db.dbo.Orders", "db", "dbo.Orders"},
+                                           SplitCase{"[a.b]", "", "a.b"}, SplitCase{"", "", ""}));
+
+TEST(KOVRASQLNames, ValidObjectName)
+{
+    EXPECT_FALSE(KOVRASQL::IsValidObjectName(QStringLiteral("AS")));
+    EXPECT_FALSE(KOVRASQL::IsValidObjectName(QStringLiteral("aS")));
+    EXPECT_FALSE(KOVRASQL::IsValidObjectName(QStringLiteral("(select")));
+    EXPECT_FALSE(KOVRASQL::IsValidObjectName(QStringLiteral("@var")));
+    EXPECT_TRUE(KOVRASQL::IsValidObjectName(QStringLiteral("")));
+    EXPECT_TRUE(KOVRASQL::IsValidObjectName(QStringLiteral("ask")));
+    EXPECT_TRUE(KOVRASQL::IsValidObjectName(QStringLiteral("dbo.x@")));
+}
+
+TEST(KOVRASQLNames, FormatSQLErrorRemovesOnlyTheExactPrefixes)
+{
+    EXPECT_EQ(KOVRASQL::FormatSQLError(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Bad ["
+                                                      "Microsoft][ODBC SQL Server Driver][Shared Memory]x")),
+              QStringLiteral("Bad x"));
+    EXPECT_EQ(KOVRASQL::FormatSQLError(QStringLiteral("[microsoft][ODBC SQL Server Driver][SQL Server]Bad")),
+              QStringLiteral("[microsoft][ODBC SQL Server Driver][SQL Server]Bad"));
+    EXPECT_EQ(KOVRASQL::FormatSQLError(QString()), QString());
+}
+
+TEST(KOVRASQLNames, TriggerTableNameIsTheParsersAnswer)
+{
+    const PhraseTable phrases{{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}};
+    EXPECT_EQ(
+        KOVRASQL::ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"),
+                                              phrases),
+        ExtractTableNameFromTrigger(QStringLiteral("CREATE TRIGGER trg ON [dbo].[Orders] FOR INSERT AS"), phrases));
+}
+
+TEST(KOVRASQLSettings, ConnectionTextQuotesValuesAndKeepsTheStoredLogin)
+{
+    KOVRASQL sql;
+    sql.SetServer(QStringLiteral("db1"));
+    sql.SetDatabase(QStringLiteral("Sales"));
+    sql.SetUserName(QStringLiteral("anna"));
+    sql.SetPassword(QStringLiteral("p;Database=master"));
+    EXPECT_EQ(sql.ConnectionString(),
+              QStringLiteral("Driver={SQL Server};Server=db1;Database=Sales;Uid=anna;Pwd={p;Database=master};"));
+    const ConnectionText back = ConnectionText::parse(sql.ConnectionString());
+    EXPECT_EQ(back.value(QStringLiteral("Database")), QStringLiteral("Sales"));
+    EXPECT_EQ(back.value(QStringLiteral("Pwd")), QStringLiteral("p;Database=master"));
+
+    sql.SetUseWinNTAuth(true);
+    EXPECT_EQ(sql.UserName(), QStringLiteral("(Windows authentication)"));
+    EXPECT_EQ(sql.ConnectionString(),
+              QStringLiteral("Driver={SQL Server};Server=db1;Database=Sales;Trusted_Connection=yes;"));
+    sql.SetUseWinNTAuth(false);
+    EXPECT_EQ(sql.UserName(), QStringLiteral("anna"));
+    EXPECT_TRUE(sql.SQLDMOInstalled());
+}
+
+TEST(KOVRASQLClosed, NothingRunsAndLookupsRaise)
+{
+    KOVRASQL sql;
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_EQ(sql.DBConn(), nullptr);
+    EXPECT_NO_THROW(sql.ExecuteSQL(QStringLiteral("DROP TABLE x")));
+    EXPECT_EQ(sql.OpenRecordset(QStringLiteral("SELECT 1")), nullptr);
+    EXPECT_EQ(sql.DatabaseUserName(), QString());
+    EXPECT_THROW(sql.GetObjectID(QStringLiteral("x")), KovraError);
+    EXPECT_THROW(sql.GetObjectName(QStringLiteral("1")), KovraError);
+    EXPECT_THROW(sql.GetObjectOwnerName(QStringLiteral("1")), KovraError);
+    // A malformed id never reaches a statement.
+    EXPECT_THROW(sql.GetObjectOwnerName(QStringLiteral("1) OR (1=1")), KovraError);
+
+    EXPECT_FALSE(sql.UserDefinedFunctionsAllowed(true));
+    try {
+        sql.UserDefinedFunctionsAllowed(false);
+        FAIL();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_EQ(e.source(), QStringLiteral("KOVRASQL"));
+        EXPECT_EQ(e.description(), QStringLiteral("Connection is not open"));
+    }
+}
+
+TEST(KOVRASQLOpen, CancelledPromptEndsWithItsSentence)
+{
+    ScopedScriptedUI ui;
+    ui->answerLogin({false, {}, {}});
+    KOVRASQL sql;
+    sql.SetServer(QStringLiteral("127.0.0.1,1"));
+    sql.SetDatabase(QStringLiteral("d"));
+    sql.SetUserName(QStringLiteral("u"));
+    EXPECT_EQ(sql.OpenConnection(), QStringLiteral("Password was not entered!"));
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("Password was not entered!"));
+    EXPECT_EQ(ui->lastMessage().title, QStringLiteral("Connection Error"));
+    EXPECT_EQ(ui->lastMessage().style, Msg::Critical);
+    EXPECT_FALSE(sql.ConnectionOpen());
+
+    ui->clear();
+    ui->answerLogin({false, {}, {}});
+    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), 0, true),
+              QStringLiteral("Password was not entered!"));
+    EXPECT_TRUE(ui->messages().isEmpty());
+}
+
+TEST(KOVRASQLOpen, UnreachableServerKeepsSettingsAndShowsTheDriversText)
+{
+    ScopedScriptedUI ui;
+    KOVRASQL sql;
+    sql.SetServer(QStringLiteral("old"));
+    sql.SetDatabase(QStringLiteral("olddb"));
+    const QString failure = sql.OpenConnection(QStringLiteral("127.0.0.1,1"), QStringLiteral("d"), QStringLiteral("u"),
+                                               QStringLiteral("pw"));
+    EXPECT_TRUE(failure.contains(QLatin1String("Unable to connect"))) << failure.toStdString();
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->lastMessage().text, KOVRASQL::FormatSQLError(failure));
+    EXPECT_FALSE(sql.ConnectionOpen());
+    EXPECT_EQ(sql.DBConn(), nullptr);
+    EXPECT_EQ(sql.Server(), QStringLiteral("old"));
+    EXPECT_EQ(sql.Database(), QStringLiteral("olddb"));
+    EXPECT_FALSE(sql.PasswordEntered());
+    // Validation through both services names the server.
+    EXPECT_EQ(sql.ValidSQLDMOConnectionString(QStringLiteral("127.0.0.1,1"), QStringLiteral("u"), QStringLiteral("p")),
+              QStringLiteral("SQL Server '127.0.0.1,1' does not exist or access denied."));
+    EXPECT_FALSE(sql.ValidateConnectionInformationADO(QStringLiteral("127.0.0.1,1"), QStringLiteral("u")).isEmpty());
+}

@@ -1,0 +1,256 @@
+#include "LocalDbFixture.h"
+
+#include "platform/localdb/Instance.h"
+
+#include <QRegularExpression>
+
+using namespace localdb;
+
+namespace {
+
+struct QueryCase
+{
+    const char *title;
+    const char *sql; // {name} stands for OBJECT_ID of name, {user} for the operating-system login
+    QStringList columns;
+    QList<QStringList> rows; // {name} likewise
+};
+
+class CatalogueQueries : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        loadSampleObjects();
+    }
+
+    QString expand(QString text)
+    {
+        static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
+        text.replace(QStringLiteral("{user}"), Instance::osUserName().toLower());
+        QRegularExpressionMatch m;
+        while ((m = placeholder.match(text)).hasMatch()) {
+            const QString id = idOf(m.captured(1));
+            EXPECT_FALSE(id.isEmpty()) << m.captured(1).toStdString();
+            text.replace(m.capturedStart(), m.capturedLength(), id);
+        }
+        return text;
+    }
+};
+
+const QStringList kIdName = {QStringLiteral("id"), QStringLiteral("name")};
+const QStringList kIdNameUser = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("UserName")};
+const QStringList kFields = {QStringLiteral("ColName"),     QStringLiteral("ColLength"), QStringLiteral("ColXprec"),
+                             QStringLiteral("ColScale"),    QStringLiteral("ColNullable"), QStringLiteral("ColType")};
+
+#define FIELDS_OF(id) \
+    "SELECT c.name AS ColName, c.length AS ColLength, c.xprec AS ColXprec, c.xscale AS ColScale, c.isnullable AS " \
+    "ColNullable, t.name AS ColType FROM syscolumns c INNER JOIN systypes t ON c.xusertype = t.xusertype WHERE " \
+    "t.status <> 1 AND c.id = " id " ORDER BY c.colid"
+
+const QueryCase kCases[] = {
+    {"procedure list",
+     "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name",
+     kIdName,
+     {{"{uspGetCustomer}", "uspGetCustomer"}, {"{uspListOrders}", "uspListOrders"}}},
+    {"function list", "SELECT id, name FROM sysobjects WHERE xtype in (N'FN', N'IF', N'TF') ORDER BY name", kIdName,
+     {{"{fnBigOrders}", "fnBigOrders"}, {"{fnOrderCount}", "fnOrderCount"}, {"{fnOrdersOf}", "fnOrdersOf"}}},
+    {"view list",
+     "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name",
+     kIdName,
+     {{"{vwCustomerOrders}", "vwCustomerOrders"}}},
+    {"trigger list",
+     "SELECT id, name, parent_obj FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsTrigger') = 1 AND category <> 2 ORDER "
+     "BY name",
+     {"id", "name", "parent_obj"},
+     {{"{trOrdersDelete}", "trOrdersDelete", "{Orders}"}, {"{trOrdersInsert}", "trOrdersInsert", "{Orders}"}}},
+    {"table list", "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsUserTable') = 1 ORDER BY name",
+     kIdName,
+     {{"{Customers}", "Customers"}, {"{Orders}", "Orders"}}},
+    {"procedure id by name",
+     "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsProcedure') = 1 AND id = "
+     "OBJECT_ID(N'[dbo].[uspListOrders]')",
+     {"id"},
+     {{"{uspListOrders}"}}},
+    {"procedure id by name of another kind",
+     "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsProcedure') = 1 AND id = "
+     "OBJECT_ID(N'vwCustomerOrders')",
+     {"id"},
+     {}},
+    {"function id by name",
+     "SELECT id FROM sysobjects WHERE category <> 2 AND xtype in (N'FN', N'IF', N'TF') AND id = "
+     "OBJECT_ID(N'dbo.fnOrdersOf')",
+     {"id"},
+     {{"{fnOrdersOf}"}}},
+    {"view id by name",
+     "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsView') = 1 AND id = "
+     "OBJECT_ID(N'vwCustomerOrders')",
+     {"id"},
+     {{"{vwCustomerOrders}"}}},
+    {"trigger id by name",
+     "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsTrigger') = 1 AND id = "
+     "OBJECT_ID(N'trOrdersInsert')",
+     {"id"},
+     {{"{trOrdersInsert}"}}},
+    {"owner of an object",
+     "SELECT name FROM sysusers WHERE uid IN (SELECT uid FROM sysobjects WHERE id = {uspGetCustomer})",
+     {"name"},
+     {{"dbo"}}},
+    {"id of a name", "SELECT id FROM sysobjects WHERE name =  'uspGetCustomer'", {"id"}, {{"{uspGetCustomer}"}}},
+    {"id of a name in other letter case", "SELECT id FROM sysobjects WHERE name =  'USPGETCUSTOMER'", {"id"},
+     {{"{uspGetCustomer}"}}},
+    {"id of an empty name", "SELECT id FROM sysobjects WHERE name =  NULL", {"id"}, {}},
+    {"id of a name and owner",
+     "SELECT id FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.name =  'Orders' AND su.name "
+     "=  'dbo'",
+     {"id"},
+     {{"{Orders}"}}},
+    {"id of a name and a wrong owner",
+     "SELECT id FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.name =  'Orders' AND su.name "
+     "=  'guest'",
+     {"id"},
+     {}},
+    {"name of an id",
+     "SELECT so.name AS ObjectName, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid "
+     "WHERE so.id =  {fnOrderCount}",
+     {"ObjectName", "UserName"},
+     {{"fnOrderCount", "dbo"}}},
+    {"name of no id",
+     "SELECT so.name AS ObjectName, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid "
+     "WHERE so.id =  NULL",
+     {"ObjectName", "UserName"},
+     {}},
+    {"database user of the login",
+     "SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN [master].[dbo].[syslogins] sl ON "
+     "su.sid = sl.sid WHERE LOWER(sl.name) =  '{user}'",
+     {"DatabaseUserName"},
+     {{"dbo"}}},
+    {"database user of an unknown login",
+     "SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN [master].[dbo].[syslogins] sl ON "
+     "su.sid = sl.sid WHERE LOWER(sl.name) =  'nobody'",
+     {"DatabaseUserName"},
+     {}},
+    {"procedure by id",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsProcedure') = 1  AND so.id = {uspListOrders}",
+     kIdNameUser,
+     {{"{uspListOrders}", "uspListOrders", "dbo"}}},
+    {"procedure by name and owner",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsProcedure') = 1  AND so.name =  'uspGetCustomer' AND su.name =  'dbo'",
+     kIdNameUser,
+     {{"{uspGetCustomer}", "uspGetCustomer", "dbo"}}},
+    {"procedure by name with no owner",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsProcedure') = 1  AND so.name =  'uspGetCustomer' AND su.name =  NULL",
+     kIdNameUser,
+     {}},
+    {"view by name",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsView') = 1  AND so.name =  'vwCustomerOrders' AND su.name =  'dbo'",
+     kIdNameUser,
+     {{"{vwCustomerOrders}", "vwCustomerOrders", "dbo"}}},
+    {"function by id",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "so.xtype IN (N'FN', N'IF', N'TF')  AND so.id = {fnBigOrders}",
+     kIdNameUser,
+     {{"{fnBigOrders}", "fnBigOrders", "dbo"}}},
+    {"trigger by name",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsTrigger') = 1  AND so.name =  'trOrdersDelete' AND su.name =  'dbo'",
+     kIdNameUser,
+     {{"{trOrdersDelete}", "trOrdersDelete", "dbo"}}},
+    {"table by id",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "so.id = {Customers}",
+     kIdNameUser,
+     {{"{Customers}", "Customers", "dbo"}}},
+    {"table by name",
+     "SELECT so.id, so.name, su.name AS [UserName] FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsUserTable') = 1 AND so.name =  'Orders' AND su.name =  'dbo'",
+     kIdNameUser,
+     {{"{Orders}", "Orders", "dbo"}}},
+    {"insert and update trigger",
+     "select ObjectProperty( id, 'ExecIsInsertTrigger') AS 'ISINSERT', ObjectProperty( id, 'ExecIsUpdateTrigger') AS "
+     "'ISUPDATE', ObjectProperty( id, 'ExecIsDeleteTrigger') AS 'ISDELETE' from sysobjects where id = "
+     "{trOrdersInsert}",
+     {"ISINSERT", "ISUPDATE", "ISDELETE"},
+     {{"1", "1", "0"}}},
+    {"delete trigger",
+     "select ObjectProperty( id, 'ExecIsInsertTrigger') AS 'ISINSERT', ObjectProperty( id, 'ExecIsUpdateTrigger') AS "
+     "'ISUPDATE', ObjectProperty( id, 'ExecIsDeleteTrigger') AS 'ISDELETE' from sysobjects where id = "
+     "{trOrdersDelete}",
+     {"ISINSERT", "ISUPDATE", "ISDELETE"},
+     {{"0", "0", "1"}}},
+    {"procedure parameters", FIELDS_OF("{uspGetCustomer}"), kFields,
+     {{"@CustomerID", "4", "10", "0", "1", "int"}, {"@Name", "80", "0", "0", "1", "nvarchar"}}},
+    {"scalar function return value and parameter", FIELDS_OF("{fnOrderCount}"), kFields,
+     {{"", "4", "10", "0", "1", "int"}, {"@CustomerID", "4", "10", "0", "1", "int"}}},
+    {"table function parameters", FIELDS_OF("{fnOrdersOf}"), kFields, {{"@CustomerID", "4", "10", "0", "1", "int"}}},
+    {"table columns", FIELDS_OF("{Customers}"), kFields,
+     {{"CustomerID", "4", "10", "0", "0", "int"},
+      {"Name", "80", "0", "0", "0", "nvarchar"},
+      {"City", "30", "0", "0", "1", "varchar"},
+      {"Balance", "9", "12", "2", "1", "decimal"},
+      {"CreatedOn", "8", "23", "3", "0", "datetime"}}},
+    {"table columns with a primary key constraint", FIELDS_OF("{Orders}"), kFields,
+     {{"OrderID", "4", "10", "0", "0", "int"},
+      {"CustomerID", "4", "10", "0", "0", "int"},
+      {"Note", "16", "0", "0", "1", "ntext"}}},
+    {"view has no parameters", FIELDS_OF("{vwCustomerOrders}"), kFields, {}},
+    {"databases", "SELECT name FROM master.dbo.sysdatabases ORDER BY name", {"name"}, {{"KovraTest"}, {"master"}}},
+    {"logins", "SELECT LOWER(name) AS login, sysadmin, isntname FROM master..syslogins", {"login", "sysadmin", "isntname"},
+     {{"{user}", "1", "1"}}},
+    {"expression columns are nameless", "SELECT COUNT(*), 1 + 1 AS two FROM sysobjects WHERE xtype = 'TR'",
+     {"", "two"},
+     {{"2", "2"}}},
+    {"object id of names in every form",
+     "SELECT OBJECT_ID('uspGetCustomer') AS a, OBJECT_ID('dbo.uspGetCustomer') AS b, "
+     "OBJECT_ID(N'[dbo].[uspGetCustomer]') AS c, OBJECT_ID('KovraTest.dbo.uspGetCustomer') AS d, "
+     "OBJECT_ID('KovraTest..uspGetCustomer') AS e, OBJECT_ID('guest.uspGetCustomer') AS f, OBJECT_ID('nothing') AS g",
+     {"a", "b", "c", "d", "e", "f", "g"},
+     {{"{uspGetCustomer}", "{uspGetCustomer}", "{uspGetCustomer}", "{uspGetCustomer}", "{uspGetCustomer}", "NULL",
+       "NULL"}}},
+    {"IN list, OR, <> and ORDER BY descending",
+     "SELECT name FROM sysobjects WHERE (xtype IN ('P', 'V') OR name = 'Orders') AND name <> 'uspListOrders' ORDER BY "
+     "name DESC",
+     {"name"},
+     {{"vwCustomerOrders"}, {"uspGetCustomer"}, {"Orders"}}},
+    {"object properties of a procedure",
+     "SELECT OBJECTPROPERTY({uspListOrders}, 'IsProcedure'), OBJECTPROPERTY({uspListOrders}, 'IsView'), "
+     "OBJECTPROPERTY({uspListOrders}, 'IsTrigger'), OBJECTPROPERTY({uspListOrders}, 'IsUserTable'), "
+     "OBJECTPROPERTY(12, 'IsProcedure')",
+     {"", "", "", "", ""},
+     {{"1", "0", "0", "0", "NULL"}}},
+    {"user name", "SELECT USER_NAME(), USER, USER_NAME(1) AS owner", {"", "", "owner"}, {{"dbo", "dbo", "dbo"}}},
+    {"xtype of a procedure reads as char(2)", "SELECT xtype FROM sysobjects WHERE name = 'uspListOrders'", {"xtype"},
+     {{"P "}}},
+};
+
+TEST_P(CatalogueQueries, AnswersAsTheServerDoes)
+{
+    const QueryCase &c = GetParam();
+    const BatchResult result = run(expand(QString::fromUtf8(c.sql)));
+    ASSERT_EQ(result.items.size(), 1);
+    const ResultItem &item = result.items[0];
+    ASSERT_EQ(item.kind, ResultItem::ResultSet);
+    QStringList columns;
+    for (const Column &col : item.columns)
+        columns << col.name;
+    EXPECT_EQ(columns, c.columns);
+    QList<QStringList> expected;
+    for (const QStringList &row : c.rows) {
+        QStringList r;
+        for (const QString &v : row)
+            r << expand(v);
+        expected << r;
+    }
+    EXPECT_EQ(texts(item.rows), expected);
+    EXPECT_EQ(item.rowsAffected, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, CatalogueQueries, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+QString helpText(LocalDbFixture *, const QList<QVariantList> &rows)
+{
+    QString joined;
+    for (const auto &row : rows)
+        joined += row[0].toString();
+    return joined;
+}
+
+class Ddl : public LocalDbFixture
+{
+protected:
+    QString textOf(const QString &name)
+    {
+        return helpText(this, rows(QStringLiteral("EXEC sp_helptext N'%1'").arg(name)));
+    }
+    int count(const QString &where)
+    {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE ") + where)[0][0].toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
+{
+    loadSampleObjects();
+    const auto ids = rows(QStringLiteral("SELECT id FROM sysobjects WHERE xtype <> 'S'"));
+    ASSERT_EQ(ids.size(), 10);
+    QSet<qint64> seen;
+    for (const auto &row : ids) {
+        const qint64 id = row[0].toLongLong();
+        EXPECT_GT(id, 1000);
+        EXPECT_LE(id, 2147483647);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 10);
+}
+
+TEST_F(Ddl, ModuleTextIsKeptAsSubmitted)
+{
+    const QString text = QStringLiteral("-- leading comment\r\n\r\nCREATE   VIEW [dbo].[vwA]\r\nAS\r\n\tSELECT 1 AS one  \r\n\r\n");
+    run(text);
+    EXPECT_EQ(textOf(QStringLiteral("vwA")), text);
+    EXPECT_EQ(textOf(QStringLiteral("[dbo].[vwA]")), text);
+}
+
+TEST_F(Ddl, AlteredModuleReadsBackWithItsFirstAlterAsCreate)
+{
+    run(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1"));
+    const QString id = idOf(QStringLiteral("uspA"));
+    run(QStringLiteral("/* ALTER here stays */\nalter  PROCEDURE uspA @x int AS SELECT 'ALTER' -- ALTER\n"));
+    EXPECT_EQ(textOf(QStringLiteral("uspA")),
+              QStringLiteral("/* ALTER here stays */\nCREATE  PROCEDURE uspA @x int AS SELECT 'ALTER' -- ALTER\n"));
+    EXPECT_EQ(idOf(QStringLiteral("uspA")), id);
+    const auto params = rows(QStringLiteral("SELECT name FROM syscolumns WHERE id = %1").arg(id));
+    EXPECT_EQ(texts(params), (QList<QStringList>{{QStringLiteral("@x")}}));
+}
+
+TEST_F(Ddl, HelpTextSplitsLinesLongerThan255Characters)
+{
+    struct Case
+    {
+        int lineLength;
+        QList<int> rowLengths;
+    };
+    const Case cases[] = {{10, {12, 10}}, {253, {255, 10}}, {255, {255, 2, 10}}, {600, {255, 255, 92, 10}}};
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString name = QStringLiteral("uspLong%1").arg(++n);
+        const QString header = QStringLiteral("CREATE PROC %1 AS\r\n").arg(name);
+        const QString line = QStringLiteral("--") + QString(c.lineLength - 2, u'x') + QStringLiteral("\r\n");
+        const QString text = header + line + QStringLiteral("SELECT 1\r\n");
+        run(text);
+        const auto r = rows(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(name));
+        QList<int> lengths;
+        for (const auto &row : r)
+            lengths << int(row[0].toString().size());
+        QList<int> expected{int(header.size())};
+        expected << c.rowLengths;
+        EXPECT_EQ(lengths, expected) << c.lineLength;
+        EXPECT_EQ(helpText(this, r), text);
+    }
+}
+
+TEST_F(Ddl, HelpTextColumnIsNamedText)
+{
+    run(QStringLiteral("CREATE PROC uspA AS SELECT 1"));
+    const BatchResult result = run(QStringLiteral("sp_helptext 'uspA'"));
+    ASSERT_EQ(result.items.size(), 1);
+    ASSERT_EQ(result.items[0].columns.size(), 1);
+    EXPECT_EQ(result.items[0].columns[0].name, QStringLiteral("Text"));
+    EXPECT_EQ(result.items[0].columns[0].type, ColumnType::NVarChar);
+    EXPECT_EQ(result.items[0].columns[0].size, 255);
+}
+
+TEST_F(Ddl, ConditionalDropScriptsDropOnlyTheirKind)
+{
+    loadSampleObjects();
+    struct Case
+    {
+        const char *name;
+        const char *tail;
+    };
+    const Case cases[] = {
+        {"uspGetCustomer", "') AND OBJECTPROPERTY(id, N'IsProcedure') = 1) \r\n\t DROP PROCEDURE "},
+        {"vwCustomerOrders", "') AND OBJECTPROPERTY(id, N'IsView') = 1) \r\n\t DROP VIEW "},
+        {"fnOrdersOf", "') AND xtype IN (N'FN', N'IF', N'TF') ) \r\n\t DROP FUNCTION "},
+        {"trOrdersInsert", "') AND OBJECTPROPERTY(id, N'IsTrigger') = 1) \r\n\t DROP TRIGGER "},
+    };
+    const QString head = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'");
+    for (const Case &c : cases) {
+        const QString q = QStringLiteral("[dbo].[%1]").arg(QString::fromUtf8(c.name));
+        // Another kind's script leaves the object alone.
+        const Case &other = cases[(&c - cases + 1) % 4];
+        EXPECT_TRUE(run(head + q + QString::fromUtf8(other.tail) + q).items.isEmpty());
+        EXPECT_FALSE(idOf(QString::fromUtf8(c.name)).isEmpty()) << c.name;
+        run(head + q + QString::fromUtf8(c.tail) + q);
+        EXPECT_TRUE(idOf(QString::fromUtf8(c.name)).isEmpty()) << c.name;
+        // Running it again finds nothing and does nothing.
+        EXPECT_TRUE(run(head + q + QString::fromUtf8(c.tail) + q).items.isEmpty());
+    }
+}
+
+TEST_F(Ddl, FunctionProbeCreatesAndDrops)
+{
+    EXPECT_TRUE(run(QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"))
+                    .items.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("xtype = 'FN'")), 1);
+    run(QStringLiteral("DROP FUNCTION udfCheck_SQL_SERVER_VERSION"));
+    EXPECT_EQ(count(QStringLiteral("xtype = 'FN'")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM syscolumns WHERE name = ''"))[0][0].toInt(), 0);
+}
+
+TEST_F(Ddl, ThrowAwayCopyIsCreatedAndDroppedInOneCheck)
+{
+    run(QStringLiteral("CREATE PROCEDURE [sptmp_20261214051700_17] AS SELECT 1"));
+    run(QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[sptmp_20261214051700_17]') "
+                       "AND OBJECTPROPERTY(id, N'IsProcedure') = 1) \r\n\t DROP PROCEDURE [sptmp_20261214051700_17]"));
+    EXPECT_EQ(count(QStringLiteral("name LIKE 'sptmp%'")), 0);
+}
+
+TEST_F(Ddl, DroppingATableDropsItsTriggersAndColumns)
+{
+    loadSampleObjects();
+    const QString orders = idOf(QStringLiteral("Orders"));
+    run(QStringLiteral("DROP TABLE dbo.Orders"));
+    EXPECT_EQ(count(QStringLiteral("xtype = 'TR'")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM syscolumns WHERE id = %1").arg(orders))[0][0].toInt(), 0);
+}
+
+TEST_F(Ddl, AlterOfTriggerChangesItsEvents)
+{
+    loadSampleObjects();
+    run(QStringLiteral("ALTER TRIGGER trOrdersInsert ON Orders FOR DELETE AS PRINT 1"));
+    const auto r = rows(QStringLiteral("SELECT OBJECTPROPERTY(id, 'ExecIsInsertTrigger'), OBJECTPROPERTY(id, "
+                                       "'ExecIsDeleteTrigger') FROM sysobjects WHERE name = 'trOrdersInsert'"));
+    EXPECT_EQ(texts(r), (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("1")}}));
+}
+
+TEST_F(Ddl, ParseOnlyChecksWithoutRunning)
+{
+    ServerMessage error;
+    EXPECT_TRUE(m_session->parseOnly(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1"), &error));
+    EXPECT_FALSE(m_session->parseOnly(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 'x"), &error));
+    EXPECT_EQ(error.number, 105);
+    EXPECT_TRUE(idOf(QStringLiteral("uspA")).isEmpty());
+
+    run(QStringLiteral("SET PARSEONLY ON"));
+    EXPECT_TRUE(run(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1")).items.isEmpty());
+    EXPECT_TRUE(run(QStringLiteral("SELECT 1")).items.isEmpty());
+    run(QStringLiteral("SET PARSEONLY OFF"));
+    EXPECT_TRUE(idOf(QStringLiteral("uspA")).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 1")).size(), 1);
+}
+
+TEST_F(Ddl, UseSwitchesDatabaseAndPrintGivesMessages)
+{
+    const BatchResult result = run(QStringLiteral("USE master\nPRINT 'hello'\nPRINT N'it''s'"));
+    ASSERT_EQ(result.items.size(), 3);
+    EXPECT_EQ(result.items[0].message.number, 5701);
+    EXPECT_EQ(result.items[0].message.text, QStringLiteral("Changed database context to 'master'."));
+    EXPECT_EQ(result.items[1].kind, ResultItem::Message);
+    EXPECT_EQ(result.items[1].message.text, QStringLiteral("hello"));
+    EXPECT_EQ(result.items[1].message.severity, 0);
+    EXPECT_EQ(result.items[1].message.line, 2);
+    EXPECT_EQ(result.items[2].message.text, QStringLiteral("it's"));
+    EXPECT_EQ(m_session->database(), QStringLiteral("master"));
+}
+
+TEST_F(Ddl, SessionsOfTheSameDatabaseSeeEachOthersObjects)
+{
+    auto other = openTrusted();
+    other->execute(QStringLiteral("CREATE PROCEDURE uspShared AS SELECT 1"));
+    EXPECT_FALSE(idOf(QStringLiteral("uspShared")).isEmpty());
+    try {
+        other->execute(QStringLiteral("CREATE PROCEDURE uspShared AS SELECT 2"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 2714);
+    }
+}

@@ -1,0 +1,78 @@
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+class Dml : public LocalDbFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        loadSampleObjects();
+        run(QStringLiteral("SET NOCOUNT OFF")); // the sample script turned it on for the session
+    }
+
+    QList<qint64> counts(const BatchResult &r)
+    {
+        QList<qint64> out;
+        for (const ResultItem &item : r.items) {
+            if (item.kind == ResultItem::RowCount)
+                out << item.rowsAffected;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
+{
+    EXPECT_EQ(counts(run(QStringLiteral("INSERT INTO dbo.Customers (Name, City) VALUES (N'Ann', 'Oslo'), (N'Bob', NULL)"))),
+              QList<qint64>{2});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET City = 'Bergen' WHERE Name = 'BOB'"))), QList<qint64>{1});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET Balance = 1.5 WHERE City = 'Nowhere'"))), QList<qint64>{0});
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT CustomerID, Name, City, Balance FROM Customers ORDER BY CustomerID"))),
+              (QList<QStringList>{{"1", "Ann", "Oslo", "NULL"}, {"2", "Bob", "Bergen", "NULL"}}));
+    EXPECT_EQ(counts(run(QStringLiteral("DELETE FROM Customers WHERE CustomerID = 1"))), QList<qint64>{1});
+    EXPECT_EQ(counts(run(QStringLiteral("DELETE Customers"))), QList<qint64>{1});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM Customers")).isEmpty());
+}
+
+TEST_F(Dml, NoCountLeavesOutRowCounts)
+{
+    const BatchResult r = run(QStringLiteral("SET NOCOUNT ON\nINSERT INTO Orders (OrderID, CustomerID) VALUES (1, 7)\n"
+                                             "SET NOCOUNT OFF\nINSERT INTO Orders (OrderID, CustomerID) VALUES (2, 7)"));
+    EXPECT_EQ(counts(r), QList<qint64>{1});
+    run(QStringLiteral("TRUNCATE TABLE Orders"));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT OrderID FROM Orders")).isEmpty());
+}
+
+TEST_F(Dml, ResultColumnsCarryTheTableTypes)
+{
+    run(QStringLiteral("INSERT INTO Customers (Name) VALUES ('Cy')"));
+    const BatchResult r = run(QStringLiteral("SELECT CustomerID, Name, CreatedOn FROM Customers"));
+    ASSERT_EQ(r.items.size(), 1);
+    const ResultItem &item = r.items[0];
+    ASSERT_EQ(item.columns.size(), 3);
+    EXPECT_EQ(item.columns[0].type, ColumnType::Int);
+    EXPECT_EQ(item.columns[1].type, ColumnType::NVarChar);
+    EXPECT_EQ(item.columns[1].size, 40);
+    EXPECT_EQ(item.columns[2].type, ColumnType::DateTime);
+    ASSERT_EQ(item.rows.size(), 1);
+    EXPECT_EQ(item.rows[0][0], QVariant(1));
+    EXPECT_TRUE(item.rows[0][2].toDateTime().isValid());
+}
+
+TEST_F(Dml, WritesThatTheServerRefuses)
+{
+    ServerMessage m = fail(QStringLiteral("INSERT INTO sysobjects (name) VALUES ('x')"));
+    EXPECT_EQ(m.number, 259);
+    m = fail(QStringLiteral("INSERT INTO Orders (OrderID) VALUES (1)"));
+    EXPECT_EQ(m.number, 515);
+    EXPECT_EQ(m.text, QStringLiteral("Cannot insert the value NULL into column 'CustomerID', table "
+                                     "'KovraTest.dbo.Orders'; column does not allow nulls. INSERT fails."));
+    m = fail(QStringLiteral("DELETE FROM NoTable"));
+    EXPECT_EQ(m.number, 208);
+}

@@ -1,0 +1,153 @@
+#include "LocalDbFixture.h"
+
+#include <QRegularExpression>
+
+using namespace localdb;
+
+namespace {
+
+struct ErrorCase
+{
+    const char *title;
+    const char *batch;
+    int number;
+    int severity;
+    int line;
+    const char *text;
+};
+
+const ErrorCase kErrors[] = {
+    {"duplicate procedure", "\n-- again\nCREATE PROCEDURE uspA AS SELECT 2", 2714, 16, 3,
+     "There is already an object named 'uspA' in the database."},
+    {"duplicate name across kinds", "CREATE VIEW [dbo].[uspA] AS SELECT 1", 2714, 16, 1,
+     "There is already an object named 'uspA' in the database."},
+    {"duplicate table", "CREATE TABLE T1 (a int)", 2714, 16, 1, "There is already an object named 'T1' in the database."},
+    {"unknown table", "SELECT name FROM nosuch", 208, 16, 1, "Invalid object name 'nosuch'."},
+    {"unknown qualified table", "SELECT 1\nSELECT * FROM dbo.nosuch", 208, 16, 2, "Invalid object name 'dbo.nosuch'."},
+    {"unknown database in a name", "SELECT * FROM nodb.dbo.sysobjects", 208, 16, 1,
+     "Invalid object name 'nodb.dbo.sysobjects'."},
+    {"unknown column", "SELECT nosuchcol FROM sysobjects", 207, 16, 1, "Invalid column name 'nosuchcol'."},
+    {"drop missing procedure", "DROP PROCEDURE uspMissing", 3701, 11, 1,
+     "Cannot drop the procedure 'uspMissing', because it does not exist or you do not have permission."},
+    {"drop procedure of a view name", "DROP PROCEDURE dbo.vwA", 3701, 11, 1,
+     "Cannot drop the procedure 'dbo.vwA', because it does not exist or you do not have permission."},
+    {"drop missing view", "DROP VIEW vwMissing", 3701, 11, 1,
+     "Cannot drop the view 'vwMissing', because it does not exist or you do not have permission."},
+    {"drop missing function", "DROP FUNCTION fnMissing", 3701, 11, 1,
+     "Cannot drop the function 'fnMissing', because it does not exist or you do not have permission."},
+    {"drop missing trigger", "DROP TRIGGER trMissing", 3701, 11, 1,
+     "Cannot drop the trigger 'trMissing', because it does not exist or you do not have permission."},
+    {"drop missing table", "DROP TABLE tMissing", 3701, 11, 1,
+     "Cannot drop the table 'tMissing', because it does not exist or you do not have permission."},
+    {"unknown procedure", "EXEC uspMissing 1, 'a'", 2812, 16, 1, "Could not find stored procedure 'uspMissing'."},
+    {"unknown procedure as first word", "dbo.uspMissing", 2812, 16, 1,
+     "Could not find stored procedure 'dbo.uspMissing'."},
+    {"unclosed string", "SELECT 1\nSELECT 'abc\n", 105, 15, 2, "Unclosed quotation mark after the character string 'abc\n'."},
+    {"unclosed string in a body", "CREATE PROCEDURE uspB AS\nPRINT N'x", 105, 15, 2,
+     "Unclosed quotation mark after the character string 'x'."},
+    {"unclosed comment", "SELECT 1 /* a /* nested */ comment", 113, 15, 1, "Missing end comment mark '*/'."},
+    {"create procedure not first", "SELECT 1\nCREATE PROCEDURE uspB AS SELECT 1", 111, 15, 2,
+     "'CREATE PROCEDURE' must be the first statement in a query batch."},
+    {"create view not first", "SET NOCOUNT ON\ncreate view vwB as select 1", 111, 15, 2,
+     "'CREATE VIEW' must be the first statement in a query batch."},
+    {"alter function not first", "PRINT 1 ALTER FUNCTION fnA() RETURNS int AS BEGIN RETURN 1 END", 111, 15, 1,
+     "'ALTER FUNCTION' must be the first statement in a query batch."},
+    {"create trigger inside IF", "IF 1 = 1 CREATE TRIGGER trB ON T1 FOR INSERT AS PRINT 1", 111, 15, 1,
+     "'CREATE TRIGGER' must be the first statement in a query batch."},
+    {"procedure without a name", "CREATE PROCEDURE AS SELECT 1", 156, 15, 1,
+     "Incorrect syntax near the keyword 'AS'."},
+    {"procedure without AS", "CREATE PROCEDURE uspB @a int\nSELECT 1", 156, 15, 2,
+     "Incorrect syntax near the keyword 'SELECT'."},
+    {"procedure without a body", "CREATE PROCEDURE uspB AS", 156, 15, 1, "Incorrect syntax near the keyword 'AS'."},
+    {"parameter without a type", "CREATE PROCEDURE uspB @a, @b int AS SELECT 1", 102, 15, 1,
+     "Incorrect syntax near ','."},
+    {"unknown parameter type", "CREATE PROCEDURE uspB @a int, @b nosuchtype AS SELECT 1", 2715, 16, 1,
+     "Column, parameter, or variable #2: Cannot find data type nosuchtype."},
+    {"function without RETURNS", "CREATE FUNCTION fnB () AS BEGIN RETURN 1 END", 156, 15, 1,
+     "Incorrect syntax near the keyword 'AS'."},
+    {"scalar function without BEGIN", "CREATE FUNCTION fnB () RETURNS int AS RETURN 1", 156, 15, 1,
+     "Incorrect syntax near the keyword 'RETURN'."},
+    {"trigger without events", "CREATE TRIGGER trB ON T1 FOR AS PRINT 1", 156, 15, 1,
+     "Incorrect syntax near the keyword 'AS'."},
+    {"trigger on a missing table", "CREATE TRIGGER trB ON nosuch FOR INSERT AS PRINT 1", 8197, 16, 1,
+     "The object 'nosuch' does not exist or is invalid for this operation."},
+    {"trigger on a view", "CREATE TRIGGER trB ON vwA AFTER INSERT AS PRINT 1", 8197, 16, 1,
+     "The object 'vwA' does not exist or is invalid for this operation."},
+    {"alter of a missing procedure", "ALTER PROCEDURE uspMissing AS SELECT 1", 208, 16, 1,
+     "Invalid object name 'uspMissing'."},
+    {"alter procedure of a view", "ALTER PROCEDURE vwA AS SELECT 1", 208, 16, 1, "Invalid object name 'vwA'."},
+    {"alter of a function to another kind", "ALTER FUNCTION fnA () RETURNS TABLE AS RETURN SELECT 1 AS a", 2010, 16, 1,
+     "Cannot perform alter on 'fnA' because it is an incompatible object type."},
+    {"unknown owner", "CREATE PROCEDURE sales.uspB AS SELECT 1", 2760, 16, 1,
+     "The specified schema name \"sales\" either does not exist or you do not have permission to use it."},
+    {"database prefix", "CREATE PROCEDURE otherdb.dbo.uspB AS SELECT 1", 166, 15, 1,
+     "'CREATE/ALTER PROCEDURE' does not allow specifying the database name as a prefix to the object name."},
+    {"unknown database", "USE nodb", 911, 16, 1,
+     "Database 'nodb' does not exist. Make sure that the name is entered correctly."},
+    {"syntax error in a query", "SELECT name FROM sysobjects WHERE", 156, 15, 1,
+     "Incorrect syntax near the keyword 'WHERE'."},
+    {"unbalanced parenthesis", "SELECT (1", 102, 15, 1, "Incorrect syntax near '1'."},
+    {"stray END", "END", 156, 15, 1, "Incorrect syntax near the keyword 'END'."},
+    {"help text of nothing", "sp_helptext  NULL", 15009, 16, 1,
+     "The object '(null)' does not exist in database 'KovraTest' or is invalid for this operation."},
+    {"help text of a missing object", "EXEC sp_helptext 'uspMissing'", 15009, 16, 1,
+     "The object 'uspMissing' does not exist in database 'KovraTest' or is invalid for this operation."},
+    {"help text of a table", "EXEC sp_helptext 'T1'", 15197, 16, 1, "There is no text for object 'T1'."},
+    {"help text without argument", "EXEC sp_helptext", 201, 16, 1,
+     "Procedure or function 'sp_helptext' expects parameter '@objname', which was not supplied."},
+    {"variables", "SELECT @x", 137, 15, 1, "Must declare the scalar variable \"@x\"."},
+    {"unknown SET option", "SET NOSUCHOPTION ON", 195, 15, 1, "'NOSUCHOPTION' is not a recognized SET option."},
+    {"duplicate column", "CREATE TABLE T2 (a int, A int)", 2705, 16, 1,
+     "Column names in each table must be unique. Column name 'A' in table 'T2' is specified more than once."},
+};
+
+class Errors : public LocalDbFixture, public ::testing::WithParamInterface<ErrorCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1"));
+        run(QStringLiteral("CREATE VIEW vwA AS SELECT 1 AS one"));
+        run(QStringLiteral("CREATE FUNCTION fnA () RETURNS int AS BEGIN RETURN 1 END"));
+        run(QStringLiteral("CREATE TABLE T1 (a int)"));
+    }
+};
+
+TEST_P(Errors, ReadAsTheServersError)
+{
+    const ErrorCase &c = GetParam();
+    const ServerMessage m = fail(QString::fromUtf8(c.batch));
+    EXPECT_EQ(m.number, c.number);
+    EXPECT_EQ(m.severity, c.severity);
+    EXPECT_EQ(m.state, 1);
+    EXPECT_EQ(m.line, c.line);
+    EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Errors, ::testing::ValuesIn(kErrors),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, FailedBatchKeepsWhatRanBeforeTheError)
+{
+    try {
+        m_session->execute(QStringLiteral("PRINT 'one'\nSELECT name FROM sysusers WHERE uid = 1\nDROP VIEW vwNone\n"
+                                          "PRINT 'never'"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 3701);
+        EXPECT_EQ(e.message().line, 3);
+        ASSERT_EQ(e.partial().items.size(), 2);
+        EXPECT_EQ(e.partial().items[0].message.text, QStringLiteral("one"));
+        EXPECT_EQ(texts(e.partial().items[1].rows), (QList<QStringList>{{QStringLiteral("dbo")}}));
+    }
+}
+
+TEST_F(LocalDbFixture, SyntaxErrorStopsTheBatchBeforeAnythingRuns)
+{
+    const ServerMessage m = fail(QStringLiteral("CREATE TABLE T3 (a int)\nSELECT 'x"));
+    EXPECT_EQ(m.number, 105);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'T3'")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "LocalDbFixture.h"
+
+#include "platform/localdb/Instance.h"
+
+#include <QFile>
+
+using namespace localdb;
+
+namespace {
+
+QString osUser()
+{
+    return Instance::osUserName();
+}
+
+} // namespace
+
+TEST_F(LocalDbFixture, TrustedSessionOpensTheRequestedDatabaseAsTheOperatingSystemUser)
+{
+    EXPECT_EQ(m_session->database(), QStringLiteral("KovraTest"));
+    EXPECT_EQ(m_session->login(), osUser());
+    auto master = openTrusted(QString());
+    EXPECT_EQ(master->database(), QStringLiteral("master"));
+}
+
+TEST_F(LocalDbFixture, DatabaseNamesListMasterFirstThenByName)
+{
+    createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Alpha"));
+    EXPECT_EQ(databaseNames(QStringLiteral("(localdb)")),
+              (QStringList{QStringLiteral("master"), QStringLiteral("Alpha"), QStringLiteral("KovraTest")}));
+}
+
+TEST_F(LocalDbFixture, UnknownDatabaseGives4060)
+{
+    try {
+        openTrusted(QStringLiteral("NoSuchDb"));
+        FAIL() << "opened an unknown database";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 4060);
+        EXPECT_EQ(e.message().severity, 11);
+        EXPECT_EQ(e.message().text,
+                  QStringLiteral("Cannot open database \"NoSuchDb\" requested by the login. The login failed."));
+    }
+}
+
+TEST_F(LocalDbFixture, SqlLoginOpensWithItsPasswordAndFailsWithAnother)
+{
+    createLogin(QStringLiteral("(localdb)"), QStringLiteral("tester"), QStringLiteral("s3cret;pw"));
+    ConnectOptions options;
+    options.login = QStringLiteral("tester");
+    options.password = QStringLiteral("s3cret;pw");
+    options.database = QStringLiteral("KovraTest");
+    auto session = Session::open(options);
+    EXPECT_EQ(session->login(), QStringLiteral("tester"));
+    EXPECT_EQ(session->database(), QStringLiteral("KovraTest"));
+
+    for (const QString &password : {QStringLiteral("wrong"), QStringLiteral(""), QStringLiteral("s3cret;pw ")}) {
+        options.password = password;
+        try {
+            Session::open(options);
+            ADD_FAILURE() << "opened with password " << password.toStdString();
+        } catch (const ServerError &e) {
+            EXPECT_EQ(e.message().number, 18456);
+            EXPECT_EQ(e.message().severity, 14);
+            EXPECT_EQ(e.message().text, QStringLiteral("Login failed for user 'tester'."));
+        }
+    }
+    options.login = QStringLiteral("nobody");
+    try {
+        Session::open(options);
+        ADD_FAILURE() << "unknown login opened";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().text, QStringLiteral("Login failed for user 'nobody'."));
+    }
+}
+
+TEST_F(LocalDbFixture, CreatedProcedureIsListedAndItsTextReadBack)
+{
+    const QString text = QStringLiteral("CREATE PROCEDURE uspOrders @CustomerID int, @Name nvarchar(40) = NULL OUTPUT\r\n"
+                                        "AS\r\nSELECT 1\r\n");
+    EXPECT_TRUE(run(text).items.isEmpty());
+    const auto listed = rows(QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 "
+                                            "AND category <> 2 ORDER BY name"));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0][1].toString(), QStringLiteral("uspOrders"));
+    EXPECT_GT(listed[0][0].toInt(), 0);
+
+    const auto help = rows(QStringLiteral("sp_helptext  '[dbo].[uspOrders]'"));
+    QString joined;
+    for (const auto &row : help)
+        joined += row[0].toString();
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(help.size(), 3);
+}
+
+TEST(LocalDbNames, ServerNamesSelectInstances)
+{
+    struct Case
+    {
+        const char *server;
+        bool embedded;
+        const char *instance;
+    };
+    const Case cases[] = {{"(localdb)", true, "default"},      {"(LocalDB)\\Projects", true, "Projects"},
+                          {"(localdb)\\", true, "default"},    {"(localdb)x", false, ""},
+                          {"myserver", false, ""},            {"myserver\\(localdb)", false, ""}};
+    for (const Case &c : cases) {
+        const QString server = QString::fromUtf8(c.server);
+        EXPECT_EQ(isEmbeddedServerName(server), c.embedded) << c.server;
+        if (c.embedded)
+            EXPECT_EQ(instanceName(server), QString::fromUtf8(c.instance)) << c.server;
+    }
+}
+
+TEST_F(LocalDbFixture, DefaultInstanceAnswersUnderBothNamesAndMissingInstancesAreRefused)
+{
+    ConnectOptions options;
+    options.trusted = true;
+    options.server = QStringLiteral("(localdb)\\DEFAULT");
+    options.database = QStringLiteral("KovraTest");
+    EXPECT_EQ(Session::open(options)->database(), QStringLiteral("KovraTest"));
+    for (const char *server : {"(localdb)\\missing", "(localdb)\\..", "(localdb)\\a/b", "elsewhere"}) {
+        options.server = QString::fromUtf8(server);
+        try {
+            Session::open(options);
+            ADD_FAILURE() << server;
+        } catch (const ServerError &e) {
+            EXPECT_EQ(e.message().number, 17) << server;
+            EXPECT_EQ(e.message().text, QStringLiteral("SQL Server does not exist or access denied."));
+        }
+    }
+    EXPECT_EQ(instanceNames(), QStringList{QStringLiteral("default")});
+}
+
+TEST_F(LocalDbFixture, LoginsKeepOnlySaltedHashes)
+{
+    createLogin(QStringLiteral("(localdb)"), QStringLiteral("a"), QStringLiteral("same password"));
+    createLogin(QStringLiteral("(localdb)"), QStringLiteral("b"), QStringLiteral("same password"));
+    const auto r = rows(QStringLiteral("SELECT name, password FROM master.dbo.syslogins WHERE isntname = 0 ORDER BY name"));
+    EXPECT_EQ(texts(r), (QList<QStringList>{{"a", "NULL"}, {"b", "NULL"}}));
+    QFile master(dataFolder() + QStringLiteral("/default/master.sqlite"));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+    const QByteArray bytes = master.readAll();
+    QFile wal(master.fileName() + QStringLiteral("-wal"));
+    const QByteArray walBytes = wal.open(QIODevice::ReadOnly) ? wal.readAll() : QByteArray();
+    EXPECT_FALSE(bytes.contains("same password"));
+    EXPECT_FALSE(walBytes.contains("same password"));
+    EXPECT_TRUE(bytes.contains("$argon2") || walBytes.contains("$argon2"));
+    try {
+        createLogin(QStringLiteral("(localdb)"), QStringLiteral("A"), QStringLiteral("x"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 15025);
+    }
+}

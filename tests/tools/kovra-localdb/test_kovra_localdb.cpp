@@ -1,0 +1,153 @@
+#include "platform/localdb/LocalDb.h"
+#include "support/QtPrinters.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace localdb;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the tool on a data folder of its own; input goes to its standard input.
+class KovraLocalDbTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", m_oldDataHome); }
+
+    ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KOVRA_LOCALDB_TOOL), arguments);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString writeScript(const QString &text)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("script.sql"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldDataHome;
+};
+
+QStringList names(Session &session, const QString &where)
+{
+    const BatchResult r = session.execute(QStringLiteral("SELECT name FROM sysobjects WHERE %1 ORDER BY name").arg(where));
+    QStringList out;
+    for (const QVariantList &row : r.items[0].rows)
+        out << row[0].toString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(KovraLocalDbTool, HelpExplainsEveryCommand)
+{
+    const ToolRun r = tool({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char *word : {"create-instance", "create-database", "add-login", "run", "list-databases",
+                             "list-instances", "-S", "(localdb)", "GO"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(word))) << word;
+    EXPECT_EQ(tool({QStringLiteral("frobnicate")}).exitCode, 2);
+    EXPECT_EQ(tool({}).exitCode, 2);
+    EXPECT_EQ(tool({QStringLiteral("-S"), QStringLiteral("server1"), QStringLiteral("list-databases")}).exitCode, 2);
+}
+
+TEST_F(KovraLocalDbTool, CreatesADatabaseFromTheSampleScript)
+{
+    ToolRun r = tool({QStringLiteral("create-database"), QStringLiteral("Shop")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = tool({QStringLiteral("list-databases")});
+    EXPECT_EQ(r.out, QStringLiteral("master\nShop\n"));
+
+    r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"),
+              QStringLiteral(KOVRA_LOCALDB_FIXTURES "/sample_objects.sql")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Sample objects created.")));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    ConnectOptions options;
+    options.trusted = true;
+    options.database = QStringLiteral("Shop");
+    auto session = Session::open(options);
+    EXPECT_EQ(names(*session, QStringLiteral("xtype = 'P'")),
+              (QStringList{QStringLiteral("uspGetCustomer"), QStringLiteral("uspListOrders")}));
+    EXPECT_EQ(names(*session, QStringLiteral("xtype = 'V'")), QStringList{QStringLiteral("vwCustomerOrders")});
+    EXPECT_EQ(names(*session, QStringLiteral("xtype IN ('FN', 'IF', 'TF')")),
+              (QStringList{QStringLiteral("fnBigOrders"), QStringLiteral("fnOrderCount"), QStringLiteral("fnOrdersOf")}));
+    EXPECT_EQ(names(*session, QStringLiteral("xtype = 'TR'")),
+              (QStringList{QStringLiteral("trOrdersDelete"), QStringLiteral("trOrdersInsert")}));
+    EXPECT_EQ(names(*session, QStringLiteral("xtype = 'U'")),
+              (QStringList{QStringLiteral("Customers"), QStringLiteral("Orders")}));
+}
+
+TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    const QString path = writeScript(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1\nGO\n-- again\n\n"
+                                                    "PRINT 'before'\nCREATE TABLE T (a int)\nCREATE TABLE T (a int)\nGO\n"
+                                                    "PRINT 'never'\n"));
+    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("Msg 2714, Level 16, State 1, Server (localdb), Line 7\n"
+                                    "There is already an object named 'T' in the database.\n"));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("before")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("never")));
+}
+
+TEST_F(KovraLocalDbTool, LoginPasswordComesFromStandardInput)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    ToolRun r = tool({QStringLiteral("add-login"), QStringLiteral("builder")}, QByteArray(" pass word \n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    ConnectOptions options;
+    options.login = QStringLiteral("builder");
+    options.password = QStringLiteral(" pass word ");
+    EXPECT_NO_THROW(Session::open(options));
+    options.password = QStringLiteral("pass word");
+    EXPECT_THROW(Session::open(options), ServerError);
+
+    const QString path = writeScript(QStringLiteral("SELECT name FROM sysdatabases WHERE name = 'Shop'\n"));
+    r = tool({QStringLiteral("run"), QStringLiteral("-U"), QStringLiteral("builder"), path}, QByteArray(" pass word \n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("name\nShop\n(1 row affected)\n"));
+    r = tool({QStringLiteral("run"), QStringLiteral("-U"), QStringLiteral("builder"), path}, QByteArray("wrong\n"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Msg 18456, Level 14")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Login failed for user 'builder'.")));
+}
+
+TEST_F(KovraLocalDbTool, NamedInstancesAreSeparate)
+{
+    const QString other = QStringLiteral("(localdb)\\Other");
+    ASSERT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("create-database"), QStringLiteral("Alpha")}).exitCode, 0);
+    EXPECT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("list-databases")}).out, QStringLiteral("master\nAlpha\n"));
+    EXPECT_EQ(tool({QStringLiteral("list-databases")}).out, QStringLiteral("master\n"));
+    EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QStringLiteral("default\nother\n"));
+}
