@@ -1,19 +1,22 @@
 #pragma once
 
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/projects/SQLConnectionSettings.h"
 #include "core/projects/VSSConnectionSettings.h"
 
 #include <QString>
 #include <memory>
 
-class KOVRASQL;
-class KOVRAVSS;
 
 // One configured project: its name, its place in the stored project list, and what ties it to one
 // SQL Server database and one version-store project.
 class KOVRAProject
 {
 public:
+    // A fresh record: no name, Sequence 0, and two connection objects that are not open.
+    KOVRAProject();
+
     const QString &Name() const { return m_name; }
     void SetName(const QString &name) { m_name = name; }
 
@@ -32,11 +35,19 @@ public:
     const std::shared_ptr<KOVRASQL> &SQL() const { return m_sql; }
     void SetSQL(std::shared_ptr<KOVRASQL> sql) { m_sql = std::move(sql); }
 
-    // The connection settings the project list stores.
-    SQLConnectionSettings &SQLSettings() { return m_sqlSettings; }
-    const SQLConnectionSettings &SQLSettings() const { return m_sqlSettings; }
-    VSSConnectionSettings &VSSSettings() { return m_vssSettings; }
-    const VSSConnectionSettings &VSSSettings() const { return m_vssSettings; }
+    // The connection settings the project list stores, read from and written to the two
+    // connection objects.
+    SQLConnectionSettings SQLSettings() const;
+    void ApplySQLSettings(const SQLConnectionSettings &settings);
+    VSSConnectionSettings VSSSettings() const;
+    void ApplyVSSSettings(const VSSConnectionSettings &settings);
+
+    // True while nobody has connected to the project: its "SyncHistory" item is missing or empty,
+    // or the version store is not connected.
+    bool IsFirstUserToConnect() const;
+    // Puts a line "<comment>: dd.mm.yyyy hh:nn:ss - <user>" at the top of "SyncHistory". Writes
+    // nothing when the item is checked out by someone else; shows nothing of its own.
+    void ProjectWasSyncronized(const QString &strComment = QString());
 
 private:
     QString m_name;
@@ -44,6 +55,4 @@ private:
     bool m_default = false;
     std::shared_ptr<KOVRAVSS> m_vss;
     std::shared_ptr<KOVRASQL> m_sql;
-    SQLConnectionSettings m_sqlSettings;
-    VSSConnectionSettings m_vssSettings;
 };

@@ -59,7 +59,7 @@ ProjectStore::ProjectPtr ProjectStore::LoadProjectFromKey(const RegistryKey &key
     project->SetName(name);
     project->SetSequence(*sequence);
     project->SetDefault(false);
-    SQLConnectionSettings &sql = project->SQLSettings();
+    SQLConnectionSettings sql;
     sql.Server = key.GetValueData(QStringLiteral("LastServer"));
     sql.Database = key.GetValueData(QStringLiteral("LastDatabase"));
     sql.UseWinNTAuth = key.GetValueData(QStringLiteral("SQLUseWinAuth")) == QLatin1String("1");
@@ -67,7 +67,8 @@ ProjectStore::ProjectPtr ProjectStore::LoadProjectFromKey(const RegistryKey &key
     sql.StorePassword = key.GetValueData(QStringLiteral("SavePassword")) == QLatin1String("1");
     if (sql.StorePassword && withPasswords)
         sql.Password = m_secrets->Read(name, ProjectSecrets::Kind::SQL);
-    VSSConnectionSettings &vss = project->VSSSettings();
+    project->ApplySQLSettings(sql);
+    VSSConnectionSettings vss;
     vss.IniFile = key.GetValueData(QStringLiteral("VSSFile"));
     vss.UserName = key.GetValueData(QStringLiteral("VSSUser"));
     vss.Project = key.GetValueData(QStringLiteral("VSSProject"));
@@ -75,13 +76,14 @@ ProjectStore::ProjectPtr ProjectStore::LoadProjectFromKey(const RegistryKey &key
     vss.StorePassword = key.GetValueData(QStringLiteral("VSSSavePassword")) == QLatin1String("1");
     if (vss.StorePassword && withPasswords)
         vss.Password = m_secrets->Read(name, ProjectSecrets::Kind::VSS);
+    project->ApplyVSSSettings(vss);
     return project;
 }
 
 void ProjectStore::addProjectValues(RegistryBatch &batch, const QString &keyName, const KOVRAProject &project)
 {
-    const SQLConnectionSettings &sql = project.SQLSettings();
-    const VSSConnectionSettings &vss = project.VSSSettings();
+    const SQLConnectionSettings sql = project.SQLSettings();
+    const VSSConnectionSettings vss = project.VSSSettings();
     batch.WriteValue(keyName, QStringLiteral("PrjName"), project.Name());
     batch.WriteValue(keyName, QStringLiteral("LastServer"), sql.Server);
     batch.WriteValue(keyName, QStringLiteral("LastDatabase"), sql.Database);
@@ -215,12 +217,12 @@ void ProjectStore::SaveProject(KOVRAProject &spToSave)
             m_secrets->Remove(previousName, ProjectSecrets::Kind::VSS);
         }
     }
-    const SQLConnectionSettings &sql = spToSave.SQLSettings();
+    const SQLConnectionSettings sql = spToSave.SQLSettings();
     if (sql.StorePassword)
         m_secrets->Write(name, ProjectSecrets::Kind::SQL, sql.Password);
     else
         m_secrets->Remove(name, ProjectSecrets::Kind::SQL);
-    const VSSConnectionSettings &vss = spToSave.VSSSettings();
+    const VSSConnectionSettings vss = spToSave.VSSSettings();
     if (vss.StorePassword)
         m_secrets->Write(name, ProjectSecrets::Kind::VSS, vss.Password);
     else

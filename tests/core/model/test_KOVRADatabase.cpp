@@ -78,8 +78,8 @@ TEST_F(KOVRADatabaseTest, KeepsTheProjectListInItsRegistry)
         KOVRAProject p;
         p.SetName(QLatin1String(name));
         p.SetSequence(-1);
-        p.SQLSettings().StorePassword = true;
-        p.SQLSettings().Password = QStringLiteral("pw-") + QLatin1String(name);
+        p.SQL()->SetStorePassword(true);
+        p.SQL()->SetPassword(QStringLiteral("pw-") + QLatin1String(name));
         m_db->SaveProject(p);
     }
     EXPECT_EQ(m_db->GetRegistryProjectCount(), 3);

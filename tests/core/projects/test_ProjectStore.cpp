@@ -34,20 +34,22 @@ protected:
         KOVRAProject p;
         p.SetName(name);
         p.SetSequence(-1);
-        SQLConnectionSettings &sql = p.SQLSettings();
+        SQLConnectionSettings sql;
         sql.Server = name + QStringLiteral("-server");
         sql.Database = name + QStringLiteral("-db");
         sql.UseWinNTAuth = !savePasswords;
         sql.UserName = name + QStringLiteral("-login");
         sql.Password = name + QStringLiteral("-Sql-S3cret!");
         sql.StorePassword = savePasswords;
-        VSSConnectionSettings &vss = p.VSSSettings();
+        p.ApplySQLSettings(sql);
+        VSSConnectionSettings vss;
         vss.IniFile = QStringLiteral("/stores/") + name + QStringLiteral("/srcsafe.ini");
         vss.UserName = name + QStringLiteral("-vssuser");
         vss.Password = name + QStringLiteral("-Vss-S3cret!");
         vss.StorePassword = savePasswords;
         vss.Project = QStringLiteral("$/") + name;
         vss.GeneralWorkingFolder = QStringLiteral("/work/") + name;
+        p.ApplyVSSSettings(vss);
         return p;
     }
 
@@ -113,8 +115,8 @@ TEST_F(ProjectStoreTest, NewProjectsTakeTheNextNumbersAndReadBackWhole)
         KOVRAProject expected =
             saved ? wizardProject(QStringLiteral("Two"), true) : wizardProject(QStringLiteral("Five"));
         if (!saved) {
-            expected.SQLSettings().Password.clear();
-            expected.VSSSettings().Password.clear();
+            expected.SQL()->SetPassword(QString());
+            expected.VSS()->SetPassword(QString());
         }
         const auto read = m_store->FindProjectByID(saved ? 2 : 5);
         ASSERT_TRUE(read);
@@ -207,7 +209,7 @@ TEST_F(ProjectStoreTest, ThePasswordFlagsDecideWhatTheSecretStoreKeeps)
     m_store->SaveProject(p);
     EXPECT_EQ(m_secrets->Read(QStringLiteral("Prod"), Kind::SQL), QStringLiteral("Prod-Sql-S3cret!"));
 
-    p.SQLSettings().StorePassword = false;
+    p.SQL()->SetStorePassword(false);
     m_store->SaveProject(p);
     EXPECT_EQ(m_registry->GetValue(HKCU, kKey + QStringLiteral("\\1"), QStringLiteral("SavePassword")),
               QStringLiteral("0"));
