@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/model/KOVRAIcons.h"
+#include "core/model/KOVRAMainWindow.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class ProjectSecrets;
@@ -40,6 +42,16 @@ public:
     void SetProject(std::shared_ptr<KOVRAProject> project);
     KOVRAIcons &Icons() { return m_icons; }
     const KOVRAIcons &Icons() const { return m_icons; }
+
+    // ---- Opening a project -------------------------------------------------------------------
+    // The main window is made on first need by the factory the application installs, and kept
+    // for the rest of the process.
+    using MainWindowFactory = std::function<KOVRAMainWindow *()>;
+    void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    KOVRAMainWindow *MainWindow() const { return m_mainWindow; }
+    // Makes the project current, gives it number 1 in the project list and brings up the main
+    // window on it. Errors of a step reach the caller; when it returns, the result is true.
+    bool OpenProject(const std::shared_ptr<KOVRAProject> &prjToOpen);
 
     // ---- Project store ------------------------------------------------------------------------
     std::shared_ptr<KOVRAProject> GetDefaultProject() const;
@@ -151,6 +163,8 @@ private:
     qint32 boundedSetting(const QString &valueName, qint32 fallback, double lower, double upper) const;
 
     std::shared_ptr<KOVRAProject> m_project;
+    MainWindowFactory m_mainWindowFactory;
+    KOVRAMainWindow *m_mainWindow = nullptr;
     KOVRAIcons m_icons;
     std::shared_ptr<Registry> m_registry;
     std::shared_ptr<ProjectSecrets> m_secrets;
