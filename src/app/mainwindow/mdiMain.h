@@ -1,18 +1,98 @@
 #pragma once
 
+#include "core/model/KOVRAMainWindow.h"
+#include "core/projects/KOVRAProject.h"
+
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
 
+class KOVRADatabase;
+class KOVRADBTItems;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
 
-// The program's multiple-document main window.
-class mdiMain : public QMainWindow
+// The program's multiple-document main window: the database tree and the extra panel on the left,
+// the editor windows in the client area, the project's names in the status bar. The current
+// database object drives it while it opens a project.
+class mdiMain : public QMainWindow, public KOVRAMainWindow
 {
     Q_OBJECT
 public:
-    explicit mdiMain(QWidget *parent = nullptr);
+    // The project browser's part in the main window: choose a project (modal), and open one by name
+    // after the main window has closed (showing the browser when that fails).
+    struct ProjectBrowserHooks
+    {
+        std::function<std::shared_ptr<KOVRAProject>(const std::shared_ptr<KOVRAProject> &current)> choose;
+        std::function<bool(const QString &name)> openRecent;
+        std::function<void()> showAbout;
+    };
 
+    explicit mdiMain(ProjectBrowserHooks hooks, QWidget *parent = nullptr);
+
+    // KOVRAMainWindow
+    void SetLoading(bool loading) override { m_loading = loading; }
+    void Init(KOVRADatabase *database) override;
+    void InitDBT(qint32 dbtWidthTwips) override;
+    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+    void SetHeight(qint32 twips) override;
+    void SetWidth(qint32 twips) override;
+    void SetWindowState(qint32 state) override;
+    void SetDatabaseTreeVisible(bool visible) override;
+    void SetExtraPanelVisible(bool visible) override;
+    void SetVisible(bool visible) override { setVisible(visible); }
+    void CheckProjectSyncInfo() override;
+
+    bool Loading() const { return m_loading; }
+    bool DatabaseTreeVisible() const { return m_databaseTreeVisible; }
+    bool ExtraPanelVisible() const { return m_extraPanelVisible; }
+
+    // Closes the window; false when an editor window refused.
+    bool CloseProject();
+    // The "Project Browser" command.
+    void ShowProjectBrowser();
+    // Switches to the recent project at lIndex (strName "") or to the project named strName.
+    void SwitchProject(qint32 lIndex, const QString &strName);
+
+    // The status bar panels' texts, in order (tests read them).
+    QStringList statusPanelTexts() const;
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    QTreeWidget *databaseTree() const { return m_tvwDBT; }
+    const QStringList &recentProjects() const { return m_recentProjects; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void buildMenus();
+    void buildStatusPanels();
+    void AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent);
+    void persistWindowSize();
+    int twipsPerPixelX() const;
+    int twipsPerPixelY() const;
+
+    ProjectBrowserHooks m_hooks;
+    KOVRADatabase *m_database = nullptr;
+    bool m_loading = false;
+    bool m_databaseTreeVisible = false;
+    bool m_extraPanelVisible = false;
+    bool m_unloadCompleted = false;
+    QStringList m_recentProjects; // entry 0 empty, then the names from number 1
+
+    QSplitter *m_splitPanel;
+    QSplitter *m_splitDBT;
+    QWidget *m_picDBT;
+    QTreeWidget *m_tvwDBT;
+    QTreeWidget *m_ebcExtraInfo;
     QMdiArea *m_mdiArea;
+    QMenu *m_recentMenu = nullptr;
+    QList<QLabel *> m_panels;
 };

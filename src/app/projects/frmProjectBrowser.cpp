@@ -1,0 +1,256 @@
+#include "app/projects/frmProjectBrowser.h"
+
+#include "app/common/modListViews.h"
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRADatabase.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The values whose change makes a chosen project differ from the open one. The working folder and
+// the store flags take no part.
+bool sameConnectionValues(const KOVRAProject &a, const KOVRAProject &b)
+{
+    const KOVRASQL &s1 = *a.SQL();
+    const KOVRASQL &s2 = *b.SQL();
+    const KOVRAVSS &v1 = *a.VSS();
+    const KOVRAVSS &v2 = *b.VSS();
+    return a.Name() == b.Name() && s1.Server() == s2.Server() && s1.Database() == s2.Database() &&
+           s1.UserName() == s2.UserName() && s1.Password() == s2.Password() && s1.UseWinNTAuth() == s2.UseWinNTAuth() &&
+           v1.IniFile() == v2.IniFile() && v1.UserName() == v2.UserName() && v1.Password() == v2.Password() &&
+           v1.Project() == v2.Project();
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+frmProjectBrowser::frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWidget *parent)
+    : QDialog(parent), m_database(database), m_wizard(std::move(wizard)), m_lvwProjects(new QTreeWidget(this)),
+      m_chkMostResent(new QCheckBox(
+          QStringLiteral("Do not display this dialog in the future (Most recent project will be opened)"), this))
+{
+    setObjectName(QStringLiteral("frmProjectBrowser"));
+    setWindowTitle(QStringLiteral("Project Browser"));
+    m_lvwProjects->setObjectName(QStringLiteral("lvwProjects"));
+    m_chkMostResent->setObjectName(QStringLiteral("chkMostResent"));
+
+    auto *cmdNew = makeButton(this, "cmdNew", QStringLiteral("&New Project"));
+    auto *cmdOpen = makeButton(this, "cmdOpen", QStringLiteral("Open Project"));
+    auto *cmdRemove = makeButton(this, "cmdRemove", QStringLiteral("&Remove Project"));
+    auto *cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("&Change Project"));
+    auto *cmdClose = makeButton(this, "Close", QStringLiteral("Close"));
+    cmdOpen->setDefault(true);
+
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {cmdOpen, cmdNew, cmdEdit, cmdRemove})
+        side->addWidget(b);
+    side->addStretch();
+    side->addWidget(cmdClose);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_lvwProjects, 1);
+    top->addLayout(side);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_chkMostResent);
+    resize(720, 360);
+
+    auto guarded = [this](void (frmProjectBrowser::*handler)()) {
+        return [this, handler] { Guard([this, handler] { (this->*handler)(); }); };
+    };
+    connect(cmdOpen, &QPushButton::clicked, this, guarded(&frmProjectBrowser::cmdOpenClick));
+    connect(cmdNew, &QPushButton::clicked, this, guarded(&frmProjectBrowser::cmdNewClick));
+    connect(cmdEdit, &QPushButton::clicked, this, guarded(&frmProjectBrowser::cmdEditClick));
+    connect(cmdRemove, &QPushButton::clicked, this, guarded(&frmProjectBrowser::cmdRemoveClick));
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_lvwProjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            Guard([this, item] {
+                m_lvwProjects->setCurrentItem(item);
+                cmdOpenClick();
+            });
+    });
+    // The box stores the setting at once, whatever the user does next.
+    connect(m_chkMostResent, &QCheckBox::clicked, this,
+            [this](bool checked) { Guard([this, checked] { m_database.SetOpenMostRecent(checked); }); });
+}
+
+frmProjectBrowser::~frmProjectBrowser() = default;
+
+std::shared_ptr<KOVRAProject> frmProjectBrowser::ProjectBrowser(std::shared_ptr<KOVRAProjects> prjList,
+                                                                bool ShowFormAsModal)
+{
+    m_chosen.reset();
+    m_projects = prjList ? std::move(prjList) : m_database.FindAllProjects(true, true);
+    SetupProjectList();
+    FillProjectList();
+    if (ShowFormAsModal) {
+        m_mode = Mode::ConnectAndReturn;
+        exec();
+        return m_chosen;
+    }
+    m_mode = Mode::Open;
+    setModal(false);
+    show();
+    return {};
+}
+
+std::shared_ptr<KOVRAProject> frmProjectBrowser::OpenProjectBrowser(const std::shared_ptr<KOVRAProject> &currentProject)
+{
+    m_chosen.reset();
+    m_mode = Mode::Choose;
+    m_projects = m_database.FindAllProjects(true, true);
+    SetupProjectList();
+    FillProjectList();
+    exec();
+    if (!m_chosen)
+        return {};
+    if (currentProject && sameConnectionValues(*m_chosen, *currentProject))
+        return {};
+    return m_chosen;
+}
+
+bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &ProjectName)
+{
+    m_mode = Mode::Open;
+    m_projects = m_database.FindAllProjects(true, true);
+    std::shared_ptr<KOVRAProject> found;
+    for (const auto &prj : *m_projects) {
+        if ((!ProjectName.isEmpty() && ProjectName == prj->Name()) || (SequenceID >= 0 && SequenceID == prj->Sequence())) {
+            found = prj;
+            break;
+        }
+    }
+    if (!found)
+        UserInterface::current().MsgBox(QStringLiteral("Project could not be found in the project list!"),
+                                        Msg::OKOnly + Msg::Critical, QStringLiteral("Unable to open project"));
+    if (found && OpenSelectedProject(found))
+        return true;
+    // No window is left at this point: fall back to the browser, as at start-up.
+    ProjectBrowser(m_database.FindAllProjects(true, true), false);
+    return false;
+}
+
+bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj)
+{
+    if (!prj->SQL()->ConnectionOpen() &&
+        !prj->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, false).isEmpty())
+        return false;
+    if (!prj->VSS()->ConnectionOpen() &&
+        !prj->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), false, false).isEmpty())
+        return false;
+    if (m_mode == Mode::ConnectAndReturn) {
+        m_chosen = prj;
+        return true;
+    }
+    return m_database.OpenProject(prj);
+}
+
+void frmProjectBrowser::SetupProjectList()
+{
+    SetupListView(m_lvwProjects, false, false, true, true, false, true, 1, false, 3, true, false);
+    m_lvwProjects->setColumnCount(4);
+    m_lvwProjects->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("SQL Server"), QStringLiteral("SQL Database"), QStringLiteral("VSS Ini File")});
+    // Column widths are given in twips: 15 to the pixel.
+    const int widths[] = {1695, 1275, 1485, 3000};
+    for (int i = 0; i < 4; ++i)
+        m_lvwProjects->header()->resizeSection(i, widths[i] / 15);
+    m_lvwProjects->setVisible(true);
+}
+
+void frmProjectBrowser::FillProjectList()
+{
+    m_lvwProjects->clear();
+    for (const auto &prj : *m_projects)
+        new QTreeWidgetItem(m_lvwProjects, {prj->Name(), prj->SQL()->Server(), prj->SQL()->Database(), prj->VSS()->IniFile()});
+    m_chkMostResent->setChecked(m_database.OpenMostRecent());
+}
+
+void frmProjectBrowser::RefreshProjectList()
+{
+    m_projects = m_database.FindAllProjects(true, true);
+    FillProjectList();
+}
+
+std::shared_ptr<KOVRAProject> frmProjectBrowser::selectedProject() const
+{
+    const QTreeWidgetItem *item = m_lvwProjects->currentItem();
+    if (m_lvwProjects->topLevelItemCount() == 0 || !item || !item->isSelected())
+        return {};
+    // Entries and records are filled in the same order: the row is the record's position.
+    return m_projects->Item(m_lvwProjects->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) + 1);
+}
+
+void frmProjectBrowser::cmdOpenClick()
+{
+    const auto prj = selectedProject();
+    if (!prj)
+        return;
+    BusyPointer busy;
+    if (m_mode == Mode::Choose) {
+        m_chosen = prj;
+        accept();
+        return;
+    }
+    if (OpenSelectedProject(prj))
+        accept();
+}
+
+void frmProjectBrowser::cmdNewClick()
+{
+    BusyPointer busy;
+    if (!m_wizard.newProject)
+        return;
+    if (auto prj = m_wizard.newProject(m_database)) {
+        m_database.SaveProject(*prj);
+        RefreshProjectList();
+    }
+}
+
+void frmProjectBrowser::cmdEditClick()
+{
+    const auto prj = selectedProject();
+    if (!prj || !m_wizard.editProject)
+        return;
+    BusyPointer busy;
+    if (auto changed = m_wizard.editProject(m_database, prj)) {
+        m_database.SaveProject(*changed);
+        RefreshProjectList();
+    }
+}
+
+void frmProjectBrowser::cmdRemoveClick()
+{
+    const auto prj = selectedProject();
+    if (!prj)
+        return;
+    const QString name = m_lvwProjects->currentItem()->text(0);
+    if (UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to the project '%1'?").arg(name),
+                                        Msg::YesNo + Msg::Question, QStringLiteral("Remove Project")) == Msg::No)
+        return;
+    BusyPointer busy;
+    m_database.RemoveProject(*prj);
+    RefreshProjectList();
+}
+
+void frmProjectBrowser::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
+        UserInterface::current().ShowHelp(21);
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class KOVRADatabase;
+class KOVRAProject;
+class KOVRAProjects;
+class QCheckBox;
+class QTreeWidget;
+
+// The project browser: lists the user's projects and opens, creates, changes and removes them. One
+// window serves three entries (ProjectBrowser, OpenProjectBrowser, OpenRecentProject).
+class frmProjectBrowser : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Open, ConnectAndReturn, Choose };
+    // The wizard's two entries; the browser saves what they hand back.
+    struct Wizard
+    {
+        std::function<std::shared_ptr<KOVRAProject>(KOVRADatabase &)> newProject;
+        std::function<std::shared_ptr<KOVRAProject>(KOVRADatabase &, const std::shared_ptr<KOVRAProject> &)>
+            editProject;
+    };
+
+    frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWidget *parent = nullptr);
+    ~frmProjectBrowser() override;
+
+    // Modeless (mode Open) or modal (mode ConnectAndReturn, returning the connected project).
+    std::shared_ptr<KOVRAProject> ProjectBrowser(std::shared_ptr<KOVRAProjects> prjList = {},
+                                                 bool ShowFormAsModal = false);
+    // Modal, mode Choose: the chosen project, not connected; none when nothing was chosen or the
+    // choice equals currentProject in every connection value.
+    std::shared_ptr<KOVRAProject> OpenProjectBrowser(const std::shared_ptr<KOVRAProject> &currentProject);
+    // Finds a project by exact name or by number, connects and opens it without showing the window.
+    // When it cannot, the browser is shown modeless and the result is false.
+    bool OpenRecentProject(qint32 SequenceID = -1, const QString &ProjectName = QString());
+
+    QTreeWidget *projectList() const { return m_lvwProjects; }
+    const std::shared_ptr<KOVRAProjects> &projects() const { return m_projects; }
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj);
+    void SetupProjectList();
+    void FillProjectList();
+    void RefreshProjectList();
+    std::shared_ptr<KOVRAProject> selectedProject() const;
+    void cmdOpenClick();
+    void cmdNewClick();
+    void cmdEditClick();
+    void cmdRemoveClick();
+
+    KOVRADatabase &m_database;
+    Wizard m_wizard;
+    Mode m_mode = Mode::Open;
+    std::shared_ptr<KOVRAProjects> m_projects;
+    std::shared_ptr<KOVRAProject> m_chosen;
+    QTreeWidget *m_lvwProjects;
+    QCheckBox *m_chkMostResent;
+};

@@ -1,0 +1,111 @@
+#include "app/startup/modStatup.h"
+
+#include "app/common/QtScreenMetrics.h"
+#include "app/common/QtUserInterface.h"
+#include "app/connections/frmSQLPassword.h"
+#include "app/connections/frmVSSPassword.h"
+#include "app/mainwindow/mdiMain.h"
+#include "app/projects/frmProjectBrowser.h"
+#include "app/startup/HelpIntegration.h"
+#include "app/startup/frmAbout.h"
+#include "app/startup/frmInitialize.h"
+#include "app/startup/frmSystem.h"
+#include "core/model/KOVRADatabase.h"
+#include "kovra_build_config.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// The process-wide objects, made on first need and kept until the process ends.
+struct Globals
+{
+    std::shared_ptr<KOVRADatabase> database;
+    std::unique_ptr<mdiMain> mainWindow;
+    std::unique_ptr<frmProjectBrowser> browser;
+};
+
+frmProjectBrowser &browserOf(Globals &g)
+{
+    if (!g.browser)
+        g.browser = std::make_unique<frmProjectBrowser>(*g.database, frmProjectBrowser::Wizard{});
+    return *g.browser;
+}
+
+// The process ends when its last window has closed. Closing the main window to switch projects
+// opens the next one in the same handler, so the check waits for the event loop.
+void quitWhenNoWindowIsLeft()
+{
+    QTimer::singleShot(0, qApp, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                return;
+        QApplication::quit();
+    });
+}
+
+} // namespace
+
+int Main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral(KOVRA_PRODUCT_NAME));
+    QApplication::setOrganizationName(QStringLiteral("kovra"));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, quitWhenNoWindowIsLeft);
+
+    // The help service comes first and goes last.
+    HelpIntegration gHelp;
+
+    auto ui = std::make_unique<QtUserInterface>();
+    ui->setHelpHandler([&gHelp](int context) { gHelp.ShowHelp(nullptr, context); });
+    ui->setSQLLoginPrompt([](const QString &server, const QString &database, QString &user, QString &password) {
+        frmSQLPassword prompt;
+        return prompt.GetUserNameAndPassword(server, database, user, password);
+    });
+    ui->setVSSLoginPrompt([](const QString &iniFile, const QString &, QString &user, QString &password) {
+        frmVSSPassword prompt;
+        return prompt.GetUserNameAndPassword(iniFile, user, password);
+    });
+    UserInterface::install(std::move(ui));
+    ScreenMetrics::install(std::make_unique<QtScreenMetrics>());
+
+    Globals g;
+    frmInitialize::Steps steps;
+    steps.createDatabase = [&g] {
+        g.database = std::make_shared<KOVRADatabase>();
+        g.database->SetMainWindowFactory([&g]() -> KOVRAMainWindow * {
+            mdiMain::ProjectBrowserHooks hooks;
+            hooks.choose = [&g](const std::shared_ptr<KOVRAProject> &current) {
+                return browserOf(g).OpenProjectBrowser(current);
+            };
+            hooks.openRecent = [&g](const QString &name) { return browserOf(g).OpenRecentProject(-1, name); };
+            hooks.showAbout = [&g] {
+                frmAbout about(g.mainWindow.get());
+                about.AboutBox(1);
+            };
+            g.mainWindow = std::make_unique<mdiMain>(std::move(hooks));
+            return g.mainWindow.get();
+        });
+        return g.database;
+    };
+    steps.systemRequirementsOK = [] {
+        frmSystem check;
+        return check.SystemRequirementsOK();
+    };
+    steps.showProjectBrowser = [&g](KOVRADatabase &db) {
+        browserOf(g).ProjectBrowser(db.FindAllProjects(true, true), false);
+    };
+
+    auto *init = new frmInitialize(std::move(steps));
+    init->StartKOVRA();
+    const int rc = QApplication::exec();
+
+    g.browser.reset();
+    g.mainWindow.reset();
+    UserInterface::install(nullptr);
+    return rc;
+}

@@ -1,0 +1,105 @@
+#include "app/startup/frmInitialize.h"
+#include "core/model/KOVRADatabase.h"
+#include "support/ProjectEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// Records what the main window is asked to do, so that an opening can be seen without windows.
+class NullMainWindow : public KOVRAMainWindow
+{
+public:
+    void SetLoading(bool) override {}
+    void Init(KOVRADatabase *) override {}
+    void InitDBT(qint32) override {}
+    void SetCaption(const QString &c) override { caption = c; }
+    void SetHeight(qint32) override {}
+    void SetWidth(qint32) override {}
+    void SetWindowState(qint32) override {}
+    void SetDatabaseTreeVisible(bool) override {}
+    void SetExtraPanelVisible(bool) override {}
+    void SetVisible(bool v) override { visible = v; }
+    void CheckProjectSyncInfo() override {}
+    QString caption;
+    bool visible = false;
+};
+
+class StartUp : public ::testing::Test
+{
+protected:
+    // Runs the start-up window to its end and returns the status texts it showed.
+    QStringList run(bool requirementsOK = true)
+    {
+        frmInitialize::Steps steps;
+        steps.pauseMs = 0;
+        steps.createDatabase = [this] {
+            m_env.database().SetMainWindowFactory([this] { return &m_window; });
+            return m_env.databasePtr();
+        };
+        steps.systemRequirementsOK = [requirementsOK] { return requirementsOK; };
+        steps.showProjectBrowser = [this](KOVRADatabase &) { ++m_browserShown; };
+        QPointer<frmInitialize> w = new frmInitialize(std::move(steps));
+        w->StartKOVRA();
+        EXPECT_TRUE(w->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version: ")));
+        QStringList history;
+        QObject::connect(w, &frmInitialize::statusShown, [&history](const QString &t) { history.append(t); });
+        // The steps run from the window's timer; it closes (and deletes) itself at the end.
+        for (int i = 0; i < 100 && w; ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(w.isNull()) << "the start-up window closes itself";
+        return history;
+    }
+
+    ScopedScriptedUI m_ui;
+    ProjectEnvironment m_env;
+    NullMainWindow m_window;
+    int m_browserShown = 0;
+};
+} // namespace
+
+TEST_F(StartUp, NoStoredProjectShowsTheBrowser)
+{
+    const QStringList shown = run();
+    EXPECT_EQ(shown, (QStringList{"Initializing KOVRA Database", "Initializing KOVRA Projects",
+                                  "Checking System Requirements", "Finding Most Recent KOVRA Project",
+                                  "Finding KOVRA Projects", "Initializing Project Browser"}));
+    EXPECT_EQ(m_browserShown, 1);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+TEST_F(StartUp, MissingRequirementsEndStartUp)
+{
+    const QStringList shown = run(false);
+    EXPECT_EQ(shown.last(), QStringLiteral("Checking System Requirements"));
+    EXPECT_EQ(m_browserShown, 0);
+}
+
+TEST_F(StartUp, DefaultProjectOpensIntoTheMainWindow)
+{
+    m_env.storeProject(QStringLiteral("Sales"));
+    m_env.database().SetOpenMostRecent(true);
+    const QStringList shown = run();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Opening Most Recent Project - Connecting to SQL")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Opening Most Recent Project - Connecting to VSS")));
+    EXPECT_EQ(shown.last(), QStringLiteral("Opening Most Recent Project"));
+    EXPECT_EQ(m_window.caption, QStringLiteral("Sales - KOVRA"));
+    EXPECT_TRUE(m_window.visible);
+    EXPECT_EQ(m_browserShown, 0);
+}
+
+TEST_F(StartUp, UnreachableServerShowsOneErrorThenTheBrowser)
+{
+    m_env.storeProject(QStringLiteral("Broken"), QStringLiteral("(localdb)\\nosuchinstance"));
+    m_env.database().SetOpenMostRecent(true);
+    const QStringList shown = run();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Opening Most Recent Project - Connecting to VSS")));
+    EXPECT_EQ(shown.last(), QStringLiteral("Initializing Project Browser"));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
+    EXPECT_EQ(m_browserShown, 1);
+}
