@@ -6,6 +6,7 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryResult.h"
 #include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/StatementParser.h"
@@ -127,6 +128,13 @@ void BatchExecutor::checkStatement(const Statement &s)
             break;
         if (s.end - s.first < 3)
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+        break;
+    }
+    case Statement::Permission: {
+        const bool previous = m_context.parseOnly;
+        m_context.parseOnly = true;
+        Security(m_context).permission(m_tokens, s);
+        m_context.parseOnly = previous;
         break;
     }
     case Statement::Use:
@@ -435,7 +443,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runPermission(const Statement &s)
 {
-    raise(Messages::notSupported(m_tokens[s.first].line, m_tokens[s.first].text.toUpper()));
+    Security(m_context).permission(m_tokens, s);
 }
 
 } // namespace localdb

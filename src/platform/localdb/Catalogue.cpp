@@ -138,6 +138,26 @@ CREATE TABLE systypes (
     collation nvarchar(128)
 );
 
+-- Object permissions: action 26 REFERENCES, 193 SELECT, 195 INSERT, 196 DELETE, 197 UPDATE,
+-- 224 EXECUTE; protecttype 204 GRANT WITH GRANT OPTION, 205 GRANT, 206 DENY.
+CREATE TABLE sysprotects (
+    id int NOT NULL,
+    uid smallint NOT NULL,
+    action tinyint NOT NULL,
+    protecttype tinyint NOT NULL,
+    columns varbinary(8000),
+    grantor smallint NOT NULL DEFAULT 1,
+    PRIMARY KEY (id, uid, action)
+);
+
+-- Role memberships.
+CREATE TABLE sysmembers (
+    memberuid smallint NOT NULL,
+    groupuid smallint NOT NULL,
+    PRIMARY KEY (memberuid, groupuid)
+);
+INSERT INTO sysmembers VALUES (1, 16384);
+
 -- Full text of every module (procedure, view, function, trigger) as submitted, and a trigger's
 -- events.
 CREATE TABLE kovra_modules (
@@ -408,6 +428,7 @@ void Catalogue::removeObject(qint64 id)
     for (qint64 t : triggers)
         removeObject(t);
     for (const char *sql : {"DELETE FROM sysobjects WHERE id = ?", "DELETE FROM syscolumns WHERE id = ?",
+                            "DELETE FROM sysprotects WHERE id = ?",
                             "DELETE FROM syscomments WHERE id = ?", "DELETE FROM kovra_modules WHERE id = ?"}) {
         auto q = m_db.cached(QString::fromLatin1(sql));
         q.bind(1, id);

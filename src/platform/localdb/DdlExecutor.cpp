@@ -4,6 +4,7 @@
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/WriteTransaction.h"
@@ -66,7 +67,7 @@ void DdlExecutor::check(const Statement &s)
         createTable(s, true);
     } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
         createIndex(s, true);
-    } else if (what.is("DATABASE")) {
+    } else if (what.is("DATABASE") || what.is("USER") || what.is("ROLE")) {
         int i = s.first + 2;
         p.name(i);
     } else {
@@ -99,6 +100,8 @@ void DdlExecutor::create(const Statement &s)
     } else if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION")
                || what.is("TRIGGER")) {
         defineModule(s);
+    } else if (what.is("USER") || what.is("ROLE")) {
+        Security(m_context).createPrincipal(m_tokens, s);
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("CREATE ") + what.text.toUpper()));
     }

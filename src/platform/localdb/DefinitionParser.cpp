@@ -128,9 +128,9 @@ void DefinitionParser::skipOptions(int &i, const char *const *allowed)
             if (!ok)
                 failAt(i);
             ++i;
-            if (i < m_end && (m_tokens[i].is("AS") && i + 1 < m_end && m_tokens[i + 1].is("CALLER"))) {
-                i += 2; // EXECUTE AS CALLER
-            }
+            if (i + 1 < m_end && m_tokens[i - 1].type == Token::Word
+                && (m_tokens[i - 1].is("EXECUTE") || m_tokens[i - 1].is("EXEC")) && m_tokens[i].is("AS"))
+                i += 2; // EXECUTE AS CALLER | SELF | OWNER | 'user'
             if (i < m_end && m_tokens[i].isSymbol(",")) {
                 ++i;
                 continue;

@@ -326,7 +326,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 raise(Messages::notSupported(t.line, t.text));
             raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
         case Token::Symbol:
-            if (t.isSymbol("!<") || t.isSymbol("!>"))
+            if (t.isSymbol("+") && ((i > from && m_tokens[i - 1].type == Token::String)
+                                    || (i + 1 < to && m_tokens[i + 1].type == Token::String)))
+                out << QStringLiteral("||"); // joining texts
+            else if (t.isSymbol("!<") || t.isSymbol("!>"))
                 out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));
             else if (t.isSymbol(";"))
                 ;

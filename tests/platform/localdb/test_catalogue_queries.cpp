@@ -224,6 +224,10 @@ const QueryCase kCases[] = {
      {"", "", "", "", ""},
      {{"1", "0", "0", "0", "NULL"}}},
     {"user name", "SELECT USER_NAME(), USER, USER_NAME(1) AS owner", {"", "", "owner"}, {{"dbo", "dbo", "dbo"}}},
+    {"texts joined with +", "SELECT 'dbo.' + name + '.sp' AS item, 1 + 2 AS three FROM sysobjects WHERE name = 'Orders'",
+     {"item", "three"},
+     {{"dbo.Orders.sp", "3"}}},
+    {"TOP", "SELECT TOP 1 name FROM sysobjects WHERE xtype = 'U' ORDER BY name DESC", {"name"}, {{"Orders"}}},
     {"xtype of a procedure reads as char(2)", "SELECT xtype FROM sysobjects WHERE name = 'uspListOrders'", {"xtype"},
      {{"P "}}},
 };

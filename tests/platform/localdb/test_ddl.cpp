@@ -205,3 +205,23 @@ TEST_F(Ddl, SessionsOfTheSameDatabaseSeeEachOthersObjects)
         EXPECT_EQ(e.message().number, 2714);
     }
 }
+
+TEST_F(Ddl, HeaderOptionsAreAccepted)
+{
+    const char *const batches[] = {
+        "CREATE PROCEDURE uspOpt1 @a int = -1, @b varchar(max) = 'x' WITH RECOMPILE, ENCRYPTION AS SELECT 1",
+        "CREATE PROC uspOpt2 (@a int OUT) WITH EXECUTE AS OWNER FOR REPLICATION AS SELECT 1",
+        "CREATE VIEW vwOpt (a, b) WITH SCHEMABINDING AS SELECT 1 AS a, 2 AS b",
+        "CREATE FUNCTION fnOpt () RETURNS nvarchar(10) WITH SCHEMABINDING AS BEGIN RETURN N'x' END",
+        "CREATE TRIGGER trOpt ON T WITH ENCRYPTION AFTER UPDATE, DELETE NOT FOR REPLICATION AS PRINT 1",
+    };
+    run(QStringLiteral("CREATE TABLE T (a int)"));
+    for (const char *batch : batches)
+        EXPECT_TRUE(run(QString::fromUtf8(batch)).items.isEmpty()) << batch;
+    EXPECT_EQ(count(QStringLiteral("name LIKE '%Opt%'")), 5);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT length FROM syscolumns WHERE id = OBJECT_ID('uspOpt1') ORDER BY colid"))),
+              (QList<QStringList>{{"4"}, {"-1"}}));
+    const BatchResult printed = run(QStringLiteral("PRINT 'a' + 'b'"));
+    ASSERT_EQ(printed.items.size(), 1);
+    EXPECT_EQ(printed.items[0].message.text, QStringLiteral("ab"));
+}
