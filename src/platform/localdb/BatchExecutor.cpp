@@ -253,13 +253,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
             else if (!m_tokens[k].isSymbol("+"))
                 raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         }
-        BatchExecutor inner(m_context, text);
-        try {
-            result.items << inner.run().items;
-        } catch (const ServerError &e) {
-            result.items << e.partial().items;
-            throw ServerError(e.message());
-        }
+        runNested(text, result);
         return;
     }
     if (m_tokens[i].type == Token::Variable)
@@ -301,6 +295,12 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         }
     }
     const QString written = parts.join(u'.');
+    if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
+        if (arguments.size() != 1 || arguments[0].isNull())
+            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
+        runNested(arguments[0].toString(), result);
+        return;
+    }
     if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), arguments, line, result);
         return;
@@ -309,6 +309,17 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     if (!object || object->xtype != QLatin1String("P"))
         raise(Messages::procedureNotFound(line, written));
     raise(Messages::notSupported(line, QStringLiteral("EXECUTE of a user procedure")));
+}
+
+void BatchExecutor::runNested(const QString &batch, BatchResult &result)
+{
+    BatchExecutor inner(m_context, batch);
+    try {
+        result.items << inner.run().items;
+    } catch (const ServerError &e) {
+        result.items << e.partial().items;
+        throw ServerError(e.message());
+    }
 }
 
 void BatchExecutor::runSet(const Statement &s, bool atParse)

@@ -1,6 +1,8 @@
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
@@ -99,6 +101,21 @@ QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
     return parts->join(u'.');
 }
 
+QString QueryTranslator::viewQuery(qint64 id)
+{
+    // A view reads as its query, translated afresh each time so it follows later changes of the
+    // tables it reads.
+    const QString text = m_context.catalogue().text(id).value_or(QString());
+    const QList<Token> tokens = Lexer::tokenize(text);
+    if (tokens.isEmpty())
+        return QStringLiteral("SELECT NULL");
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    int end = int(tokens.size());
+    while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
+        --end;
+    return QueryTranslator(m_context, tokens).translateSelect(header.bodyFirst, end).sql;
+}
+
 QString QueryTranslator::userTable(int &i, int to)
 {
     const Token &first = m_tokens[i];
@@ -122,6 +139,7 @@ QString QueryTranslator::tableReference(int &i, int to)
     const QString database = parts.size() == 3 ? parts[0] : QString();
     const QString lower = name.toLower();
     QString result;
+    QString defaultAlias;
     if (lower == QLatin1String("syslogins") || lower == QLatin1String("sysdatabases")) {
         if (!database.isEmpty() && !m_context.schemaFor(database))
             raise(Messages::invalidObjectName(first.line, written));
@@ -137,16 +155,28 @@ QString QueryTranslator::tableReference(int &i, int to)
             result = *schema + u'.' + lower;
         } else {
             // A user table of that database: its rows live in the SQLite table t_<id>.
-            auto q = m_context.db().cached(QStringLiteral(
-                "SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
-                "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
-                                               .arg(*schema));
-            q.bind(1, name).bind(2, owner);
-            if (!q.step())
-                raise(Messages::invalidObjectName(first.line, written));
-            if (q.text(1).trimmed() != QLatin1String("U"))
-                raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a view or function")));
-            result = *schema + QStringLiteral(".t_%1").arg(q.integer(0));
+            qint64 id = 0;
+            QString xtype;
+            {
+                auto q = m_context.db().cached(QStringLiteral(
+                    "SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
+                    "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
+                                                   .arg(*schema));
+                q.bind(1, name).bind(2, owner);
+                if (!q.step())
+                    raise(Messages::invalidObjectName(first.line, written));
+                id = q.integer(0);
+                xtype = q.text(1).trimmed();
+            }
+            if (xtype == QLatin1String("U")) {
+                result = *schema + QStringLiteral(".t_%1").arg(id);
+            } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
+                result = u'(' + viewQuery(id) + u')';
+                defaultAlias = sqliteIdentifier(name);
+            } else {
+                raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
+                                                                        "database's view")));
+            }
         }
     }
     // Alias: AS name, or a plain name that is not a keyword.
@@ -157,6 +187,8 @@ QString QueryTranslator::tableReference(int &i, int to)
     } else if (i < to && m_tokens[i].isName() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].is("WITH")) {
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
         ++i;
+    } else if (!defaultAlias.isEmpty()) {
+        result += QStringLiteral(" AS ") + defaultAlias;
     }
     return result;
 }
