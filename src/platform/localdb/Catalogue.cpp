@@ -363,8 +363,9 @@ std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
     if (parts.size() > 3 || parts.last().isEmpty())
         return std::nullopt;
     int uid = 1;
-    if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
-        const auto owner = userId(parts[parts.size() - 2]);
+    const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    if (!ownerName.isEmpty() && ownerName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+        const auto owner = userId(ownerName);
         if (!owner)
             return std::nullopt;
         uid = *owner;

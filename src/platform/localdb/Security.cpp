@@ -130,6 +130,7 @@ int Security::nextUid(bool role)
 
 void Security::addUser(const QString &name, const QString &login, int line)
 {
+    const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
     WriteTransaction tx(m_context.db());
     if (m_context.catalogue().userId(name))
         raise(Messages::error(15023, 16, line, QStringLiteral("User, group, or role '%1' already exists in the current "
@@ -138,7 +139,7 @@ void Security::addUser(const QString &name, const QString &login, int line)
     QByteArray sid;
     if (!login.isEmpty()) {
         auto q = m_context.db().prepare(
-            QStringLiteral("SELECT sid FROM %1.syslogins WHERE name = ?").arg(m_context.masterSchema()));
+            QStringLiteral("SELECT sid FROM %1.syslogins WHERE name = ?").arg(master));
         q.bind(1, login);
         if (!q.step())
             raise(Messages::error(15007, 16, line, QStringLiteral("'%1' is not a valid login or you do not have "
