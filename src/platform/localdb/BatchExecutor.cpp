@@ -262,7 +262,14 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     const int nameStart = i;
     parts << m_tokens[i].value;
     ++i;
-    while (i + 1 < s.end && m_tokens[i].isSymbol(".") && m_tokens[i + 1].isName()) {
+    while (i + 1 < s.end && m_tokens[i].isSymbol(".")) {
+        if (m_tokens[i + 1].isSymbol(".")) { // master..sp_helptext
+            parts << QString();
+            ++i;
+            continue;
+        }
+        if (!m_tokens[i + 1].isName())
+            raise(Messages::syntaxNear(m_tokens[i + 1]));
         parts << m_tokens[i + 1].value;
         i += 2;
     }

@@ -91,6 +91,9 @@ TEST_F(Ddl, HelpTextSplitsLinesLongerThan255Characters)
 TEST_F(Ddl, HelpTextColumnIsNamedText)
 {
     run(QStringLiteral("CREATE PROC uspA AS SELECT 1"));
+    for (const char *call : {"EXEC master..sp_helptext 'uspA'", "EXECUTE [dbo].[sp_helptext] @objname = N'dbo.uspA'",
+                             "exec sp_helptext uspA"})
+        EXPECT_EQ(texts(rows(QString::fromUtf8(call))), (QList<QStringList>{{"CREATE PROC uspA AS SELECT 1"}})) << call;
     const BatchResult result = run(QStringLiteral("sp_helptext 'uspA'"));
     ASSERT_EQ(result.items.size(), 1);
     ASSERT_EQ(result.items[0].columns.size(), 1);

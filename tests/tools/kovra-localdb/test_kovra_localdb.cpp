@@ -151,3 +151,35 @@ TEST_F(KovraLocalDbTool, NamedInstancesAreSeparate)
     EXPECT_EQ(tool({QStringLiteral("list-databases")}).out, QStringLiteral("master\n"));
     EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QStringLiteral("default\nother\n"));
 }
+
+TEST_F(KovraLocalDbTool, ScriptsOfTwoProcessesRunAtOnce)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    QList<QProcess *> processes;
+    for (int p = 0; p < 2; ++p) {
+        QString script;
+        for (int i = 0; i < 40; ++i)
+            script += QStringLiteral("CREATE PROCEDURE usp_%1_%2 AS SELECT %2\nGO\n").arg(p).arg(i);
+        const QString path = m_dir.filePath(QStringLiteral("script%1.sql").arg(p));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        auto *process = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
+        process->setProcessEnvironment(env);
+        processes << process;
+        process->start(QStringLiteral(KOVRA_LOCALDB_TOOL),
+                       {QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    }
+    for (QProcess *process : processes) {
+        EXPECT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        delete process;
+    }
+    ConnectOptions options;
+    options.trusted = true;
+    options.database = QStringLiteral("Shop");
+    EXPECT_EQ(names(*Session::open(options), QStringLiteral("xtype = 'P'")).size(), 80);
+}
