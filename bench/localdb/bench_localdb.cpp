@@ -21,10 +21,11 @@ const char *const kListQuery =
 
 QString procedureText(int i)
 {
-    return QStringLiteral("CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
-                          "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
-                          "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
-                          "ORDER BY o.OrderID\r\n")
+    return QStringLiteral(
+               "CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
+               "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
+               "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
+               "ORDER BY o.OrderID\r\n")
         .arg(i, 5, 10, QLatin1Char('0'));
 }
 
@@ -37,8 +38,7 @@ qint64 readThroughServer(Session &session, qint64 *characters, qint64 *listTime)
     *listTime = t.nsecsElapsed();
     qint64 total = 0;
     for (const QVariantList &row : list.items[0].rows) {
-        const BatchResult text =
-            session.execute(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(row[1].toString()));
+        const BatchResult text = session.execute(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(row[1].toString()));
         QString joined;
         for (const QVariantList &line : text.items[0].rows)
             joined += line[0].toString();

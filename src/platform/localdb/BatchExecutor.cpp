@@ -30,7 +30,8 @@ namespace {
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1).section(u'.', -1)));
     if (auto m = ambiguous.match(msg); m.hasMatch())
-        raise(Messages::error(209, 16, line, QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
+        raise(Messages::error(209, 16, line,
+                              QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
     if (auto m = near.match(msg); m.hasMatch()) {
         QString word = m.captured(1);
         if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"'))
@@ -69,8 +70,7 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
-{
-}
+{}
 
 QList<Statement> BatchExecutor::parse()
 {
@@ -349,26 +349,40 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
         return;
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
-        static const QStringList valued = {QStringLiteral("DATEFORMAT"), QStringLiteral("LANGUAGE"),
-                                           QStringLiteral("TRANSACTION"), QStringLiteral("DEADLOCK_PRIORITY"),
+        static const QStringList valued = {QStringLiteral("DATEFORMAT"),   QStringLiteral("LANGUAGE"),
+                                           QStringLiteral("TRANSACTION"),  QStringLiteral("DEADLOCK_PRIORITY"),
                                            QStringLiteral("LOCK_TIMEOUT"), QStringLiteral("TEXTSIZE"),
-                                           QStringLiteral("ROWCOUNT"), QStringLiteral("DATEFIRST")};
+                                           QStringLiteral("ROWCOUNT"),     QStringLiteral("DATEFIRST")};
         if (!valued.contains(upper))
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
         if (upper == QLatin1String("ROWCOUNT") && value != QLatin1String("0"))
             raise(Messages::notSupported(name.line, QStringLiteral("SET ROWCOUNT")));
         return;
     }
-    static const QStringList known = {
-        QStringLiteral("NOCOUNT"),        QStringLiteral("ANSI_NULLS"),          QStringLiteral("QUOTED_IDENTIFIER"),
-        QStringLiteral("ANSI_PADDING"),   QStringLiteral("ANSI_WARNINGS"),       QStringLiteral("ARITHABORT"),
-        QStringLiteral("CONCAT_NULL_YIELDS_NULL"), QStringLiteral("NUMERIC_ROUNDABORT"), QStringLiteral("XACT_ABORT"),
-        QStringLiteral("IMPLICIT_TRANSACTIONS"), QStringLiteral("ANSI_NULL_DFLT_ON"), QStringLiteral("ANSI_DEFAULTS"),
-        QStringLiteral("CURSOR_CLOSE_ON_COMMIT"), QStringLiteral("FMTONLY"), QStringLiteral("NOEXEC"),
-        QStringLiteral("SHOWPLAN_TEXT"), QStringLiteral("STATISTICS"), QStringLiteral("ARITHIGNORE"),
-        QStringLiteral("ANSI_NULL_DFLT_OFF"), QStringLiteral("FORCEPLAN"), QStringLiteral("IDENTITY_INSERT")};
+    static const QStringList known = {QStringLiteral("NOCOUNT"),
+                                      QStringLiteral("ANSI_NULLS"),
+                                      QStringLiteral("QUOTED_IDENTIFIER"),
+                                      QStringLiteral("ANSI_PADDING"),
+                                      QStringLiteral("ANSI_WARNINGS"),
+                                      QStringLiteral("ARITHABORT"),
+                                      QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
+                                      QStringLiteral("NUMERIC_ROUNDABORT"),
+                                      QStringLiteral("XACT_ABORT"),
+                                      QStringLiteral("IMPLICIT_TRANSACTIONS"),
+                                      QStringLiteral("ANSI_NULL_DFLT_ON"),
+                                      QStringLiteral("ANSI_DEFAULTS"),
+                                      QStringLiteral("CURSOR_CLOSE_ON_COMMIT"),
+                                      QStringLiteral("FMTONLY"),
+                                      QStringLiteral("NOEXEC"),
+                                      QStringLiteral("SHOWPLAN_TEXT"),
+                                      QStringLiteral("STATISTICS"),
+                                      QStringLiteral("ARITHIGNORE"),
+                                      QStringLiteral("ANSI_NULL_DFLT_OFF"),
+                                      QStringLiteral("FORCEPLAN"),
+                                      QStringLiteral("IDENTITY_INSERT")};
     if (!known.contains(upper))
-        raise(Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
+        raise(
+            Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))

@@ -8,8 +8,7 @@ namespace localdb {
 
 ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
     : m_instance(std::move(instance)), m_login(std::move(login))
-{
-}
+{}
 
 ExecutionContext::~ExecutionContext() = default;
 

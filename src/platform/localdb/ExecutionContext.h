@@ -50,7 +50,6 @@ public:
     bool parseOnly = false;
 
 private:
-
     Instance m_instance;
     LoginInfo m_login;
     QString m_database;

@@ -17,12 +17,12 @@ bool isQueryKeyword(const Token &t)
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char *w : {"SELECT", "FROM",  "WHERE",  "AND",    "OR",   "NOT",    "IN",       "IS",
-                              "NULL",   "LIKE",  "BETWEEN", "EXISTS", "AS",   "ON",     "INNER",    "LEFT",
-                              "RIGHT",  "OUTER", "FULL",   "CROSS",  "JOIN", "ORDER",  "BY",       "GROUP",
-                              "HAVING", "ASC",   "DESC",   "DISTINCT", "UNION", "ALL", "CASE",     "WHEN",
-                              "THEN",   "ELSE",  "END",    "ESCAPE", "EXCEPT", "INTERSECT", "TOP", "COLLATE",
-                              "VALUES", "SET",   "DEFAULT"})
+        for (const char *w :
+             {"SELECT",   "FROM",      "WHERE",  "AND",     "OR",     "NOT",   "IN",     "IS",    "NULL",
+              "LIKE",     "BETWEEN",   "EXISTS", "AS",      "ON",     "INNER", "LEFT",   "RIGHT", "OUTER",
+              "FULL",     "CROSS",     "JOIN",   "ORDER",   "BY",     "GROUP", "HAVING", "ASC",   "DESC",
+              "DISTINCT", "UNION",     "ALL",    "CASE",    "WHEN",   "THEN",  "ELSE",   "END",   "ESCAPE",
+              "EXCEPT",   "INTERSECT", "TOP",    "COLLATE", "VALUES", "SET",   "DEFAULT"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -51,8 +51,8 @@ QString functionName(const QString &name)
 QString niladic(const QString &word)
 {
     const QString upper = word.toUpper();
-    if (upper == QLatin1String("USER") || upper == QLatin1String("CURRENT_USER")
-        || upper == QLatin1String("SESSION_USER"))
+    if (upper == QLatin1String("USER") || upper == QLatin1String("CURRENT_USER") ||
+        upper == QLatin1String("SESSION_USER"))
         return QStringLiteral("kv_user_name()");
     if (upper == QLatin1String("SYSTEM_USER"))
         return QStringLiteral("kv_suser_sname()");
@@ -65,8 +65,7 @@ QString niladic(const QString &word)
 
 QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens)
     : m_context(context), m_tokens(tokens)
-{
-}
+{}
 
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
@@ -121,7 +120,8 @@ QString QueryTranslator::userTable(int &i, int to)
     const Token &first = m_tokens[i];
     const QString table = tableReference(i, to);
     if (!table.contains(QLatin1String(".t_")))
-        raise(Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
+        raise(
+            Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
     return table;
 }
 
@@ -158,10 +158,10 @@ QString QueryTranslator::tableReference(int &i, int to)
             qint64 id = 0;
             QString xtype;
             {
-                auto q = m_context.db().cached(QStringLiteral(
-                    "SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
-                    "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
-                                                   .arg(*schema));
+                auto q = m_context.db().cached(
+                    QStringLiteral("SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
+                                   "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
+                        .arg(*schema));
                 q.bind(1, name).bind(2, owner);
                 if (!q.step())
                     raise(Messages::invalidObjectName(first.line, written));
@@ -201,14 +201,14 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
         *exprEnd = to - 2;
         return m_tokens[to - 1].value;
     }
-    if (n >= 3 && m_tokens[from + 1].isSymbol("=")
-        && (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
+    if (n >= 3 && m_tokens[from + 1].isSymbol("=") &&
+        (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
         return m_tokens[from].value;
     }
     if (n >= 2 && m_tokens[to - 1].isName() && !isQueryKeyword(m_tokens[to - 1])) {
         const Token &prev = m_tokens[to - 2];
-        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String
-            || prev.isSymbol(")")) {
+        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String ||
+            prev.isSymbol(")")) {
             *exprEnd = to - 1;
             return m_tokens[to - 1].value;
         }
@@ -231,8 +231,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
     auto flush = [&](int end) {
         if (end <= itemStart)
             raise(Messages::syntaxNear(m_tokens[qMin(end, int(m_tokens.size()) - 1)]));
-        const bool star = m_tokens[end - 1].isSymbol("*")
-                          && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
+        const bool star = m_tokens[end - 1].isSymbol("*") && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
         if (!out.isEmpty())
             out += QStringLiteral(", ");
         if (star) {
@@ -246,8 +245,8 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
                 exprStart = itemStart + 2;
             out += emitRange(exprStart, exprEnd, false, nullptr);
             query->columnNames << name;
-            out += QStringLiteral(" AS ")
-                   + sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
+            out += QStringLiteral(" AS ") +
+                   sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
         }
         ++index;
         itemStart = end + 1;
@@ -298,8 +297,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                         ++d;
                     else if (m_tokens[end].isSymbol(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION")
-                                        || m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
+                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION") ||
+                                        m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
                         break;
                     ++end;
                 }
@@ -327,8 +326,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << tableReference(i, to);
             continue;
         }
-        if (depth == fromDepth
-            && (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
+        if (depth == fromDepth &&
+            (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
             inFromList = false;
         if (t.isSymbol("(")) {
             ++depth;
@@ -356,10 +355,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         case Token::Variable:
             if (t.text.startsWith(QLatin1String("@@")))
                 raise(Messages::notSupported(t.line, t.text));
-            raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+            raise(Messages::error(137, 15, t.line,
+                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
         case Token::Symbol:
-            if (t.isSymbol("+") && ((i > from && m_tokens[i - 1].type == Token::String)
-                                    || (i + 1 < to && m_tokens[i + 1].type == Token::String)))
+            if (t.isSymbol("+") && ((i > from && m_tokens[i - 1].type == Token::String) ||
+                                    (i + 1 < to && m_tokens[i + 1].type == Token::String)))
                 out << QStringLiteral("||"); // joining texts
             else if (t.isSymbol("!<") || t.isSymbol("!>"))
                 out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));

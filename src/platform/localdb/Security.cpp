@@ -12,13 +12,13 @@ namespace {
 
 struct Right
 {
-    const char *word;    // as written in GRANT
-    const char *action;  // as sp_helprotect reports it
-    int code;            // sysprotects.action
+    const char *word;   // as written in GRANT
+    const char *action; // as sp_helprotect reports it
+    int code;           // sysprotects.action
 };
 
-const Right kRights[] = {{"EXECUTE", "Execute", 224}, {"SELECT", "Select", 193},   {"INSERT", "Insert", 195},
-                         {"UPDATE", "Update", 197},   {"DELETE", "Delete", 196},   {"REFERENCES", "References", 26}};
+const Right kRights[] = {{"EXECUTE", "Execute", 224}, {"SELECT", "Select", 193}, {"INSERT", "Insert", 195},
+                         {"UPDATE", "Update", 197},   {"DELETE", "Delete", 196}, {"REFERENCES", "References", 26}};
 
 const Right *rightNamed(const Token &t)
 {
@@ -45,8 +45,8 @@ QList<int> rightsOf(const QString &xtype)
         return {224};
     if (xtype == QLatin1String("FN"))
         return {224, 26};
-    if (xtype == QLatin1String("U") || xtype == QLatin1String("V") || xtype == QLatin1String("IF")
-        || xtype == QLatin1String("TF"))
+    if (xtype == QLatin1String("U") || xtype == QLatin1String("V") || xtype == QLatin1String("IF") ||
+        xtype == QLatin1String("TF"))
         return {193, 195, 197, 196, 26};
     return {};
 }
@@ -79,9 +79,9 @@ Column number(const char *name, ColumnType type = ColumnType::SmallInt)
 
 bool Security::hasProcedure(const QString &name)
 {
-    static const QStringList names = {QStringLiteral("sp_helprotect"), QStringLiteral("sp_helprole"),
-                                      QStringLiteral("sp_helpuser"),   QStringLiteral("sp_addrole"),
-                                      QStringLiteral("sp_adduser"),    QStringLiteral("sp_grantdbaccess"),
+    static const QStringList names = {QStringLiteral("sp_helprotect"),   QStringLiteral("sp_helprole"),
+                                      QStringLiteral("sp_helpuser"),     QStringLiteral("sp_addrole"),
+                                      QStringLiteral("sp_adduser"),      QStringLiteral("sp_grantdbaccess"),
                                       QStringLiteral("sp_addrolemember")};
     return names.contains(name, Qt::CaseInsensitive);
 }
@@ -89,7 +89,9 @@ bool Security::hasProcedure(const QString &name)
 void Security::runProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result)
 {
     const QString n = name.toLower();
-    auto arg = [&](int i) { return i < arguments.size() && !arguments[i].isNull() ? arguments[i].toString() : QString(); };
+    auto arg = [&](int i) {
+        return i < arguments.size() && !arguments[i].isNull() ? arguments[i].toString() : QString();
+    };
     auto required = [&](int count, const char *parameter) {
         if (arguments.size() < count || arguments[count - 1].isNull())
             raise(Messages::error(201, 16, line,
@@ -122,8 +124,9 @@ void Security::runProcedure(const QString &name, const QVariantList &arguments, 
 
 int Security::nextUid(bool role)
 {
-    auto q = m_context.db().prepare(role ? QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid >= 16400")
-                                         : QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid BETWEEN 5 AND 16383"));
+    auto q =
+        m_context.db().prepare(role ? QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid >= 16400")
+                                    : QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid BETWEEN 5 AND 16383"));
     q.step();
     return q.isNull(0) ? (role ? 16400 : 5) : int(q.integer(0)) + 1;
 }
@@ -133,23 +136,24 @@ void Security::addUser(const QString &name, const QString &login, int line)
     const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
     WriteTransaction tx(m_context.db());
     if (m_context.catalogue().userId(name))
-        raise(Messages::error(15023, 16, line, QStringLiteral("User, group, or role '%1' already exists in the current "
-                                                              "database.")
-                                                   .arg(name)));
+        raise(Messages::error(15023, 16, line,
+                              QStringLiteral("User, group, or role '%1' already exists in the current "
+                                             "database.")
+                                  .arg(name)));
     QByteArray sid;
     if (!login.isEmpty()) {
-        auto q = m_context.db().prepare(
-            QStringLiteral("SELECT sid FROM %1.syslogins WHERE name = ?").arg(master));
+        auto q = m_context.db().prepare(QStringLiteral("SELECT sid FROM %1.syslogins WHERE name = ?").arg(master));
         q.bind(1, login);
         if (!q.step())
-            raise(Messages::error(15007, 16, line, QStringLiteral("'%1' is not a valid login or you do not have "
-                                                                  "permission.")
-                                                       .arg(login)));
+            raise(Messages::error(15007, 16, line,
+                                  QStringLiteral("'%1' is not a valid login or you do not have "
+                                                 "permission.")
+                                      .arg(login)));
         sid = q.blob(0);
     }
-    auto ins = m_context.db().prepare(QStringLiteral(
-        "INSERT INTO sysusers (uid, name, sid, createdate, updatedate, hasdbaccess, islogin, issqluser) "
-        "VALUES (?, ?, ?, datetime('now'), datetime('now'), 1, ?, 1)"));
+    auto ins = m_context.db().prepare(
+        QStringLiteral("INSERT INTO sysusers (uid, name, sid, createdate, updatedate, hasdbaccess, islogin, issqluser) "
+                       "VALUES (?, ?, ?, datetime('now'), datetime('now'), 1, ?, 1)"));
     ins.bind(1, qint64(nextUid(false))).bind(2, name);
     if (sid.isEmpty())
         ins.bindNull(3);
@@ -164,13 +168,14 @@ void Security::addRole(const QString &name, int line)
 {
     WriteTransaction tx(m_context.db());
     if (m_context.catalogue().userId(name))
-        raise(Messages::error(15023, 16, line, QStringLiteral("User, group, or role '%1' already exists in the current "
-                                                              "database.")
-                                                   .arg(name)));
+        raise(Messages::error(15023, 16, line,
+                              QStringLiteral("User, group, or role '%1' already exists in the current "
+                                             "database.")
+                                  .arg(name)));
     const int uid = nextUid(true);
-    auto ins = m_context.db().prepare(QStringLiteral(
-        "INSERT INTO sysusers (uid, name, createdate, updatedate, gid, issqlrole) "
-        "VALUES (?, ?, datetime('now'), datetime('now'), ?, 1)"));
+    auto ins = m_context.db().prepare(
+        QStringLiteral("INSERT INTO sysusers (uid, name, createdate, updatedate, gid, issqlrole) "
+                       "VALUES (?, ?, datetime('now'), datetime('now'), ?, 1)"));
     ins.bind(1, qint64(uid)).bind(2, name).bind(3, qint64(uid));
     ins.run();
     tx.commit();
@@ -182,8 +187,8 @@ void Security::addRoleMember(const QString &role, const QString &member, int lin
     const auto roleId = cat.userId(role);
     const auto memberId = cat.userId(member);
     if (!roleId || *roleId < 16384)
-        raise(Messages::error(15014, 16, line, QStringLiteral("The role '%1' does not exist in the current database.")
-                                                   .arg(role)));
+        raise(Messages::error(15014, 16, line,
+                              QStringLiteral("The role '%1' does not exist in the current database.").arg(role)));
     if (!memberId)
         raise(Messages::error(15410, 11, line,
                               QStringLiteral("User or role '%1' does not exist in this database.").arg(member)));
@@ -312,9 +317,10 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     const QString written = objectName.join(u'.');
     const auto object = cat.resolve(written);
     if (!object)
-        raise(Messages::error(15151, 16, line, QStringLiteral("Cannot find the object '%1', because it does not exist "
-                                                              "or you do not have permission.")
-                                                   .arg(objectName.last())));
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot find the object '%1', because it does not exist "
+                                             "or you do not have permission.")
+                                  .arg(objectName.last())));
     const QList<int> allowed = rightsOf(object->xtype);
     if (all)
         rights = allowed;
@@ -328,13 +334,15 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     for (const QString &grantee : std::as_const(grantees)) {
         const auto uid = cat.userId(grantee);
         if (!uid)
-            raise(Messages::error(15151, 16, line, QStringLiteral("Cannot find the user '%1', because it does not "
-                                                                  "exist or you do not have permission.")
-                                                       .arg(grantee)));
+            raise(Messages::error(15151, 16, line,
+                                  QStringLiteral("Cannot find the user '%1', because it does not "
+                                                 "exist or you do not have permission.")
+                                      .arg(grantee)));
         if (*uid == 1 || *uid == 3 || *uid == object->uid)
-            raise(Messages::error(15150, 16, line, QStringLiteral("Cannot grant, deny, or revoke permissions to sa, "
-                                                                  "dbo, entity owner, information_schema, sys, or "
-                                                                  "yourself.")));
+            raise(Messages::error(15150, 16, line,
+                                  QStringLiteral("Cannot grant, deny, or revoke permissions to sa, "
+                                                 "dbo, entity owner, information_schema, sys, or "
+                                                 "yourself.")));
         uids << *uid;
     }
     WriteTransaction tx(m_context.db());
@@ -347,8 +355,8 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                 q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
             } else {
-                auto q = m_context.db().cached(QStringLiteral(
-                    "INSERT OR REPLACE INTO sysprotects (id, uid, action, protecttype, grantor) VALUES (?, ?, ?, ?, 1)"));
+                auto q = m_context.db().cached(QStringLiteral("INSERT OR REPLACE INTO sysprotects (id, uid, action, "
+                                                              "protecttype, grantor) VALUES (?, ?, ?, ?, 1)"));
                 q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r)).bind(4, qint64(protectType));
                 q.run();
             }
@@ -384,14 +392,15 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
         const int type = int(q.integer(4));
         const Right *right = rightCoded(int(q.integer(5)));
         const QString xtype = q.text(6);
-        const bool columns = (right->code == 193 || right->code == 197 || right->code == 26)
-                             && (xtype == QLatin1String("U") || xtype == QLatin1String("V"));
+        const bool columns = (right->code == 193 || right->code == 197 || right->code == 26) &&
+                             (xtype == QLatin1String("U") || xtype == QLatin1String("V"));
         item.rows << QVariantList{q.text(0),
                                   q.text(1),
                                   q.text(2),
                                   q.text(3),
-                                  type == 206 ? QStringLiteral("Deny") : type == 204 ? QStringLiteral("Grant_WGO")
-                                                                                     : QStringLiteral("Grant"),
+                                  type == 206   ? QStringLiteral("Deny")
+                                  : type == 204 ? QStringLiteral("Grant_WGO")
+                                                : QStringLiteral("Grant"),
                                   QString::fromLatin1(right->action),
                                   columns ? QStringLiteral("(All+New)") : QStringLiteral(".")};
     }
@@ -414,8 +423,7 @@ void Security::helpRole(const QVariantList &arguments, int line, BatchResult &re
     while (q.step())
         item.rows << QVariantList{q.text(0), int(q.integer(1)), int(q.integer(2))};
     if (item.rows.isEmpty() && !role.isEmpty())
-        raise(inProcedure(Messages::error(15409, 11, line,
-                                          QStringLiteral("'%1' is not a role.").arg(role)),
+        raise(inProcedure(Messages::error(15409, 11, line, QStringLiteral("'%1' is not a role.").arg(role)),
                           "sp_helprole"));
     item.rowsAffected = item.rows.size();
     result.items << item;

@@ -110,8 +110,8 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         result = is({"P", "FN", "IF", "TF", "TR"});
     else if (named("OwnerId"))
         result = uid;
-    else if (named("ExecIsInsertTrigger") || named("ExecIsUpdateTrigger") || named("ExecIsDeleteTrigger")
-             || named("ExecIsAfterTrigger") || named("ExecIsInsteadOfTrigger") || named("ExecIsTriggerDisabled")) {
+    else if (named("ExecIsInsertTrigger") || named("ExecIsUpdateTrigger") || named("ExecIsDeleteTrigger") ||
+             named("ExecIsAfterTrigger") || named("ExecIsInsteadOfTrigger") || named("ExecIsTriggerDisabled")) {
         if (!is({"TR"})) {
             sqlite3_result_null(ctx);
             return;

@@ -44,7 +44,8 @@ TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
 
 TEST_F(Ddl, ModuleTextIsKeptAsSubmitted)
 {
-    const QString text = QStringLiteral("-- leading comment\r\n\r\nCREATE   VIEW [dbo].[vwA]\r\nAS\r\n\tSELECT 1 AS one  \r\n\r\n");
+    const QString text =
+        QStringLiteral("-- leading comment\r\n\r\nCREATE   VIEW [dbo].[vwA]\r\nAS\r\n\tSELECT 1 AS one  \r\n\r\n");
     run(text);
     EXPECT_EQ(textOf(QStringLiteral("vwA")), text);
     EXPECT_EQ(textOf(QStringLiteral("[dbo].[vwA]")), text);
@@ -222,8 +223,9 @@ TEST_F(Ddl, HeaderOptionsAreAccepted)
     for (const char *batch : batches)
         EXPECT_TRUE(run(QString::fromUtf8(batch)).items.isEmpty()) << batch;
     EXPECT_EQ(count(QStringLiteral("name LIKE '%Opt%'")), 5);
-    EXPECT_EQ(texts(rows(QStringLiteral("SELECT length FROM syscolumns WHERE id = OBJECT_ID('uspOpt1') ORDER BY colid"))),
-              (QList<QStringList>{{"4"}, {"-1"}}));
+    EXPECT_EQ(
+        texts(rows(QStringLiteral("SELECT length FROM syscolumns WHERE id = OBJECT_ID('uspOpt1') ORDER BY colid"))),
+        (QList<QStringList>{{"4"}, {"-1"}}));
     const BatchResult printed = run(QStringLiteral("PRINT 'a' + 'b'"));
     ASSERT_EQ(printed.items.size(), 1);
     EXPECT_EQ(printed.items[0].message.text, QStringLiteral("ab"));

@@ -29,10 +29,12 @@ protected:
 
 TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
 {
-    EXPECT_EQ(counts(run(QStringLiteral("INSERT INTO dbo.Customers (Name, City) VALUES (N'Ann', 'Oslo'), (N'Bob', NULL)"))),
-              QList<qint64>{2});
+    EXPECT_EQ(
+        counts(run(QStringLiteral("INSERT INTO dbo.Customers (Name, City) VALUES (N'Ann', 'Oslo'), (N'Bob', NULL)"))),
+        QList<qint64>{2});
     EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET City = 'Bergen' WHERE Name = 'BOB'"))), QList<qint64>{1});
-    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET Balance = 1.5 WHERE City = 'Nowhere'"))), QList<qint64>{0});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET Balance = 1.5 WHERE City = 'Nowhere'"))),
+              QList<qint64>{0});
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT CustomerID, Name, City, Balance FROM Customers ORDER BY CustomerID"))),
               (QList<QStringList>{{"1", "Ann", "Oslo", "NULL"}, {"2", "Bob", "Bergen", "NULL"}}));
     EXPECT_EQ(counts(run(QStringLiteral("DELETE FROM Customers WHERE CustomerID = 1"))), QList<qint64>{1});
@@ -42,8 +44,9 @@ TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
 
 TEST_F(Dml, NoCountLeavesOutRowCounts)
 {
-    const BatchResult r = run(QStringLiteral("SET NOCOUNT ON\nINSERT INTO Orders (OrderID, CustomerID) VALUES (1, 7)\n"
-                                             "SET NOCOUNT OFF\nINSERT INTO Orders (OrderID, CustomerID) VALUES (2, 7)"));
+    const BatchResult r =
+        run(QStringLiteral("SET NOCOUNT ON\nINSERT INTO Orders (OrderID, CustomerID) VALUES (1, 7)\n"
+                           "SET NOCOUNT OFF\nINSERT INTO Orders (OrderID, CustomerID) VALUES (2, 7)"));
     EXPECT_EQ(counts(r), QList<qint64>{1});
     run(QStringLiteral("TRUNCATE TABLE Orders"));
     EXPECT_TRUE(rows(QStringLiteral("SELECT OrderID FROM Orders")).isEmpty());
@@ -79,7 +82,8 @@ TEST_F(Dml, WritesThatTheServerRefuses)
 
 TEST_F(Dml, ViewsReadAsTheirQueryOverCurrentRows)
 {
-    run(QStringLiteral("INSERT INTO Customers (Name) VALUES ('Ann')\nINSERT INTO Orders (OrderID, CustomerID) VALUES (7, 1)"));
+    run(QStringLiteral(
+        "INSERT INTO Customers (Name) VALUES ('Ann')\nINSERT INTO Orders (OrderID, CustomerID) VALUES (7, 1)"));
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT Name, OrderID FROM dbo.vwCustomerOrders"))),
               (QList<QStringList>{{"Ann", "7"}}));
     run(QStringLiteral("INSERT INTO Orders (OrderID, CustomerID) VALUES (8, 1)"));
@@ -90,12 +94,14 @@ TEST_F(Dml, ViewsReadAsTheirQueryOverCurrentRows)
 
 TEST_F(Dml, DynamicTextRunsAsItsOwnBatch)
 {
-    const BatchResult r = run(QStringLiteral(
-        "IF NOT EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspDyn]'))\nBEGIN\n"
-        "EXEC dbo.sp_executesql @statement = N'CREATE PROCEDURE uspDyn AS SELECT ''x'''\nEXEC ('PRINT ''made''')\nEND"));
+    const BatchResult r =
+        run(QStringLiteral("IF NOT EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspDyn]'))\nBEGIN\n"
+                           "EXEC dbo.sp_executesql @statement = N'CREATE PROCEDURE uspDyn AS SELECT ''x'''\nEXEC "
+                           "('PRINT ''made''')\nEND"));
     ASSERT_EQ(r.items.size(), 1);
     EXPECT_EQ(r.items[0].message.text, QStringLiteral("made"));
-    EXPECT_EQ(texts(rows(QStringLiteral("sp_helptext uspDyn"))), (QList<QStringList>{{"CREATE PROCEDURE uspDyn AS SELECT 'x'"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("sp_helptext uspDyn"))),
+              (QList<QStringList>{{"CREATE PROCEDURE uspDyn AS SELECT 'x'"}}));
     EXPECT_TRUE(run(QStringLiteral("IF NOT EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspDyn]')) "
                                    "EXEC ('PRINT ''again''') ELSE PRINT 'exists'"))
                     .items[0]

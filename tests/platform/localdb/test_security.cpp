@@ -38,7 +38,8 @@ TEST_F(Security, GrantedRightsAreReportedBySpHelprotect)
                                   {"dbo", "T1", "public", "dbo", "Deny", "Update", "(All+New)"},
                                   {"dbo", "T1", "sales", "dbo", "Grant_WGO", "Insert", "."}}));
 
-    run(QStringLiteral("GRANT SELECT ON T1 TO public\nREVOKE UPDATE ON T1 FROM public\nREVOKE INSERT ON T1 FROM sales CASCADE"));
+    run(QStringLiteral(
+        "GRANT SELECT ON T1 TO public\nREVOKE UPDATE ON T1 FROM public\nREVOKE INSERT ON T1 FROM sales CASCADE"));
     EXPECT_EQ(texts(rows(QStringLiteral("EXEC sp_helprotect 'T1'"))),
               (QList<QStringList>{{"dbo", "T1", "public", "dbo", "Grant", "Select", "(All+New)"}}));
 }
@@ -71,7 +72,8 @@ TEST_F(Security, PermissionStatementsThatTheServerRefuses)
 
 TEST_F(Security, RolesAndUsersAreListed)
 {
-    run(QStringLiteral("CREATE USER clerk WITHOUT LOGIN\nEXEC sp_addrolemember 'sales', 'clerk'\nEXEC sp_addrole 'audit'"));
+    run(QStringLiteral(
+        "CREATE USER clerk WITHOUT LOGIN\nEXEC sp_addrolemember 'sales', 'clerk'\nEXEC sp_addrole 'audit'"));
     const auto roles = texts(rows(QStringLiteral("EXECUTE sp_helprole")));
     ASSERT_GE(roles.size(), 3);
     EXPECT_EQ(roles.first(), (QStringList{"public", "0", "0"}));
