@@ -21,23 +21,24 @@ const char *const kListQuery =
 
 QString procedureText(int i)
 {
-    return QStringLiteral("CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
-                          "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
-                          "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
-                          "ORDER BY o.OrderID\r\n")
+    return QStringLiteral(
+               "CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
+               "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
+               "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
+               "ORDER BY o.OrderID\r\n")
         .arg(i, 5, 10, QLatin1Char('0'));
 }
 
 // The embedded server's way: one list query, then sp_helptext per object, rows joined to texts.
-qint64 readThroughServer(Session &session, qint64 *characters)
+qint64 readThroughServer(Session &session, qint64 *characters, qint64 *listTime)
 {
     QElapsedTimer t;
     t.start();
     const BatchResult list = session.execute(QString::fromUtf8(kListQuery));
+    *listTime = t.nsecsElapsed();
     qint64 total = 0;
     for (const QVariantList &row : list.items[0].rows) {
-        const BatchResult text =
-            session.execute(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(row[1].toString()));
+        const BatchResult text = session.execute(QStringLiteral("sp_helptext  '[dbo].[%1]'").arg(row[1].toString()));
         QString joined;
         for (const QVariantList &line : text.items[0].rows)
             joined += line[0].toString();
@@ -48,7 +49,7 @@ qint64 readThroughServer(Session &session, qint64 *characters)
 }
 
 // The same rows straight from the file: the list, then each object's text by id.
-qint64 readStraight(const QString &path, qint64 *characters)
+qint64 readStraight(const QString &path, qint64 *characters, qint64 *listTime)
 {
     QElapsedTimer t;
     t.start();
@@ -64,6 +65,7 @@ qint64 readStraight(const QString &path, qint64 *characters)
                              QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)))};
     }
     sqlite3_finalize(list);
+    *listTime = t.nsecsElapsed();
     for (const QVariantList &row : rows) {
         sqlite3_stmt *text = nullptr;
         sqlite3_prepare_v2(db, "SELECT definition FROM kovra_modules WHERE id = ?", -1, &text, nullptr);
@@ -105,14 +107,20 @@ int main(int argc, char *argv[])
     const QString file = dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
     qint64 serverChars = 0;
     qint64 straightChars = 0;
+    qint64 serverList = 0;
+    qint64 straightList = 0;
+    qint64 listTime = 0;
     // Warm both paths once, then take the better of three runs each.
-    readThroughServer(*session, &serverChars);
-    readStraight(file, &straightChars);
+    readThroughServer(*session, &serverChars, &listTime);
+    readStraight(file, &straightChars, &listTime);
     qint64 server1 = std::numeric_limits<qint64>::max();
     qint64 straight1 = std::numeric_limits<qint64>::max();
+    serverList = straightList = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3; ++run) {
-        server1 = qMin(server1, readThroughServer(*session, &serverChars));
-        straight1 = qMin(straight1, readStraight(file, &straightChars));
+        server1 = qMin(server1, readThroughServer(*session, &serverChars, &listTime));
+        serverList = qMin(serverList, listTime);
+        straight1 = qMin(straight1, readStraight(file, &straightChars, &listTime));
+        straightList = qMin(straightList, listTime);
     }
     if (serverChars != straightChars) {
         std::printf("the two paths read different texts: %lld and %lld characters\n", serverChars, straightChars);
@@ -121,6 +129,8 @@ int main(int argc, char *argv[])
     const double ratio = double(server1) / double(straight1);
     std::printf("list query + sp_helptext per object: %.1f ms\n", server1 / 1e6);
     std::printf("same rows straight from SQLite:      %.1f ms\n", straight1 / 1e6);
+    std::printf("  of which the list query:           %.1f ms (straight %.1f ms, ratio %.2f)\n", serverList / 1e6,
+                straightList / 1e6, double(serverList) / double(straightList));
     std::printf("ratio: %.2f (limit %.2f)\n", ratio, limit);
     return ratio <= limit ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryResult.h"
 #include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/StatementParser.h"
@@ -29,7 +30,8 @@ namespace {
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1).section(u'.', -1)));
     if (auto m = ambiguous.match(msg); m.hasMatch())
-        raise(Messages::error(209, 16, line, QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
+        raise(Messages::error(209, 16, line,
+                              QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
     if (auto m = near.match(msg); m.hasMatch()) {
         QString word = m.captured(1);
         if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"'))
@@ -68,8 +70,7 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
-{
-}
+{}
 
 QList<Statement> BatchExecutor::parse()
 {
@@ -127,6 +128,13 @@ void BatchExecutor::checkStatement(const Statement &s)
             break;
         if (s.end - s.first < 3)
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+        break;
+    }
+    case Statement::Permission: {
+        const bool previous = m_context.parseOnly;
+        m_context.parseOnly = true;
+        Security(m_context).permission(m_tokens, s);
+        m_context.parseOnly = previous;
         break;
     }
     case Statement::Use:
@@ -245,13 +253,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
             else if (!m_tokens[k].isSymbol("+"))
                 raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         }
-        BatchExecutor inner(m_context, text);
-        try {
-            result.items << inner.run().items;
-        } catch (const ServerError &e) {
-            result.items << e.partial().items;
-            throw ServerError(e.message());
-        }
+        runNested(text, result);
         return;
     }
     if (m_tokens[i].type == Token::Variable)
@@ -260,7 +262,14 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     const int nameStart = i;
     parts << m_tokens[i].value;
     ++i;
-    while (i + 1 < s.end && m_tokens[i].isSymbol(".") && m_tokens[i + 1].isName()) {
+    while (i + 1 < s.end && m_tokens[i].isSymbol(".")) {
+        if (m_tokens[i + 1].isSymbol(".")) { // master..sp_helptext
+            parts << QString();
+            ++i;
+            continue;
+        }
+        if (!m_tokens[i + 1].isName())
+            raise(Messages::syntaxNear(m_tokens[i + 1]));
         parts << m_tokens[i + 1].value;
         i += 2;
     }
@@ -293,6 +302,12 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         }
     }
     const QString written = parts.join(u'.');
+    if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
+        if (arguments.size() != 1 || arguments[0].isNull())
+            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
+        runNested(arguments[0].toString(), result);
+        return;
+    }
     if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), arguments, line, result);
         return;
@@ -301,6 +316,17 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     if (!object || object->xtype != QLatin1String("P"))
         raise(Messages::procedureNotFound(line, written));
     raise(Messages::notSupported(line, QStringLiteral("EXECUTE of a user procedure")));
+}
+
+void BatchExecutor::runNested(const QString &batch, BatchResult &result)
+{
+    BatchExecutor inner(m_context, batch);
+    try {
+        result.items << inner.run().items;
+    } catch (const ServerError &e) {
+        result.items << e.partial().items;
+        throw ServerError(e.message());
+    }
 }
 
 void BatchExecutor::runSet(const Statement &s, bool atParse)
@@ -323,26 +349,40 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
         return;
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
-        static const QStringList valued = {QStringLiteral("DATEFORMAT"), QStringLiteral("LANGUAGE"),
-                                           QStringLiteral("TRANSACTION"), QStringLiteral("DEADLOCK_PRIORITY"),
+        static const QStringList valued = {QStringLiteral("DATEFORMAT"),   QStringLiteral("LANGUAGE"),
+                                           QStringLiteral("TRANSACTION"),  QStringLiteral("DEADLOCK_PRIORITY"),
                                            QStringLiteral("LOCK_TIMEOUT"), QStringLiteral("TEXTSIZE"),
-                                           QStringLiteral("ROWCOUNT"), QStringLiteral("DATEFIRST")};
+                                           QStringLiteral("ROWCOUNT"),     QStringLiteral("DATEFIRST")};
         if (!valued.contains(upper))
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
         if (upper == QLatin1String("ROWCOUNT") && value != QLatin1String("0"))
             raise(Messages::notSupported(name.line, QStringLiteral("SET ROWCOUNT")));
         return;
     }
-    static const QStringList known = {
-        QStringLiteral("NOCOUNT"),        QStringLiteral("ANSI_NULLS"),          QStringLiteral("QUOTED_IDENTIFIER"),
-        QStringLiteral("ANSI_PADDING"),   QStringLiteral("ANSI_WARNINGS"),       QStringLiteral("ARITHABORT"),
-        QStringLiteral("CONCAT_NULL_YIELDS_NULL"), QStringLiteral("NUMERIC_ROUNDABORT"), QStringLiteral("XACT_ABORT"),
-        QStringLiteral("IMPLICIT_TRANSACTIONS"), QStringLiteral("ANSI_NULL_DFLT_ON"), QStringLiteral("ANSI_DEFAULTS"),
-        QStringLiteral("CURSOR_CLOSE_ON_COMMIT"), QStringLiteral("FMTONLY"), QStringLiteral("NOEXEC"),
-        QStringLiteral("SHOWPLAN_TEXT"), QStringLiteral("STATISTICS"), QStringLiteral("ARITHIGNORE"),
-        QStringLiteral("ANSI_NULL_DFLT_OFF"), QStringLiteral("FORCEPLAN"), QStringLiteral("IDENTITY_INSERT")};
+    static const QStringList known = {QStringLiteral("NOCOUNT"),
+                                      QStringLiteral("ANSI_NULLS"),
+                                      QStringLiteral("QUOTED_IDENTIFIER"),
+                                      QStringLiteral("ANSI_PADDING"),
+                                      QStringLiteral("ANSI_WARNINGS"),
+                                      QStringLiteral("ARITHABORT"),
+                                      QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
+                                      QStringLiteral("NUMERIC_ROUNDABORT"),
+                                      QStringLiteral("XACT_ABORT"),
+                                      QStringLiteral("IMPLICIT_TRANSACTIONS"),
+                                      QStringLiteral("ANSI_NULL_DFLT_ON"),
+                                      QStringLiteral("ANSI_DEFAULTS"),
+                                      QStringLiteral("CURSOR_CLOSE_ON_COMMIT"),
+                                      QStringLiteral("FMTONLY"),
+                                      QStringLiteral("NOEXEC"),
+                                      QStringLiteral("SHOWPLAN_TEXT"),
+                                      QStringLiteral("STATISTICS"),
+                                      QStringLiteral("ARITHIGNORE"),
+                                      QStringLiteral("ANSI_NULL_DFLT_OFF"),
+                                      QStringLiteral("FORCEPLAN"),
+                                      QStringLiteral("IDENTITY_INSERT")};
     if (!known.contains(upper))
-        raise(Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
+        raise(
+            Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
@@ -435,7 +475,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runPermission(const Statement &s)
 {
-    raise(Messages::notSupported(m_tokens[s.first].line, m_tokens[s.first].text.toUpper()));
+    Security(m_context).permission(m_tokens, s);
 }
 
 } // namespace localdb

@@ -28,6 +28,8 @@ private:
     void runSelect(const Statement &s, BatchResult &result);
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
+    // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
+    void runNested(const QString &batch, BatchResult &result);
     void runSet(const Statement &s, bool atParse);
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);

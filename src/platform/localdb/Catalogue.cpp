@@ -138,6 +138,26 @@ CREATE TABLE systypes (
     collation nvarchar(128)
 );
 
+-- Object permissions: action 26 REFERENCES, 193 SELECT, 195 INSERT, 196 DELETE, 197 UPDATE,
+-- 224 EXECUTE; protecttype 204 GRANT WITH GRANT OPTION, 205 GRANT, 206 DENY.
+CREATE TABLE sysprotects (
+    id int NOT NULL,
+    uid smallint NOT NULL,
+    action tinyint NOT NULL,
+    protecttype tinyint NOT NULL,
+    columns varbinary(8000),
+    grantor smallint NOT NULL DEFAULT 1,
+    PRIMARY KEY (id, uid, action)
+);
+
+-- Role memberships.
+CREATE TABLE sysmembers (
+    memberuid smallint NOT NULL,
+    groupuid smallint NOT NULL,
+    PRIMARY KEY (memberuid, groupuid)
+);
+INSERT INTO sysmembers VALUES (1, 16384);
+
 -- Full text of every module (procedure, view, function, trigger) as submitted, and a trigger's
 -- events.
 CREATE TABLE kovra_modules (
@@ -236,12 +256,18 @@ void Catalogue::createDatabaseSchema(SqliteConnection &db, const QByteArray &own
             const char *name;
             bool role;
         };
-        const U users[] = {{0, "public", true},          {1, "dbo", false},
-                           {2, "guest", false},          {3, "INFORMATION_SCHEMA", false},
-                           {16384, "db_owner", true},    {16385, "db_accessadmin", true},
-                           {16386, "db_securityadmin", true}, {16387, "db_ddladmin", true},
-                           {16389, "db_backupoperator", true}, {16390, "db_datareader", true},
-                           {16391, "db_datawriter", true}, {16392, "db_denydatareader", true},
+        const U users[] = {{0, "public", true},
+                           {1, "dbo", false},
+                           {2, "guest", false},
+                           {3, "INFORMATION_SCHEMA", false},
+                           {16384, "db_owner", true},
+                           {16385, "db_accessadmin", true},
+                           {16386, "db_securityadmin", true},
+                           {16387, "db_ddladmin", true},
+                           {16389, "db_backupoperator", true},
+                           {16390, "db_datareader", true},
+                           {16391, "db_datawriter", true},
+                           {16392, "db_denydatareader", true},
                            {16393, "db_denydatawriter", true}};
         auto ins = db.prepare(QStringLiteral(
             "INSERT INTO sysusers (uid, name, sid, createdate, updatedate, gid, hasdbaccess, islogin, issqluser, "
@@ -265,17 +291,18 @@ void Catalogue::createDatabaseSchema(SqliteConnection &db, const QByteArray &own
             int id;
             const char *name;
         };
-        const S tables[] = {{1, "sysobjects"}, {3, "syscolumns"}, {4, "systypes"}, {6, "syscomments"},
-                            {10, "sysusers"}};
-        auto ins = db.prepare(QStringLiteral(
-            "INSERT INTO sysobjects (id, name, xtype, type, uid, crdate, refdate, category) "
-            "VALUES (?, ?, 'S', 'S', 1, ?, ?, 2)"));
+        const S tables[] = {
+            {1, "sysobjects"}, {3, "syscolumns"}, {4, "systypes"}, {6, "syscomments"}, {10, "sysusers"}};
+        auto ins =
+            db.prepare(QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, uid, crdate, refdate, category) "
+                                      "VALUES (?, ?, 'S', 'S', 1, ?, ?, 2)"));
         for (const S &s : tables) {
             ins.bind(1, qint64(s.id)).bind(2, QString::fromLatin1(s.name)).bind(3, now).bind(4, now);
             ins.run();
         }
     }
-    db.exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;").arg(kApplicationId).arg(kSchemaVersion));
+    db.exec(
+        QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;").arg(kApplicationId).arg(kSchemaVersion));
 }
 
 bool Catalogue::hasSchema(SqliteConnection &db)
@@ -343,8 +370,9 @@ std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
     if (parts.size() > 3 || parts.last().isEmpty())
         return std::nullopt;
     int uid = 1;
-    if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
-        const auto owner = userId(parts[parts.size() - 2]);
+    const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    if (!ownerName.isEmpty() && ownerName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+        const auto owner = userId(ownerName);
         if (!owner)
             return std::nullopt;
         uid = *owner;
@@ -389,8 +417,8 @@ qint64 Catalogue::allocateId()
 void Catalogue::insertObject(const ObjectInfo &object)
 {
     const QString now = sqlNow();
-    auto q = m_db.cached(QStringLiteral(
-        "INSERT INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, refdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto q = m_db.cached(QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, "
+                                        "refdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.bind(1, object.id).bind(2, object.name).bind(3, object.xtype).bind(4, object.xtype);
     q.bind(5, qint64(object.uid)).bind(6, object.parentObj).bind(7, now).bind(8, now);
     q.run();
@@ -408,7 +436,8 @@ void Catalogue::removeObject(qint64 id)
     for (qint64 t : triggers)
         removeObject(t);
     for (const char *sql : {"DELETE FROM sysobjects WHERE id = ?", "DELETE FROM syscolumns WHERE id = ?",
-                            "DELETE FROM syscomments WHERE id = ?", "DELETE FROM kovra_modules WHERE id = ?"}) {
+                            "DELETE FROM sysprotects WHERE id = ?", "DELETE FROM syscomments WHERE id = ?",
+                            "DELETE FROM kovra_modules WHERE id = ?"}) {
         auto q = m_db.cached(QString::fromLatin1(sql));
         q.bind(1, id);
         q.run();
@@ -418,8 +447,8 @@ void Catalogue::removeObject(qint64 id)
 void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &events)
 {
     {
-        auto q = m_db.cached(QStringLiteral(
-            "INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
+        auto q = m_db.cached(QStringLiteral("INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, "
+                                            "on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
         q.bind(1, id).bind(2, text).bind(3, qint64(events.onInsert)).bind(4, qint64(events.onUpdate));
         q.bind(5, qint64(events.onDelete));
         q.run();

@@ -4,6 +4,7 @@
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/WriteTransaction.h"
@@ -35,8 +36,7 @@ bool sameKind(const QString &a, const QString &b)
 
 int DdlExecutor::resolveOwner(const QStringList &parts, int line, const QString &words)
 {
-    if (parts.size() == 3 && !parts[0].isEmpty()
-        && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
+    if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
         raise(Messages::error(166, 15, line,
                               QStringLiteral("'%1' does not allow specifying the database name as a prefix to the "
                                              "object name.")
@@ -66,7 +66,7 @@ void DdlExecutor::check(const Statement &s)
         createTable(s, true);
     } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
         createIndex(s, true);
-    } else if (what.is("DATABASE")) {
+    } else if (what.is("DATABASE") || what.is("USER") || what.is("ROLE")) {
         int i = s.first + 2;
         p.name(i);
     } else {
@@ -96,9 +96,11 @@ void DdlExecutor::create(const Statement &s)
             m.line = what.line;
             raise(m);
         }
-    } else if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION")
-               || what.is("TRIGGER")) {
+    } else if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") ||
+               what.is("TRIGGER")) {
         defineModule(s);
+    } else if (what.is("USER") || what.is("ROLE")) {
+        Security(m_context).createPrincipal(m_tokens, s);
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("CREATE ") + what.text.toUpper()));
     }
@@ -120,7 +122,8 @@ void DdlExecutor::defineModule(const Statement &s)
     if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
         raise(*error);
     const int line = m_tokens[s.first].line;
-    const int uid = resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
+    const int uid =
+        resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
     const QString name = h.nameParts.last();
 
     // The text is kept as submitted; an ALTER is kept as the CREATE it now stands for.
@@ -146,11 +149,12 @@ void DdlExecutor::defineModule(const Statement &s)
     if (h.xtype == QLatin1String("TR")) {
         const QString tableName = h.tableParts.join(u'.');
         const auto table = cat.resolve(tableName);
-        const bool fits = table && (table->xtype == QLatin1String("U") || (h.insteadOf && table->xtype == QLatin1String("V")));
+        const bool fits =
+            table && (table->xtype == QLatin1String("U") || (h.insteadOf && table->xtype == QLatin1String("V")));
         if (!fits)
-            raise(Messages::error(8197, 16, line,
-                                  QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
-                                      .arg(tableName)));
+            raise(Messages::error(
+                8197, 16, line,
+                QStringLiteral("The object '%1' does not exist or is invalid for this operation.").arg(tableName)));
         parent = table->id;
         if (h.nameParts.size() < 2)
             objectUid = table->uid;
@@ -318,8 +322,8 @@ void DdlExecutor::drop(const Statement &s)
     for (const QStringList &parts : names) {
         WriteTransaction tx(m_context.db());
         const QString written = parts.join(u'.');
-        const bool otherDb = parts.size() == 3 && !parts[0].isEmpty()
-                             && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
+        const bool otherDb = parts.size() == 3 && !parts[0].isEmpty() &&
+                             parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
         const auto object = otherDb ? std::nullopt : cat.resolve(written);
         if (!object || !types.contains(object->xtype))
             raise(Messages::cannotDrop(what.line, kind, written));

@@ -17,8 +17,7 @@ class DdlExecutor
 public:
     DdlExecutor(ExecutionContext &context, const QString &batch, const QList<Token> &tokens)
         : m_context(context), m_batch(batch), m_tokens(tokens)
-    {
-    }
+    {}
 
     void create(const Statement &s);
     void alter(const Statement &s);

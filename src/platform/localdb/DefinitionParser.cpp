@@ -82,8 +82,8 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
         typeName = m_tokens[i + 1].value; // owner-qualified type name
         i += 2;
     }
-    if (typeName.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < m_end
-        && m_tokens[i].is("PRECISION")) {
+    if (typeName.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < m_end &&
+        m_tokens[i].is("PRECISION")) {
         typeName = QStringLiteral("float");
         ++i;
     }
@@ -128,9 +128,9 @@ void DefinitionParser::skipOptions(int &i, const char *const *allowed)
             if (!ok)
                 failAt(i);
             ++i;
-            if (i < m_end && (m_tokens[i].is("AS") && i + 1 < m_end && m_tokens[i + 1].is("CALLER"))) {
-                i += 2; // EXECUTE AS CALLER
-            }
+            if (i + 1 < m_end && m_tokens[i - 1].type == Token::Word &&
+                (m_tokens[i - 1].is("EXECUTE") || m_tokens[i - 1].is("EXEC")) && m_tokens[i].is("AS"))
+                i += 2; // EXECUTE AS CALLER | SELF | OWNER | 'user'
             if (i < m_end && m_tokens[i].isSymbol(",")) {
                 ++i;
                 continue;
@@ -164,8 +164,8 @@ void DefinitionParser::parameters(int &i, ModuleHeader &h)
                 ++i;
                 if (at(i).isSymbol("-") || at(i).isSymbol("+"))
                     ++i;
-                if (!(at(i).type == Token::Number || at(i).type == Token::String || at(i).is("NULL")
-                      || at(i).type == Token::Word))
+                if (!(at(i).type == Token::Number || at(i).type == Token::String || at(i).is("NULL") ||
+                      at(i).type == Token::Word))
                     failAt(i);
                 ++i;
             } else if (i < m_end && (m_tokens[i].is("OUTPUT") || m_tokens[i].is("OUT"))) {
@@ -212,8 +212,8 @@ QString DefinitionParser::constantDefault(int i) const
         value = t.value;
         value.replace(u'\'', QStringLiteral("''"));
         value = u'\'' + value + u'\'';
-    } else if ((t.is("GETDATE") || t.is("CURRENT_TIMESTAMP")) && i + 2 < m_end && m_tokens[i + 1].isSymbol("(")
-               && m_tokens[i + 2].isSymbol(")")) {
+    } else if ((t.is("GETDATE") || t.is("CURRENT_TIMESTAMP")) && i + 2 < m_end && m_tokens[i + 1].isSymbol("(") &&
+               m_tokens[i + 2].isSymbol(")")) {
         value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
         next = i + 3;
     } else if (t.is("CURRENT_TIMESTAMP")) {
@@ -237,8 +237,8 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
     QStringList primaryKey;
     for (;;) {
         const Token &first = at(i);
-        if (first.is("CONSTRAINT") || first.is("PRIMARY") || first.is("UNIQUE") || first.is("FOREIGN")
-            || first.is("CHECK") || first.is("INDEX")) {
+        if (first.is("CONSTRAINT") || first.is("PRIMARY") || first.is("UNIQUE") || first.is("FOREIGN") ||
+            first.is("CHECK") || first.is("INDEX")) {
             // A table constraint: remember PRIMARY KEY columns, skip the rest.
             int depth = 0;
             bool pk = false;

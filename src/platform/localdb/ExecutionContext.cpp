@@ -8,8 +8,7 @@ namespace localdb {
 
 ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
     : m_instance(std::move(instance)), m_login(std::move(login))
-{
-}
+{}
 
 ExecutionContext::~ExecutionContext() = default;
 
@@ -25,6 +24,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     m_db = std::move(db);
     m_database = found->first;
     m_attached.clear();
+    m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
 }
 
@@ -60,6 +60,17 @@ QString ExecutionContext::userName()
     if (q.step())
         return q.text(0);
     return m_login.sysadmin ? QStringLiteral("dbo") : QStringLiteral("guest");
+}
+
+} // namespace localdb
+
+namespace localdb {
+
+sqlite3_stmt *ExecutionContext::objectTypeQuery()
+{
+    if (!m_objectTypeQuery)
+        m_objectTypeQuery = m_db->cached(QStringLiteral("SELECT xtype, uid FROM sysobjects WHERE id = ?")).handle();
+    return m_objectTypeQuery;
 }
 
 } // namespace localdb

@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace localdb {
 
 class SqliteConnection;
@@ -40,16 +42,20 @@ public:
     // The database user the login maps to ("dbo" for the database owner and sysadmins).
     QString userName();
 
+    // The prepared "xtype and uid of an id" lookup that OBJECTPROPERTY runs per row; owned by the
+    // connection's statement cache.
+    sqlite3_stmt *objectTypeQuery();
+
     bool noCount = false;
     bool parseOnly = false;
 
 private:
-
     Instance m_instance;
     LoginInfo m_login;
     QString m_database;
     std::unique_ptr<SqliteConnection> m_db;
     QHash<QString, QString> m_attached; // lower-case database name -> schema alias
+    sqlite3_stmt *m_objectTypeQuery = nullptr;
 };
 
 } // namespace localdb

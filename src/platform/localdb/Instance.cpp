@@ -168,9 +168,9 @@ void Instance::createDatabase(const QString &database) const
         auto q = master->prepare(QStringLiteral("SELECT 1 FROM sysdatabases WHERE name = ?"));
         q.bind(1, database);
         if (q.step())
-            raise(Messages::error(1801, 16, 1,
-                                  QStringLiteral("Database '%1' already exists. Choose a different database name.")
-                                      .arg(database)));
+            raise(Messages::error(
+                1801, 16, 1,
+                QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database)));
     }
     qint64 dbid = 0;
     {
@@ -207,9 +207,10 @@ void Instance::createDatabase(const QString &database) const
 void Instance::createLogin(const QString &login, const QString &password) const
 {
     if (!isValidName(login) || login.contains(u'\\'))
-        raise(Messages::error(15006, 16, 1, QStringLiteral("'%1' is not a valid name because it contains invalid "
-                                                           "characters.")
-                                                .arg(login)));
+        raise(Messages::error(15006, 16, 1,
+                              QStringLiteral("'%1' is not a valid name because it contains invalid "
+                                             "characters.")
+                                  .arg(login)));
     initSodium();
     const QByteArray pw = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
@@ -222,8 +223,8 @@ void Instance::createLogin(const QString &login, const QString &password) const
         auto q = master->prepare(QStringLiteral("SELECT 1 FROM syslogins WHERE name = ?"));
         q.bind(1, login);
         if (q.step())
-            raise(Messages::error(15025, 16, 1,
-                                  QStringLiteral("The server principal '%1' already exists.").arg(login)));
+            raise(
+                Messages::error(15025, 16, 1, QStringLiteral("The server principal '%1' already exists.").arg(login)));
     }
     const QByteArray sid = newSid();
     const QString now = sqlNow();

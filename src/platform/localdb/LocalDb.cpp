@@ -24,8 +24,7 @@ ServerError::ServerError(ServerMessage message, BatchResult partial)
                  .arg(m_message.line)
                  .arg(m_message.text)
                  .toUtf8())
-{
-}
+{}
 
 bool isEmbeddedServerName(const QString &server)
 {
@@ -63,8 +62,7 @@ QStringList instanceNames()
 }
 
 // Storage failures reach callers of the administration functions as server errors too.
-template <typename F>
-auto guarded(F f)
+template <typename F> auto guarded(F f)
 {
     try {
         return f();

@@ -30,8 +30,30 @@ struct ServerMessage
     QString text;
 };
 
-enum class ColumnType { Int, BigInt, SmallInt, TinyInt, Bit, Float, Real, Decimal, Money, Char, VarChar, NChar, NVarChar,
-                        Text, NText, DateTime, SmallDateTime, Binary, VarBinary, Image, UniqueIdentifier, SqlVariant };
+enum class ColumnType {
+    Int,
+    BigInt,
+    SmallInt,
+    TinyInt,
+    Bit,
+    Float,
+    Real,
+    Decimal,
+    Money,
+    Char,
+    VarChar,
+    NChar,
+    NVarChar,
+    Text,
+    NText,
+    DateTime,
+    SmallDateTime,
+    Binary,
+    VarBinary,
+    Image,
+    UniqueIdentifier,
+    SqlVariant
+};
 
 struct Column
 {
@@ -45,10 +67,10 @@ struct Column
 struct ResultItem
 {
     enum Kind { ResultSet, RowCount, Message } kind = ResultSet;
-    QList<Column> columns;     // ResultSet
-    QList<QVariantList> rows;  // ResultSet: a null QVariant is NULL; "" is an empty text
-    qint64 rowsAffected = -1;  // RowCount (also set on a ResultSet: its row count)
-    ServerMessage message;     // Message
+    QList<Column> columns;    // ResultSet
+    QList<QVariantList> rows; // ResultSet: a null QVariant is NULL; "" is an empty text
+    qint64 rowsAffected = -1; // RowCount (also set on a ResultSet: its row count)
+    ServerMessage message;    // Message
 };
 
 struct BatchResult
@@ -107,10 +129,10 @@ bool isEmbeddedServerName(const QString &server);
 QString instanceName(const QString &server);
 
 // Instance administration (the admin tool, the server list and the database list).
-QString dataFolder();                                  // $XDG_DATA_HOME/kovra/localdb
-QStringList instanceNames();                           // instances that exist, sorted
-QStringList databaseNames(const QString &server);      // master first, then by name
-void createInstanceIfMissing(const QString &server);   // creates its master; the OS user is sysadmin
+QString dataFolder();                                // $XDG_DATA_HOME/kovra/localdb
+QStringList instanceNames();                         // instances that exist, sorted
+QStringList databaseNames(const QString &server);    // master first, then by name
+void createInstanceIfMissing(const QString &server); // creates its master; the OS user is sysadmin
 void createDatabase(const QString &server, const QString &database);
 void createLogin(const QString &server, const QString &login, const QString &password);
 

@@ -27,15 +27,19 @@ bool isReservedWord(const QString &word)
     static const QSet<QString> reserved = [] {
         QSet<QString> s;
         for (const char *w :
-             {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BREAK", "BY", "CASCADE", "CASE",
-              "CHECK", "CLOSE", "COLUMN", "COMMIT", "CONSTRAINT", "CONTINUE", "CREATE", "CROSS", "CURRENT",
-              "CURSOR", "DATABASE", "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISTINCT", "DROP", "ELSE", "END",
-              "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FETCH", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION",
-              "GOTO", "GRANT", "GROUP", "HAVING", "IDENTITY", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT",
-              "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "NOT", "NULL", "OF", "ON", "OPEN", "OR", "ORDER", "OUTER",
-              "PRIMARY", "PRINT", "PROC", "PROCEDURE", "RAISERROR", "REFERENCES", "RETURN", "REVOKE", "RIGHT",
-              "ROLLBACK", "SELECT", "SET", "TABLE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "UNION",
-              "UNIQUE", "UPDATE", "USE", "USER", "VALUES", "VIEW", "WHEN", "WHERE", "WHILE", "WITH"})
+             {"ADD",       "ALL",        "ALTER",      "AND",      "ANY",     "AS",       "ASC",         "BEGIN",
+              "BETWEEN",   "BREAK",      "BY",         "CASCADE",  "CASE",    "CHECK",    "CLOSE",       "COLUMN",
+              "COMMIT",    "CONSTRAINT", "CONTINUE",   "CREATE",   "CROSS",   "CURRENT",  "CURSOR",      "DATABASE",
+              "DECLARE",   "DEFAULT",    "DELETE",     "DENY",     "DESC",    "DISTINCT", "DROP",        "ELSE",
+              "END",       "ESCAPE",     "EXCEPT",     "EXEC",     "EXECUTE", "EXISTS",   "FETCH",       "FOR",
+              "FOREIGN",   "FROM",       "FULL",       "FUNCTION", "GOTO",    "GRANT",    "GROUP",       "HAVING",
+              "IDENTITY",  "IF",         "IN",         "INDEX",    "INNER",   "INSERT",   "INTERSECT",   "INTO",
+              "IS",        "JOIN",       "KEY",        "LEFT",     "LIKE",    "NOT",      "NULL",        "OF",
+              "ON",        "OPEN",       "OR",         "ORDER",    "OUTER",   "PRIMARY",  "PRINT",       "PROC",
+              "PROCEDURE", "RAISERROR",  "REFERENCES", "RETURN",   "REVOKE",  "RIGHT",    "ROLLBACK",    "SELECT",
+              "SET",       "TABLE",      "THEN",       "TO",       "TOP",     "TRAN",     "TRANSACTION", "TRIGGER",
+              "UNION",     "UNIQUE",     "UPDATE",     "USE",      "USER",    "VALUES",   "VIEW",        "WHEN",
+              "WHERE",     "WHILE",      "WITH"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -104,9 +108,9 @@ ServerMessage cannotOpenDatabase(const QString &database)
 
 ServerMessage databaseNotFound(int line, const QString &database)
 {
-    return error(911, 16, line,
-                 QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
-                     .arg(database));
+    return error(
+        911, 16, line,
+        QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
 }
 
 ServerMessage serverNotFound()
@@ -116,9 +120,9 @@ ServerMessage serverNotFound()
 
 ServerMessage notSupported(int line, const QString &what)
 {
-    return error(40517, 16, line,
-                 QStringLiteral("Keyword or statement option '%1' is not supported in this version of SQL Server.")
-                     .arg(what));
+    return error(
+        40517, 16, line,
+        QStringLiteral("Keyword or statement option '%1' is not supported in this version of SQL Server.").arg(what));
 }
 
 } // namespace Messages

@@ -1,6 +1,8 @@
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
@@ -15,12 +17,12 @@ bool isQueryKeyword(const Token &t)
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char *w : {"SELECT", "FROM",  "WHERE",  "AND",    "OR",   "NOT",    "IN",       "IS",
-                              "NULL",   "LIKE",  "BETWEEN", "EXISTS", "AS",   "ON",     "INNER",    "LEFT",
-                              "RIGHT",  "OUTER", "FULL",   "CROSS",  "JOIN", "ORDER",  "BY",       "GROUP",
-                              "HAVING", "ASC",   "DESC",   "DISTINCT", "UNION", "ALL", "CASE",     "WHEN",
-                              "THEN",   "ELSE",  "END",    "ESCAPE", "EXCEPT", "INTERSECT", "TOP", "COLLATE",
-                              "VALUES", "SET",   "DEFAULT"})
+        for (const char *w :
+             {"SELECT",   "FROM",      "WHERE",  "AND",     "OR",     "NOT",   "IN",     "IS",    "NULL",
+              "LIKE",     "BETWEEN",   "EXISTS", "AS",      "ON",     "INNER", "LEFT",   "RIGHT", "OUTER",
+              "FULL",     "CROSS",     "JOIN",   "ORDER",   "BY",     "GROUP", "HAVING", "ASC",   "DESC",
+              "DISTINCT", "UNION",     "ALL",    "CASE",    "WHEN",   "THEN",  "ELSE",   "END",   "ESCAPE",
+              "EXCEPT",   "INTERSECT", "TOP",    "COLLATE", "VALUES", "SET",   "DEFAULT"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -49,8 +51,8 @@ QString functionName(const QString &name)
 QString niladic(const QString &word)
 {
     const QString upper = word.toUpper();
-    if (upper == QLatin1String("USER") || upper == QLatin1String("CURRENT_USER")
-        || upper == QLatin1String("SESSION_USER"))
+    if (upper == QLatin1String("USER") || upper == QLatin1String("CURRENT_USER") ||
+        upper == QLatin1String("SESSION_USER"))
         return QStringLiteral("kv_user_name()");
     if (upper == QLatin1String("SYSTEM_USER"))
         return QStringLiteral("kv_suser_sname()");
@@ -63,8 +65,7 @@ QString niladic(const QString &word)
 
 QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens)
     : m_context(context), m_tokens(tokens)
-{
-}
+{}
 
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
@@ -99,12 +100,28 @@ QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
     return parts->join(u'.');
 }
 
+QString QueryTranslator::viewQuery(qint64 id)
+{
+    // A view reads as its query, translated afresh each time so it follows later changes of the
+    // tables it reads.
+    const QString text = m_context.catalogue().text(id).value_or(QString());
+    const QList<Token> tokens = Lexer::tokenize(text);
+    if (tokens.isEmpty())
+        return QStringLiteral("SELECT NULL");
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    int end = int(tokens.size());
+    while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
+        --end;
+    return QueryTranslator(m_context, tokens).translateSelect(header.bodyFirst, end).sql;
+}
+
 QString QueryTranslator::userTable(int &i, int to)
 {
     const Token &first = m_tokens[i];
     const QString table = tableReference(i, to);
     if (!table.contains(QLatin1String(".t_")))
-        raise(Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
+        raise(
+            Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
     return table;
 }
 
@@ -122,6 +139,7 @@ QString QueryTranslator::tableReference(int &i, int to)
     const QString database = parts.size() == 3 ? parts[0] : QString();
     const QString lower = name.toLower();
     QString result;
+    QString defaultAlias;
     if (lower == QLatin1String("syslogins") || lower == QLatin1String("sysdatabases")) {
         if (!database.isEmpty() && !m_context.schemaFor(database))
             raise(Messages::invalidObjectName(first.line, written));
@@ -137,16 +155,28 @@ QString QueryTranslator::tableReference(int &i, int to)
             result = *schema + u'.' + lower;
         } else {
             // A user table of that database: its rows live in the SQLite table t_<id>.
-            auto q = m_context.db().cached(QStringLiteral(
-                "SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
-                "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
-                                               .arg(*schema));
-            q.bind(1, name).bind(2, owner);
-            if (!q.step())
-                raise(Messages::invalidObjectName(first.line, written));
-            if (q.text(1).trimmed() != QLatin1String("U"))
-                raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a view or function")));
-            result = *schema + QStringLiteral(".t_%1").arg(q.integer(0));
+            qint64 id = 0;
+            QString xtype;
+            {
+                auto q = m_context.db().cached(
+                    QStringLiteral("SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
+                                   "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
+                        .arg(*schema));
+                q.bind(1, name).bind(2, owner);
+                if (!q.step())
+                    raise(Messages::invalidObjectName(first.line, written));
+                id = q.integer(0);
+                xtype = q.text(1).trimmed();
+            }
+            if (xtype == QLatin1String("U")) {
+                result = *schema + QStringLiteral(".t_%1").arg(id);
+            } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
+                result = u'(' + viewQuery(id) + u')';
+                defaultAlias = sqliteIdentifier(name);
+            } else {
+                raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
+                                                                        "database's view")));
+            }
         }
     }
     // Alias: AS name, or a plain name that is not a keyword.
@@ -157,6 +187,8 @@ QString QueryTranslator::tableReference(int &i, int to)
     } else if (i < to && m_tokens[i].isName() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].is("WITH")) {
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
         ++i;
+    } else if (!defaultAlias.isEmpty()) {
+        result += QStringLiteral(" AS ") + defaultAlias;
     }
     return result;
 }
@@ -169,14 +201,14 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
         *exprEnd = to - 2;
         return m_tokens[to - 1].value;
     }
-    if (n >= 3 && m_tokens[from + 1].isSymbol("=")
-        && (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
+    if (n >= 3 && m_tokens[from + 1].isSymbol("=") &&
+        (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
         return m_tokens[from].value;
     }
     if (n >= 2 && m_tokens[to - 1].isName() && !isQueryKeyword(m_tokens[to - 1])) {
         const Token &prev = m_tokens[to - 2];
-        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String
-            || prev.isSymbol(")")) {
+        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String ||
+            prev.isSymbol(")")) {
             *exprEnd = to - 1;
             return m_tokens[to - 1].value;
         }
@@ -199,8 +231,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
     auto flush = [&](int end) {
         if (end <= itemStart)
             raise(Messages::syntaxNear(m_tokens[qMin(end, int(m_tokens.size()) - 1)]));
-        const bool star = m_tokens[end - 1].isSymbol("*")
-                          && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
+        const bool star = m_tokens[end - 1].isSymbol("*") && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
         if (!out.isEmpty())
             out += QStringLiteral(", ");
         if (star) {
@@ -214,8 +245,8 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
                 exprStart = itemStart + 2;
             out += emitRange(exprStart, exprEnd, false, nullptr);
             query->columnNames << name;
-            out += QStringLiteral(" AS ")
-                   + sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
+            out += QStringLiteral(" AS ") +
+                   sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
         }
         ++index;
         itemStart = end + 1;
@@ -266,8 +297,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                         ++d;
                     else if (m_tokens[end].isSymbol(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION")
-                                        || m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
+                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION") ||
+                                        m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
                         break;
                     ++end;
                 }
@@ -295,8 +326,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << tableReference(i, to);
             continue;
         }
-        if (depth == fromDepth
-            && (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
+        if (depth == fromDepth &&
+            (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
             inFromList = false;
         if (t.isSymbol("(")) {
             ++depth;
@@ -324,9 +355,13 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         case Token::Variable:
             if (t.text.startsWith(QLatin1String("@@")))
                 raise(Messages::notSupported(t.line, t.text));
-            raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+            raise(Messages::error(137, 15, t.line,
+                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
         case Token::Symbol:
-            if (t.isSymbol("!<") || t.isSymbol("!>"))
+            if (t.isSymbol("+") && ((i > from && m_tokens[i - 1].type == Token::String) ||
+                                    (i + 1 < to && m_tokens[i + 1].type == Token::String)))
+                out << QStringLiteral("||"); // joining texts
+            else if (t.isSymbol("!<") || t.isSymbol("!>"))
                 out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));
             else if (t.isSymbol(";"))
                 ;

@@ -44,6 +44,7 @@ public:
 private:
     QString emitRange(int from, int to, bool outerSelect, Query *query);
     QString tableReference(int &i, int to);
+    QString viewQuery(qint64 id);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);

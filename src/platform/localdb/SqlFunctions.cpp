@@ -4,6 +4,7 @@
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/SqliteConnection.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -54,86 +55,82 @@ void objectId(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // OBJECTPROPERTY(id, property): 1 or 0 for the properties the system asks, NULL for an unknown id
-// or property.
+// or property. It runs once per row of the catalogue queries, so it stays on SQLite's own API.
 void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    const auto *property = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !property) {
         sqlite3_result_null(ctx);
         return;
     }
     ExecutionContext &context = contextOf(ctx);
     const qint64 id = sqlite3_value_int64(argv[0]);
-    const QString property = textArg(argv[1]).trimmed().toLower();
-    try {
-        QString xtype;
-        int uid = 0;
-        {
-            auto q = context.db().cached(QStringLiteral("SELECT xtype, uid FROM sysobjects WHERE id = ?"));
-            q.bind(1, id);
-            if (!q.step()) {
-                sqlite3_result_null(ctx);
-                return;
-            }
-            xtype = q.text(0).trimmed();
-            uid = int(q.integer(1));
+    sqlite3_stmt *q = context.objectTypeQuery();
+    sqlite3_bind_int64(q, 1, id);
+    if (sqlite3_step(q) != SQLITE_ROW) {
+        sqlite3_reset(q);
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char xtype[3] = {0, 0, 0};
+    if (const auto *x = reinterpret_cast<const char *>(sqlite3_column_text(q, 0))) {
+        xtype[0] = x[0];
+        xtype[1] = x[0] ? (x[1] == ' ' ? 0 : x[1]) : 0;
+    }
+    const int uid = sqlite3_column_int(q, 1);
+    sqlite3_reset(q);
+    auto is = [&](std::initializer_list<const char *> types) {
+        for (const char *t : types) {
+            if (std::strcmp(xtype, t) == 0)
+                return 1;
         }
-        auto is = [&](std::initializer_list<const char *> types) {
-            for (const char *t : types) {
-                if (xtype == QLatin1String(t))
-                    return 1;
-            }
-            return 0;
-        };
-        int result = 0;
-        if (property == QLatin1String("isprocedure"))
-            result = is({"P"});
-        else if (property == QLatin1String("isview"))
-            result = is({"V"});
-        else if (property == QLatin1String("istrigger"))
-            result = is({"TR"});
-        else if (property == QLatin1String("isusertable"))
-            result = is({"U"});
-        else if (property == QLatin1String("istable"))
-            result = is({"U", "S"});
-        else if (property == QLatin1String("issystemtable") || property == QLatin1String("ismsshipped"))
-            result = is({"S"});
-        else if (property == QLatin1String("isscalarfunction"))
-            result = is({"FN"});
-        else if (property == QLatin1String("istablefunction"))
-            result = is({"IF", "TF"});
-        else if (property == QLatin1String("isinlinefunction"))
-            result = is({"IF"});
-        else if (property == QLatin1String("isexecuted"))
-            result = is({"P", "FN", "IF", "TF", "TR"});
-        else if (property == QLatin1String("ownerid"))
-            result = uid;
-        else if (property.startsWith(QLatin1String("execis")) && property.endsWith(QLatin1String("trigger"))) {
-            if (xtype != QLatin1String("TR")) {
-                sqlite3_result_null(ctx);
-                return;
-            }
-            const TriggerEvents events = context.catalogue().triggerEvents(id);
-            if (property == QLatin1String("execisinserttrigger"))
-                result = events.onInsert;
-            else if (property == QLatin1String("execisupdatetrigger"))
-                result = events.onUpdate;
-            else if (property == QLatin1String("execisdeletetrigger"))
-                result = events.onDelete;
-            else if (property == QLatin1String("execisaftertrigger") || property == QLatin1String("execistriggerdisabled")
-                     || property == QLatin1String("execisinsteadoftrigger"))
-                result = property == QLatin1String("execisaftertrigger") ? 1 : 0;
-            else {
-                sqlite3_result_null(ctx);
-                return;
-            }
-        } else {
+        return 0;
+    };
+    auto named = [&](const char *name) { return sqlite3_stricmp(property, name) == 0; };
+    int result = 0;
+    if (named("IsProcedure"))
+        result = is({"P"});
+    else if (named("IsView"))
+        result = is({"V"});
+    else if (named("IsTrigger"))
+        result = is({"TR"});
+    else if (named("IsUserTable"))
+        result = is({"U"});
+    else if (named("IsTable"))
+        result = is({"U", "S"});
+    else if (named("IsSystemTable") || named("IsMSShipped"))
+        result = is({"S"});
+    else if (named("IsScalarFunction"))
+        result = is({"FN"});
+    else if (named("IsTableFunction"))
+        result = is({"IF", "TF"});
+    else if (named("IsInlineFunction"))
+        result = is({"IF"});
+    else if (named("IsExecuted"))
+        result = is({"P", "FN", "IF", "TF", "TR"});
+    else if (named("OwnerId"))
+        result = uid;
+    else if (named("ExecIsInsertTrigger") || named("ExecIsUpdateTrigger") || named("ExecIsDeleteTrigger") ||
+             named("ExecIsAfterTrigger") || named("ExecIsInsteadOfTrigger") || named("ExecIsTriggerDisabled")) {
+        if (!is({"TR"})) {
             sqlite3_result_null(ctx);
             return;
         }
-        sqlite3_result_int(ctx, result);
-    } catch (const std::exception &e) {
-        sqlite3_result_error(ctx, e.what(), -1);
+        try {
+            const TriggerEvents events = context.catalogue().triggerEvents(id);
+            result = named("ExecIsInsertTrigger")   ? events.onInsert
+                     : named("ExecIsUpdateTrigger") ? events.onUpdate
+                     : named("ExecIsDeleteTrigger") ? events.onDelete
+                                                    : named("ExecIsAfterTrigger");
+        } catch (const std::exception &e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+            return;
+        }
+    } else {
+        sqlite3_result_null(ctx);
+        return;
     }
+    sqlite3_result_int(ctx, result);
 }
 
 // USER_NAME([uid]) and USER: the database user of the session, or of the given uid.

@@ -16,8 +16,8 @@ struct SqlType
     int length; // bytes; for types with a declared length the maximum
     int xprec;
     int xscale;
-    bool variable;   // length given in the declaration (char, varchar, nvarchar, binary, ...)
-    bool wide;       // two bytes per declared character (nchar, nvarchar)
+    bool variable; // length given in the declaration (char, varchar, nvarchar, binary, ...)
+    bool wide;     // two bytes per declared character (nchar, nvarchar)
     ColumnType column;
 };
 

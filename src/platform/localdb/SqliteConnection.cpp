@@ -19,8 +19,7 @@ namespace {
 // --- SqliteStatement -------------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt, bool owned) : m_db(db), m_stmt(stmt), m_owned(owned)
-{
-}
+{}
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : m_db(other.m_db), m_stmt(other.m_stmt), m_owned(other.m_owned)
@@ -206,8 +205,8 @@ SqliteStatement SqliteConnection::cached(const QString &sql)
         return SqliteStatement(m_db, it.value(), false);
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(m_db, rc);
     m_cache.insert(sql, stmt);

@@ -10,11 +10,11 @@ bool isStatementKeyword(const Token &t)
 {
     if (t.type != Token::Word)
         return false;
-    static const char *const words[] = {"SELECT", "INSERT",  "UPDATE", "DELETE",   "IF",      "ELSE",   "BEGIN",
-                                        "END",    "DROP",    "CREATE", "ALTER",    "EXEC",    "EXECUTE", "SET",
-                                        "USE",    "PRINT",   "DECLARE", "RETURN",  "WHILE",   "GRANT",  "REVOKE",
-                                        "DENY",   "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK", "WITH", "GOTO",
-                                        "BREAK",  "CONTINUE", "WAITFOR", "OPEN",   "CLOSE",   "FETCH",  "DEALLOCATE"};
+    static const char *const words[] = {
+        "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",       "DROP",
+        "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",   "RETURN",
+        "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",  "WITH",
+        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE"};
     for (const char *w : words) {
         if (t.is(w))
             return true;
@@ -100,9 +100,9 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 ownSelect = false;
                 continue;
             }
-            if (t.is("SELECT") && k > 0
-                && (m_tokens[k - 1].is("UNION") || m_tokens[k - 1].is("ALL") || m_tokens[k - 1].is("EXCEPT")
-                    || m_tokens[k - 1].is("INTERSECT")))
+            if (t.is("SELECT") && k > 0 &&
+                (m_tokens[k - 1].is("UNION") || m_tokens[k - 1].is("ALL") || m_tokens[k - 1].is("EXCEPT") ||
+                 m_tokens[k - 1].is("INTERSECT")))
                 continue;
             if (isStatementKeyword(t))
                 return k;

@@ -2,18 +2,21 @@
 
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/Security.h"
 
 namespace localdb {
 
 bool SystemProcedures::has(const QString &name)
 {
-    return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name);
 }
 
 void SystemProcedures::run(const QString &name, const QVariantList &arguments, int line, BatchResult &result)
 {
     if (name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0)
         helpText(arguments, line, result);
+    else
+        Security(m_context).runProcedure(name, arguments, line, result);
 }
 
 QStringList SystemProcedures::helpTextRows(const QString &definition)

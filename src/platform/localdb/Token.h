@@ -10,8 +10,8 @@ struct Token
 {
     enum Type { Word, QuotedName, String, Number, Variable, Symbol };
     Type type = Word;
-    QString text;  // as written
-    QString value; // Word: the word; QuotedName: the name without its quotes; String: the text
+    QString text;          // as written
+    QString value;         // Word: the word; QuotedName: the name without its quotes; String: the text
     bool national = false; // N'...'
     int line = 1;
     int start = 0;

@@ -9,40 +9,39 @@ using namespace localdb;
 
 QString LocalDbTool::helpText()
 {
-    return QStringLiteral(
-        "Usage: kovra-localdb [-S server] <command> [arguments]\n"
-        "\n"
-        "Administers the embedded SQL Server stand-in. Its instances live below\n"
-        "$XDG_DATA_HOME/kovra/localdb/ (by default ~/.local/share/kovra/localdb/).\n"
-        "\n"
-        "Options:\n"
-        "  -S server        the instance: \"(localdb)\" (the default instance, also the\n"
-        "                   default of this option) or \"(localdb)\\name\"\n"
-        "  -h, --help       show this text\n"
-        "\n"
-        "Commands:\n"
-        "  create-instance  create the instance's folder and master database unless they\n"
-        "                   exist; the operating-system user becomes its administrator\n"
-        "                   (Windows authentication stands for this user)\n"
-        "  create-database NAME\n"
-        "                   create an empty database\n"
-        "  add-login LOGIN  add a SQL Server login; the password is read from the terminal\n"
-        "                   (asked twice, not shown) or, when standard input is not a\n"
-        "                   terminal, as its first line. Passwords are never taken from\n"
-        "                   the command line; the instance keeps only a salted hash\n"
-        "  run [-d DATABASE] [-U LOGIN] SCRIPT\n"
-        "                   run a script file split into batches at lines holding only GO\n"
-        "                   (\"GO n\" runs a batch n times), like sqlcmd -i. Connects with\n"
-        "                   Windows authentication, or as LOGIN with a password read as\n"
-        "                   for add-login. DATABASE defaults to master. Prints result sets,\n"
-        "                   row counts and messages; errors read\n"
-        "                   \"Msg <number>, Level <severity>, State <state>, Server <server>,\n"
-        "                   Line <line>\" with the line counted in the script file. Stops at\n"
-        "                   the first failing batch with exit code 1\n"
-        "  list-databases   list the instance's databases, master first\n"
-        "  list-instances   list the instances that exist\n"
-        "\n"
-        "Exit codes: 0 success, 1 a server error, 2 wrong usage.\n");
+    return QStringLiteral("Usage: kovra-localdb [-S server] <command> [arguments]\n"
+                          "\n"
+                          "Administers the embedded SQL Server stand-in. Its instances live below\n"
+                          "$XDG_DATA_HOME/kovra/localdb/ (by default ~/.local/share/kovra/localdb/).\n"
+                          "\n"
+                          "Options:\n"
+                          "  -S server        the instance: \"(localdb)\" (the default instance, also the\n"
+                          "                   default of this option) or \"(localdb)\\name\"\n"
+                          "  -h, --help       show this text\n"
+                          "\n"
+                          "Commands:\n"
+                          "  create-instance  create the instance's folder and master database unless they\n"
+                          "                   exist; the operating-system user becomes its administrator\n"
+                          "                   (Windows authentication stands for this user)\n"
+                          "  create-database NAME\n"
+                          "                   create an empty database\n"
+                          "  add-login LOGIN  add a SQL Server login; the password is read from the terminal\n"
+                          "                   (asked twice, not shown) or, when standard input is not a\n"
+                          "                   terminal, as its first line. Passwords are never taken from\n"
+                          "                   the command line; the instance keeps only a salted hash\n"
+                          "  run [-d DATABASE] [-U LOGIN] SCRIPT\n"
+                          "                   run a script file split into batches at lines holding only GO\n"
+                          "                   (\"GO n\" runs a batch n times), like sqlcmd -i. Connects with\n"
+                          "                   Windows authentication, or as LOGIN with a password read as\n"
+                          "                   for add-login. DATABASE defaults to master. Prints result sets,\n"
+                          "                   row counts and messages; errors read\n"
+                          "                   \"Msg <number>, Level <severity>, State <state>, Server <server>,\n"
+                          "                   Line <line>\" with the line counted in the script file. Stops at\n"
+                          "                   the first failing batch with exit code 1\n"
+                          "  list-databases   list the instance's databases, master first\n"
+                          "  list-instances   list the instances that exist\n"
+                          "\n"
+                          "Exit codes: 0 success, 1 a server error, 2 wrong usage.\n");
 }
 
 int LocalDbTool::run(const QStringList &arguments)
@@ -67,7 +66,8 @@ int LocalDbTool::run(const QStringList &arguments)
             continue;
         }
         if (a.startsWith(u'-') && a.size() > 1) {
-            m_err << "kovra-localdb: unknown option " << a << "\n" << "Try kovra-localdb --help\n";
+            m_err << "kovra-localdb: unknown option " << a << "\n"
+                  << "Try kovra-localdb --help\n";
             return 2;
         }
         positional << a;
@@ -138,7 +138,8 @@ int LocalDbTool::run(const QStringList &arguments)
         printError(e.message(), server, 1);
         return 1;
     }
-    m_err << "kovra-localdb: unknown command " << command << "\n" << "Try kovra-localdb --help\n";
+    m_err << "kovra-localdb: unknown command " << command << "\n"
+          << "Try kovra-localdb --help\n";
     return 2;
 }
 

@@ -41,12 +41,12 @@ protected:
 
 const QStringList kIdName = {QStringLiteral("id"), QStringLiteral("name")};
 const QStringList kIdNameUser = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("UserName")};
-const QStringList kFields = {QStringLiteral("ColName"),     QStringLiteral("ColLength"), QStringLiteral("ColXprec"),
-                             QStringLiteral("ColScale"),    QStringLiteral("ColNullable"), QStringLiteral("ColType")};
+const QStringList kFields = {QStringLiteral("ColName"),  QStringLiteral("ColLength"),   QStringLiteral("ColXprec"),
+                             QStringLiteral("ColScale"), QStringLiteral("ColNullable"), QStringLiteral("ColType")};
 
-#define FIELDS_OF(id) \
-    "SELECT c.name AS ColName, c.length AS ColLength, c.xprec AS ColXprec, c.xscale AS ColScale, c.isnullable AS " \
-    "ColNullable, t.name AS ColType FROM syscolumns c INNER JOIN systypes t ON c.xusertype = t.xusertype WHERE " \
+#define FIELDS_OF(id)                                                                                                  \
+    "SELECT c.name AS ColName, c.length AS ColLength, c.xprec AS ColXprec, c.xscale AS ColScale, c.isnullable AS "     \
+    "ColNullable, t.name AS ColType FROM syscolumns c INNER JOIN systypes t ON c.xusertype = t.xusertype WHERE "       \
     "t.status <> 1 AND c.id = " id " ORDER BY c.colid"
 
 const QueryCase kCases[] = {
@@ -54,7 +54,9 @@ const QueryCase kCases[] = {
      "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name",
      kIdName,
      {{"{uspGetCustomer}", "uspGetCustomer"}, {"{uspListOrders}", "uspListOrders"}}},
-    {"function list", "SELECT id, name FROM sysobjects WHERE xtype in (N'FN', N'IF', N'TF') ORDER BY name", kIdName,
+    {"function list",
+     "SELECT id, name FROM sysobjects WHERE xtype in (N'FN', N'IF', N'TF') ORDER BY name",
+     kIdName,
      {{"{fnBigOrders}", "fnBigOrders"}, {"{fnOrderCount}", "fnOrderCount"}, {"{fnOrdersOf}", "fnOrdersOf"}}},
     {"view list",
      "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name",
@@ -65,7 +67,8 @@ const QueryCase kCases[] = {
      "BY name",
      {"id", "name", "parent_obj"},
      {{"{trOrdersDelete}", "trOrdersDelete", "{Orders}"}, {"{trOrdersInsert}", "trOrdersInsert", "{Orders}"}}},
-    {"table list", "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsUserTable') = 1 ORDER BY name",
+    {"table list",
+     "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsUserTable') = 1 ORDER BY name",
      kIdName,
      {{"{Customers}", "Customers"}, {"{Orders}", "Orders"}}},
     {"procedure id by name",
@@ -98,7 +101,9 @@ const QueryCase kCases[] = {
      {"name"},
      {{"dbo"}}},
     {"id of a name", "SELECT id FROM sysobjects WHERE name =  'uspGetCustomer'", {"id"}, {{"{uspGetCustomer}"}}},
-    {"id of a name in other letter case", "SELECT id FROM sysobjects WHERE name =  'USPGETCUSTOMER'", {"id"},
+    {"id of a name in other letter case",
+     "SELECT id FROM sysobjects WHERE name =  'USPGETCUSTOMER'",
+     {"id"},
      {{"{uspGetCustomer}"}}},
     {"id of an empty name", "SELECT id FROM sysobjects WHERE name =  NULL", {"id"}, {}},
     {"id of a name and owner",
@@ -183,26 +188,37 @@ const QueryCase kCases[] = {
      "{trOrdersDelete}",
      {"ISINSERT", "ISUPDATE", "ISDELETE"},
      {{"0", "0", "1"}}},
-    {"procedure parameters", FIELDS_OF("{uspGetCustomer}"), kFields,
+    {"procedure parameters",
+     FIELDS_OF("{uspGetCustomer}"),
+     kFields,
      {{"@CustomerID", "4", "10", "0", "1", "int"}, {"@Name", "80", "0", "0", "1", "nvarchar"}}},
-    {"scalar function return value and parameter", FIELDS_OF("{fnOrderCount}"), kFields,
+    {"scalar function return value and parameter",
+     FIELDS_OF("{fnOrderCount}"),
+     kFields,
      {{"", "4", "10", "0", "1", "int"}, {"@CustomerID", "4", "10", "0", "1", "int"}}},
     {"table function parameters", FIELDS_OF("{fnOrdersOf}"), kFields, {{"@CustomerID", "4", "10", "0", "1", "int"}}},
-    {"table columns", FIELDS_OF("{Customers}"), kFields,
+    {"table columns",
+     FIELDS_OF("{Customers}"),
+     kFields,
      {{"CustomerID", "4", "10", "0", "0", "int"},
       {"Name", "80", "0", "0", "0", "nvarchar"},
       {"City", "30", "0", "0", "1", "varchar"},
       {"Balance", "9", "12", "2", "1", "decimal"},
       {"CreatedOn", "8", "23", "3", "0", "datetime"}}},
-    {"table columns with a primary key constraint", FIELDS_OF("{Orders}"), kFields,
+    {"table columns with a primary key constraint",
+     FIELDS_OF("{Orders}"),
+     kFields,
      {{"OrderID", "4", "10", "0", "0", "int"},
       {"CustomerID", "4", "10", "0", "0", "int"},
       {"Note", "16", "0", "0", "1", "ntext"}}},
     {"view has no parameters", FIELDS_OF("{vwCustomerOrders}"), kFields, {}},
     {"databases", "SELECT name FROM master.dbo.sysdatabases ORDER BY name", {"name"}, {{"KovraTest"}, {"master"}}},
-    {"logins", "SELECT LOWER(name) AS login, sysadmin, isntname FROM master..syslogins", {"login", "sysadmin", "isntname"},
+    {"logins",
+     "SELECT LOWER(name) AS login, sysadmin, isntname FROM master..syslogins",
+     {"login", "sysadmin", "isntname"},
      {{"{user}", "1", "1"}}},
-    {"expression columns are nameless", "SELECT COUNT(*), 1 + 1 AS two FROM sysobjects WHERE xtype = 'TR'",
+    {"expression columns are nameless",
+     "SELECT COUNT(*), 1 + 1 AS two FROM sysobjects WHERE xtype = 'TR'",
      {"", "two"},
      {{"2", "2"}}},
     {"object id of names in every form",
@@ -224,7 +240,14 @@ const QueryCase kCases[] = {
      {"", "", "", "", ""},
      {{"1", "0", "0", "0", "NULL"}}},
     {"user name", "SELECT USER_NAME(), USER, USER_NAME(1) AS owner", {"", "", "owner"}, {{"dbo", "dbo", "dbo"}}},
-    {"xtype of a procedure reads as char(2)", "SELECT xtype FROM sysobjects WHERE name = 'uspListOrders'", {"xtype"},
+    {"texts joined with +",
+     "SELECT 'dbo.' + name + '.sp' AS item, 1 + 2 AS three FROM sysobjects WHERE name = 'Orders'",
+     {"item", "three"},
+     {{"dbo.Orders.sp", "3"}}},
+    {"TOP", "SELECT TOP 1 name FROM sysobjects WHERE xtype = 'U' ORDER BY name DESC", {"name"}, {{"Orders"}}},
+    {"xtype of a procedure reads as char(2)",
+     "SELECT xtype FROM sysobjects WHERE name = 'uspListOrders'",
+     {"xtype"},
      {{"P "}}},
 };
 

@@ -25,7 +25,8 @@ TEST_F(LocalDbFixture, ConcurrentSessionsCreateObjectsWithoutConflicts)
                 }();
                 for (int i = 0; i < kEach; ++i) {
                     session->execute(QStringLiteral("CREATE PROCEDURE usp_%1_%2 AS SELECT 1").arg(t).arg(i));
-                    session->execute(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'usp_%1_%2'").arg(t).arg(i));
+                    session->execute(
+                        QStringLiteral("SELECT id FROM sysobjects WHERE name = 'usp_%1_%2'").arg(t).arg(i));
                 }
             } catch (const std::exception &) {
                 ++failures;

@@ -44,7 +44,8 @@ TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
 
 TEST_F(Ddl, ModuleTextIsKeptAsSubmitted)
 {
-    const QString text = QStringLiteral("-- leading comment\r\n\r\nCREATE   VIEW [dbo].[vwA]\r\nAS\r\n\tSELECT 1 AS one  \r\n\r\n");
+    const QString text =
+        QStringLiteral("-- leading comment\r\n\r\nCREATE   VIEW [dbo].[vwA]\r\nAS\r\n\tSELECT 1 AS one  \r\n\r\n");
     run(text);
     EXPECT_EQ(textOf(QStringLiteral("vwA")), text);
     EXPECT_EQ(textOf(QStringLiteral("[dbo].[vwA]")), text);
@@ -91,6 +92,9 @@ TEST_F(Ddl, HelpTextSplitsLinesLongerThan255Characters)
 TEST_F(Ddl, HelpTextColumnIsNamedText)
 {
     run(QStringLiteral("CREATE PROC uspA AS SELECT 1"));
+    for (const char *call : {"EXEC master..sp_helptext 'uspA'", "EXECUTE [dbo].[sp_helptext] @objname = N'dbo.uspA'",
+                             "exec sp_helptext uspA"})
+        EXPECT_EQ(texts(rows(QString::fromUtf8(call))), (QList<QStringList>{{"CREATE PROC uspA AS SELECT 1"}})) << call;
     const BatchResult result = run(QStringLiteral("sp_helptext 'uspA'"));
     ASSERT_EQ(result.items.size(), 1);
     ASSERT_EQ(result.items[0].columns.size(), 1);
@@ -204,4 +208,25 @@ TEST_F(Ddl, SessionsOfTheSameDatabaseSeeEachOthersObjects)
     } catch (const ServerError &e) {
         EXPECT_EQ(e.message().number, 2714);
     }
+}
+
+TEST_F(Ddl, HeaderOptionsAreAccepted)
+{
+    const char *const batches[] = {
+        "CREATE PROCEDURE uspOpt1 @a int = -1, @b varchar(max) = 'x' WITH RECOMPILE, ENCRYPTION AS SELECT 1",
+        "CREATE PROC uspOpt2 (@a int OUT) WITH EXECUTE AS OWNER FOR REPLICATION AS SELECT 1",
+        "CREATE VIEW vwOpt (a, b) WITH SCHEMABINDING AS SELECT 1 AS a, 2 AS b",
+        "CREATE FUNCTION fnOpt () RETURNS nvarchar(10) WITH SCHEMABINDING AS BEGIN RETURN N'x' END",
+        "CREATE TRIGGER trOpt ON T WITH ENCRYPTION AFTER UPDATE, DELETE NOT FOR REPLICATION AS PRINT 1",
+    };
+    run(QStringLiteral("CREATE TABLE T (a int)"));
+    for (const char *batch : batches)
+        EXPECT_TRUE(run(QString::fromUtf8(batch)).items.isEmpty()) << batch;
+    EXPECT_EQ(count(QStringLiteral("name LIKE '%Opt%'")), 5);
+    EXPECT_EQ(
+        texts(rows(QStringLiteral("SELECT length FROM syscolumns WHERE id = OBJECT_ID('uspOpt1') ORDER BY colid"))),
+        (QList<QStringList>{{"4"}, {"-1"}}));
+    const BatchResult printed = run(QStringLiteral("PRINT 'a' + 'b'"));
+    ASSERT_EQ(printed.items.size(), 1);
+    EXPECT_EQ(printed.items[0].message.text, QStringLiteral("ab"));
 }

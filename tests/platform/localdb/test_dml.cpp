@@ -29,10 +29,12 @@ protected:
 
 TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
 {
-    EXPECT_EQ(counts(run(QStringLiteral("INSERT INTO dbo.Customers (Name, City) VALUES (N'Ann', 'Oslo'), (N'Bob', NULL)"))),
-              QList<qint64>{2});
+    EXPECT_EQ(
+        counts(run(QStringLiteral("INSERT INTO dbo.Customers (Name, City) VALUES (N'Ann', 'Oslo'), (N'Bob', NULL)"))),
+        QList<qint64>{2});
     EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET City = 'Bergen' WHERE Name = 'BOB'"))), QList<qint64>{1});
-    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET Balance = 1.5 WHERE City = 'Nowhere'"))), QList<qint64>{0});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Customers SET Balance = 1.5 WHERE City = 'Nowhere'"))),
+              QList<qint64>{0});
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT CustomerID, Name, City, Balance FROM Customers ORDER BY CustomerID"))),
               (QList<QStringList>{{"1", "Ann", "Oslo", "NULL"}, {"2", "Bob", "Bergen", "NULL"}}));
     EXPECT_EQ(counts(run(QStringLiteral("DELETE FROM Customers WHERE CustomerID = 1"))), QList<qint64>{1});
@@ -42,8 +44,9 @@ TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
 
 TEST_F(Dml, NoCountLeavesOutRowCounts)
 {
-    const BatchResult r = run(QStringLiteral("SET NOCOUNT ON\nINSERT INTO Orders (OrderID, CustomerID) VALUES (1, 7)\n"
-                                             "SET NOCOUNT OFF\nINSERT INTO Orders (OrderID, CustomerID) VALUES (2, 7)"));
+    const BatchResult r =
+        run(QStringLiteral("SET NOCOUNT ON\nINSERT INTO Orders (OrderID, CustomerID) VALUES (1, 7)\n"
+                           "SET NOCOUNT OFF\nINSERT INTO Orders (OrderID, CustomerID) VALUES (2, 7)"));
     EXPECT_EQ(counts(r), QList<qint64>{1});
     run(QStringLiteral("TRUNCATE TABLE Orders"));
     EXPECT_TRUE(rows(QStringLiteral("SELECT OrderID FROM Orders")).isEmpty());
@@ -75,4 +78,43 @@ TEST_F(Dml, WritesThatTheServerRefuses)
                                      "'KovraTest.dbo.Orders'; column does not allow nulls. INSERT fails."));
     m = fail(QStringLiteral("DELETE FROM NoTable"));
     EXPECT_EQ(m.number, 208);
+}
+
+TEST_F(Dml, ViewsReadAsTheirQueryOverCurrentRows)
+{
+    run(QStringLiteral(
+        "INSERT INTO Customers (Name) VALUES ('Ann')\nINSERT INTO Orders (OrderID, CustomerID) VALUES (7, 1)"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT Name, OrderID FROM dbo.vwCustomerOrders"))),
+              (QList<QStringList>{{"Ann", "7"}}));
+    run(QStringLiteral("INSERT INTO Orders (OrderID, CustomerID) VALUES (8, 1)"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT v.OrderID FROM vwCustomerOrders v WHERE v.OrderID > 7"))),
+              (QList<QStringList>{{"8"}}));
+    EXPECT_EQ(fail(QStringLiteral("SELECT * FROM fnOrdersOf")).number, 40517);
+}
+
+TEST_F(Dml, DynamicTextRunsAsItsOwnBatch)
+{
+    const BatchResult r =
+        run(QStringLiteral("IF NOT EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspDyn]'))\nBEGIN\n"
+                           "EXEC dbo.sp_executesql @statement = N'CREATE PROCEDURE uspDyn AS SELECT ''x'''\nEXEC "
+                           "('PRINT ''made''')\nEND"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].message.text, QStringLiteral("made"));
+    EXPECT_EQ(texts(rows(QStringLiteral("sp_helptext uspDyn"))),
+              (QList<QStringList>{{"CREATE PROCEDURE uspDyn AS SELECT 'x'"}}));
+    EXPECT_TRUE(run(QStringLiteral("IF NOT EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspDyn]')) "
+                                   "EXEC ('PRINT ''again''') ELSE PRINT 'exists'"))
+                    .items[0]
+                    .message.text == QStringLiteral("exists"));
+}
+
+TEST_F(Dml, CreateDatabaseAndUse)
+{
+    run(QStringLiteral("CREATE DATABASE Second"));
+    EXPECT_EQ(fail(QStringLiteral("CREATE DATABASE second")).number, 1801);
+    run(QStringLiteral("USE Second\nCREATE TABLE Only (a int)"));
+    EXPECT_EQ(m_session->database(), QStringLiteral("Second"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT name FROM KovraTest.dbo.sysobjects WHERE name = 'Orders' UNION ALL "
+                                        "SELECT name FROM Second..sysobjects WHERE xtype = 'U'"))),
+              (QList<QStringList>{{"Orders"}, {"Only"}}));
 }

@@ -76,11 +76,13 @@ TEST_F(LocalDbFixture, SqlLoginOpensWithItsPasswordAndFailsWithAnother)
 
 TEST_F(LocalDbFixture, CreatedProcedureIsListedAndItsTextReadBack)
 {
-    const QString text = QStringLiteral("CREATE PROCEDURE uspOrders @CustomerID int, @Name nvarchar(40) = NULL OUTPUT\r\n"
-                                        "AS\r\nSELECT 1\r\n");
+    const QString text =
+        QStringLiteral("CREATE PROCEDURE uspOrders @CustomerID int, @Name nvarchar(40) = NULL OUTPUT\r\n"
+                       "AS\r\nSELECT 1\r\n");
     EXPECT_TRUE(run(text).items.isEmpty());
-    const auto listed = rows(QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 "
-                                            "AND category <> 2 ORDER BY name"));
+    const auto listed =
+        rows(QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 "
+                            "AND category <> 2 ORDER BY name"));
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0][1].toString(), QStringLiteral("uspOrders"));
     EXPECT_GT(listed[0][0].toInt(), 0);
@@ -101,9 +103,9 @@ TEST(LocalDbNames, ServerNamesSelectInstances)
         bool embedded;
         const char *instance;
     };
-    const Case cases[] = {{"(localdb)", true, "default"},      {"(LocalDB)\\Projects", true, "Projects"},
-                          {"(localdb)\\", true, "default"},    {"(localdb)x", false, ""},
-                          {"myserver", false, ""},            {"myserver\\(localdb)", false, ""}};
+    const Case cases[] = {{"(localdb)", true, "default"},   {"(LocalDB)\\Projects", true, "Projects"},
+                          {"(localdb)\\", true, "default"}, {"(localdb)x", false, ""},
+                          {"myserver", false, ""},          {"myserver\\(localdb)", false, ""}};
     for (const Case &c : cases) {
         const QString server = QString::fromUtf8(c.server);
         EXPECT_EQ(isEmbeddedServerName(server), c.embedded) << c.server;
@@ -136,7 +138,8 @@ TEST_F(LocalDbFixture, LoginsKeepOnlySaltedHashes)
 {
     createLogin(QStringLiteral("(localdb)"), QStringLiteral("a"), QStringLiteral("same password"));
     createLogin(QStringLiteral("(localdb)"), QStringLiteral("b"), QStringLiteral("same password"));
-    const auto r = rows(QStringLiteral("SELECT name, password FROM master.dbo.syslogins WHERE isntname = 0 ORDER BY name"));
+    const auto r =
+        rows(QStringLiteral("SELECT name, password FROM master.dbo.syslogins WHERE isntname = 0 ORDER BY name"));
     EXPECT_EQ(texts(r), (QList<QStringList>{{"a", "NULL"}, {"b", "NULL"}}));
     QFile master(dataFolder() + QStringLiteral("/default/master.sqlite"));
     ASSERT_TRUE(master.open(QIODevice::ReadOnly));

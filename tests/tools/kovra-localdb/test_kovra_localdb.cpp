@@ -39,7 +39,8 @@ protected:
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     QString writeScript(const QString &text)
@@ -57,7 +58,8 @@ protected:
 
 QStringList names(Session &session, const QString &where)
 {
-    const BatchResult r = session.execute(QStringLiteral("SELECT name FROM sysobjects WHERE %1 ORDER BY name").arg(where));
+    const BatchResult r =
+        session.execute(QStringLiteral("SELECT name FROM sysobjects WHERE %1 ORDER BY name").arg(where));
     QStringList out;
     for (const QVariantList &row : r.items[0].rows)
         out << row[0].toString();
@@ -98,8 +100,9 @@ TEST_F(KovraLocalDbTool, CreatesADatabaseFromTheSampleScript)
     EXPECT_EQ(names(*session, QStringLiteral("xtype = 'P'")),
               (QStringList{QStringLiteral("uspGetCustomer"), QStringLiteral("uspListOrders")}));
     EXPECT_EQ(names(*session, QStringLiteral("xtype = 'V'")), QStringList{QStringLiteral("vwCustomerOrders")});
-    EXPECT_EQ(names(*session, QStringLiteral("xtype IN ('FN', 'IF', 'TF')")),
-              (QStringList{QStringLiteral("fnBigOrders"), QStringLiteral("fnOrderCount"), QStringLiteral("fnOrdersOf")}));
+    EXPECT_EQ(
+        names(*session, QStringLiteral("xtype IN ('FN', 'IF', 'TF')")),
+        (QStringList{QStringLiteral("fnBigOrders"), QStringLiteral("fnOrderCount"), QStringLiteral("fnOrdersOf")}));
     EXPECT_EQ(names(*session, QStringLiteral("xtype = 'TR'")),
               (QStringList{QStringLiteral("trOrdersDelete"), QStringLiteral("trOrdersInsert")}));
     EXPECT_EQ(names(*session, QStringLiteral("xtype = 'U'")),
@@ -109,9 +112,10 @@ TEST_F(KovraLocalDbTool, CreatesADatabaseFromTheSampleScript)
 TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
 {
     ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
-    const QString path = writeScript(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1\nGO\n-- again\n\n"
-                                                    "PRINT 'before'\nCREATE TABLE T (a int)\nCREATE TABLE T (a int)\nGO\n"
-                                                    "PRINT 'never'\n"));
+    const QString path =
+        writeScript(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1\nGO\n-- again\n\n"
+                                   "PRINT 'before'\nCREATE TABLE T (a int)\nCREATE TABLE T (a int)\nGO\n"
+                                   "PRINT 'never'\n"));
     const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("Msg 2714, Level 16, State 1, Server (localdb), Line 7\n"
@@ -134,7 +138,8 @@ TEST_F(KovraLocalDbTool, LoginPasswordComesFromStandardInput)
     EXPECT_THROW(Session::open(options), ServerError);
 
     const QString path = writeScript(QStringLiteral("SELECT name FROM sysdatabases WHERE name = 'Shop'\n"));
-    r = tool({QStringLiteral("run"), QStringLiteral("-U"), QStringLiteral("builder"), path}, QByteArray(" pass word \n"));
+    r = tool({QStringLiteral("run"), QStringLiteral("-U"), QStringLiteral("builder"), path},
+             QByteArray(" pass word \n"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("name\nShop\n(1 row affected)\n"));
     r = tool({QStringLiteral("run"), QStringLiteral("-U"), QStringLiteral("builder"), path}, QByteArray("wrong\n"));
@@ -146,8 +151,42 @@ TEST_F(KovraLocalDbTool, LoginPasswordComesFromStandardInput)
 TEST_F(KovraLocalDbTool, NamedInstancesAreSeparate)
 {
     const QString other = QStringLiteral("(localdb)\\Other");
-    ASSERT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("create-database"), QStringLiteral("Alpha")}).exitCode, 0);
-    EXPECT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("list-databases")}).out, QStringLiteral("master\nAlpha\n"));
+    ASSERT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("create-database"), QStringLiteral("Alpha")}).exitCode,
+              0);
+    EXPECT_EQ(tool({QStringLiteral("-S"), other, QStringLiteral("list-databases")}).out,
+              QStringLiteral("master\nAlpha\n"));
     EXPECT_EQ(tool({QStringLiteral("list-databases")}).out, QStringLiteral("master\n"));
     EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QStringLiteral("default\nother\n"));
+}
+
+TEST_F(KovraLocalDbTool, ScriptsOfTwoProcessesRunAtOnce)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    QList<QProcess *> processes;
+    for (int p = 0; p < 2; ++p) {
+        QString script;
+        for (int i = 0; i < 40; ++i)
+            script += QStringLiteral("CREATE PROCEDURE usp_%1_%2 AS SELECT %2\nGO\n").arg(p).arg(i);
+        const QString path = m_dir.filePath(QStringLiteral("script%1.sql").arg(p));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        auto *process = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
+        process->setProcessEnvironment(env);
+        processes << process;
+        process->start(QStringLiteral(KOVRA_LOCALDB_TOOL),
+                       {QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    }
+    for (QProcess *process : processes) {
+        EXPECT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        delete process;
+    }
+    ConnectOptions options;
+    options.trusted = true;
+    options.database = QStringLiteral("Shop");
+    EXPECT_EQ(names(*Session::open(options), QStringLiteral("xtype = 'P'")).size(), 80);
 }
