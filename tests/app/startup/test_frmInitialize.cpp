@@ -2,6 +2,7 @@
 #include "core/model/KOVRADatabase.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingMainWindow.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QLabel>
@@ -10,24 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Records what the main window is asked to do, so that an opening can be seen without windows.
-class NullMainWindow : public KOVRAMainWindow
-{
-public:
-    void SetLoading(bool) override {}
-    void Init(KOVRADatabase *) override {}
-    void InitDBT(qint32) override {}
-    void SetCaption(const QString &c) override { caption = c; }
-    void SetHeight(qint32) override {}
-    void SetWidth(qint32) override {}
-    void SetWindowState(qint32) override {}
-    void SetDatabaseTreeVisible(bool) override {}
-    void SetExtraPanelVisible(bool) override {}
-    void SetVisible(bool v) override { visible = v; }
-    void CheckProjectSyncInfo() override {}
-    QString caption;
-    bool visible = false;
-};
 
 class StartUp : public ::testing::Test
 {
@@ -57,7 +40,7 @@ protected:
 
     ScopedScriptedUI m_ui;
     ProjectEnvironment m_env;
-    NullMainWindow m_window;
+    RecordingMainWindow m_window;
     int m_browserShown = 0;
 };
 } // namespace
@@ -87,7 +70,7 @@ TEST_F(StartUp, DefaultProjectOpensIntoTheMainWindow)
     EXPECT_TRUE(shown.contains(QStringLiteral("Opening Most Recent Project - Connecting to SQL")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Opening Most Recent Project - Connecting to VSS")));
     EXPECT_EQ(shown.last(), QStringLiteral("Opening Most Recent Project"));
-    EXPECT_EQ(m_window.caption, QStringLiteral("Sales - KOVRA"));
+    EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
     EXPECT_TRUE(m_window.visible);
     EXPECT_EQ(m_browserShown, 0);
 }

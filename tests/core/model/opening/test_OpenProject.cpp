@@ -1,24 +1,8 @@
 #include "core/model/DatabaseFixture.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingMainWindow.h"
 
 namespace {
-// Records every call the database object makes on the main window, in order.
-class RecordingMainWindow : public KOVRAMainWindow
-{
-public:
-    void SetLoading(bool v) override { calls << QStringLiteral("Loading=%1").arg(v ? "true" : "false"); }
-    void Init(KOVRADatabase *) override { calls << QStringLiteral("Init"); }
-    void InitDBT(qint32 w) override { calls << QStringLiteral("InitDBT(%1)").arg(w); }
-    void SetCaption(const QString &c) override { calls << QStringLiteral("Caption=") + c; }
-    void SetHeight(qint32 v) override { calls << QStringLiteral("Height=%1").arg(v); }
-    void SetWidth(qint32 v) override { calls << QStringLiteral("Width=%1").arg(v); }
-    void SetWindowState(qint32 v) override { calls << QStringLiteral("State=%1").arg(v); }
-    void SetDatabaseTreeVisible(bool v) override { calls << QStringLiteral("DBTVisible=%1").arg(v ? "true" : "false"); }
-    void SetExtraPanelVisible(bool v) override { calls << QStringLiteral("ExtraVisible=%1").arg(v ? "true" : "false"); }
-    void SetVisible(bool v) override { calls << QStringLiteral("Visible=%1").arg(v ? "true" : "false"); }
-    void CheckProjectSyncInfo() override { calls << QStringLiteral("CheckSync"); }
-    QStringList calls;
-};
 
 class OpenProjectTest : public DatabaseFixture
 {
