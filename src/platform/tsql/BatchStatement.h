@@ -1,0 +1,28 @@
+#pragma once
+
+namespace tsql {
+
+enum class StatementKind {
+    Select, Insert, Update, Delete, Merge,
+    Declare, Set, If, While, Block, TryCatch, Break, Continue, Return, Goto, Label, WaitFor,
+    Execute, ExecuteAs, Revert, Print, Raiserror, Throw,
+    BeginTransaction, Commit, Rollback, Save,
+    Open, Fetch, Close, Deallocate,
+    Use, Grant, Deny, Revoke,
+    CreateTable, AlterTable, CreateIndex, Drop, Truncate, CreateUser, CreateRole, AlterRole, CreateSchema,
+    CreateProcedure, AlterProcedure, CreateView, AlterView, CreateFunction, AlterFunction, CreateTrigger,
+    AlterTrigger
+};
+
+// One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,
+// and so does a CREATE PROCEDURE with its whole body). Token positions index the list the lexer
+// produced for the batch; the trailing semicolon, if any, belongs to the statement.
+struct BatchStatement
+{
+    StatementKind kind = StatementKind::Select;
+    int firstToken = 0;
+    int lastToken = 0;
+    int line = 1; // line of the first token, from 1
+};
+
+} // namespace tsql

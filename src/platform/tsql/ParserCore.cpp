@@ -1,0 +1,339 @@
+#include "platform/tsql/Parser.h"
+
+#include <cstring>
+
+namespace tsql {
+
+Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
+    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
+{
+}
+
+std::optional<SyntaxError> Parser::parse()
+{
+    try {
+        while (true) {
+            while (acceptOp(";")) {
+            }
+            if (atEnd())
+                break;
+            BatchStatement statement;
+            statement.firstToken = m_pos;
+            statement.line = cur().line;
+            m_firstStatement = m_statements.isEmpty();
+            statement.kind = parseStatement();
+            acceptOp(";");
+            statement.lastToken = m_pos - 1;
+            m_statements.append(statement);
+        }
+    } catch (const Failure &failure) {
+        return failure.error;
+    }
+    return m_lexError;
+}
+
+const Token &Parser::at(int ahead) const
+{
+    return m_tokens[std::min(m_pos + ahead, m_last)];
+}
+
+void Parser::advance()
+{
+    if (m_pos < m_last)
+        ++m_pos;
+}
+
+bool Parser::isWord(const char *upper, int ahead) const
+{
+    const Token &t = at(ahead);
+    return t.kind == TokenKind::Word && t.upper == QLatin1StringView(upper);
+}
+
+bool Parser::acceptWord(const char *upper)
+{
+    if (!isWord(upper))
+        return false;
+    advance();
+    return true;
+}
+
+void Parser::expectWord(const char *upper)
+{
+    if (!acceptWord(upper))
+        fail();
+}
+
+bool Parser::isOp(const char *op, int ahead) const
+{
+    const Token &t = at(ahead);
+    return t.kind == TokenKind::Operator && t.text == QLatin1StringView(op);
+}
+
+bool Parser::acceptOp(const char *op)
+{
+    if (!isOp(op))
+        return false;
+    advance();
+    return true;
+}
+
+void Parser::expectOp(const char *op)
+{
+    if (!acceptOp(op))
+        fail();
+}
+
+bool Parser::isName(int ahead) const
+{
+    const Token &t = at(ahead);
+    return (t.kind == TokenKind::Word && !t.reserved) || t.kind == TokenKind::QuotedName;
+}
+
+void Parser::fail() const
+{
+    int index = m_pos;
+    if (atEnd()) {
+        if (m_lexError)
+            throw Failure{*m_lexError};
+        if (index == 0)
+            failWith(102, QStringLiteral("Incorrect syntax near ''."), 1);
+        index = m_pos - 1;
+    }
+    const Token &t = m_tokens[index];
+    if (t.kind == TokenKind::Word && t.reserved)
+        failWith(156, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(t.text), t.line);
+    failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.value()), t.line);
+}
+
+void Parser::failWith(int number, const QString &text, int line) const
+{
+    throw Failure{SyntaxError{number, 15, 1, line, text}};
+}
+
+void Parser::failNotFirst(const char *statement, int line) const
+{
+    failWith(111, QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
+             line);
+}
+
+// Skips a parenthesised group whose contents this checker does not analyse (query hints, index
+// options), requiring the parentheses to balance.
+void Parser::skipBalanced()
+{
+    expectOp("(");
+    int depth = 1;
+    while (depth > 0) {
+        if (atEnd())
+            fail();
+        if (isOp("("))
+            ++depth;
+        else if (isOp(")"))
+            --depth;
+        advance();
+    }
+}
+
+// Parses the statements of a block or routine body, each with an optional semicolon. Stops at the
+// end of the batch or, when untilEndKeyword is set, before END. Returns how many were read.
+int Parser::parseStatementList(bool untilEndKeyword)
+{
+    ++m_depth;
+    int count = 0;
+    while (true) {
+        while (acceptOp(";")) {
+        }
+        if (atEnd() || (untilEndKeyword && isWord("END")))
+            break;
+        parseStatement();
+        ++count;
+    }
+    --m_depth;
+    return count;
+}
+
+// The single statement that IF, ELSE and WHILE control.
+void Parser::parseBlockOrStatement()
+{
+    ++m_depth;
+    parseStatement();
+    acceptOp(";");
+    --m_depth;
+}
+
+StatementKind Parser::parseStatement()
+{
+    const Token &t = cur();
+    if (isOp("(")) {
+        parseQueryExpression();
+        return StatementKind::Select;
+    }
+    if (t.kind != TokenKind::Word)
+        fail();
+    if (!t.reserved) {
+        if (isOp(":", 1)) {
+            advance();
+            advance();
+            return StatementKind::Label;
+        }
+        if (t.upper == u"THROW")
+            return parseThrow();
+        fail();
+    }
+    const QString &u = t.upper;
+    if (u == u"SELECT") {
+        parseQueryExpression();
+        return StatementKind::Select;
+    }
+    if (u == u"WITH")
+        return parseWith();
+    if (u == u"INSERT")
+        return parseInsert();
+    if (u == u"UPDATE")
+        return parseUpdate();
+    if (u == u"DELETE")
+        return parseDelete();
+    if (u == u"MERGE")
+        return parseMerge();
+    if (u == u"DECLARE")
+        return parseDeclare();
+    if (u == u"SET")
+        return parseSet();
+    if (u == u"IF")
+        return parseIf();
+    if (u == u"WHILE")
+        return parseWhile();
+    if (u == u"BEGIN")
+        return parseBegin();
+    if (u == u"BREAK" || u == u"CONTINUE") {
+        advance();
+        return u == u"BREAK" ? StatementKind::Break : StatementKind::Continue;
+    }
+    if (u == u"RETURN")
+        return parseReturn();
+    if (u == u"GOTO") {
+        advance();
+        parseIdentifier();
+        return StatementKind::Goto;
+    }
+    if (u == u"EXEC" || u == u"EXECUTE")
+        return parseExecute();
+    if (u == u"REVERT") {
+        advance();
+        return StatementKind::Revert;
+    }
+    if (u == u"PRINT") {
+        advance();
+        parseScalar();
+        return StatementKind::Print;
+    }
+    if (u == u"RAISERROR")
+        return parseRaiserror();
+    if (u == u"COMMIT")
+        return parseTransaction(StatementKind::Commit);
+    if (u == u"ROLLBACK")
+        return parseTransaction(StatementKind::Rollback);
+    if (u == u"SAVE")
+        return parseTransaction(StatementKind::Save);
+    if (u == u"OPEN")
+        return parseCursorStatement(StatementKind::Open);
+    if (u == u"CLOSE")
+        return parseCursorStatement(StatementKind::Close);
+    if (u == u"DEALLOCATE")
+        return parseCursorStatement(StatementKind::Deallocate);
+    if (u == u"FETCH")
+        return parseFetch();
+    if (u == u"WAITFOR")
+        return parseWaitFor();
+    if (u == u"USE") {
+        advance();
+        parseIdentifier();
+        return StatementKind::Use;
+    }
+    if (u == u"GRANT")
+        return parsePermission(StatementKind::Grant);
+    if (u == u"DENY")
+        return parsePermission(StatementKind::Deny);
+    if (u == u"REVOKE")
+        return parsePermission(StatementKind::Revoke);
+    if (u == u"CREATE")
+        return parseCreate();
+    if (u == u"ALTER")
+        return parseAlter();
+    if (u == u"DROP")
+        return parseDrop();
+    if (u == u"TRUNCATE")
+        return parseTruncate();
+    fail();
+}
+
+void Parser::parseIdentifier()
+{
+    if (!isName())
+        fail();
+    advance();
+}
+
+// A name of up to four parts (server.database.schema.object); a part may be empty (db..name).
+void Parser::parseObjectName()
+{
+    parseIdentifier();
+    for (int parts = 1; parts < 4 && isOp("."); ++parts) {
+        advance();
+        if (!isOp("."))
+            parseIdentifier();
+    }
+}
+
+// name [, name ...] in parentheses.
+void Parser::parseNameList()
+{
+    expectOp("(");
+    do {
+        parseIdentifier();
+    } while (acceptOp(","));
+    expectOp(")");
+}
+
+void Parser::parseDataType()
+{
+    if (acceptWord("DOUBLE")) {
+        expectWord("PRECISION");
+        return;
+    }
+    if (acceptWord("NATIONAL")) {
+        if (!acceptWord("CHARACTER") && !acceptWord("CHAR"))
+            fail();
+        acceptWord("VARYING");
+    } else {
+        parseObjectName();
+    }
+    if (acceptOp("(")) {
+        if (!acceptWord("MAX")) {
+            if (cur().kind != TokenKind::Integer)
+                fail();
+            advance();
+            if (acceptOp(",")) {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+            }
+        }
+        expectOp(")");
+    }
+}
+
+// [AS] alias; a string alias only where SQL Server allows one (select lists). True when an alias
+// was read.
+bool Parser::parseAlias(bool allowString)
+{
+    const bool as = acceptWord("AS");
+    if (isName() || (allowString && cur().kind == TokenKind::String)) {
+        advance();
+        return true;
+    }
+    if (as)
+        fail();
+    return false;
+}
+
+} // namespace tsql
