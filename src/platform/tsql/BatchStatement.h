@@ -8,7 +8,7 @@ enum class StatementKind {
     Execute, ExecuteAs, Revert, Print, Raiserror, Throw,
     BeginTransaction, Commit, Rollback, Save,
     Open, Fetch, Close, Deallocate,
-    Use, Grant, Deny, Revoke,
+    Use, Grant, Deny, Revoke, Dbcc, EnableTrigger, DisableTrigger,
     CreateTable, AlterTable, CreateIndex, Drop, Truncate, CreateUser, CreateRole, AlterRole, CreateSchema,
     CreateProcedure, AlterProcedure, CreateView, AlterView, CreateFunction, AlterFunction, CreateTrigger,
     AlterTrigger

@@ -141,6 +141,9 @@ private:
     StatementKind parseAlter();
     StatementKind parseDrop();
     StatementKind parseTruncate();
+    StatementKind parseDbcc();
+    StatementKind parseTriggerSwitch();
+    void parseNameOrAll();
     void parseCreateTable();
     void parseTableElements();
     void parseTableElement();

@@ -177,6 +177,8 @@ StatementKind Parser::parseStatement()
         }
         if (t.upper == u"THROW")
             return parseThrow();
+        if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
+            return parseTriggerSwitch();
         fail();
     }
     const QString &u = t.upper;
@@ -263,6 +265,8 @@ StatementKind Parser::parseStatement()
         return parseDrop();
     if (u == u"TRUNCATE")
         return parseTruncate();
+    if (u == u"DBCC")
+        return parseDbcc();
     fail();
 }
 

@@ -79,6 +79,48 @@ StatementKind Parser::parseDrop()
     return StatementKind::Drop;
 }
 
+// DBCC command [(arguments)] [WITH option, ...]
+StatementKind Parser::parseDbcc()
+{
+    expectWord("DBCC");
+    if (cur().kind != TokenKind::Word)
+        fail();
+    advance();
+    if (isOp("("))
+        skipBalanced();
+    if (acceptWord("WITH")) {
+        do {
+            parseIdentifier();
+        } while (acceptOp(","));
+    }
+    return StatementKind::Dbcc;
+}
+
+// ENABLE | DISABLE TRIGGER {name, ... | ALL} ON {table | DATABASE | ALL SERVER}
+StatementKind Parser::parseTriggerSwitch()
+{
+    const bool enable = isWord("ENABLE");
+    advance();
+    expectWord("TRIGGER");
+    parseNameOrAll();
+    expectWord("ON");
+    if (acceptWord("ALL"))
+        expectWord("SERVER");
+    else if (!acceptWord("DATABASE"))
+        parseObjectName();
+    return enable ? StatementKind::EnableTrigger : StatementKind::DisableTrigger;
+}
+
+// ALL, or a list of names.
+void Parser::parseNameOrAll()
+{
+    if (acceptWord("ALL"))
+        return;
+    do {
+        parseObjectName();
+    } while (acceptOp(","));
+}
+
 StatementKind Parser::parseTruncate()
 {
     expectWord("TRUNCATE");
@@ -353,20 +395,12 @@ void Parser::parseAlterTable()
             expectWord("NULL");
     } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
         expectWord("CONSTRAINT");
-        if (!acceptWord("ALL")) {
-            do {
-                parseIdentifier();
-            } while (acceptOp(","));
-        }
+        parseNameOrAll();
     } else {
         if (!acceptWord("ENABLE"))
             expectWord("DISABLE");
         expectWord("TRIGGER");
-        if (!acceptWord("ALL")) {
-            do {
-                parseIdentifier();
-            } while (acceptOp(","));
-        }
+        parseNameOrAll();
     }
 }
 

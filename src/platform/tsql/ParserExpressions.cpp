@@ -240,7 +240,10 @@ void Parser::parseCallArguments(const QString &function)
     }
     if (!acceptWord("DISTINCT"))
         acceptWord("ALL");
-    parseScalarList();
+    do {
+        if (!acceptWord("DEFAULT")) // a user function's parameter default
+            parseScalar();
+    } while (acceptOp(","));
     expectOp(")");
 }
 

@@ -225,6 +225,12 @@ void Parser::parseTablePrimary()
     }
     if (cur().kind == TokenKind::Variable) {
         advance();
+        if (isOp(".")) { // @doc.nodes('/a') AS t(c)
+            parseMethodCalls();
+            if (parseAlias(false) && isOp("("))
+                parseNameList();
+            return;
+        }
         parseAlias(false);
         return;
     }
