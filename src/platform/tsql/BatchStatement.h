@@ -9,7 +9,7 @@ enum class StatementKind {
     BeginTransaction, Commit, Rollback, Save,
     Open, Fetch, Close, Deallocate,
     Use, Grant, Deny, Revoke, Dbcc, EnableTrigger, DisableTrigger,
-    CreateTable, AlterTable, CreateIndex, Drop, Truncate, CreateUser, CreateRole, AlterRole, CreateSchema,
+    CreateTable, AlterTable, CreateIndex, AlterIndex, CreateType, CreateSynonym, UpdateStatistics, Drop, Truncate, CreateUser, CreateRole, AlterRole, CreateSchema,
     CreateProcedure, AlterProcedure, CreateView, AlterView, CreateFunction, AlterFunction, CreateTrigger,
     AlterTrigger
 };

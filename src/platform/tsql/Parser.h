@@ -158,6 +158,9 @@ private:
     void parseAlterTable();
     void parseCreateIndex();
     void parseCreateUser();
+    void parseCreateType();
+    StatementKind parseUpdateStatistics();
+    StatementKind parseImplicitExecute();
 
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);

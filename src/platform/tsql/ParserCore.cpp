@@ -167,9 +167,9 @@ StatementKind Parser::parseStatement()
         parseQueryExpression();
         return StatementKind::Select;
     }
-    if (t.kind != TokenKind::Word)
+    if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
         fail();
-    if (!t.reserved) {
+    if (t.kind == TokenKind::Word && !t.reserved) {
         if (isOp(":", 1)) {
             advance();
             advance();
@@ -179,8 +179,10 @@ StatementKind Parser::parseStatement()
             return parseThrow();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
-        fail();
+        return parseImplicitExecute();
     }
+    if (t.kind == TokenKind::QuotedName)
+        return parseImplicitExecute();
     const QString &u = t.upper;
     if (u == u"SELECT") {
         parseQueryExpression();

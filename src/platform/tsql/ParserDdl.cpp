@@ -25,13 +25,43 @@ StatementKind Parser::parseCreate()
         parseCreateUser();
         return StatementKind::CreateUser;
     }
+    if (acceptWord("TYPE")) {
+        parseCreateType();
+        return StatementKind::CreateType;
+    }
+    if (acceptWord("SYNONYM")) {
+        parseObjectName();
+        expectWord("FOR");
+        parseObjectName();
+        return StatementKind::CreateSynonym;
+    }
     const bool role = acceptWord("ROLE");
-    if (!role)
+    if (!role) {
+        if (isWord("SCHEMA") && (m_depth > 0 || !m_firstStatement))
+            failNotFirst("CREATE SCHEMA", line);
         expectWord("SCHEMA");
+    }
     parseIdentifier();
     if (acceptWord("AUTHORIZATION"))
         parseIdentifier();
     return role ? StatementKind::CreateRole : StatementKind::CreateSchema;
+}
+
+// CREATE TYPE name FROM base type [NULL | NOT NULL] or CREATE TYPE name AS TABLE (columns)
+void Parser::parseCreateType()
+{
+    parseObjectName();
+    if (acceptWord("AS")) {
+        expectWord("TABLE");
+        parseTableElements();
+        return;
+    }
+    expectWord("FROM");
+    parseDataType();
+    if (acceptWord("NOT"))
+        expectWord("NULL");
+    else
+        acceptWord("NULL");
 }
 
 StatementKind Parser::parseAlter()
@@ -43,6 +73,16 @@ StatementKind Parser::parseAlter()
     if (acceptWord("TABLE")) {
         parseAlterTable();
         return StatementKind::AlterTable;
+    }
+    if (acceptWord("INDEX")) {
+        if (!acceptWord("ALL"))
+            parseIdentifier();
+        expectWord("ON");
+        parseObjectName();
+        if (!acceptWord("REBUILD") && !acceptWord("REORGANIZE"))
+            expectWord("DISABLE");
+        parseStorageClauses();
+        return StatementKind::AlterIndex;
     }
     expectWord("ROLE");
     parseIdentifier();

@@ -74,6 +74,8 @@ void Parser::parseOutput()
 StatementKind Parser::parseUpdate()
 {
     expectWord("UPDATE");
+    if (isWord("STATISTICS"))
+        return parseUpdateStatistics();
     if (isWord("TOP"))
         parseTop();
     parseDmlTarget();
@@ -193,6 +195,31 @@ StatementKind Parser::parseMerge()
                  m_tokens[m_pos - 1].line);
     }
     return StatementKind::Merge;
+}
+
+// UPDATE STATISTICS table [statistics | (statistics, ...)] [WITH option, ...]
+StatementKind Parser::parseUpdateStatistics()
+{
+    expectWord("STATISTICS");
+    parseObjectName();
+    if (isOp("("))
+        parseNameList();
+    else if (isName())
+        advance();
+    if (acceptWord("WITH")) {
+        do {
+            if (cur().kind != TokenKind::Word)
+                fail();
+            advance();
+            if (acceptOp("="))
+                advance();
+            else if (cur().kind == TokenKind::Integer)
+                advance(); // SAMPLE n PERCENT | ROWS
+            if (cur().kind == TokenKind::Word && (isWord("PERCENT") || isWord("ROWS")))
+                advance();
+        } while (acceptOp(","));
+    }
+    return StatementKind::UpdateStatistics;
 }
 
 void Parser::parseOptionClause()

@@ -93,6 +93,13 @@ void Parser::continueScalar()
             parseIdentifier();
             continue;
         }
+        if (isWord("AT") && isWord("TIME", 1) && isWord("ZONE", 2)) {
+            advance();
+            advance();
+            advance();
+            parsePrimary();
+            continue;
+        }
         if (!isBinaryOperator(cur()))
             return;
         advance();
@@ -363,6 +370,10 @@ void Parser::parsePredicate()
         expectOp("(");
         parseQueryExpression();
         expectOp(")");
+        return;
+    }
+    if (acceptWord("CONTAINS") || acceptWord("FREETEXT")) {
+        skipBalanced();
         return;
     }
     if (isOp("(") && !startsQuery(1)) {

@@ -234,7 +234,8 @@ void Parser::parseTablePrimary()
         parseAlias(false);
         return;
     }
-    if (isWord("OPENXML") || isWord("OPENROWSET") || isWord("OPENQUERY") || isWord("OPENDATASOURCE")) {
+    if (isWord("OPENXML") || isWord("OPENROWSET") || isWord("OPENQUERY") || isWord("OPENDATASOURCE") ||
+        isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE")) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {

@@ -261,6 +261,21 @@ StatementKind Parser::parseExecute()
     return StatementKind::Execute;
 }
 
+// SQL Server runs a procedure named without EXEC when the call opens the batch ("sp_help t").
+// Anywhere else a bare name is a syntax error.
+StatementKind Parser::parseImplicitExecute()
+{
+    if (m_depth > 0 || !m_firstStatement)
+        fail();
+    parseObjectName();
+    if (startsExecuteArgument()) {
+        do {
+            parseExecuteArgument();
+        } while (acceptOp(","));
+    }
+    return StatementKind::Execute;
+}
+
 bool Parser::startsExecuteArgument() const
 {
     const Token &t = cur();

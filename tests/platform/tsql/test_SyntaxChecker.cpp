@@ -133,7 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "e & f | g ^ h % 2, COALESCE(a, b), NULLIF(a, 0), LEFT(s, 2), CURRENT_TIMESTAMP, USER_NAME()",
                   0, 0, kAccepted},
         BatchCase{"select a from t\r\nwhere b = 1\r\n", 0, 0, kAccepted},
-        BatchCase{"SELECT 1 SELECT 2 PRINT 3 ; ; SELECT 4", 0, 0, kAccepted}));
+        BatchCase{"SELECT 1 SELECT 2 PRINT 3 ; ; SELECT 4", 0, 0, kAccepted},
+        BatchCase{"sp_help 'dbo.Orders'\nSELECT 1", 0, 0, kAccepted},
+        BatchCase{"[dbo].[usp_Report] @From = '20240101', @Detail = 1", 0, 0, kAccepted},
+        BatchCase{"UPDATE STATISTICS dbo.Orders WITH FULLSCAN; UPDATE STATISTICS t (s1, s2) WITH SAMPLE 50 PERCENT", 0,
+                  0, kAccepted},
+        BatchCase{"CREATE TYPE dbo.OrderLineList AS TABLE (ProductID int NOT NULL, Quantity smallint NOT NULL); "
+                  "CREATE TYPE dbo.Phone FROM varchar(24) NOT NULL; CREATE SYNONYM dbo.Ord FOR dbo.Orders",
+                  0, 0, kAccepted},
+        BatchCase{"ALTER INDEX ALL ON dbo.Orders REBUILD WITH (ONLINE = ON); ALTER INDEX ix ON t REORGANIZE", 0, 0,
+                  kAccepted},
+        BatchCase{"SELECT d AT TIME ZONE 'UTC' FROM t WHERE CONTAINS(Notes, '\"rush\"') "
+                  "AND k IN (SELECT [KEY] FROM FREETEXTTABLE(t, Notes, 'late'))",
+                  0, 0, kAccepted},
+        BatchCase{"CREATE SCHEMA Sales AUTHORIZATION dbo", 0, 0, kAccepted}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, BatchTable,
@@ -217,7 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"DELETE FROM", 156, 1, "Incorrect syntax near the keyword 'FROM'."},
         BatchCase{"SELECT COUNT(*) FROM t HAVING", 156, 1, "Incorrect syntax near the keyword 'HAVING'."},
         BatchCase{"SELECT 1 UNION", 156, 1, "Incorrect syntax near the keyword 'UNION'."},
-        BatchCase{"CREATE TABLE t (a int PRIMARY)", 102, 1, "Incorrect syntax near ')'."}));
+        BatchCase{"CREATE TABLE t (a int PRIMARY)", 102, 1, "Incorrect syntax near ')'."},
+        BatchCase{"PRINT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'sp_help'."},
+        BatchCase{"SELECT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'dbo.Orders'."},
+        BatchCase{"PRINT 1\nCREATE SCHEMA Sales", 111, 2, "'CREATE SCHEMA' must be the first statement in a query batch."},
+        BatchCase{"UPDATE STATISTICS", 156, 1, "Incorrect syntax near the keyword 'STATISTICS'."},
+        BatchCase{"CREATE TYPE dbo.t AS TABLE", 156, 1, "Incorrect syntax near the keyword 'TABLE'."}));
 
 TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
 {
