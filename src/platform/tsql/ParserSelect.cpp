@@ -2,9 +2,27 @@
 
 namespace tsql {
 
+// True when a query begins `ahead` tokens on. A parenthesis may open a query term, as in
+// ((SELECT 1) UNION (SELECT 2)), or a scalar operand, as in ((SELECT 1) + 1): the token after
+// the matching parenthesis decides.
 bool Parser::startsQuery(int ahead) const
 {
-    return isWord("SELECT", ahead) || (isOp("(", ahead) && startsQuery(ahead + 1));
+    if (isWord("SELECT", ahead))
+        return true;
+    if (!isOp("(", ahead) || !startsQuery(ahead + 1))
+        return false;
+    int depth = 0;
+    int i = m_pos + ahead;
+    for (; i < m_last; ++i) {
+        const Token &t = m_tokens[i];
+        if (t.kind == TokenKind::Operator && t.text == u"(")
+            ++depth;
+        else if (t.kind == TokenKind::Operator && t.text == u")" && --depth == 0)
+            break;
+    }
+    const int after = i + 1 - m_pos;
+    return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) ||
+           isWord("ORDER", after) || isOp(")", after);
 }
 
 // Query terms joined by UNION [ALL], EXCEPT and INTERSECT, then ORDER BY with OFFSET/FETCH,

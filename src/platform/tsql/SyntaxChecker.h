@@ -3,6 +3,22 @@
 // The T-SQL syntax checker of the embedded server. It checks the grammar only: names need not
 // exist and variables need not be declared (SQL Server resolves them later), so messages such as
 // 137 or 208 are not its business.
+//
+// Errors, first one only, severity 15, state 1, line within the batch from 1:
+//   102  Incorrect syntax near '<token>'.            names and strings without their quotes
+//   156  Incorrect syntax near the keyword '<kw>'.   a reserved keyword, printed as written
+//   105  Unclosed quotation mark after the character string '<rest of batch>'.
+//   113  Missing end comment mark '*/'.
+//   111  'CREATE PROCEDURE' must be the first statement in a query batch.  (also VIEW, FUNCTION,
+//        TRIGGER, SCHEMA, and ALTER ...; on the line of CREATE or ALTER)
+//   195  '<word>' is not a recognized SET option.
+//   4145 An expression of non-boolean type specified in a context where a condition is expected,
+//        near '<token>'.
+//   10713 A MERGE statement must be terminated by a semi-colon (;).
+// A batch that ends too early (a missing END, an open parenthesis) is reported at its last token,
+// with that token's text and line. 105 and 113 carry the line on which the batch ends, as SQL
+// Server only notices them there; they are reported only when the grammar holds up to the
+// unclosed quote or comment, otherwise the earlier syntax error comes first.
 
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/SyntaxError.h"

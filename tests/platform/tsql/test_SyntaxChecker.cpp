@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"SELECT d AT TIME ZONE 'UTC' FROM t WHERE CONTAINS(Notes, '\"rush\"') "
                   "AND k IN (SELECT [KEY] FROM FREETEXTTABLE(t, Notes, 'late'))",
                   0, 0, kAccepted},
-        BatchCase{"CREATE SCHEMA Sales AUTHORIZATION dbo", 0, 0, kAccepted}));
+        BatchCase{"CREATE SCHEMA Sales AUTHORIZATION dbo", 0, 0, kAccepted},
+        BatchCase{"IF ((SELECT COUNT(*) FROM t) > 0) PRINT 1; SELECT ((SELECT 1) + 1), ((SELECT 1) UNION (SELECT 2)); "
+                  "SELECT * FROM t WHERE a IN ((SELECT 1)) AND (b IN (SELECT b FROM u))",
+                  0, 0, kAccepted}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, BatchTable,
