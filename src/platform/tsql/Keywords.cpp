@@ -1,7 +1,7 @@
 #include "platform/tsql/Keywords.h"
 
-#include <QSet>
-#include <QString>
+#include <algorithm>
+#include <vector>
 
 namespace tsql {
 
@@ -29,20 +29,19 @@ const char *const kReserved[] = {
     "UPDATE", "UPDATETEXT", "USE", "USER", "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH",
     "WRITETEXT"};
 
-QSet<QString> buildSet()
+std::vector<std::string_view> sortedKeywords()
 {
-    QSet<QString> set;
-    for (const char *word : kReserved)
-        set.insert(QString::fromLatin1(word));
-    return set;
+    std::vector<std::string_view> words(std::begin(kReserved), std::end(kReserved));
+    std::sort(words.begin(), words.end());
+    return words;
 }
 
 } // namespace
 
-bool isReservedKeyword(const QString &upper)
+bool isReservedKeyword(std::string_view upper)
 {
-    static const QSet<QString> set = buildSet();
-    return set.contains(upper);
+    static const std::vector<std::string_view> words = sortedKeywords();
+    return std::binary_search(words.begin(), words.end(), upper);
 }
 
 } // namespace tsql

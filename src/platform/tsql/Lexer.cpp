@@ -172,8 +172,30 @@ void Lexer::readWord(Token &token)
         ++end;
     token.kind = TokenKind::Word;
     token.text = m_text.mid(m_pos, end - m_pos);
-    token.upper = token.text.toUpper();
-    token.reserved = isReservedKeyword(token.upper);
+    // Keywords are ASCII: fold ASCII words into a small buffer, sharing the text when it is already
+    // in capitals (the usual way keywords are written), so most words cost no second allocation.
+    constexpr int kLongestKeyword = 32;
+    char folded[kLongestKeyword];
+    const int length = end - m_pos;
+    bool ascii = length <= kLongestKeyword;
+    bool changed = false;
+    for (int i = 0; ascii && i < length; ++i) {
+        const char16_t c = m_text[m_pos + i].unicode();
+        if (c >= 128) {
+            ascii = false;
+        } else if (c >= u'a' && c <= u'z') {
+            folded[i] = char(c - 32);
+            changed = true;
+        } else {
+            folded[i] = char(c);
+        }
+    }
+    if (!ascii) {
+        token.upper = token.text.toUpper();
+    } else {
+        token.upper = changed ? QString::fromLatin1(folded, length) : token.text;
+        token.reserved = isReservedKeyword(std::string_view(folded, size_t(length)));
+    }
     advance(end - m_pos);
 }
 
