@@ -9,9 +9,9 @@ enum class StatementKind {
     BeginTransaction, Commit, Rollback, Save,
     Open, Fetch, Close, Deallocate,
     Use, Grant, Deny, Revoke, Dbcc, EnableTrigger, DisableTrigger,
-    CreateTable, AlterTable, CreateIndex, AlterIndex, CreateType, CreateSynonym, UpdateStatistics, Drop, Truncate, CreateUser, CreateRole, AlterRole, CreateSchema,
+    CreateTable, AlterTable, CreateIndex, AlterIndex, CreateType, CreateSynonym, UpdateStatistics, Drop, Truncate, CreateUser, CreateLogin, CreateRole, AlterRole, CreateSchema,
     CreateProcedure, AlterProcedure, CreateView, AlterView, CreateFunction, AlterFunction, CreateTrigger,
-    AlterTrigger
+    AlterTrigger, CreateDefault, CreateRule
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

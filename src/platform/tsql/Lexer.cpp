@@ -47,7 +47,7 @@ bool isTwoCharOperator(QChar a, QChar b)
 
 } // namespace
 
-Lexer::Lexer(const QString &batch) : m_text(batch) {}
+Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier) {}
 
 void Lexer::advance(int count)
 {
@@ -134,7 +134,7 @@ QList<Token> Lexer::tokenize()
             token.kind = TokenKind::QuotedName;
             closed = readQuoted(token, u']');
         } else if (c == u'"') {
-            token.kind = TokenKind::QuotedName;
+            token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
             closed = readQuoted(token, u'"');
         } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (c == u'$' && (isDigit(next) || next == u'.'))) {
             readNumber(token);
@@ -280,6 +280,8 @@ QString Token::value() const
 {
     switch (kind) {
     case TokenKind::String:
+        if (text.startsWith(u'"'))
+            return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     case TokenKind::NString:
         return text.mid(2, text.size() - 3).replace(QStringLiteral("''"), QStringLiteral("'"));

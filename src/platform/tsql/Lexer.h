@@ -15,7 +15,9 @@ namespace tsql {
 class Lexer
 {
 public:
-    explicit Lexer(const QString &batch);
+    // With quotedIdentifier off (SET QUOTED_IDENTIFIER OFF in the session), "text" is a string
+    // literal rather than a name.
+    explicit Lexer(const QString &batch, bool quotedIdentifier = true);
 
     // The tokens of the batch, always ending with one End token (placed where lexing stopped).
     QList<Token> tokenize();
@@ -37,6 +39,7 @@ private:
     const QString &m_text;
     int m_pos = 0;
     int m_line = 1;
+    bool m_quotedIdentifier = true;
     std::optional<SyntaxError> m_error;
 };
 

@@ -158,6 +158,7 @@ private:
     void parseAlterTable();
     void parseCreateIndex();
     void parseCreateUser();
+    void parseCreateLogin();
     void parseCreateType();
     StatementKind parseUpdateStatistics();
     StatementKind parseImplicitExecute();

@@ -25,6 +25,26 @@ StatementKind Parser::parseCreate()
         parseCreateUser();
         return StatementKind::CreateUser;
     }
+    if (acceptWord("LOGIN")) {
+        parseCreateLogin();
+        return StatementKind::CreateLogin;
+    }
+    if (isWord("DEFAULT") || isWord("RULE")) {
+        // Bound defaults and rules: CREATE DEFAULT name AS value, CREATE RULE name AS condition.
+        // Like routines they must open their batch.
+        const bool rule = isWord("RULE");
+        if (m_depth > 0 || !m_firstStatement)
+            failNotFirst(rule ? "CREATE RULE" : "CREATE DEFAULT", line);
+        advance();
+        parseObjectName();
+        expectWord("AS");
+        if (rule)
+            parseCondition();
+        else
+            parseScalar();
+        expectEndOfBatch();
+        return rule ? StatementKind::CreateRule : StatementKind::CreateDefault;
+    }
     if (acceptWord("TYPE")) {
         parseCreateType();
         return StatementKind::CreateType;
@@ -99,7 +119,7 @@ StatementKind Parser::parseDrop()
     expectWord("DROP");
     static const char *const kinds[] = {"TABLE", "PROC",  "PROCEDURE", "VIEW",    "FUNCTION", "TRIGGER",
                                         "INDEX", "USER",  "ROLE",      "SCHEMA",  "TYPE",     "SYNONYM",
-                                        "DEFAULT", "RULE", "SEQUENCE"};
+                                        "DEFAULT", "RULE", "SEQUENCE", "LOGIN"};
     bool known = false;
     for (const char *kind : kinds)
         known = known || isWord(kind);
@@ -461,6 +481,29 @@ void Parser::parseCreateIndex()
     if (acceptWord("WHERE"))
         parseCondition();
     parseStorageClauses();
+}
+
+// CREATE LOGIN name {WITH PASSWORD = 'secret' [HASHED] [MUST_CHANGE] [, option = value ...] |
+// FROM WINDOWS [WITH DEFAULT_DATABASE = db, ...]}
+void Parser::parseCreateLogin()
+{
+    parseIdentifier();
+    if (acceptWord("FROM"))
+        expectWord("WINDOWS");
+    else if (!isWord("WITH"))
+        fail();
+    if (!acceptWord("WITH"))
+        return;
+    do {
+        parseIdentifier();
+        expectOp("=");
+        if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString || cur().kind == TokenKind::Binary)
+            advance();
+        else if (!acceptWord("ON") && !acceptWord("OFF"))
+            parseIdentifier();
+        while (acceptWord("HASHED") || acceptWord("MUST_CHANGE")) {
+        }
+    } while (acceptOp(","));
 }
 
 // CREATE USER name [FOR | FROM LOGIN login | WITHOUT LOGIN] [WITH DEFAULT_SCHEMA = schema, ...]

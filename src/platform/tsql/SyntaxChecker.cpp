@@ -5,10 +5,10 @@
 
 namespace tsql {
 
-ParsedBatch parseBatch(const QString &batch)
+ParsedBatch parseBatch(const QString &batch, const ParseOptions &options)
 {
     ParsedBatch result;
-    Lexer lexer(batch);
+    Lexer lexer(batch, options.quotedIdentifier);
     result.tokens = lexer.tokenize();
     Parser parser(result.tokens, lexer.error());
     result.error = parser.parse();
@@ -16,9 +16,9 @@ ParsedBatch parseBatch(const QString &batch)
     return result;
 }
 
-std::optional<SyntaxError> checkBatch(const QString &batch)
+std::optional<SyntaxError> checkBatch(const QString &batch, const ParseOptions &options)
 {
-    return parseBatch(batch).error;
+    return parseBatch(batch, options).error;
 }
 
 } // namespace tsql

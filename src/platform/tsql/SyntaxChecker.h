@@ -10,7 +10,7 @@
 //   105  Unclosed quotation mark after the character string '<rest of batch>'.
 //   113  Missing end comment mark '*/'.
 //   111  'CREATE PROCEDURE' must be the first statement in a query batch.  (also VIEW, FUNCTION,
-//        TRIGGER, SCHEMA, and ALTER ...; on the line of CREATE or ALTER)
+//        TRIGGER, SCHEMA, DEFAULT, RULE, and ALTER ...; on the line of CREATE or ALTER)
 //   195  '<word>' is not a recognized SET option.
 //   4145 An expression of non-boolean type specified in a context where a condition is expected,
 //        near '<token>'.
@@ -37,10 +37,16 @@ struct ParsedBatch
     std::optional<SyntaxError> error;  // the first error, as SQL Server would report it
 };
 
+// Session settings that change how a batch reads.
+struct ParseOptions
+{
+    bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: off makes "text" a string literal
+};
+
 // Parses one batch (no GO lines: the client splits at GO).
-ParsedBatch parseBatch(const QString &batch);
+ParsedBatch parseBatch(const QString &batch, const ParseOptions &options = {});
 
 // Checks one batch; nullopt when the grammar holds.
-std::optional<SyntaxError> checkBatch(const QString &batch);
+std::optional<SyntaxError> checkBatch(const QString &batch, const ParseOptions &options = {});
 
 } // namespace tsql

@@ -147,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "AND k IN (SELECT [KEY] FROM FREETEXTTABLE(t, Notes, 'late'))",
                   0, 0, kAccepted},
         BatchCase{"CREATE SCHEMA Sales AUTHORIZATION dbo", 0, 0, kAccepted},
+        BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
+        BatchCase{"CREATE RULE dbo.PositiveRule AS @value > 0 AND @value < 1000;", 0, 0, kAccepted},
+        BatchCase{"CREATE LOGIN clerk WITH PASSWORD = 'S3cret!' MUST_CHANGE, CHECK_POLICY = ON, "
+                  "DEFAULT_DATABASE = OrderEntry; DROP LOGIN old_clerk; CREATE LOGIN [DOMAIN\\joe] FROM WINDOWS",
+                  0, 0, kAccepted},
         BatchCase{"IF ((SELECT COUNT(*) FROM t) > 0) PRINT 1; SELECT ((SELECT 1) + 1), ((SELECT 1) UNION (SELECT 2)); "
                   "SELECT * FROM t WHERE a IN ((SELECT 1)) AND (b IN (SELECT b FROM u))",
                   0, 0, kAccepted}));
@@ -238,7 +243,32 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"SELECT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'dbo.Orders'."},
         BatchCase{"PRINT 1\nCREATE SCHEMA Sales", 111, 2, "'CREATE SCHEMA' must be the first statement in a query batch."},
         BatchCase{"UPDATE STATISTICS", 156, 1, "Incorrect syntax near the keyword 'STATISTICS'."},
+        BatchCase{"EXEC sp_unbindrule 'dbo.t.a'\nCREATE RULE r AS @v > 0", 111, 2,
+                  "'CREATE RULE' must be the first statement in a query batch."},
+        BatchCase{"SELECT 1\nCREATE DEFAULT d AS 0", 111, 2,
+                  "'CREATE DEFAULT' must be the first statement in a query batch."},
+        BatchCase{"CREATE DEFAULT d AS 0\nSELECT 1", 156, 2, "Incorrect syntax near the keyword 'SELECT'."},
+        BatchCase{"CREATE LOGIN x", 102, 1, "Incorrect syntax near 'x'."},
         BatchCase{"CREATE TYPE dbo.t AS TABLE", 156, 1, "Incorrect syntax near the keyword 'TABLE'."}));
+
+TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
+{
+    const QString batch = QStringLiteral("PRINT \"it's \"\"here\"\"\"");
+    EXPECT_FALSE(checkBatch(batch, {false}).has_value());
+    const auto asName = checkBatch(batch); // PRINT of a column name is fine too...
+    EXPECT_FALSE(asName.has_value());
+    // ...but a name cannot stand where only a string may: WAITFOR DELAY "00:00:01".
+    const QString delay = QStringLiteral("WAITFOR DELAY \"00:00:01\"");
+    EXPECT_FALSE(checkBatch(delay, {false}).has_value());
+    const auto error = checkBatch(delay);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, 102);
+    EXPECT_EQ(error->text, QStringLiteral("Incorrect syntax near '00:00:01'."));
+    const tsql::ParsedBatch parsed = parseBatch(batch, {false});
+    ASSERT_EQ(parsed.tokens.size(), 3);
+    EXPECT_EQ(parsed.tokens[1].kind, tsql::TokenKind::String);
+    EXPECT_EQ(parsed.tokens[1].value(), QStringLiteral("it's \"here\""));
+}
 
 TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
 {
