@@ -180,6 +180,7 @@ private:
     int m_last = 0;          // index of the End token
     int m_depth = 0;         // nesting of statement lists
     bool m_firstStatement = true;
+    bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
     QList<BatchStatement> m_statements;
 };
 

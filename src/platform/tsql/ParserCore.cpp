@@ -12,17 +12,19 @@ Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lex
 std::optional<SyntaxError> Parser::parse()
 {
     try {
+        bool terminated = true;
         while (true) {
-            while (acceptOp(";")) {
-            }
+            while (acceptOp(";"))
+                terminated = true;
             if (atEnd())
                 break;
             BatchStatement statement;
             statement.firstToken = m_pos;
             statement.line = cur().line;
             m_firstStatement = m_statements.isEmpty();
+            m_terminated = terminated;
             statement.kind = parseStatement();
-            acceptOp(";");
+            terminated = acceptOp(";");
             statement.lastToken = m_pos - 1;
             m_statements.append(statement);
         }
@@ -139,12 +141,15 @@ int Parser::parseStatementList(bool untilEndKeyword)
 {
     ++m_depth;
     int count = 0;
+    bool terminated = true;
     while (true) {
-        while (acceptOp(";")) {
-        }
+        while (acceptOp(";"))
+            terminated = true;
         if (atEnd() || (untilEndKeyword && isWord("END")))
             break;
+        m_terminated = terminated;
         parseStatement();
+        terminated = false;
         ++count;
     }
     --m_depth;
@@ -155,6 +160,7 @@ int Parser::parseStatementList(bool untilEndKeyword)
 void Parser::parseBlockOrStatement()
 {
     ++m_depth;
+    m_terminated = true;
     parseStatement();
     acceptOp(";");
     --m_depth;
@@ -188,8 +194,18 @@ StatementKind Parser::parseStatement()
         parseQueryExpression();
         return StatementKind::Select;
     }
-    if (u == u"WITH")
+    if (u == u"WITH") {
+        // A common table expression after an unterminated statement: SQL Server cannot tell it from
+        // a WITH clause of that statement and asks for the semicolon.
+        if (!m_terminated && !isOp("(", 1))
+            failWith(319,
+                     QStringLiteral("Incorrect syntax near the keyword '%1'. If this statement is a common table "
+                                    "expression, an xmlnamespaces clause or a change tracking context clause, the "
+                                    "previous statement must be terminated with a semicolon.")
+                         .arg(t.text),
+                     t.line);
         return parseWith();
+    }
     if (u == u"INSERT")
         return parseInsert();
     if (u == u"UPDATE")

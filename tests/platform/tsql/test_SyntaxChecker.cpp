@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "AND k IN (SELECT [KEY] FROM FREETEXTTABLE(t, Notes, 'late'))",
                   0, 0, kAccepted},
         BatchCase{"CREATE SCHEMA Sales AUTHORIZATION dbo", 0, 0, kAccepted},
+        BatchCase{"SET NOCOUNT ON;\nWITH c AS (SELECT 1 AS a) SELECT a FROM c; PRINT 1\n;WITH d AS (SELECT 2 AS b) "
+                  "SELECT b FROM d\nIF 1 = 1 WITH e AS (SELECT 3 AS x) SELECT x FROM e\n"
+                  "WHILE 1 = 0 BEGIN WITH f AS (SELECT 4 AS y) DELETE FROM f END",
+                  0, 0, kAccepted},
         BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
         BatchCase{"CREATE RULE dbo.PositiveRule AS @value > 0 AND @value < 1000;", 0, 0, kAccepted},
         BatchCase{"CREATE LOGIN clerk WITH PASSWORD = 'S3cret!' MUST_CHANGE, CHECK_POLICY = ON, "
@@ -249,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "'CREATE DEFAULT' must be the first statement in a query batch."},
         BatchCase{"CREATE DEFAULT d AS 0\nSELECT 1", 156, 2, "Incorrect syntax near the keyword 'SELECT'."},
         BatchCase{"CREATE LOGIN x", 102, 1, "Incorrect syntax near 'x'."},
+        BatchCase{"SET NOCOUNT ON\nWITH c AS (SELECT 1 AS a) SELECT a FROM c", 319, 2,
+                  "Incorrect syntax near the keyword 'WITH'. If this statement is a common table expression, an "
+                  "xmlnamespaces clause or a change tracking context clause, the previous statement must be "
+                  "terminated with a semicolon."},
+        BatchCase{"BEGIN\n  PRINT 1\n  with c AS (SELECT 1 AS a) SELECT a FROM c\nEND", 319, 3,
+                  "Incorrect syntax near the keyword 'with'. If this statement is a common table expression, an "
+                  "xmlnamespaces clause or a change tracking context clause, the previous statement must be "
+                  "terminated with a semicolon."},
         BatchCase{"CREATE TYPE dbo.t AS TABLE", 156, 1, "Incorrect syntax near the keyword 'TABLE'."}));
 
 TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
@@ -273,7 +285,7 @@ TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
 TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
 {
     const QString batch = QStringLiteral("SET NOCOUNT ON;\n"
-                                         "IF @a = 1\n  BEGIN SELECT 1; SELECT 2 END\n"
+                                         "IF @a = 1\n  BEGIN SELECT 1; SELECT 2 END;\n"
                                          "WITH c AS (SELECT 1 AS x) UPDATE t SET a = 1\n"
                                          "EXEC dbo.p 1");
     const tsql::ParsedBatch parsed = parseBatch(batch);
@@ -283,7 +295,7 @@ TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
                                    StatementKind::Execute};
     const int lines[] = {1, 2, 4, 5};
     const char *const firstWords[] = {"SET", "IF", "WITH", "EXEC"};
-    const char *const lastWords[] = {";", "END", "1", "1"};
+    const char *const lastWords[] = {";", ";", "1", "1"};
     for (int i = 0; i < 4; ++i) {
         const tsql::BatchStatement &s = parsed.statements[i];
         EXPECT_EQ(int(s.kind), int(kinds[i])) << i;
