@@ -37,6 +37,7 @@ private:
     const Token &cur() const { return m_tokens[m_pos]; }
     const Token &at(int ahead) const;
     void advance();
+    bool followsSemicolon() const;
     bool atEnd() const { return cur().kind == TokenKind::End; }
     bool isWord(const char *upper, int ahead = 0) const;
     bool acceptWord(const char *upper);

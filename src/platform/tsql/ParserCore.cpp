@@ -24,7 +24,8 @@ std::optional<SyntaxError> Parser::parse()
             m_firstStatement = m_statements.isEmpty();
             m_terminated = terminated;
             statement.kind = parseStatement();
-            terminated = acceptOp(";");
+            acceptOp(";");
+            terminated = followsSemicolon();
             statement.lastToken = m_pos - 1;
             m_statements.append(statement);
         }
@@ -37,6 +38,12 @@ std::optional<SyntaxError> Parser::parse()
 const Token &Parser::at(int ahead) const
 {
     return m_tokens[std::min(m_pos + ahead, m_last)];
+}
+
+bool Parser::followsSemicolon() const
+{
+    const Token &previous = m_tokens[std::max(m_pos - 1, 0)];
+    return m_pos > 0 && previous.kind == TokenKind::Operator && previous.text == u";";
 }
 
 void Parser::advance()
@@ -149,7 +156,7 @@ int Parser::parseStatementList(bool untilEndKeyword)
             break;
         m_terminated = terminated;
         parseStatement();
-        terminated = false;
+        terminated = followsSemicolon(); // IF and WHILE take their statement's semicolon
         ++count;
     }
     --m_depth;

@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT b FROM d\nIF 1 = 1 WITH e AS (SELECT 3 AS x) SELECT x FROM e\n"
                   "WHILE 1 = 0 BEGIN WITH f AS (SELECT 4 AS y) DELETE FROM f END",
                   0, 0, kAccepted},
+        BatchCase{"IF 1 = 1 PRINT 1;\nWITH c AS (SELECT 1 AS a) SELECT a FROM c", 0, 0, kAccepted},
         BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
         BatchCase{"CREATE RULE dbo.PositiveRule AS @value > 0 AND @value < 1000;", 0, 0, kAccepted},
         BatchCase{"CREATE LOGIN clerk WITH PASSWORD = 'S3cret!' MUST_CHANGE, CHECK_POLICY = ON, "
