@@ -13,8 +13,9 @@ namespace tsql {
 // rejects, and records the top-level statements. The first fault ends parsing.
 //
 // Where a fault is reported: at the token that cannot continue the grammar. When the batch ends
-// too early the fault is reported at the last token of the batch ("Incorrect syntax near '<last
-// token>'.", on that token's line), which is what SQL Server says for a batch that stops short.
+// too early the fault is reported at the last token of the batch as 102 "Incorrect syntax near
+// '<last token>'." on that token's line, even when that token is a keyword: SQL Server names the
+// last token it read for a batch that stops short (a missing END reads "near 'END'").
 // A lexical fault (unclosed quote or comment) is reported only if the grammar holds up to the
 // point where the lexer stopped. Tokens are named by their value: names without brackets, strings
 // without quotes; a reserved keyword is printed as written in the batch (message 156).

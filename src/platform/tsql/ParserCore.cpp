@@ -100,15 +100,14 @@ bool Parser::isName(int ahead) const
 
 void Parser::fail() const
 {
-    int index = m_pos;
     if (atEnd()) {
         if (m_lexError)
             throw Failure{*m_lexError};
-        if (index == 0)
-            failWith(102, QStringLiteral("Incorrect syntax near ''."), 1);
-        index = m_pos - 1;
+        // The batch stopped short: SQL Server names the last token it read, keyword or not.
+        const Token &last = m_tokens[std::max(m_pos - 1, 0)];
+        failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(last.value()), last.line);
     }
-    const Token &t = m_tokens[index];
+    const Token &t = cur();
     if (t.kind == TokenKind::Word && t.reserved)
         failWith(156, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(t.text), t.line);
     failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.value()), t.line);

@@ -15,8 +15,8 @@
 //   4145 An expression of non-boolean type specified in a context where a condition is expected,
 //        near '<token>'.
 //   10713 A MERGE statement must be terminated by a semi-colon (;).
-// A batch that ends too early (a missing END, an open parenthesis) is reported at its last token,
-// with that token's text and line. 105 and 113 carry the line on which the batch ends, as SQL
+// A batch that ends too early (a missing END, an open parenthesis) is reported as 102 at its last
+// token, with that token's text (keyword or not) and line. 105 and 113 carry the line on which the batch ends, as SQL
 // Server only notices them there; they are reported only when the grammar holds up to the
 // unclosed quote or comment, otherwise the earlier syntax error comes first.
 

@@ -164,12 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Rejected, BatchTable,
     ::testing::Values(
-        BatchCase{"SELECT * FROM", 156, 1, "Incorrect syntax near the keyword 'FROM'."},
-        BatchCase{"select *\nfrom dbo.Orders\nwhere", 156, 3, "Incorrect syntax near the keyword 'where'."},
+        BatchCase{"SELECT * FROM", 102, 1, "Incorrect syntax near 'FROM'."},
+        BatchCase{"select *\nfrom dbo.Orders\nwhere", 102, 3, "Incorrect syntax near 'where'."},
         BatchCase{"SELECT a b c FROM t", 102, 1, "Incorrect syntax near 'c'."},
         BatchCase{"BEGIN\n  SELECT 1\n", 102, 2, "Incorrect syntax near '1'."},
         BatchCase{"IF 1 = 1\nBEGIN\n  PRINT 'x'\nEND\nELSE\nEND", 156, 6, "Incorrect syntax near the keyword 'END'."},
         BatchCase{"BEGIN\nEND", 156, 2, "Incorrect syntax near the keyword 'END'."},
+        BatchCase{"CREATE PROC p AS\nBEGIN\n  IF 1 = 1\n  BEGIN\n    PRINT 1\n  END\n", 102, 6,
+                  "Incorrect syntax near 'END'."},
         BatchCase{"SELECT 'abc", 105, 1, "Unclosed quotation mark after the character string 'abc'."},
         BatchCase{"SELECT 1\nSELECT 'it''s\nopen", 105, 3, "Unclosed quotation mark after the character string "
                                                           "'it''s\nopen'."},
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Incorrect syntax near '1'."},
         BatchCase{"CREATE TRIGGER [sptmp_20261214051500_17] ON t FOR INSERT\nPRINT 1", 156, 2,
                   "Incorrect syntax near the keyword 'PRINT'."},
-        BatchCase{"CREATE PROC p AS", 156, 1, "Incorrect syntax near the keyword 'AS'."},
+        BatchCase{"CREATE PROC p AS", 102, 1, "Incorrect syntax near 'AS'."},
         BatchCase{"SELECT * FROM t WHERE a", 4145, 1,
                   "An expression of non-boolean type specified in a context where a condition is expected, near "
                   "'a'."},
@@ -229,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"CREATE TABLE t (a int,, b int)", 102, 1, "Incorrect syntax near ','."},
         BatchCase{"WHILE 1 = 1", 102, 1, "Incorrect syntax near '1'."},
         BatchCase{"SELECT a FROM t GROUP a", 102, 1, "Incorrect syntax near 'a'."},
-        BatchCase{"DROP TABLE", 156, 1, "Incorrect syntax near the keyword 'TABLE'."},
-        BatchCase{"IF EXISTS (SELECT 1) PRINT 'a' ELSE", 156, 1, "Incorrect syntax near the keyword 'ELSE'."},
-        BatchCase{"select * from t where x = 1 and", 156, 1, "Incorrect syntax near the keyword 'and'."},
-        BatchCase{"SELECT * FROM t ORDER BY", 156, 1, "Incorrect syntax near the keyword 'BY'."},
+        BatchCase{"DROP TABLE", 102, 1, "Incorrect syntax near 'TABLE'."},
+        BatchCase{"IF EXISTS (SELECT 1) PRINT 'a' ELSE", 102, 1, "Incorrect syntax near 'ELSE'."},
+        BatchCase{"select * from t where x = 1 and", 102, 1, "Incorrect syntax near 'and'."},
+        BatchCase{"SELECT * FROM t ORDER BY", 102, 1, "Incorrect syntax near 'BY'."},
         BatchCase{"GRANT SELECT ON t", 102, 1, "Incorrect syntax near 't'."},
         BatchCase{"DECLARE @t TABLE (a int", 102, 1, "Incorrect syntax near 'int'."},
         BatchCase{"SELECT 1 ?", 102, 1, "Incorrect syntax near '?'."},
@@ -240,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"PRINT 'a' 'b'", 102, 1, "Incorrect syntax near 'b'."},
         BatchCase{"SELECT a FROM t WHERE b = (SELECT c FROM u", 102, 1, "Incorrect syntax near 'u'."},
         BatchCase{"EXEC p @a = 1 + 2", 102, 1, "Incorrect syntax near '+'."},
-        BatchCase{"DELETE FROM", 156, 1, "Incorrect syntax near the keyword 'FROM'."},
-        BatchCase{"SELECT COUNT(*) FROM t HAVING", 156, 1, "Incorrect syntax near the keyword 'HAVING'."},
-        BatchCase{"SELECT 1 UNION", 156, 1, "Incorrect syntax near the keyword 'UNION'."},
+        BatchCase{"DELETE FROM", 102, 1, "Incorrect syntax near 'FROM'."},
+        BatchCase{"SELECT COUNT(*) FROM t HAVING", 102, 1, "Incorrect syntax near 'HAVING'."},
+        BatchCase{"SELECT 1 UNION", 102, 1, "Incorrect syntax near 'UNION'."},
         BatchCase{"CREATE TABLE t (a int PRIMARY)", 102, 1, "Incorrect syntax near ')'."},
         BatchCase{"PRINT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'sp_help'."},
         BatchCase{"SELECT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'dbo.Orders'."},
         BatchCase{"PRINT 1\nCREATE SCHEMA Sales", 111, 2, "'CREATE SCHEMA' must be the first statement in a query batch."},
-        BatchCase{"UPDATE STATISTICS", 156, 1, "Incorrect syntax near the keyword 'STATISTICS'."},
+        BatchCase{"UPDATE STATISTICS", 102, 1, "Incorrect syntax near 'STATISTICS'."},
         BatchCase{"EXEC sp_unbindrule 'dbo.t.a'\nCREATE RULE r AS @v > 0", 111, 2,
                   "'CREATE RULE' must be the first statement in a query batch."},
         BatchCase{"SELECT 1\nCREATE DEFAULT d AS 0", 111, 2,
@@ -262,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Incorrect syntax near the keyword 'with'. If this statement is a common table expression, an "
                   "xmlnamespaces clause or a change tracking context clause, the previous statement must be "
                   "terminated with a semicolon."},
-        BatchCase{"CREATE TYPE dbo.t AS TABLE", 156, 1, "Incorrect syntax near the keyword 'TABLE'."}));
+        BatchCase{"CREATE TYPE dbo.t AS TABLE", 102, 1, "Incorrect syntax near 'TABLE'."}));
 
 TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
 {
