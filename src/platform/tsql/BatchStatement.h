@@ -8,7 +8,7 @@ enum class StatementKind {
     Execute, ExecuteAs, Revert, Print, Raiserror, Throw,
     BeginTransaction, Commit, Rollback, Save,
     Open, Fetch, Close, Deallocate,
-    Use, Grant, Deny, Revoke, Dbcc, EnableTrigger, DisableTrigger,
+    Use, Grant, Deny, Revoke, Dbcc, EnableTrigger, DisableTrigger, Checkpoint, Reconfigure, Kill,
     CreateTable, AlterTable, CreateIndex, AlterIndex, CreateType, CreateSynonym, UpdateStatistics, Drop, Truncate, CreateUser, CreateLogin, CreateRole, AlterRole, CreateSchema,
     CreateProcedure, AlterProcedure, CreateView, AlterView, CreateFunction, AlterFunction, CreateTrigger,
     AlterTrigger, CreateDefault, CreateRule
@@ -22,7 +22,9 @@ struct BatchStatement
     StatementKind kind = StatementKind::Select;
     int firstToken = 0;
     int lastToken = 0;
-    int line = 1; // line of the first token, from 1
+    int line = 1;   // line of the first token, from 1
+    int offset = 0; // the statement's text is batch.mid(offset, length)
+    int length = 0;
 };
 
 } // namespace tsql

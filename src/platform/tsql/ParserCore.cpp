@@ -27,6 +27,9 @@ std::optional<SyntaxError> Parser::parse()
             acceptOp(";");
             terminated = followsSemicolon();
             statement.lastToken = m_pos - 1;
+            const Token &last = m_tokens[statement.lastToken];
+            statement.offset = m_tokens[statement.firstToken].offset;
+            statement.length = last.offset + int(last.text.size()) - statement.offset;
             m_statements.append(statement);
         }
     } catch (const Failure &failure) {
@@ -291,6 +294,25 @@ StatementKind Parser::parseStatement()
         return parseTruncate();
     if (u == u"DBCC")
         return parseDbcc();
+    if (u == u"CHECKPOINT") {
+        advance();
+        if (cur().kind == TokenKind::Integer)
+            advance();
+        return StatementKind::Checkpoint;
+    }
+    if (u == u"RECONFIGURE") {
+        advance();
+        if (acceptWord("WITH"))
+            expectWord("OVERRIDE");
+        return StatementKind::Reconfigure;
+    }
+    if (u == u"KILL") {
+        advance();
+        if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
+            fail();
+        advance();
+        return StatementKind::Kill;
+    }
     fail();
 }
 

@@ -158,6 +158,15 @@ void Parser::parsePrimary()
         fail();
     }
     if (!t.reserved) {
+        if (t.upper == u"NEXT" && isWord("VALUE", 1) && isWord("FOR", 2)) {
+            advance();
+            advance();
+            advance();
+            parseObjectName();
+            if (isWord("OVER"))
+                parseOver();
+            return;
+        }
         parseNameOrCall();
         return;
     }

@@ -274,6 +274,12 @@ void Parser::parseTablePrimary()
             parseNameList();
         return;
     }
+    if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
+        acceptWord("SYSTEM");
+        skipBalanced();
+        if (acceptWord("REPEATABLE"))
+            skipBalanced();
+    }
     parseAlias(false);
     if (isWord("WITH") && isOp("(", 1))
         parseTableHints();

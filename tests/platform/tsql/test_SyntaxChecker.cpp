@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "WHILE 1 = 0 BEGIN WITH f AS (SELECT 4 AS y) DELETE FROM f END",
                   0, 0, kAccepted},
         BatchCase{"IF 1 = 1 PRINT 1;\nWITH c AS (SELECT 1 AS a) SELECT a FROM c", 0, 0, kAccepted},
+        BatchCase{"SELECT NEXT VALUE FOR dbo.OrderNumbers, a FROM t TABLESAMPLE SYSTEM (10 PERCENT) REPEATABLE (5) x "
+                  "CHECKPOINT RECONFIGURE WITH OVERRIDE KILL 53",
+                  0, 0, kAccepted},
         BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
         BatchCase{"CREATE RULE dbo.PositiveRule AS @value > 0 AND @value < 1000;", 0, 0, kAccepted},
         BatchCase{"CREATE LOGIN clerk WITH PASSWORD = 'S3cret!' MUST_CHANGE, CHECK_POLICY = ON, "
@@ -307,6 +310,9 @@ TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
         EXPECT_EQ(parsed.tokens[s.lastToken].text, QString::fromLatin1(lastWords[i])) << i;
         if (i > 0)
             EXPECT_EQ(s.firstToken, parsed.statements[i - 1].lastToken + 1) << i;
+        const QString text = batch.mid(s.offset, s.length);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(firstWords[i]))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromLatin1(lastWords[i]))) << text.toStdString();
     }
     EXPECT_EQ(parsed.statements.last().lastToken, parsed.tokens.size() - 2);
 }
