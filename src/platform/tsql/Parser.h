@@ -34,6 +34,21 @@ private:
         SyntaxError error;
     };
 
+    // Counts one level of nesting (parentheses, blocks) for as long as it lives. Deeper than
+    // kMaxNesting is refused with message 191 instead of exhausting the stack.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser);
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+    static constexpr int kMaxNesting = 200;
+
     // Tokens (ParserCore.cpp)
     const Token &cur() const { return m_tokens[m_pos]; }
     const Token &at(int ahead) const;
@@ -181,6 +196,7 @@ private:
     int m_pos = 0;
     int m_last = 0;          // index of the End token
     int m_depth = 0;         // nesting of statement lists
+    int m_nesting = 0;       // nesting of parentheses and statements, see Nesting
     bool m_firstStatement = true;
     bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
     QList<BatchStatement> m_statements;

@@ -43,6 +43,15 @@ const Token &Parser::at(int ahead) const
     return m_tokens[std::min(m_pos + ahead, m_last)];
 }
 
+Parser::Nesting::Nesting(Parser &parser) : m_parser(parser)
+{
+    if (++parser.m_nesting > kMaxNesting)
+        parser.failWith(191,
+                        QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                       "break it up into smaller queries."),
+                        parser.cur().line);
+}
+
 bool Parser::followsSemicolon() const
 {
     const Token &previous = m_tokens[std::max(m_pos - 1, 0)];
@@ -177,6 +186,7 @@ void Parser::parseBlockOrStatement()
 
 StatementKind Parser::parseStatement()
 {
+    const Nesting nesting(*this);
     const Token &t = cur();
     if (isOp("(")) {
         parseQueryExpression();

@@ -118,6 +118,7 @@ void Parser::parseScalarList()
 
 void Parser::parsePrimary()
 {
+    const Nesting nesting(*this);
     const Token &t = cur();
     switch (t.kind) {
     case TokenKind::Integer:
@@ -458,6 +459,7 @@ bool Parser::parsePredicateTail(bool required)
 // condition.
 bool Parser::parseConditionOrScalar()
 {
+    const Nesting nesting(*this);
     if (isWord("NOT") || isWord("EXISTS") || isUpdatedColumnTest()) {
         parseCondition();
         return true;

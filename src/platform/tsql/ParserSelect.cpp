@@ -9,7 +9,10 @@ bool Parser::startsQuery(int ahead) const
 {
     if (isWord("SELECT", ahead))
         return true;
-    if (!isOp("(", ahead) || !startsQuery(ahead + 1))
+    int inner = ahead;
+    while (isOp("(", inner) && m_pos + inner < m_last)
+        ++inner;
+    if (inner == ahead || !isWord("SELECT", inner))
         return false;
     int depth = 0;
     int i = m_pos + ahead;
@@ -60,6 +63,7 @@ void Parser::parseQueryExpression()
 
 void Parser::parseQueryTerm()
 {
+    const Nesting nesting(*this);
     if (acceptOp("(")) {
         parseQueryExpression();
         expectOp(")");
@@ -190,6 +194,7 @@ void Parser::parseTableSource()
 // One join onto the table source read so far; false when none follows.
 bool Parser::parseJoin()
 {
+    const Nesting nesting(*this);
     if ((isWord("CROSS") && isWord("JOIN", 1)) || ((isWord("CROSS") || isWord("OUTER")) && isWord("APPLY", 1))) {
         advance();
         advance();
@@ -224,6 +229,7 @@ bool Parser::parseJoin()
 // parenthesised join, with alias and table hints.
 void Parser::parseTablePrimary()
 {
+    const Nesting nesting(*this);
     if (acceptOp("(")) {
         if (startsQuery() || isWord("VALUES")) {
             if (isWord("VALUES"))

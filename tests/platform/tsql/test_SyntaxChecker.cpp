@@ -1,3 +1,6 @@
+#include "FixtureScripts.h"
+
+#include "platform/tsql/Lexer.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 #include "support/QtPrinters.h"
@@ -268,6 +271,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "xmlnamespaces clause or a change tracking context clause, the previous statement must be "
                   "terminated with a semicolon."},
         BatchCase{"CREATE TYPE dbo.t AS TABLE", 102, 1, "Incorrect syntax near 'TABLE'."}));
+
+TEST(ParseBatch, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack)
+{
+    const auto nested = [](int depth, const QString &core) {
+        return QStringLiteral("SELECT ") + QString(depth, u'(') + core + QString(depth, u')');
+    };
+    EXPECT_FALSE(checkBatch(nested(50, QStringLiteral("1"))).has_value());
+    EXPECT_FALSE(checkBatch(nested(50, QStringLiteral("SELECT 1"))).has_value());
+    for (const QString &core : {QStringLiteral("1"), QStringLiteral("SELECT 1")}) {
+        const auto error = checkBatch(nested(100000, core));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->number, 191);
+        EXPECT_EQ(error->text, QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the "
+                                              "query or break it up into smaller queries."));
+    }
+    QString blocks;
+    for (int i = 0; i < 100000; ++i)
+        blocks += QStringLiteral("IF 1 = 1 ");
+    blocks += QStringLiteral("PRINT 1");
+    const auto error = checkBatch(blocks);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, 191);
+}
+
+// Every prefix of every fixture batch, cut at a token boundary, is either accepted or rejected
+// with a line inside the prefix: no cut makes the checker crash, hang or point outside the text.
+TEST(ParseBatch, EveryPrefixOfTheFixturesIsHandled)
+{
+    int prefixes = 0;
+    for (const FixtureBatch &b : fixtureBatches()) {
+        const QList<tsql::Token> tokens = tsql::Lexer(b.batch.text).tokenize();
+        for (const tsql::Token &t : tokens) {
+            const QString prefix = b.batch.text.left(t.offset);
+            const auto error = checkBatch(prefix);
+            ++prefixes;
+            if (error) {
+                EXPECT_GE(error->line, 1);
+                EXPECT_LE(error->line, int(prefix.count(u'\n')) + 1) << prefix.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(prefixes, 5000);
+}
 
 TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
 {
