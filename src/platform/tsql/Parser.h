@@ -72,7 +72,6 @@ private:
     StatementKind parseStatement();
     int parseStatementList(bool stopAtEnd);
     void parseBlockOrStatement();
-    bool startsStatement() const;
     StatementKind parseBegin();
     StatementKind parseDeclare();
     void parseCursorRest();

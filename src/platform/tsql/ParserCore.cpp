@@ -1,7 +1,5 @@
 #include "platform/tsql/Parser.h"
 
-#include <cstring>
-
 namespace tsql {
 
 Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)

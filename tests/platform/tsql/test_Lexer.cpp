@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexFault{"SELECT [abc", 105, 1, "Unclosed quotation mark after the character string 'abc'.", 1},
         LexFault{"SELECT \"abc\n", 105, 1, "Unclosed quotation mark after the character string 'abc\n'.", 1},
         LexFault{"SELECT 1 /* open\n\n", 113, 2, "Missing end comment mark '*/'.", 2},
+        LexFault{"SELECT 1\r\nPRINT 'x\r\n", 105, 2, "Unclosed quotation mark after the character string 'x\r\n'.", 3},
         LexFault{"/* a /* b */ c\nSELECT 1 /* x */", 113, 2, "Missing end comment mark '*/'.", 0}));
 
 } // namespace

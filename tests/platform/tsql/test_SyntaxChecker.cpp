@@ -363,25 +363,82 @@ TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
     EXPECT_EQ(parsed.statements.last().lastToken, parsed.tokens.size() - 2);
 }
 
-TEST(ParseBatch, NamesEachRoutineKind)
+TEST(ParseBatch, NamesEachStatementKind)
 {
+    using K = StatementKind;
     const struct
     {
         const char *batch;
         StatementKind kind;
     } cases[] = {
-        {"CREATE PROC p AS SELECT 1", StatementKind::CreateProcedure},
-        {"ALTER PROCEDURE p AS SELECT 1", StatementKind::AlterProcedure},
-        {"CREATE VIEW v AS SELECT 1 AS a", StatementKind::CreateView},
-        {"ALTER VIEW v AS SELECT 1 AS a", StatementKind::AlterView},
-        {"CREATE FUNCTION f() RETURNS TABLE RETURN SELECT 1 AS a", StatementKind::CreateFunction},
-        {"ALTER FUNCTION f() RETURNS int BEGIN RETURN 1 END", StatementKind::AlterFunction},
-        {"CREATE TRIGGER tr ON t AFTER INSERT AS PRINT 1", StatementKind::CreateTrigger},
-        {"ALTER TRIGGER tr ON t AFTER INSERT AS PRINT 1", StatementKind::AlterTrigger},
+        {"CREATE PROC p AS SELECT 1", K::CreateProcedure},
+        {"ALTER PROCEDURE p AS SELECT 1", K::AlterProcedure},
+        {"CREATE VIEW v AS SELECT 1 AS a", K::CreateView},
+        {"ALTER VIEW v AS SELECT 1 AS a", K::AlterView},
+        {"CREATE FUNCTION f() RETURNS TABLE RETURN SELECT 1 AS a", K::CreateFunction},
+        {"ALTER FUNCTION f() RETURNS int BEGIN RETURN 1 END", K::AlterFunction},
+        {"CREATE TRIGGER tr ON t AFTER INSERT AS PRINT 1", K::CreateTrigger},
+        {"ALTER TRIGGER tr ON t AFTER INSERT AS PRINT 1", K::AlterTrigger},
+        {"CREATE DEFAULT d AS 1", K::CreateDefault},
+        {"CREATE RULE r AS @v > 1", K::CreateRule},
+        {"(SELECT 1) UNION SELECT 2", K::Select},
+        {"WITH c AS (SELECT 1 AS a) DELETE FROM c", K::Delete},
+        {"INSERT t VALUES (1)", K::Insert},
+        {"UPDATE t SET a = 1", K::Update},
+        {"MERGE t USING s ON 1 = 1 WHEN MATCHED THEN DELETE;", K::Merge},
+        {"DECLARE @a int", K::Declare},
+        {"SET @a = 1", K::Set},
+        {"IF 1 = 1 PRINT 1", K::If},
+        {"WHILE 1 = 0 PRINT 1", K::While},
+        {"BEGIN PRINT 1 END", K::Block},
+        {"BEGIN TRY PRINT 1 END TRY BEGIN CATCH END CATCH", K::TryCatch},
+        {"RETURN", K::Return},
+        {"GOTO x", K::Goto},
+        {"x:", K::Label},
+        {"WAITFOR DELAY '0:0:1'", K::WaitFor},
+        {"EXEC p", K::Execute},
+        {"sp_who", K::Execute},
+        {"EXECUTE AS USER = 'u'", K::ExecuteAs},
+        {"REVERT", K::Revert},
+        {"PRINT 1", K::Print},
+        {"RAISERROR('x', 16, 1)", K::Raiserror},
+        {"THROW 50000, 'x', 1", K::Throw},
+        {"BEGIN TRAN", K::BeginTransaction},
+        {"COMMIT", K::Commit},
+        {"ROLLBACK TRAN", K::Rollback},
+        {"SAVE TRAN s", K::Save},
+        {"OPEN c", K::Open},
+        {"FETCH c", K::Fetch},
+        {"CLOSE c", K::Close},
+        {"DEALLOCATE c", K::Deallocate},
+        {"USE db", K::Use},
+        {"GRANT SELECT ON t TO u", K::Grant},
+        {"DENY SELECT ON t TO u", K::Deny},
+        {"REVOKE SELECT ON t FROM u", K::Revoke},
+        {"DBCC CHECKDB", K::Dbcc},
+        {"ENABLE TRIGGER tr ON t", K::EnableTrigger},
+        {"DISABLE TRIGGER ALL ON DATABASE", K::DisableTrigger},
+        {"CHECKPOINT", K::Checkpoint},
+        {"RECONFIGURE", K::Reconfigure},
+        {"KILL 60", K::Kill},
+        {"CREATE TABLE t (a int)", K::CreateTable},
+        {"ALTER TABLE t ADD b int", K::AlterTable},
+        {"CREATE INDEX ix ON t (a)", K::CreateIndex},
+        {"ALTER INDEX ix ON t REBUILD", K::AlterIndex},
+        {"CREATE TYPE ty FROM int", K::CreateType},
+        {"CREATE SYNONYM s FOR t", K::CreateSynonym},
+        {"UPDATE STATISTICS t", K::UpdateStatistics},
+        {"DROP TABLE t", K::Drop},
+        {"TRUNCATE TABLE t", K::Truncate},
+        {"CREATE USER u WITHOUT LOGIN", K::CreateUser},
+        {"CREATE LOGIN l WITH PASSWORD = 'p'", K::CreateLogin},
+        {"CREATE ROLE r", K::CreateRole},
+        {"ALTER ROLE r ADD MEMBER u", K::AlterRole},
+        {"CREATE SCHEMA s", K::CreateSchema},
     };
     for (const auto &c : cases) {
         const tsql::ParsedBatch parsed = parseBatch(QString::fromLatin1(c.batch));
-        ASSERT_FALSE(parsed.error.has_value()) << c.batch;
+        ASSERT_FALSE(parsed.error.has_value()) << c.batch << ": " << parsed.error->text.toStdString();
         ASSERT_EQ(parsed.statements.size(), 1) << c.batch;
         EXPECT_EQ(int(parsed.statements[0].kind), int(c.kind)) << c.batch;
     }
