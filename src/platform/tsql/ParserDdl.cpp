@@ -261,6 +261,12 @@ bool Parser::parseColumnConstraint()
         }
         return true;
     }
+    if (acceptWord("INDEX")) { // an index on this column alone
+        parseIdentifier();
+        if (!acceptWord("CLUSTERED"))
+            acceptWord("NONCLUSTERED");
+        return true;
+    }
     if (acceptWord("IDENTITY")) {
         if (acceptOp("(")) {
             for (int i = 0; i < 2; ++i) {

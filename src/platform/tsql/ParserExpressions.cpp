@@ -189,6 +189,7 @@ void Parser::parsePrimary()
     }
     if (u == u"CONVERT" || u == u"TRY_CONVERT") {
         parseConvert();
+        parseMethodCalls();
         return;
     }
     if (u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT") {
@@ -208,6 +209,7 @@ void Parser::parseNameOrCall()
         (first.upper == u"CAST" || first.upper == u"TRY_CAST" || first.upper == u"PARSE" ||
          first.upper == u"TRY_PARSE")) {
         parseCast();
+        parseMethodCalls();
         return;
     }
     const QString function = first.kind == TokenKind::Word ? first.upper : QString();

@@ -269,6 +269,7 @@ void Parser::parseTablePrimary()
         parseAlias(false);
         return;
     }
+    acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
     parseObjectName();
     if (isOp("(")) {
         parseCallArguments(QString());
