@@ -55,8 +55,7 @@ int main(int argc, char **argv)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double total = double(bytesPerRound) * rounds / (1024.0 * 1024.0);
     std::printf("parsed %.2f MB (%d rounds of %lld batches, %lld statements) in %.3f s: %.1f MB/s\n", total, rounds,
-                static_cast<long long>(batches.size()), static_cast<long long>(statements), seconds,
-                total / seconds);
+                static_cast<long long>(batches.size()), static_cast<long long>(statements), seconds, total / seconds);
     if (failures > 0) {
         std::fprintf(stderr, "%d batches did not parse\n", failures);
         return 1;

@@ -36,7 +36,14 @@ bool isTwoCharOperator(QChar a, QChar b)
         return b == u'=';
     case '!':
         return b == u'=' || b == u'<' || b == u'>';
-    case '+': case '-': case '*': case '/': case '%': case '&': case '^': case '|':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '&':
+    case '^':
+    case '|':
         return b == u'=';
     case ':':
         return b == u':';
@@ -47,7 +54,8 @@ bool isTwoCharOperator(QChar a, QChar b)
 
 } // namespace
 
-Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier) {}
+Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier)
+{}
 
 void Lexer::advance(int count)
 {

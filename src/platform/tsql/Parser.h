@@ -193,9 +193,9 @@ private:
     const QList<Token> &m_tokens;
     const std::optional<SyntaxError> &m_lexError;
     int m_pos = 0;
-    int m_last = 0;          // index of the End token
-    int m_depth = 0;         // nesting of statement lists
-    int m_nesting = 0;       // nesting of parentheses and statements, see Nesting
+    int m_last = 0;    // index of the End token
+    int m_depth = 0;   // nesting of statement lists
+    int m_nesting = 0; // nesting of parentheses and statements, see Nesting
     bool m_firstStatement = true;
     bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
     QList<BatchStatement> m_statements;

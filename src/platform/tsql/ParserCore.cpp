@@ -4,8 +4,7 @@ namespace tsql {
 
 Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
     : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
-{
-}
+{}
 
 std::optional<SyntaxError> Parser::parse()
 {
@@ -130,7 +129,8 @@ void Parser::failWith(int number, const QString &text, int line) const
 
 void Parser::failNotFirst(const char *statement, int line) const
 {
-    failWith(111, QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
+    failWith(111,
+             QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
              line);
 }
 

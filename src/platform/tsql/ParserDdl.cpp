@@ -117,9 +117,9 @@ StatementKind Parser::parseAlter()
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
-    static const char *const kinds[] = {"TABLE", "PROC",  "PROCEDURE", "VIEW",    "FUNCTION", "TRIGGER",
-                                        "INDEX", "USER",  "ROLE",      "SCHEMA",  "TYPE",     "SYNONYM",
-                                        "DEFAULT", "RULE", "SEQUENCE", "LOGIN"};
+    static const char *const kinds[] = {"TABLE",   "PROC", "PROCEDURE", "VIEW",   "FUNCTION", "TRIGGER",
+                                        "INDEX",   "USER", "ROLE",      "SCHEMA", "TYPE",     "SYNONYM",
+                                        "DEFAULT", "RULE", "SEQUENCE",  "LOGIN"};
     bool known = false;
     for (const char *kind : kinds)
         known = known || isWord(kind);

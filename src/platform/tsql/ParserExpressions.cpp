@@ -9,7 +9,14 @@ bool isBinaryOperator(const Token &t)
     if (t.kind != TokenKind::Operator || t.text.size() != 1)
         return false;
     switch (t.text[0].unicode()) {
-    case '+': case '-': case '*': case '/': case '%': case '&': case '|': case '^':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '&':
+    case '|':
+    case '^':
         return true;
     default:
         return false;
@@ -26,8 +33,7 @@ bool isExpressionKeyword(const QString &u)
 {
     return u == u"NULL" || u == u"CASE" || u == u"CONVERT" || u == u"TRY_CONVERT" || u == u"COALESCE" ||
            u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT" || u == u"CURRENT_TIMESTAMP" || u == u"CURRENT_USER" ||
-           u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" ||
-           u == u"CURRENT_DATE";
+           u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
 }
 
 bool isFunctionKeyword(const QString &u)
@@ -52,8 +58,8 @@ bool Parser::isComparison() const
     if (t.kind != TokenKind::Operator)
         return false;
     const QString &s = t.text;
-    return s == u"=" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u"<>" || s == u"!=" ||
-           s == u"!<" || s == u"!>";
+    return s == u"=" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u"<>" || s == u"!=" || s == u"!<" ||
+           s == u"!>";
 }
 
 bool Parser::startsScalar() const

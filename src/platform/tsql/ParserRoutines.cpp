@@ -81,8 +81,13 @@ void Parser::parseParameter(bool routineIsFunction)
             if (!acceptOp("-"))
                 acceptOp("+");
             switch (cur().kind) {
-            case TokenKind::Integer: case TokenKind::Decimal: case TokenKind::Float: case TokenKind::Money:
-            case TokenKind::Binary: case TokenKind::String: case TokenKind::NString:
+            case TokenKind::Integer:
+            case TokenKind::Decimal:
+            case TokenKind::Float:
+            case TokenKind::Money:
+            case TokenKind::Binary:
+            case TokenKind::String:
+            case TokenKind::NString:
                 advance();
                 break;
             default:

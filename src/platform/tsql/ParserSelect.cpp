@@ -24,8 +24,8 @@ bool Parser::startsQuery(int ahead) const
             break;
     }
     const int after = i + 1 - m_pos;
-    return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) ||
-           isWord("ORDER", after) || isOp(")", after);
+    return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) || isWord("ORDER", after) ||
+           isOp(")", after);
 }
 
 // Query terms joined by UNION [ALL], EXCEPT and INTERSECT, then ORDER BY with OFFSET/FETCH,

@@ -7,12 +7,31 @@ namespace {
 // SET options that take ON or OFF.
 bool isOnOffOption(const QString &u)
 {
-    static const char *const options[] = {
-        "ANSI_DEFAULTS", "ANSI_NULL_DFLT_OFF", "ANSI_NULL_DFLT_ON", "ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS",
-        "ARITHABORT", "ARITHIGNORE", "CONCAT_NULL_YIELDS_NULL", "CURSOR_CLOSE_ON_COMMIT", "FMTONLY", "FORCEPLAN",
-        "IMPLICIT_TRANSACTIONS", "NOCOUNT", "NOEXEC", "NUMERIC_ROUNDABORT", "PARSEONLY", "QUOTED_IDENTIFIER",
-        "REMOTE_PROC_TRANSACTIONS", "SHOWPLAN_ALL", "SHOWPLAN_TEXT", "SHOWPLAN_XML", "XACT_ABORT", "NO_BROWSETABLE",
-        "XACT_ABORT"};
+    static const char *const options[] = {"ANSI_DEFAULTS",
+                                          "ANSI_NULL_DFLT_OFF",
+                                          "ANSI_NULL_DFLT_ON",
+                                          "ANSI_NULLS",
+                                          "ANSI_PADDING",
+                                          "ANSI_WARNINGS",
+                                          "ARITHABORT",
+                                          "ARITHIGNORE",
+                                          "CONCAT_NULL_YIELDS_NULL",
+                                          "CURSOR_CLOSE_ON_COMMIT",
+                                          "FMTONLY",
+                                          "FORCEPLAN",
+                                          "IMPLICIT_TRANSACTIONS",
+                                          "NOCOUNT",
+                                          "NOEXEC",
+                                          "NUMERIC_ROUNDABORT",
+                                          "PARSEONLY",
+                                          "QUOTED_IDENTIFIER",
+                                          "REMOTE_PROC_TRANSACTIONS",
+                                          "SHOWPLAN_ALL",
+                                          "SHOWPLAN_TEXT",
+                                          "SHOWPLAN_XML",
+                                          "XACT_ABORT",
+                                          "NO_BROWSETABLE",
+                                          "XACT_ABORT"};
     for (const char *option : options) {
         if (u == QLatin1StringView(option))
             return true;

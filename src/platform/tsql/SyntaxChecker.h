@@ -32,9 +32,9 @@ namespace tsql {
 
 struct ParsedBatch
 {
-    QList<Token> tokens;               // as the lexer produced them, ending with an End token
-    QList<BatchStatement> statements;  // complete when error is empty
-    std::optional<SyntaxError> error;  // the first error, as SQL Server would report it
+    QList<Token> tokens;              // as the lexer produced them, ending with an End token
+    QList<BatchStatement> statements; // complete when error is empty
+    std::optional<SyntaxError> error; // the first error, as SQL Server would report it
 };
 
 // Session settings that change how a batch reads.

@@ -24,8 +24,8 @@ inline QString fixtureText(const QString &file)
 inline QList<FixtureBatch> fixtureBatches()
 {
     QList<FixtureBatch> all;
-    const QStringList files = QDir(QStringLiteral(KOVRA_TSQL_FIXTURES)).entryList({QStringLiteral("*.sql")}, QDir::Files,
-                                                                              QDir::Name);
+    const QStringList files =
+        QDir(QStringLiteral(KOVRA_TSQL_FIXTURES)).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         for (const tsql::ScriptBatch &batch : tsql::splitScript(fixtureText(file)))
             all.append({file, batch});

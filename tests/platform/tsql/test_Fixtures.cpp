@@ -34,14 +34,16 @@ TEST(Fixtures, EveryBatchParses)
     int routines = 0;
     for (const FixtureBatch &b : batches) {
         const tsql::ParsedBatch parsed = tsql::parseBatch(b.batch.text);
-        EXPECT_FALSE(parsed.error.has_value())
-            << describe(b) << ": " << parsed.error->number << " line " << parsed.error->line << " "
-            << parsed.error->text.toStdString();
+        EXPECT_FALSE(parsed.error.has_value()) << describe(b) << ": " << parsed.error->number << " line "
+                                               << parsed.error->line << " " << parsed.error->text.toStdString();
         for (const tsql::BatchStatement &s : parsed.statements) {
             switch (s.kind) {
-            case tsql::StatementKind::CreateProcedure: case tsql::StatementKind::CreateFunction:
-            case tsql::StatementKind::CreateView: case tsql::StatementKind::CreateTrigger:
-            case tsql::StatementKind::AlterView: case tsql::StatementKind::AlterTrigger:
+            case tsql::StatementKind::CreateProcedure:
+            case tsql::StatementKind::CreateFunction:
+            case tsql::StatementKind::CreateView:
+            case tsql::StatementKind::CreateTrigger:
+            case tsql::StatementKind::AlterView:
+            case tsql::StatementKind::AlterTrigger:
                 ++routines;
                 break;
             default:
@@ -106,8 +108,9 @@ TEST_P(BrokenFixtures, RejectedAtTheFault)
             EXPECT_EQ(error->text, QString::fromUtf8(c.text));
         } else {
             const int quote = int(broken.lastIndexOf(u'\''));
-            EXPECT_EQ(error->text, QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                       .arg(broken.mid(quote + 1)));
+            EXPECT_EQ(
+                error->text,
+                QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(broken.mid(quote + 1)));
         }
         return;
     }
@@ -121,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "GROUP BY", "GROUP", 102, 0, false, "Incorrect syntax near 'o'."},
         Breakage{"order_functions_views.sql", "        WHEN N'UK' THEN '+44 ' + @digits", "THEN ", "", 102, 0, false,
                  "Incorrect syntax near '+44 '."},
-        Breakage{"order_procedures.sql", "        VALUES (@CustomerID, @EmployeeID, @Now, DATEADD(day, 14, @Now), 'N');",
-                 "'N');", "'N';", 102, 0, false, "Incorrect syntax near ';'."},
+        Breakage{"order_procedures.sql",
+                 "        VALUES (@CustomerID, @EmployeeID, @Now, DATEADD(day, 14, @Now), 'N');", "'N');", "'N';", 102,
+                 0, false, "Incorrect syntax near ';'."},
         Breakage{"order_functions_views.sql",
                  "       (SELECT COUNT(*) FROM dbo.Products p WHERE p.SupplierID = s.SupplierID) AS Products,",
                  "s.SupplierID) AS", "s.SupplierID AS", 156, 0, false, "Incorrect syntax near the keyword 'AS'."},
@@ -136,11 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Incorrect syntax near the keyword 'EXISTS'."},
         Breakage{"order_procedures.sql", "    END CATCH", "END CATCH", "", 102, 0, true,
                  "Incorrect syntax near 'END'."},
-        Breakage{"order_procedures.sql", "CREATE PROCEDURE dbo.usp_ArchiveOrders", "CREATE",
-                 "PRINT 1\nCREATE", 111, 1, false,
-                 "'CREATE PROCEDURE' must be the first statement in a query batch."},
-        Breakage{"order_schema.sql", "    Phone           nvarchar(24) NULL,", "nvarchar(24) NULL,", "nvarchar(24 NULL,",
-                 156, 0, false, "Incorrect syntax near the keyword 'NULL'."},
+        Breakage{"order_procedures.sql", "CREATE PROCEDURE dbo.usp_ArchiveOrders", "CREATE", "PRINT 1\nCREATE", 111, 1,
+                 false, "'CREATE PROCEDURE' must be the first statement in a query batch."},
+        Breakage{"order_schema.sql", "    Phone           nvarchar(24) NULL,", "nvarchar(24) NULL,",
+                 "nvarchar(24 NULL,", 156, 0, false, "Incorrect syntax near the keyword 'NULL'."},
         Breakage{"order_scripts.sql", "WHERE ol.OrderID IS NULL AND o.OrderDate < DATEADD(year, -5, GETDATE())",
                  "WHERE ol.OrderID IS NULL", "WHERE ol.OrderID NULL", 4145, 0, false,
                  "An expression of non-boolean type specified in a context where a condition is expected, near "

@@ -53,8 +53,7 @@ const char *const kAccepted = nullptr;
 INSTANTIATE_TEST_SUITE_P(
     Accepted, BatchTable,
     ::testing::Values(
-        BatchCase{"", 0, 0, kAccepted},
-        BatchCase{"  -- only a comment\n/* and a block */\n;;", 0, 0, kAccepted},
+        BatchCase{"", 0, 0, kAccepted}, BatchCase{"  -- only a comment\n/* and a block */\n;;", 0, 0, kAccepted},
         BatchCase{"CREATE TRIGGER [sptmp_20261214051500_17] ON [dbo].[Orders] FOR INSERT, UPDATE AS\n"
                   "IF UPDATE(OrderID) PRINT 'changed'",
                   0, 0, kAccepted},
@@ -69,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"SELECT * FROM a INNER JOIN b ON a.x = b.x LEFT OUTER JOIN c ON c.y = b.y RIGHT JOIN d ON 1 = 1 "
                   "FULL JOIN e ON e.z = d.z CROSS JOIN f CROSS APPLY g(a.x) h OUTER APPLY (SELECT 1 AS one) i",
                   0, 0, kAccepted},
-        BatchCase{"SELECT * FROM t WITH (NOLOCK) WHERE a IN (1, 2) AND b NOT IN (SELECT b FROM u) OR c IS NOT NULL",
-                  0, 0, kAccepted},
+        BatchCase{"SELECT * FROM t WITH (NOLOCK) WHERE a IN (1, 2) AND b NOT IN (SELECT b FROM u) OR c IS NOT NULL", 0,
+                  0, kAccepted},
         BatchCase{"WITH a AS (SELECT 1 n UNION ALL SELECT n + 1 FROM a WHERE n < 10), b (m) AS (SELECT n FROM a) "
                   "SELECT * FROM b OPTION (MAXRECURSION 100)",
                   0, 0, kAccepted},
-        BatchCase{"SELECT CASE x WHEN 1 THEN 'a' WHEN 2 THEN 'b' ELSE 'c' END, CASE WHEN x > 1 THEN 1 END FROM t", 0,
-                  0, kAccepted},
+        BatchCase{"SELECT CASE x WHEN 1 THEN 'a' WHEN 2 THEN 'b' ELSE 'c' END, CASE WHEN x > 1 THEN 1 END FROM t", 0, 0,
+                  kAccepted},
         BatchCase{"SELECT ROW_NUMBER() OVER (PARTITION BY a, b ORDER BY c DESC), COUNT(*) OVER () FROM t", 0, 0,
                   kAccepted},
         BatchCase{"SELECT a FROM t WHERE NOT (a = 1 OR (b > 2 AND c < 3)) AND ((d + 1) * 2) >= 4", 0, 0, kAccepted},
@@ -106,14 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0, kAccepted},
         BatchCase{"RAISERROR ('msg %d', 16, 1, @n) WITH NOWAIT, SETERROR; RAISERROR (50001, 10, 2) WITH LOG", 0, 0,
                   kAccepted},
-        BatchCase{"BEGIN TRAN t1 SAVE TRAN s1 ROLLBACK TRAN s1 COMMIT TRANSACTION t1 BEGIN TRANSACTION COMMIT WORK",
-                  0, 0, kAccepted},
+        BatchCase{"BEGIN TRAN t1 SAVE TRAN s1 ROLLBACK TRAN s1 COMMIT TRANSACTION t1 BEGIN TRANSACTION COMMIT WORK", 0,
+                  0, kAccepted},
         BatchCase{"OPEN c FETCH NEXT FROM c INTO @a, @b CLOSE c DEALLOCATE c FETCH PRIOR FROM @cur", 0, 0, kAccepted},
         BatchCase{"GOTO done\nPRINT 'skipped'\ndone:\nPRINT 'end'\nWAITFOR DELAY '00:00:05'\nUSE [master]", 0, 0,
                   kAccepted},
-        BatchCase{"GRANT SELECT, UPDATE (a, b) ON dbo.t TO u1, [role 2] WITH GRANT OPTION; DENY EXECUTE ON p TO public; "
-                  "REVOKE ALL ON t FROM u CASCADE; CREATE USER u2 WITHOUT LOGIN; CREATE ROLE r2",
-                  0, 0, kAccepted},
+        BatchCase{
+            "GRANT SELECT, UPDATE (a, b) ON dbo.t TO u1, [role 2] WITH GRANT OPTION; DENY EXECUTE ON p TO public; "
+            "REVOKE ALL ON t FROM u CASCADE; CREATE USER u2 WITHOUT LOGIN; CREATE ROLE r2",
+            0, 0, kAccepted},
         BatchCase{"CREATE TABLE #t (id int IDENTITY(1, 1) CONSTRAINT pk PRIMARY KEY, a AS id * 2, b int DEFAULT 0 "
                   "CHECK (b >= 0), c int FOREIGN KEY REFERENCES u (id) ON DELETE CASCADE, UNIQUE (a, b))",
                   0, 0, kAccepted},
@@ -179,12 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"CREATE PROC p AS\nBEGIN\n  IF 1 = 1\n  BEGIN\n    PRINT 1\n  END\n", 102, 6,
                   "Incorrect syntax near 'END'."},
         BatchCase{"SELECT 'abc", 105, 1, "Unclosed quotation mark after the character string 'abc'."},
-        BatchCase{"SELECT 1\nSELECT 'it''s\nopen", 105, 3, "Unclosed quotation mark after the character string "
-                                                          "'it''s\nopen'."},
+        BatchCase{"SELECT 1\nSELECT 'it''s\nopen", 105, 3,
+                  "Unclosed quotation mark after the character string "
+                  "'it''s\nopen'."},
         BatchCase{"SELECT [abc", 105, 1, "Unclosed quotation mark after the character string 'abc'."},
         BatchCase{"/* open\nSELECT 1", 113, 2, "Missing end comment mark '*/'."},
-        BatchCase{"/* outer /* inner */ still open */\n/* again\nSELECT 1\n", 113, 3,
-                  "Missing end comment mark '*/'."},
+        BatchCase{"/* outer /* inner */ still open */\n/* again\nSELECT 1\n", 113, 3, "Missing end comment mark '*/'."},
         BatchCase{"SELECT FROM t 'x", 156, 1, "Incorrect syntax near the keyword 'FROM'."},
         BatchCase{"SELECT 1\nCREATE PROCEDURE p AS SELECT 1", 111, 2,
                   "'CREATE PROCEDURE' must be the first statement in a query batch."},
@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"CREATE TABLE t (a int PRIMARY)", 102, 1, "Incorrect syntax near ')'."},
         BatchCase{"PRINT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'sp_help'."},
         BatchCase{"SELECT 1\nsp_help 'dbo.Orders'", 102, 2, "Incorrect syntax near 'dbo.Orders'."},
-        BatchCase{"PRINT 1\nCREATE SCHEMA Sales", 111, 2, "'CREATE SCHEMA' must be the first statement in a query batch."},
+        BatchCase{"PRINT 1\nCREATE SCHEMA Sales", 111, 2,
+                  "'CREATE SCHEMA' must be the first statement in a query batch."},
         BatchCase{"UPDATE STATISTICS", 102, 1, "Incorrect syntax near 'STATISTICS'."},
         BatchCase{"EXEC sp_unbindrule 'dbo.t.a'\nCREATE RULE r AS @v > 0", 111, 2,
                   "'CREATE RULE' must be the first statement in a query batch."},
