@@ -29,6 +29,8 @@ bool isHexDigit(QChar c)
 // Operators of two characters; everything else is one character long.
 bool isTwoCharOperator(QChar a, QChar b)
 {
+    if (isArithmeticOperator(a))
+        return b == u'=';
     switch (a.unicode()) {
     case '<':
         return b == u'=' || b == u'>';
@@ -36,15 +38,6 @@ bool isTwoCharOperator(QChar a, QChar b)
         return b == u'=';
     case '!':
         return b == u'=' || b == u'<' || b == u'>';
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '&':
-    case '^':
-    case '|':
-        return b == u'=';
     case ':':
         return b == u':';
     default:

@@ -6,21 +6,7 @@ namespace {
 
 bool isBinaryOperator(const Token &t)
 {
-    if (t.kind != TokenKind::Operator || t.text.size() != 1)
-        return false;
-    switch (t.text[0].unicode()) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '&':
-    case '|':
-    case '^':
-        return true;
-    default:
-        return false;
-    }
+    return t.kind == TokenKind::Operator && t.text.size() == 1 && isArithmeticOperator(t.text[0]);
 }
 
 bool isUnaryOperator(const Token &t)
@@ -49,7 +35,7 @@ bool Parser::isAssignment(int ahead) const
     const Token &t = at(ahead);
     if (t.kind != TokenKind::Operator)
         return false;
-    return t.text == u"=" || (t.text.size() == 2 && t.text[1] == u'=' && QStringView(u"+-*/%&^|").contains(t.text[0]));
+    return t.text == u"=" || (t.text.size() == 2 && t.text[1] == u'=' && isArithmeticOperator(t.text[0]));
 }
 
 bool Parser::isComparison() const
@@ -126,17 +112,11 @@ void Parser::parsePrimary()
 {
     const Nesting nesting(*this);
     const Token &t = cur();
-    switch (t.kind) {
-    case TokenKind::Integer:
-    case TokenKind::Decimal:
-    case TokenKind::Float:
-    case TokenKind::Money:
-    case TokenKind::Binary:
-    case TokenKind::String:
-    case TokenKind::NString:
-    case TokenKind::SystemVariable:
+    if (isLiteral(t.kind) || t.kind == TokenKind::SystemVariable) {
         advance();
         return;
+    }
+    switch (t.kind) {
     case TokenKind::Variable:
         advance();
         // xml methods on a variable: @doc.value('(/a)[1]', 'int')
@@ -161,7 +141,7 @@ void Parser::parsePrimary()
         return;
     case TokenKind::Word:
         break;
-    case TokenKind::End:
+    default: // the end of the batch
         fail();
     }
     if (!t.reserved) {

@@ -80,19 +80,10 @@ void Parser::parseParameter(bool routineIsFunction)
         if (!acceptWord("NULL")) {
             if (!acceptOp("-"))
                 acceptOp("+");
-            switch (cur().kind) {
-            case TokenKind::Integer:
-            case TokenKind::Decimal:
-            case TokenKind::Float:
-            case TokenKind::Money:
-            case TokenKind::Binary:
-            case TokenKind::String:
-            case TokenKind::NString:
+            if (isLiteral(cur().kind))
                 advance();
-                break;
-            default:
+            else
                 parseIdentifier();
-            }
         }
     }
     if (!routineIsFunction && !acceptWord("OUTPUT"))

@@ -46,13 +46,6 @@ bool isValueOption(const QString &u)
            u == u"DEADLOCK_PRIORITY" || u == u"CONTEXT_INFO" || u == u"QUERY_GOVERNOR_COST_LIMIT";
 }
 
-bool isConstant(TokenKind kind)
-{
-    return kind == TokenKind::Integer || kind == TokenKind::Decimal || kind == TokenKind::Float ||
-           kind == TokenKind::Money || kind == TokenKind::Binary || kind == TokenKind::String ||
-           kind == TokenKind::NString;
-}
-
 } // namespace
 
 // DECLARE @v [AS] type [= value], @t [AS] TABLE (...), @c CURSOR, ...; or DECLARE name CURSOR ...
@@ -162,7 +155,7 @@ StatementKind Parser::parseSet()
     if (isValueOption(cur().upper)) {
         advance();
         acceptOp("-");
-        if (cur().kind != TokenKind::Word && cur().kind != TokenKind::Variable && !isConstant(cur().kind))
+        if (cur().kind != TokenKind::Word && cur().kind != TokenKind::Variable && !isLiteral(cur().kind))
             fail();
         advance();
         return StatementKind::Set;
@@ -302,7 +295,7 @@ bool Parser::startsExecuteArgument() const
     case TokenKind::Word:
         return t.reserved ? (t.upper == u"DEFAULT" || t.upper == u"NULL") : t.upper != u"THROW";
     case TokenKind::Operator:
-        return (t.text == u"-" || t.text == u"+") && isConstant(at(1).kind);
+        return (t.text == u"-" || t.text == u"+") && isLiteral(at(1).kind);
     case TokenKind::End:
         return false;
     default:
@@ -327,12 +320,12 @@ void Parser::parseExecuteArgument()
         return;
     }
     if (acceptOp("-") || acceptOp("+")) {
-        if (!isConstant(cur().kind))
+        if (!isLiteral(cur().kind))
             fail();
         advance();
         return;
     }
-    if (isConstant(cur().kind) || cur().kind == TokenKind::SystemVariable || isName()) {
+    if (isLiteral(cur().kind) || cur().kind == TokenKind::SystemVariable || isName()) {
         advance();
         return;
     }

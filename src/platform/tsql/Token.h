@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace tsql {
 
@@ -19,6 +20,21 @@ enum class TokenKind {
     Operator,       // punctuation and operators, including compound ones (+=, <=, ::)
     End             // end of batch; always the last token
 };
+
+// Literal constants: numbers, money, binary and strings.
+inline bool isLiteral(TokenKind kind)
+{
+    return kind == TokenKind::Integer || kind == TokenKind::Decimal || kind == TokenKind::Float ||
+           kind == TokenKind::Money || kind == TokenKind::Binary || kind == TokenKind::String ||
+           kind == TokenKind::NString;
+}
+
+// The binary arithmetic, string and bitwise operators; each also forms a compound assignment
+// with "=" (+=, -=, ...).
+inline bool isArithmeticOperator(QChar c)
+{
+    return QStringView(u"+-*/%&^|").contains(c);
+}
 
 // One token of a batch. Comments and white space are not tokens.
 struct Token
