@@ -65,7 +65,7 @@ private:
     bool isAssignment(int ahead = 0) const;
     [[noreturn]] void fail() const;
     [[noreturn]] void failWith(int number, const QString &text, int line) const;
-    [[noreturn]] void failNotFirst(const char *statement, int line) const;
+    void requireBatchStart(const char *statement, int line) const;
     void skipBalanced();
 
     // Statements (ParserCore.cpp, ParserStatements.cpp)
@@ -193,9 +193,10 @@ private:
     const QList<Token> &m_tokens;
     const std::optional<SyntaxError> &m_lexError;
     int m_pos = 0;
-    int m_last = 0;    // index of the End token
-    int m_depth = 0;   // nesting of statement lists
-    int m_nesting = 0; // nesting of parentheses and statements, see Nesting
+    int m_last = 0;       // index of the End token
+    int m_depth = 0;      // nesting of statement lists
+    int m_blockDepth = 0; // nesting of IF, WHILE and BEGIN ... END bodies
+    int m_nesting = 0;    // nesting of parentheses and statements, see Nesting
     bool m_firstStatement = true;
     bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
     QList<BatchStatement> m_statements;

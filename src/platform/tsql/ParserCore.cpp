@@ -127,11 +127,18 @@ void Parser::failWith(int number, const QString &text, int line) const
     throw Failure{SyntaxError{number, 15, 1, line, text}};
 }
 
-void Parser::failNotFirst(const char *statement, int line) const
+// For statements that must open their batch, called with the object keyword current. After
+// another statement of the batch or of a routine body (a second CREATE PROCEDURE where a GO was
+// forgotten) SQL Server answers 111 on the line of CREATE; inside a block (IF, WHILE, BEGIN ...
+// END) its grammar has no place for them at all, so the object keyword is the syntax error.
+void Parser::requireBatchStart(const char *statement, int line) const
 {
-    failWith(111,
-             QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
-             line);
+    if (m_blockDepth > 0)
+        fail();
+    if (m_depth > 0 || !m_firstStatement)
+        failWith(111,
+                 QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
+                 line);
 }
 
 // Skips a parenthesised group whose contents this checker does not analyse (query hints, index
@@ -156,6 +163,8 @@ void Parser::skipBalanced()
 int Parser::parseStatementList(bool untilEndKeyword)
 {
     ++m_depth;
+    if (untilEndKeyword)
+        ++m_blockDepth;
     int count = 0;
     bool terminated = true;
     while (true) {
@@ -168,6 +177,8 @@ int Parser::parseStatementList(bool untilEndKeyword)
         terminated = followsSemicolon(); // IF and WHILE take their statement's semicolon
         ++count;
     }
+    if (untilEndKeyword)
+        --m_blockDepth;
     --m_depth;
     return count;
 }
@@ -176,9 +187,11 @@ int Parser::parseStatementList(bool untilEndKeyword)
 void Parser::parseBlockOrStatement()
 {
     ++m_depth;
+    ++m_blockDepth;
     m_terminated = true;
     parseStatement();
     acceptOp(";");
+    --m_blockDepth;
     --m_depth;
 }
 

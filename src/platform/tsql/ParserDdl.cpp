@@ -33,8 +33,7 @@ StatementKind Parser::parseCreate()
         // Bound defaults and rules: CREATE DEFAULT name AS value, CREATE RULE name AS condition.
         // Like routines they must open their batch.
         const bool rule = isWord("RULE");
-        if (m_depth > 0 || !m_firstStatement)
-            failNotFirst(rule ? "CREATE RULE" : "CREATE DEFAULT", line);
+        requireBatchStart(rule ? "CREATE RULE" : "CREATE DEFAULT", line);
         advance();
         parseObjectName();
         expectWord("AS");
@@ -57,8 +56,8 @@ StatementKind Parser::parseCreate()
     }
     const bool role = acceptWord("ROLE");
     if (!role) {
-        if (isWord("SCHEMA") && (m_depth > 0 || !m_firstStatement))
-            failNotFirst("CREATE SCHEMA", line);
+        if (isWord("SCHEMA"))
+            requireBatchStart("CREATE SCHEMA", line);
         expectWord("SCHEMA");
     }
     parseIdentifier();

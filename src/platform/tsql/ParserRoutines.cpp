@@ -3,22 +3,21 @@
 namespace tsql {
 
 // CREATE or ALTER of a procedure, view, function or trigger, from the object word on. SQL Server
-// requires these to open their batch (message 111, on the line of CREATE or ALTER); the body runs
-// to the end of the batch.
+// requires these to open their batch (see requireBatchStart); the body runs to the end of the
+// batch.
 StatementKind Parser::parseRoutine(bool alter, int createLine)
 {
     const bool procedure = isWord("PROC") || isWord("PROCEDURE");
     const bool view = isWord("VIEW");
     const bool function = isWord("FUNCTION");
-    if (m_depth > 0 || !m_firstStatement) {
-        if (procedure)
-            failNotFirst(alter ? "ALTER PROCEDURE" : "CREATE PROCEDURE", createLine);
-        if (view)
-            failNotFirst(alter ? "ALTER VIEW" : "CREATE VIEW", createLine);
-        if (function)
-            failNotFirst(alter ? "ALTER FUNCTION" : "CREATE FUNCTION", createLine);
-        failNotFirst(alter ? "ALTER TRIGGER" : "CREATE TRIGGER", createLine);
-    }
+    if (procedure)
+        requireBatchStart(alter ? "ALTER PROCEDURE" : "CREATE PROCEDURE", createLine);
+    else if (view)
+        requireBatchStart(alter ? "ALTER VIEW" : "CREATE VIEW", createLine);
+    else if (function)
+        requireBatchStart(alter ? "ALTER FUNCTION" : "CREATE FUNCTION", createLine);
+    else
+        requireBatchStart(alter ? "ALTER TRIGGER" : "CREATE TRIGGER", createLine);
     advance();
     if (procedure) {
         parseProcedure();

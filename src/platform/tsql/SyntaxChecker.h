@@ -10,7 +10,8 @@
 //   105  Unclosed quotation mark after the character string '<rest of batch>'.
 //   113  Missing end comment mark '*/'.
 //   111  'CREATE PROCEDURE' must be the first statement in a query batch.  (also VIEW, FUNCTION,
-//        TRIGGER, SCHEMA, DEFAULT, RULE, and ALTER ...; on the line of CREATE or ALTER)
+//        TRIGGER, SCHEMA, DEFAULT, RULE, and ALTER ...; on the line of CREATE or ALTER. Inside
+//        IF, WHILE or BEGIN ... END such a CREATE is 156 at its object keyword instead)
 //   195  '<word>' is not a recognized SET option.
 //   4145 An expression of non-boolean type specified in a context where a condition is expected,
 //        near '<token>'.
