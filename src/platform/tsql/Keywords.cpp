@@ -1,7 +1,6 @@
 #include "platform/tsql/Keywords.h"
 
-#include <algorithm>
-#include <vector>
+#include <array>
 
 namespace tsql {
 
@@ -193,19 +192,52 @@ const char *const kReserved[] = {"ADD",
                                  "WITH",
                                  "WRITETEXT"};
 
-std::vector<std::string_view> sortedKeywords()
+// An open-addressing hash set over the keywords, built once: every word of a batch is looked up,
+// so the lookup must cost little more than hashing the word.
+class KeywordTable
 {
-    std::vector<std::string_view> words(std::begin(kReserved), std::end(kReserved));
-    std::sort(words.begin(), words.end());
-    return words;
-}
+public:
+    KeywordTable()
+    {
+        for (const char *word : kReserved) {
+            const std::string_view view(word);
+            size_t slot = hash(view) & kMask;
+            while (!m_slots[slot].empty())
+                slot = (slot + 1) & kMask;
+            m_slots[slot] = view;
+        }
+    }
+
+    bool contains(std::string_view word) const
+    {
+        for (size_t slot = hash(word) & kMask; !m_slots[slot].empty(); slot = (slot + 1) & kMask) {
+            if (m_slots[slot] == word)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSize = 1024; // a power of two well above the number of keywords
+    static constexpr size_t kMask = kSize - 1;
+
+    static size_t hash(std::string_view word)
+    {
+        size_t h = 2166136261u; // FNV-1a
+        for (const char c : word)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    }
+
+    std::array<std::string_view, kSize> m_slots{};
+};
 
 } // namespace
 
 bool isReservedKeyword(std::string_view upper)
 {
-    static const std::vector<std::string_view> words = sortedKeywords();
-    return std::binary_search(words.begin(), words.end(), upper);
+    static const KeywordTable table;
+    return table.contains(upper);
 }
 
 } // namespace tsql

@@ -273,7 +273,19 @@ void Lexer::readOperator(Token &token)
     token.kind = TokenKind::Operator;
     const QChar c = m_text[m_pos];
     const int length = m_pos + 1 < m_text.size() && isTwoCharOperator(c, m_text[m_pos + 1]) ? 2 : 1;
-    token.text = m_text.mid(m_pos, length);
+    if (length == 1 && c.unicode() < 128) {
+        // Punctuation is most of a batch's tokens: share one string per character instead of
+        // allocating one per token.
+        static const QList<QString> ascii = [] {
+            QList<QString> list;
+            for (char16_t ch = 0; ch < 128; ++ch)
+                list.append(QString(QChar(ch)));
+            return list;
+        }();
+        token.text = ascii[c.unicode()];
+    } else {
+        token.text = m_text.mid(m_pos, length);
+    }
     advance(length);
 }
 

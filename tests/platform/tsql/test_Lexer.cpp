@@ -1,3 +1,4 @@
+#include "platform/tsql/Keywords.h"
 #include "platform/tsql/Lexer.h"
 
 #include "support/QtPrinters.h"
@@ -175,3 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         LexFault{"/* a /* b */ c\nSELECT 1 /* x */", 113, 2, "Missing end comment mark '*/'.", 0}));
 
 } // namespace
+
+TEST(Keywords, ReservedListAndNotReservedWords)
+{
+    for (const char *word : {"ADD", "ALL", "BEGIN", "CURRENT_TIMESTAMP", "END", "IDENTITY_INSERT", "OFFSETS",
+                             "SEMANTICSIMILARITYDETAILSTABLE", "TRY_CONVERT", "WITH", "WRITETEXT"})
+        EXPECT_TRUE(tsql::isReservedKeyword(word)) << word;
+    for (const char *word : {"", "A", "ADDS", "CAST", "NOCOUNT", "THROW", "TRY", "CATCH", "OUTPUT", "RETURNS",
+                             "end", "WRITETEXT2", "OFFSET", "TRY_CAST", "MERGED"})
+        EXPECT_FALSE(tsql::isReservedKeyword(word)) << word;
+}
