@@ -311,6 +311,18 @@ StatementKind Parser::parseStatement()
         return parseAlter();
     if (u == u"DROP")
         return parseDrop();
+    if (u == u"BULK") { // BULK INSERT table FROM 'file' [WITH (options)]
+        advance();
+        expectWord("INSERT");
+        parseObjectName();
+        expectWord("FROM");
+        if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+            fail();
+        advance();
+        if (acceptWord("WITH"))
+            skipBalanced();
+        return StatementKind::BulkInsert;
+    }
     if (u == u"TRUNCATE")
         return parseTruncate();
     if (u == u"DBCC")

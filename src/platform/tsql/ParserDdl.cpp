@@ -48,6 +48,23 @@ StatementKind Parser::parseCreate()
         parseCreateType();
         return StatementKind::CreateType;
     }
+    if (acceptWord("STATISTICS")) { // CREATE STATISTICS name ON table (columns) [WITH options]
+        parseIdentifier();
+        expectWord("ON");
+        parseObjectName();
+        parseNameList();
+        if (acceptWord("WHERE"))
+            parseCondition();
+        if (acceptWord("WITH")) {
+            do {
+                if (cur().kind != TokenKind::Word)
+                    fail();
+                while (cur().kind == TokenKind::Word || isLiteral(cur().kind))
+                    advance();
+            } while (acceptOp(","));
+        }
+        return StatementKind::CreateStatistics;
+    }
     if (acceptWord("SYNONYM")) {
         parseObjectName();
         expectWord("FOR");
@@ -102,6 +119,16 @@ StatementKind Parser::parseAlter()
             expectWord("DISABLE");
         parseStorageClauses();
         return StatementKind::AlterIndex;
+    }
+    if (acceptWord("SCHEMA")) { // ALTER SCHEMA s TRANSFER [class::]object
+        parseIdentifier();
+        expectWord("TRANSFER");
+        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
+            advance();
+            advance();
+        }
+        parseObjectName();
+        return StatementKind::AlterSchema;
     }
     expectWord("ROLE");
     parseIdentifier();

@@ -182,7 +182,7 @@ TEST(Keywords, ReservedListAndNotReservedWords)
     for (const char *word : {"ADD", "ALL", "BEGIN", "CURRENT_TIMESTAMP", "END", "IDENTITY_INSERT", "OFFSETS",
                              "SEMANTICSIMILARITYDETAILSTABLE", "TRY_CONVERT", "WITH", "WRITETEXT"})
         EXPECT_TRUE(tsql::isReservedKeyword(word)) << word;
-    for (const char *word : {"", "A", "ADDS", "CAST", "NOCOUNT", "THROW", "TRY", "CATCH", "OUTPUT", "RETURNS",
-                             "end", "WRITETEXT2", "OFFSET", "TRY_CAST", "MERGED"})
+    for (const char *word : {"", "A", "ADDS", "CAST", "NOCOUNT", "THROW", "TRY", "CATCH", "OUTPUT", "RETURNS", "end",
+                             "WRITETEXT2", "OFFSET", "TRY_CAST", "MERGED"})
         EXPECT_FALSE(tsql::isReservedKeyword(word)) << word;
 }

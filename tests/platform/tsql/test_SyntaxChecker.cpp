@@ -439,6 +439,9 @@ TEST(ParseBatch, NamesEachStatementKind)
         {"CREATE ROLE r", K::CreateRole},
         {"ALTER ROLE r ADD MEMBER u", K::AlterRole},
         {"CREATE SCHEMA s", K::CreateSchema},
+        {"ALTER SCHEMA s TRANSFER OBJECT::dbo.t", K::AlterSchema},
+        {"CREATE STATISTICS st ON dbo.t (a, b) WITH FULLSCAN, NORECOMPUTE", K::CreateStatistics},
+        {"BULK INSERT dbo.t FROM '/data/t.csv' WITH (FIELDTERMINATOR = ',', FIRSTROW = 2)", K::BulkInsert},
     };
     for (const auto &c : cases) {
         const tsql::ParsedBatch parsed = parseBatch(QString::fromLatin1(c.batch));
