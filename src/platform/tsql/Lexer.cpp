@@ -80,7 +80,7 @@ bool Lexer::skipSpaceAndComments()
     while (m_pos < size) {
         const QChar c = m_text[m_pos];
         const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-        if (c.isSpace()) {
+        if (c.isSpace() || c == QChar::ByteOrderMark) { // a file's byte order mark reads as white space
             advance(1);
         } else if (c == u'-' && next == u'-') {
             while (m_pos < size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')

@@ -138,6 +138,7 @@ private:
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();
+    void parseCommonTableExpressionList();
     StatementKind parseWith();
 
     // Data changes (ParserDml.cpp)

@@ -348,6 +348,11 @@ void Parser::parseForClause()
 void Parser::parseCommonTableExpressions()
 {
     expectWord("WITH");
+    parseCommonTableExpressionList();
+}
+
+void Parser::parseCommonTableExpressionList()
+{
     do {
         parseIdentifier();
         if (isOp("("))
@@ -360,9 +365,18 @@ void Parser::parseCommonTableExpressions()
 }
 
 // A statement that begins with common table expressions.
+// A statement that begins with WITH XMLNAMESPACES (...) and/or common table expressions.
 StatementKind Parser::parseWith()
 {
-    parseCommonTableExpressions();
+    if (isWord("XMLNAMESPACES", 1)) {
+        advance();
+        advance();
+        skipBalanced();
+        if (acceptOp(","))
+            parseCommonTableExpressionList();
+    } else {
+        parseCommonTableExpressions();
+    }
     if (startsQuery()) {
         parseQueryExpression();
         return StatementKind::Select;

@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "CHECKPOINT RECONFIGURE WITH OVERRIDE KILL 53",
                   0, 0, kAccepted},
         BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
+        BatchCase{"WITH XMLNAMESPACES ('urn:orders' AS o), c AS (SELECT 1 AS a) SELECT a AS [o:a] FROM c FOR XML PATH; "
+                  "WITH XMLNAMESPACES (DEFAULT 'urn:x') SELECT 1 AS a FOR XML RAW",
+                  0, 0, kAccepted},
+        BatchCase{"\xEF\xBB\xBFSELECT 1", 0, 0, kAccepted},
         BatchCase{"CREATE RULE dbo.PositiveRule AS @value > 0 AND @value < 1000;", 0, 0, kAccepted},
         BatchCase{"CREATE LOGIN clerk WITH PASSWORD = 'S3cret!' MUST_CHANGE, CHECK_POLICY = ON, "
                   "DEFAULT_DATABASE = OrderEntry; DROP LOGIN old_clerk; CREATE LOGIN [DOMAIN\\joe] FROM WINDOWS",
