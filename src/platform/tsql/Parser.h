@@ -126,7 +126,7 @@ private:
     bool startsQuery(int ahead = 0) const;
     void parseQueryExpression();
     void parseQueryTerm();
-    void parseQuerySpecification();
+    void parseQueryBlock();
     void parseTop();
     void parseSelectItem();
     int qualifiedStarLength() const;

@@ -356,7 +356,8 @@ void Parser::parseIdentifier()
     advance();
 }
 
-// A name of up to four parts (server.database.schema.object); a part may be empty (db..name).
+// A dotted name of up to four names (server.database.schema.object); a middle one may be left
+// empty (db..name).
 void Parser::parseObjectName()
 {
     parseIdentifier();

@@ -69,10 +69,10 @@ void Parser::parseQueryTerm()
         expectOp(")");
         return;
     }
-    parseQuerySpecification();
+    parseQueryBlock();
 }
 
-void Parser::parseQuerySpecification()
+void Parser::parseQueryBlock()
 {
     expectWord("SELECT");
     if (!acceptWord("ALL"))
