@@ -361,7 +361,7 @@ void Parser::parseIdentifier()
 void Parser::parseObjectName()
 {
     parseIdentifier();
-    for (int parts = 1; parts < 4 && isOp("."); ++parts) {
+    for (int names = 1; names < 4 && isOp("."); ++names) {
         advance();
         if (!isOp("."))
             parseIdentifier();
