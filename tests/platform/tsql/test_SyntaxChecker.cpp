@@ -323,6 +323,34 @@ TEST(ParseBatch, EveryPrefixOfTheFixturesIsHandled)
     EXPECT_GT(prefixes, 5000);
 }
 
+// Every copy of every fixture batch with one token deleted or doubled is either accepted or
+// rejected with a line inside the text.
+TEST(ParseBatch, EveryOneTokenEditOfTheFixturesIsHandled)
+{
+    int copies = 0;
+    int rejected = 0;
+    for (const FixtureBatch &b : fixtureBatches()) {
+        const QString &text = b.batch.text;
+        const QList<tsql::Token> tokens = tsql::Lexer(text).tokenize();
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            const tsql::Token &t = tokens[i];
+            const QString deleted = text.left(t.offset) + text.mid(t.offset + t.text.size());
+            const QString doubled = text.left(t.offset) + t.text + QLatin1Char(' ') + text.mid(t.offset);
+            for (const QString &copy : {deleted, doubled}) {
+                const auto error = checkBatch(copy);
+                ++copies;
+                if (!error)
+                    continue;
+                ++rejected;
+                ASSERT_GE(error->line, 1);
+                ASSERT_LE(error->line, int(copy.count(u'\n')) + 1) << copy.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(copies, 10000);
+    EXPECT_GT(rejected, copies / 2); // most one-token edits break the grammar
+}
+
 TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
 {
     const QString batch = QStringLiteral("PRINT \"it's \"\"here\"\"\"");
