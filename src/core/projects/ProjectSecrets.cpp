@@ -36,13 +36,14 @@ void ProjectSecrets::run(const std::function<SecretStore::Status(SecretStore &)>
 QString ProjectSecrets::Read(const QString &projectName, Kind kind)
 {
     QString secret;
-    run([&](SecretStore &s) { return s.read(keyOf(projectName, kind), secret); }, true);
+    // A password that cannot be read is asked for when it is needed; the prompt says enough.
+    run([&](SecretStore &s) { return s.read(keyOf(projectName, kind), secret); }, false);
     return secret;
 }
 
 void ProjectSecrets::Write(const QString &projectName, Kind kind, const QString &password)
 {
-    run([&](SecretStore &s) { return s.write(keyOf(projectName, kind), password); }, true);
+    run([&](SecretStore &s) { return s.write(keyOf(projectName, kind), password); }, !password.isEmpty());
 }
 
 void ProjectSecrets::Remove(const QString &projectName, Kind kind)

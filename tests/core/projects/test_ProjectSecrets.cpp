@@ -47,8 +47,11 @@ TEST(ProjectSecretsTest, WithoutASecretServiceKeepsPasswordsForTheSessionAndSays
         ScopedScriptedUI ui;
         auto absent = std::make_shared<AbsentSecretStore>();
         ProjectSecrets secrets(haveStore ? std::shared_ptr<SecretStore>(absent) : nullptr);
-        // Forgetting a password nobody asked to keep needs no word to the user.
+        // Forgetting a password nobody asked to keep, reading one (the user is prompted when it is
+        // needed) and keeping an empty one need no word to the user.
         secrets.Remove(QStringLiteral("Other"), Kind::VSS);
+        EXPECT_EQ(secrets.Read(QStringLiteral("Other"), Kind::VSS), QString());
+        secrets.Write(QStringLiteral("Demo"), Kind::VSS, QString());
         EXPECT_TRUE(ui->messages().isEmpty());
         secrets.Write(QStringLiteral("Prod"), Kind::SQL, QStringLiteral("pw"));
         EXPECT_EQ(secrets.Read(QStringLiteral("Prod"), Kind::SQL), QStringLiteral("pw"));
