@@ -53,6 +53,8 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
     for (int i = 0; i < kStatusPanelCount; ++i) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
         m_panels.append(panel);
         if (i == kStatusPanelCount - 1)
             statusBar()->addWidget(panel, 1);
