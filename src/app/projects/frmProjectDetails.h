@@ -62,7 +62,7 @@ private:
     void buildPages();
     QGroupBox *newPage(int page, const QString &caption, const QString &explanation);
     QLineEdit *newLineEdit(const char *objectName);
-    QPushButton *newBrowseButton(const char *objectName);
+    QToolButton *newBrowseButton(const char *objectName);
     void connectChangeTracking();
 
     // Navigation, transfer and pickers.
@@ -109,7 +109,7 @@ private:
     // Page 1
     QLineEdit *m_txtProjectName = nullptr;
     QLineEdit *m_txtWorkingFolder = nullptr;
-    QPushButton *m_cmdWFBrowse = nullptr;
+    QToolButton *m_cmdWFBrowse = nullptr;
     // Page 2
     QLabel *m_lblSQLServer = nullptr;
     QLineEdit *m_txtSQLServer = nullptr;
@@ -129,12 +129,12 @@ private:
     QLabel *m_imgSqlServerInfo = nullptr;
     // Page 4
     QLineEdit *m_txtVSSIniFile = nullptr;
-    QPushButton *m_cmdVSSIniFile = nullptr;
+    QToolButton *m_cmdVSSIniFile = nullptr;
     QLineEdit *m_txtVSSUserName = nullptr;
     QLineEdit *m_txtVSSPassword = nullptr;
     // Page 5
     QLineEdit *m_txtVSSProject = nullptr;
-    QPushButton *m_cmdVSSProject = nullptr;
+    QToolButton *m_cmdVSSProject = nullptr;
     QCheckBox *m_chkVSSStorePassword = nullptr;
     QLabel *m_lblVSSErrorLabel = nullptr;
     QLabel *m_lblVSSError = nullptr;

@@ -82,12 +82,11 @@ QLineEdit *frmProjectDetails::newLineEdit(const char *objectName)
     return edit;
 }
 
-QPushButton *frmProjectDetails::newBrowseButton(const char *objectName)
+QToolButton *frmProjectDetails::newBrowseButton(const char *objectName)
 {
-    auto *button = new QPushButton(QStringLiteral("&..."), this);
+    auto *button = new QToolButton(this);
+    button->setText(QStringLiteral("&..."));
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setAutoDefault(false);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     return button;
 }
 
@@ -271,7 +270,7 @@ void frmProjectDetails::connectChangeTracking()
     connect(m_cmdFinished, &QPushButton::clicked, this, [this] { Guard([this] { cmdFinishedClick(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmProjectDetails::reject);
     connect(m_cmdSQLServer, &QToolButton::clicked, this, [this] { Guard([this] { cmdSQLServerClick(); }); });
-    connect(m_cmdVSSIniFile, &QPushButton::clicked, this, [this] { Guard([this] { cmdVSSIniFileClick(); }); });
-    connect(m_cmdWFBrowse, &QPushButton::clicked, this, [this] { Guard([this] { cmdWFBrowseClick(); }); });
-    connect(m_cmdVSSProject, &QPushButton::clicked, this, [this] { Guard([this] { cmdVSSProjectClick(); }); });
+    connect(m_cmdVSSIniFile, &QToolButton::clicked, this, [this] { Guard([this] { cmdVSSIniFileClick(); }); });
+    connect(m_cmdWFBrowse, &QToolButton::clicked, this, [this] { Guard([this] { cmdWFBrowseClick(); }); });
+    connect(m_cmdVSSProject, &QToolButton::clicked, this, [this] { Guard([this] { cmdVSSProjectClick(); }); });
 }

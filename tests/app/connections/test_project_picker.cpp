@@ -1,6 +1,7 @@
 #include "app/connections/frmVSSNewProject.h"
 #include "app/connections/frmVSSProjectBrowser.h"
 #include "core/connections/VssConnectionFixture.h"
+#include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -256,4 +257,21 @@ TEST(frmVSSNewProject, BlankNameRefusedTypedNameKeptWhole)
             w.done(QDialog::Rejected);
     });
     EXPECT_EQ(w.NewVSSProjectName(), QString());
+}
+
+TEST_F(ProjectPicker, ShowsItsTreeAndButtonsUnclipped)
+{
+    whileShown(m_browser, [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clippedWidgets(&m_browser), QStringList());
+        saveScreenshot(&m_browser, QStringLiteral("picker"));
+        frmVSSNewProject prompt(&m_browser);
+        prompt.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clippedWidgets(&prompt), QStringList());
+        saveScreenshot(&prompt, QStringLiteral("picker-new-project"));
+        prompt.hide();
+        click("cmdCancel");
+    });
+    m_browser.GetFolder(QStringLiteral("$/Db/Procs/Old"), *m_vss);
 }

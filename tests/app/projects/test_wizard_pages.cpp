@@ -1,6 +1,7 @@
 #include "WizardFixture.h"
 
 #include "core/connections/KOVRAVSS.h"
+#include "support/LayoutChecks.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -307,6 +308,26 @@ TEST_F(ProjectWizard, ProjectButtonOpensThePickerOnAStoreConnection)
         EXPECT_EQ(pickerCurrent, QStringLiteral("$/Old"));
         EXPECT_EQ(edit("txtVSSProject")->text(), QStringLiteral("$/Sales/"));
         EXPECT_EQ(focused(), box("chkVSSStorePassword"));
+    });
+    m_wizard->newProject();
+}
+
+TEST_F(ProjectWizard, EveryPageShowsItsTextsUnclipped)
+{
+    whileShown([&] {
+        fillAll();
+        type("txtSQLPassword", QStringLiteral("wrong"));
+        type("txtVSSPassword", QStringLiteral("wrong"));
+        m_ui->answerMsgBox(Msg::Yes); // continue past the failed database check
+        for (int i = 1; i <= frmProjectDetails::kPageCount; ++i) {
+            ASSERT_EQ(page(), i);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(clippedWidgets(m_wizard.get()), QStringList()) << "page " << i;
+            saveScreenshot(m_wizard.get(), QStringLiteral("wizard-page%1").arg(i));
+            if (i < frmProjectDetails::kPageCount)
+                click("cmdNext");
+        }
+        EXPECT_TRUE(label("lblVSSError")->isVisible());
     });
     m_wizard->newProject();
 }
