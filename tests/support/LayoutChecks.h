@@ -22,8 +22,8 @@ inline QStringList clippedWidgets(QWidget *window)
         if (label && label->wordWrap())
             needed = QSize(0, label->heightForWidth(label->width()));
         if (w->width() < needed.width() || w->height() < needed.height()) {
-            const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                            : w->objectName();
+            const QString name =
+                w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
             clipped << QStringLiteral("%1: %2x%3 < %4x%5")
                            .arg(name)
                            .arg(w->width())

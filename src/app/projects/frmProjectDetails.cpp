@@ -75,8 +75,7 @@ std::shared_ptr<KOVRAProject> frmProjectDetails::run()
 
 void frmProjectDetails::ResetWizard()
 {
-    m_firstField = {nullptr,         m_txtProjectName, m_txtSQLServer, m_cboSQLDatabase,
-                    m_txtVSSIniFile, m_txtVSSProject};
+    m_firstField = {nullptr, m_txtProjectName, m_txtSQLServer, m_cboSQLDatabase, m_txtVSSIniFile, m_txtVSSProject};
     ShowStep(1, false);
     for (QLineEdit *edit : {m_txtProjectName, m_txtWorkingFolder, m_txtSQLServer, m_txtSQLUsername, m_txtSQLPassword,
                             m_txtVSSIniFile, m_txtVSSUserName, m_txtVSSPassword, m_txtVSSProject})
@@ -185,10 +184,9 @@ void frmProjectDetails::cmdFinishedClick()
 
 void frmProjectDetails::reject()
 {
-    if (m_changed &&
-        UserInterface::current().MsgBox(
-            QStringLiteral("Are you sure you want to exit without saving the changes made?"),
-            Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes?")) != Msg::Yes)
+    if (m_changed && UserInterface::current().MsgBox(
+                         QStringLiteral("Are you sure you want to exit without saving the changes made?"),
+                         Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes?")) != Msg::Yes)
         return;
     QDialog::reject();
 }
@@ -244,8 +242,7 @@ void frmProjectDetails::cmdSQLServerClick()
 
 void frmProjectDetails::cmdVSSIniFileClick()
 {
-    const QString start =
-        m_txtVSSIniFile->text().isEmpty() ? QStringLiteral("srcsafe.ini") : m_txtVSSIniFile->text();
+    const QString start = m_txtVSSIniFile->text().isEmpty() ? QStringLiteral("srcsafe.ini") : m_txtVSSIniFile->text();
     const QString chosen =
         m_openFileDialog(this, QStringLiteral("Select the Microsoft Visual SourceSafe Database File (srcsafe.ini)"),
                          start, QStringLiteral("Microsoft Visual SourceSafe Database Files (srcsafe.ini)"));
@@ -256,8 +253,8 @@ void frmProjectDetails::cmdVSSIniFileClick()
 
 void frmProjectDetails::cmdWFBrowseClick()
 {
-    const QString chosen = m_folderDialog(this, QStringLiteral("Select the Working Folder (the filename will be ignored)"),
-                                          m_txtWorkingFolder->text());
+    const QString chosen = m_folderDialog(
+        this, QStringLiteral("Select the Working Folder (the filename will be ignored)"), m_txtWorkingFolder->text());
     if (!chosen.isEmpty())
         m_txtWorkingFolder->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
     m_txtWorkingFolder->setFocus();

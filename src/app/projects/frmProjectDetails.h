@@ -32,8 +32,7 @@ public:
     // caption and the starting folder; the chosen folder, "" when the user cancelled.
     using FolderDialog = std::function<QString(QWidget *parent, const QString &caption, const QString &startFolder)>;
     // The version-store project picker on an open connection; "" when the user cancelled.
-    using ProjectPicker =
-        std::function<QString(QWidget *parent, const QString &currentFolder, KOVRAVSS &connection)>;
+    using ProjectPicker = std::function<QString(QWidget *parent, const QString &currentFolder, KOVRAVSS &connection)>;
 
     // database answers whether another stored project has a name already.
     explicit frmProjectDetails(const KOVRADatabase &database, QWidget *parent = nullptr);

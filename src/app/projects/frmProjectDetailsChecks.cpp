@@ -30,9 +30,9 @@ bool isBlank(const QString &text)
 // The continue-anyway question after a failed live test; true when the user accepts.
 bool continueAnyway(const QString &what, const QString &failure)
 {
-    const QString prompt = QStringLiteral("Could not connect to the specified %1. Would you like to continue anyway?")
-                               .arg(what) +
-                           QStringLiteral("\nThe following error occured:\n") + failure;
+    const QString prompt =
+        QStringLiteral("Could not connect to the specified %1. Would you like to continue anyway?").arg(what) +
+        QStringLiteral("\nThe following error occured:\n") + failure;
     return UserInterface::current().MsgBox(prompt, Msg::YesNo + Msg::Critical, kInvalidData) == Msg::Yes;
 }
 } // namespace

@@ -205,9 +205,9 @@ void frmProjectDetails::buildPages()
     m_chkVSSStorePassword =
         newCheckBox(this, "chkVSSStorePassword", QStringLiteral("&Store VSS Password in the desktop's secret store"));
     m_imgVSSError = newMessageImage(page, "imgVSSError", QStyle::SP_MessageBoxCritical);
-    m_lblVSSErrorLabel =
-        newMessageLabel(page, "lblVSSErrorLabel",
-                        QStringLiteral("The connection to the VSS could not be established due to the following eror:"));
+    m_lblVSSErrorLabel = newMessageLabel(
+        page, "lblVSSErrorLabel",
+        QStringLiteral("The connection to the VSS could not be established due to the following eror:"));
     m_lblVSSError = newMessageLabel(page, "lblVSSError");
     grid = fieldGrid(page);
     grid->addWidget(buddyLabel(page, QStringLiteral("&Project"), m_txtVSSProject), 0, 0);

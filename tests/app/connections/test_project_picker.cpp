@@ -101,7 +101,8 @@ TEST_F(ProjectPicker, CurrentFolderIsExpandedAndSelectedWithOrWithoutFinalSepara
             ASSERT_NE(db, nullptr);
             EXPECT_TRUE(root()->isExpanded());
             EXPECT_TRUE(db->isExpanded());
-            EXPECT_EQ(childTexts(db), (QStringList{QStringLiteral("Empty"), QStringLiteral("Procs"), QStringLiteral("Views")}));
+            EXPECT_EQ(childTexts(db),
+                      (QStringList{QStringLiteral("Empty"), QStringLiteral("Procs"), QStringLiteral("Views")}));
             QTreeWidgetItem *procs = childNamed(db, QStringLiteral("Procs"));
             EXPECT_EQ(tree()->selectedItems(), QList<QTreeWidgetItem *>{procs});
             // Procs is loaded: its own child carries a placeholder, Views is still unloaded.
@@ -130,7 +131,8 @@ TEST_F(ProjectPicker, ExpandingLoadsOnceAndEmptyProjectEndsWithoutChildren)
     whileShown(m_browser, [&] {
         QTreeWidgetItem *db = childNamed(root(), QStringLiteral("Db"));
         db->setExpanded(true);
-        EXPECT_EQ(childTexts(db), (QStringList{QStringLiteral("Empty"), QStringLiteral("Procs"), QStringLiteral("Views")}));
+        EXPECT_EQ(childTexts(db),
+                  (QStringList{QStringLiteral("Empty"), QStringLiteral("Procs"), QStringLiteral("Views")}));
         QTreeWidgetItem *empty = childNamed(db, QStringLiteral("Empty"));
         ASSERT_EQ(empty->childCount(), 1);
         empty->setExpanded(true);

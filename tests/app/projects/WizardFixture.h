@@ -44,8 +44,8 @@ protected:
         localdb::createDatabase(kServer, QStringLiteral("Sales"));
         localdb::createLogin(kServer, QStringLiteral("anna"), kSqlPassword);
 
-        m_ini = VssStoreAdmin::Create(m_dir.filePath(QStringLiteral("store")), QStringLiteral("Admin"),
-                                      kAdminPassword, false, PasswordHash::Cost::Minimal);
+        m_ini = VssStoreAdmin::Create(m_dir.filePath(QStringLiteral("store")), QStringLiteral("Admin"), kAdminPassword,
+                                      false, PasswordHash::Cost::Minimal);
         VssStoreAdmin(m_ini, QStringLiteral("Admin"), kAdminPassword)
             .AddUser(QStringLiteral("anna"), kVssPassword, false, PasswordHash::Cost::Minimal);
         VssDatabase admin;
@@ -59,8 +59,7 @@ protected:
         m_wizard = std::make_unique<frmProjectDetails>(*m_db);
     }
 
-    template <typename T = QWidget>
-    T *find(const char *name) const
+    template <typename T = QWidget> T *find(const char *name) const
     {
         T *w = m_wizard->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;

@@ -168,7 +168,8 @@ TEST_F(ProjectWizard, EditingFillsFieldsAndAsksOnlyAfterAChange)
         m_ui->answerMsgBox(Msg::No);
         QTest::keyClick(m_wizard.get(), Qt::Key_Escape);
         EXPECT_TRUE(m_wizard->isVisible());
-        EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Are you sure you want to exit without saving the changes made?"));
+        EXPECT_EQ(m_ui->lastMessage().text,
+                  QStringLiteral("Are you sure you want to exit without saving the changes made?"));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Discard Changes?"));
         EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNo + Msg::Question);
         m_ui->answerMsgBox(Msg::Yes);
@@ -215,8 +216,9 @@ TEST_F(ProjectWizard, FileButtonsUseTheirDialogs)
         click("cmdWFBrowse");
         EXPECT_EQ(edit("txtWorkingFolder")->text(), m_work + QLatin1Char('/'));
         EXPECT_EQ(focused(), edit("txtWorkingFolder"));
-        EXPECT_EQ(calls.mid(0, 2), (QStringList{QStringLiteral("Select the Working Folder (the filename will be ignored)"),
-                                                QStringLiteral("/somewhere")}));
+        EXPECT_EQ(calls.mid(0, 2),
+                  (QStringList{QStringLiteral("Select the Working Folder (the filename will be ignored)"),
+                               QStringLiteral("/somewhere")}));
 
         click("cmdBack"); // nothing to go back to
         fillPage1();
