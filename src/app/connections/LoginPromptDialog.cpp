@@ -1,7 +1,7 @@
 #include "app/connections/LoginPromptDialog.h"
 
+#include "app/common/modDialogs.h"
 #include "app/common/modGlobal.h"
-#include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 
 #include <QApplication>
@@ -54,14 +54,9 @@ void LoginPromptDialog::finishLayout()
     m_form->addRow(userLabel, m_txtUserName);
     m_form->addRow(pwdLabel, m_txtPwd);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { Guard([this] { cmdOKClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox *buttons = AddOKCancelButtons(this, [this] { cmdOKClick(); });
+    auto *ok = buttons->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    auto *cancel = buttons->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
@@ -105,7 +100,6 @@ void LoginPromptDialog::cmdOKClick()
 
 void LoginPromptDialog::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
-        UserInterface::current().ShowHelp(m_helpContext);
+    ShowHelpOnF1(event, m_helpContext);
     QDialog::keyReleaseEvent(event);
 }
