@@ -6,6 +6,7 @@
 #include "app/connections/frmVSSPassword.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/projects/frmProjectBrowser.h"
+#include "app/projects/frmProjectDetails.h"
 #include "app/startup/HelpIntegration.h"
 #include "app/startup/frmAbout.h"
 #include "app/startup/frmInitialize.h"
@@ -29,7 +30,18 @@ struct Globals
 frmProjectBrowser &browserOf(Globals &g)
 {
     if (!g.browser)
-        g.browser = std::make_unique<frmProjectBrowser>(*g.database, frmProjectBrowser::Wizard{});
+    {
+        frmProjectBrowser::Wizard wizard;
+        wizard.newProject = [](KOVRADatabase &db) {
+            frmProjectDetails details(db);
+            return details.newProject();
+        };
+        wizard.editProject = [](KOVRADatabase &db, const std::shared_ptr<KOVRAProject> &project) {
+            frmProjectDetails details(db);
+            return details.EditProject(project);
+        };
+        g.browser = std::make_unique<frmProjectBrowser>(*g.database, std::move(wizard));
+    }
     return *g.browser;
 }
 
