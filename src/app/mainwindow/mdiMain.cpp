@@ -22,7 +22,21 @@
 
 namespace {
 constexpr int kStatusPanelCount = 9;
-}
+
+// A status bar panel: it asks for its width (its minimum, or its text's width where it fits its
+// contents) but gives way in a narrow window instead of overlapping its neighbours.
+class StatusPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setWanted(int width) { m_wanted = width; updateGeometry(); }
+    QSize sizeHint() const override { return {m_wanted, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_wanted = 0;
+};
+} // namespace
 
 mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
     : QMainWindow(parent), m_hooks(std::move(hooks)), m_splitPanel(new QSplitter(Qt::Horizontal, this)),
@@ -51,7 +65,7 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
     setCentralWidget(m_splitPanel);
 
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto *panel = new QLabel(this);
+        auto *panel = new StatusPanel(this);
         panel->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -62,10 +76,6 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
             statusBar()->addWidget(panel);
     }
     m_panels[0]->setProperty("key", QStringLiteral("DBT:STATUS"));
-    // The panel widths are pixels.
-    const int minimum[kStatusPanelCount] = {300, 100, 125, 125, 125, 15, 125, 125, 64};
-    for (int i = 0; i < kStatusPanelCount; ++i)
-        m_panels[i]->setMinimumWidth(minimum[i]);
     buildMenus();
     resize(1024, 720);
 }
@@ -158,8 +168,14 @@ void mdiMain::buildStatusPanels()
         login += QStringLiteral(" (%1)").arg(dbUser);
     const QString texts[kStatusPanelCount] = {QString(), project.Name(), sql.Server(), sql.Database(), login,
                                                QString(), vss.Project(), vss.UserName(), QString()};
-    for (int i = 0; i < kStatusPanelCount; ++i)
+    // Panels 2 to 8 but the gap fit their texts; the others keep their minimum widths.
+    const int minimum[kStatusPanelCount] = {300, 100, 125, 125, 125, 15, 125, 125, 64};
+    for (int i = 0; i < kStatusPanelCount; ++i) {
         m_panels[i]->setText(texts[i]);
+        const bool fits = i >= 1 && i <= 7 && i != 5;
+        const int textWidth = m_panels[i]->fontMetrics().horizontalAdvance(texts[i]) + 2 * m_panels[i]->frameWidth() + 6;
+        static_cast<StatusPanel *>(m_panels[i])->setWanted(fits ? std::max(minimum[i], textWidth) : minimum[i]);
+    }
 }
 
 QStringList mdiMain::statusPanelTexts() const

@@ -1,0 +1,64 @@
+#include "app/connections/frmSQLPassword.h"
+#include "app/connections/frmVSSPassword.h"
+#include "app/mainwindow/mdiMain.h"
+#include "app/projects/frmProjectBrowser.h"
+#include "app/startup/frmAbout.h"
+#include "app/startup/frmInitialize.h"
+#include "support/LayoutChecks.h"
+#include "support/ProjectEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Every window of the start-up path shows its content whole. With KOVRA_SCREENSHOT_DIR set, the
+// test also leaves a picture of each for a look by eye.
+namespace {
+void expectWhole(QWidget *w, const QString &name)
+{
+    w->show();
+    QTest::qWait(50);
+    QStringList clipped = clippedWidgets(w);
+    // A header view reports a square minimum that no list honours.
+    clipped.removeIf([](const QString &entry) { return entry.startsWith(QLatin1String("QHeaderView:")); });
+    EXPECT_EQ(clipped, QStringList()) << name.toStdString();
+    saveScreenshot(w, name);
+}
+} // namespace
+
+TEST(Layouts, StartUpWindowsShowTheirContentWhole)
+{
+    ScopedScriptedUI ui;
+    frmAbout about;
+    expectWhole(&about, QStringLiteral("about"));
+
+    frmInitialize init(frmInitialize::Steps{});
+    expectWhole(&init, QStringLiteral("startup"));
+
+    frmSQLPassword sqlPrompt;
+    expectWhole(&sqlPrompt, QStringLiteral("sql-password"));
+    frmVSSPassword vssPrompt;
+    expectWhole(&vssPrompt, QStringLiteral("vss-password"));
+}
+
+TEST(Layouts, BrowserAndMainWindowOnTheDemoLikeProject)
+{
+    ScopedScriptedUI ui;
+    ProjectEnvironment env;
+    env.storeProject(QStringLiteral("Sales"));
+    env.storeProject(QStringLiteral("Inventory"));
+    frmProjectBrowser browser(env.database(), frmProjectBrowser::Wizard{});
+    browser.ProjectBrowser();
+    expectWhole(&browser, QStringLiteral("browser"));
+    browser.close();
+
+    mdiMain window{mdiMain::ProjectBrowserHooks{}};
+    env.database().SetMainWindowFactory([&window] { return &window; });
+    const auto project = env.database().FindProjectByID(1);
+    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    ui->answerMsgBox(Msg::No);
+    env.database().OpenProject(project);
+    expectWhole(&window, QStringLiteral("main-window"));
+}
