@@ -166,10 +166,14 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 const QStringList parts = objectName.isEmpty() ? QStringList{QString(), base}
                                                                : KOVRASQL::ExtractOwnerAndItemName(objectName);
                 if (IsValidDBID(newId)) {
-                    // Dropped and created again under a new id: the item follows the object; its
-                    // description item keeps its name. An object whose item could not be renamed
-                    // has no item under its id and is not marked as present in the store.
+                    // Dropped and created again under a new id: the item and its description
+                    // follow the object (a description left under the old id would be lost to
+                    // the user). An object whose item could not be renamed has no item under its
+                    // id and is not marked as present in the store.
                     const bool renamed = m_vss->RenameItem(itemName, newId + ext, false, false, false);
+                    if (renamed)
+                        m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
+                                          true, true, false);
                     ItemPtr target = m_items.Find(newId);
                     if (!target) {
                         // Created after the SQL Server pass listed the kind.
