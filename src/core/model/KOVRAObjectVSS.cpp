@@ -91,7 +91,12 @@ QString KOVRAObjectVSS::DropScript() const
 
 QList<std::shared_ptr<KOVRAHistoryData>> KOVRAObjectVSS::history()
 {
-    return vss().GetItemHistory(ScriptItemName(), IsDeleted());
+    // An object that has never been stored (only in SQL Server) has no history rather than an
+    // error, so that its dates read as those of an object without versions.
+    const QString name = ScriptItemName();
+    if (!vss().ItemExists(name, false) && !vss().ItemExists(name, true))
+        return {};
+    return vss().GetItemHistory(name, IsDeleted());
 }
 
 bool KOVRAObjectVSS::IsDeleted()
