@@ -50,12 +50,12 @@ void KOVRATables::RefreshList(bool &bCancel)
         QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsUserTable') = 1 ORDER BY name"));
     if (!rs || !rs->IsOpen() || rs->IsEOF())
         return;
-    // One query for every table's owner instead of one per table.
+    // One query for every table's owner instead of one per table; a table it misses is asked
+    // for alone.
     QHash<QString, QString> owners;
     {
         auto o = m_sql->OpenRecordset(QStringLiteral("SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN "
-                                                     "sysusers su ON so.uid = su.uid WHERE OBJECTPROPERTY(so.id, "
-                                                     "N'IsUserTable') = 1"));
+                                                     "sysusers su ON so.uid = su.uid WHERE so.xtype = N'U'"));
         for (; o && o->IsOpen() && !o->IsEOF(); o->MoveNext())
             owners.insert(o->Value(QStringLiteral("id")).toString(), o->Value(QStringLiteral("UserName")).toString());
     }

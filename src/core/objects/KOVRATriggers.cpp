@@ -18,7 +18,7 @@ const KOVRACollectionKind &kind()
                        "category <> 2 ORDER BY name"),
         QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsTrigger') = 1 AND id = "
                        "OBJECT_ID(N'#NAME#')"),
-        QStringLiteral("OBJECTPROPERTY(so.id, N'IsTrigger') = 1"),
+        QStringLiteral("so.xtype = N'TR'"),
         {{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}},
         false};
     return k;

@@ -78,8 +78,10 @@ QHash<QString, QString> KOVRAVersionedCollection::readOwners()
     if (!rs || !rs->IsOpen())
         return owners;
     owners.reserve(rs->RecordCount());
+    const int idColumn = rs->FieldIndex(QStringLiteral("id"));
+    const int ownerColumn = rs->FieldIndex(QStringLiteral("UserName"));
     for (; !rs->IsEOF(); rs->MoveNext())
-        owners.insert(rs->Value(QStringLiteral("id")).toString(), rs->Value(QStringLiteral("UserName")).toString());
+        owners.insert(rs->Fields(idColumn).Value.toString(), rs->Fields(ownerColumn).Value.toString());
     return owners;
 }
 
@@ -107,15 +109,17 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
         return;
 
     // SQL Server pass.
+    const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
+    const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = rs->Value(QStringLiteral("id")).toString();
+        const QString id = rs->Fields(idColumn).Value.toString();
         ItemPtr item = m_items.Find(id);
         if (!item) {
             item = wired(createItem());
             item->SetDBID(id);
             m_items.Add(id, item);
         }
-        item->SetName(rs->Value(QStringLiteral("name")).toString());
+        item->SetName(rs->Fields(nameColumn).Value.toString());
         const auto owner = owners.constFind(id);
         item->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
         applyListRow(*item, *rs);

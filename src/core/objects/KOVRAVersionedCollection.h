@@ -22,7 +22,8 @@ struct KOVRACollectionKind
     QString Extension;         // the version-store extension of the kind's script items
     QString ListQuery;         // id, name (and for triggers parent_obj), ordered by name
     QString IdByNameQuery;     // with N'#NAME#' where the name literal goes
-    QString OwnerCondition;    // the kind's condition on "so", for the one query of all owners
+    QString OwnerCondition;    // a condition on "so" that covers the kind (by xtype, cheap to test), for
+                               // the one query of all owners; an object it misses is asked for alone
     PhraseTable CreatePhrases;
     bool IsRootNode = true;
 };

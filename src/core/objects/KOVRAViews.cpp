@@ -12,7 +12,7 @@ const KOVRACollectionKind &kind()
         QStringLiteral(".vw"),
         QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"),
         QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsView') = 1 AND id = OBJECT_ID(N'#NAME#')"),
-        QStringLiteral("OBJECTPROPERTY(so.id, N'IsView') = 1"),
+        QStringLiteral("so.xtype = N'V'"),
         {{QStringLiteral("CREATE"), QStringLiteral("VIEW")}},
         true};
     return k;
