@@ -11,6 +11,7 @@
 // side reads, per reload, the kind's rows with their owners and the store's items with their
 // check-outs, and the descriptions' texts. Every measurement is the best of three runs.
 
+#include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
@@ -42,45 +43,10 @@ namespace {
 
 double bestOf(const std::function<qint64()> &work, qint64 &checksum)
 {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        checksum = work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return ::bestOf(work, checksum, 3);
 }
 
-class Raw
-{
-public:
-    explicit Raw(const QString &path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~Raw() { sqlite3_close(m_db); }
-    // Runs sql and counts rows, adding up the text sizes of every column.
-    qint64 rows(const char *sql, qint64 *chars = nullptr)
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
-        qint64 n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            ++n;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const QString v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
-                if (chars)
-                    *chars += v.size();
-            }
-        }
-        sqlite3_finalize(s);
-        return n;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+using Raw = RawSqlite;
 
 struct Kind
 {
@@ -250,20 +216,14 @@ int main(int argc, char **argv)
     // Where a reload's time goes, for the views (the kind with the most store items per object).
     qint64 sink = 0;
     const double listing = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.vw")).Count()); }, sink);
-    const double listQuery = bestOf(
-        [&] {
-            return sql->OpenRecordset(QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, "
-                                                     "N'IsView') = 1 AND category <> 2 ORDER BY name"))
-                ->RecordCount();
-        },
-        sink);
-    const double ownerQuery = bestOf(
-        [&] {
-            return sql->OpenRecordset(QStringLiteral("SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN "
-                                                     "sysusers su ON so.uid = su.uid WHERE so.xtype = N'V'"))
-                ->RecordCount();
-        },
-        sink);
+    auto rowCount = [&](const QString &query) {
+        return bestOf([&] { return sql->OpenRecordset(query)->RecordCount(); }, sink);
+    };
+    const double listQuery = rowCount(QStringLiteral(
+        "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"));
+    const double ownerQuery = rowCount(QStringLiteral(
+        "SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.xtype "
+        "= N'V'"));
     std::printf("views: store listing %.1f ms, list query %.1f ms, owner query %.1f ms\n", listing, listQuery,
                 ownerQuery);
     std::printf("reload per kind (last run): procedures %.1f ms, tables %.1f ms, functions %.1f ms, views %.1f ms, "
