@@ -244,3 +244,24 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreOnlyCase{"StoredProcedures", "123.sp", "CREATE PROCEDURE dbo.P1 AS SELECT 1", "P1", "dbo"},
                       StoreOnlyCase{"Triggers", "123.trg", "CREATE TRIGGER [sales].[trgA] ON Orders FOR INSERT AS SELECT 1",
                                     "trgA", "sales"}));
+
+TEST_F(Reconciliation, NameWithAnApostropheIsLookedUpAsALiteral)
+{
+    exec(QStringLiteral("CREATE PROCEDURE dbo.[O'Hara] AS SELECT 1"));
+    const QString id = idOf(QStringLiteral("O'Hara"));
+    ASSERT_FALSE(id.isEmpty());
+    addItem(QStringLiteral("123.sp"), QStringLiteral("CREATE PROCEDURE dbo.[O'Hara] AS SELECT 1"));
+    ASSERT_NO_THROW(m_db->GetObjectObjects(QStringLiteral("StoredProcedures")));
+    EXPECT_TRUE(storeHas(id + QStringLiteral(".sp")));
+    EXPECT_TRUE(m_db->StoredProcedures()->Item(id)->InVSS());
+}
+
+TEST_F(Reconciliation, ItemsWhoseNamesAreNoObjectIdAreLeftAside)
+{
+    // Signs, letters and an id beyond the int range name no object: nothing is built for them.
+    for (const char *name : {"-5.sp", "+5.sp", "99999999999.sp", "5x.sp"})
+        addItem(QLatin1String(name), QStringLiteral("-- no definition"));
+    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    EXPECT_EQ(m_db->StoredProcedures()->Count(), 0);
+    EXPECT_EQ(m_events.events.last(), QStringLiteral("C StoredProcedures"));
+}
