@@ -90,7 +90,8 @@ int main(int argc, char **argv)
         create(QStringLiteral("CREATE PROCEDURE dbo.usp_%1 @id int AS SELECT @id").arg(i), ".sp",
                QStringLiteral("usp_%1").arg(i));
     for (int i = 0; i < n / 5; ++i)
-        create(QStringLiteral("CREATE VIEW dbo.vw_%1 AS SELECT 1 AS one").arg(i), ".vw", QStringLiteral("vw_%1").arg(i));
+        create(QStringLiteral("CREATE VIEW dbo.vw_%1 AS SELECT 1 AS one").arg(i), ".vw",
+               QStringLiteral("vw_%1").arg(i));
     for (int i = 0; i < n / 10; ++i)
         create(QStringLiteral("CREATE FUNCTION dbo.fn_%1 () RETURNS INT AS BEGIN RETURN 1 END").arg(i), ".udf",
                QStringLiteral("fn_%1").arg(i));
@@ -101,8 +102,7 @@ int main(int argc, char **argv)
     }
     const auto fileRow =
         session->execute(QStringLiteral("SELECT filename FROM master.dbo.sysdatabases WHERE name = 'Big'"));
-    const QString dbFile =
-        localdb::dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
+    const QString dbFile = localdb::dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
     session.reset();
     const double sqlSeconds = gen.elapsed() / 1000.0;
 
@@ -135,8 +135,8 @@ int main(int argc, char **argv)
                 add(name + QStringLiteral(".desc"), QStringLiteral("Object number %1").arg(i), false);
         }
         for (int i = 0; i < n / 100; ++i)
-            add(QStringLiteral("%1.sp").arg(900000000 + i), QStringLiteral("CREATE PROCEDURE dbo.gone_%1 AS SELECT 1").arg(i),
-                false);
+            add(QStringLiteral("%1.sp").arg(900000000 + i),
+                QStringLiteral("CREATE PROCEDURE dbo.gone_%1 AS SELECT 1").arg(i), false);
     }
     std::printf("generated %d objects and their items in %.1f s (SQL Server side %.1f s)\n", int(made.size()),
                 gen.elapsed() / 1000.0, sqlSeconds);
@@ -181,15 +181,17 @@ int main(int argc, char **argv)
 
     Raw rawDb(dbFile);
     Raw rawStore(QDir(storeFolder).filePath(QStringLiteral("kovra-store.db")));
-    const Kind kinds[] = {{".sp", "'P'"}, {nullptr, "'U'"}, {".udf", "'FN','IF','TF'"}, {".vw", "'V'"}, {".trg", "'TR'"}};
+    const Kind kinds[] = {
+        {".sp", "'P'"}, {nullptr, "'U'"}, {".udf", "'FN','IF','TF'"}, {".vw", "'V'"}, {".trg", "'TR'"}};
     const double raw = bestOf(
         [&] {
             qint64 objects = 0;
             qint64 chars = 0;
             auto reload = [&](const Kind &k, bool withDescriptions) {
-                const QByteArray list = "SELECT so.id, so.name, su.name, so.parent_obj FROM sysobjects so JOIN sysusers "
-                                        "su ON su.uid = so.uid WHERE so.xtype IN (" +
-                                        QByteArray(k.xtypes) + ") ORDER BY so.name";
+                const QByteArray list =
+                    "SELECT so.id, so.name, su.name, so.parent_obj FROM sysobjects so JOIN sysusers "
+                    "su ON su.uid = so.uid WHERE so.xtype IN (" +
+                    QByteArray(k.xtypes) + ") ORDER BY so.name";
                 qint64 count = rawDb.rows(list.constData(), &chars);
                 if (k.ext) {
                     const QByteArray items =

@@ -31,8 +31,7 @@ KOVRADatabase::~KOVRADatabase()
             c->SetEventListener(nullptr);
 }
 
-template <typename T>
-void KOVRADatabase::hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection)
+template <typename T> void KOVRADatabase::hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection)
 {
     if (reference)
         reference->SetEventListener(nullptr);
@@ -54,11 +53,11 @@ void KOVRADatabase::InitCollections()
     hold(m_triggers, std::make_shared<KOVRATriggers>());
     hold(m_views, std::make_shared<KOVRAViews>());
     hold(m_userDefinedFunctions, std::make_shared<KOVRAUserDefinedFunctions>());
-    for (KOVRAObjectCollection *c : {static_cast<KOVRAObjectCollection *>(m_storedProcedures.get()),
-                                     static_cast<KOVRAObjectCollection *>(m_tables.get()),
-                                     static_cast<KOVRAObjectCollection *>(m_views.get()),
-                                     static_cast<KOVRAObjectCollection *>(m_userDefinedFunctions.get()),
-                                     static_cast<KOVRAObjectCollection *>(m_triggers.get())}) {
+    for (KOVRAObjectCollection *c :
+         {static_cast<KOVRAObjectCollection *>(m_storedProcedures.get()),
+          static_cast<KOVRAObjectCollection *>(m_tables.get()), static_cast<KOVRAObjectCollection *>(m_views.get()),
+          static_cast<KOVRAObjectCollection *>(m_userDefinedFunctions.get()),
+          static_cast<KOVRAObjectCollection *>(m_triggers.get())}) {
         c->SetActiveDBConnection(m_project->SQL());
         c->SetActiveVSSConnection(m_project->VSS());
         c->SetIcons(&m_icons);
@@ -345,8 +344,8 @@ QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(co
     return lists;
 }
 
-QList<std::shared_ptr<KOVRAObjectCollection>> KOVRADatabase::SetupAvailableEditableObjectsForAnotherDB(
-    const std::shared_ptr<KOVRASQL> &SQLConn)
+QList<std::shared_ptr<KOVRAObjectCollection>>
+KOVRADatabase::SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn)
 {
     const bool functions = functionsAllowed();
     QList<std::shared_ptr<KOVRAObjectCollection>> result{nullptr};

@@ -18,8 +18,5 @@ struct KOVRAGranteeRights
     qint16 Delete = 0;
     qint16 References = 0;
 
-    bool HasAnyPermissionSet() const
-    {
-        return Execute || Select || Insert || Update || Delete || References;
-    }
+    bool HasAnyPermissionSet() const { return Execute || Select || Insert || Update || Delete || References; }
 };

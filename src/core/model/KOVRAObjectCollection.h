@@ -84,8 +84,7 @@ protected:
     // Reloads, then calls addNode(nodes, object) for each object of items with one
     // AddingStatusChange per object (from 0 to Count()) and a final CompletedCurrentStatus. A cancel
     // anywhere gives an empty list, never a partial one.
-    template <typename Range, typename AddNode>
-    KOVRADBTItems reloadAndBuildNodes(const Range &items, AddNode addNode)
+    template <typename Range, typename AddNode> KOVRADBTItems reloadAndBuildNodes(const Range &items, AddNode addNode)
     {
         bool cancel = false;
         RefreshList(cancel);

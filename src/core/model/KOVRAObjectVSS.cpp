@@ -369,15 +369,51 @@ KOVRAContextMenu KOVRAObjectVSS::GetContextMenu(bool bShowOwnerInName) const
 
 // ---- Operations of a later version -----------------------------------------------------------
 
-bool KOVRAObjectVSS::SyncRemove(qint32) { ThrowNotAvailable(kSource, QStringLiteral("SyncRemove")); }
-bool KOVRAObjectVSS::SyncAdd(qint32) { ThrowNotAvailable(kSource, QStringLiteral("SyncAdd")); }
-bool KOVRAObjectVSS::SyncChange(qint32) { ThrowNotAvailable(kSource, QStringLiteral("SyncChange")); }
-QString KOVRAObjectVSS::GetContent(qint32, qint32, bool) { ThrowNotAvailable(kSource, QStringLiteral("GetContent")); }
-bool KOVRAObjectVSS::CheckOut() { ThrowNotAvailable(kSource, QStringLiteral("CheckOut")); }
-bool KOVRAObjectVSS::UndoCheckout() { ThrowNotAvailable(kSource, QStringLiteral("UndoCheckout")); }
-bool KOVRAObjectVSS::CheckIn(const QString &, const QString &) { ThrowNotAvailable(kSource, QStringLiteral("CheckIn")); }
-bool KOVRAObjectVSS::TestItem(const QString &) { ThrowNotAvailable(kSource, QStringLiteral("TestItem")); }
-bool KOVRAObjectVSS::DeleteItem() { ThrowNotAvailable(kSource, QStringLiteral("DeleteItem")); }
-bool KOVRAObjectVSS::RenameItem(const QString &, bool) { ThrowNotAvailable(kSource, QStringLiteral("RenameItem")); }
-bool KOVRAObjectVSS::Rollback(qint32, bool) { ThrowNotAvailable(kSource, QStringLiteral("Rollback")); }
-bool KOVRAObjectVSS::UnDelete(bool) { ThrowNotAvailable(kSource, QStringLiteral("UnDelete")); }
+bool KOVRAObjectVSS::SyncRemove(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncRemove"));
+}
+bool KOVRAObjectVSS::SyncAdd(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncAdd"));
+}
+bool KOVRAObjectVSS::SyncChange(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncChange"));
+}
+QString KOVRAObjectVSS::GetContent(qint32, qint32, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("GetContent"));
+}
+bool KOVRAObjectVSS::CheckOut()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("CheckOut"));
+}
+bool KOVRAObjectVSS::UndoCheckout()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("UndoCheckout"));
+}
+bool KOVRAObjectVSS::CheckIn(const QString &, const QString &)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("CheckIn"));
+}
+bool KOVRAObjectVSS::TestItem(const QString &)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("TestItem"));
+}
+bool KOVRAObjectVSS::DeleteItem()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("DeleteItem"));
+}
+bool KOVRAObjectVSS::RenameItem(const QString &, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("RenameItem"));
+}
+bool KOVRAObjectVSS::Rollback(qint32, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("Rollback"));
+}
+bool KOVRAObjectVSS::UnDelete(bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("UnDelete"));
+}

@@ -37,8 +37,9 @@ KOVRAFields ReadObjectFields(KOVRASQL &sql, const QString &query, const QString 
         const auto &field = fields.Add(name);
         field->Children().Add(typeLine(*rs));
         if (!blank && bIncludeNullable)
-            field->Children().Add(rs->Value(QStringLiteral("ColNullable")).toInt() != 0 ? QStringLiteral("Nullable")
-                                                                                          : QStringLiteral("Not Nullable"));
+            field->Children().Add(rs->Value(QStringLiteral("ColNullable")).toInt() != 0
+                                      ? QStringLiteral("Nullable")
+                                      : QStringLiteral("Not Nullable"));
     }
     return fields;
 }
@@ -82,9 +83,8 @@ void AppendPermissionNode(KOVRADBTItems &lines, const QString &dbid, const KOVRA
     placeholder->SetTag(QStringLiteral("temp"));
 }
 
-const std::shared_ptr<KOVRADBTItem> &AppendExpandableNode(KOVRADBTItems &nodes, const QString &key,
-                                                          const QString &text, const QString &imageName,
-                                                          const QString &tag)
+const std::shared_ptr<KOVRADBTItem> &AppendExpandableNode(KOVRADBTItems &nodes, const QString &key, const QString &text,
+                                                          const QString &imageName, const QString &tag)
 {
     const auto &node = nodes.Add(key);
     node->SetText(text);

@@ -29,9 +29,8 @@ void AppendLine(KOVRADBTItems &lines, const QString &key, const QString &text, c
 
 // Appends a tree node that can be expanded: key, text, image and tag, with one placeholder child
 // (key + "_tmp", tag "temp"). Answers the node.
-const std::shared_ptr<KOVRADBTItem> &AppendExpandableNode(KOVRADBTItems &nodes, const QString &key,
-                                                          const QString &text, const QString &imageName,
-                                                          const QString &tag);
+const std::shared_ptr<KOVRADBTItem> &AppendExpandableNode(KOVRADBTItems &nodes, const QString &key, const QString &text,
+                                                          const QString &imageName, const QString &tag);
 
 // The registered name of an icon key, "-" when it is not registered or there is no registry.
 QString IconName(const KOVRAIcons *icons, const QString &key);

@@ -8,12 +8,12 @@
 // created. They never change afterwards.
 struct KOVRAItemKind
 {
-    QString ObjectType;        // item type, tag of the object's tree node
+    QString ObjectType; // item type, tag of the object's tree node
     QString ObjectDisplayName;
-    QString ParentObjectType;  // the collection type
+    QString ParentObjectType; // the collection type
     QString DocumentMiddleName;
     QString ExistsSQL2;
-    QString DropWords;         // " DROP PROCEDURE " and so on
+    QString DropWords; // " DROP PROCEDURE " and so on
     QString DBQueryStart;
     QString BlankFieldDisplayName;
     QString VSSExt;

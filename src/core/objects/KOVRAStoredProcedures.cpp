@@ -10,8 +10,10 @@ const KOVRACollectionKind &kind()
         QStringLiteral("STOREDPROCEDURES"),
         QStringLiteral("STOREDPROCEDURE"),
         QStringLiteral(".sp"),
-        QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name"),
-        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsProcedure') = 1 AND id = OBJECT_ID(N'#NAME#')"),
+        QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 "
+                       "ORDER BY name"),
+        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsProcedure') = 1 AND "
+                       "id = OBJECT_ID(N'#NAME#')"),
         QStringLiteral("so.xtype IN (N'P', N'X', N'RF', N'PC')"),
         {{QStringLiteral("CREATE"), QStringLiteral("PROC")}, {QStringLiteral("CREATE"), QStringLiteral("PROCEDURE")}},
         true};
@@ -20,4 +22,5 @@ const KOVRACollectionKind &kind()
 
 } // namespace
 
-KOVRAStoredProcedures::KOVRAStoredProcedures() : KOVRAVersionedCollection(kind()) {}
+KOVRAStoredProcedures::KOVRAStoredProcedures() : KOVRAVersionedCollection(kind())
+{}

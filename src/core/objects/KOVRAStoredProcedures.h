@@ -9,9 +9,11 @@ class KOVRAStoredProcedures : public KOVRAVersionedCollection
 public:
     KOVRAStoredProcedures();
 
-    std::shared_ptr<KOVRAStoredProcedure> Item(const QString &ObjectID, bool bDeleted = false, bool bHideError = false) const
+    std::shared_ptr<KOVRAStoredProcedure> Item(const QString &ObjectID, bool bDeleted = false,
+                                               bool bHideError = false) const
     {
-        return std::static_pointer_cast<KOVRAStoredProcedure>(KOVRAVersionedCollection::Item(ObjectID, bDeleted, bHideError));
+        return std::static_pointer_cast<KOVRAStoredProcedure>(
+            KOVRAVersionedCollection::Item(ObjectID, bDeleted, bHideError));
     }
     bool IsStoredProcedure(const QString &ObjectID) const { return ObjectIsOfThisType(ObjectID); }
 

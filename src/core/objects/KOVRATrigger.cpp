@@ -43,8 +43,8 @@ bool KOVRATrigger::CheckIn(const QString &strContent, const QString &strComment)
         const QString text = GetContent(1, -1, false);
         const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
         const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
-        m_parentTableDBID = table.isEmpty() ? QString()
-                                            : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));
+        m_parentTableDBID =
+            table.isEmpty() ? QString() : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));
     }
     return done;
 }

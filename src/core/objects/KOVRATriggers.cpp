@@ -16,8 +16,9 @@ const KOVRACollectionKind &kind()
         QStringLiteral(".trg"),
         QStringLiteral("SELECT id, name, parent_obj FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsTrigger') = 1 AND "
                        "category <> 2 ORDER BY name"),
-        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsTrigger') = 1 AND id = "
-                       "OBJECT_ID(N'#NAME#')"),
+        QStringLiteral(
+            "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsTrigger') = 1 AND id = "
+            "OBJECT_ID(N'#NAME#')"),
         QStringLiteral("so.xtype = N'TR'"),
         {{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}},
         false};
@@ -26,7 +27,8 @@ const KOVRACollectionKind &kind()
 
 } // namespace
 
-KOVRATriggers::KOVRATriggers() : KOVRAVersionedCollection(kind()) {}
+KOVRATriggers::KOVRATriggers() : KOVRAVersionedCollection(kind())
+{}
 
 void KOVRATriggers::applyListRow(KOVRAVersionedItem &item, const Recordset &row) const
 {

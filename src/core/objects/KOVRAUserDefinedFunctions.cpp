@@ -11,7 +11,8 @@ const KOVRACollectionKind &kind()
         QStringLiteral("USERDEFINEDFUNCTION"),
         QStringLiteral(".udf"),
         QStringLiteral("SELECT id, name FROM sysobjects WHERE xtype in (N'FN', N'IF', N'TF') ORDER BY name"),
-        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND xtype in (N'FN', N'IF', N'TF') AND id = OBJECT_ID(N'#NAME#')"),
+        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND xtype in (N'FN', N'IF', N'TF') AND id = "
+                       "OBJECT_ID(N'#NAME#')"),
         QStringLiteral("so.xtype IN (N'FN', N'IF', N'TF')"),
         {{QStringLiteral("CREATE"), QStringLiteral("FUNCTION")}},
         true};
@@ -20,4 +21,5 @@ const KOVRACollectionKind &kind()
 
 } // namespace
 
-KOVRAUserDefinedFunctions::KOVRAUserDefinedFunctions() : KOVRAVersionedCollection(kind()) {}
+KOVRAUserDefinedFunctions::KOVRAUserDefinedFunctions() : KOVRAVersionedCollection(kind())
+{}

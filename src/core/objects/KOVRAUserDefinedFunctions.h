@@ -9,9 +9,11 @@ class KOVRAUserDefinedFunctions : public KOVRAVersionedCollection
 public:
     KOVRAUserDefinedFunctions();
 
-    std::shared_ptr<KOVRAUserDefinedFunction> Item(const QString &ObjectID, bool bDeleted = false, bool bHideError = false) const
+    std::shared_ptr<KOVRAUserDefinedFunction> Item(const QString &ObjectID, bool bDeleted = false,
+                                                   bool bHideError = false) const
     {
-        return std::static_pointer_cast<KOVRAUserDefinedFunction>(KOVRAVersionedCollection::Item(ObjectID, bDeleted, bHideError));
+        return std::static_pointer_cast<KOVRAUserDefinedFunction>(
+            KOVRAVersionedCollection::Item(ObjectID, bDeleted, bHideError));
     }
     bool IsUserDefinedFunction(const QString &ObjectID) const { return ObjectIsOfThisType(ObjectID); }
 

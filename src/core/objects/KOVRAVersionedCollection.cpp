@@ -45,7 +45,8 @@ KOVRAVersionedCollection::ItemPtr KOVRAVersionedCollection::wired(ItemPtr item)
     return item;
 }
 
-void KOVRAVersionedCollection::applyListRow(KOVRAVersionedItem &, const Recordset &) const {}
+void KOVRAVersionedCollection::applyListRow(KOVRAVersionedItem &, const Recordset &) const
+{}
 
 bool KOVRAVersionedCollection::belongsTo(const KOVRAVersionedItem &, const KOVRAObjectItem *) const
 {
@@ -167,8 +168,8 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 if (!KOVRASQL::IsValidObjectName(objectName))
                     objectName.clear();
                 const QString newId = objectName.isEmpty() ? QString() : GetIDByName(objectName);
-                const QStringList parts = objectName.isEmpty() ? QStringList{QString(), base}
-                                                               : KOVRASQL::ExtractOwnerAndItemName(objectName);
+                const QStringList parts =
+                    objectName.isEmpty() ? QStringList{QString(), base} : KOVRASQL::ExtractOwnerAndItemName(objectName);
                 if (IsValidDBID(newId)) {
                     // Dropped and created again under a new id: the item and its description
                     // follow the object (a description left under the old id would be lost to

@@ -15,15 +15,15 @@ class Recordset;
 // What distinguishes one versioned collection from another.
 struct KOVRACollectionKind
 {
-    QString ObjectType;        // collection type, key and tag of the root node
+    QString ObjectType; // collection type, key and tag of the root node
     QString ObjectDisplayName;
     QString IconToUse;
-    QString IconWord;          // the item icons are IconWord, IconWord + ":NEW", ...
-    QString Extension;         // the version-store extension of the kind's script items
-    QString ListQuery;         // id, name (and for triggers parent_obj), ordered by name
-    QString IdByNameQuery;     // with N'#NAME#' where the name literal goes
-    QString OwnerCondition;    // a condition on "so" that covers the kind (by xtype, cheap to test), for
-                               // the one query of all owners; an object it misses is asked for alone
+    QString IconWord;       // the item icons are IconWord, IconWord + ":NEW", ...
+    QString Extension;      // the version-store extension of the kind's script items
+    QString ListQuery;      // id, name (and for triggers parent_obj), ordered by name
+    QString IdByNameQuery;  // with N'#NAME#' where the name literal goes
+    QString OwnerCondition; // a condition on "so" that covers the kind (by xtype, cheap to test), for
+                            // the one query of all owners; an object it misses is asked for alone
     PhraseTable CreatePhrases;
     bool IsRootNode = true;
 };
@@ -58,10 +58,7 @@ public:
     {
         return Item(ObjectID, bDeleted, bHideError);
     }
-    qint32 Count(bool bDeleted = false) const override
-    {
-        return bDeleted ? m_deletedItems.Count() : m_items.Count();
-    }
+    qint32 Count(bool bDeleted = false) const override { return bDeleted ? m_deletedItems.Count() : m_items.Count(); }
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
     // True when the main list holds the key (or, for a tree key, the key without its letter).

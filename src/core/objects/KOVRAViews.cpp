@@ -10,8 +10,10 @@ const KOVRACollectionKind &kind()
         QStringLiteral("VIEWS"),
         QStringLiteral("VIEW"),
         QStringLiteral(".vw"),
-        QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"),
-        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsView') = 1 AND id = OBJECT_ID(N'#NAME#')"),
+        QStringLiteral(
+            "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"),
+        QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsView') = 1 AND id = "
+                       "OBJECT_ID(N'#NAME#')"),
         QStringLiteral("so.xtype = N'V'"),
         {{QStringLiteral("CREATE"), QStringLiteral("VIEW")}},
         true};
@@ -20,4 +22,5 @@ const KOVRACollectionKind &kind()
 
 } // namespace
 
-KOVRAViews::KOVRAViews() : KOVRAVersionedCollection(kind()) {}
+KOVRAViews::KOVRAViews() : KOVRAVersionedCollection(kind())
+{}

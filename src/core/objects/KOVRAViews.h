@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/objects/KOVRAView.h"
 #include "core/objects/KOVRAVersionedCollection.h"
+#include "core/objects/KOVRAView.h"
 
 // The views of the open database.
 class KOVRAViews : public KOVRAVersionedCollection

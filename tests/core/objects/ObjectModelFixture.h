@@ -19,8 +19,7 @@
 class EventRecorder : public KOVRADatabaseEvents
 {
 public:
-    void RetrieveStatusChange(const QString &type, const QString &, qint32 current, qint32 total,
-                              bool &Cancel) override
+    void RetrieveStatusChange(const QString &type, const QString &, qint32 current, qint32 total, bool &Cancel) override
     {
         record(QStringLiteral("R %1 %2/%3").arg(type).arg(current).arg(total), Cancel);
     }
@@ -34,7 +33,7 @@ public:
     }
 
     QStringList events;
-    QString cancelAt;                     // the event text at which to cancel
+    QString cancelAt;                             // the event text at which to cancel
     std::function<void(const QString &)> onEvent; // runs inside the event, before the cancel
 
 private:
@@ -61,9 +60,9 @@ protected:
         localdb::createInstanceIfMissing(QStringLiteral("(localdb)"));
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Shop"));
         m_sql = std::make_shared<KOVRASQL>();
-        ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1,
-                                        true),
-                  QString());
+        ASSERT_EQ(
+            m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
+            QString());
         m_project = std::make_shared<KOVRAProject>();
         m_project->SetName(QStringLiteral("Shop"));
         m_project->SetSQL(m_sql);

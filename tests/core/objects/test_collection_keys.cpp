@@ -84,7 +84,8 @@ TEST_P(ChangeKeyPositions, KeepThePositionGivenOrGoToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ChangeKeyPositions,
-                         ::testing::Values(ChangeKeyCase{2, {"B", "D", "F", "H"}}, ChangeKeyCase{0, {"B", "F", "H", "D"}},
+                         ::testing::Values(ChangeKeyCase{2, {"B", "D", "F", "H"}},
+                                           ChangeKeyCase{0, {"B", "F", "H", "D"}},
                                            ChangeKeyCase{7, {"B", "F", "H", "D"}},
                                            ChangeKeyCase{1, {"D", "B", "F", "H"}}));
 

@@ -50,8 +50,7 @@ TEST_F(Dispatch, SecondSetReportsLikeTheFirst)
     const auto other = m_db->SetupAvailableEditableObjectsForAnotherDB(m_sql);
     bool cancel = false;
     other[1]->RefreshList(cancel);
-    EXPECT_EQ(m_events.events,
-              (QStringList{"R StoredProcedures 0/2", "R StoredProcedures 2/2", "C StoredProcedures"}));
+    EXPECT_EQ(m_events.events, (QStringList{"R StoredProcedures 0/2", "R StoredProcedures 2/2", "C StoredProcedures"}));
     EXPECT_EQ(other[1]->Count(), 1);
 }
 
@@ -208,17 +207,16 @@ static KOVRAGranteeRights table(const char *name, qint16 select, qint16 update, 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionNodes,
-    ::testing::Values(
-        PermissionCase{"procedure",
-                       {executeRight("A", 0), executeRight("B", 1), executeRight("C", 2, true)},
-                       {"P7_value1 B PERMISSION:USER", ">P7_value1_1 EXECUTE PERMISSION:GRANT",
-                        "P7_value2 C PERMISSION:ROLE", ">P7_value2_2 EXECUTE PERMISSION:DENY"}},
-        PermissionCase{"table",
-                       {table("public", 1, 2, 0), table("ann", 0, 0, 1)},
-                       {"P7_value1 public PERMISSION:USER", ">P7_value1_1 SELECT PERMISSION:GRANT",
-                        ">P7_value1_2 UPDATE PERMISSION:DENY", "P7_value2 ann PERMISSION:USER",
-                        ">P7_value2_3 REFERENCES PERMISSION:GRANT"}},
-        PermissionCase{"nobody", {executeRight("A", 0)}, {}}),
+    ::testing::Values(PermissionCase{"procedure",
+                                     {executeRight("A", 0), executeRight("B", 1), executeRight("C", 2, true)},
+                                     {"P7_value1 B PERMISSION:USER", ">P7_value1_1 EXECUTE PERMISSION:GRANT",
+                                      "P7_value2 C PERMISSION:ROLE", ">P7_value2_2 EXECUTE PERMISSION:DENY"}},
+                      PermissionCase{"table",
+                                     {table("public", 1, 2, 0), table("ann", 0, 0, 1)},
+                                     {"P7_value1 public PERMISSION:USER", ">P7_value1_1 SELECT PERMISSION:GRANT",
+                                      ">P7_value1_2 UPDATE PERMISSION:DENY", "P7_value2 ann PERMISSION:USER",
+                                      ">P7_value2_3 REFERENCES PERMISSION:GRANT"}},
+                      PermissionCase{"nobody", {executeRight("A", 0)}, {}}),
     [](const auto &info) { return std::string(info.param.title); });
 
 TEST_F(Dispatch, GranteeListOfTheEmbeddedServer)

@@ -25,10 +25,9 @@ TEST_F(Reconciliation, ReloadReportsTwoStepsPerRowAndOnePerItem)
 
     m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
 
-    EXPECT_EQ(m_events.events,
-              (QStringList{"R StoredProcedures 0/8", "R StoredProcedures 2/8", "R StoredProcedures 4/8",
-                           "R StoredProcedures 6/8", "R StoredProcedures 7/8", "R StoredProcedures 8/8",
-                           "C StoredProcedures"}));
+    EXPECT_EQ(m_events.events, (QStringList{"R StoredProcedures 0/8", "R StoredProcedures 2/8",
+                                            "R StoredProcedures 4/8", "R StoredProcedures 6/8",
+                                            "R StoredProcedures 7/8", "R StoredProcedures 8/8", "C StoredProcedures"}));
     const auto sps = m_db->StoredProcedures();
     ASSERT_EQ(sps->Count(), 3);
     EXPECT_TRUE(sps->Item(idOf(QStringLiteral("P1")))->InVSS());
@@ -136,12 +135,13 @@ TEST_P(OldStyleNames, ItemsMoveToTheIdNamingWithTheirDescriptions)
               QStringLiteral("About Alpha"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, OldStyleNames,
-    ::testing::Values(KindCase{"StoredProcedures", ".sp", "CREATE PROCEDURE dbo.%1 AS SELECT 1"},
-                      KindCase{"Views", ".vw", "CREATE VIEW dbo.%1 AS SELECT 1 AS one"},
-                      KindCase{"UserDefinedFunctions", ".udf", "CREATE FUNCTION dbo.%1 () RETURNS INT AS BEGIN RETURN 1 END"},
-                      KindCase{"Triggers", ".trg", "CREATE TRIGGER dbo.%1 ON dbo.Orders FOR INSERT AS SELECT 1"}));
+INSTANTIATE_TEST_SUITE_P(EveryKind, OldStyleNames,
+                         ::testing::Values(KindCase{"StoredProcedures", ".sp", "CREATE PROCEDURE dbo.%1 AS SELECT 1"},
+                                           KindCase{"Views", ".vw", "CREATE VIEW dbo.%1 AS SELECT 1 AS one"},
+                                           KindCase{"UserDefinedFunctions", ".udf",
+                                                    "CREATE FUNCTION dbo.%1 () RETURNS INT AS BEGIN RETURN 1 END"},
+                                           KindCase{"Triggers", ".trg",
+                                                    "CREATE TRIGGER dbo.%1 ON dbo.Orders FOR INSERT AS SELECT 1"}));
 
 TEST_F(Reconciliation, RecreatedObjectIsFollowedToItsNewIdWithItsDescription)
 {
@@ -242,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, StoreOnlyObjects,
     ::testing::Values(StoreOnlyCase{"UserDefinedFunctions", "123.udf", "-- nothing here", "123", ""},
                       StoreOnlyCase{"StoredProcedures", "123.sp", "CREATE PROCEDURE dbo.P1 AS SELECT 1", "P1", "dbo"},
-                      StoreOnlyCase{"Triggers", "123.trg", "CREATE TRIGGER [sales].[trgA] ON Orders FOR INSERT AS SELECT 1",
-                                    "trgA", "sales"}));
+                      StoreOnlyCase{"Triggers", "123.trg",
+                                    "CREATE TRIGGER [sales].[trgA] ON Orders FOR INSERT AS SELECT 1", "trgA",
+                                    "sales"}));
 
 TEST_F(Reconciliation, NameWithAnApostropheIsLookedUpAsALiteral)
 {

@@ -3,6 +3,7 @@
 #include "core/objects/KOVRATables.h"
 #include "core/objects/KOVRATriggers.h"
 #include "core/objects/KOVRAViews.h"
+#include "platform/base/KovraError.h"
 #include "support/QtPrinters.h"
 
 using TreeItems = ObjectModelFixture;
@@ -12,10 +13,9 @@ TEST_F(TreeItems, FullListingReloadsThenAddsNodesWithTheirEvents)
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     exec(QStringLiteral("CREATE PROCEDURE dbo.P2 AS SELECT 2"));
     const KOVRADBTItems nodes = m_db->GetItemInfo(QStringLiteral("StoredProcedures"));
-    EXPECT_EQ(m_events.events,
-              (QStringList{"R StoredProcedures 0/4", "R StoredProcedures 2/4", "R StoredProcedures 4/4",
-                           "C StoredProcedures", "A StoredProcedures 0/2", "A StoredProcedures 1/2",
-                           "A StoredProcedures 2/2", "C StoredProcedures"}));
+    EXPECT_EQ(m_events.events, (QStringList{"R StoredProcedures 0/4", "R StoredProcedures 2/4",
+                                            "R StoredProcedures 4/4", "C StoredProcedures", "A StoredProcedures 0/2",
+                                            "A StoredProcedures 1/2", "A StoredProcedures 2/2", "C StoredProcedures"}));
     EXPECT_EQ(texts(nodes), (QStringList{"P1", "P2"}));
     for (const auto &node : nodes) {
         EXPECT_EQ(node->Tag(), QStringLiteral("StoredProcedure"));
@@ -32,8 +32,8 @@ TEST_F(TreeItems, CancelAtAnyAddingEventGivesAnEmptyList)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     exec(QStringLiteral("CREATE PROCEDURE dbo.P2 AS SELECT 2"));
-    for (const char *at : {"A StoredProcedures 0/2", "A StoredProcedures 1/2", "A StoredProcedures 2/2",
-                           "R StoredProcedures 2/4"}) {
+    for (const char *at :
+         {"A StoredProcedures 0/2", "A StoredProcedures 1/2", "A StoredProcedures 2/2", "R StoredProcedures 2/4"}) {
         m_events.events.clear();
         m_events.cancelAt = QLatin1String(at);
         EXPECT_EQ(m_db->GetItemInfo(QStringLiteral("StoredProcedures")).Count(), 0) << at;
@@ -91,9 +91,8 @@ TEST_F(TreeItems, TablesTriggersFolderListsItsTriggersWithTheirStatements)
 
     const KOVRADBTItems lines = m_db->GetItemInfo(QStringLiteral("Table"), QStringLiteral("I") + orders);
     const QString folderKey = QStringLiteral("T") + orders;
-    EXPECT_EQ(keys(lines),
-              (QStringList{"F" + orders + "_field_1", "F" + orders + "_field_2", "F" + orders + "_field_3",
-                           "P" + orders, folderKey}));
+    EXPECT_EQ(keys(lines), (QStringList{"F" + orders + "_field_1", "F" + orders + "_field_2", "F" + orders + "_field_3",
+                                        "P" + orders, folderKey}));
     const auto amount = lines.Item(QStringLiteral("F") + orders + QStringLiteral("_field_2"));
     EXPECT_EQ(amount->Text(), QStringLiteral("amount"));
     EXPECT_EQ(texts(amount->Children()), (QStringList{"decimal(18, 2)", "Nullable"}));
@@ -157,4 +156,40 @@ TEST_F(TreeItems, DeletedItemsAreListedWithTheirTextsNames)
     EXPECT_EQ(m_db->Triggers()->Item(QStringLiteral("I123"), true)->Name(), QStringLiteral("trgA"));
     EXPECT_EQ(m_db->GetObjectsForUndeleteing(QStringLiteral("Tables")).size(), 1);
     EXPECT_EQ(m_db->GetObjectsForUndeleteing().size(), 5);
+}
+
+TEST_F(TreeItems, DeletedListingIsRebuiltEachTimeAndStopsOnCancel)
+{
+    for (const char *name : {"501.vw", "502.vw"}) {
+        addItem(QLatin1String(name),
+                QStringLiteral("CREATE VIEW dbo.V%1 AS SELECT 1 AS one").arg(QLatin1String(name).left(3)));
+        ASSERT_TRUE(m_vss->RemoveItem(QLatin1String(name), true));
+    }
+    const auto views = m_db->Views();
+    ASSERT_TRUE(views->GetDeletedItems());
+    EXPECT_EQ(views->Count(true), 2);
+    EXPECT_EQ(views->Count(), 0) << "the main list is not touched";
+
+    m_events.events.clear();
+    m_events.cancelAt = QStringLiteral("R Views 1/2");
+    EXPECT_EQ(views->GetDeletedItems(), nullptr);
+    EXPECT_EQ(m_events.events, (QStringList{"R Views 0/2", "R Views 1/2"}));
+    EXPECT_EQ(views->Count(true), 1) << "the objects built before the cancel stay";
+
+    // The undelete itself comes with a later version; the object leaves the deleted list anyway.
+    EXPECT_THROW(m_db->UnDeleteItem(QStringLiteral("View"), QStringLiteral("I501")), KovraError);
+    EXPECT_EQ(views->Count(true), 0);
+    EXPECT_THROW(views->UnDeleteObject(QStringLiteral("I501")), KovraError) << "no longer listed";
+}
+
+TEST_F(TreeItems, NewObjectsComeFromTheirKindsCollection)
+{
+    const auto made = std::dynamic_pointer_cast<KOVRAView>(m_db->NewItemOfType(QStringLiteral("View")));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->IsNew());
+    EXPECT_EQ(made->DBID(), QString());
+    EXPECT_EQ(made->ParentCollection(), m_db->Views().get());
+    EXPECT_TRUE(made->FileName().startsWith(m_vss->GeneralWorkingFolder() + QStringLiteral("View_")));
+    EXPECT_TRUE(made->FileName().endsWith(QStringLiteral(".vw")));
+    EXPECT_EQ(m_db->Views()->Count(), 0);
 }

@@ -18,9 +18,10 @@ TEST(VersionedObjectConstants, DropScriptQuotesNamesAndKeepsTheKindsWords)
                              "OBJECTPROPERTY(id, N'IsProcedure') = 1) \r\n\t DROP PROCEDURE [dbo].[uspA]"));
     KOVRAUserDefinedFunction f;
     f.SetName(QStringLiteral("it's]odd"));
-    EXPECT_EQ(f.DropScript(),
-              QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[it''s]]odd]') AND xtype IN "
-                             "(N'FN', N'IF', N'TF') ) \r\n\t DROP FUNCTION [it's]]odd]"));
+    EXPECT_EQ(
+        f.DropScript(),
+        QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[it''s]]odd]') AND xtype IN "
+                       "(N'FN', N'IF', N'TF') ) \r\n\t DROP FUNCTION [it's]]odd]"));
     KOVRAView v;
     EXPECT_EQ(v.ObjectType(), QStringLiteral("View"));
     EXPECT_EQ(v.ParentObjectType(), QStringLiteral("Views"));
@@ -53,12 +54,18 @@ class StateIcons : public ObjectModelFixture, public ::testing::WithParamInterfa
 static QString actions(const KOVRAContextMenu &m)
 {
     QStringList on;
-    const std::pair<const char *, bool> flags[] = {
-        {"Edit", m.Edit},           {"Rename", m.Rename},         {"Delete", m.Delete},
-        {"AddToVSS", m.AddToVSS},   {"AddToSQL", m.AddToSQL},     {"DeleteFromVSS", m.DeleteFromVSS},
-        {"DeleteFromSQL", m.DeleteFromSQL}, {"EditPermissions", m.EditPermissions},
-        {"GetLatestVersion", m.GetLatestVersion}, {"CheckIn", m.CheckIn}, {"CheckOut", m.CheckOut},
-        {"UndoCheckout", m.UndoCheckout}};
+    const std::pair<const char *, bool> flags[] = {{"Edit", m.Edit},
+                                                   {"Rename", m.Rename},
+                                                   {"Delete", m.Delete},
+                                                   {"AddToVSS", m.AddToVSS},
+                                                   {"AddToSQL", m.AddToSQL},
+                                                   {"DeleteFromVSS", m.DeleteFromVSS},
+                                                   {"DeleteFromSQL", m.DeleteFromSQL},
+                                                   {"EditPermissions", m.EditPermissions},
+                                                   {"GetLatestVersion", m.GetLatestVersion},
+                                                   {"CheckIn", m.CheckIn},
+                                                   {"CheckOut", m.CheckOut},
+                                                   {"UndoCheckout", m.UndoCheckout}};
     for (const auto &[name, set] : flags)
         if (set)
             on << QLatin1String(name);
@@ -88,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
         StateCase{false, false, true, "", "VIEW:SQLBROKEN", "AddToSQL DeleteFromVSS"},
         StateCase{false, true, false, "", "VIEW:VSSBROKEN", "AddToVSS DeleteFromSQL EditPermissions"},
-        StateCase{false, true, true, "", "VIEW:CHECKEDIN", "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
-        StateCase{false, true, true, "anna", "VIEW:CHECKEDOUT", "Edit Rename Delete EditPermissions CheckIn UndoCheckout"},
+        StateCase{false, true, true, "", "VIEW:CHECKEDIN",
+                  "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
+        StateCase{false, true, true, "anna", "VIEW:CHECKEDOUT",
+                  "Edit Rename Delete EditPermissions CheckIn UndoCheckout"},
         StateCase{false, true, true, "Ben", "VIEW:CHECKEDINOUT", "Edit Rename Delete EditPermissions GetLatestVersion"},
         StateCase{false, true, true, "ANNA", "VIEW:CHECKEDINOUT",
                   "Edit Rename Delete EditPermissions GetLatestVersion"}));
@@ -207,7 +216,8 @@ TEST_F(VersionedObject, DatesAndSummaryComeFromTheHistory)
     EXPECT_EQ(v.LastDate(), QStringLiteral("1900.01.01"));
     EXPECT_EQ(v.DateSummary(), QList<QStringList>(4, QStringList{QString()}));
     addItem(QStringLiteral("42.vw"), QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one"));
-    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("42.vw"), QStringLiteral("CREATE VIEW dbo.V AS SELECT 2 AS two"),
+    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("42.vw"),
+                                         QStringLiteral("CREATE VIEW dbo.V AS SELECT 2 AS two"),
                                          QStringLiteral("second"), true));
     const QList<QStringList> asc = v.DateSummary();
     ASSERT_EQ(asc[0].size(), 3);
