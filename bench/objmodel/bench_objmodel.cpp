@@ -226,6 +226,10 @@ int main(int argc, char **argv)
     const double ownerQuery = rowCount(QStringLiteral(
         "SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.xtype "
         "= N'V'"));
+    const double spNodes =
+        bestOf([&] { return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures")).Count()); }, sink);
+    const double spDescribed = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.sp.desc")).Count()); }, sink);
+    std::printf("procedures: full tree items %.1f ms (description listing %.1f ms)\n", spNodes, spDescribed);
     std::printf("views: store listing %.1f ms, list query %.1f ms, owner query %.1f ms\n", listing, listQuery,
                 ownerQuery);
     std::printf("reload per kind (last run): procedures %.1f ms, tables %.1f ms, functions %.1f ms, views %.1f ms, "
