@@ -6,6 +6,7 @@
 // The store is generated in a private temporary folder (in /dev/shm when it exists, so that the
 // generation is not bound by the disk's flush rate); every measurement is the best of five runs.
 
+#include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
@@ -26,14 +27,7 @@ constexpr int kRuns = 5;
 
 double bestOf(const std::function<qint64()> &work, qint64 &checksum)
 {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        checksum = work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return ::bestOf(work, checksum, kRuns);
 }
 
 QByteArray scriptText(int i)
@@ -44,25 +38,7 @@ QByteArray scriptText(int i)
     return text;
 }
 
-// Raw access to the data file, outside the store's layer.
-class RawStore
-{
-public:
-    explicit RawStore(const QString &path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~RawStore() { sqlite3_close(m_db); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
-        return s;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+using RawStore = RawSqlite;
 
 void print(const char *what, double layer, double raw)
 {

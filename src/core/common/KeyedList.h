@@ -77,6 +77,35 @@ public:
         return m_items.back().value;
     }
 
+    // Inserts before the element at the 1-based position; a position outside 1..Count appends.
+    const Ptr &Insert(int position, const QString &key, Ptr value)
+    {
+        if (position < 1 || position > Count())
+            return Add(key, std::move(value));
+        const QString k = fold(key);
+        if (m_index.contains(k))
+            throw KovraError(KovraError::kDuplicateKey, QStringLiteral("KeyedList"),
+                             QStringLiteral("This key is already associated with an element of this collection: '%1'")
+                                 .arg(key));
+        auto before = m_items.begin();
+        std::advance(before, position - 1);
+        auto it = m_items.insert(before, Entry{key, std::move(value)});
+        m_index.insert(k, it);
+        return it->value;
+    }
+
+    // The 1-based position of the element (by identity), 0 when it is not held.
+    int IndexOf(const Ptr &value) const
+    {
+        int position = 1;
+        for (const Entry &e : m_items) {
+            if (e.value == value)
+                return position;
+            ++position;
+        }
+        return 0;
+    }
+
     bool Contains(const QString &key) const { return m_index.contains(fold(key)); }
 
     // Returns the element or nullptr, without throwing.

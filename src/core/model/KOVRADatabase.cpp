@@ -23,8 +23,9 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
                              QString userFolder)
     : m_project(std::make_shared<KOVRAProject>()), m_userFolder(std::move(userFolder))
 {
-    // The object kinds' collections are to be built here, on the empty project, so that their icon
-    // names are registered before the fixed ones.
+    // The collections are built on the empty project first, so that their icon names are
+    // registered before the fixed ones.
+    InitCollections();
     m_registry = std::make_shared<Registry>(std::move(registryFile));
     m_secrets = std::make_shared<ProjectSecrets>(std::move(secretStore));
     m_projectStore = std::make_unique<ProjectStore>(m_registry, m_secrets);
@@ -32,10 +33,10 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
     m_registry->File()->setProblemHandler([](const QString &message) {
         UserInterface::current().MsgBox(message, Msg::OKOnly + Msg::Critical, QStringLiteral("Settings Not Readable"));
     });
+    for (const auto &collection : m_collections)
+        collection->LoadIcons();
     registerIcons();
 }
-
-KOVRADatabase::~KOVRADatabase() = default;
 
 QString KOVRADatabase::DefaultUserFolder()
 {
@@ -84,10 +85,6 @@ void KOVRADatabase::registerIcons()
         m_icons.Add(QLatin1String(name));
 }
 
-void KOVRADatabase::SetProject(std::shared_ptr<KOVRAProject> project)
-{
-    m_project = std::move(project);
-}
 
 // ---- Project store ---------------------------------------------------------------------------
 

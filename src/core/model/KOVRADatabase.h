@@ -1,15 +1,28 @@
 #pragma once
 
+#include "core/model/KOVRACollectionEvents.h"
+#include "core/model/KOVRAContextMenu.h"
+#include "core/model/KOVRADBTItem.h"
+#include "core/model/KOVRAField.h"
+#include "core/model/KOVRAGranteeRights.h"
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAMainWindow.h"
+#include "core/model/KOVRAObjectCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class KOVRADatabaseEvents;
+class KOVRAStoredProcedures;
+class KOVRATables;
+class KOVRATriggers;
+class KOVRAUserDefinedFunctions;
+class KOVRAViews;
 class ProjectSecrets;
 class ProjectStore;
 class Registry;
@@ -19,7 +32,7 @@ class SecretStore;
 // The current database object: one per process. It owns the current project, the icon registry
 // and the registry store, keeps the user's settings and the project list, and (with the object
 // kinds) the collections built on the current project's connections.
-class KOVRADatabase
+class KOVRADatabase : private KOVRACollectionEvents
 {
 public:
     // On the user's registry file, the desktop secret store and the user's side-file folder.
@@ -27,7 +40,7 @@ public:
     // On the given registry file, secret store and side-file folder.
     KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::shared_ptr<SecretStore> secretStore,
                   QString userFolder);
-    ~KOVRADatabase();
+    ~KOVRADatabase() override;
     KOVRADatabase(const KOVRADatabase &) = delete;
     KOVRADatabase &operator=(const KOVRADatabase &) = delete;
 
@@ -37,8 +50,7 @@ public:
 
     // ---- Current project and shared registries ----------------------------------------------
     const std::shared_ptr<KOVRAProject> &Project() const { return m_project; }
-    // Makes the project current. The object kinds' collections, when they are added, are rebuilt
-    // here on its connections.
+    // Makes the project current and builds the five collections anew on its connections.
     void SetProject(std::shared_ptr<KOVRAProject> project);
     KOVRAIcons &Icons() { return m_icons; }
     const KOVRAIcons &Icons() const { return m_icons; }
@@ -148,13 +160,84 @@ public:
     void SetShowPermissionsInEditor(qint16 value);
 
     // ---- Object collections -------------------------------------------------------------------
-    // (The five collections, their dispatch and progress events are added with the object kinds.)
+    // The five collections of the current project, in the order stored procedures, tables,
+    // user-defined functions, views, triggers: every list of kinds follows this order.
+    const std::shared_ptr<KOVRAStoredProcedures> &StoredProcedures() const { return m_storedProcedures; }
+    const std::shared_ptr<KOVRATables> &Tables() const { return m_tables; }
+    const std::shared_ptr<KOVRAUserDefinedFunctions> &UserDefinedFunctions() const { return m_userDefinedFunctions; }
+    const std::shared_ptr<KOVRAViews> &Views() const { return m_views; }
+    const std::shared_ptr<KOVRATriggers> &Triggers() const { return m_triggers; }
+    // The fields of the object with that id or tree key; empty when no collection holds it.
+    KOVRAFields GetObjectFields(const QString &ObjectID);
+    // Name and owner of the table whose id is the key (or the key without its letter); False and
+    // two empty texts otherwise. The tag is not used.
+    bool GetTableName(const QString &strObjectTag, const QString &strObjectKey, QString &strTableName,
+                      QString &strTableOwner);
+
+    // ---- Object dispatch (by tree tag and key) ------------------------------------------------
+    // Tags match a collection's type (root nodes, triggers folders) or its item type (objects),
+    // exactly, letter case included. Nothing here catches: a key the matching collection does not
+    // hold raises its lookup error.
+    KOVRADBTItems GetItemsForNewMenu() const;
+    KOVRADBTItems GetItemsForSyncronisation() const;
+    KOVRADBTItems GetItemsForDocGen() const { return GetItemsForSyncronisation(); }
+    KOVRADBTItems GetItemsForScriptGen() const { return GetItemsForSyncronisation(); }
+    // The children of a tree node: "Start" the roots, "Permission" the grantees, a collection type
+    // the kind's objects (for triggers, of the table keyed strKey), an item type the object's lines.
+    KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), bool bOnlyFields = false,
+                              bool bIncludeNullable = false);
+    // The roots of the tree; user-defined functions only when the server accepts them.
+    KOVRADBTItems AvailableDBTObjects();
+    KOVRADBTItems AvailableEditableObjects(bool bOnlyForThisProject = false);
+    // Editable collections on another database's connection, reading SQL Server only; element 0
+    // is nullptr, the collections stand at 1..n. Their events reach this object's listeners.
+    QList<std::shared_ptr<KOVRAObjectCollection>> SetupAvailableEditableObjectsForAnotherDB(
+        const std::shared_ptr<KOVRASQL> &SQLConn);
+    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey);
+    std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
+                                               bool bDeletedObject = false);
+    QString GetObjectType(const QString &ObjectKey) const;
+    std::shared_ptr<KOVRADBTItem> RefreshItem(const QString &ObjectTag, const QString &ObjectKey);
+    KOVRAContextMenu GetContextMenu(const QString &ObjectTag, const QString &ObjectKey);
+    QString GetObjectSubDisplayName(const QString &SubObjectTag) const;
+    std::shared_ptr<KOVRAObjectItem> NewItemOfType(const QString &ObjectType);
+    bool CanOpenObject(const QString &ObjectTag, const QString &ObjectKey) const;
+    bool RenameItem(const QString &ObjectTag, const QString &ObjectKey, const QString &NewName);
+    bool DeleteItem(const QString &ObjectTag, const QString &ObjectKey);
+    // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
+    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString());
+    bool UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey);
+
+    // The grantee nodes under an object's permissions node: grantees with at least one right set
+    // are numbered from 1 ("P<DBID>_value<g>"), their rights with one running number across all
+    // grantees ("<grantee key>_<r>").
+    static KOVRADBTItems BuildPermissionItems(const QString &dbid, const QList<KOVRAGranteeRights> &grantees);
+
+    // ---- Progress events ------------------------------------------------------------------------
+    void AddEventListener(KOVRADatabaseEvents *listener);
+    void RemoveEventListener(KOVRADatabaseEvents *listener);
 
 private:
     // Renumbers the stored projects so that the one with that number becomes number 1; opening a
     // project uses it.
     void MoveProjectToTop(qint32 SequenceID);
     void registerIcons();
+    void InitCollections();
+    // The first collection of the list whose type (or, with byItemType, item type) is tag.
+    std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;
+    std::shared_ptr<KOVRAObjectCollection> collectionByItemType(const QString &tag) const;
+    std::shared_ptr<KOVRAObjectCollection> collectionHolding(const QString &key) const;
+    KOVRADBTItems kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder);
+    bool functionsAllowed();
+    // Listens to collection (and no longer to the one it replaces).
+    template <typename T>
+    void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
+
+    void RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
+                              bool &Cancel) override;
+    void AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
+                            bool &Cancel) override;
+    void CompletedCurrentStatus(KOVRAObjectCollection &source) override;
     QString defaultTextPath(const QString &objectTag) const;
 
     QString setting(const QString &valueName) const;
@@ -170,4 +253,17 @@ private:
     std::shared_ptr<ProjectSecrets> m_secrets;
     std::unique_ptr<ProjectStore> m_projectStore;
     QString m_userFolder;
+
+    KeyedList<KOVRAObjectCollection> m_collections;
+    std::shared_ptr<KOVRAStoredProcedures> m_storedProcedures;
+    std::shared_ptr<KOVRATables> m_tables;
+    std::shared_ptr<KOVRAUserDefinedFunctions> m_userDefinedFunctions;
+    std::shared_ptr<KOVRAViews> m_views;
+    std::shared_ptr<KOVRATriggers> m_triggers;
+    std::shared_ptr<KOVRAStoredProcedures> m_extraObjInstSPs;
+    std::shared_ptr<KOVRATables> m_extraObjInstTBLs;
+    std::shared_ptr<KOVRAUserDefinedFunctions> m_extraObjInstUDFs;
+    std::shared_ptr<KOVRAViews> m_extraObjInstVWs;
+    std::shared_ptr<KOVRATriggers> m_extraObjInstTRGs;
+    QList<KOVRADatabaseEvents *> m_listeners;
 };

@@ -17,6 +17,7 @@ public:
     const FieldPtr &Item(const QString &name) const { return m_fields.Item(name); }
     const FieldPtr &Add(const QString &name);
     int Count() const { return m_fields.Count(); }
+    bool Contains(const QString &name) const { return m_fields.Contains(name); }
     auto begin() const { return m_fields.begin(); }
     auto end() const { return m_fields.end(); }
 

@@ -54,7 +54,22 @@ TEST_F(KOVRADatabaseTest, StartsWithAnEmptyProjectAndTheFixedIconsInOrder)
     QStringList registered;
     for (const auto &icon : m_db->Icons())
         registered.append(icon->Name());
+    // The collections register theirs first, in collection order, then the fixed names follow.
     QStringList expected;
+    for (const QString word :
+         {QStringLiteral("STOREDPROCEDURE"), QStringLiteral("TABLE"), QStringLiteral("USERDEFINEDFUNCTION"),
+          QStringLiteral("VIEW"), QStringLiteral("TRIGGER")}) {
+        if (word == QLatin1String("TABLE")) {
+            expected << QStringLiteral("TABLES") << QStringLiteral("TABLE");
+            continue;
+        }
+        expected << word + QLatin1Char('S') << word + QStringLiteral(":NEW") << word;
+        for (const char *state : {":VSSBROKEN", ":SQLBROKEN", ":CHECKEDIN", ":CHECKEDINOUT", ":CHECKEDOUT"})
+            expected << word + QLatin1String(state);
+        if (word == QLatin1String("TRIGGER"))
+            expected << QStringLiteral("TRIGGER:INSERT") << QStringLiteral("TRIGGER:UPDATE")
+                     << QStringLiteral("TRIGGER:DELETE");
+    }
     for (const char *name : kFixedIcons)
         expected.append(QLatin1String(name));
     EXPECT_EQ(registered, expected);

@@ -1,0 +1,243 @@
+// Times the object model on a generated large project against reading the same rows straight from
+// the two SQLite files (embedded database and version store) in the same run.
+//
+//   bench_objmodel [procedures (default 10000)]
+//
+// The project holds n stored procedures, n/5 views, n/10 functions and n/5 tables with one trigger
+// each. Every programmable object has its script item, except every 100th (only in SQL Server);
+// n/100 items exist only in the store; every 50th item is checked out by another user and every
+// 20th has a description. Measured: reloading all five collections, then the roots and the full
+// tree items of the stored procedures (which reloads that kind again, with descriptions). The raw
+// side reads, per reload, the kind's rows with their owners and the store's items with their
+// check-outs, and the descriptions' texts. Every measurement is the best of three runs.
+
+#include "../support/BenchSupport.h"
+#include "core/common/UserInterface.h"
+#include "core/common/modFSO.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRATables.h"
+#include "core/objects/KOVRATriggers.h"
+#include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAViews.h"
+#include "core/projects/KOVRAProject.h"
+#include "platform/dataaccess/Recordset.h"
+#include "platform/localdb/LocalDb.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/secrets/MemorySecretStore.h"
+#include "platform/versionstore/PasswordHash.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssStoreAdmin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+double bestOf(const std::function<qint64()> &work, qint64 &checksum)
+{
+    return ::bestOf(work, checksum, 3);
+}
+
+using Raw = RawSqlite;
+
+struct Kind
+{
+    const char *ext;
+    const char *xtypes; // SQL list of the kind's xtype values
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/kovra-objmodel-XXXXXX"));
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    UserInterface::install(nullptr);
+
+    QElapsedTimer gen;
+    gen.start();
+    const QString server = QStringLiteral("(localdb)");
+    localdb::createInstanceIfMissing(server);
+    localdb::createDatabase(server, QStringLiteral("Big"));
+    localdb::ConnectOptions options;
+    options.trusted = true;
+    options.database = QStringLiteral("Big");
+    auto session = localdb::Session::open(options);
+    struct Made
+    {
+        qint64 id;
+        QString ext;
+        QString text;
+    };
+    QList<Made> made;
+    auto create = [&](const QString &text, const char *ext, const QString &name) {
+        session->execute(text);
+        const auto r = session->execute(QStringLiteral("SELECT OBJECT_ID(N'dbo.%1')").arg(name));
+        made << Made{r.items[0].rows[0][0].toLongLong(), QLatin1String(ext), text};
+    };
+    for (int i = 0; i < n; ++i)
+        create(QStringLiteral("CREATE PROCEDURE dbo.usp_%1 @id int AS SELECT @id").arg(i), ".sp",
+               QStringLiteral("usp_%1").arg(i));
+    for (int i = 0; i < n / 5; ++i)
+        create(QStringLiteral("CREATE VIEW dbo.vw_%1 AS SELECT 1 AS one").arg(i), ".vw",
+               QStringLiteral("vw_%1").arg(i));
+    for (int i = 0; i < n / 10; ++i)
+        create(QStringLiteral("CREATE FUNCTION dbo.fn_%1 () RETURNS INT AS BEGIN RETURN 1 END").arg(i), ".udf",
+               QStringLiteral("fn_%1").arg(i));
+    for (int i = 0; i < n / 5; ++i) {
+        session->execute(QStringLiteral("CREATE TABLE dbo.t_%1 (id int NOT NULL, note nvarchar(40))").arg(i));
+        create(QStringLiteral("CREATE TRIGGER dbo.tr_%1 ON dbo.t_%1 FOR INSERT AS SELECT 1").arg(i), ".trg",
+               QStringLiteral("tr_%1").arg(i));
+    }
+    const auto fileRow =
+        session->execute(QStringLiteral("SELECT filename FROM master.dbo.sysdatabases WHERE name = 'Big'"));
+    const QString dbFile = localdb::dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
+    session.reset();
+    const double sqlSeconds = gen.elapsed() / 1000.0;
+
+    const QString storeFolder = dir.filePath(QStringLiteral("store"));
+    const QString ini = VssStoreAdmin::Create(storeFolder, QStringLiteral("Admin"), QStringLiteral("a"), false,
+                                              PasswordHash::Cost::Minimal);
+    {
+        VssStoreAdmin admin(ini, QStringLiteral("Admin"), QStringLiteral("a"));
+        admin.AddUser(QStringLiteral("dev"), QStringLiteral("d"), false, PasswordHash::Cost::Minimal);
+        admin.AddUser(QStringLiteral("other"), QStringLiteral("o"), false, PasswordHash::Cost::Minimal);
+        VssDatabase db;
+        db.Open(ini, QStringLiteral("other"), QStringLiteral("o"));
+        VssItem project = db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Db"), QString());
+        const QString tmp = dir.filePath(QStringLiteral("gen"));
+        QDir().mkpath(tmp);
+        auto add = [&](const QString &name, const QString &text, bool checkOut) {
+            const QString file = tmp + QLatin1Char('/') + name;
+            WriteNewTextFile(file, text);
+            VssItem item = project.Add(file, QString());
+            if (checkOut)
+                item.Checkout(QString(), file);
+            QFile::remove(file);
+        };
+        for (int i = 0; i < made.size(); ++i) {
+            if (i % 100 == 99)
+                continue; // only in SQL Server
+            const QString name = QString::number(made[i].id) + made[i].ext;
+            add(name, made[i].text, i % 50 == 0);
+            if (i % 20 == 0)
+                add(name + QStringLiteral(".desc"), QStringLiteral("Object number %1").arg(i), false);
+        }
+        for (int i = 0; i < n / 100; ++i)
+            add(QStringLiteral("%1.sp").arg(900000000 + i),
+                QStringLiteral("CREATE PROCEDURE dbo.gone_%1 AS SELECT 1").arg(i), false);
+    }
+    std::printf("generated %d objects and their items in %.1f s (SQL Server side %.1f s)\n", int(made.size()),
+                gen.elapsed() / 1000.0, sqlSeconds);
+
+    auto sql = std::make_shared<KOVRASQL>();
+    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
+        return 1;
+    auto vss = std::make_shared<KOVRAVSS>();
+    if (!vss->OpenConnection(ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),
+                             dir.filePath(QStringLiteral("work")), true)
+             .isEmpty())
+        return 1;
+    QDir().mkpath(dir.filePath(QStringLiteral("work")));
+    auto project = std::make_shared<KOVRAProject>();
+    project->SetSQL(sql);
+    project->SetVSS(vss);
+    KOVRADatabase database(std::make_shared<RegistryFile>(dir.filePath(QStringLiteral("registry.json"))),
+                           std::make_shared<MemorySecretStore>(), dir.filePath(QStringLiteral("user")));
+    database.SetProject(project);
+
+    qint64 layerCheck = 0, rawCheck = 0;
+    double reloadMs[5] = {};
+    const double layer = bestOf(
+        [&] {
+            qint64 objects = 0;
+            int k = 0;
+            for (const auto &c : std::initializer_list<std::shared_ptr<KOVRAObjectCollection>>{
+                     database.StoredProcedures(), database.Tables(), database.UserDefinedFunctions(), database.Views(),
+                     database.Triggers()}) {
+                QElapsedTimer t;
+                t.start();
+                bool cancel = false;
+                c->RefreshList(cancel);
+                reloadMs[k++] = t.nsecsElapsed() / 1e6;
+                objects += c->Count();
+            }
+            objects += database.GetItemInfo(QStringLiteral("Start")).Count();
+            objects += database.GetItemInfo(QStringLiteral("StoredProcedures")).Count();
+            return objects;
+        },
+        layerCheck);
+
+    Raw rawDb(dbFile);
+    Raw rawStore(QDir(storeFolder).filePath(QStringLiteral("kovra-store.db")));
+    const Kind kinds[] = {
+        {".sp", "'P'"}, {nullptr, "'U'"}, {".udf", "'FN','IF','TF'"}, {".vw", "'V'"}, {".trg", "'TR'"}};
+    const double raw = bestOf(
+        [&] {
+            qint64 objects = 0;
+            qint64 chars = 0;
+            auto reload = [&](const Kind &k, bool withDescriptions) {
+                const QByteArray list =
+                    "SELECT so.id, so.name, su.name, so.parent_obj FROM sysobjects so JOIN sysusers "
+                    "su ON su.uid = so.uid WHERE so.xtype IN (" +
+                    QByteArray(k.xtypes) + ") ORDER BY so.name";
+                qint64 count = rawDb.rows(list.constData(), &chars);
+                if (k.ext) {
+                    const QByteArray items =
+                        "SELECT i.name, (SELECT group_concat(u.name, ', ') FROM checkouts c JOIN users u ON u.id = "
+                        "c.user_id WHERE c.item_id = i.id) FROM items i JOIN items p ON p.id = i.parent_id WHERE "
+                        "p.name = 'Db' AND i.deleted = 0 AND i.name LIKE '%" +
+                        QByteArray(k.ext) + "'";
+                    const qint64 stored = rawStore.rows(items.constData(), &chars);
+                    count = std::max(count, stored); // the union of both sides, as the list holds
+                }
+                if (withDescriptions)
+                    rawStore.rows("SELECT v.content FROM items i JOIN versions v ON v.item_id = i.id AND v.number = "
+                                  "i.latest WHERE i.deleted = 0 AND i.name LIKE '%.sp.desc'",
+                                  &chars);
+                return count;
+            };
+            for (const Kind &k : kinds)
+                objects += reload(k, false);
+            objects += reload(kinds[0], true);
+            return objects + chars * 0;
+        },
+        rawCheck);
+
+    // Where a reload's time goes, for the views (the kind with the most store items per object).
+    qint64 sink = 0;
+    const double listing = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.vw")).Count()); }, sink);
+    auto rowCount = [&](const QString &query) {
+        return bestOf([&] { return sql->OpenRecordset(query)->RecordCount(); }, sink);
+    };
+    const double listQuery = rowCount(QStringLiteral(
+        "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"));
+    const double ownerQuery = rowCount(QStringLiteral(
+        "SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.xtype "
+        "= N'V'"));
+    const double spNodes =
+        bestOf([&] { return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures")).Count()); }, sink);
+    const double spDescribed = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.sp.desc")).Count()); }, sink);
+    std::printf("procedures: full tree items %.1f ms (description listing %.1f ms)\n", spNodes, spDescribed);
+    std::printf("views: store listing %.1f ms, list query %.1f ms, owner query %.1f ms\n", listing, listQuery,
+                ownerQuery);
+    std::printf("reload per kind (last run): procedures %.1f ms, tables %.1f ms, functions %.1f ms, views %.1f ms, "
+                "triggers %.1f ms\n",
+                reloadMs[0], reloadMs[1], reloadMs[2], reloadMs[3], reloadMs[4]);
+    std::printf("object model: reload all + roots + procedure tree items  %9.1f ms (%lld objects and nodes)\n", layer,
+                layerCheck);
+    std::printf("same rows straight from the two SQLite files               %9.1f ms (%lld rows)\n", raw, rawCheck);
+    std::printf("ratio %.2f\n", layer / raw);
+    return 0;
+}

@@ -1,0 +1,417 @@
+// The collection side of the current database object: building the five collections of a
+// project, the dispatch by tree tag and key, and the re-raising of the collections' progress.
+
+#include "core/model/KOVRADatabase.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/model/KOVRADatabaseEvents.h"
+#include "core/model/ObjectFieldLines.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRATables.h"
+#include "core/objects/KOVRATriggers.h"
+#include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAViews.h"
+#include "core/projects/ProjectSecrets.h"
+#include "core/projects/ProjectStore.h"
+#include "platform/base/KovraError.h"
+#include "platform/registry/Registry.h"
+
+KOVRADatabase::~KOVRADatabase()
+{
+    // Collections that outlive this object (held by a generator) must not call back into it.
+    for (const auto &collection : m_collections)
+        collection->SetEventListener(nullptr);
+    for (KOVRAObjectCollection *c : {static_cast<KOVRAObjectCollection *>(m_extraObjInstSPs.get()),
+                                     static_cast<KOVRAObjectCollection *>(m_extraObjInstTBLs.get()),
+                                     static_cast<KOVRAObjectCollection *>(m_extraObjInstUDFs.get()),
+                                     static_cast<KOVRAObjectCollection *>(m_extraObjInstVWs.get()),
+                                     static_cast<KOVRAObjectCollection *>(m_extraObjInstTRGs.get())})
+        if (c)
+            c->SetEventListener(nullptr);
+}
+
+template <typename T> void KOVRADatabase::hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection)
+{
+    if (reference)
+        reference->SetEventListener(nullptr);
+    reference = std::move(collection);
+    if (reference)
+        reference->SetEventListener(this);
+}
+
+void KOVRADatabase::SetProject(std::shared_ptr<KOVRAProject> project)
+{
+    m_project = std::move(project);
+    InitCollections();
+}
+
+void KOVRADatabase::InitCollections()
+{
+    hold(m_storedProcedures, std::make_shared<KOVRAStoredProcedures>());
+    hold(m_tables, std::make_shared<KOVRATables>());
+    hold(m_triggers, std::make_shared<KOVRATriggers>());
+    hold(m_views, std::make_shared<KOVRAViews>());
+    hold(m_userDefinedFunctions, std::make_shared<KOVRAUserDefinedFunctions>());
+    for (KOVRAObjectCollection *c :
+         {static_cast<KOVRAObjectCollection *>(m_storedProcedures.get()),
+          static_cast<KOVRAObjectCollection *>(m_tables.get()), static_cast<KOVRAObjectCollection *>(m_views.get()),
+          static_cast<KOVRAObjectCollection *>(m_userDefinedFunctions.get()),
+          static_cast<KOVRAObjectCollection *>(m_triggers.get())}) {
+        c->SetActiveDBConnection(m_project->SQL());
+        c->SetActiveVSSConnection(m_project->VSS());
+        c->SetIcons(&m_icons);
+        c->SetDatabase(this);
+    }
+    m_triggers->SetTables(m_tables);
+    m_tables->SetTriggersInfo(std::make_shared<KOVRATriggersInfo>());
+    m_tables->TriggersInfo()->SetObjectType(m_triggers->ObjectType());
+    m_tables->TriggersInfo()->SetObjectDisplayName(m_triggers->ObjectDisplayName());
+    m_tables->TriggersInfo()->SetIcon(m_triggers->IconToUse());
+    m_collections.Clear();
+    for (const std::shared_ptr<KOVRAObjectCollection> &c :
+         {std::static_pointer_cast<KOVRAObjectCollection>(m_storedProcedures),
+          std::static_pointer_cast<KOVRAObjectCollection>(m_tables),
+          std::static_pointer_cast<KOVRAObjectCollection>(m_userDefinedFunctions),
+          std::static_pointer_cast<KOVRAObjectCollection>(m_views),
+          std::static_pointer_cast<KOVRAObjectCollection>(m_triggers)})
+        m_collections.Add(c->ObjectType(), c);
+}
+
+// ---- Lookups ---------------------------------------------------------------------------------
+
+std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::collectionByType(const QString &tag) const
+{
+    for (const auto &c : m_collections)
+        if (c->ObjectType() == tag)
+            return c;
+    return nullptr;
+}
+
+std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::collectionByItemType(const QString &tag) const
+{
+    for (const auto &c : m_collections)
+        if (c->SubObjectType() == tag)
+            return c;
+    return nullptr;
+}
+
+std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::collectionHolding(const QString &key) const
+{
+    for (const auto &c : m_collections)
+        if (c->ObjectIsOfThisType(key))
+            return c;
+    return nullptr;
+}
+
+KOVRAFields KOVRADatabase::GetObjectFields(const QString &ObjectID)
+{
+    const QString id = IsValidDBID(ObjectID) ? ObjectID : ObjectID.mid(1);
+    if (const auto c = collectionHolding(id))
+        return c->ItemObject(id)->GetFields();
+    return KOVRAFields();
+}
+
+bool KOVRADatabase::GetTableName(const QString &, const QString &strObjectKey, QString &strTableName,
+                                 QString &strTableOwner)
+{
+    strTableName.clear();
+    strTableOwner.clear();
+    if (!m_tables->IsTable(strObjectKey))
+        return false;
+    const auto table = m_tables->Item(strObjectKey, false);
+    strTableName = table->Name();
+    strTableOwner = table->Owner();
+    return true;
+}
+
+// ---- Lists of kinds --------------------------------------------------------------------------
+
+bool KOVRADatabase::functionsAllowed()
+{
+    return m_project->SQL() && m_project->SQL()->UserDefinedFunctionsAllowed(false);
+}
+
+KOVRADBTItems KOVRADatabase::kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder)
+{
+    const bool functions = !probeFunctions || functionsAllowed();
+    KOVRADBTItems list;
+    for (const auto &c : m_collections) {
+        if (editableOnly ? !c->IsEditable() : !c->IsRootNode())
+            continue;
+        if (!functions && c == m_userDefinedFunctions)
+            continue;
+        if (byItemType) {
+            list.Add(c->SubObjectType())->SetText(c->SubObjectDisplayName());
+            continue;
+        }
+        const QString image = probeFunctions ? m_icons.Item(c->IconToUse())->Name() : QString();
+        const QString tag = probeFunctions ? c->ObjectType() : QString();
+        if (withPlaceholder) {
+            AppendExpandableNode(list, c->ObjectType(), c->ObjectDisplayName(), image, tag);
+            continue;
+        }
+        const auto &item = list.Add(c->ObjectType());
+        item->SetText(c->ObjectDisplayName());
+        item->SetTag(tag);
+        item->SetImageName(image);
+    }
+    return list;
+}
+
+KOVRADBTItems KOVRADatabase::GetItemsForNewMenu() const
+{
+    return const_cast<KOVRADatabase *>(this)->kindList(true, true, false, false);
+}
+
+KOVRADBTItems KOVRADatabase::GetItemsForSyncronisation() const
+{
+    return const_cast<KOVRADatabase *>(this)->kindList(true, false, false, false);
+}
+
+KOVRADBTItems KOVRADatabase::AvailableDBTObjects()
+{
+    return kindList(false, false, true, true);
+}
+
+KOVRADBTItems KOVRADatabase::AvailableEditableObjects(bool)
+{
+    return kindList(true, false, true, false);
+}
+
+// ---- Dispatch by tag and key -----------------------------------------------------------------
+
+KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &strKey, bool bOnlyFields,
+                                         bool bIncludeNullable)
+{
+    if (strTag == QLatin1String("Start"))
+        return AvailableDBTObjects();
+    if (strTag == QLatin1String("Permission")) {
+        const auto c = collectionHolding(strKey);
+        if (!c)
+            return KOVRADBTItems();
+        c->ItemObject(strKey);
+        // Reading an object's grantees belongs to the permissions, which a later version brings.
+        ThrowNotAvailable(QStringLiteral("KOVRADatabase"), QStringLiteral("GetPermissions"));
+    }
+    for (const auto &c : m_collections) {
+        if (c->ObjectType() == strTag) {
+            if (c == m_triggers)
+                return m_triggers->GetItemInfo(ShowOwnerNameInName(), m_tables->Item(strKey, false));
+            return c->GetItemInfo(ShowOwnerNameInName());
+        }
+        if (c->SubObjectType() == strTag) {
+            const auto object = c->ItemObject(strKey);
+            if (object->IsEditable())
+                return object->GetItemInfo(ShowOwnerNameInProp(), bOnlyFields, bIncludeNullable);
+            return object->GetItemInfo(ShowOwnerNameInProp());
+        }
+    }
+    return KOVRADBTItems();
+}
+
+KOVRADBTItems KOVRADatabase::BuildPermissionItems(const QString &dbid, const QList<KOVRAGranteeRights> &grantees)
+{
+    KOVRADBTItems list;
+    qint32 g = 0;
+    qint32 r = 0;
+    for (const KOVRAGranteeRights &p : grantees) {
+        if (!p.HasAnyPermissionSet())
+            continue;
+        const auto &item = list.Add(QStringLiteral("P%1_value%2").arg(dbid).arg(++g));
+        item->SetText(p.Name);
+        item->SetImageName(p.IsRole ? QStringLiteral("PERMISSION:ROLE") : QStringLiteral("PERMISSION:USER"));
+        QList<QPair<QString, qint16>> rights;
+        if (p.HasExecuteOnly)
+            rights = {{QStringLiteral("EXECUTE"), p.Execute}};
+        else if (p.HasExecAndRefOnly)
+            rights = {{QStringLiteral("EXECUTE"), p.Execute}, {QStringLiteral("REFERENCES"), p.References}};
+        else
+            rights = {{QStringLiteral("SELECT"), p.Select},
+                      {QStringLiteral("INSERT"), p.Insert},
+                      {QStringLiteral("UPDATE"), p.Update},
+                      {QStringLiteral("DELETE"), p.Delete},
+                      {QStringLiteral("REFERENCES"), p.References}};
+        for (const auto &[right, value] : rights) {
+            if (value == 0)
+                continue;
+            AppendLine(item->Children(), item->Key() + QStringLiteral("_%1").arg(++r), right,
+                       value == 1 ? QStringLiteral("PERMISSION:GRANT") : QStringLiteral("PERMISSION:DENY"));
+        }
+    }
+    return list;
+}
+
+std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::GetObjectObjects(const QString &ObjectKey)
+{
+    const auto c = collectionByType(ObjectKey);
+    if (c) {
+        bool cancel = false;
+        c->RefreshList(cancel);
+    }
+    return c;
+}
+
+std::shared_ptr<KOVRAObjectItem> KOVRADatabase::GetObject(const QString &ObjectTag, const QString &ObjectKey,
+                                                          bool bDeletedObject)
+{
+    const auto c = collectionByItemType(ObjectTag);
+    return c ? c->ItemObject(ObjectKey, bDeletedObject) : nullptr;
+}
+
+QString KOVRADatabase::GetObjectType(const QString &ObjectKey) const
+{
+    const auto c = collectionHolding(ObjectKey);
+    return c ? c->SubObjectType() : QString();
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItem(const QString &ObjectTag, const QString &ObjectKey)
+{
+    for (const auto &c : m_collections) {
+        if (c->ObjectType() == ObjectTag) {
+            auto item = std::make_shared<KOVRADBTItem>();
+            item->SetImageName(m_icons.Item(c->IconToUse())->Name());
+            item->SetKey(c == m_triggers ? ObjectKey : c->ObjectType());
+            item->SetTag(c->ObjectType());
+            item->SetText(c->ObjectDisplayName());
+            return item;
+        }
+        if (c->SubObjectType() == ObjectTag) {
+            auto item = c->ItemObject(ObjectKey)->Refresh(ShowOwnerNameInName());
+            if (item->RemoveItem())
+                c->RemoveItem(item->Key());
+            else if (!item->KeyChanged().isEmpty())
+                c->ChangeKey(item->KeyChanged());
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+KOVRAContextMenu KOVRADatabase::GetContextMenu(const QString &ObjectTag, const QString &ObjectKey)
+{
+    for (const auto &c : m_collections) {
+        if (c->ObjectType() == ObjectTag)
+            return c->GetContextMenu();
+        if (c->SubObjectType() == ObjectTag)
+            return c->ItemObject(ObjectKey)->GetContextMenu();
+    }
+    return KOVRAContextMenu();
+}
+
+QString KOVRADatabase::GetObjectSubDisplayName(const QString &SubObjectTag) const
+{
+    const auto c = collectionByItemType(SubObjectTag);
+    return c ? c->SubObjectDisplayName() : QString();
+}
+
+std::shared_ptr<KOVRAObjectItem> KOVRADatabase::NewItemOfType(const QString &ObjectType)
+{
+    const auto c = collectionByItemType(ObjectType);
+    return c ? c->newItemObject() : nullptr;
+}
+
+bool KOVRADatabase::CanOpenObject(const QString &ObjectTag, const QString &ObjectKey) const
+{
+    const auto c = collectionByItemType(ObjectTag);
+    return c && c->ObjectIsOfThisType(ObjectKey);
+}
+
+bool KOVRADatabase::RenameItem(const QString &ObjectTag, const QString &ObjectKey, const QString &NewName)
+{
+    const auto c = collectionByItemType(ObjectTag);
+    return c && c->RenameItem(ObjectKey, NewName);
+}
+
+bool KOVRADatabase::DeleteItem(const QString &ObjectTag, const QString &ObjectKey)
+{
+    const auto c = collectionByItemType(ObjectTag);
+    return c && c->DeleteItem(ObjectKey);
+}
+
+bool KOVRADatabase::UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey)
+{
+    const auto c = collectionByItemType(ObjectTag);
+    return c && c->UnDeleteObject(ObjectKey);
+}
+
+QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey)
+{
+    QList<std::shared_ptr<KOVRADBTItems>> lists{nullptr};
+    for (const auto &c : m_collections)
+        if (c->IsEditable() && (ObjectKey.isEmpty() || ObjectKey == c->ObjectType()))
+            lists << c->GetDeletedItems(ShowOwnerNameInName());
+    return lists;
+}
+
+QList<std::shared_ptr<KOVRAObjectCollection>>
+KOVRADatabase::SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn)
+{
+    const bool functions = functionsAllowed();
+    QList<std::shared_ptr<KOVRAObjectCollection>> result{nullptr};
+    auto wire = [&](const std::shared_ptr<KOVRAObjectCollection> &c) {
+        if (!c->IsEditable())
+            return false;
+        c->SetActiveDBConnection(SQLConn);
+        c->SetActiveVSSConnection(nullptr);
+        c->SetIcons(&m_icons);
+        c->SetDatabase(this);
+        c->SetCheckSQLOnly(true);
+        result << c;
+        return true;
+    };
+    hold(m_extraObjInstSPs, std::make_shared<KOVRAStoredProcedures>());
+    wire(m_extraObjInstSPs);
+    // Tables are not editable: the reference is released at once.
+    hold(m_extraObjInstTBLs, std::make_shared<KOVRATables>());
+    if (!wire(m_extraObjInstTBLs))
+        hold(m_extraObjInstTBLs, std::shared_ptr<KOVRATables>());
+    hold(m_extraObjInstTRGs, std::make_shared<KOVRATriggers>());
+    wire(m_extraObjInstTRGs);
+    if (functions) {
+        hold(m_extraObjInstUDFs, std::make_shared<KOVRAUserDefinedFunctions>());
+        wire(m_extraObjInstUDFs);
+    }
+    hold(m_extraObjInstVWs, std::make_shared<KOVRAViews>());
+    wire(m_extraObjInstVWs);
+    return result;
+}
+
+// ---- Progress events -------------------------------------------------------------------------
+
+void KOVRADatabase::AddEventListener(KOVRADatabaseEvents *listener)
+{
+    if (listener && !m_listeners.contains(listener))
+        m_listeners << listener;
+}
+
+void KOVRADatabase::RemoveEventListener(KOVRADatabaseEvents *listener)
+{
+    m_listeners.removeAll(listener);
+}
+
+void KOVRADatabase::RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
+                                         bool &Cancel)
+{
+    const QString type = source.ObjectType();
+    const QString name = source.ObjectDisplayName();
+    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+        l->RetrieveStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
+}
+
+void KOVRADatabase::AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
+                                       bool &Cancel)
+{
+    const QString type = source.ObjectType();
+    const QString name = source.ObjectDisplayName();
+    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+        l->AddingStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
+}
+
+void KOVRADatabase::CompletedCurrentStatus(KOVRAObjectCollection &source)
+{
+    const QString type = source.ObjectType();
+    const QString name = source.ObjectDisplayName();
+    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+        l->CompletedCurrentStatus(type, name);
+}

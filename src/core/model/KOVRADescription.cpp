@@ -1,0 +1,46 @@
+#include "core/model/KOVRADescription.h"
+
+#include "core/connections/KOVRAVSS.h"
+
+QString KOVRADescription::Description() const
+{
+    if (m_vssItemName.isEmpty() || !m_vss)
+        return QString();
+    if (!m_vss->ItemExists(itemName()))
+        return QString();
+    const QString content = m_vss->ItemContent(itemName(), false, -1, true, false);
+    // Only blanks count for emptiness; line breaks are content.
+    qsizetype first = 0;
+    while (first < content.size() && content.at(first) == QLatin1Char(' '))
+        ++first;
+    return first == content.size() ? QString() : content;
+}
+
+void KOVRADescription::SetDescription(const QString &text)
+{
+    const QString value = text.isEmpty() ? QStringLiteral(" ") : text;
+    if (m_vssItemName.isEmpty() || !m_vss)
+        return;
+    if (m_vss->ItemExists(itemName())) {
+        if (m_vss->CheckOut(itemName(), true))
+            m_vss->CheckIn(itemName(), value, QString(), true);
+        return;
+    }
+    // A text of blanks alone creates no item.
+    for (QChar c : value) {
+        if (c != QLatin1Char(' ')) {
+            m_vss->AddItem(itemName(), value, true, QString());
+            return;
+        }
+    }
+}
+
+bool KOVRADescription::Rename(const QString &NewItemName)
+{
+    if (!m_vss)
+        return false;
+    if (!m_vss->RenameItem(itemName(), NewItemName + QStringLiteral(".desc"), false, true, false))
+        return false;
+    m_vssItemName = NewItemName;
+    return true;
+}

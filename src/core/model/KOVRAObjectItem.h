@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/model/KOVRAContextMenu.h"
+#include "core/model/KOVRADBTItem.h"
+#include "core/model/KOVRAField.h"
+
+#include <QString>
+#include <memory>
+
+// What the database object and the windows ask of any database object without knowing its kind:
+// the items of the four versioned kinds and the table items answer these members.
+class KOVRAObjectItem
+{
+public:
+    virtual ~KOVRAObjectItem() = default;
+
+    virtual bool IsEditable() const = 0;
+    virtual bool HasPermissions() const = 0;
+    // The item type: the tag of the object's tree node ("StoredProcedure", "Table", ...).
+    virtual QString ObjectType() const = 0;
+    virtual QString ObjectDisplayName() const = 0;
+    virtual QString Name() const = 0;
+    virtual QString Owner() const = 0;
+    virtual QString DBID() const = 0;
+
+    // The columns or parameters, each with its type line (and nullability line) as children.
+    virtual KOVRAFields GetFields(bool bIncludeNullable = true) = 0;
+    // The lines below the object's tree node. Kinds that have no such choice ignore bOnlyFields
+    // and bIncludeNullable.
+    virtual KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
+                                      bool bIncludeNullable = true) = 0;
+    // Re-reads the object's state and answers its tree node (RemoveItem, KeyChanged set as the
+    // state requires).
+    virtual std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) = 0;
+    virtual KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) = 0;
+};

@@ -1,0 +1,419 @@
+#include "core/model/KOVRAObjectVSS.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/common/modFSO.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRAIcons.h"
+#include "core/model/KOVRAObjectCollection.h"
+#include "core/model/ObjectFieldLines.h"
+#include "platform/base/Clock.h"
+#include "platform/base/KovraError.h"
+#include "platform/base/RandomSource.h"
+#include "platform/dataaccess/Recordset.h"
+
+namespace {
+const QString kSource = QStringLiteral("KOVRAObjectVSS");
+}
+
+KOVRAObjectVSS::KOVRAObjectVSS() = default;
+
+KOVRAObjectVSS::~KOVRAObjectVSS()
+{
+    try {
+        deleteTempFile();
+    } catch (...) {
+        // A temporary file that cannot be removed stays behind; ending the object must not fail.
+    }
+}
+
+KOVRASQL &KOVRAObjectVSS::sql() const
+{
+    if (!m_sql)
+        throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("No SQL Server connection."));
+    return *m_sql;
+}
+
+KOVRAVSS &KOVRAObjectVSS::vss() const
+{
+    if (!m_vss)
+        throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("No version-store connection."));
+    return *m_vss;
+}
+
+void KOVRAObjectVSS::SetActiveVSSConnection(std::shared_ptr<KOVRAVSS> conn)
+{
+    m_vss = std::move(conn);
+    m_description.SetActiveVSSConnection(m_vss);
+}
+
+QString KOVRAObjectVSS::ScriptItemName() const
+{
+    // The id names a store item and a working file: only a plain object id may do that.
+    if (!IsValidDBID(m_dbid))
+        throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("Invalid object id '%1'.").arg(m_dbid));
+    return m_dbid + m_vssExt;
+}
+
+bool KOVRAObjectVSS::IsCheckedOutByMe() const
+{
+    return m_vss && !m_checkedOutBy.isEmpty() && m_checkedOutBy == m_vss->UserName();
+}
+
+QString KOVRAObjectVSS::IconToUse(bool bGetDefaultIcon) const
+{
+    if (bGetDefaultIcon)
+        return m_iconPrefix.left(m_iconPrefix.size() - 1);
+    if (m_isNew)
+        return m_iconPrefix + QStringLiteral("NEW");
+    if (!m_inSQL)
+        return m_iconPrefix + QStringLiteral("SQLBROKEN");
+    if (m_inVSS) {
+        if (m_checkedOutBy.isEmpty())
+            return m_iconPrefix + QStringLiteral("CHECKEDIN");
+        if (m_vss && m_checkedOutBy == m_vss->UserName())
+            return m_iconPrefix + QStringLiteral("CHECKEDOUT");
+        return m_iconPrefix + QStringLiteral("CHECKEDINOUT");
+    }
+    return m_iconPrefix + QStringLiteral("VSSBROKEN");
+}
+
+QString KOVRAObjectVSS::DropScript() const
+{
+    const QString q = m_owner.isEmpty() ? QuoteName(m_name) : QuoteName(m_owner) + QLatin1Char('.') + QuoteName(m_name);
+    // The first name stands inside the N'...' literal of OBJECT_ID.
+    QString inLiteral = q;
+    inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return m_dropSQL1 + inLiteral + m_dropSQL2 + q;
+}
+
+// ---- History ---------------------------------------------------------------------------------
+
+QList<std::shared_ptr<KOVRAHistoryData>> KOVRAObjectVSS::history()
+{
+    // An object that has never been stored (only in SQL Server) has no history rather than an
+    // error, so that its dates read as those of an object without versions.
+    const QString name = ScriptItemName();
+    if (!vss().ItemExists(name, false) && !vss().ItemExists(name, true))
+        return {};
+    return vss().GetItemHistory(name, IsDeleted());
+}
+
+bool KOVRAObjectVSS::IsDeleted()
+{
+    return vss().ItemIsDeleted(ScriptItemName());
+}
+
+QString KOVRAObjectVSS::FirstDate()
+{
+    return dateBound(true);
+}
+
+QString KOVRAObjectVSS::LastDate()
+{
+    return dateBound(false);
+}
+
+QString KOVRAObjectVSS::dateBound(bool earliest)
+{
+    QString bound = earliest ? QStringLiteral("2100.01.01") : QStringLiteral("1900.01.01");
+    QDateTime boundAt;
+    for (const auto &entry : history()) {
+        if (!entry)
+            continue;
+        const QDateTime at = KOVRAVSS::DateFromText(entry->VersionDate());
+        if (!boundAt.isValid() || (earliest ? at.secsTo(boundAt) : boundAt.secsTo(at)) > 0) {
+            bound = entry->VersionDate();
+            boundAt = at;
+        }
+    }
+    return bound;
+}
+
+QList<QStringList> KOVRAObjectVSS::DateSummary(bool OrderByDateAsc)
+{
+    QList<std::shared_ptr<KOVRAHistoryData>> entries;
+    for (const auto &entry : history())
+        if (entry)
+            entries << entry;
+    // A stable sort keeps the history order of equal dates, as the exchange sort does.
+    std::stable_sort(entries.begin(), entries.end(), [OrderByDateAsc](const auto &a, const auto &b) {
+        const qint64 diff = KOVRAVSS::DateFromText(a->VersionDate()).secsTo(KOVRAVSS::DateFromText(b->VersionDate()));
+        return OrderByDateAsc ? diff > 0 : diff < 0;
+    });
+    QList<QStringList> table(4, QStringList(entries.size() + 1));
+    for (int i = 0; i < entries.size(); ++i) {
+        table[1][i + 1] = entries[i]->VersionDate();
+        table[2][i + 1] = entries[i]->Comment();
+        table[3][i + 1] = QString::number(entries[i]->VersionNumber());
+    }
+    return table;
+}
+
+// ---- Texts and working file ------------------------------------------------------------------
+
+bool KOVRAObjectVSS::SQLAndVSSDiffer()
+{
+    const QString stored = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+    const QString live = sql().GetObjectText(m_dbid);
+    return !CompareSQLText(stored, live, true, true);
+}
+
+QString KOVRAObjectVSS::tempFileName()
+{
+    if (m_tempFile.isEmpty()) {
+        QString folder = vss().GeneralWorkingFolder();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        m_tempFile = folder + m_objectType + QLatin1Char('_') +
+                     Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') +
+                     QString::number(RandomSource::current().between(1, 2001)) + m_vssExt;
+        m_tempFileCreated = true;
+    }
+    return m_tempFile;
+}
+
+void KOVRAObjectVSS::deleteTempFile()
+{
+    if (!m_tempFile.isEmpty() && m_tempFileCreated)
+        DeleteFileIfExists(m_tempFile, true);
+    m_tempFile.clear();
+    m_tempFileCreated = false;
+}
+
+QString KOVRAObjectVSS::FileName()
+{
+    if (m_isNew)
+        return tempFileName();
+    const QString path = vss().GetItemFileName(ScriptItemName());
+    if (!FileExists(path))
+        GetLatestVersion();
+    return path;
+}
+
+void KOVRAObjectVSS::SetFileName(const QString &path)
+{
+    if (!m_isNew)
+        return;
+    deleteTempFile();
+    m_tempFile = path;
+    m_tempFileCreated = false;
+}
+
+void KOVRAObjectVSS::SetIsNew(bool v)
+{
+    m_isNew = v;
+    if (v)
+        OverwriteTextFile(tempFileName(), QString());
+    else
+        deleteTempFile();
+}
+
+QString KOVRAObjectVSS::Description()
+{
+    m_description.SetVSSItemName(ScriptItemName());
+    return m_description.Description();
+}
+
+void KOVRAObjectVSS::SetDescription(const QString &text)
+{
+    m_description.SetVSSItemName(ScriptItemName());
+    m_description.SetDescription(text);
+}
+
+// ---- State -----------------------------------------------------------------------------------
+
+bool KOVRAObjectVSS::GetLatestVersion()
+{
+    const bool done = vss().GetLatestVersion(ScriptItemName(), false);
+    RefreshState();
+    return done;
+}
+
+void KOVRAObjectVSS::RefreshState()
+{
+    KOVRASQL &db = sql();
+    KOVRAVSS &store = vss();
+    const QString idLiteral = IsValidDBID(m_dbid) ? QLatin1Char(' ') + m_dbid : QStringLiteral(" NULL");
+    {
+        auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByID + idLiteral);
+        m_inSQL = rs && rs->IsOpen() && !rs->IsEOF();
+        if (m_inSQL) {
+            m_name = rs->Value(QStringLiteral("name")).toString();
+            m_owner = rs->Value(QStringLiteral("UserName")).toString();
+        }
+    }
+    m_inVSS = store.ItemExists(ScriptItemName());
+    if (m_inVSS && !m_inSQL) {
+        const QString text = store.ItemContent(ScriptItemName(), true, -1, false, false);
+        QString objectName = GetObjectNameFromSQL(m_parse, text);
+        if (!KOVRASQL::IsValidObjectName(objectName))
+            objectName.clear();
+        if (!objectName.isEmpty()) {
+            const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(objectName);
+            const QString owner = parts.value(0);
+            const QString name = parts.value(1);
+            auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByName + KOVRASQL::sqlFMTOUT(name, 0) +
+                                       m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(owner, 0));
+            if (rs && rs->IsOpen() && !rs->IsEOF()) {
+                const QString newId = rs->Value(QStringLiteral("id")).toString();
+                // The object was created again under another id: the script item and its
+                // description follow it, so that every later access finds them under the new id.
+                // While the store refuses (the item is checked out), the object stays paired with
+                // its item under the old id and counts as missing from SQL Server.
+                if (IsValidDBID(newId) && newId != m_dbid) {
+                    const QString oldItem = ScriptItemName();
+                    if (store.RenameItem(oldItem, newId + m_vssExt, true, false, false)) {
+                        store.RenameItem(oldItem + QStringLiteral(".desc"), newId + m_vssExt + QStringLiteral(".desc"),
+                                         true, true, false);
+                        m_dbid = newId;
+                        m_inSQL = true;
+                    }
+                } else if (newId == m_dbid) {
+                    m_inSQL = true;
+                }
+            }
+            m_name = name;
+            m_owner = owner;
+        } else {
+            m_name = m_dbid;
+            m_owner.clear();
+        }
+    }
+    if (m_inVSS)
+        m_checkedOutBy = store.CheckedOutBy(ScriptItemName());
+    if (!m_inVSS && !m_inSQL) {
+        m_name.clear();
+        m_owner.clear();
+    }
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(bool bShowOwnerInName)
+{
+    const QString oldId = m_dbid;
+    RefreshState();
+    auto item = std::make_shared<KOVRADBTItem>();
+    item->SetTag(m_objectType);
+    item->SetKey(QStringLiteral("I") + m_dbid);
+    item->SetImageName(IconName(m_icons, IconToUse(false)));
+    item->SetText(bShowOwnerInName && !m_owner.isEmpty() ? m_owner + QLatin1Char('.') + m_name : m_name);
+    item->SetKeyChanged(m_dbid == oldId ? QString() : oldId);
+    item->SetRemoveItem(!(m_inSQL && m_inVSS));
+    if (!item->RemoveItem())
+        item->SetToolTipText(Description());
+    return item;
+}
+
+// ---- Fields, lines, menu ---------------------------------------------------------------------
+
+KOVRAFields KOVRAObjectVSS::GetFields(bool bIncludeNullable)
+{
+    // Only a plain id reaches the statement; anything else compares with NULL and lists nothing.
+    const QString id = IsValidDBID(m_dbid) ? m_dbid : QStringLiteral("NULL");
+    return ReadObjectFields(sql(), m_parameterQuery1 + id + m_parameterQuery2, m_blankFieldDisplayName,
+                            bIncludeNullable);
+}
+
+KOVRADBTItems KOVRAObjectVSS::GetItemInfo(bool bDisplayOwner, const QString &BlankNameText, bool bOnlyFields,
+                                          bool bIncludeNullable)
+{
+    (void)BlankNameText;
+    KOVRADBTItems lines;
+    const QString stateImage = IconToUse(false);
+    if (!m_inSQL) {
+        if (bDisplayOwner && !m_owner.isEmpty())
+            AppendLine(lines, QStringLiteral("OWNER") + m_dbid, m_owner, QStringLiteral("OWNER"));
+        AppendLine(lines, QStringLiteral("NOTINSQL") + m_dbid, QStringLiteral("Item out of sync (not in SQL)"),
+                   stateImage);
+        return lines;
+    }
+    if (bDisplayOwner && !bOnlyFields)
+        AppendLine(lines, QStringLiteral("OWNER") + m_dbid, m_owner, QStringLiteral("OWNER"));
+    AppendFieldLines(lines, m_dbid, GetFields(bIncludeNullable), m_icons);
+    if (!bOnlyFields) {
+        AppendPermissionNode(lines, m_dbid, m_icons);
+        if (!m_inVSS)
+            AppendLine(lines, QStringLiteral("NOTINVSS") + m_dbid, QStringLiteral("Item out of sync (not in VSS)"),
+                       stateImage);
+        if (!m_checkedOutBy.isEmpty())
+            AppendLine(lines, QStringLiteral("CHECKEDOUT") + m_dbid, QStringLiteral("Checked out by ") + m_checkedOutBy,
+                       IconName(m_icons, QStringLiteral("CHECKEDOUTBY")));
+    }
+    return lines;
+}
+
+KOVRAContextMenu KOVRAObjectVSS::GetContextMenu(bool bShowOwnerInName) const
+{
+    KOVRAContextMenu menu;
+    menu.DisplayName = bShowOwnerInName && !m_owner.isEmpty() ? m_owner + QLatin1Char('.') + m_name : m_name;
+    if (m_inVSS && !m_inSQL) {
+        menu.AddToSQL = true;
+        menu.DeleteFromVSS = true;
+    } else if (m_inSQL && !m_inVSS) {
+        menu.AddToVSS = true;
+        menu.DeleteFromSQL = true;
+        menu.EditPermissions = m_hasPermissions;
+    } else {
+        menu.Edit = menu.Rename = menu.Delete = true;
+        menu.EditPermissions = m_hasPermissions;
+        if (IsCheckedOutByMe()) {
+            menu.CheckIn = menu.UndoCheckout = true;
+        } else if (IsCheckedOut()) {
+            menu.GetLatestVersion = true;
+        } else {
+            menu.GetLatestVersion = menu.CheckOut = true;
+        }
+    }
+    return menu;
+}
+
+// ---- Operations of a later version -----------------------------------------------------------
+
+bool KOVRAObjectVSS::SyncRemove(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncRemove"));
+}
+bool KOVRAObjectVSS::SyncAdd(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncAdd"));
+}
+bool KOVRAObjectVSS::SyncChange(qint32)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("SyncChange"));
+}
+QString KOVRAObjectVSS::GetContent(qint32, qint32, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("GetContent"));
+}
+bool KOVRAObjectVSS::CheckOut()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("CheckOut"));
+}
+bool KOVRAObjectVSS::UndoCheckout()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("UndoCheckout"));
+}
+bool KOVRAObjectVSS::CheckIn(const QString &, const QString &)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("CheckIn"));
+}
+bool KOVRAObjectVSS::TestItem(const QString &)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("TestItem"));
+}
+bool KOVRAObjectVSS::DeleteItem()
+{
+    ThrowNotAvailable(kSource, QStringLiteral("DeleteItem"));
+}
+bool KOVRAObjectVSS::RenameItem(const QString &, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("RenameItem"));
+}
+bool KOVRAObjectVSS::Rollback(qint32, bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("Rollback"));
+}
+bool KOVRAObjectVSS::UnDelete(bool)
+{
+    ThrowNotAvailable(kSource, QStringLiteral("UnDelete"));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/model/KOVRAObjectItem.h"
+#include "core/model/KOVRAObjectNonVSS.h"
+#include "core/objects/KOVRATriggersInfo.h"
+
+#include <memory>
+
+// One user table: a read-only item over a KOVRAObjectNonVSS with the table constants. Its lines
+// end with the Triggers folder node ("T" + DBID) described by the shared KOVRATriggersInfo.
+class KOVRATable : public KOVRAObjectItem
+{
+public:
+    KOVRATable();
+
+    bool HasPermissions() const override { return m_object.HasPermissions(); }
+    bool IsEditable() const override { return m_object.IsEditable(); }
+    QString ObjectType() const override { return m_object.ObjectType(); }
+    QString ObjectDisplayName() const override { return m_object.ObjectDisplayName(); }
+    QString Name() const override { return m_object.Name(); }
+    QString Owner() const override { return m_object.Owner(); }
+    QString DBID() const override { return m_object.DBID(); }
+    const std::shared_ptr<KOVRASQL> &ActiveDBConnection() const { return m_object.ActiveDBConnection(); }
+    const std::shared_ptr<KOVRAVSS> &ActiveVSSConnection() const { return m_object.ActiveVSSConnection(); }
+    const std::shared_ptr<KOVRATriggersInfo> &TriggersInfo() const { return m_triggersInfo; }
+    QString IconToUse() const { return m_object.IconToUse(); }
+    // The table's columns; bIncludeNullable plays no part, every column has its nullability line.
+    KOVRAFields GetFields(bool bIncludeNullable = true) override;
+    // The generic lines, then the Triggers folder. bOnlyFields and bIncludeNullable play no part.
+    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
+                              bool bIncludeNullable = true) override;
+    std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) override
+    {
+        return m_object.Refresh(bShowOwnerInName);
+    }
+    KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) override;
+
+    // ---- For the table collection ------------------------------------------------------------
+    void SetName(const QString &v) { m_object.SetName(v); }
+    void SetOwner(const QString &v) { m_object.SetOwner(v); }
+    void SetDBID(const QString &v) { m_object.SetDBID(v); }
+    void SetActiveDBConnection(std::shared_ptr<KOVRASQL> c) { m_object.SetActiveDBConnection(std::move(c)); }
+    void SetActiveVSSConnection(std::shared_ptr<KOVRAVSS> c) { m_object.SetActiveVSSConnection(std::move(c)); }
+    void SetTriggersInfo(std::shared_ptr<KOVRATriggersInfo> info) { m_triggersInfo = std::move(info); }
+    void SetIcons(KOVRAIcons *icons) { m_object.SetIcons(icons); }
+
+private:
+    KOVRAObjectNonVSS m_object;
+    std::shared_ptr<KOVRATriggersInfo> m_triggersInfo;
+};

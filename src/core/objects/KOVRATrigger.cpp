@@ -1,0 +1,50 @@
+#include "core/objects/KOVRATrigger.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/model/ObjectFieldLines.h"
+#include "platform/dataaccess/Recordset.h"
+
+KOVRAFields KOVRATrigger::GetFields(bool)
+{
+    return KOVRAFields();
+}
+
+KOVRADBTItems KOVRATrigger::GetItemInfo(bool bDisplayOwner, bool bOnlyFields, bool)
+{
+    KOVRADBTItems lines;
+    const QString dbid = DBID();
+    if (bDisplayOwner && !bOnlyFields)
+        AppendLine(lines, QStringLiteral("OWNER") + dbid, Owner(), QStringLiteral("OWNER"));
+    // Only a plain id reaches the statement; anything else finds no row.
+    if (!IsValidDBID(dbid) || !ActiveDBConnection())
+        return lines;
+    auto rs = ActiveDBConnection()->OpenRecordset(
+        QStringLiteral("select ObjectProperty( id, 'ExecIsInsertTrigger') AS 'ISINSERT', ObjectProperty( id, "
+                       "'ExecIsUpdateTrigger') AS 'ISUPDATE', ObjectProperty( id, 'ExecIsDeleteTrigger') AS 'ISDELETE' "
+                       "from sysobjects where id = ") +
+        dbid);
+    if (!rs || !rs->IsOpen() || rs->IsEOF())
+        return lines;
+    for (const char *statement : {"INSERT", "UPDATE", "DELETE"}) {
+        const QString word = QLatin1String(statement);
+        const QVariant value = rs->Value(QStringLiteral("IS") + word);
+        if (!value.isNull() && value.toInt() == 1)
+            AppendLine(lines, word + dbid, word, IconName(Object().Icons(), QStringLiteral("TRIGGER:") + word));
+    }
+    return lines;
+}
+
+bool KOVRATrigger::CheckIn(const QString &strContent, const QString &strComment)
+{
+    const bool wasNew = IsNew();
+    const bool done = KOVRAVersionedItem::CheckIn(strContent, strComment);
+    if (wasNew && ActiveDBConnection()) {
+        const QString text = GetContent(1, -1, false);
+        const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
+        const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
+        m_parentTableDBID =
+            table.isEmpty() ? QString() : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));
+    }
+    return done;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/objects/KOVRAItemKind.h"
+#include "core/objects/KOVRAVersionedItem.h"
+
+// One trigger of the open database. Beside the versioned item's members it knows its table
+// (ParentTableDBID, "" while unknown), lists the statements that fire it instead of fields, and
+// looks its table up after the first check-in that created it.
+class KOVRATrigger : public KOVRAVersionedItem
+{
+public:
+    KOVRATrigger() : KOVRAVersionedItem(KOVRAItemKind::Trigger()) {}
+
+    const QString &ParentTableDBID() const { return m_parentTableDBID; }
+    void SetParentTableDBID(const QString &v) { m_parentTableDBID = v; }
+
+    // Always empty: a trigger has no fields.
+    KOVRAFields GetFields(bool bIncludeNullable = true) override;
+    // An OWNER line (with bDisplayOwner and not bOnlyFields), then one node per statement that
+    // fires the trigger: INSERT, UPDATE, DELETE.
+    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
+                              bool bIncludeNullable = true) override;
+    bool CheckIn(const QString &strContent, const QString &strComment = QString()) override;
+
+private:
+    QString m_parentTableDBID;
+};

@@ -1,0 +1,416 @@
+#include "core/objects/KOVRAVersionedCollection.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRAIcons.h"
+#include "core/model/ObjectFieldLines.h"
+#include "platform/dataaccess/Recordset.h"
+
+#include <QHash>
+#include <optional>
+
+KOVRAVersionedCollection::ItemPtr KOVRAVersionedCollection::find(const KeyedList<KOVRAVersionedItem> &list,
+                                                                 const QString &ObjectID, bool bHideError) const
+{
+    if (ItemPtr found = list.Find(ObjectID))
+        return found;
+    // A tree key carries one letter before the id; a key that is an id is never shortened.
+    const QString key = IsValidDBID(ObjectID) ? ObjectID : ObjectID.mid(1);
+    if (key != ObjectID)
+        if (ItemPtr found = list.Find(key))
+            return found;
+    if (bHideError)
+        return nullptr;
+    return list.Item(key); // throws the list's lookup error
+}
+
+KOVRAVersionedCollection::ItemPtr KOVRAVersionedCollection::Item(const QString &ObjectID, bool bDeleted,
+                                                                 bool bHideError) const
+{
+    return find(bDeleted ? m_deletedItems : m_items, ObjectID, bHideError);
+}
+
+bool KOVRAVersionedCollection::ObjectIsOfThisType(const QString &ObjectID) const
+{
+    return find(m_items, ObjectID, true) != nullptr;
+}
+
+KOVRAVersionedCollection::ItemPtr KOVRAVersionedCollection::wired(ItemPtr item)
+{
+    item->SetActiveDBConnection(m_sql);
+    item->SetActiveVSSConnection(m_vss);
+    item->SetIcons(m_icons);
+    item->SetParentCollection(this);
+    return item;
+}
+
+void KOVRAVersionedCollection::applyListRow(KOVRAVersionedItem &, const Recordset &) const
+{}
+
+bool KOVRAVersionedCollection::belongsTo(const KOVRAVersionedItem &, const KOVRAObjectItem *) const
+{
+    return true;
+}
+
+QString KOVRAVersionedCollection::deletedTextSuffix(const QString &) const
+{
+    return QString();
+}
+
+QString KOVRAVersionedCollection::GetIDByName(const QString &name)
+{
+    QString query = m_kind.IdByNameQuery;
+    // The name goes in as a literal of its own, so an apostrophe cannot end it.
+    query.replace(QStringLiteral("N'#NAME#'"), QuoteLiteral(name));
+    auto rs = m_sql->OpenRecordset(query);
+    if (!rs || !rs->IsOpen() || rs->IsEOF())
+        return QString();
+    return rs->Value(QStringLiteral("id")).toString();
+}
+
+QHash<QString, QString> KOVRAVersionedCollection::readOwners()
+{
+    // One query for the owners of the whole kind instead of one per listed object.
+    QHash<QString, QString> owners;
+    auto rs = m_sql->OpenRecordset(QStringLiteral("SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN "
+                                                  "sysusers su ON so.uid = su.uid WHERE ") +
+                                   m_kind.OwnerCondition);
+    if (!rs || !rs->IsOpen())
+        return owners;
+    owners.reserve(rs->RecordCount());
+    const int idColumn = rs->FieldIndex(QStringLiteral("id"));
+    const int ownerColumn = rs->FieldIndex(QStringLiteral("UserName"));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        owners.insert(rs->Fields(idColumn).Value.toString(), rs->Fields(ownerColumn).Value.toString());
+    return owners;
+}
+
+void KOVRAVersionedCollection::RefreshList(bool &bCancel)
+{
+    bCancel = false;
+    if (!m_sql || !m_sql->ConnectionOpen())
+        return;
+    for (const auto &item : m_items) {
+        item->SetInSQL(false);
+        item->SetInVSS(false);
+    }
+    auto rs = m_sql->OpenRecordset(m_kind.ListQuery);
+    const QHash<QString, QString> owners = readOwners();
+    const bool useStore = !m_checkSQLOnly && m_vss;
+    KOVRAVSSItems storeItems;
+    if (useStore)
+        storeItems = m_vss->Items(QLatin1Char('*') + m_kind.Extension, false, false);
+
+    const qint64 rows = rs && rs->IsOpen() ? rs->RecordCount() : 0;
+    const qint32 total = static_cast<qint32>((rows > 0 ? 2 * rows : 0) + (useStore ? storeItems.Count() : 0));
+    qint32 current = 0;
+    raiseRetrieveStatusChange(current, total, bCancel);
+    if (bCancel)
+        return;
+
+    // SQL Server pass.
+    const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
+    const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
+    for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
+        const QString id = rs->Fields(idColumn).Value.toString();
+        ItemPtr item = m_items.Find(id);
+        if (!item) {
+            item = wired(createItem());
+            item->SetDBID(id);
+            m_items.Add(id, item);
+        }
+        item->SetName(rs->Fields(nameColumn).Value.toString());
+        const auto owner = owners.constFind(id);
+        item->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
+        applyListRow(*item, *rs);
+        item->SetInSQL(true);
+        item->SetInVSS(false);
+        item->SetCheckedOutBy(QString());
+        current += 2;
+        raiseRetrieveStatusChange(current, total, bCancel);
+        if (bCancel)
+            return;
+    }
+
+    // Version-store pass.
+    const QString &ext = m_kind.Extension;
+    for (const auto &record : storeItems) {
+        QString itemName = record->Name();
+        QString base = itemName.left(itemName.size() - ext.size());
+        const QString checkedOutBy = record->CheckedOutBy();
+        QString currentCheckedOutBy = checkedOutBy;
+        if (!IsValidDBID(base)) {
+            // Older naming: [owner.]name + extension; the item moves to the id naming.
+            QString owner = QStringLiteral("dbo");
+            QString objectName = base;
+            const qsizetype dot = base.indexOf(QLatin1Char('.'));
+            if (dot >= 0) {
+                owner = base.left(dot);
+                objectName = base.mid(dot + 1);
+            }
+            const QString newId = m_sql->GetObjectID(objectName, owner);
+            if (IsValidDBID(newId) && m_vss->RenameItem(itemName, newId + ext, false, false, false)) {
+                m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"), true,
+                                  false, false);
+                base = newId;
+                itemName = newId + ext;
+                currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
+            }
+        }
+        if (IsValidDBID(base)) {
+            if (ItemPtr found = m_items.Find(base)) {
+                found->SetInVSS(true);
+                found->SetCheckedOutBy(currentCheckedOutBy);
+            } else {
+                const QString text = m_vss->ItemContent(itemName, true, -1, false, false);
+                QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
+                if (!KOVRASQL::IsValidObjectName(objectName))
+                    objectName.clear();
+                const QString newId = objectName.isEmpty() ? QString() : GetIDByName(objectName);
+                const QStringList parts =
+                    objectName.isEmpty() ? QStringList{QString(), base} : KOVRASQL::ExtractOwnerAndItemName(objectName);
+                if (IsValidDBID(newId)) {
+                    // Dropped and created again under a new id: the item and its description
+                    // follow the object (a description left under the old id would be lost to
+                    // the user). An object whose item could not be renamed has no item under its
+                    // id and is not marked as present in the store.
+                    const bool renamed = m_vss->RenameItem(itemName, newId + ext, false, false, false);
+                    if (renamed)
+                        m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
+                                          true, true, false);
+                    ItemPtr target = m_items.Find(newId);
+                    if (!target) {
+                        // Created after the SQL Server pass listed the kind.
+                        target = wired(createItem());
+                        target->SetDBID(newId);
+                        target->SetName(parts.value(1));
+                        target->SetOwner(m_sql->GetObjectOwnerName(newId));
+                        target->SetInSQL(true);
+                        m_items.Add(newId, target);
+                    }
+                    if (renamed) {
+                        target->SetInVSS(true);
+                        target->SetCheckedOutBy(checkedOutBy);
+                    }
+                } else {
+                    ItemPtr item = wired(createItem());
+                    item->SetDBID(base);
+                    item->SetName(parts.value(1));
+                    item->SetOwner(parts.value(0));
+                    item->SetInSQL(false);
+                    item->SetInVSS(true);
+                    item->SetCheckedOutBy(checkedOutBy);
+                    m_items.Add(base, item);
+                }
+            }
+        }
+        current += 1;
+        raiseRetrieveStatusChange(current, total, bCancel);
+        if (bCancel)
+            return;
+    }
+
+    // Objects on neither side leave the list.
+    QStringList gone;
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        if (!(*it)->InSQL() && !(*it)->InVSS())
+            gone << it.key();
+    for (const QString &key : std::as_const(gone))
+        m_items.Remove(key);
+
+    raiseCompletedCurrentStatus();
+}
+
+void KOVRAVersionedCollection::RemoveItem(const QString &ObjectID, bool bDeleted)
+{
+    const QString key = IsValidDBID(ObjectID) ? ObjectID : ObjectID.mid(1);
+    (bDeleted ? m_deletedItems : m_items).Remove(key);
+}
+
+void KOVRAVersionedCollection::ChangeKey(const QString &OldObjectID, qint32 lOldIndex)
+{
+    QString key = OldObjectID;
+    if (!m_items.Contains(key) && !IsValidDBID(OldObjectID))
+        key = OldObjectID.mid(1);
+    const ItemPtr item = m_items.Item(key);
+    m_items.Remove(key);
+    m_items.Insert(lOldIndex, item->DBID(), item);
+}
+
+QSet<QString> KOVRAVersionedCollection::describedItems()
+{
+    // One listing of the kind's description items, so that objects without one cost no store read.
+    QSet<QString> names;
+    if (!m_vss || !m_vss->ConnectionOpen() || m_checkSQLOnly)
+        return names;
+    const KOVRAVSSItems items = m_vss->Items(QLatin1Char('*') + m_kind.Extension + QStringLiteral(".desc"));
+    names.reserve(items.Count());
+    for (const auto &record : items)
+        names.insert(record->Name().toCaseFolded());
+    return names;
+}
+
+KOVRADBTItems KOVRAVersionedCollection::GetItemInfo(bool bShowOwnerInName)
+{
+    return buildItemInfo(bShowOwnerInName, nullptr);
+}
+
+KOVRADBTItems KOVRAVersionedCollection::buildItemInfo(bool bShowOwnerInName, const KOVRAObjectItem *parent)
+{
+    std::optional<QSet<QString>> described; // listed after the reload, which may rename items
+    return reloadAndBuildNodes(m_items, [&](KOVRADBTItems &nodes, const ItemPtr &item) {
+        if (!belongsTo(*item, parent))
+            return;
+        if (!described)
+            described = describedItems();
+        QString text = item->Name();
+        if (bShowOwnerInName && !item->Owner().isEmpty())
+            text = item->Owner() + QLatin1Char('.') + text;
+        if (!item->CheckedOutBy().isEmpty())
+            text += QStringLiteral(" (Checked out by ") + item->CheckedOutBy() + QLatin1Char(')');
+        const auto &node = AppendExpandableNode(nodes, QStringLiteral("I") + item->DBID(), text,
+                                                IconName(m_icons, item->IconToUse(false)), item->ObjectType());
+        if (described->contains((item->DBID() + m_kind.Extension + QStringLiteral(".desc")).toCaseFolded()))
+            node->SetToolTipText(item->Description());
+    });
+}
+
+KOVRAVersionedCollection::ItemPtr KOVRAVersionedCollection::newItem()
+{
+    ItemPtr item = wired(createItem());
+    item->SetInSQL(false);
+    item->SetInVSS(false);
+    item->SetIsNew(true);
+    m_newItems << item;
+    return item;
+}
+
+void KOVRAVersionedCollection::ItemAdded_Event(const ItemPtr &objAdded)
+{
+    const qsizetype at = m_newItems.indexOf(objAdded);
+    if (at < 0)
+        return;
+    AddItemSorted(objAdded);
+    m_newItems.removeAt(at);
+}
+
+void KOVRAVersionedCollection::AddItemSorted(const ItemPtr &obj)
+{
+    // Names compare by character code, so upper case sorts before lower case.
+    int position = 1;
+    for (const auto &item : m_items) {
+        if (QString::compare(item->Name(), obj->Name(), Qt::CaseSensitive) > 0)
+            break;
+        ++position;
+    }
+    m_items.Insert(position, obj->DBID(), obj);
+}
+
+bool KOVRAVersionedCollection::RenameItem(const QString &ObjectID, const QString &NewName)
+{
+    const ItemPtr item = Item(ObjectID);
+    const int position = GetItemIndex(item);
+    if (!item->RenameItem(NewName, false))
+        return false;
+    ChangeKey(ObjectID, position);
+    return true;
+}
+
+bool KOVRAVersionedCollection::DeleteItem(const QString &ObjectID)
+{
+    const ItemPtr item = Item(ObjectID);
+    if (!item->DeleteItem())
+        return false;
+    RemoveItem(ObjectID);
+    return true;
+}
+
+std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bShowOwnerInName)
+{
+    auto result = std::make_shared<KOVRADBTItems>();
+    m_deletedItems.Clear();
+    const QString &ext = m_kind.Extension;
+    const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, true, true);
+    const qint32 total = deleted.Count();
+    qint32 current = 0;
+    bool cancel = false;
+    raiseRetrieveStatusChange(current, total, cancel);
+    if (cancel)
+        return nullptr;
+    QString databaseUser;
+    bool databaseUserRead = false;
+    for (const auto &record : deleted) {
+        const QString base = record->Name().left(record->Name().size() - ext.size());
+        if (IsValidDBID(base)) {
+            const QString text = m_vss->ItemContent(record->Name(), true, -1, false, true);
+            QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
+            if (!KOVRASQL::IsValidObjectName(objectName))
+                objectName.clear();
+            QString name = base;
+            QString owner;
+            if (!objectName.isEmpty()) {
+                const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(objectName);
+                owner = parts.value(0);
+                name = parts.value(1);
+                if (owner.isEmpty() && m_sql) {
+                    if (!databaseUserRead) {
+                        databaseUser = m_sql->DatabaseUserName();
+                        databaseUserRead = true;
+                    }
+                    owner = databaseUser;
+                }
+            }
+            ItemPtr item = createItem();
+            item->SetDBID(base);
+            item->SetName(name);
+            item->SetOwner(owner);
+            wired(item);
+            item->SetInSQL(false);
+            item->SetInVSS(true);
+            item->SetCheckedOutBy(record->CheckedOutBy());
+            m_deletedItems.Add(base, item);
+
+            QString nodeText = name + deletedTextSuffix(text);
+            if (bShowOwnerInName && !owner.isEmpty())
+                nodeText = owner + QLatin1Char('.') + nodeText;
+            const auto &node = result->Add(QStringLiteral("I") + base);
+            node->SetText(nodeText);
+            node->SetImageName(IconName(m_icons, item->IconToUse(false)));
+            node->SetTag(item->ObjectType());
+            node->SetToolTipText(item->Description());
+        }
+        raiseRetrieveStatusChange(++current, total, cancel);
+        if (cancel)
+            return nullptr;
+    }
+    raiseCompletedCurrentStatus();
+    return result;
+}
+
+bool KOVRAVersionedCollection::UnDeleteObject(const QString &ObjectID)
+{
+    const ItemPtr item = Item(ObjectID, true, false);
+    // The object leaves the deleted list whatever the undelete answers or throws.
+    struct Drop
+    {
+        KeyedList<KOVRAVersionedItem> &list;
+        QString key;
+        ~Drop()
+        {
+            if (list.Contains(key))
+                list.Remove(key);
+        }
+    } drop{m_deletedItems, item->DBID()};
+    return item->UnDelete(false);
+}
+
+void KOVRAVersionedCollection::LoadIcons()
+{
+    const QString &w = m_kind.IconWord;
+    m_icons->Add(m_kind.IconToUse);
+    m_icons->Add(w + QStringLiteral(":NEW"));
+    m_icons->Add(w);
+    for (const char *state : {":VSSBROKEN", ":SQLBROKEN", ":CHECKEDIN", ":CHECKEDINOUT", ":CHECKEDOUT"})
+        m_icons->Add(w + QLatin1String(state));
+}

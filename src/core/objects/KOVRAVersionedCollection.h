@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/common/KeyedList.h"
+#include "core/common/modParser.h"
+#include "core/model/KOVRAObjectCollection.h"
+#include "core/objects/KOVRAVersionedItem.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class Recordset;
+
+// What distinguishes one versioned collection from another.
+struct KOVRACollectionKind
+{
+    QString ObjectType; // collection type, key and tag of the root node
+    QString ObjectDisplayName;
+    QString IconToUse;
+    QString IconWord;       // the item icons are IconWord, IconWord + ":NEW", ...
+    QString Extension;      // the version-store extension of the kind's script items
+    QString ListQuery;      // id, name (and for triggers parent_obj), ordered by name
+    QString IdByNameQuery;  // with N'#NAME#' where the name literal goes
+    QString OwnerCondition; // a condition on "so" that covers the kind (by xtype, cheap to test), for
+                            // the one query of all owners; an object it misses is asked for alone
+    PhraseTable CreatePhrases;
+    bool IsRootNode = true;
+};
+
+// The collection of one versioned kind (stored procedures, views, user-defined functions,
+// triggers): every object known in SQL Server or in the version-store project, keyed by DBID in
+// the order of insertion, reconciled on every reload; the objects built from deleted store items;
+// and the new objects not yet checked in.
+//
+// Progress: RefreshList raises RetrieveStatusChange (two steps per SQL Server row, one per store
+// item) and CompletedCurrentStatus at a complete end; GetItemInfo adds AddingStatusChange, one per
+// object. A listener's Cancel stops the run at once, without CompletedCurrentStatus.
+class KOVRAVersionedCollection : public KOVRAObjectCollection
+{
+public:
+    using ItemPtr = std::shared_ptr<KOVRAVersionedItem>;
+
+    bool IsRootNode() const override { return m_kind.IsRootNode; }
+    QString ObjectType() const override { return m_kind.ObjectType; }
+    QString ObjectDisplayName() const override { return m_kind.ObjectDisplayName; }
+    QString IconToUse() const override { return m_kind.IconToUse; }
+    bool IsEditable() const override { return createItem()->IsEditable(); }
+    QString SubObjectType() const override { return createItem()->ObjectType(); }
+    QString SubObjectDisplayName() const override { return createItem()->ObjectDisplayName(); }
+    const QString &Extension() const { return m_kind.Extension; }
+
+    // The object under a DBID or a one-letter tree key; nullptr with bHideError, else the keyed
+    // list's lookup error.
+    ItemPtr Item(const QString &ObjectID, bool bDeleted = false, bool bHideError = false) const;
+    std::shared_ptr<KOVRAObjectItem> ItemObject(const QString &ObjectID, bool bDeleted = false,
+                                                bool bHideError = false) const override
+    {
+        return Item(ObjectID, bDeleted, bHideError);
+    }
+    qint32 Count(bool bDeleted = false) const override { return bDeleted ? m_deletedItems.Count() : m_items.Count(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    // True when the main list holds the key (or, for a tree key, the key without its letter).
+    bool ObjectIsOfThisType(const QString &ObjectID) const override;
+
+    void RefreshList(bool &bCancel) override;
+    void RemoveItem(const QString &ObjectID, bool bDeleted = false) override;
+    void ChangeKey(const QString &OldObjectID, qint32 lOldIndex = 0) override;
+    KOVRADBTItems GetItemInfo(bool bShowOwnerInName = false) override;
+    std::shared_ptr<KOVRAObjectItem> newItemObject() override { return newItem(); }
+    // A new unsaved object, outside the main list until its first check-in.
+    ItemPtr newItem();
+    // Moves a checked-in new object into the main list at its place in name order.
+    void ItemAdded_Event(const ItemPtr &objAdded);
+    bool RenameItem(const QString &ObjectID, const QString &NewName) override;
+    bool DeleteItem(const QString &ObjectID) override;
+    std::shared_ptr<KOVRADBTItems> GetDeletedItems(bool bShowOwnerInName = false) override;
+    bool UnDeleteObject(const QString &ObjectID) override;
+    void LoadIcons() override;
+
+protected:
+    explicit KOVRAVersionedCollection(const KOVRACollectionKind &kind) : m_kind(kind) {}
+
+    virtual ItemPtr createItem() const = 0;
+    // Reads what a kind takes from its list query beyond id and name.
+    virtual void applyListRow(KOVRAVersionedItem &item, const Recordset &row) const;
+    // Whether the object belongs under parent (nullptr: every object does).
+    virtual bool belongsTo(const KOVRAVersionedItem &item, const KOVRAObjectItem *parent) const;
+    // What a deleted object's node shows after its name (for triggers, " on " and the table).
+    virtual QString deletedTextSuffix(const QString &deletedText) const;
+    KOVRADBTItems buildItemInfo(bool bShowOwnerInName, const KOVRAObjectItem *parent);
+
+private:
+    ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;
+    ItemPtr wired(ItemPtr item);
+    QString GetIDByName(const QString &name);
+    QHash<QString, QString> readOwners();
+    void AddItemSorted(const ItemPtr &obj);
+    int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOf(obj); }
+    QSet<QString> describedItems();
+
+    const KOVRACollectionKind &m_kind;
+    KeyedList<KOVRAVersionedItem> m_items;
+    KeyedList<KOVRAVersionedItem> m_deletedItems;
+    QList<ItemPtr> m_newItems;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/connections/KOVRASQL.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/model/KOVRADatabaseEvents.h"
+#include "core/projects/KOVRAProject.h"
+#include "platform/dataaccess/Recordset.h"
+#include "platform/dataaccess/ScopedDataHome.h"
+#include "platform/localdb/LocalDb.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+#include "core/connections/VssConnectionFixture.h"
+
+#include <functional>
+
+// Records the database object's progress events as texts ("R StoredProcedures 2/8",
+// "A Views 1/2", "C Triggers") and cancels where a test asks it to.
+class EventRecorder : public KOVRADatabaseEvents
+{
+public:
+    void RetrieveStatusChange(const QString &type, const QString &, qint32 current, qint32 total, bool &Cancel) override
+    {
+        record(QStringLiteral("R %1 %2/%3").arg(type).arg(current).arg(total), Cancel);
+    }
+    void AddingStatusChange(const QString &type, const QString &, qint32 current, qint32 total, bool &Cancel) override
+    {
+        record(QStringLiteral("A %1 %2/%3").arg(type).arg(current).arg(total), Cancel);
+    }
+    void CompletedCurrentStatus(const QString &type, const QString &) override
+    {
+        events << QStringLiteral("C ") + type;
+    }
+
+    QStringList events;
+    QString cancelAt;                             // the event text at which to cancel
+    std::function<void(const QString &)> onEvent; // runs inside the event, before the cancel
+
+private:
+    void record(const QString &text, bool &Cancel)
+    {
+        events << text;
+        if (onEvent)
+            onEvent(text);
+        if (text == cancelAt)
+            Cancel = true;
+    }
+};
+
+// A project on a private embedded database "Shop" (Windows authentication, so objects belong to
+// dbo) and the version-store project "$/Db" opened as anna, made current in a database object
+// with a temporary registry, listened to by an EventRecorder.
+class ObjectModelFixture : public VssConnectionFixture
+{
+protected:
+    void SetUp() override
+    {
+        VssConnectionFixture::SetUp();
+        ASSERT_TRUE(m_data.isValid());
+        localdb::createInstanceIfMissing(QStringLiteral("(localdb)"));
+        localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Shop"));
+        m_sql = std::make_shared<KOVRASQL>();
+        ASSERT_EQ(
+            m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
+            QString());
+        m_project = std::make_shared<KOVRAProject>();
+        m_project->SetName(QStringLiteral("Shop"));
+        m_project->SetSQL(m_sql);
+        m_project->SetVSS(m_vss);
+        m_db = std::make_unique<KOVRADatabase>(std::make_shared<RegistryFile>(m_dir.filePath("registry.json")),
+                                               std::make_shared<MemorySecretStore>(), m_dir.filePath("user"));
+        m_db->SetProject(m_project);
+        m_db->AddEventListener(&m_events);
+        m_ui->clear();
+    }
+    void TearDown() override
+    {
+        if (m_db)
+            m_db->RemoveEventListener(&m_events);
+    }
+
+    void exec(const QString &sql) { m_sql->ExecuteSQL(sql); }
+    QString idOf(const QString &name) { return m_sql->GetObjectID(name, QStringLiteral("dbo")); }
+    void addItem(const QString &name, const QString &text)
+    {
+        ASSERT_TRUE(m_vss->AddItem(name, text, true)) << name.toStdString();
+    }
+    bool storeHas(const QString &name) { return m_vss->ItemExists(name); }
+    // Ben checks the item out in his own working folder.
+    void benChecksOut(const QString &name)
+    {
+        other(QStringLiteral("Ben"), kBenPassword).VSSItem(name).Checkout({}, workFile(QStringLiteral("ben-") + name));
+    }
+    static QStringList keys(const KOVRADBTItems &items)
+    {
+        QStringList out;
+        for (const auto &i : items)
+            out << i->Key();
+        return out;
+    }
+    static QStringList texts(const KOVRADBTItems &items)
+    {
+        QStringList out;
+        for (const auto &i : items)
+            out << i->Text();
+        return out;
+    }
+
+    ScopedDataHome m_data;
+    std::shared_ptr<KOVRASQL> m_sql;
+    std::shared_ptr<KOVRAProject> m_project;
+    std::unique_ptr<KOVRADatabase> m_db;
+    EventRecorder m_events;
+};

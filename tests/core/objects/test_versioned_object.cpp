@@ -1,0 +1,230 @@
+#include "ObjectModelFixture.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRATrigger.h"
+#include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAViews.h"
+#include "platform/base/KovraError.h"
+#include "support/QtPrinters.h"
+
+using VersionedObject = ObjectModelFixture;
+
+TEST(VersionedObjectConstants, DropScriptQuotesNamesAndKeepsTheKindsWords)
+{
+    KOVRAStoredProcedure sp;
+    sp.SetOwner(QStringLiteral("dbo"));
+    sp.SetName(QStringLiteral("uspA"));
+    EXPECT_EQ(sp.DropScript(),
+              QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[uspA]') AND "
+                             "OBJECTPROPERTY(id, N'IsProcedure') = 1) \r\n\t DROP PROCEDURE [dbo].[uspA]"));
+    KOVRAUserDefinedFunction f;
+    f.SetName(QStringLiteral("it's]odd"));
+    EXPECT_EQ(
+        f.DropScript(),
+        QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[it''s]]odd]') AND xtype IN "
+                       "(N'FN', N'IF', N'TF') ) \r\n\t DROP FUNCTION [it's]]odd]"));
+    KOVRAView v;
+    EXPECT_EQ(v.ObjectType(), QStringLiteral("View"));
+    EXPECT_EQ(v.ParentObjectType(), QStringLiteral("Views"));
+    EXPECT_EQ(v.TreeParentObjectType(), QStringLiteral("Views"));
+    EXPECT_EQ(v.TreeParentObjectKey(), QStringLiteral("Views"));
+    EXPECT_EQ(v.DocumentMiddleName(), QStringLiteral("Fields"));
+    EXPECT_EQ(v.IconToUse(true), QStringLiteral("VIEW"));
+    EXPECT_TRUE(sp.Object().ObjectPermissionExecuteOnly());
+    EXPECT_TRUE(f.Object().ObjectPermissionExecAndRefOnly());
+    EXPECT_FALSE(v.Object().ObjectPermissionExecuteOnly() || v.Object().ObjectPermissionExecAndRefOnly());
+    KOVRATrigger t;
+    EXPECT_FALSE(t.HasPermissions());
+    EXPECT_EQ(t.ParentTableDBID(), QString());
+    EXPECT_EQ(sp.Object().Parse().size(), 2);
+}
+
+// State flags and who holds the check-out ("me" is the connection's user anna).
+struct StateCase
+{
+    bool isNew, inSQL, inVSS;
+    const char *holder;
+    const char *icon;
+    const char *menu; // the actions set, in the menu's field order
+};
+
+class StateIcons : public ObjectModelFixture, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+static QString actions(const KOVRAContextMenu &m)
+{
+    QStringList on;
+    const std::pair<const char *, bool> flags[] = {{"Edit", m.Edit},
+                                                   {"Rename", m.Rename},
+                                                   {"Delete", m.Delete},
+                                                   {"AddToVSS", m.AddToVSS},
+                                                   {"AddToSQL", m.AddToSQL},
+                                                   {"DeleteFromVSS", m.DeleteFromVSS},
+                                                   {"DeleteFromSQL", m.DeleteFromSQL},
+                                                   {"EditPermissions", m.EditPermissions},
+                                                   {"GetLatestVersion", m.GetLatestVersion},
+                                                   {"CheckIn", m.CheckIn},
+                                                   {"CheckOut", m.CheckOut},
+                                                   {"UndoCheckout", m.UndoCheckout}};
+    for (const auto &[name, set] : flags)
+        if (set)
+            on << QLatin1String(name);
+    return on.join(QLatin1Char(' '));
+}
+
+TEST_P(StateIcons, IconAndMenuFollowTheState)
+{
+    const StateCase c = GetParam();
+    KOVRAView v;
+    v.SetActiveVSSConnection(m_vss);
+    v.SetActiveDBConnection(m_sql);
+    v.SetInSQL(c.inSQL);
+    v.SetInVSS(c.inVSS);
+    v.SetCheckedOutBy(QLatin1String(c.holder));
+    if (c.isNew)
+        v.SetIsNew(true);
+    EXPECT_EQ(v.IconToUse(), QLatin1String(c.icon));
+    EXPECT_EQ(actions(v.GetContextMenu()), QLatin1String(c.menu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StateIcons,
+    ::testing::Values(
+        StateCase{true, true, true, "", "VIEW:NEW", "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
+        StateCase{false, false, false, "", "VIEW:SQLBROKEN",
+                  "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
+        StateCase{false, false, true, "", "VIEW:SQLBROKEN", "AddToSQL DeleteFromVSS"},
+        StateCase{false, true, false, "", "VIEW:VSSBROKEN", "AddToVSS DeleteFromSQL EditPermissions"},
+        StateCase{false, true, true, "", "VIEW:CHECKEDIN",
+                  "Edit Rename Delete EditPermissions GetLatestVersion CheckOut"},
+        StateCase{false, true, true, "anna", "VIEW:CHECKEDOUT",
+                  "Edit Rename Delete EditPermissions CheckIn UndoCheckout"},
+        StateCase{false, true, true, "Ben", "VIEW:CHECKEDINOUT", "Edit Rename Delete EditPermissions GetLatestVersion"},
+        StateCase{false, true, true, "ANNA", "VIEW:CHECKEDINOUT",
+                  "Edit Rename Delete EditPermissions GetLatestVersion"}));
+
+TEST_F(VersionedObject, DescriptionsAreStoredBesideTheScriptItem)
+{
+    KOVRAView v;
+    v.SetActiveVSSConnection(m_vss);
+    v.SetDBID(QStringLiteral("42"));
+    EXPECT_EQ(v.Description(), QString());
+    v.SetDescription(QString());
+    EXPECT_FALSE(storeHas(QStringLiteral("42.vw.desc"))) << "an empty description creates no item";
+    v.SetDescription(QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(v.Description(), QStringLiteral("\r\n\r\n"));
+    v.SetDescription(QStringLiteral("Totals per day"));
+    EXPECT_EQ(v.Description(), QStringLiteral("Totals per day"));
+    v.SetDescription(QString());
+    EXPECT_TRUE(storeHas(QStringLiteral("42.vw.desc")));
+    EXPECT_EQ(v.Description(), QString()) << "a blank reads as no description";
+    benChecksOut(QStringLiteral("42.vw.desc"));
+    v.SetDescription(QStringLiteral("Ignored"));
+    EXPECT_EQ(v.Description(), QString());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    v.SetDBID(QStringLiteral("../etc"));
+    EXPECT_THROW(v.Description(), KovraError) << "only an object id names a store item";
+}
+
+TEST_F(VersionedObject, FieldsListParametersAndTheFunctionsReturnValue)
+{
+    exec(QStringLiteral("CREATE FUNCTION dbo.fnTax (@amount decimal(10, 2), @code char(3)) RETURNS int AS BEGIN "
+                        "RETURN 1 END"));
+    exec(QStringLiteral("CREATE PROCEDURE dbo.P1 @code varchar(20) AS SELECT @code"));
+    bool cancel = false;
+    m_db->UserDefinedFunctions()->RefreshList(cancel);
+    m_db->StoredProcedures()->RefreshList(cancel);
+    const auto fn = m_db->UserDefinedFunctions()->Item(idOf(QStringLiteral("fnTax")));
+    QStringList lines;
+    for (const auto &field : fn->GetFields()) {
+        QStringList children;
+        for (const auto &c : field->Children())
+            children << c->Name();
+        lines << field->Name() + QStringLiteral(": ") + children.join(QStringLiteral(", "));
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("(Return Value): int"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("@amount: decimal(10, 2), Nullable")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    for (const auto &field : fn->GetFields(false))
+        EXPECT_EQ(field->Children().Count(), 1);
+    const auto p1 = m_db->StoredProcedures()->Item(idOf(QStringLiteral("P1")));
+    const KOVRADBTItems onlyFields = p1->GetItemInfo(true, true);
+    EXPECT_EQ(keys(onlyFields), QStringList{QStringLiteral("F") + p1->DBID() + QStringLiteral("_field_1")});
+    EXPECT_EQ(keys(onlyFields.FirstChild()->Children()),
+              (QStringList{"F" + p1->DBID() + "_field_1_1", "F" + p1->DBID() + "_field_1_2"}));
+    const KOVRADBTItems full = p1->GetItemInfo(true);
+    EXPECT_EQ(keys(full), (QStringList{"OWNER" + p1->DBID(), "F" + p1->DBID() + "_field_1", "P" + p1->DBID(),
+                                       "NOTINVSS" + p1->DBID()}));
+    EXPECT_EQ(keys(full.Item(QStringLiteral("P") + p1->DBID())->Children()),
+              QStringList{QStringLiteral("P") + p1->DBID() + QStringLiteral("_temp")});
+}
+
+TEST_F(VersionedObject, StoreOnlyObjectShowsOneLine)
+{
+    addItem(QStringLiteral("123.sp"), QStringLiteral("CREATE PROCEDURE sales.P9 AS SELECT 1"));
+    bool cancel = false;
+    m_db->StoredProcedures()->RefreshList(cancel);
+    const auto p = m_db->StoredProcedures()->Item(QStringLiteral("123"));
+    EXPECT_EQ(keys(p->GetItemInfo(true, true)), (QStringList{"OWNER123", "NOTINSQL123"}));
+    EXPECT_EQ(p->GetItemInfo().FirstChild()->Text(), QStringLiteral("Item out of sync (not in SQL)"));
+}
+
+TEST_F(VersionedObject, RefreshFollowsAnObjectCreatedAgainAndReportsTheOldId)
+{
+    exec(QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
+    const QString oldId = idOf(QStringLiteral("V1"));
+    addItem(oldId + QStringLiteral(".vw"), QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
+    addItem(oldId + QStringLiteral(".vw.desc"), QStringLiteral("One row"));
+    bool cancel = false;
+    m_db->Views()->RefreshList(cancel);
+    exec(QStringLiteral("DROP VIEW dbo.V1"));
+    exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
+    exec(QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
+    const QString newId = idOf(QStringLiteral("V1"));
+
+    const auto node = m_db->RefreshItem(QStringLiteral("View"), QStringLiteral("I") + oldId);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->KeyChanged(), oldId);
+    EXPECT_EQ(node->Key(), QStringLiteral("I") + newId);
+    EXPECT_FALSE(node->RemoveItem());
+    EXPECT_EQ(node->ToolTipText(), QStringLiteral("One row"));
+    EXPECT_EQ(node->ImageName(), QStringLiteral("VIEW:CHECKEDIN"));
+    EXPECT_TRUE(storeHas(newId + QStringLiteral(".vw")));
+    EXPECT_TRUE(m_db->Views()->IsView(newId));
+    EXPECT_FALSE(m_db->Views()->IsView(oldId));
+}
+
+TEST_F(VersionedObject, RefreshOfAnObjectGoneFromBothSidesEmptiesItsNames)
+{
+    exec(QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
+    bool cancel = false;
+    m_db->Views()->RefreshList(cancel);
+    const auto v = m_db->Views()->Item(idOf(QStringLiteral("V1")));
+    exec(QStringLiteral("DROP VIEW dbo.V1"));
+    const auto node = v->Refresh();
+    EXPECT_TRUE(node->RemoveItem());
+    EXPECT_EQ(v->Name(), QString());
+    EXPECT_EQ(v->IconToUse(), QStringLiteral("VIEW:SQLBROKEN"));
+}
+
+TEST_F(VersionedObject, DatesAndSummaryComeFromTheHistory)
+{
+    KOVRAView v;
+    v.SetActiveVSSConnection(m_vss);
+    v.SetDBID(QStringLiteral("42"));
+    EXPECT_EQ(v.FirstDate(), QStringLiteral("2100.01.01"));
+    EXPECT_EQ(v.LastDate(), QStringLiteral("1900.01.01"));
+    EXPECT_EQ(v.DateSummary(), QList<QStringList>(4, QStringList{QString()}));
+    addItem(QStringLiteral("42.vw"), QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one"));
+    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("42.vw"),
+                                         QStringLiteral("CREATE VIEW dbo.V AS SELECT 2 AS two"),
+                                         QStringLiteral("second"), true));
+    const QList<QStringList> asc = v.DateSummary();
+    ASSERT_EQ(asc[0].size(), 3);
+    // Both versions carry the same second, so they keep the history's order, newest first.
+    EXPECT_EQ(asc[3].mid(1), (QStringList{"2", "1"}));
+    EXPECT_EQ(asc[2][1], QStringLiteral("second"));
+    EXPECT_EQ(v.FirstDate(), asc[1][1]);
+    EXPECT_EQ(v.LastDate(), asc[1][1]);
+    EXPECT_FALSE(v.IsDeleted());
+}
