@@ -77,6 +77,8 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
     }
     m_panels[0]->setProperty("key", QStringLiteral("DBT:STATUS"));
     buildMenus();
+    connect(m_tvwDBT, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *node) { Guard([this, node] { expandNode(node); }); });
     resize(1024, 720);
 }
 
@@ -134,8 +136,24 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
         entry->setObjectName(QStringLiteral("mnuRecent%1").arg(i));
         connect(entry, &QAction::triggered, this, [this, i] { Guard([this, i] { SwitchProject(i, QString()); }); });
     }
+    if (m_database)
+        AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), false, true), nullptr);
     buildStatusPanels();
     show();
+}
+
+void mdiMain::expandNode(QTreeWidgetItem *node)
+{
+    // A node not loaded yet holds one placeholder child tagged "temp"; its level comes from the
+    // database object by the node's tag and key.
+    if (!m_database || node->childCount() != 1 ||
+        node->child(0)->data(0, Qt::UserRole + 1).toString() != QLatin1String("temp"))
+        return;
+    BusyPointer busy;
+    delete node->takeChild(0);
+    AddDBTItems(m_database->GetItemInfo(node->data(0, Qt::UserRole + 1).toString(),
+                                        node->data(0, Qt::UserRole).toString(), false, true),
+                node);
 }
 
 void mdiMain::AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent)
@@ -147,6 +165,7 @@ void mdiMain::AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent)
         node->setText(0, record->Text());
         node->setData(0, Qt::UserRole, record->Key());
         node->setData(0, Qt::UserRole + 1, record->Tag());
+        node->setToolTip(0, record->ToolTipText());
         AddDBTItems(record->Children(), node);
     }
 }

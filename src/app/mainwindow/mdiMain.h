@@ -75,6 +75,7 @@ private:
     void buildMenus();
     void buildStatusPanels();
     void AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent);
+    void expandNode(QTreeWidgetItem *node);
     void persistWindowSize();
     int twipsPerPixelX() const;
     int twipsPerPixelY() const;

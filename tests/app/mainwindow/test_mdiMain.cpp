@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,4 +117,25 @@ TEST_F(MainWindowTest, SwitchClosesThenOpensByName)
     m_window->SwitchProject(-1, QStringLiteral("Elsewhere"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("Elsewhere")});
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(MainWindowTest, RootsThenOneLevelPerExpansion)
+{
+    {
+        localdb::ConnectOptions options;
+        options.database = QStringLiteral("Sales");
+        options.trusted = true;
+        localdb::Session::open(options)->execute(QStringLiteral("CREATE PROCEDURE dbo.usp_Ping AS SELECT 1"));
+    }
+    m_ui->answerMsgBox(Msg::No);
+    open(QStringLiteral("Sales"));
+    QTreeWidget *tree = m_window->databaseTree();
+    ASSERT_GE(tree->topLevelItemCount(), 4);
+    QTreeWidgetItem *procedures = tree->topLevelItem(0);
+    EXPECT_EQ(procedures->text(0), QStringLiteral("Stored Procedures"));
+    ASSERT_EQ(procedures->childCount(), 1) << "one placeholder until expanded";
+    procedures->setExpanded(true);
+    ASSERT_EQ(procedures->childCount(), 1);
+    EXPECT_TRUE(procedures->child(0)->text(0).contains(QStringLiteral("usp_Ping")));
+    EXPECT_TRUE(procedures->child(0)->data(0, Qt::UserRole).toString().startsWith(QLatin1Char('I')));
 }
