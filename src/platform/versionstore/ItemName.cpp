@@ -21,9 +21,9 @@ QString ItemName::key(const QString &name)
     return name.toCaseFolded();
 }
 
-QStringList ItemName::split(const QString &spec, bool &absolute)
+QStringList ItemName::split(const QString &itemPath, bool &absolute)
 {
-    QString rest = spec.trimmed();
+    QString rest = itemPath.trimmed();
     absolute = rest.startsWith(QLatin1Char('$'));
     if (absolute)
         rest.remove(0, 1);

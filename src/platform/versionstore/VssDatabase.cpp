@@ -29,21 +29,21 @@ VssSession &VssDatabase::session() const
 
 QString VssDatabase::CurrentProject() const
 {
-    const QString spec = session().specOf(session().currentProject());
-    return spec;
+    const QString itemPath = session().specOf(session().currentProject());
+    return itemPath;
 }
 
-void VssDatabase::SetCurrentProject(const QString &spec)
+void VssDatabase::SetCurrentProject(const QString &itemPath)
 {
-    const VssSession::Row row = session().resolve(spec, false);
+    const VssSession::Row row = session().resolve(itemPath, false);
     if (row.type != 0)
-        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(spec));
+        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(itemPath));
     session().setCurrentProject(row.id);
 }
 
-VssItem VssDatabase::VSSItem(const QString &spec, bool deleted) const
+VssItem VssDatabase::VSSItem(const QString &itemPath, bool deleted) const
 {
-    return VssItem(m_session, session().resolve(spec, deleted));
+    return VssItem(m_session, session().resolve(itemPath, deleted));
 }
 
 QString VssDatabase::Username() const

@@ -16,13 +16,13 @@ public:
     void Close() { m_session.reset(); }
     bool IsOpen() const { return bool(m_session); }
 
-    // The spec of the current project, "$/A/B" ("$/" for the root).
+    // The item path of the current project, "$/A/B" ("$/" for the root).
     QString CurrentProject() const;
-    // Accepts any spec form; throws kNotFound for a missing project and kWrongType for a file.
-    void SetCurrentProject(const QString &spec);
-    // The item of spec (absolute, or relative to the current project). With deleted, the deleted
+    // Accepts any item path form; throws kNotFound for a missing project and kWrongType for a file.
+    void SetCurrentProject(const QString &itemPath);
+    // The item of item path (absolute, or relative to the current project). With deleted, the deleted
     // item of that name (the one deleted last). Throws kNotFound.
-    VssItem VSSItem(const QString &spec, bool deleted = false) const;
+    VssItem VSSItem(const QString &itemPath, bool deleted = false) const;
 
     // The connected user's name as the store holds it.
     QString Username() const;

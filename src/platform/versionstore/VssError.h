@@ -14,7 +14,7 @@ constexpr qint32 number(quint32 hex)
 constexpr qint32 kAlreadyExists = number(0x8004D694u); // a live item of that name is in the project
 constexpr qint32 kNameStructure = number(0x80040000u); // a name holding a path separator
 constexpr qint32 kInvalidName = number(0x8004D848u);   // empty, reserved or forbidden characters
-constexpr qint32 kNotFound = number(0x8004D100u);      // no item of that spec
+constexpr qint32 kNotFound = number(0x8004D100u);      // no item of that item path
 constexpr qint32 kNotOpen = number(0x8004D101u);       // no database open
 constexpr qint32 kIniUnreadable = number(0x8004D102u); // the "srcsafe.ini" file is missing or unreadable
 constexpr qint32 kNotAStore = number(0x8004D103u);     // the data file is not a version store

@@ -62,15 +62,15 @@ VssSession::Row VssSession::load(qint64 id)
     return row;
 }
 
-VssSession::Row VssSession::resolve(const QString &spec, bool deleted)
+VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
 {
     bool absolute = false;
-    const QStringList names = ItemName::split(spec, absolute);
+    const QStringList names = ItemName::split(itemPath, absolute);
     const auto notFound = [&]() {
         VssError::raise(VssError::kNotFound,
                         deleted
-                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(spec)
-                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(spec));
+                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
+                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
     };
     qint64 id = absolute ? 1 : m_currentProject;
     if (names.isEmpty()) {

@@ -39,9 +39,9 @@ public:
     void setCurrentProject(qint64 id) { m_currentProject = id; }
     bool multipleCheckouts();
 
-    // Throws kNotFound when no item answers the spec (for deleted: no deleted item of that name;
+    // Throws kNotFound when no item answers the item path (for deleted: no deleted item of that name;
     // of several, the one deleted last).
-    Row resolve(const QString &spec, bool deleted);
+    Row resolve(const QString &itemPath, bool deleted);
     Row load(qint64 id);
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);

@@ -34,12 +34,12 @@ const Command kCommands[] = {
      "Reads the acting user's password, then the new one."},
     {"users", "users <srcsafe.ini> [--as USER]", "Lists the users; administrators are marked with \"*\"."},
     {"projects", "projects <srcsafe.ini> [<project>] [--as USER]",
-     "Lists the project tree below <project> (default \"$/\"), one project spec per line."},
+     "Lists the project tree below <project> (default \"$/\"), one project itemPath per line."},
     {"items", "items <srcsafe.ini> <project> [--deleted] [--as USER]",
      "Lists the items of <project>: kind, name, and who holds a file checked out; with --deleted\n"
      "the deleted items too."},
     {"history", "history <srcsafe.ini> <item> [--as USER]",
-     "Shows the versions of <item> (a full spec such as $/Db/12.sp), newest first: number, date,\n"
+     "Shows the versions of <item> (a full itemPath such as $/Db/12.sp), newest first: number, date,\n"
      "user, action and comment."},
 };
 

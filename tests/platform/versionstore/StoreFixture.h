@@ -74,7 +74,7 @@ protected:
     }
     static bool isReadOnly(const QString &path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
 
-    // Adds a file item with text to project (a spec) as the given user.
+    // Adds a file item with text to project (an item path) as the given user.
     VssItem addFile(VssDatabase &db, const QString &project, const QString &name, const QByteArray &text,
                     const QString &comment = QString())
     {

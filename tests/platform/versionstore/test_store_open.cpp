@@ -163,11 +163,11 @@ TEST_F(StoreOpen, SpecsTolerateSeparatorsAndLetterCase)
     db.VSSItem(QStringLiteral("$/Sales")).NewSubproject(QStringLiteral("Procedures"), QString());
     addFile(db, QStringLiteral("$/Sales/Procedures"), QStringLiteral("12.SP"), "text");
 
-    const QStringList specs = {"$/Sales/Procedures/12.SP", "$\\Sales\\Procedures\\12.sp", "$//sales//PROCEDURES//12.sp",
+    const QStringList paths = {"$/Sales/Procedures/12.SP", "$\\Sales\\Procedures\\12.sp", "$//sales//PROCEDURES//12.sp",
                                "$/Sales/Procedures/12.sp/", "$\\SALES\\Procedures\\\\12.Sp\\"};
-    for (const QString &spec : specs) {
-        SCOPED_TRACE(spec.toStdString());
-        const VssItem item = db.VSSItem(spec);
+    for (const QString &itemPath : paths) {
+        SCOPED_TRACE(itemPath.toStdString());
+        const VssItem item = db.VSSItem(itemPath);
         EXPECT_EQ(item.Name(), QStringLiteral("12.SP"));
         EXPECT_EQ(item.Type(), 1);
         EXPECT_EQ(item.Spec(), QStringLiteral("$/Sales/Procedures/12.SP"));
@@ -178,10 +178,10 @@ TEST_F(StoreOpen, SpecsTolerateSeparatorsAndLetterCase)
     EXPECT_EQ(db.VSSItem(db.CurrentProject() + QStringLiteral("/12.sp")).Name(), QStringLiteral("12.SP"));
 
     const QStringList missing = {"$/Sales/Nothing", "$/Nothing/12.sp", "$/Sales/Procedures/12.sp/more", "$/12.sp"};
-    for (const QString &spec : missing) {
-        SCOPED_TRACE(spec.toStdString());
+    for (const QString &itemPath : missing) {
+        SCOPED_TRACE(itemPath.toStdString());
         try {
-            db.VSSItem(spec);
+            db.VSSItem(itemPath);
             ADD_FAILURE() << "found";
         } catch (const KovraError &e) {
             EXPECT_EQ(e.number(), VssError::kNotFound);
