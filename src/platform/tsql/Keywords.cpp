@@ -1,0 +1,243 @@
+#include "platform/tsql/Keywords.h"
+
+#include <array>
+
+namespace tsql {
+
+namespace {
+
+// SQL Server's reserved keywords (the ODBC and future keywords are not reserved by the engine).
+const char *const kReserved[] = {"ADD",
+                                 "ALL",
+                                 "ALTER",
+                                 "AND",
+                                 "ANY",
+                                 "AS",
+                                 "ASC",
+                                 "AUTHORIZATION",
+                                 "BACKUP",
+                                 "BEGIN",
+                                 "BETWEEN",
+                                 "BREAK",
+                                 "BROWSE",
+                                 "BULK",
+                                 "BY",
+                                 "CASCADE",
+                                 "CASE",
+                                 "CHECK",
+                                 "CHECKPOINT",
+                                 "CLOSE",
+                                 "CLUSTERED",
+                                 "COALESCE",
+                                 "COLLATE",
+                                 "COLUMN",
+                                 "COMMIT",
+                                 "COMPUTE",
+                                 "CONSTRAINT",
+                                 "CONTAINS",
+                                 "CONTAINSTABLE",
+                                 "CONTINUE",
+                                 "CONVERT",
+                                 "CREATE",
+                                 "CROSS",
+                                 "CURRENT",
+                                 "CURRENT_DATE",
+                                 "CURRENT_TIME",
+                                 "CURRENT_TIMESTAMP",
+                                 "CURRENT_USER",
+                                 "CURSOR",
+                                 "DATABASE",
+                                 "DBCC",
+                                 "DEALLOCATE",
+                                 "DECLARE",
+                                 "DEFAULT",
+                                 "DELETE",
+                                 "DENY",
+                                 "DESC",
+                                 "DISK",
+                                 "DISTINCT",
+                                 "DISTRIBUTED",
+                                 "DOUBLE",
+                                 "DROP",
+                                 "DUMP",
+                                 "ELSE",
+                                 "END",
+                                 "ERRLVL",
+                                 "ESCAPE",
+                                 "EXCEPT",
+                                 "EXEC",
+                                 "EXECUTE",
+                                 "EXISTS",
+                                 "EXIT",
+                                 "EXTERNAL",
+                                 "FETCH",
+                                 "FILE",
+                                 "FILLFACTOR",
+                                 "FOR",
+                                 "FOREIGN",
+                                 "FREETEXT",
+                                 "FREETEXTTABLE",
+                                 "FROM",
+                                 "FULL",
+                                 "FUNCTION",
+                                 "GOTO",
+                                 "GRANT",
+                                 "GROUP",
+                                 "HAVING",
+                                 "HOLDLOCK",
+                                 "IDENTITY",
+                                 "IDENTITY_INSERT",
+                                 "IDENTITYCOL",
+                                 "IF",
+                                 "IN",
+                                 "INDEX",
+                                 "INNER",
+                                 "INSERT",
+                                 "INTERSECT",
+                                 "INTO",
+                                 "IS",
+                                 "JOIN",
+                                 "KEY",
+                                 "KILL",
+                                 "LEFT",
+                                 "LIKE",
+                                 "LINENO",
+                                 "LOAD",
+                                 "MERGE",
+                                 "NATIONAL",
+                                 "NOCHECK",
+                                 "NONCLUSTERED",
+                                 "NOT",
+                                 "NULL",
+                                 "NULLIF",
+                                 "OF",
+                                 "OFF",
+                                 "OFFSETS",
+                                 "ON",
+                                 "OPEN",
+                                 "OPENDATASOURCE",
+                                 "OPENQUERY",
+                                 "OPENROWSET",
+                                 "OPENXML",
+                                 "OPTION",
+                                 "OR",
+                                 "ORDER",
+                                 "OUTER",
+                                 "OVER",
+                                 "PERCENT",
+                                 "PIVOT",
+                                 "PLAN",
+                                 "PRECISION",
+                                 "PRIMARY",
+                                 "PRINT",
+                                 "PROC",
+                                 "PROCEDURE",
+                                 "PUBLIC",
+                                 "RAISERROR",
+                                 "READ",
+                                 "READTEXT",
+                                 "RECONFIGURE",
+                                 "REFERENCES",
+                                 "REPLICATION",
+                                 "RESTORE",
+                                 "RESTRICT",
+                                 "RETURN",
+                                 "REVERT",
+                                 "REVOKE",
+                                 "RIGHT",
+                                 "ROLLBACK",
+                                 "ROWCOUNT",
+                                 "ROWGUIDCOL",
+                                 "RULE",
+                                 "SAVE",
+                                 "SCHEMA",
+                                 "SECURITYAUDIT",
+                                 "SELECT",
+                                 "SEMANTICKEYPHRASETABLE",
+                                 "SEMANTICSIMILARITYDETAILSTABLE",
+                                 "SEMANTICSIMILARITYTABLE",
+                                 "SESSION_USER",
+                                 "SET",
+                                 "SETUSER",
+                                 "SHUTDOWN",
+                                 "SOME",
+                                 "STATISTICS",
+                                 "SYSTEM_USER",
+                                 "TABLE",
+                                 "TABLESAMPLE",
+                                 "TEXTSIZE",
+                                 "THEN",
+                                 "TO",
+                                 "TOP",
+                                 "TRAN",
+                                 "TRANSACTION",
+                                 "TRIGGER",
+                                 "TRUNCATE",
+                                 "TRY_CONVERT",
+                                 "TSEQUAL",
+                                 "UNION",
+                                 "UNIQUE",
+                                 "UNPIVOT",
+                                 "UPDATE",
+                                 "UPDATETEXT",
+                                 "USE",
+                                 "USER",
+                                 "VALUES",
+                                 "VARYING",
+                                 "VIEW",
+                                 "WAITFOR",
+                                 "WHEN",
+                                 "WHERE",
+                                 "WHILE",
+                                 "WITH",
+                                 "WRITETEXT"};
+
+// An open-addressing hash set over the keywords, built once: every word of a batch is looked up,
+// so the lookup must cost little more than hashing the word.
+class KeywordTable
+{
+public:
+    KeywordTable()
+    {
+        for (const char *word : kReserved) {
+            const std::string_view view(word);
+            size_t slot = hash(view) & kMask;
+            while (!m_slots[slot].empty())
+                slot = (slot + 1) & kMask;
+            m_slots[slot] = view;
+        }
+    }
+
+    bool contains(std::string_view word) const
+    {
+        for (size_t slot = hash(word) & kMask; !m_slots[slot].empty(); slot = (slot + 1) & kMask) {
+            if (m_slots[slot] == word)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSize = 1024; // a power of two well above the number of keywords
+    static constexpr size_t kMask = kSize - 1;
+
+    static size_t hash(std::string_view word)
+    {
+        size_t h = 2166136261u; // FNV-1a
+        for (const char c : word)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    }
+
+    std::array<std::string_view, kSize> m_slots{};
+};
+
+} // namespace
+
+bool isReservedKeyword(std::string_view upper)
+{
+    static const KeywordTable table;
+    return table.contains(upper);
+}
+
+} // namespace tsql

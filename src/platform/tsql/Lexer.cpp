@@ -1,0 +1,310 @@
+#include "platform/tsql/Lexer.h"
+
+#include "platform/tsql/Keywords.h"
+
+namespace tsql {
+
+namespace {
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u'#';
+}
+
+bool isWordPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Operators of two characters; everything else is one character long.
+bool isTwoCharOperator(QChar a, QChar b)
+{
+    if (isArithmeticOperator(a))
+        return b == u'=';
+    switch (a.unicode()) {
+    case '<':
+        return b == u'=' || b == u'>';
+    case '>':
+        return b == u'=';
+    case '!':
+        return b == u'=' || b == u'<' || b == u'>';
+    case ':':
+        return b == u':';
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier)
+{}
+
+void Lexer::advance(int count)
+{
+    const int end = m_pos + count;
+    for (; m_pos < end; ++m_pos) {
+        const QChar c = m_text[m_pos];
+        if (c == u'\n' || (c == u'\r' && (m_pos + 1 >= m_text.size() || m_text[m_pos + 1] != u'\n')))
+            ++m_line;
+    }
+}
+
+int Lexer::lineAtEnd() const
+{
+    int line = 1;
+    const int last = int(m_text.size()) - 1;
+    for (int i = 0; i < last; ++i) {
+        const QChar c = m_text[i];
+        if (c == u'\n' || (c == u'\r' && m_text[i + 1] != u'\n'))
+            ++line;
+    }
+    return line;
+}
+
+// Skips white space, line comments and (nested) block comments. False when a block comment is
+// left open: the fault is recorded and lexing stops.
+bool Lexer::skipSpaceAndComments()
+{
+    const int size = int(m_text.size());
+    while (m_pos < size) {
+        const QChar c = m_text[m_pos];
+        const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
+        if (c.isSpace() || c == QChar::ByteOrderMark) { // a file's byte order mark reads as white space
+            advance(1);
+        } else if (c == u'-' && next == u'-') {
+            while (m_pos < size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
+                ++m_pos;
+        } else if (c == u'/' && next == u'*') {
+            int depth = 0;
+            while (m_pos < size) {
+                const QChar d = m_text[m_pos];
+                const QChar e = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
+                if (d == u'/' && e == u'*') {
+                    ++depth;
+                    advance(2);
+                } else if (d == u'*' && e == u'/') {
+                    advance(2);
+                    if (--depth == 0)
+                        break;
+                } else {
+                    advance(1);
+                }
+            }
+            if (depth > 0) {
+                m_error = SyntaxError{113, 15, 1, lineAtEnd(), QStringLiteral("Missing end comment mark '*/'.")};
+                return false;
+            }
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
+QList<Token> Lexer::tokenize()
+{
+    QList<Token> tokens;
+    tokens.reserve(m_text.size() / 5 + 2);
+    const int size = int(m_text.size());
+    while (skipSpaceAndComments() && m_pos < size) {
+        Token token;
+        token.offset = m_pos;
+        token.line = m_line;
+        const QChar c = m_text[m_pos];
+        const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
+        bool closed = true;
+        if ((c == u'N' || c == u'n') && next == u'\'') {
+            token.kind = TokenKind::NString;
+            advance(1);
+            closed = readQuoted(token, u'\'');
+        } else if (c == u'\'') {
+            token.kind = TokenKind::String;
+            closed = readQuoted(token, u'\'');
+        } else if (c == u'[') {
+            token.kind = TokenKind::QuotedName;
+            closed = readQuoted(token, u']');
+        } else if (c == u'"') {
+            token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
+            closed = readQuoted(token, u'"');
+        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (c == u'$' && (isDigit(next) || next == u'.'))) {
+            readNumber(token);
+        } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
+            readWord(token);
+        } else if (c == u'@' && (next == u'@' || isWordPart(next))) {
+            token.kind = next == u'@' ? TokenKind::SystemVariable : TokenKind::Variable;
+            int end = m_pos + (next == u'@' ? 2 : 1);
+            while (end < size && isWordPart(m_text[end]))
+                ++end;
+            token.text = m_text.mid(m_pos, end - m_pos);
+            advance(end - m_pos);
+        } else {
+            readOperator(token);
+        }
+        if (!closed) {
+            token.kind = TokenKind::End;
+            token.text.clear();
+            tokens.append(token);
+            return tokens;
+        }
+        tokens.append(std::move(token));
+    }
+    Token end;
+    end.offset = m_pos;
+    end.line = m_line;
+    tokens.append(end);
+    return tokens;
+}
+
+void Lexer::readWord(Token &token)
+{
+    int end = m_pos + 1;
+    while (end < m_text.size() && isWordPart(m_text[end]))
+        ++end;
+    token.kind = TokenKind::Word;
+    token.text = m_text.mid(m_pos, end - m_pos);
+    // Keywords are ASCII: fold ASCII words into a small buffer, sharing the text when it is already
+    // in capitals (the usual way keywords are written), so most words cost no second allocation.
+    constexpr int kLongestKeyword = 32;
+    char folded[kLongestKeyword];
+    const int length = end - m_pos;
+    bool ascii = length <= kLongestKeyword;
+    bool changed = false;
+    for (int i = 0; ascii && i < length; ++i) {
+        const char16_t c = m_text[m_pos + i].unicode();
+        if (c >= 128) {
+            ascii = false;
+        } else if (c >= u'a' && c <= u'z') {
+            folded[i] = char(c - 32);
+            changed = true;
+        } else {
+            folded[i] = char(c);
+        }
+    }
+    if (!ascii) {
+        token.upper = token.text.toUpper();
+    } else {
+        token.upper = changed ? QString::fromLatin1(folded, length) : token.text;
+        token.reserved = isReservedKeyword(std::string_view(folded, size_t(length)));
+    }
+    advance(end - m_pos);
+}
+
+void Lexer::readNumber(Token &token)
+{
+    const int size = int(m_text.size());
+    int end = m_pos;
+    if (m_text[end] == u'0' && end + 1 < size && (m_text[end + 1] == u'x' || m_text[end + 1] == u'X')) {
+        end += 2;
+        while (end < size && isHexDigit(m_text[end]))
+            ++end;
+        token.kind = TokenKind::Binary;
+    } else {
+        token.kind = TokenKind::Integer;
+        if (m_text[end] == u'$') {
+            token.kind = TokenKind::Money;
+            ++end;
+        }
+        while (end < size && isDigit(m_text[end]))
+            ++end;
+        if (end < size && m_text[end] == u'.') {
+            if (token.kind == TokenKind::Integer)
+                token.kind = TokenKind::Decimal;
+            ++end;
+            while (end < size && isDigit(m_text[end]))
+                ++end;
+        }
+        if (token.kind != TokenKind::Money && end < size && (m_text[end] == u'e' || m_text[end] == u'E')) {
+            int exp = end + 1;
+            if (exp < size && (m_text[exp] == u'+' || m_text[exp] == u'-'))
+                ++exp;
+            if (exp < size && isDigit(m_text[exp])) {
+                while (exp < size && isDigit(m_text[exp]))
+                    ++exp;
+                end = exp;
+                token.kind = TokenKind::Float;
+            }
+        }
+    }
+    token.text = m_text.mid(m_pos, end - m_pos);
+    advance(end - m_pos);
+}
+
+// Reads a quoted token from the opening character at m_pos; a doubled closing character stands for
+// itself. False (with the fault recorded) when the batch ends first.
+bool Lexer::readQuoted(Token &token, QChar close)
+{
+    const int size = int(m_text.size());
+    const int start = m_pos;
+    int end = m_pos + 1;
+    while (true) {
+        const int found = int(m_text.indexOf(close, end));
+        if (found < 0) {
+            const QString rest = m_text.mid(start + 1);
+            m_error = SyntaxError{105, 15, 1, lineAtEnd(),
+                                  QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest)};
+            return false;
+        }
+        if (found + 1 < size && m_text[found + 1] == close) {
+            end = found + 2;
+            continue;
+        }
+        end = found + 1;
+        break;
+    }
+    const int tokenStart = token.kind == TokenKind::NString ? start - 1 : start;
+    token.text = m_text.mid(tokenStart, end - tokenStart);
+    advance(end - m_pos);
+    return true;
+}
+
+void Lexer::readOperator(Token &token)
+{
+    token.kind = TokenKind::Operator;
+    const QChar c = m_text[m_pos];
+    const int length = m_pos + 1 < m_text.size() && isTwoCharOperator(c, m_text[m_pos + 1]) ? 2 : 1;
+    if (length == 1 && c.unicode() < 128) {
+        // Punctuation is most of a batch's tokens: share one string per character instead of
+        // allocating one per token.
+        static const QList<QString> ascii = [] {
+            QList<QString> list;
+            for (char16_t ch = 0; ch < 128; ++ch)
+                list.append(QString(QChar(ch)));
+            return list;
+        }();
+        token.text = ascii[c.unicode()];
+    } else {
+        token.text = m_text.mid(m_pos, length);
+    }
+    advance(length);
+}
+
+QString Token::value() const
+{
+    switch (kind) {
+    case TokenKind::String:
+        if (text.startsWith(u'"'))
+            return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::NString:
+        return text.mid(2, text.size() - 3).replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::QuotedName:
+        if (text.startsWith(u'['))
+            return text.mid(1, text.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    default:
+        return text;
+    }
+}
+
+} // namespace tsql

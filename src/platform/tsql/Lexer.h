@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/tsql/SyntaxError.h"
+#include "platform/tsql/Token.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tsql {
+
+// Splits one batch into tokens. Block comments nest, as on SQL Server. A string, bracketed name
+// or quoted identifier left open, or a block comment left open, ends the token list at the point
+// where it began and is reported by error(); the tokens before it stay usable.
+class Lexer
+{
+public:
+    // With quotedIdentifier off (SET QUOTED_IDENTIFIER OFF in the session), "text" is a string
+    // literal rather than a name.
+    explicit Lexer(const QString &batch, bool quotedIdentifier = true);
+
+    // The tokens of the batch, always ending with one End token (placed where lexing stopped).
+    QList<Token> tokenize();
+
+    // The lexical fault met by tokenize(), if any: 105 for an unclosed string, bracketed name or
+    // quoted identifier, 113 for an unclosed block comment. Both carry the line on which the batch
+    // ends, because SQL Server only notices the fault when it runs out of text.
+    const std::optional<SyntaxError> &error() const { return m_error; }
+
+private:
+    bool skipSpaceAndComments();
+    void readWord(Token &token);
+    void readNumber(Token &token);
+    bool readQuoted(Token &token, QChar close);
+    void readOperator(Token &token);
+    void advance(int count);
+    int lineAtEnd() const;
+
+    const QString &m_text;
+    int m_pos = 0;
+    int m_line = 1;
+    bool m_quotedIdentifier = true;
+    std::optional<SyntaxError> m_error;
+};
+
+} // namespace tsql

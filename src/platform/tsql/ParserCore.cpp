@@ -1,0 +1,423 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
+    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
+{}
+
+std::optional<SyntaxError> Parser::parse()
+{
+    try {
+        bool terminated = true;
+        while (true) {
+            while (acceptOp(";"))
+                terminated = true;
+            if (atEnd())
+                break;
+            BatchStatement statement;
+            statement.firstToken = m_pos;
+            statement.line = cur().line;
+            m_firstStatement = m_statements.isEmpty();
+            m_terminated = terminated;
+            statement.kind = parseStatement();
+            acceptOp(";");
+            terminated = followsSemicolon();
+            statement.lastToken = m_pos - 1;
+            const Token &last = m_tokens[statement.lastToken];
+            statement.offset = m_tokens[statement.firstToken].offset;
+            statement.length = last.offset + int(last.text.size()) - statement.offset;
+            m_statements.append(statement);
+        }
+    } catch (const Failure &failure) {
+        return failure.error;
+    }
+    return m_lexError;
+}
+
+const Token &Parser::at(int ahead) const
+{
+    return m_tokens[std::min(m_pos + ahead, m_last)];
+}
+
+Parser::Nesting::Nesting(Parser &parser) : m_parser(parser)
+{
+    if (++parser.m_nesting > kMaxNesting)
+        parser.failWith(191,
+                        QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                       "break it up into smaller queries."),
+                        parser.cur().line);
+}
+
+bool Parser::followsSemicolon() const
+{
+    const Token &previous = m_tokens[std::max(m_pos - 1, 0)];
+    return m_pos > 0 && previous.kind == TokenKind::Operator && previous.text == u";";
+}
+
+void Parser::advance()
+{
+    if (m_pos < m_last)
+        ++m_pos;
+}
+
+bool Parser::isWord(const char *upper, int ahead) const
+{
+    const Token &t = at(ahead);
+    return t.kind == TokenKind::Word && t.upper == QLatin1StringView(upper);
+}
+
+bool Parser::acceptWord(const char *upper)
+{
+    if (!isWord(upper))
+        return false;
+    advance();
+    return true;
+}
+
+void Parser::expectWord(const char *upper)
+{
+    if (!acceptWord(upper))
+        fail();
+}
+
+bool Parser::isOp(const char *op, int ahead) const
+{
+    const Token &t = at(ahead);
+    return t.kind == TokenKind::Operator && t.text == QLatin1StringView(op);
+}
+
+bool Parser::acceptOp(const char *op)
+{
+    if (!isOp(op))
+        return false;
+    advance();
+    return true;
+}
+
+void Parser::expectOp(const char *op)
+{
+    if (!acceptOp(op))
+        fail();
+}
+
+bool Parser::isName(int ahead) const
+{
+    const Token &t = at(ahead);
+    return (t.kind == TokenKind::Word && !t.reserved) || t.kind == TokenKind::QuotedName;
+}
+
+void Parser::fail() const
+{
+    if (atEnd()) {
+        if (m_lexError)
+            throw Failure{*m_lexError};
+        // The batch stopped short: SQL Server names the last token it read, keyword or not.
+        const Token &last = m_tokens[std::max(m_pos - 1, 0)];
+        failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(last.value()), last.line);
+    }
+    const Token &t = cur();
+    if (t.kind == TokenKind::Word && t.reserved)
+        failWith(156, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(t.text), t.line);
+    failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.value()), t.line);
+}
+
+void Parser::failWith(int number, const QString &text, int line) const
+{
+    throw Failure{SyntaxError{number, 15, 1, line, text}};
+}
+
+// For statements that must open their batch, called with the object keyword current. After
+// another statement of the batch or of a routine body (a second CREATE PROCEDURE where a GO was
+// forgotten) SQL Server answers 111 on the line of CREATE; inside a block (IF, WHILE, BEGIN ...
+// END) its grammar has no place for them at all, so the object keyword is the syntax error.
+void Parser::requireBatchStart(const char *statement, int line) const
+{
+    if (m_blockDepth > 0)
+        fail();
+    if (m_depth > 0 || !m_firstStatement)
+        failWith(111,
+                 QStringLiteral("'%1' must be the first statement in a query batch.").arg(QLatin1StringView(statement)),
+                 line);
+}
+
+// Skips a parenthesised group whose contents this checker does not analyse (query hints, index
+// options), requiring the parentheses to balance.
+void Parser::skipBalanced()
+{
+    expectOp("(");
+    int depth = 1;
+    while (depth > 0) {
+        if (atEnd())
+            fail();
+        if (isOp("("))
+            ++depth;
+        else if (isOp(")"))
+            --depth;
+        advance();
+    }
+}
+
+// Parses the statements of a block or routine body, each with an optional semicolon. Stops at the
+// end of the batch or, when untilEndKeyword is set, before END. Returns how many were read.
+int Parser::parseStatementList(bool untilEndKeyword)
+{
+    ++m_depth;
+    if (untilEndKeyword)
+        ++m_blockDepth;
+    int count = 0;
+    bool terminated = true;
+    while (true) {
+        while (acceptOp(";"))
+            terminated = true;
+        if (atEnd() || (untilEndKeyword && isWord("END")))
+            break;
+        m_terminated = terminated;
+        parseStatement();
+        terminated = followsSemicolon(); // IF and WHILE take their statement's semicolon
+        ++count;
+    }
+    if (untilEndKeyword)
+        --m_blockDepth;
+    --m_depth;
+    return count;
+}
+
+// The single statement that IF, ELSE and WHILE control.
+void Parser::parseBlockOrStatement()
+{
+    ++m_depth;
+    ++m_blockDepth;
+    m_terminated = true;
+    parseStatement();
+    acceptOp(";");
+    --m_blockDepth;
+    --m_depth;
+}
+
+StatementKind Parser::parseStatement()
+{
+    const Nesting nesting(*this);
+    const Token &t = cur();
+    if (isOp("(")) {
+        parseQueryExpression();
+        return StatementKind::Select;
+    }
+    if (t.kind != TokenKind::Word && t.kind != TokenKind::QuotedName)
+        fail();
+    if (t.kind == TokenKind::Word && !t.reserved) {
+        if (isOp(":", 1)) {
+            advance();
+            advance();
+            return StatementKind::Label;
+        }
+        if (t.upper == u"THROW")
+            return parseThrow();
+        if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
+            return parseTriggerSwitch();
+        return parseImplicitExecute();
+    }
+    if (t.kind == TokenKind::QuotedName)
+        return parseImplicitExecute();
+    const QString &u = t.upper;
+    if (u == u"SELECT") {
+        parseQueryExpression();
+        return StatementKind::Select;
+    }
+    if (u == u"WITH") {
+        // A common table expression after an unterminated statement: SQL Server cannot tell it from
+        // a WITH clause of that statement and asks for the semicolon.
+        if (!m_terminated && !isOp("(", 1))
+            failWith(319,
+                     QStringLiteral("Incorrect syntax near the keyword '%1'. If this statement is a common table "
+                                    "expression, an xmlnamespaces clause or a change tracking context clause, the "
+                                    "previous statement must be terminated with a semicolon.")
+                         .arg(t.text),
+                     t.line);
+        return parseWith();
+    }
+    if (u == u"INSERT")
+        return parseInsert();
+    if (u == u"UPDATE")
+        return parseUpdate();
+    if (u == u"DELETE")
+        return parseDelete();
+    if (u == u"MERGE")
+        return parseMerge();
+    if (u == u"DECLARE")
+        return parseDeclare();
+    if (u == u"SET")
+        return parseSet();
+    if (u == u"IF")
+        return parseIf();
+    if (u == u"WHILE")
+        return parseWhile();
+    if (u == u"BEGIN")
+        return parseBegin();
+    if (u == u"BREAK" || u == u"CONTINUE") {
+        advance();
+        return u == u"BREAK" ? StatementKind::Break : StatementKind::Continue;
+    }
+    if (u == u"RETURN")
+        return parseReturn();
+    if (u == u"GOTO") {
+        advance();
+        parseIdentifier();
+        return StatementKind::Goto;
+    }
+    if (u == u"EXEC" || u == u"EXECUTE")
+        return parseExecute();
+    if (u == u"REVERT") {
+        advance();
+        return StatementKind::Revert;
+    }
+    if (u == u"PRINT") {
+        advance();
+        parseScalar();
+        return StatementKind::Print;
+    }
+    if (u == u"RAISERROR")
+        return parseRaiserror();
+    if (u == u"COMMIT")
+        return parseTransaction(StatementKind::Commit);
+    if (u == u"ROLLBACK")
+        return parseTransaction(StatementKind::Rollback);
+    if (u == u"SAVE")
+        return parseTransaction(StatementKind::Save);
+    if (u == u"OPEN")
+        return parseCursorStatement(StatementKind::Open);
+    if (u == u"CLOSE")
+        return parseCursorStatement(StatementKind::Close);
+    if (u == u"DEALLOCATE")
+        return parseCursorStatement(StatementKind::Deallocate);
+    if (u == u"FETCH")
+        return parseFetch();
+    if (u == u"WAITFOR")
+        return parseWaitFor();
+    if (u == u"USE") {
+        advance();
+        parseIdentifier();
+        return StatementKind::Use;
+    }
+    if (u == u"GRANT")
+        return parsePermission(StatementKind::Grant);
+    if (u == u"DENY")
+        return parsePermission(StatementKind::Deny);
+    if (u == u"REVOKE")
+        return parsePermission(StatementKind::Revoke);
+    if (u == u"CREATE")
+        return parseCreate();
+    if (u == u"ALTER")
+        return parseAlter();
+    if (u == u"DROP")
+        return parseDrop();
+    if (u == u"BULK") { // BULK INSERT table FROM 'file' [WITH (options)]
+        advance();
+        expectWord("INSERT");
+        parseObjectName();
+        expectWord("FROM");
+        if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+            fail();
+        advance();
+        if (acceptWord("WITH"))
+            skipBalanced();
+        return StatementKind::BulkInsert;
+    }
+    if (u == u"TRUNCATE")
+        return parseTruncate();
+    if (u == u"DBCC")
+        return parseDbcc();
+    if (u == u"CHECKPOINT") {
+        advance();
+        if (cur().kind == TokenKind::Integer)
+            advance();
+        return StatementKind::Checkpoint;
+    }
+    if (u == u"RECONFIGURE") {
+        advance();
+        if (acceptWord("WITH"))
+            expectWord("OVERRIDE");
+        return StatementKind::Reconfigure;
+    }
+    if (u == u"KILL") {
+        advance();
+        if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
+            fail();
+        advance();
+        return StatementKind::Kill;
+    }
+    fail();
+}
+
+void Parser::parseIdentifier()
+{
+    if (!isName())
+        fail();
+    advance();
+}
+
+// A dotted name of up to four names (server.database.schema.object); a middle one may be left
+// empty (db..name).
+void Parser::parseObjectName()
+{
+    parseIdentifier();
+    for (int names = 1; names < 4 && isOp("."); ++names) {
+        advance();
+        if (!isOp("."))
+            parseIdentifier();
+    }
+}
+
+// name [, name ...] in parentheses.
+void Parser::parseNameList()
+{
+    expectOp("(");
+    do {
+        parseIdentifier();
+    } while (acceptOp(","));
+    expectOp(")");
+}
+
+void Parser::parseDataType()
+{
+    if (acceptWord("DOUBLE")) {
+        expectWord("PRECISION");
+        return;
+    }
+    if (acceptWord("NATIONAL")) {
+        if (!acceptWord("CHARACTER") && !acceptWord("CHAR"))
+            fail();
+        acceptWord("VARYING");
+    } else {
+        parseObjectName();
+    }
+    if (acceptOp("(")) {
+        if (!acceptWord("MAX")) {
+            if (cur().kind != TokenKind::Integer)
+                fail();
+            advance();
+            if (acceptOp(",")) {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+            }
+        }
+        expectOp(")");
+    }
+}
+
+// [AS] alias; a string alias only where SQL Server allows one (select lists). True when an alias
+// was read.
+bool Parser::parseAlias(bool allowString)
+{
+    const bool as = acceptWord("AS");
+    if (isName() || (allowString && cur().kind == TokenKind::String)) {
+        advance();
+        return true;
+    }
+    if (as)
+        fail();
+    return false;
+}
+
+} // namespace tsql

@@ -1,0 +1,231 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+// The table or table variable a data change writes to, with its table hints.
+void Parser::parseDmlTarget()
+{
+    if (cur().kind == TokenKind::Variable)
+        advance();
+    else
+        parseObjectName();
+    if (isWord("WITH") && isOp("(", 1))
+        parseTableHints();
+}
+
+StatementKind Parser::parseInsert()
+{
+    expectWord("INSERT");
+    if (isWord("TOP"))
+        parseTop();
+    acceptWord("INTO");
+    parseDmlTarget();
+    if (isOp("(") && !startsQuery(1))
+        parseNameList();
+    if (isWord("OUTPUT"))
+        parseOutput();
+    if (isWord("VALUES")) {
+        parseValues();
+    } else if (acceptWord("DEFAULT")) {
+        expectWord("VALUES");
+    } else if (isWord("EXEC") || isWord("EXECUTE")) {
+        parseExecute();
+    } else if (startsQuery()) {
+        parseQueryExpression();
+    } else {
+        fail();
+    }
+    return StatementKind::Insert;
+}
+
+// VALUES (row), (row), ... where a value may be DEFAULT.
+void Parser::parseValues()
+{
+    expectWord("VALUES");
+    do {
+        expectOp("(");
+        do {
+            if (!acceptWord("DEFAULT"))
+                parseScalar();
+        } while (acceptOp(","));
+        expectOp(")");
+    } while (acceptOp(","));
+}
+
+// OUTPUT items [INTO target [(columns)]], possibly followed by a second OUTPUT clause.
+void Parser::parseOutput()
+{
+    expectWord("OUTPUT");
+    do {
+        parseSelectItem();
+    } while (acceptOp(","));
+    if (acceptWord("INTO")) {
+        if (cur().kind == TokenKind::Variable)
+            advance();
+        else
+            parseObjectName();
+        if (isOp("("))
+            parseNameList();
+        if (isWord("OUTPUT"))
+            parseOutput();
+    }
+}
+
+StatementKind Parser::parseUpdate()
+{
+    expectWord("UPDATE");
+    if (isWord("STATISTICS"))
+        return parseUpdateStatistics();
+    if (isWord("TOP"))
+        parseTop();
+    parseDmlTarget();
+    expectWord("SET");
+    parseAssignments();
+    parseDmlTail();
+    return StatementKind::Update;
+}
+
+// What UPDATE and DELETE share after their target: [OUTPUT ...] [FROM ...] [WHERE condition |
+// WHERE CURRENT OF cursor] [OPTION (...)].
+void Parser::parseDmlTail()
+{
+    if (isWord("OUTPUT"))
+        parseOutput();
+    if (isWord("FROM"))
+        parseFrom();
+    if (acceptWord("WHERE")) {
+        if (isWord("CURRENT") && isWord("OF", 1)) {
+            advance();
+            advance();
+            parseCursorName();
+        } else {
+            parseCondition();
+        }
+    }
+    parseOptionClause();
+}
+
+// column = value, @variable = value, @variable = column = value; compound operators (+= ...) too.
+void Parser::parseAssignments()
+{
+    do {
+        if (cur().kind == TokenKind::Variable) {
+            advance();
+            if (!isAssignment())
+                fail();
+            advance();
+            if (isName() && isOp("=", 1)) {
+                advance();
+                advance();
+            }
+        } else {
+            parseObjectName();
+            if (!isAssignment())
+                fail();
+            advance();
+        }
+        if (!acceptWord("DEFAULT"))
+            parseScalar();
+    } while (acceptOp(","));
+}
+
+StatementKind Parser::parseDelete()
+{
+    expectWord("DELETE");
+    if (isWord("TOP"))
+        parseTop();
+    acceptWord("FROM");
+    parseDmlTarget();
+    parseDmlTail();
+    return StatementKind::Delete;
+}
+
+// MERGE [INTO] target [[AS] alias] USING source ON condition WHEN ... THEN ...; SQL Server requires
+// the terminating semicolon (message 10713).
+StatementKind Parser::parseMerge()
+{
+    expectWord("MERGE");
+    if (isWord("TOP"))
+        parseTop();
+    acceptWord("INTO");
+    parseDmlTarget();
+    if (!isWord("USING"))
+        parseAlias(false);
+    expectWord("USING");
+    parseTableSource();
+    expectWord("ON");
+    parseCondition();
+    if (!isWord("WHEN"))
+        fail();
+    while (acceptWord("WHEN")) {
+        if (acceptWord("NOT")) {
+            expectWord("MATCHED");
+            if (acceptWord("BY")) {
+                if (!acceptWord("TARGET"))
+                    expectWord("SOURCE");
+            }
+        } else {
+            expectWord("MATCHED");
+            if (acceptWord("BY"))
+                expectWord("SOURCE");
+        }
+        if (acceptWord("AND"))
+            parseCondition();
+        expectWord("THEN");
+        if (acceptWord("UPDATE")) {
+            expectWord("SET");
+            parseAssignments();
+        } else if (!acceptWord("DELETE")) {
+            expectWord("INSERT");
+            if (isOp("("))
+                parseNameList();
+            if (acceptWord("DEFAULT"))
+                expectWord("VALUES");
+            else
+                parseValues();
+        }
+    }
+    if (isWord("OUTPUT"))
+        parseOutput();
+    parseOptionClause();
+    if (!isOp(";")) {
+        if (atEnd() && m_lexError)
+            fail();
+        failWith(10713, QStringLiteral("A MERGE statement must be terminated by a semi-colon (;)."),
+                 m_tokens[m_pos - 1].line);
+    }
+    return StatementKind::Merge;
+}
+
+// UPDATE STATISTICS table [statistics | (statistics, ...)] [WITH option, ...]
+StatementKind Parser::parseUpdateStatistics()
+{
+    expectWord("STATISTICS");
+    parseObjectName();
+    if (isOp("("))
+        parseNameList();
+    else if (isName())
+        advance();
+    if (acceptWord("WITH")) {
+        do {
+            if (cur().kind != TokenKind::Word)
+                fail();
+            advance();
+            if (acceptOp("="))
+                advance();
+            else if (cur().kind == TokenKind::Integer)
+                advance(); // SAMPLE n PERCENT | ROWS
+            if (cur().kind == TokenKind::Word && (isWord("PERCENT") || isWord("ROWS")))
+                advance();
+        } while (acceptOp(","));
+    }
+    return StatementKind::UpdateStatistics;
+}
+
+void Parser::parseOptionClause()
+{
+    if (acceptWord("OPTION"))
+        skipBalanced();
+}
+
+} // namespace tsql

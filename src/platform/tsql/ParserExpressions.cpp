@@ -1,0 +1,473 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+namespace {
+
+bool isBinaryOperator(const Token &t)
+{
+    return t.kind == TokenKind::Operator && t.text.size() == 1 && isArithmeticOperator(t.text[0]);
+}
+
+bool isUnaryOperator(const Token &t)
+{
+    return t.kind == TokenKind::Operator && (t.text == u"-" || t.text == u"+" || t.text == u"~");
+}
+
+// Reserved keywords that still begin an expression: built-in functions and niladic functions.
+bool isExpressionKeyword(const QString &u)
+{
+    return u == u"NULL" || u == u"CASE" || u == u"CONVERT" || u == u"TRY_CONVERT" || u == u"COALESCE" ||
+           u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT" || u == u"CURRENT_TIMESTAMP" || u == u"CURRENT_USER" ||
+           u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
+}
+
+bool isFunctionKeyword(const QString &u)
+{
+    return u == u"CONVERT" || u == u"TRY_CONVERT" || u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" ||
+           u == u"RIGHT";
+}
+
+} // namespace
+
+bool Parser::isAssignment(int ahead) const
+{
+    const Token &t = at(ahead);
+    if (t.kind != TokenKind::Operator)
+        return false;
+    return t.text == u"=" || (t.text.size() == 2 && t.text[1] == u'=' && isArithmeticOperator(t.text[0]));
+}
+
+bool Parser::isComparison() const
+{
+    const Token &t = cur();
+    if (t.kind != TokenKind::Operator)
+        return false;
+    const QString &s = t.text;
+    return s == u"=" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u"<>" || s == u"!=" || s == u"!<" ||
+           s == u"!>";
+}
+
+bool Parser::startsScalar() const
+{
+    const Token &t = cur();
+    switch (t.kind) {
+    case TokenKind::Word:
+        if (!t.reserved)
+            return t.upper != u"THROW";
+        // UPDATE, LEFT and the like begin an expression only as function calls: "RETURN" before
+        // "UPDATE t SET ..." ends without a value.
+        return isExpressionKeyword(t.upper) && (isOp("(", 1) || !isFunctionKeyword(t.upper));
+    case TokenKind::Operator:
+        return t.text == u"(" || isUnaryOperator(t);
+    case TokenKind::End:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A scalar expression: operands joined by arithmetic, string and bitwise operators. Operator
+// precedence does not change what is accepted, so the operands are read left to right.
+void Parser::parseScalar()
+{
+    while (isUnaryOperator(cur()))
+        advance();
+    parsePrimary();
+    continueScalar();
+}
+
+// The rest of a scalar expression whose first operand has been read.
+void Parser::continueScalar()
+{
+    while (true) {
+        if (acceptWord("COLLATE")) {
+            parseIdentifier();
+            continue;
+        }
+        if (isWord("AT") && isWord("TIME", 1) && isWord("ZONE", 2)) {
+            advance();
+            advance();
+            advance();
+            parsePrimary();
+            continue;
+        }
+        if (!isBinaryOperator(cur()))
+            return;
+        advance();
+        while (isUnaryOperator(cur()))
+            advance();
+        parsePrimary();
+    }
+}
+
+void Parser::parseScalarList()
+{
+    do {
+        parseScalar();
+    } while (acceptOp(","));
+}
+
+void Parser::parsePrimary()
+{
+    const Nesting nesting(*this);
+    const Token &t = cur();
+    if (isLiteral(t.kind) || t.kind == TokenKind::SystemVariable) {
+        advance();
+        return;
+    }
+    switch (t.kind) {
+    case TokenKind::Variable:
+        advance();
+        // xml methods on a variable: @doc.value('(/a)[1]', 'int')
+        if (isOp(".") && at(1).kind == TokenKind::Word && isOp("(", 2)) {
+            advance();
+            parseNameOrCall();
+        }
+        return;
+    case TokenKind::QuotedName:
+        parseNameOrCall();
+        return;
+    case TokenKind::Operator:
+        if (!isOp("("))
+            fail();
+        advance();
+        if (startsQuery())
+            parseQueryExpression();
+        else
+            parseScalar();
+        expectOp(")");
+        parseMethodCalls();
+        return;
+    case TokenKind::Word:
+        break;
+    default: // the end of the batch
+        fail();
+    }
+    if (!t.reserved) {
+        if (t.upper == u"NEXT" && isWord("VALUE", 1) && isWord("FOR", 2)) {
+            advance();
+            advance();
+            advance();
+            parseObjectName();
+            if (isWord("OVER"))
+                parseOver();
+            return;
+        }
+        parseNameOrCall();
+        return;
+    }
+    const QString &u = t.upper;
+    if (u == u"NULL" || u == u"CURRENT_TIMESTAMP" || u == u"CURRENT_USER" || u == u"SESSION_USER" ||
+        u == u"SYSTEM_USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE") {
+        advance();
+        return;
+    }
+    if (u == u"USER") {
+        advance();
+        if (acceptOp("("))
+            expectOp(")");
+        return;
+    }
+    if (u == u"CASE") {
+        parseCase();
+        return;
+    }
+    if (u == u"CONVERT" || u == u"TRY_CONVERT") {
+        parseConvert();
+        parseMethodCalls();
+        return;
+    }
+    if (u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT") {
+        advance();
+        parseCallArguments(u);
+        return;
+    }
+    fail();
+}
+
+// A column reference, a dotted name, or a call of a built-in or user function (with its OVER or
+// WITHIN GROUP clause), followed by any xml method calls: doc.nodes('/a').
+void Parser::parseNameOrCall()
+{
+    const Token &first = cur();
+    if (first.kind == TokenKind::Word && isOp("(", 1) &&
+        (first.upper == u"CAST" || first.upper == u"TRY_CAST" || first.upper == u"PARSE" ||
+         first.upper == u"TRY_PARSE")) {
+        parseCast();
+        parseMethodCalls();
+        return;
+    }
+    const QString function = first.kind == TokenKind::Word ? first.upper : QString();
+    parseObjectName();
+    if (!isOp("("))
+        return;
+    parseCallArguments(function);
+    if (acceptWord("WITHIN")) {
+        expectWord("GROUP");
+        expectOp("(");
+        parseOrderBy();
+        expectOp(")");
+    }
+    if (isWord("OVER"))
+        parseOver();
+    parseMethodCalls();
+}
+
+// xml method calls on a value: .value('.', 'int'), .query('/a'), ...
+void Parser::parseMethodCalls()
+{
+    while (isOp(".") && isName(1) && isOp("(", 2)) {
+        advance();
+        advance();
+        parseCallArguments(QString());
+    }
+}
+
+// ( [DISTINCT | ALL] argument, ... ) or (*). IIF takes a condition first.
+void Parser::parseCallArguments(const QString &function)
+{
+    expectOp("(");
+    if (acceptOp(")"))
+        return;
+    if (acceptOp("*")) {
+        expectOp(")");
+        return;
+    }
+    if (function == u"IIF") {
+        parseCondition();
+        expectOp(",");
+        parseScalar();
+        expectOp(",");
+        parseScalar();
+        expectOp(")");
+        return;
+    }
+    if (!acceptWord("DISTINCT"))
+        acceptWord("ALL");
+    do {
+        if (!acceptWord("DEFAULT")) // a user function's parameter default
+            parseScalar();
+    } while (acceptOp(","));
+    expectOp(")");
+}
+
+void Parser::parseOver()
+{
+    expectWord("OVER");
+    expectOp("(");
+    if (acceptWord("PARTITION")) {
+        expectWord("BY");
+        parseScalarList();
+    }
+    if (isWord("ORDER"))
+        parseOrderBy();
+    if (acceptWord("ROWS") || acceptWord("RANGE")) {
+        const bool between = acceptWord("BETWEEN");
+        for (int bound = 0; bound < (between ? 2 : 1); ++bound) {
+            if (bound == 1)
+                expectWord("AND");
+            if (acceptWord("UNBOUNDED")) {
+                if (!acceptWord("PRECEDING"))
+                    expectWord("FOLLOWING");
+            } else if (acceptWord("CURRENT")) {
+                expectWord("ROW");
+            } else {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+                if (!acceptWord("PRECEDING"))
+                    expectWord("FOLLOWING");
+            }
+        }
+    }
+    expectOp(")");
+}
+
+// CASE input WHEN value THEN result ... [ELSE result] END, or CASE WHEN condition THEN ... END.
+void Parser::parseCase()
+{
+    expectWord("CASE");
+    const bool searched = isWord("WHEN");
+    if (!searched)
+        parseScalar();
+    if (!isWord("WHEN"))
+        fail();
+    while (acceptWord("WHEN")) {
+        if (searched)
+            parseCondition();
+        else
+            parseScalar();
+        expectWord("THEN");
+        parseScalar();
+    }
+    if (acceptWord("ELSE"))
+        parseScalar();
+    expectWord("END");
+}
+
+// CAST(expr AS type), TRY_CAST(...), PARSE(expr AS type [USING culture]), TRY_PARSE(...).
+void Parser::parseCast()
+{
+    const bool parse = cur().upper.endsWith(u"PARSE");
+    advance();
+    expectOp("(");
+    parseScalar();
+    expectWord("AS");
+    parseDataType();
+    if (parse && acceptWord("USING"))
+        parseScalar();
+    expectOp(")");
+}
+
+// CONVERT(type, expr [, style]) and TRY_CONVERT(...).
+void Parser::parseConvert()
+{
+    advance();
+    expectOp("(");
+    parseDataType();
+    expectOp(",");
+    parseScalar();
+    if (acceptOp(","))
+        parseScalar();
+    expectOp(")");
+}
+
+// A search condition: predicates joined by AND and OR, each optionally negated with NOT.
+void Parser::parseCondition()
+{
+    while (acceptWord("NOT")) {
+    }
+    parsePredicate();
+    continueCondition();
+}
+
+void Parser::continueCondition()
+{
+    while (acceptWord("AND") || acceptWord("OR")) {
+        while (acceptWord("NOT")) {
+        }
+        parsePredicate();
+    }
+}
+
+// True at UPDATE(column), the trigger's test whether a column was assigned: a condition of its own.
+bool Parser::isUpdatedColumnTest() const
+{
+    return isWord("UPDATE") && isOp("(", 1);
+}
+
+void Parser::parsePredicate()
+{
+    if (isUpdatedColumnTest()) {
+        advance();
+        parseNameList();
+        return;
+    }
+    if (acceptWord("EXISTS")) {
+        expectOp("(");
+        parseQueryExpression();
+        expectOp(")");
+        return;
+    }
+    if (acceptWord("CONTAINS") || acceptWord("FREETEXT")) {
+        skipBalanced();
+        return;
+    }
+    if (isOp("(") && !startsQuery(1)) {
+        advance();
+        const bool condition = parseConditionOrScalar();
+        expectOp(")");
+        if (condition)
+            return;
+        continueScalar();
+    } else {
+        parseScalar();
+    }
+    parsePredicateTail(true);
+}
+
+// After a scalar expression: a comparison, [NOT] BETWEEN / IN / LIKE, or IS [NOT] NULL. When
+// required and absent, the expression stood where a condition belongs (message 4145).
+bool Parser::parsePredicateTail(bool required)
+{
+    if (isComparison()) {
+        advance();
+        if (acceptWord("ALL") || acceptWord("ANY") || acceptWord("SOME")) {
+            expectOp("(");
+            parseQueryExpression();
+            expectOp(")");
+        } else {
+            parseScalar();
+        }
+        return true;
+    }
+    if (acceptWord("IS")) {
+        acceptWord("NOT");
+        expectWord("NULL");
+        return true;
+    }
+    const bool negated = isWord("NOT") && (isWord("BETWEEN", 1) || isWord("IN", 1) || isWord("LIKE", 1));
+    if (negated)
+        advance();
+    if (acceptWord("BETWEEN")) {
+        parseScalar();
+        expectWord("AND");
+        parseScalar();
+        return true;
+    }
+    if (acceptWord("IN")) {
+        expectOp("(");
+        if (startsQuery())
+            parseQueryExpression();
+        else
+            parseScalarList();
+        expectOp(")");
+        return true;
+    }
+    if (acceptWord("LIKE")) {
+        parseScalar();
+        if (acceptWord("ESCAPE"))
+            parseScalar();
+        return true;
+    }
+    if (!required)
+        return false;
+    const Token &t = atEnd() && m_pos > 0 ? m_tokens[m_pos - 1] : cur();
+    if (atEnd() && m_lexError)
+        fail();
+    failWith(4145,
+             QStringLiteral("An expression of non-boolean type specified in a context where a condition is "
+                            "expected, near '%1'.")
+                 .arg(t.kind == TokenKind::Word ? t.text : t.value()),
+             t.line);
+}
+
+// Inside parentheses that may hold either a condition or a scalar expression. True when it was a
+// condition.
+bool Parser::parseConditionOrScalar()
+{
+    const Nesting nesting(*this);
+    if (isWord("NOT") || isWord("EXISTS") || isUpdatedColumnTest()) {
+        parseCondition();
+        return true;
+    }
+    if (isOp("(") && !startsQuery(1)) {
+        advance();
+        const bool inner = parseConditionOrScalar();
+        expectOp(")");
+        if (inner) {
+            continueCondition();
+            return true;
+        }
+        continueScalar();
+    } else {
+        parseScalar();
+    }
+    if (!parsePredicateTail(false))
+        return false;
+    continueCondition();
+    return true;
+}
+
+} // namespace tsql

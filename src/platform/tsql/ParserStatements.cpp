@@ -1,0 +1,527 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+namespace {
+
+// SET options that take ON or OFF.
+bool isOnOffOption(const QString &u)
+{
+    static const char *const options[] = {"ANSI_DEFAULTS",
+                                          "ANSI_NULL_DFLT_OFF",
+                                          "ANSI_NULL_DFLT_ON",
+                                          "ANSI_NULLS",
+                                          "ANSI_PADDING",
+                                          "ANSI_WARNINGS",
+                                          "ARITHABORT",
+                                          "ARITHIGNORE",
+                                          "CONCAT_NULL_YIELDS_NULL",
+                                          "CURSOR_CLOSE_ON_COMMIT",
+                                          "FMTONLY",
+                                          "FORCEPLAN",
+                                          "IMPLICIT_TRANSACTIONS",
+                                          "NOCOUNT",
+                                          "NOEXEC",
+                                          "NUMERIC_ROUNDABORT",
+                                          "PARSEONLY",
+                                          "QUOTED_IDENTIFIER",
+                                          "REMOTE_PROC_TRANSACTIONS",
+                                          "SHOWPLAN_ALL",
+                                          "SHOWPLAN_TEXT",
+                                          "SHOWPLAN_XML",
+                                          "XACT_ABORT",
+                                          "NO_BROWSETABLE",
+                                          "XACT_ABORT"};
+    for (const char *option : options) {
+        if (u == QLatin1StringView(option))
+            return true;
+    }
+    return false;
+}
+
+// SET options that take a value.
+bool isValueOption(const QString &u)
+{
+    return u == u"DATEFORMAT" || u == u"DATEFIRST" || u == u"LANGUAGE" || u == u"LOCK_TIMEOUT" ||
+           u == u"DEADLOCK_PRIORITY" || u == u"CONTEXT_INFO" || u == u"QUERY_GOVERNOR_COST_LIMIT";
+}
+
+} // namespace
+
+// DECLARE @v [AS] type [= value], @t [AS] TABLE (...), @c CURSOR, ...; or DECLARE name CURSOR ...
+StatementKind Parser::parseDeclare()
+{
+    expectWord("DECLARE");
+    if (isName() && (isWord("CURSOR", 1) || isWord("INSENSITIVE", 1) || isWord("SCROLL", 1))) {
+        advance();
+        acceptWord("INSENSITIVE");
+        acceptWord("SCROLL");
+        expectWord("CURSOR");
+        parseCursorRest();
+        return StatementKind::Declare;
+    }
+    do {
+        if (cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+        acceptWord("AS");
+        if (acceptWord("TABLE")) {
+            parseTableElements();
+        } else if (!acceptWord("CURSOR")) {
+            parseDataType();
+            if (acceptOp("="))
+                parseScalar();
+        }
+    } while (acceptOp(","));
+    return StatementKind::Declare;
+}
+
+// After CURSOR: options, FOR query, then FOR READ ONLY or FOR UPDATE [OF columns].
+void Parser::parseCursorRest()
+{
+    while (cur().kind == TokenKind::Word && !cur().reserved)
+        advance();
+    expectWord("FOR");
+    parseQueryExpression();
+    if (acceptWord("FOR")) {
+        if (acceptWord("READ")) {
+            expectWord("ONLY");
+        } else {
+            expectWord("UPDATE");
+            if (acceptWord("OF")) {
+                do {
+                    parseIdentifier();
+                } while (acceptOp(","));
+            }
+        }
+    }
+}
+
+StatementKind Parser::parseSet()
+{
+    expectWord("SET");
+    if (cur().kind == TokenKind::Variable) {
+        advance();
+        if (acceptOp(".")) { // @doc.modify('...')
+            parseIdentifier();
+            parseCallArguments(QString());
+            return StatementKind::Set;
+        }
+        if (!isAssignment())
+            fail();
+        advance();
+        if (acceptWord("CURSOR"))
+            parseCursorRest();
+        else
+            parseScalar();
+        return StatementKind::Set;
+    }
+    if (acceptWord("TRANSACTION")) {
+        expectWord("ISOLATION");
+        expectWord("LEVEL");
+        if (acceptWord("READ")) {
+            if (!acceptWord("COMMITTED"))
+                expectWord("UNCOMMITTED");
+        } else if (acceptWord("REPEATABLE")) {
+            expectWord("READ");
+        } else if (!acceptWord("SNAPSHOT")) {
+            expectWord("SERIALIZABLE");
+        }
+        return StatementKind::Set;
+    }
+    if (acceptWord("IDENTITY_INSERT")) {
+        parseObjectName();
+        if (!acceptWord("ON"))
+            expectWord("OFF");
+        return StatementKind::Set;
+    }
+    if (acceptWord("ROWCOUNT") || acceptWord("TEXTSIZE")) {
+        if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+        return StatementKind::Set;
+    }
+    if (acceptWord("STATISTICS")) {
+        do {
+            if (!acceptWord("IO") && !acceptWord("TIME") && !acceptWord("XML"))
+                expectWord("PROFILE");
+        } while (acceptOp(","));
+        if (!acceptWord("ON"))
+            expectWord("OFF");
+        return StatementKind::Set;
+    }
+    if (cur().kind != TokenKind::Word)
+        fail();
+    if (isValueOption(cur().upper)) {
+        advance();
+        acceptOp("-");
+        if (cur().kind != TokenKind::Word && cur().kind != TokenKind::Variable && !isLiteral(cur().kind))
+            fail();
+        advance();
+        return StatementKind::Set;
+    }
+    do {
+        if (cur().kind != TokenKind::Word)
+            fail();
+        if (!isOnOffOption(cur().upper))
+            failWith(195, QStringLiteral("'%1' is not a recognized SET option.").arg(cur().text), cur().line);
+        advance();
+    } while (acceptOp(","));
+    if (!acceptWord("ON"))
+        expectWord("OFF");
+    return StatementKind::Set;
+}
+
+StatementKind Parser::parseIf()
+{
+    expectWord("IF");
+    parseCondition();
+    parseBlockOrStatement();
+    if (acceptWord("ELSE"))
+        parseBlockOrStatement();
+    return StatementKind::If;
+}
+
+StatementKind Parser::parseWhile()
+{
+    expectWord("WHILE");
+    parseCondition();
+    parseBlockOrStatement();
+    return StatementKind::While;
+}
+
+// BEGIN ... END (at least one statement), BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH, or
+// BEGIN [DISTRIBUTED] TRAN[SACTION] [name] [WITH MARK ['description']].
+StatementKind Parser::parseBegin()
+{
+    expectWord("BEGIN");
+    const bool distributed = acceptWord("DISTRIBUTED");
+    if (acceptWord("TRAN") || acceptWord("TRANSACTION")) {
+        if (isName() || cur().kind == TokenKind::Variable)
+            advance();
+        if (!distributed && acceptWord("WITH")) {
+            expectWord("MARK");
+            if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString)
+                advance();
+        }
+        return StatementKind::BeginTransaction;
+    }
+    if (distributed)
+        fail();
+    if (acceptWord("TRY")) {
+        if (parseStatementList(true) == 0)
+            fail();
+        expectWord("END");
+        expectWord("TRY");
+        expectWord("BEGIN");
+        expectWord("CATCH");
+        parseStatementList(true);
+        expectWord("END");
+        expectWord("CATCH");
+        return StatementKind::TryCatch;
+    }
+    if (parseStatementList(true) == 0)
+        fail();
+    expectWord("END");
+    return StatementKind::Block;
+}
+
+StatementKind Parser::parseReturn()
+{
+    expectWord("RETURN");
+    if (startsScalar())
+        parseScalar();
+    return StatementKind::Return;
+}
+
+// EXEC ('dynamic' + @sql), EXEC [@status =] procedure [arguments] [WITH RECOMPILE], EXECUTE AS ...
+StatementKind Parser::parseExecute()
+{
+    advance();
+    if (acceptOp("(")) {
+        parseScalar();
+        expectOp(")");
+        if (acceptWord("AS")) {
+            if (!acceptWord("LOGIN"))
+                expectWord("USER");
+            expectOp("=");
+            parseScalar();
+        }
+        if (acceptWord("AT"))
+            parseIdentifier();
+        return StatementKind::Execute;
+    }
+    if (isWord("AS"))
+        return parseExecuteAs();
+    if (cur().kind == TokenKind::Variable && isOp("=", 1)) {
+        advance();
+        advance();
+    }
+    if (cur().kind == TokenKind::Variable)
+        advance();
+    else
+        parseObjectName();
+    if (startsExecuteArgument()) {
+        do {
+            parseExecuteArgument();
+        } while (acceptOp(","));
+    }
+    if (isWord("WITH") && isWord("RECOMPILE", 1)) {
+        advance();
+        advance();
+    }
+    return StatementKind::Execute;
+}
+
+// SQL Server runs a procedure named without EXEC when the call opens the batch ("sp_help t").
+// Anywhere else a bare name is a syntax error.
+StatementKind Parser::parseImplicitExecute()
+{
+    if (m_depth > 0 || !m_firstStatement)
+        fail();
+    parseObjectName();
+    if (startsExecuteArgument()) {
+        do {
+            parseExecuteArgument();
+        } while (acceptOp(","));
+    }
+    return StatementKind::Execute;
+}
+
+bool Parser::startsExecuteArgument() const
+{
+    const Token &t = cur();
+    switch (t.kind) {
+    case TokenKind::Word:
+        return t.reserved ? (t.upper == u"DEFAULT" || t.upper == u"NULL") : t.upper != u"THROW";
+    case TokenKind::Operator:
+        return (t.text == u"-" || t.text == u"+") && isLiteral(at(1).kind);
+    case TokenKind::End:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// [@parameter =] constant | @variable [OUTPUT] | bare name | DEFAULT | NULL. Expressions are not
+// allowed as procedure arguments.
+void Parser::parseExecuteArgument()
+{
+    if (cur().kind == TokenKind::Variable && isOp("=", 1)) {
+        advance();
+        advance();
+    }
+    if (acceptWord("DEFAULT") || acceptWord("NULL"))
+        return;
+    if (cur().kind == TokenKind::Variable) {
+        advance();
+        if (!acceptWord("OUTPUT"))
+            acceptWord("OUT");
+        return;
+    }
+    if (acceptOp("-") || acceptOp("+")) {
+        if (!isLiteral(cur().kind))
+            fail();
+        advance();
+        return;
+    }
+    if (isLiteral(cur().kind) || cur().kind == TokenKind::SystemVariable || isName()) {
+        advance();
+        return;
+    }
+    fail();
+}
+
+// EXECUTE AS CALLER | SELF | OWNER | USER = 'name' | LOGIN = 'name' [WITH NO REVERT]
+StatementKind Parser::parseExecuteAs()
+{
+    expectWord("AS");
+    if (acceptWord("USER") || acceptWord("LOGIN")) {
+        expectOp("=");
+        if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+            fail();
+        advance();
+        if (acceptWord("WITH")) {
+            expectWord("NO");
+            expectWord("REVERT");
+        }
+    } else if (!acceptWord("CALLER") && !acceptWord("SELF")) {
+        expectWord("OWNER");
+    }
+    return StatementKind::ExecuteAs;
+}
+
+// RAISERROR (message, severity, state [, argument ...]) [WITH NOWAIT | LOG | SETERROR, ...]
+StatementKind Parser::parseRaiserror()
+{
+    expectWord("RAISERROR");
+    expectOp("(");
+    int count = 0;
+    do {
+        parseScalar();
+        ++count;
+    } while (acceptOp(","));
+    if (count < 3)
+        fail();
+    expectOp(")");
+    if (acceptWord("WITH")) {
+        do {
+            if (!acceptWord("NOWAIT") && !acceptWord("LOG"))
+                expectWord("SETERROR");
+        } while (acceptOp(","));
+    }
+    return StatementKind::Raiserror;
+}
+
+// THROW, or THROW number, message, state
+StatementKind Parser::parseThrow()
+{
+    expectWord("THROW");
+    if (startsScalar()) {
+        parseScalar();
+        expectOp(",");
+        parseScalar();
+        expectOp(",");
+        parseScalar();
+    }
+    return StatementKind::Throw;
+}
+
+// COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name
+StatementKind Parser::parseTransaction(StatementKind kind)
+{
+    advance();
+    const bool tran = acceptWord("TRAN") || acceptWord("TRANSACTION");
+    if (!tran) {
+        if (kind == StatementKind::Save)
+            fail();
+        acceptWord("WORK");
+        return kind;
+    }
+    if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable)
+        advance();
+    else if (kind == StatementKind::Save)
+        fail();
+    return kind;
+}
+
+// [GLOBAL] cursor name, or a cursor variable.
+void Parser::parseCursorName()
+{
+    acceptWord("GLOBAL");
+    if (cur().kind == TokenKind::Variable)
+        advance();
+    else
+        parseIdentifier();
+}
+
+// OPEN / CLOSE / DEALLOCATE [GLOBAL] cursor
+StatementKind Parser::parseCursorStatement(StatementKind kind)
+{
+    advance();
+    parseCursorName();
+    return kind;
+}
+
+// FETCH [NEXT | PRIOR | FIRST | LAST | ABSOLUTE n | RELATIVE n] [FROM] [GLOBAL] cursor [INTO @v, ...]
+StatementKind Parser::parseFetch()
+{
+    expectWord("FETCH");
+    bool orientation = true;
+    if (acceptWord("ABSOLUTE") || acceptWord("RELATIVE")) {
+        acceptOp("-");
+        if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+    } else if (!acceptWord("NEXT") && !acceptWord("PRIOR") && !acceptWord("FIRST") && !acceptWord("LAST")) {
+        orientation = false;
+    }
+    if (orientation)
+        expectWord("FROM");
+    else
+        acceptWord("FROM");
+    parseCursorName();
+    if (acceptWord("INTO")) {
+        do {
+            if (cur().kind != TokenKind::Variable)
+                fail();
+            advance();
+        } while (acceptOp(","));
+    }
+    return StatementKind::Fetch;
+}
+
+// WAITFOR DELAY 'hh:mm:ss' | TIME 'hh:mm:ss' (or a variable)
+StatementKind Parser::parseWaitFor()
+{
+    expectWord("WAITFOR");
+    if (!acceptWord("DELAY"))
+        expectWord("TIME");
+    if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString && cur().kind != TokenKind::Variable)
+        fail();
+    advance();
+    return StatementKind::WaitFor;
+}
+
+// GRANT permissions [ON securable] TO principals [WITH GRANT OPTION] [AS principal]
+// DENY permissions [ON securable] TO principals [CASCADE] [AS principal]
+// REVOKE [GRANT OPTION FOR] permissions [ON securable] {TO | FROM} principals [CASCADE] [AS principal]
+StatementKind Parser::parsePermission(StatementKind kind)
+{
+    advance();
+    if (kind == StatementKind::Revoke && acceptWord("GRANT")) {
+        expectWord("OPTION");
+        expectWord("FOR");
+    }
+    parsePermissionList();
+    if (acceptWord("ON")) {
+        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
+            advance();
+            advance();
+        }
+        parseObjectName();
+        if (isOp("("))
+            parseNameList();
+    }
+    if (kind == StatementKind::Revoke && acceptWord("FROM")) {
+    } else {
+        expectWord("TO");
+    }
+    parsePrincipalList();
+    if (kind == StatementKind::Grant && acceptWord("WITH")) {
+        expectWord("GRANT");
+        expectWord("OPTION");
+    }
+    if (kind != StatementKind::Grant)
+        acceptWord("CASCADE");
+    if (acceptWord("AS"))
+        parseIdentifier();
+    return kind;
+}
+
+// Permission names of one or more words (SELECT, EXECUTE, CREATE TABLE, VIEW DEFINITION, ALL
+// PRIVILEGES), each with an optional column list.
+void Parser::parsePermissionList()
+{
+    do {
+        int words = 0;
+        while (cur().kind == TokenKind::Word && !isWord("ON") && !isWord("TO") && !isWord("FROM")) {
+            advance();
+            ++words;
+        }
+        if (words == 0)
+            fail();
+        if (isOp("("))
+            parseNameList();
+    } while (acceptOp(","));
+}
+
+void Parser::parsePrincipalList()
+{
+    do {
+        if (!acceptWord("PUBLIC"))
+            parseIdentifier();
+    } while (acceptOp(","));
+}
+
+} // namespace tsql

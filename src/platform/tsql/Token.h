@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tsql {
+
+enum class TokenKind {
+    Word,           // keyword, plain identifier or #temp/##temp name
+    QuotedName,     // [bracketed]] name] or "quoted" identifier
+    Variable,       // @name
+    SystemVariable, // @@name
+    String,         // 'text'
+    NString,        // N'text'
+    Integer,        // 42
+    Decimal,        // 4.2
+    Float,          // 4.2e1
+    Money,          // $4.20
+    Binary,         // 0x2A
+    Operator,       // punctuation and operators, including compound ones (+=, <=, ::)
+    End             // end of batch; always the last token
+};
+
+// Literal constants: numbers, money, binary and strings.
+inline bool isLiteral(TokenKind kind)
+{
+    return kind == TokenKind::Integer || kind == TokenKind::Decimal || kind == TokenKind::Float ||
+           kind == TokenKind::Money || kind == TokenKind::Binary || kind == TokenKind::String ||
+           kind == TokenKind::NString;
+}
+
+// The binary arithmetic, string and bitwise operators; each also forms a compound assignment
+// with "=" (+=, -=, ...).
+inline bool isArithmeticOperator(QChar c)
+{
+    return QStringView(u"+-*/%&^|").contains(c);
+}
+
+// One token of a batch. Comments and white space are not tokens.
+struct Token
+{
+    TokenKind kind = TokenKind::End;
+    QString text;          // as written in the batch
+    QString upper;         // Word only: text in capitals, for keyword comparison
+    int offset = 0;        // position of the first character within the batch
+    int line = 1;          // line of the first character, from 1
+    bool reserved = false; // Word only: a reserved keyword of SQL Server
+
+    // The token's value: names without their brackets or quotes, strings without their quotes,
+    // with doubled closing characters undone; other tokens as written.
+    QString value() const;
+};
+
+} // namespace tsql

@@ -1,0 +1,188 @@
+#include "platform/tsql/Keywords.h"
+#include "platform/tsql/Lexer.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using tsql::Lexer;
+using tsql::Token;
+using tsql::TokenKind;
+
+namespace {
+
+struct Expected
+{
+    TokenKind kind;
+    const char *text;
+    int line;
+};
+
+struct LexCase
+{
+    const char *input;
+    std::vector<Expected> tokens; // without the End token
+};
+
+constexpr auto W = TokenKind::Word;
+constexpr auto Q = TokenKind::QuotedName;
+constexpr auto V = TokenKind::Variable;
+constexpr auto G = TokenKind::SystemVariable;
+constexpr auto S = TokenKind::String;
+constexpr auto NS = TokenKind::NString;
+constexpr auto I = TokenKind::Integer;
+constexpr auto D = TokenKind::Decimal;
+constexpr auto F = TokenKind::Float;
+constexpr auto M = TokenKind::Money;
+constexpr auto B = TokenKind::Binary;
+constexpr auto O = TokenKind::Operator;
+
+class LexerTable : public ::testing::TestWithParam<LexCase>
+{
+};
+
+TEST_P(LexerTable, ProducesTokens)
+{
+    const LexCase &c = GetParam();
+    const QString input = QString::fromUtf8(c.input);
+    Lexer lexer(input);
+    const QList<Token> tokens = lexer.tokenize();
+    EXPECT_FALSE(lexer.error().has_value());
+    ASSERT_EQ(tokens.size(), qsizetype(c.tokens.size() + 1)) << c.input;
+    for (size_t i = 0; i < c.tokens.size(); ++i) {
+        const Token &t = tokens[qsizetype(i)];
+        EXPECT_EQ(int(t.kind), int(c.tokens[i].kind)) << c.input << " token " << i;
+        EXPECT_EQ(t.text, QString::fromUtf8(c.tokens[i].text)) << c.input << " token " << i;
+        EXPECT_EQ(t.line, c.tokens[i].line) << c.input << " token " << i;
+        EXPECT_EQ(input.mid(t.offset, t.text.size()), t.text) << c.input << " token " << i;
+    }
+    EXPECT_EQ(tokens.last().kind, TokenKind::End);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, LexerTable,
+    ::testing::Values(
+        LexCase{
+            "SELECT N'it''s', 'a' FROM [my]]table]",
+            {{W, "SELECT", 1}, {NS, "N'it''s'", 1}, {O, ",", 1}, {S, "'a'", 1}, {W, "FROM", 1}, {Q, "[my]]table]", 1}}},
+        LexCase{"\"quoted \"\"id\"\"\".x", {{Q, "\"quoted \"\"id\"\"\"", 1}, {O, ".", 1}, {W, "x", 1}}},
+        LexCase{"@var @@ROWCOUNT #temp ##global $action",
+                {{V, "@var", 1}, {G, "@@ROWCOUNT", 1}, {W, "#temp", 1}, {W, "##global", 1}, {W, "$action", 1}}},
+        LexCase{"42 4.2 .5 1e3 2.5E-2 $12.50 0x0aFF 0x",
+                {{I, "42", 1},
+                 {D, "4.2", 1},
+                 {D, ".5", 1},
+                 {F, "1e3", 1},
+                 {F, "2.5E-2", 1},
+                 {M, "$12.50", 1},
+                 {B, "0x0aFF", 1},
+                 {B, "0x", 1}}},
+        LexCase{"a+=1 b-=2 c*=3 d/=4 e%=5 f&=6 g^=7 h|=8",
+                {{W, "a", 1}, {O, "+=", 1}, {I, "1", 1}, {W, "b", 1}, {O, "-=", 1}, {I, "2", 1},
+                 {W, "c", 1}, {O, "*=", 1}, {I, "3", 1}, {W, "d", 1}, {O, "/=", 1}, {I, "4", 1},
+                 {W, "e", 1}, {O, "%=", 1}, {I, "5", 1}, {W, "f", 1}, {O, "&=", 1}, {I, "6", 1},
+                 {W, "g", 1}, {O, "^=", 1}, {I, "7", 1}, {W, "h", 1}, {O, "|=", 1}, {I, "8", 1}}},
+        LexCase{"a<=b>=c<>d!=e!<f!>g=-1::~",
+                {{W, "a", 1},
+                 {O, "<=", 1},
+                 {W, "b", 1},
+                 {O, ">=", 1},
+                 {W, "c", 1},
+                 {O, "<>", 1},
+                 {W, "d", 1},
+                 {O, "!=", 1},
+                 {W, "e", 1},
+                 {O, "!<", 1},
+                 {W, "f", 1},
+                 {O, "!>", 1},
+                 {W, "g", 1},
+                 {O, "=", 1},
+                 {O, "-", 1},
+                 {I, "1", 1},
+                 {O, "::", 1},
+                 {O, "~", 1}}},
+        LexCase{"SELECT 1 -- comment 'not a string\n/* a /* nested */ still comment */ 2",
+                {{W, "SELECT", 1}, {I, "1", 1}, {I, "2", 2}}},
+        LexCase{"a\r\nb\rc\n\nd 'x\ny' e",
+                {{W, "a", 1}, {W, "b", 2}, {W, "c", 3}, {W, "d", 5}, {S, "'x\ny'", 5}, {W, "e", 6}}},
+        LexCase{"nvarchar(max) N n'x'",
+                {{W, "nvarchar", 1}, {O, "(", 1}, {W, "max", 1}, {O, ")", 1}, {W, "N", 1}, {NS, "n'x'", 1}}},
+        LexCase{"Straße ümlaut_1", {{W, "Straße", 1}, {W, "ümlaut_1", 1}}}));
+
+TEST(Lexer, MarksReservedKeywordsWhateverTheirCase)
+{
+    const QString input = QStringLiteral("select Begin nocount [select] #end end_date");
+    Lexer lexer(input);
+    const QList<Token> tokens = lexer.tokenize();
+    ASSERT_EQ(tokens.size(), 7);
+    EXPECT_TRUE(tokens[0].reserved);
+    EXPECT_EQ(tokens[0].upper, QStringLiteral("SELECT"));
+    EXPECT_TRUE(tokens[1].reserved);
+    EXPECT_FALSE(tokens[2].reserved);
+    EXPECT_FALSE(tokens[3].reserved);
+    EXPECT_FALSE(tokens[4].reserved);
+    EXPECT_FALSE(tokens[5].reserved);
+}
+
+TEST(Lexer, ValuesUndoQuoting)
+{
+    const QString input = QStringLiteral("'it''s' N'x''y' [a]]b] \"c\"\"d\" plain");
+    const QList<Token> tokens = Lexer(input).tokenize();
+    ASSERT_EQ(tokens.size(), 6);
+    EXPECT_EQ(tokens[0].value(), QStringLiteral("it's"));
+    EXPECT_EQ(tokens[1].value(), QStringLiteral("x'y"));
+    EXPECT_EQ(tokens[2].value(), QStringLiteral("a]b"));
+    EXPECT_EQ(tokens[3].value(), QStringLiteral("c\"d"));
+    EXPECT_EQ(tokens[4].value(), QStringLiteral("plain"));
+}
+
+struct LexFault
+{
+    const char *input;
+    int number;
+    int line;
+    const char *text;
+    int tokensBefore; // tokens read before the fault, End excluded
+};
+
+class LexerFaults : public ::testing::TestWithParam<LexFault>
+{
+};
+
+TEST_P(LexerFaults, ReportsAndStops)
+{
+    const LexFault &c = GetParam();
+    const QString input = QString::fromUtf8(c.input);
+    Lexer lexer(input);
+    const QList<Token> tokens = lexer.tokenize();
+    ASSERT_TRUE(lexer.error().has_value()) << c.input;
+    EXPECT_EQ(lexer.error()->number, c.number);
+    EXPECT_EQ(lexer.error()->line, c.line);
+    EXPECT_EQ(lexer.error()->text, QString::fromUtf8(c.text));
+    EXPECT_EQ(tokens.size(), c.tokensBefore + 1);
+    EXPECT_EQ(tokens.last().kind, TokenKind::End);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LexerFaults,
+    ::testing::Values(
+        LexFault{"SELECT 'abc", 105, 1, "Unclosed quotation mark after the character string 'abc'.", 1},
+        LexFault{"SELECT 1\nPRINT N'it''s\nnot closed\n", 105, 3,
+                 "Unclosed quotation mark after the character string 'it''s\nnot closed\n'.", 3},
+        LexFault{"SELECT [abc", 105, 1, "Unclosed quotation mark after the character string 'abc'.", 1},
+        LexFault{"SELECT \"abc\n", 105, 1, "Unclosed quotation mark after the character string 'abc\n'.", 1},
+        LexFault{"SELECT 1 /* open\n\n", 113, 2, "Missing end comment mark '*/'.", 2},
+        LexFault{"SELECT 1\r\nPRINT 'x\r\n", 105, 2, "Unclosed quotation mark after the character string 'x\r\n'.", 3},
+        LexFault{"/* a /* b */ c\nSELECT 1 /* x */", 113, 2, "Missing end comment mark '*/'.", 0}));
+
+} // namespace
+
+TEST(Keywords, ReservedListAndNotReservedWords)
+{
+    for (const char *word : {"ADD", "ALL", "BEGIN", "CURRENT_TIMESTAMP", "END", "IDENTITY_INSERT", "OFFSETS",
+                             "SEMANTICSIMILARITYDETAILSTABLE", "TRY_CONVERT", "WITH", "WRITETEXT"})
+        EXPECT_TRUE(tsql::isReservedKeyword(word)) << word;
+    for (const char *word : {"", "A", "ADDS", "CAST", "NOCOUNT", "THROW", "TRY", "CATCH", "OUTPUT", "RETURNS", "end",
+                             "WRITETEXT2", "OFFSET", "TRY_CAST", "MERGED"})
+        EXPECT_FALSE(tsql::isReservedKeyword(word)) << word;
+}
