@@ -1,5 +1,6 @@
 #include "platform/localdb/BatchExecutor.h"
 
+#include "platform/localdb/BodySyntax.h"
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Lexer.h"
@@ -72,18 +73,47 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
 {}
 
+void BatchExecutor::checkGrammar()
+{
+    const bool quoted = m_context.quotedIdentifier;
+    try {
+        m_tokens = Lexer::tokenize(m_batch);
+    } catch (const ServerError &) {
+        // An unclosed quote or comment counts only where the grammar holds up to it.
+        if (const auto error = checkBatchSyntax(m_batch, quoted))
+            raise(*error);
+        throw;
+    }
+    int first = 0;
+    while (first < m_tokens.size() && m_tokens[first].isSymbol(";"))
+        ++first;
+    const auto error = StatementParser(m_tokens).isModuleDefinition(first)
+                           ? checkModuleBody(m_batch, m_tokens, first, int(m_tokens.size()), quoted)
+                           : checkBatchSyntax(m_batch, quoted);
+    if (error)
+        raise(*error);
+}
+
 QList<Statement> BatchExecutor::parse()
 {
-    m_tokens = Lexer::tokenize(m_batch);
-    StatementParser parser(m_tokens);
-    const QList<Statement> statements = parser.parseBatch();
+    checkGrammar();
+    QList<Statement> statements;
     m_runnable.clear();
-    for (const Statement &s : statements) {
-        checkStatement(s);
-        m_runnable << !m_context.parseOnly;
-        // PARSEONLY acts when it is parsed, so it also governs the statements after it.
-        if (s.kind == Statement::Set)
-            runSet(s, true);
+    try {
+        statements = StatementParser(m_tokens).parseBatch();
+        for (const Statement &s : std::as_const(statements)) {
+            checkStatement(s);
+            m_runnable << !m_context.parseOnly;
+            // PARSEONLY acts when it is parsed, so it also governs the statements after it.
+            if (s.kind == Statement::Set)
+                runSet(s, true);
+        }
+    } catch (const ServerError &e) {
+        // The grammar held: a syntax complaint of the engine's own simpler readers marks a
+        // construct that the embedded server does not run.
+        if (e.message().severity == 15 && (e.message().number == 102 || e.message().number == 156))
+            raise(Messages::notSupported(e.message().line, Messages::nearWhat(e.message())));
+        throw;
     }
     return statements;
 }

@@ -22,6 +22,8 @@ public:
     void check();
 
 private:
+    // The tsql grammar first (the server's first syntax error wins), then our own tokens.
+    void checkGrammar();
     QList<Statement> parse();
     void checkStatement(const Statement &s);
     void runStatement(const Statement &s, BatchResult &result);

@@ -1,6 +1,5 @@
 #include "platform/localdb/DdlExecutor.h"
 
-#include "platform/localdb/BodySyntax.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
@@ -70,9 +69,8 @@ void DdlExecutor::check(const Statement &s)
         int i = s.first + 2;
         p.name(i);
     } else {
-        const ModuleHeader h = p.moduleHeader(s.first);
-        if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
-            raise(*error);
+        // The grammar was checked with the batch (checkModuleBody); this reads the header.
+        p.moduleHeader(s.first);
     }
 }
 
@@ -119,8 +117,6 @@ void DdlExecutor::defineModule(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
     const ModuleHeader h = p.moduleHeader(s.first);
-    if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
-        raise(*error);
     const int line = m_tokens[s.first].line;
     const int uid =
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));

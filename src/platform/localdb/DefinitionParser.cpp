@@ -128,6 +128,12 @@ void DefinitionParser::skipOptions(int &i, const char *const *allowed)
             if (!ok)
                 failAt(i);
             ++i;
+            // RETURNS NULL ON NULL INPUT, CALLED ON NULL INPUT
+            if (m_tokens[i - 1].is("RETURNS") || m_tokens[i - 1].is("CALLED")) {
+                if (m_tokens[i - 1].is("RETURNS"))
+                    expectWords(i, {"NULL"});
+                expectWords(i, {"ON", "NULL", "INPUT"});
+            }
             if (i + 1 < m_end && m_tokens[i - 1].type == Token::Word &&
                 (m_tokens[i - 1].is("EXECUTE") || m_tokens[i - 1].is("EXEC")) && m_tokens[i].is("AS"))
                 i += 2; // EXECUTE AS CALLER | SELF | OWNER | 'user'

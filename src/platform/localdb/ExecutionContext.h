@@ -48,6 +48,7 @@ public:
 
     bool noCount = false;
     bool parseOnly = false;
+    bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
 
 private:
     Instance m_instance;

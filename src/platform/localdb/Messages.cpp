@@ -46,6 +46,14 @@ bool isReservedWord(const QString &word)
     return reserved.contains(word.toUpper());
 }
 
+QString nearWhat(const ServerMessage &syntaxError)
+{
+    const QString &t = syntaxError.text;
+    const qsizetype open = t.indexOf(u'\'');
+    const qsizetype close = t.lastIndexOf(u'\'');
+    return open >= 0 && close > open ? t.mid(open + 1, close - open - 1) : t;
+}
+
 ServerMessage syntaxNear(const Token &token)
 {
     if (token.type == Token::Word && isReservedWord(token.text))

@@ -28,6 +28,8 @@ ServerMessage serverNotFound();                                               //
 ServerMessage notSupported(int line, const QString &what);                    // 40517
 
 bool isReservedWord(const QString &word);
+// The token a 102 or 156 message names ("x" of "Incorrect syntax near 'x'.").
+QString nearWhat(const ServerMessage &syntaxError);
 
 } // namespace Messages
 
