@@ -23,6 +23,22 @@ QString declaredType(const ResolvedType &type)
     return decl;
 }
 
+// A column of a user table as SQLite declares it.
+QString columnSql(const ColumnDef &c, bool identity)
+{
+    QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
+    if (identity)
+        def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+    else if (!c.nullable)
+        def += QStringLiteral(" NOT NULL");
+    if (!c.defaultValue.isEmpty())
+        def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    // Texts compare without regard to case, as under the server's default collation.
+    if (SqlTypes::isText(c.type.type->column))
+        def += QStringLiteral(" COLLATE NOCASE");
+    return def;
+}
+
 bool sameKind(const QString &a, const QString &b)
 {
     auto isFunction = [](const QString &x) {
@@ -61,7 +77,9 @@ void DdlExecutor::check(const Statement &s)
         p.nameList(i);
         return;
     }
-    if (what.is("TABLE")) {
+    if (what.is("TABLE") && s.kind == Statement::Alter) {
+        return; // read when it runs
+    } else if (what.is("TABLE")) {
         createTable(s, true);
     } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
         createIndex(s, true);
@@ -109,6 +127,8 @@ void DdlExecutor::alter(const Statement &s)
     const Token &what = DefinitionParser(m_tokens, s.end).at(s.first + 1);
     if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER"))
         defineModule(s);
+    else if (what.is("TABLE"))
+        alterTable(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
@@ -230,32 +250,80 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     QStringList defs;
     bool hasIdentity = false;
     for (const ColumnDef &c : columns) {
-        QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
         // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
-        if (c.identity && c.type.type->column == ColumnType::Int && !hasIdentity) {
-            def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
-            hasIdentity = true;
-        } else if (!c.nullable) {
-            def += QStringLiteral(" NOT NULL");
-        }
-        if (!c.defaultValue.isEmpty())
-            def += QStringLiteral(" DEFAULT ") + c.defaultValue;
-        // Texts compare without regard to case, as under the server's default collation.
-        switch (c.type.type->column) {
-        case ColumnType::Char:
-        case ColumnType::VarChar:
-        case ColumnType::NChar:
-        case ColumnType::NVarChar:
-        case ColumnType::Text:
-        case ColumnType::NText:
-            def += QStringLiteral(" COLLATE NOCASE");
-            break;
-        default:
-            break;
-        }
-        defs << def;
+        const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
+        hasIdentity = hasIdentity || identity;
+        defs << columnSql(c, identity);
     }
     m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
+    tx.commit();
+}
+
+// ALTER TABLE name ADD column [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
+void DdlExecutor::alterTable(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const Token &nameToken = p.at(i);
+    const QStringList parts = p.name(i);
+    const QString written = parts.join(u'.');
+    const auto table = m_context.catalogue().resolve(written);
+    if (!table || table->xtype != QLatin1String("U"))
+        raise(Messages::error(4902, 16, nameToken.line,
+                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                                             "have permissions.")
+                                  .arg(parts.last())));
+    const Token &action = p.at(i);
+    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table->id);
+    WriteTransaction tx(m_context.db());
+    Catalogue cat = m_context.catalogue();
+    if (action.is("ADD")) {
+        ++i;
+        for (;;) {
+            if (p.at(i).is("CONSTRAINT") || p.at(i).is("PRIMARY") || p.at(i).is("UNIQUE") || p.at(i).is("FOREIGN") ||
+                p.at(i).is("CHECK") || p.at(i).is("DEFAULT"))
+                raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT")));
+            const Token &first = p.at(i);
+            const ColumnDef c = p.column(i, 0);
+            if (c.identity)
+                raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
+            // SQLite cannot add a NOT NULL column without a value for the rows it has.
+            if (!c.nullable && c.defaultValue.isEmpty())
+                raise(Messages::notSupported(first.line,
+                                             QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
+            cat.addColumn(table->id, c);
+            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqliteTable, columnSql(c, false)));
+            if (i < s.end && m_tokens[i].isSymbol(",")) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    } else if (action.is("DROP") && i + 1 < s.end && m_tokens[i + 1].is("COLUMN")) {
+        i += 2;
+        for (;;) {
+            const Token &column = p.at(i);
+            if (!column.isName())
+                p.failAt(i);
+            if (!cat.dropColumn(table->id, column.value))
+                raise(Messages::error(4924, 16, column.line,
+                                      QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
+                                                     "exist in table '%2'.")
+                                          .arg(column.value, table->name)));
+            m_context.db().exec(
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value)));
+            ++i;
+            if (i < s.end && m_tokens[i].isSymbol(",")) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    } else {
+        raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
+    }
+    if (i < s.end)
+        p.failAt(i);
     tx.commit();
 }
 

@@ -29,6 +29,7 @@ private:
     void defineModule(const Statement &s);
     void createTable(const Statement &s, bool checkOnly);
     void createIndex(const Statement &s, bool checkOnly);
+    void alterTable(const Statement &s);
     int resolveOwner(const QStringList &parts, int line, const QString &words);
 
     ExecutionContext &m_context;

@@ -133,6 +133,14 @@ ServerMessage notSupported(int line, const QString &what)
         QStringLiteral("Keyword or statement option '%1' is not supported in this version of SQL Server.").arg(what));
 }
 
+ServerMessage loopLimit(int line, int rounds)
+{
+    return error(50000, 16, line,
+                 QStringLiteral("The embedded server stopped a WHILE loop after %1 rounds: it does not run loops "
+                                "without end.")
+                     .arg(rounds));
+}
+
 } // namespace Messages
 
 void raise(const ServerMessage &message)

@@ -67,6 +67,21 @@ const SqlType *SqlTypes::findByUserType(int xusertype)
     return nullptr;
 }
 
+bool SqlTypes::isText(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char:
+    case ColumnType::VarChar:
+    case ColumnType::NChar:
+    case ColumnType::NVarChar:
+    case ColumnType::Text:
+    case ColumnType::NText:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
 {
     ResolvedType r;

@@ -39,8 +39,7 @@ const SyntaxCase kSyntaxCases[] = {
 };
 
 // A database with one empty table T1, for a table of cases.
-template<class Case>
-class WithTable : public LocalDbFixture, public ::testing::WithParamInterface<Case>
+template <class Case> class WithTable : public LocalDbFixture, public ::testing::WithParamInterface<Case>
 {
 protected:
     void SetUp() override
