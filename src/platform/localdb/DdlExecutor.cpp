@@ -3,10 +3,14 @@
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/WriteTransaction.h"
+
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -148,7 +152,7 @@ void DdlExecutor::defineModule(const Statement &s)
         const Token &verb = m_tokens[s.first];
         text = m_batch.left(verb.start) + QStringLiteral("CREATE") + m_batch.mid(verb.end);
     }
-    QList<ColumnDef> columns;
+    QList<ColumnDef> columns = h.xtype == QLatin1String("V") ? viewColumns(h, s) : QList<ColumnDef>();
     for (ColumnDef c : h.returnColumns) {
         c.number = 0;
         columns << c;
@@ -257,6 +261,53 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     }
     m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
     tx.commit();
+}
+
+QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement &s)
+{
+    // A view's columns are known where every output column comes straight from a column of a user
+    // table (SQLite names its origin); an expression, a catalogue table or a name that does not
+    // resolve leaves the view without columns rather than with guessed ones.
+    int end = s.end;
+    while (end > h.bodyFirst && m_tokens[end - 1].isSymbol(";"))
+        --end;
+    QList<ColumnDef> columns;
+    try {
+        QueryTranslator translator(m_context, m_tokens);
+        const QueryTranslator::Query query = translator.translateSelect(h.bodyFirst, end);
+        auto statement = m_context.db().prepare(query.sql);
+        sqlite3_stmt *handle = statement.handle();
+        const int n = statement.columnCount();
+        auto lookup = m_context.db().cached(QStringLiteral(
+            "SELECT xusertype, length, xprec, xscale, isnullable FROM syscolumns WHERE id = ? AND name = ?"));
+        for (int i = 0; i < n; ++i) {
+            const char *table = sqlite3_column_table_name(handle, i);
+            const char *origin = sqlite3_column_origin_name(handle, i);
+            const QString tableName = QString::fromUtf8(table ? table : "");
+            if (!origin || !tableName.startsWith(QLatin1String("t_")))
+                return {};
+            lookup.bind(1, tableName.mid(2).toLongLong()).bind(2, QString::fromUtf8(origin));
+            if (!lookup.step())
+                return {};
+            ColumnDef c;
+            c.name = i < h.columnNames.size()       ? h.columnNames[i]
+                     : i < query.columnNames.size() ? query.columnNames[i]
+                                                    : statement.columnName(i);
+            const SqlType *type = SqlTypes::findByUserType(int(lookup.integer(0)));
+            if (c.name.isEmpty() || !type)
+                return {};
+            c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3))};
+            c.nullable = lookup.integer(4) != 0;
+            c.colid = i + 1;
+            lookup.reset();
+            columns << c;
+        }
+    } catch (const ServerError &) {
+        return {};
+    } catch (const SqliteError &) {
+        return {};
+    }
+    return columns;
 }
 
 // ALTER TABLE name ADD column [, ...] and ALTER TABLE name DROP COLUMN name [, ...].

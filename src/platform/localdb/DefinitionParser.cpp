@@ -340,6 +340,7 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         if (i < m_end && m_tokens[i].isSymbol("(")) {
             ++i;
             while (at(i).isName()) {
+                h.columnNames << at(i).value;
                 ++i;
                 if (!at(i).isSymbol(","))
                     break;
