@@ -40,6 +40,28 @@ bool isOnOffOption(const QString &u)
 }
 
 // SET options that take a value.
+// Words that begin a permission name.
+bool isPermissionWord(const QString &u)
+{
+    static const char *const words[] = {
+        "SELECT",  "INSERT",      "UPDATE",     "DELETE",    "EXECUTE",  "EXEC",         "REFERENCES",
+        "ALL",     "ALTER",       "CONTROL",    "TAKE",      "VIEW",     "CREATE",       "BACKUP",
+        "CONNECT", "IMPERSONATE", "SHOWPLAN",   "SUBSCRIBE", "UNMASK",   "AUTHENTICATE", "CHECKPOINT",
+        "RECEIVE", "SEND",        "ADMINISTER", "KILL",      "SHUTDOWN", "EXTERNAL"};
+    for (const char *word : words) {
+        if (u == QLatin1StringView(word))
+            return true;
+    }
+    return false;
+}
+
+// Permission words followed by more words of the same permission.
+bool opensLongPermission(const QString &u)
+{
+    return u == u"ALL" || u == u"ALTER" || u == u"TAKE" || u == u"VIEW" || u == u"CREATE" || u == u"BACKUP" ||
+           u == u"CONNECT" || u == u"SUBSCRIBE" || u == u"ADMINISTER" || u == u"EXTERNAL";
+}
+
 bool isValueOption(const QString &u)
 {
     return u == u"DATEFORMAT" || u == u"DATEFIRST" || u == u"LANGUAGE" || u == u"LOCK_TIMEOUT" ||
@@ -499,18 +521,20 @@ StatementKind Parser::parsePermission(StatementKind kind)
     return kind;
 }
 
-// Permission names of one or more words (SELECT, EXECUTE, CREATE TABLE, VIEW DEFINITION, ALL
-// PRIVILEGES), each with an optional column list.
+// Permission names, each with an optional column list. A permission of one word (SELECT, EXECUTE,
+// CONTROL, ...) stands alone; the words that open a longer name (CREATE TABLE, VIEW DEFINITION,
+// ALTER ANY USER, ALL PRIVILEGES, ...) take the words that follow, up to ON, TO or FROM.
 void Parser::parsePermissionList()
 {
     do {
-        int words = 0;
-        while (cur().kind == TokenKind::Word && !isWord("ON") && !isWord("TO") && !isWord("FROM")) {
-            advance();
-            ++words;
-        }
-        if (words == 0)
+        const Token &first = cur();
+        if (first.kind != TokenKind::Word || !isPermissionWord(first.upper))
             fail();
+        advance();
+        if (opensLongPermission(first.upper)) {
+            while (cur().kind == TokenKind::Word && !isWord("ON") && !isWord("TO") && !isWord("FROM"))
+                advance();
+        }
         if (isOp("("))
             parseNameList();
     } while (acceptOp(","));

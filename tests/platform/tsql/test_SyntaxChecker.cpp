@@ -159,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "CHECKPOINT RECONFIGURE WITH OVERRIDE KILL 53",
                   0, 0, kAccepted},
         BatchCase{"CREATE DEFAULT dbo.ZeroDefault AS 0", 0, 0, kAccepted},
+        BatchCase{"GRANT VIEW DEFINITION, ALTER ANY USER, TAKE OWNERSHIP, CONTROL, REFERENCES (a) ON t TO u; "
+                  "GRANT ALL PRIVILEGES ON t TO u; GRANT SHOWPLAN, CREATE FUNCTION TO u; DENY CONNECT TO guest",
+                  0, 0, kAccepted},
         BatchCase{"WITH XMLNAMESPACES ('urn:orders' AS o), c AS (SELECT 1 AS a) SELECT a AS [o:a] FROM c FOR XML PATH; "
                   "WITH XMLNAMESPACES (DEFAULT 'urn:x') SELECT 1 AS a FOR XML RAW",
                   0, 0, kAccepted},
@@ -249,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"select * from t where x = 1 and", 102, 1, "Incorrect syntax near 'and'."},
         BatchCase{"SELECT * FROM t ORDER BY", 102, 1, "Incorrect syntax near 'BY'."},
         BatchCase{"GRANT SELECT ON t", 102, 1, "Incorrect syntax near 't'."},
+        BatchCase{"GRANT SELECT current_loans TO public", 102, 1, "Incorrect syntax near 'current_loans'."},
+        BatchCase{"GRANT TABLE TO clerk", 156, 1, "Incorrect syntax near the keyword 'TABLE'."},
         BatchCase{"DECLARE @t TABLE (a int", 102, 1, "Incorrect syntax near 'int'."},
         BatchCase{"SELECT 1 ?", 102, 1, "Incorrect syntax near '?'."},
         BatchCase{"SELECT [my col] [other] [third]", 102, 1, "Incorrect syntax near 'third'."},
@@ -321,6 +326,34 @@ TEST(ParseBatch, EveryPrefixOfTheFixturesIsHandled)
         }
     }
     EXPECT_GT(prefixes, 5000);
+}
+
+// Every copy of every fixture batch with one token deleted or doubled is either accepted or
+// rejected with a line inside the text.
+TEST(ParseBatch, EveryOneTokenEditOfTheFixturesIsHandled)
+{
+    int copies = 0;
+    int rejected = 0;
+    for (const FixtureBatch &b : fixtureBatches()) {
+        const QString &text = b.batch.text;
+        const QList<tsql::Token> tokens = tsql::Lexer(text).tokenize();
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            const tsql::Token &t = tokens[i];
+            const QString deleted = text.left(t.offset) + text.mid(t.offset + t.text.size());
+            const QString doubled = text.left(t.offset) + t.text + QLatin1Char(' ') + text.mid(t.offset);
+            for (const QString &copy : {deleted, doubled}) {
+                const auto error = checkBatch(copy);
+                ++copies;
+                if (!error)
+                    continue;
+                ++rejected;
+                ASSERT_GE(error->line, 1);
+                ASSERT_LE(error->line, int(copy.count(u'\n')) + 1) << copy.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(copies, 10000);
+    EXPECT_GT(rejected, copies / 2); // most one-token edits break the grammar
 }
 
 TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
