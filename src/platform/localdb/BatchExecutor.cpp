@@ -36,16 +36,16 @@ namespace {
     if (auto m = ambiguous.match(msg); m.hasMatch())
         raise(Messages::error(209, 16, line,
                               QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
+    // The grammar checker accepted the statement, so SQLite's syntax complaint about our translation
+    // marks a construct the embedded server does not run.
     if (auto m = near.match(msg); m.hasMatch()) {
         QString word = m.captured(1);
         if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"'))
             word = word.mid(1, word.size() - 2);
-        if (Messages::isReservedWord(word))
-            raise(Messages::error(156, 15, line, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(word)));
-        raise(Messages::error(102, 15, line, QStringLiteral("Incorrect syntax near '%1'.").arg(word)));
+        raise(Messages::notSupported(line, word));
     }
     if (msg == QLatin1String("incomplete input"))
-        raise(Messages::syntaxNear(last));
+        raise(Messages::notSupported(line, last.text));
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
@@ -89,7 +89,7 @@ void BatchExecutor::checkGrammar()
 {
     const bool quoted = m_context.quotedIdentifier;
     try {
-        m_tokens = Lexer::tokenize(m_batch);
+        m_tokens = Lexer::tokenize(m_batch, quoted);
     } catch (const ServerError &) {
         // An unclosed quote or comment counts only where the grammar holds up to it.
         if (const auto error = checkBatchSyntax(m_batch, quoted))
@@ -280,8 +280,10 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             return Flow::Continue;
         case Statement::Unsupported: {
             QString what = m_tokens[s.first].text.toUpper();
-            if (s.first + 1 < s.end && m_tokens[s.first + 1].type == Token::Word)
-                what += u' ' + m_tokens[s.first + 1].text.toUpper(); // BEGIN TRANSACTION, DECLARE CURSOR ...
+            if (s.first + 1 < s.end && (m_tokens[s.first + 1].is("TRAN") || m_tokens[s.first + 1].is("TRANSACTION")))
+                what += QStringLiteral(" TRANSACTION");
+            else if (what == QLatin1String("WITH"))
+                what += QStringLiteral(" (common table expression)");
             raise(Messages::notSupported(line, what));
         }
         }

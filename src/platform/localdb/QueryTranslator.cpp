@@ -4,6 +4,7 @@
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/Variables.h"
@@ -241,6 +242,44 @@ QString QueryTranslator::tableReference(int &i, int to)
     return result;
 }
 
+QString QueryTranslator::convert(int &i, int to)
+{
+    // CONVERT(type, expression) reads as CAST(expression AS type); a style argument is not run.
+    const Token &word = m_tokens[i];
+    int k = i + 2;
+    if (k >= to || !m_tokens[k].isName())
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const SqlType *type = SqlTypes::find(m_tokens[k].value);
+    if (!type)
+        raise(Messages::error(243, 16, word.line,
+                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value)));
+    QString typeSql = QString::fromLatin1(type->name);
+    ++k;
+    if (k + 2 < to && m_tokens[k].isSymbol("(") && m_tokens[k + 2].isSymbol(")") &&
+        (m_tokens[k + 1].type == Token::Number || m_tokens[k + 1].is("MAX"))) {
+        if (m_tokens[k + 1].type == Token::Number)
+            typeSql += u'(' + m_tokens[k + 1].text + u')';
+        k += 3;
+    }
+    if (k >= to || !m_tokens[k].isSymbol(","))
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const int from = k + 1;
+    int depth = 0;
+    int end = from;
+    for (; end < to; ++end) {
+        if (m_tokens[end].isSymbol("("))
+            ++depth;
+        else if (m_tokens[end].isSymbol(")") && depth-- == 0)
+            break;
+        else if (depth == 0 && m_tokens[end].isSymbol(","))
+            raise(Messages::notSupported(word.line, QStringLiteral("CONVERT with a style")));
+    }
+    if (end >= to)
+        raise(Messages::syntaxNear(m_tokens[to - 1]));
+    i = end + 1;
+    return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+}
+
 QString QueryTranslator::itemName(int from, int to, int *exprEnd)
 {
     *exprEnd = to;
@@ -340,10 +379,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 ++i;
             }
             if (i < to && m_tokens[i].is("TOP")) {
-                if (!(outerSelect && depth == 0) || i + 1 >= to || m_tokens[i + 1].type != Token::Number)
+                // TOP n or TOP (n), n a whole number or a variable; PERCENT and WITH TIES are not run.
+                const bool parenthesised = i + 3 < to && m_tokens[i + 1].isSymbol("(") && m_tokens[i + 3].isSymbol(")");
+                const Token &count = m_tokens[qMin(i + (parenthesised ? 2 : 1), to - 1)];
+                const int next = i + (parenthesised ? 4 : 2);
+                const bool whole = count.type == Token::Number && !count.text.contains(u'.');
+                if (!(outerSelect && depth == 0) || !(whole || count.type == Token::Variable) ||
+                    (next < to && (m_tokens[next].is("PERCENT") || m_tokens[next].is("WITH"))))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
-                limit = QStringLiteral(" LIMIT ") + m_tokens[i + 1].text;
-                i += 2;
+                limit = QStringLiteral(" LIMIT ") + (whole ? count.text : variable(count));
+                i = next;
             }
             if (outerSelect && depth == 0 && query) {
                 int end = i;
@@ -432,6 +477,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
+        if (t.is("CONVERT") && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
+            out << convert(i, to);
+            continue;
+        }
         if (t.type == Token::Word && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
             out << functionName(t.text);
             ++i;
@@ -446,7 +495,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             }
         }
         QStringList parts;
-        qualifiedName(i, to, &parts);
+        const QString written = qualifiedName(i, to, &parts);
+        if (parts.size() > 1 && i < to && m_tokens[i].isSymbol("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("call of the user-defined function ") + written));
         QStringList quoted;
         for (const QString &p : parts)
             quoted << sqliteIdentifier(p);

@@ -60,6 +60,7 @@ private:
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
     QString parameter(const QVariant &value);
+    QString convert(int &i, int to);
     QString variable(const Token &t);
     bool isTextOperand(int i) const;
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings);

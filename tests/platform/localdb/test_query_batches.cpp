@@ -149,6 +149,45 @@ const QueryCase kQueryCases[] = {
      40517,
      1,
      "Keyword or statement option 'DECLARE of a TABLE variable' is not supported in this version of SQL Server."},
+    {"CONVERT without a style",
+     "SELECT CONVERT(varchar(10), 12345) AS c, CONVERT(int, '42') + 1 AS n",
+     {"cols c,n", "row 12345,43"}},
+    {"CONVERT with a style is not run",
+     "SELECT CONVERT(varchar(10), GETDATE(), 120)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'CONVERT with a style' is not supported in this version of SQL Server."},
+    {"TOP in parentheses and from a variable",
+     "INSERT INTO Orders (customer) VALUES ('c'), ('a'), ('b')\nDECLARE @n int = 2\nSELECT TOP (1) customer FROM "
+     "Orders ORDER BY customer\nSELECT TOP (@n) customer FROM Orders ORDER BY customer DESC",
+     {"(3 rows)", "cols customer", "row a", "cols customer", "row c", "row b"}},
+    {"user-defined functions are not run",
+     "SELECT dbo.fx(1)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'call of the user-defined function dbo.fx' is not supported in this version of SQL "
+     "Server."},
+    {"SELECT INTO is not run",
+     "SELECT * INTO Copy FROM Orders",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'INTO' is not supported in this version of SQL Server."},
+    {"common table expressions are not run",
+     "WITH c AS (SELECT id FROM Orders) SELECT * FROM c",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'WITH (common table expression)' is not supported in this version of SQL Server."},
+    {"message numbers need sp_addmessage",
+     "RAISERROR(50001, 16, 1)",
+     {},
+     18054,
+     1,
+     "Error 50001, severity 16, state 1 was raised, but no message with that error number was found in sys.messages. "
+     "If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -280,3 +319,12 @@ TEST_P(ExecBatches, UserProceduresRunTheirBody)
 
 INSTANTIATE_TEST_SUITE_P(Batches, ExecBatches, ::testing::ValuesIn(kExecCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, QuotedIdentifierOffMakesDoubleQuotesTexts)
+{
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"abc\"")).number, 207);
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT \"abc\" + 'd'"))), (QList<QStringList>{{"abcd"}}));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"abc\"")).number, 207);
+}
