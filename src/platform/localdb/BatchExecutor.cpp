@@ -629,9 +629,9 @@ void BatchExecutor::runDeclare(const Statement &s)
             }
             m_variables->assign(name.text, evaluate(i + 1, end), name.line);
             i = end;
-        } else if (m_variables->find(name.text)) {
-            m_variables->assign(name.text, QVariant(), name.line); // a DECLARE run again starts at NULL
         }
+        // A DECLARE without a value that runs again (in a loop) leaves the variable as it is: it
+        // declares, it does not assign.
         if (i < s.end && m_tokens[i].isSymbol(",")) {
             ++i;
             continue;

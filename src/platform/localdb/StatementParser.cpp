@@ -22,6 +22,22 @@ bool isStatementKeyword(const Token &t)
     return false;
 }
 
+// Statements of T-SQL that the embedded server does not run and that are not in the list above
+// (they cannot end another statement): at the start of a batch they are no procedure call.
+bool isOtherStatementWord(const Token &t)
+{
+    if (t.type != Token::Word)
+        return false;
+    static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
+                                        "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
+                                        "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
+    for (const char *w : words) {
+        if (t.is(w))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool StatementParser::isModuleDefinition(int i, QString *what) const
@@ -258,6 +274,8 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = s.end;
         return s;
     } else if (isStatementKeyword(t))
+        s.kind = Statement::Unsupported;
+    else if (isOtherStatementWord(t))
         s.kind = Statement::Unsupported;
     else if (firstInBatch && t.isName()) {
         s.kind = Statement::Exec;

@@ -188,6 +188,16 @@ const QueryCase kQueryCases[] = {
      1,
      "Error 50001, severity 16, state 1 was raised, but no message with that error number was found in sys.messages. "
      "If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
+    {"a DECLARE run again keeps the value",
+     "DECLARE @i int = 0\nWHILE @i < 3\nBEGIN\n  DECLARE @sum int\n  SET @sum = ISNULL(@sum, 0) + 10\n  SET @i += "
+     "1\nEND\nPRINT @sum",
+     {"msg 0/0: 30"}},
+    {"THROW first in the batch is no procedure call",
+     "THROW 50001, 'stop', 1",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'THROW' is not supported in this version of SQL Server."},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
