@@ -46,6 +46,16 @@ namespace {
     }
     if (msg == QLatin1String("incomplete input"))
         raise(Messages::notSupported(line, last.text));
+    static const QRegularExpression token(QStringLiteral("^unrecognized token: \"(.*)\"$"));
+    if (auto m = token.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, m.captured(1)));
+    static const QRegularExpression collation(QStringLiteral("^no such collation sequence: (.+)$"));
+    if (auto m = collation.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, QStringLiteral("COLLATE ") + m.captured(1)));
+    static const QRegularExpression arguments(
+        QStringLiteral("^wrong number of arguments to function (?:kv_)?(\\w+)\\(\\)$"));
+    if (auto m = arguments.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, m.captured(1).toUpper() + QStringLiteral(" with these arguments")));
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
@@ -289,6 +299,13 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         }
     } catch (const SqliteError &e) {
         raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1]);
+    } catch (const ServerError &e) {
+        // A statement of its own (not one holding others, nor an EXEC, whose batches and bodies
+        // answer for themselves) that our readers cannot follow.
+        if (s.kind == Statement::If || s.kind == Statement::While || s.kind == Statement::Block ||
+            s.kind == Statement::Exec)
+            throw;
+        raiseAsUnsupported(e);
     }
     return Flow::Next;
 }
@@ -365,7 +382,12 @@ QVariant BatchExecutor::evaluate(int from, int to)
 bool BatchExecutor::evaluateCondition(const Statement &s)
 {
     QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QString condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+    QString condition;
+    try {
+        condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+    } catch (const ServerError &e) {
+        raiseAsUnsupported(e);
+    }
     return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END"), translator)
                .toInt() == 1;
 }

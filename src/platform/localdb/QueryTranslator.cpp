@@ -239,6 +239,17 @@ QString QueryTranslator::tableReference(int &i, int to)
     } else if (!defaultAlias.isEmpty()) {
         result += QStringLiteral(" AS ") + defaultAlias;
     }
+    // Table hints, WITH (NOLOCK, INDEX(x)), change no result here.
+    if (i + 1 < to && m_tokens[i].is("WITH") && m_tokens[i + 1].isSymbol("(")) {
+        int depth = 0;
+        for (++i; i < to; ++i) {
+            if (m_tokens[i].isSymbol("("))
+                ++depth;
+            else if (m_tokens[i].isSymbol(")") && --depth == 0)
+                break;
+        }
+        ++i;
+    }
     return result;
 }
 

@@ -198,6 +198,17 @@ const QueryCase kQueryCases[] = {
      40517,
      1,
      "Keyword or statement option 'THROW' is not supported in this version of SQL Server."},
+    {"CASE ... ELSE at the top of a statement",
+     "INSERT INTO Orders (customer, total) VALUES ('a', 5)\nSELECT CASE WHEN total > 3 THEN 'big' ELSE 'small' END AS "
+     "size FROM Orders WITH (NOLOCK)\nSELECT 1 AS one",
+     {"(1 rows)", "cols size", "row big", "cols one", "row 1"}},
+    {"DROP TABLE IF EXISTS",
+     "DROP TABLE IF EXISTS Nothing, Orders\nSELECT OBJECT_ID('Orders', 'U') AS id",
+     {"cols id", "row NULL"}},
+    {"OBJECT_ID with a type",
+     "SELECT OBJECT_ID(N'dbo.Orders', N'U') - OBJECT_ID(N'dbo.Orders') AS same, "
+     "OBJECT_ID(N'dbo.Orders', N'P') AS other",
+     {"cols same,other", "row 0,NULL"}},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
