@@ -56,6 +56,8 @@ namespace {
         QStringLiteral("^wrong number of arguments to function (?:kv_)?(\\w+)\\(\\)$"));
     if (auto m = arguments.match(msg); m.hasMatch())
         raise(Messages::notSupported(line, m.captured(1).toUpper() + QStringLiteral(" with these arguments")));
+    if (msg.startsWith(QLatin1String("cannot ATTACH database within transaction")))
+        raise(Messages::notSupported(line, QStringLiteral("another database's tables inside a transaction")));
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
@@ -151,9 +153,51 @@ BatchResult BatchExecutor::run()
                 break;
         }
     } catch (const ServerError &e) {
+        if (m_context.xactAbort)
+            abortTransaction();
         throw ServerError(e.message(), result);
     }
     return result;
+}
+
+void BatchExecutor::abortTransaction()
+{
+    if (m_context.tranCount == 0)
+        return;
+    m_context.tranCount = 0;
+    try {
+        m_context.db().exec(QStringLiteral("ROLLBACK"));
+    } catch (const SqliteError &) {
+        // SQLite already ended it.
+    }
+}
+
+void BatchExecutor::runTransaction(const Statement &s)
+{
+    // The user's transaction is one SQLite transaction; the statements inside it are savepoints
+    // (WriteTransaction). Nested BEGINs only count, as on the server; a name is not checked.
+    const Token &verb = m_tokens[s.first];
+    const int line = verb.line;
+    if (verb.is("BEGIN")) {
+        if (m_context.tranCount == 0)
+            m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+        ++m_context.tranCount;
+        return;
+    }
+    if (verb.is("COMMIT")) {
+        if (m_context.tranCount == 0)
+            raise(Messages::error(3902, 16, line,
+                                  QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
+                                                 "TRANSACTION.")));
+        if (--m_context.tranCount == 0)
+            m_context.db().exec(QStringLiteral("COMMIT"));
+        return;
+    }
+    if (m_context.tranCount == 0)
+        raise(Messages::error(3903, 16, line,
+                              QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
+                                             "TRANSACTION.")));
+    abortTransaction();
 }
 
 int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
@@ -284,6 +328,9 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         case Statement::Return:
             runReturn(s);
             return Flow::Return;
+        case Statement::Transaction:
+            runTransaction(s);
+            break;
         case Statement::Break:
             return Flow::Break;
         case Statement::Continue:
@@ -585,6 +632,8 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
     m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
+    else if (upper == QLatin1String("XACT_ABORT"))
+        m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("QUOTED_IDENTIFIER"))
         m_context.quotedIdentifier = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
@@ -725,6 +774,9 @@ void BatchExecutor::runReturn(const Statement &s)
 void BatchExecutor::runUse(const Statement &s, BatchResult &result)
 {
     const Token &name = m_tokens[s.first + 1];
+    // Another database is another SQLite file: the open transaction could not follow.
+    if (m_context.tranCount > 0)
+        raise(Messages::notSupported(name.line, QStringLiteral("USE inside a transaction")));
     m_context.useDatabase(name.value, name.line);
     m_context.rowCount = 0;
     addMessage(result,

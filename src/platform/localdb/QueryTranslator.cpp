@@ -90,8 +90,10 @@ QString QueryTranslator::variable(const Token &t)
     const QString upper = t.text.toUpper();
     if (upper == QLatin1String("@@ROWCOUNT"))
         return parameter(m_context.rowCount);
-    if (upper == QLatin1String("@@ERROR") || upper == QLatin1String("@@TRANCOUNT"))
+    if (upper == QLatin1String("@@ERROR"))
         return parameter(qint64(0));
+    if (upper == QLatin1String("@@TRANCOUNT"))
+        return parameter(qint64(m_context.tranCount));
     if (upper == QLatin1String("@@NESTLEVEL"))
         return parameter(qint64(m_context.nestLevel));
     if (t.text.startsWith(QLatin1String("@@")))

@@ -271,6 +271,9 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Print;
     else if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("TRUNCATE"))
         s.kind = Statement::Dml;
+    else if ((t.is("BEGIN") && i + 1 < to && (m_tokens[i + 1].is("TRAN") || m_tokens[i + 1].is("TRANSACTION"))) ||
+             t.is("COMMIT") || t.is("ROLLBACK"))
+        s.kind = Statement::Transaction;
     else if (t.is("DECLARE"))
         s.kind = Statement::Declare;
     else if (t.is("RAISERROR"))

@@ -68,7 +68,8 @@ void expectOutcome(localdb::Session &session, const QueryCase &c)
 
 const QueryCase kQueryCases[] = {
     {"several result sets and counts in order",
-     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER BY "
+     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
+     "BY "
      "customer\r\nUPDATE Orders SET total = total * 2\r\nSELECT SUM(total) AS total FROM Orders",
      {"(2 rows)", "cols customer", "row Ann", "row Bob", "(2 rows)", "cols total", "row 60"}},
     {"query window's first line",
@@ -76,7 +77,8 @@ const QueryCase kQueryCases[] = {
      {"cols ", "row 1", "cols n", "row 0"}},
     {"NOCOUNT hides row counts", "SET NOCOUNT ON\nINSERT INTO Orders (customer) VALUES ('x')\nDELETE FROM Orders", {}},
     {"variables, loop, BREAK and CONTINUE",
-     "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF @i "
+     "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF "
+     "@i "
      "= 6 BREAK\n  SET @s = @s + CAST(@i AS nvarchar(10))\nEND\nSELECT @i AS i, @s AS s",
      {"cols i,s", "row 6,1245"}},
     {"SELECT assigns the last row",
@@ -119,7 +121,8 @@ const QueryCase kQueryCases[] = {
      {},
      134,
      2,
-     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or stored "
+     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or "
+     "stored "
      "procedure."},
     {"text that is no number",
      "DECLARE @a int\nSET @a = 'x1'",
@@ -134,15 +137,43 @@ const QueryCase kQueryCases[] = {
      2,
      "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations."},
     {"ALTER TABLE adds and drops columns",
-     "ALTER TABLE Orders ADD note nvarchar(10) NULL, qty int NOT NULL DEFAULT 1\nINSERT INTO Orders (customer, note) "
+     "ALTER TABLE Orders ADD note nvarchar(10) NULL, qty int NOT NULL DEFAULT 1\nINSERT INTO Orders (customer, "
+     "note) "
      "VALUES ('a', 'n')\nALTER TABLE Orders DROP COLUMN total\nSELECT * FROM Orders",
      {"(1 rows)", "cols id,customer,note,qty", "row 1,a,n,1"}},
-    {"transactions are not run",
-     "BEGIN TRANSACTION\nPRINT 1",
+    {"a transaction rolled back leaves nothing",
+     "BEGIN TRAN\nINSERT INTO Orders (customer) VALUES ('a')\nSELECT @@TRANCOUNT AS n\nROLLBACK\nSELECT COUNT(*) "
+     "AS "
+     "c, @@TRANCOUNT AS n FROM Orders",
+     {"(1 rows)", "cols n", "row 1", "cols c,n", "row 0,0"}},
+    {"nested BEGIN and COMMIT count",
+     "BEGIN TRANSACTION\nBEGIN TRAN inner_work\nINSERT INTO Orders (customer) VALUES ('a')\nCOMMIT\nSELECT "
+     "@@TRANCOUNT AS n\nCOMMIT TRANSACTION\nSELECT COUNT(*) AS c, @@TRANCOUNT AS n FROM Orders",
+     {"(1 rows)", "cols n", "row 1", "cols c,n", "row 1,0"}},
+    {"COMMIT without BEGIN",
+     "PRINT 1\nCOMMIT",
+     {"msg 0/0: 1"},
+     3902,
+     2,
+     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"ROLLBACK without BEGIN",
+     "ROLLBACK TRANSACTION",
+     {},
+     3903,
+     1,
+     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"USE inside a transaction",
+     "BEGIN TRAN\nUSE master",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'USE inside a transaction' is not supported in this version of SQL Server."},
+    {"savepoints are not run",
+     "SAVE TRANSACTION here",
      {},
      40517,
      1,
-     "Keyword or statement option 'BEGIN TRANSACTION' is not supported in this version of SQL Server."},
+     "Keyword or statement option 'SAVE TRANSACTION' is not supported in this version of SQL Server."},
     {"table variables are not run",
      "DECLARE @t TABLE (a int)",
      {},
@@ -348,4 +379,27 @@ TEST_F(LocalDbFixture, QuotedIdentifierOffMakesDoubleQuotesTexts)
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT \"abc\" + 'd'"))), (QList<QStringList>{{"abcd"}}));
     run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
     EXPECT_EQ(fail(QStringLiteral("SELECT \"abc\"")).number, 207);
+}
+
+TEST_F(LocalDbFixture, FailingStatementInsideATransactionUndoesOnlyItself)
+{
+    run(QStringLiteral("CREATE TABLE T (a int NOT NULL)"));
+    EXPECT_EQ(fail(QStringLiteral("BEGIN TRAN\nINSERT INTO T VALUES (1)\nINSERT INTO T VALUES (NULL)")).number, 515);
+    // The transaction stays open with the first row; another session waits for it, so it is not
+    // asked here.
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "1"}}));
+    run(QStringLiteral("COMMIT"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
+
+    // With XACT_ABORT the error rolls the whole transaction back.
+    EXPECT_EQ(fail(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO T VALUES (2)\nINSERT INTO T VALUES "
+                                  "(NULL)"))
+                  .number,
+              515);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
+
+    // A transaction left open ends with its session, undone.
+    run(QStringLiteral("BEGIN TRAN\nINSERT INTO T VALUES (3)"));
+    m_session = openTrusted();
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
 }
