@@ -349,6 +349,14 @@ const QueryCase kExecCases[] = {
      "Keyword or statement option 'TRY' is not supported in this version of SQL Server.",
      "usp_Try"},
     {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
+    {"positional after named",
+     "EXEC usp_Add @a = 1, 2",
+     {},
+     119,
+     1,
+     "Must pass parameter number 2 and subsequent parameters as '@name = value'. After the form '@name = value' has "
+     "been used, all subsequent parameters must be passed in the form '@name = value'."},
+    {"parameter given twice", "EXEC usp_Add 1, @a = 2", {}, 8143, 1, "Parameter '@a' was supplied multiple times."},
 };
 
 class ExecBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
