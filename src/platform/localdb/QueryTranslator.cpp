@@ -66,23 +66,23 @@ QString niladic(const QString &word)
 } // namespace
 
 QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, const Variables *variables)
-    : m_context(context), m_tokens(tokens), m_variables(variables), m_bindings(&m_ownBindings)
+    : m_context(context), m_tokens(tokens), m_variables(variables), m_shared(&m_ownShared)
 {}
 
-QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings)
-    : m_context(context), m_tokens(tokens), m_bindings(bindings)
+QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared)
+    : m_context(context), m_tokens(tokens), m_shared(shared)
 {}
 
 void QueryTranslator::bindTo(SqliteStatement &statement) const
 {
-    for (int i = 0; i < m_bindings->size(); ++i)
-        statement.bind(i + 1, m_bindings->at(i));
+    for (int i = 0; i < m_shared->bindings.size(); ++i)
+        statement.bind(i + 1, m_shared->bindings.at(i));
 }
 
 QString QueryTranslator::parameter(const QVariant &value)
 {
-    m_bindings->append(value);
-    return QStringLiteral("?%1").arg(m_bindings->size());
+    m_shared->bindings.append(value);
+    return QStringLiteral("?%1").arg(m_shared->bindings.size());
 }
 
 QString QueryTranslator::variable(const Token &t)
@@ -151,7 +151,7 @@ QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
     return parts->join(u'.');
 }
 
-QString QueryTranslator::viewQuery(qint64 id)
+QString QueryTranslator::viewQuery(qint64 id, int line)
 {
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
@@ -163,7 +163,19 @@ QString QueryTranslator::viewQuery(qint64 id)
     int end = int(tokens.size());
     while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
         --end;
-    return QueryTranslator(m_context, tokens, m_bindings).translateSelect(header.bodyFirst, end).sql;
+    if (m_shared->views.isEmpty())
+        m_shared->line = line;
+    if (m_shared->views.contains(id)) {
+        const auto view = m_context.catalogue().findObject(id);
+        raise(Messages::error(4429, 16, m_shared->line,
+                              QStringLiteral("View or function '%1' contains a self-reference. Views or functions "
+                                             "cannot reference themselves directly or indirectly.")
+                                  .arg(view ? view->name : QString::number(id))));
+    }
+    m_shared->views.append(id);
+    const QString sql = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end).sql;
+    m_shared->views.removeLast();
+    return sql;
 }
 
 QString QueryTranslator::userTable(int &i, int to)
@@ -222,7 +234,7 @@ QString QueryTranslator::tableReference(int &i, int to)
             if (xtype == QLatin1String("U")) {
                 result = *schema + QStringLiteral(".t_%1").arg(id);
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
-                result = u'(' + viewQuery(id) + u')';
+                result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
             } else {
                 raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "

@@ -411,3 +411,16 @@ TEST_F(LocalDbFixture, FailingStatementInsideATransactionUndoesOnlyItself)
     m_session = openTrusted();
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
 }
+
+TEST_F(LocalDbFixture, ViewsThatReadThemselvesAreRefused)
+{
+    run(QStringLiteral("CREATE TABLE T (a int)"));
+    run(QStringLiteral("CREATE VIEW v1 AS SELECT a FROM T"));
+    run(QStringLiteral("CREATE VIEW v2 AS SELECT a FROM v1"));
+    run(QStringLiteral("ALTER VIEW v1 AS SELECT a FROM v2"));
+    const ServerMessage m = fail(QStringLiteral("PRINT 1\nSELECT * FROM v2"));
+    EXPECT_EQ(m.number, 4429);
+    EXPECT_EQ(m.line, 2);
+    EXPECT_EQ(m.text, QStringLiteral("View or function 'v2' contains a self-reference. Views or functions cannot "
+                                     "reference themselves directly or indirectly."));
+}
