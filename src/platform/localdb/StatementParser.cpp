@@ -22,6 +22,22 @@ bool isStatementKeyword(const Token &t)
     return false;
 }
 
+// Statements of T-SQL that the embedded server does not run and that are not in the list above
+// (they cannot end another statement): at the start of a batch they are no procedure call.
+bool isOtherStatementWord(const Token &t)
+{
+    if (t.type != Token::Word)
+        return false;
+    static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
+                                        "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
+                                        "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
+    for (const char *w : words) {
+        if (t.is(w))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool StatementParser::isModuleDefinition(int i, QString *what) const
@@ -47,8 +63,13 @@ bool StatementParser::isModuleDefinition(int i, QString *what) const
 
 QList<Statement> StatementParser::parseBatch()
 {
+    return parseBody(0);
+}
+
+QList<Statement> StatementParser::parseBody(int from)
+{
     QList<Statement> statements;
-    int i = 0;
+    int i = from;
     const int to = int(m_tokens.size());
     while (i < to) {
         if (m_tokens[i].isSymbol(";")) {
@@ -58,14 +79,22 @@ QList<Statement> StatementParser::parseBatch()
         QString what;
         if (!statements.isEmpty() && isModuleDefinition(i, &what))
             raise(Messages::mustBeFirstInBatch(m_tokens[i].line, what));
-        statements << parseStatement(i, to, statements.isEmpty());
+        statements << parseStatement(i, to, statements.isEmpty() && from == 0);
     }
     return statements;
 }
 
 bool StatementParser::startsStatement(int i) const
 {
-    return i < m_tokens.size() && isStatementKeyword(m_tokens[i]);
+    if (i >= m_tokens.size() || !isStatementKeyword(m_tokens[i]))
+        return false;
+    // WITH begins a statement only as a common table expression ("WITH name AS (", "WITH name (a,
+    // b) AS (", "WITH XMLNAMESPACES ("); elsewhere it brings options and hints: WITH (NOLOCK),
+    // WITH TIES, WITH ROLLUP, WITH CHECK, WITH VALUES, WITH RECOMPILE ...
+    if (m_tokens[i].is("WITH"))
+        return i + 2 < m_tokens.size() && m_tokens[i + 1].isName() && !m_tokens[i + 1].is("CHECK") &&
+               !m_tokens[i + 1].is("NOCHECK") && (m_tokens[i + 2].is("AS") || m_tokens[i + 2].isSymbol("("));
+    return true;
 }
 
 int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
@@ -74,6 +103,7 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
     int caseDepth = 0;
     bool ownSet = kind == Statement::Dml && m_tokens[i].is("UPDATE");
     bool ownSelect = kind == Statement::Dml && m_tokens[i].is("INSERT");
+    bool ownWith = kind == Statement::Raiserror; // RAISERROR (...) WITH NOWAIT
     for (int k = i + 1; k < to; ++k) {
         const Token &t = m_tokens[k];
         if (t.isSymbol("(")) {
@@ -92,19 +122,33 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 --caseDepth;
                 continue;
             }
+            if (t.is("ELSE") && caseDepth > 0)
+                continue; // CASE ... ELSE ... END
+            if (kind == Statement::Drop && k == i + 2 && t.is("IF") && k + 1 < to && m_tokens[k + 1].is("EXISTS"))
+                continue; // DROP TABLE IF EXISTS t
             if (t.is("SET") && ownSet) {
                 ownSet = false;
                 continue;
             }
+            if (t.is("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
+                ownSelect = false;
             if (t.is("SELECT") && ownSelect) {
                 ownSelect = false;
+                continue;
+            }
+            // ALTER TABLE t DROP COLUMN c, ALTER TABLE t ALTER COLUMN c ...: no new statement.
+            if (kind == Statement::Alter && k + 1 < to && (t.is("DROP") || t.is("ALTER")) &&
+                (m_tokens[k + 1].is("COLUMN") || m_tokens[k + 1].is("CONSTRAINT")))
+                continue;
+            if (t.is("WITH") && ownWith) {
+                ownWith = false;
                 continue;
             }
             if (t.is("SELECT") && k > 0 &&
                 (m_tokens[k - 1].is("UNION") || m_tokens[k - 1].is("ALL") || m_tokens[k - 1].is("EXCEPT") ||
                  m_tokens[k - 1].is("INTERSECT")))
                 continue;
-            if (isStatementKeyword(t))
+            if (startsStatement(k))
                 return k;
         }
     }
@@ -133,11 +177,35 @@ int StatementParser::permissionEnd(int i, int to) const
         }
         break;
     }
-    while (k < to && !m_tokens[k].isSymbol(";") && !startsStatement(k))
-        ++k;
-    if (k + 2 < to && m_tokens[k].is("WITH") && m_tokens[k + 1].is("GRANT"))
-        k += 3;
+    while (k < to && !m_tokens[k].isSymbol(";") && !startsStatement(k)) {
+        if (k + 2 < to && m_tokens[k].is("WITH") && m_tokens[k + 1].is("GRANT"))
+            k += 3; // WITH GRANT OPTION
+        else
+            ++k;
+    }
     return k;
+}
+
+void StatementParser::parseCondition(Statement &s, int &k, int to)
+{
+    const int first = k;
+    int depth = 0;
+    while (k < to) {
+        if (m_tokens[k].isSymbol("("))
+            ++depth;
+        else if (m_tokens[k].isSymbol(")"))
+            --depth;
+        else if (depth == 0 && startsStatement(k))
+            break;
+        ++k;
+    }
+    if (k >= to || k == first)
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    s.conditionEnd = k;
+    QString what;
+    if (isModuleDefinition(k, &what))
+        raise(Messages::mustBeFirstInBatch(m_tokens[k].line, what));
+    s.children << parseStatement(k, to, false);
 }
 
 Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
@@ -151,33 +219,19 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = to;
         return s;
     }
-    if (t.is("IF")) {
-        s.kind = Statement::If;
+    if (t.is("IF") || t.is("WHILE")) {
+        s.kind = t.is("IF") ? Statement::If : Statement::While;
         int k = i + 1;
-        int depth = 0;
-        while (k < to) {
-            if (m_tokens[k].isSymbol("("))
-                ++depth;
-            else if (m_tokens[k].isSymbol(")"))
-                --depth;
-            else if (depth == 0 && startsStatement(k))
-                break;
-            ++k;
-        }
-        if (k >= to || k == i + 1)
-            raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
-        s.conditionEnd = k;
-        QString what;
-        if (isModuleDefinition(k, &what))
-            raise(Messages::mustBeFirstInBatch(m_tokens[k].line, what));
-        s.children << parseStatement(k, to, false);
-        while (k < to && m_tokens[k].isSymbol(";"))
-            ++k;
-        if (k < to && m_tokens[k].is("ELSE")) {
-            ++k;
-            if (k >= to)
-                raise(Messages::syntaxNear(m_tokens[to - 1]));
-            s.children << parseStatement(k, to, false);
+        parseCondition(s, k, to);
+        if (s.kind == Statement::If) {
+            while (k < to && m_tokens[k].isSymbol(";"))
+                ++k;
+            if (k < to && m_tokens[k].is("ELSE")) {
+                ++k;
+                if (k >= to)
+                    raise(Messages::syntaxNear(m_tokens[to - 1]));
+                s.children << parseStatement(k, to, false);
+            }
         }
         s.end = k;
         i = k;
@@ -217,12 +271,27 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Print;
     else if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("TRUNCATE"))
         s.kind = Statement::Dml;
+    else if ((t.is("BEGIN") && i + 1 < to && (m_tokens[i + 1].is("TRAN") || m_tokens[i + 1].is("TRANSACTION"))) ||
+             t.is("COMMIT") || t.is("ROLLBACK"))
+        s.kind = Statement::Transaction;
+    else if (t.is("DECLARE"))
+        s.kind = Statement::Declare;
+    else if (t.is("RAISERROR"))
+        s.kind = Statement::Raiserror;
+    else if (t.is("RETURN"))
+        s.kind = Statement::Return;
+    else if (t.is("BREAK"))
+        s.kind = Statement::Break;
+    else if (t.is("CONTINUE"))
+        s.kind = Statement::Continue;
     else if (t.is("GRANT") || t.is("DENY") || t.is("REVOKE")) {
         s.kind = Statement::Permission;
         s.end = permissionEnd(i, to);
         i = s.end;
         return s;
     } else if (isStatementKeyword(t))
+        s.kind = Statement::Unsupported;
+    else if (isOtherStatementWord(t))
         s.kind = Statement::Unsupported;
     else if (firstInBatch && t.isName()) {
         s.kind = Statement::Exec;
