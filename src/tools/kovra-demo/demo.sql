@@ -21,7 +21,7 @@ CREATE TABLE dbo.Orders (
 GO
 CREATE TABLE dbo.OrderLines (
     OrderId int NOT NULL,
-    LineNo int NOT NULL,
+    LineNumber int NOT NULL,
     ProductId int NOT NULL,
     Quantity int NOT NULL
 )
