@@ -1,11 +1,15 @@
 #include "platform/localdb/BatchExecutor.h"
 
+#include "platform/localdb/BodySyntax.h"
 #include "platform/localdb/DdlExecutor.h"
+#include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/ProcedureCall.h"
 #include "platform/localdb/QueryResult.h"
 #include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/RaiserrorText.h"
 #include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
@@ -59,6 +63,15 @@ namespace {
     raise(Messages::error(50000, 16, line, msg));
 }
 
+// Past the grammar check, a syntax complaint of the engine's own simpler readers marks a construct
+// that the embedded server does not run: it is reported as such. Other errors pass unchanged.
+[[noreturn]] void raiseAsUnsupported(const ServerError &e)
+{
+    if (e.message().severity == 15 && (e.message().number == 102 || e.message().number == 156))
+        raise(Messages::notSupported(e.message().line, Messages::nearWhat(e.message())));
+    throw e;
+}
+
 QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *optionIndex)
 {
     *optionIndex = s.first + 1;
@@ -72,18 +85,43 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
 {}
 
+void BatchExecutor::checkGrammar()
+{
+    const bool quoted = m_context.quotedIdentifier;
+    try {
+        m_tokens = Lexer::tokenize(m_batch);
+    } catch (const ServerError &) {
+        // An unclosed quote or comment counts only where the grammar holds up to it.
+        if (const auto error = checkBatchSyntax(m_batch, quoted))
+            raise(*error);
+        throw;
+    }
+    int first = 0;
+    while (first < m_tokens.size() && m_tokens[first].isSymbol(";"))
+        ++first;
+    const auto error = StatementParser(m_tokens).isModuleDefinition(first)
+                           ? checkModuleBody(m_batch, m_tokens, first, int(m_tokens.size()), quoted)
+                           : checkBatchSyntax(m_batch, quoted);
+    if (error)
+        raise(*error);
+}
+
 QList<Statement> BatchExecutor::parse()
 {
-    m_tokens = Lexer::tokenize(m_batch);
-    StatementParser parser(m_tokens);
-    const QList<Statement> statements = parser.parseBatch();
+    checkGrammar();
+    QList<Statement> statements;
     m_runnable.clear();
-    for (const Statement &s : statements) {
-        checkStatement(s);
-        m_runnable << !m_context.parseOnly;
-        // PARSEONLY acts when it is parsed, so it also governs the statements after it.
-        if (s.kind == Statement::Set)
-            runSet(s, true);
+    try {
+        statements = StatementParser(m_tokens).parseBatch();
+        for (const Statement &s : std::as_const(statements)) {
+            checkStatement(s);
+            m_runnable << !m_context.parseOnly;
+            // PARSEONLY acts when it is parsed, so it also governs the statements after it.
+            if (s.kind == Statement::Set)
+                runSet(s, true);
+        }
+    } catch (const ServerError &e) {
+        raiseAsUnsupported(e);
     }
     return statements;
 }
@@ -99,13 +137,44 @@ BatchResult BatchExecutor::run()
     try {
         const QList<Statement> statements = parse();
         for (int i = 0; i < statements.size(); ++i) {
-            if (m_runnable[i])
-                runStatement(statements[i], result);
+            if (m_runnable[i] && runStatement(statements[i], result) == Flow::Return)
+                break;
         }
     } catch (const ServerError &e) {
         throw ServerError(e.message(), result);
     }
     return result;
+}
+
+int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
+{
+    m_variables = &parameters;
+    try {
+        m_tokens = Lexer::tokenize(m_batch);
+        QList<Statement> statements;
+        try {
+            statements = StatementParser(m_tokens).parseBody(bodyFirst);
+        } catch (const ServerError &e) {
+            raiseAsUnsupported(e);
+        }
+        runStatements(statements, result);
+    } catch (const ServerError &e) {
+        ServerMessage m = e.message();
+        if (m.procedure.isEmpty())
+            m.procedure = procedure;
+        throw ServerError(m);
+    }
+    return m_returnStatus;
+}
+
+BatchExecutor::Flow BatchExecutor::runStatements(const QList<Statement> &statements, BatchResult &result)
+{
+    for (const Statement &s : statements) {
+        const Flow flow = runStatement(s, result);
+        if (flow != Flow::Next)
+            return flow;
+    }
+    return Flow::Next;
 }
 
 void BatchExecutor::checkStatement(const Statement &s)
@@ -117,6 +186,7 @@ void BatchExecutor::checkStatement(const Statement &s)
         DdlExecutor(m_context, m_batch, m_tokens).check(s);
         break;
     case Statement::If:
+    case Statement::While:
     case Statement::Block:
         for (const Statement &c : s.children)
             checkStatement(c);
@@ -150,7 +220,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     }
 }
 
-void BatchExecutor::runStatement(const Statement &s, BatchResult &result)
+BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
 {
     const int line = m_tokens[s.first].line;
     try {
@@ -160,14 +230,14 @@ void BatchExecutor::runStatement(const Statement &s, BatchResult &result)
             break;
         case Statement::If:
             if (evaluateCondition(s))
-                runStatement(s.children[0], result);
-            else if (s.children.size() > 1)
-                runStatement(s.children[1], result);
+                return runStatement(s.children[0], result);
+            if (s.children.size() > 1)
+                return runStatement(s.children[1], result);
             break;
+        case Statement::While:
+            return runWhile(s, result);
         case Statement::Block:
-            for (const Statement &c : s.children)
-                runStatement(c, result);
-            break;
+            return runStatements(s.children, result);
         case Statement::Create:
             DdlExecutor(m_context, m_batch, m_tokens).create(s);
             break;
@@ -195,26 +265,78 @@ void BatchExecutor::runStatement(const Statement &s, BatchResult &result)
         case Statement::Permission:
             runPermission(s);
             break;
-        case Statement::Unsupported:
-            raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper()));
+        case Statement::Declare:
+            runDeclare(s);
+            break;
+        case Statement::Raiserror:
+            runRaiserror(s, result);
+            break;
+        case Statement::Return:
+            runReturn(s);
+            return Flow::Return;
+        case Statement::Break:
+            return Flow::Break;
+        case Statement::Continue:
+            return Flow::Continue;
+        case Statement::Unsupported: {
+            QString what = m_tokens[s.first].text.toUpper();
+            if (s.first + 1 < s.end && m_tokens[s.first + 1].type == Token::Word)
+                what += u' ' + m_tokens[s.first + 1].text.toUpper(); // BEGIN TRANSACTION, DECLARE CURSOR ...
+            raise(Messages::notSupported(line, what));
+        }
         }
     } catch (const SqliteError &e) {
         raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1]);
     }
+    return Flow::Next;
+}
+
+BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &result)
+{
+    int rounds = 0;
+    while (evaluateCondition(s)) {
+        if (++rounds > m_context.maxLoopIterations)
+            raise(Messages::loopLimit(m_tokens[s.first].line, m_context.maxLoopIterations));
+        const Flow flow = runStatement(s.children[0], result);
+        if (flow == Flow::Break)
+            break;
+        if (flow == Flow::Return)
+            return flow;
+    }
+    return Flow::Next;
 }
 
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
-    QueryTranslator translator(m_context, m_tokens);
+    QueryTranslator translator(m_context, m_tokens, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
-    // Translated texts differ with every literal, so they are compiled per use, not cached.
+    // Translated texts differ with every statement, so they are compiled per use, not cached.
     auto statement = m_context.db().prepare(query.sql);
-    result.items << readResultSet(statement, query.columnNames);
+    translator.bindTo(statement);
+    const int assigned = int(query.targets.count(QString()));
+    if (query.hasStar || assigned == query.targets.size()) {
+        ResultItem item = readResultSet(statement, query.columnNames);
+        m_context.rowCount = item.rows.size();
+        result.items << item;
+        return;
+    }
+    if (assigned != 0)
+        raise(Messages::error(141, 15, m_tokens[s.first].line,
+                              QStringLiteral("A SELECT statement that assigns a value to a variable must not be "
+                                             "combined with data-retrieval operations.")));
+    // SELECT @v = ...: each row assigns in turn, so the last row's values stay.
+    const ResultItem rows = readResultSet(statement, query.columnNames);
+    for (const QVariantList &row : rows.rows) {
+        for (int c = 0; c < query.targets.size(); ++c)
+            m_variables->assign(query.targets[c], row[c], m_tokens[s.first].line);
+    }
+    m_context.rowCount = rows.rows.size();
 }
 
-QVariant BatchExecutor::scalar(const QString &sql)
+QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &translator)
 {
     auto q = m_context.db().prepare(sql);
+    translator.bindTo(q);
     if (!q.step())
         return {};
     switch (q.columnStorage(0)) {
@@ -224,16 +346,34 @@ QVariant BatchExecutor::scalar(const QString &sql)
         return q.integer(0);
     case 2: // SQLITE_FLOAT
         return q.real(0);
+    case 4: // SQLITE_BLOB
+        return q.blob(0);
     default:
         return q.text(0);
     }
 }
 
+QVariant BatchExecutor::evaluate(int from, int to)
+{
+    QueryTranslator translator(m_context, m_tokens, m_variables);
+    const QString expression = translator.translateExpression(from, to);
+    return scalar(QStringLiteral("SELECT ") + expression, translator);
+}
+
 bool BatchExecutor::evaluateCondition(const Statement &s)
 {
-    QueryTranslator translator(m_context, m_tokens);
+    QueryTranslator translator(m_context, m_tokens, m_variables);
     const QString condition = translator.translateExpression(s.first + 1, s.conditionEnd);
-    return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END")).toInt() == 1;
+    return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END"), translator)
+               .toInt() == 1;
+}
+
+void BatchExecutor::addMessage(BatchResult &result, const ServerMessage &message)
+{
+    ResultItem item;
+    item.kind = ResultItem::Message;
+    item.message = message;
+    result.items << item;
 }
 
 void BatchExecutor::runExec(const Statement &s, BatchResult &result)
@@ -256,8 +396,17 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         runNested(text, result);
         return;
     }
-    if (m_tokens[i].type == Token::Variable)
-        raise(Messages::notSupported(line, QStringLiteral("EXECUTE with a return status")));
+    // EXEC @status = procedure ...
+    QString statusVariable;
+    if (m_tokens[i].type == Token::Variable) {
+        if (i + 2 >= s.end || !m_tokens[i + 1].isSymbol("="))
+            raise(Messages::notSupported(line, QStringLiteral("EXECUTE of a procedure named by a variable")));
+        statusVariable = m_tokens[i].text;
+        if (!m_variables->find(statusVariable))
+            raise(Messages::error(137, 15, m_tokens[i].line,
+                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(statusVariable)));
+        i += 2;
+    }
     QStringList parts;
     const int nameStart = i;
     parts << m_tokens[i].value;
@@ -275,47 +424,73 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     if (!m_tokens[nameStart].isName())
         raise(Messages::syntaxNear(m_tokens[nameStart]));
-    QVariantList arguments;
-    while (i < s.end) {
-        if (m_tokens[i].type == Token::Variable && i + 1 < s.end && m_tokens[i + 1].isSymbol("="))
-            i += 2; // @name = value: our procedures take their parameters in order
-        if (i >= s.end)
-            raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+    const QList<ProcedureArgument> arguments = execArguments(i, s.end);
+    const QString written = parts.join(u'.');
+    QVariantList values; // system procedures take their arguments in order
+    for (const ProcedureArgument &a : arguments)
+        values << a.value;
+    int status = 0;
+    if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
+        if (values.size() != 1 || values[0].isNull())
+            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
+        runNested(values[0].toString(), result);
+    } else if (SystemProcedures::has(parts.last())) {
+        SystemProcedures(m_context).run(parts.last(), values, line, result);
+    } else {
+        const auto object = m_context.catalogue().resolve(written);
+        if (!object || object->xtype != QLatin1String("P"))
+            raise(Messages::procedureNotFound(line, written));
+        status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);
+    }
+    if (!statusVariable.isEmpty())
+        m_variables->assign(statusVariable, qint64(status), line);
+}
+
+QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
+{
+    QList<ProcedureArgument> arguments;
+    while (i < end) {
+        ProcedureArgument a;
+        a.line = m_tokens[i].line;
+        if (m_tokens[i].type == Token::Variable && i + 1 < end && m_tokens[i + 1].isSymbol("=")) {
+            a.parameter = m_tokens[i].text;
+            i += 2;
+        }
+        if (i >= end)
+            raise(Messages::syntaxNear(m_tokens[end - 1]));
         const Token &v = m_tokens[i];
-        if (v.is("NULL"))
-            arguments << QVariant();
-        else if (v.type == Token::String || v.isName())
-            arguments << v.value;
-        else if (v.type == Token::Number)
-            arguments << v.text;
-        else if (v.isSymbol("-") && i + 1 < s.end && m_tokens[i + 1].type == Token::Number)
-            arguments << QString(u'-' + m_tokens[++i].text);
-        else
+        if (v.is("NULL")) {
+            a.value = QVariant();
+        } else if (v.is("DEFAULT")) {
+            a.isDefault = true;
+        } else if (v.type == Token::String || v.isName()) {
+            a.value = v.value;
+        } else if (v.type == Token::Number) {
+            a.value = v.text;
+        } else if ((v.isSymbol("-") || v.isSymbol("+")) && i + 1 < end && m_tokens[i + 1].type == Token::Number) {
+            a.value = QString((v.isSymbol("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
+        } else if (v.type == Token::Variable) {
+            const Variable *var = m_variables->find(v.text);
+            if (!var)
+                raise(Messages::error(137, 15, v.line,
+                                      QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text)));
+            a.value = var->value;
+            if (i + 1 < end && (m_tokens[i + 1].is("OUTPUT") || m_tokens[i + 1].is("OUT")))
+                a.outputVariable = v.text;
+        } else {
             raise(Messages::syntaxNear(v));
+        }
         ++i;
-        if (i < s.end && (m_tokens[i].is("OUTPUT") || m_tokens[i].is("OUT")))
+        if (i < end && (m_tokens[i].is("OUTPUT") || m_tokens[i].is("OUT")))
             ++i;
-        if (i < s.end) {
+        if (i < end) {
             if (!m_tokens[i].isSymbol(","))
                 raise(Messages::syntaxNear(m_tokens[i]));
             ++i;
         }
+        arguments << a;
     }
-    const QString written = parts.join(u'.');
-    if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
-        if (arguments.size() != 1 || arguments[0].isNull())
-            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
-        runNested(arguments[0].toString(), result);
-        return;
-    }
-    if (SystemProcedures::has(parts.last())) {
-        SystemProcedures(m_context).run(parts.last(), arguments, line, result);
-        return;
-    }
-    const auto object = m_context.catalogue().resolve(written);
-    if (!object || object->xtype != QLatin1String("P"))
-        raise(Messages::procedureNotFound(line, written));
-    raise(Messages::notSupported(line, QStringLiteral("EXECUTE of a user procedure")));
+    return arguments;
 }
 
 void BatchExecutor::runNested(const QString &batch, BatchResult &result)
@@ -336,7 +511,7 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
     const Token &name = m_tokens[option];
     if (name.type == Token::Variable) {
         if (!atParse)
-            raise(Messages::notSupported(name.line, QStringLiteral("SET of a variable")));
+            runSetVariable(s);
         return;
     }
     const QString upper = name.text.toUpper();
@@ -383,42 +558,166 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
     if (!known.contains(upper))
         raise(
             Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
+    m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
+    else if (upper == QLatin1String("QUOTED_IDENTIFIER"))
+        m_context.quotedIdentifier = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
+}
+
+void BatchExecutor::runSetVariable(const Statement &s)
+{
+    // SET @v = expression, or a compound assignment (SET @v += expression).
+    const Token &name = m_tokens[s.first + 1];
+    const Variable *v = m_variables->find(name.text);
+    if (!v)
+        raise(Messages::error(137, 15, name.line,
+                              QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
+    int k = s.first + 2;
+    QString op;
+    if (k < s.end && m_tokens[k].type == Token::Symbol && !m_tokens[k].isSymbol("=") && k + 1 < s.end &&
+        m_tokens[k + 1].isSymbol("=")) {
+        op = m_tokens[k].text;
+        ++k;
+    }
+    if (k >= s.end || !m_tokens[k].isSymbol("=") || k + 1 >= s.end)
+        raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
+    QueryTranslator translator(m_context, m_tokens, m_variables);
+    QString sql = QStringLiteral("SELECT ");
+    if (!op.isEmpty()) {
+        sql += translator.translateExpression(s.first + 1, s.first + 2);
+        sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
+        sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
+    } else {
+        sql += translator.translateExpression(k + 1, s.end);
+    }
+    m_variables->assign(name.text, scalar(sql, translator), name.line);
+    m_context.rowCount = 1;
+}
+
+void BatchExecutor::runDeclare(const Statement &s)
+{
+    // DECLARE @a [AS] type [= expression] [, ...]
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 1;
+    int ordinal = 0;
+    for (;;) {
+        const Token &name = p.at(i);
+        if (name.type != Token::Variable)
+            raise(Messages::notSupported(name.line, QStringLiteral("DECLARE CURSOR")));
+        const int declaredAt = i;
+        ++i;
+        if (p.at(i).is("AS"))
+            ++i;
+        if (p.at(i).is("TABLE") || p.at(i).is("CURSOR"))
+            raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
+        const ResolvedType type = p.type(i, ++ordinal);
+        m_variables->declare(name.text, type, declaredAt, name.line);
+        if (i < s.end && m_tokens[i].isSymbol("=")) {
+            int end = i + 1;
+            int depth = 0;
+            while (end < s.end && !(depth == 0 && m_tokens[end].isSymbol(","))) {
+                if (m_tokens[end].isSymbol("("))
+                    ++depth;
+                else if (m_tokens[end].isSymbol(")"))
+                    --depth;
+                ++end;
+            }
+            m_variables->assign(name.text, evaluate(i + 1, end), name.line);
+            i = end;
+        } else if (m_variables->find(name.text)) {
+            m_variables->assign(name.text, QVariant(), name.line); // a DECLARE run again starts at NULL
+        }
+        if (i < s.end && m_tokens[i].isSymbol(",")) {
+            ++i;
+            continue;
+        }
+        if (i < s.end)
+            p.failAt(i);
+        break;
+    }
+}
+
+void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
+{
+    // RAISERROR (message, severity, state [, argument ...]) [WITH option [, ...]]
+    const int line = m_tokens[s.first].line;
+    int i = s.first + 1;
+    if (i >= s.end || !m_tokens[i].isSymbol("("))
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR without parentheses")));
+    QList<QPair<int, int>> ranges;
+    int depth = 0;
+    int start = i + 1;
+    int k = i + 1;
+    for (; k < s.end; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isSymbol("(")) {
+            ++depth;
+        } else if (t.isSymbol(")")) {
+            if (depth-- == 0)
+                break;
+        } else if (depth == 0 && t.isSymbol(",")) {
+            ranges << qMakePair(start, k);
+            start = k + 1;
+        }
+    }
+    ranges << qMakePair(start, k);
+    if (ranges.size() < 3)
+        raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
+    QVariantList values;
+    for (const auto &range : std::as_const(ranges))
+        values << evaluate(range.first, range.second);
+    const int severity = values[1].toInt();
+    const int state = values[2].toInt();
+    if (m_tokens[ranges[0].first].type == Token::Number || values[0].typeId() == QMetaType::LongLong) {
+        raise(Messages::error(18054, 16, line,
+                              QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that "
+                                             "error number was found in sys.messages. If error is larger than "
+                                             "50000, make sure the user-defined message is added using "
+                                             "sp_addmessage.")
+                                  .arg(values[0].toLongLong())
+                                  .arg(severity)
+                                  .arg(state)));
+    }
+    ServerMessage m =
+        Messages::error(50000, qBound(0, severity, 25), line, formatRaiserror(values[0].toString(), values.mid(3)));
+    m.state = state;
+    m_context.rowCount = 0;
+    if (m.severity <= 10) {
+        addMessage(result, m);
+        return;
+    }
+    raise(m);
+}
+
+void BatchExecutor::runReturn(const Statement &s)
+{
+    if (s.end > s.first + 1)
+        m_returnStatus = evaluate(s.first + 1, s.end).toInt();
 }
 
 void BatchExecutor::runUse(const Statement &s, BatchResult &result)
 {
     const Token &name = m_tokens[s.first + 1];
     m_context.useDatabase(name.value, name.line);
-    ResultItem item;
-    item.kind = ResultItem::Message;
-    item.message = Messages::info(5701, name.line,
-                                  QStringLiteral("Changed database context to '%1'.").arg(m_context.database()), 10);
-    result.items << item;
+    m_context.rowCount = 0;
+    addMessage(result,
+               Messages::info(5701, name.line,
+                              QStringLiteral("Changed database context to '%1'.").arg(m_context.database()), 10));
 }
 
 void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 {
-    QString text;
-    if (s.end - s.first == 2 && m_tokens[s.first + 1].type == Token::String) {
-        text = m_tokens[s.first + 1].value;
-    } else {
-        QueryTranslator translator(m_context, m_tokens);
-        const QVariant v = scalar(QStringLiteral("SELECT ") + translator.translateExpression(s.first + 1, s.end));
-        text = v.isNull() ? QString() : v.toString();
-    }
-    ResultItem item;
-    item.kind = ResultItem::Message;
-    item.message = Messages::info(0, m_tokens[s.first].line, text);
-    result.items << item;
+    const QVariant v = evaluate(s.first + 1, s.end);
+    m_context.rowCount = 0;
+    addMessage(result, Messages::info(0, m_tokens[s.first].line, v.isNull() ? QString() : v.toString()));
 }
 
 void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 {
-    QueryTranslator translator(m_context, m_tokens);
+    QueryTranslator translator(m_context, m_tokens, m_variables);
     const Token &verb = m_tokens[s.first];
     int i = s.first + 1;
     auto need = [&](int k) {
@@ -462,9 +761,12 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             raise(Messages::syntaxNear(m_tokens[i]));
     }
     WriteTransaction tx(m_context.db());
-    m_context.db().prepare(sql).run();
+    auto statement = m_context.db().prepare(sql);
+    translator.bindTo(statement);
+    statement.run();
     const qint64 changed = m_context.db().changes();
     tx.commit();
+    m_context.rowCount = changed;
     if (!m_context.noCount && !verb.is("TRUNCATE")) {
         ResultItem item;
         item.kind = ResultItem::RowCount;

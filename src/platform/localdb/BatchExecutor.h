@@ -3,15 +3,18 @@
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Token.h"
+#include "platform/localdb/Variables.h"
 
 namespace localdb {
 
 class ExecutionContext;
+class QueryTranslator;
+struct ProcedureArgument;
 
-// Runs one batch on a session's context: tokenizes and parses all of it first (a syntax error
-// anywhere stops the batch before any statement runs, as on SQL Server), then runs the statements
-// in order, collecting result sets, row counts and messages. The first failing statement ends the
-// batch; what ran before it keeps its effect.
+// Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
+// error anywhere stops the batch before any statement runs, as on SQL Server), then runs the
+// statements in order, collecting result sets, row counts and messages. The first failing
+// statement ends the batch; what ran before it keeps its effect.
 class BatchExecutor
 {
 public:
@@ -20,27 +23,49 @@ public:
     BatchResult run();
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
+    // Runs the body of a stored procedure whose module text this executor holds: the statements
+    // from token bodyFirst on, with the parameters as variables. Appends what the body produces to
+    // result and answers the return status. Errors name the procedure and the line in its text.
+    int runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result);
 
 private:
+    // How a statement ends: on to the next, or out of the enclosing loop, round or body.
+    enum class Flow { Next, Break, Continue, Return };
+
+    // The tsql grammar first (the server's first syntax error wins), then our own tokens.
+    void checkGrammar();
     QList<Statement> parse();
     void checkStatement(const Statement &s);
-    void runStatement(const Statement &s, BatchResult &result);
+    Flow runStatement(const Statement &s, BatchResult &result);
+    Flow runStatements(const QList<Statement> &statements, BatchResult &result);
+    Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
+    QList<ProcedureArgument> execArguments(int i, int end);
     // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
     void runNested(const QString &batch, BatchResult &result);
     void runSet(const Statement &s, bool atParse);
+    void runSetVariable(const Statement &s);
+    void runDeclare(const Statement &s);
+    void runRaiserror(const Statement &s, BatchResult &result);
+    void runReturn(const Statement &s);
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);
     void runPermission(const Statement &s);
-    QVariant scalar(const QString &sql);
+    // The value of an expression, tokens [from, to).
+    QVariant evaluate(int from, int to);
+    QVariant scalar(const QString &sql, const QueryTranslator &translator);
+    void addMessage(BatchResult &result, const ServerMessage &message);
 
     ExecutionContext &m_context;
     const QString m_batch;
     QList<Token> m_tokens;
     QList<bool> m_runnable; // per top-level statement: false when parsed under SET PARSEONLY ON
+    Variables m_ownVariables;
+    Variables *m_variables = &m_ownVariables;
+    int m_returnStatus = 0;
 };
 
 } // namespace localdb

@@ -8,11 +8,18 @@
 
 namespace localdb {
 
-// The one place where the body of a procedure, view, function or trigger is checked for T-SQL
-// grammar before the module is stored: tokens [bodyFirst, bodyEnd) of the batch. Answers the first
-// syntax error as the server reports it, or nullopt. Today every body of well-formed tokens is
-// accepted; a full grammar checker plugs in here.
-std::optional<ServerMessage> checkModuleBody(const QString &batch, const QList<Token> &tokens, int bodyFirst,
-                                             int bodyEnd);
+// T-SQL grammar, checked by the tsql library before anything of a batch runs. Names need not exist
+// and variables need not be declared: the server resolves them later. Both answer the first
+// syntax error as the server reports it (number, severity, state, line within the batch), or
+// nullopt.
+
+// The grammar of a whole batch. quotedIdentifier is the session's SET QUOTED_IDENTIFIER.
+std::optional<ServerMessage> checkBatchSyntax(const QString &batch, bool quotedIdentifier);
+
+// The one place where a CREATE/ALTER PROCEDURE, VIEW, FUNCTION or TRIGGER is checked for grammar,
+// header and body: tokens [first, end) of the batch. Such a statement is the first of its batch, so
+// the text before tokens[first] holds only comments and blanks, and line numbers are the batch's.
+std::optional<ServerMessage> checkModuleBody(const QString &batch, const QList<Token> &tokens, int first, int end,
+                                             bool quotedIdentifier);
 
 } // namespace localdb

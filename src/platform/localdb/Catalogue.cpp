@@ -491,18 +491,40 @@ void Catalogue::setColumns(qint64 id, const QList<ColumnDef> &columns)
         q.bind(1, id);
         q.run();
     }
+    for (const ColumnDef &c : columns)
+        insertColumn(id, c);
+}
+
+void Catalogue::addColumn(qint64 id, ColumnDef column)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT COALESCE(MAX(colid), 0) FROM syscolumns WHERE id = ?"));
+    q.bind(1, id);
+    q.step();
+    column.colid = int(q.integer(0)) + 1;
+    q.reset();
+    insertColumn(id, column);
+}
+
+bool Catalogue::dropColumn(qint64 id, const QString &name)
+{
+    auto q = m_db.cached(QStringLiteral("DELETE FROM syscolumns WHERE id = ? AND name = ?"));
+    q.bind(1, id).bind(2, name);
+    q.run();
+    return m_db.changes() > 0;
+}
+
+void Catalogue::insertColumn(qint64 id, const ColumnDef &c)
+{
     auto ins = m_db.cached(QStringLiteral(
         "INSERT INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, type, "
         "usertype, prec, scale, isoutparam, isnullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const ColumnDef &c : columns) {
-        const SqlType &t = *c.type.type;
-        ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));
-        ins.bind(5, qint64(c.type.length)).bind(6, qint64(c.type.xprec)).bind(7, qint64(c.type.xscale));
-        ins.bind(8, qint64(c.colid)).bind(9, qint64(c.colid)).bind(10, qint64(c.number)).bind(11, qint64(t.xtype));
-        ins.bind(12, qint64(t.xusertype)).bind(13, qint64(c.type.xprec)).bind(14, qint64(c.type.xscale));
-        ins.bind(15, qint64(c.output ? 1 : 0)).bind(16, qint64(c.nullable ? 1 : 0));
-        ins.run();
-    }
+    const SqlType &t = *c.type.type;
+    ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));
+    ins.bind(5, qint64(c.type.length)).bind(6, qint64(c.type.xprec)).bind(7, qint64(c.type.xscale));
+    ins.bind(8, qint64(c.colid)).bind(9, qint64(c.colid)).bind(10, qint64(c.number)).bind(11, qint64(t.xtype));
+    ins.bind(12, qint64(t.xusertype)).bind(13, qint64(c.type.xprec)).bind(14, qint64(c.type.xscale));
+    ins.bind(15, qint64(c.output ? 1 : 0)).bind(16, qint64(c.nullable ? 1 : 0));
+    ins.run();
 }
 
 } // namespace localdb

@@ -32,7 +32,8 @@ struct ColumnDef
     int colid = 0;
     int number = 0; // 1 for procedure parameters, 0 otherwise
     bool identity = false;
-    QString defaultValue; // a table column's DEFAULT as SQLite SQL, "" when none or not a constant
+    QString defaultValue;  // a table column's DEFAULT as SQLite SQL, "" when none or not a constant
+    int defaultToken = -1; // a parameter's default: the index of its first token, -1 when none
 };
 
 // Trigger events kept beside a trigger's text.
@@ -74,12 +75,18 @@ public:
     std::optional<QString> text(qint64 id);
     TriggerEvents triggerEvents(qint64 id);
     void setColumns(qint64 id, const QList<ColumnDef> &columns);
+    // ALTER TABLE: a new column takes the next colid; a dropped one leaves a gap, as on the server.
+    // dropColumn answers false when the table has no such column.
+    void addColumn(qint64 id, ColumnDef column);
+    bool dropColumn(qint64 id, const QString &name);
 
     // Splits a one-, two- or three-part name (brackets and quotes honoured) into its parts, last
     // part last. Empty parts stay (db..name).
     static QStringList splitName(const QString &qualifiedName);
 
 private:
+    void insertColumn(qint64 id, const ColumnDef &column);
+
     SqliteConnection &m_db;
 };
 

@@ -1,13 +1,16 @@
 #include "platform/localdb/DdlExecutor.h"
 
-#include "platform/localdb/BodySyntax.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/WriteTransaction.h"
+
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -22,6 +25,22 @@ QString declaredType(const ResolvedType &type)
     if (type.type->variable && type.length > 0)
         decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
     return decl;
+}
+
+// A column of a user table as SQLite declares it.
+QString columnSql(const ColumnDef &c, bool identity)
+{
+    QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
+    if (identity)
+        def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+    else if (!c.nullable)
+        def += QStringLiteral(" NOT NULL");
+    if (!c.defaultValue.isEmpty())
+        def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+    // Texts compare without regard to case, as under the server's default collation.
+    if (SqlTypes::isText(c.type.type->column))
+        def += QStringLiteral(" COLLATE NOCASE");
+    return def;
 }
 
 bool sameKind(const QString &a, const QString &b)
@@ -62,7 +81,9 @@ void DdlExecutor::check(const Statement &s)
         p.nameList(i);
         return;
     }
-    if (what.is("TABLE")) {
+    if (what.is("TABLE") && s.kind == Statement::Alter) {
+        return; // read when it runs
+    } else if (what.is("TABLE")) {
         createTable(s, true);
     } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
         createIndex(s, true);
@@ -70,9 +91,8 @@ void DdlExecutor::check(const Statement &s)
         int i = s.first + 2;
         p.name(i);
     } else {
-        const ModuleHeader h = p.moduleHeader(s.first);
-        if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
-            raise(*error);
+        // The grammar was checked with the batch (checkModuleBody); this reads the header.
+        p.moduleHeader(s.first);
     }
 }
 
@@ -111,6 +131,8 @@ void DdlExecutor::alter(const Statement &s)
     const Token &what = DefinitionParser(m_tokens, s.end).at(s.first + 1);
     if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER"))
         defineModule(s);
+    else if (what.is("TABLE"))
+        alterTable(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
@@ -119,8 +141,6 @@ void DdlExecutor::defineModule(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
     const ModuleHeader h = p.moduleHeader(s.first);
-    if (const auto error = checkModuleBody(m_batch, m_tokens, h.bodyFirst, s.end))
-        raise(*error);
     const int line = m_tokens[s.first].line;
     const int uid =
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
@@ -132,7 +152,7 @@ void DdlExecutor::defineModule(const Statement &s)
         const Token &verb = m_tokens[s.first];
         text = m_batch.left(verb.start) + QStringLiteral("CREATE") + m_batch.mid(verb.end);
     }
-    QList<ColumnDef> columns;
+    QList<ColumnDef> columns = h.xtype == QLatin1String("V") ? viewColumns(h, s) : QList<ColumnDef>();
     for (ColumnDef c : h.returnColumns) {
         c.number = 0;
         columns << c;
@@ -234,32 +254,127 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     QStringList defs;
     bool hasIdentity = false;
     for (const ColumnDef &c : columns) {
-        QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
         // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
-        if (c.identity && c.type.type->column == ColumnType::Int && !hasIdentity) {
-            def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
-            hasIdentity = true;
-        } else if (!c.nullable) {
-            def += QStringLiteral(" NOT NULL");
-        }
-        if (!c.defaultValue.isEmpty())
-            def += QStringLiteral(" DEFAULT ") + c.defaultValue;
-        // Texts compare without regard to case, as under the server's default collation.
-        switch (c.type.type->column) {
-        case ColumnType::Char:
-        case ColumnType::VarChar:
-        case ColumnType::NChar:
-        case ColumnType::NVarChar:
-        case ColumnType::Text:
-        case ColumnType::NText:
-            def += QStringLiteral(" COLLATE NOCASE");
-            break;
-        default:
-            break;
-        }
-        defs << def;
+        const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
+        hasIdentity = hasIdentity || identity;
+        defs << columnSql(c, identity);
     }
     m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
+    tx.commit();
+}
+
+QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement &s)
+{
+    // A view's columns are known where every output column comes straight from a column of a user
+    // table (SQLite names its origin); an expression, a catalogue table or a name that does not
+    // resolve leaves the view without columns rather than with guessed ones.
+    int end = s.end;
+    while (end > h.bodyFirst && m_tokens[end - 1].isSymbol(";"))
+        --end;
+    QList<ColumnDef> columns;
+    try {
+        QueryTranslator translator(m_context, m_tokens);
+        const QueryTranslator::Query query = translator.translateSelect(h.bodyFirst, end);
+        auto statement = m_context.db().prepare(query.sql);
+        sqlite3_stmt *handle = statement.handle();
+        const int n = statement.columnCount();
+        auto lookup = m_context.db().cached(QStringLiteral(
+            "SELECT xusertype, length, xprec, xscale, isnullable FROM syscolumns WHERE id = ? AND name = ?"));
+        for (int i = 0; i < n; ++i) {
+            const char *table = sqlite3_column_table_name(handle, i);
+            const char *origin = sqlite3_column_origin_name(handle, i);
+            const QString tableName = QString::fromUtf8(table ? table : "");
+            if (!origin || !tableName.startsWith(QLatin1String("t_")))
+                return {};
+            lookup.bind(1, tableName.mid(2).toLongLong()).bind(2, QString::fromUtf8(origin));
+            if (!lookup.step())
+                return {};
+            ColumnDef c;
+            c.name = i < h.columnNames.size()       ? h.columnNames[i]
+                     : i < query.columnNames.size() ? query.columnNames[i]
+                                                    : statement.columnName(i);
+            const SqlType *type = SqlTypes::findByUserType(int(lookup.integer(0)));
+            if (c.name.isEmpty() || !type)
+                return {};
+            c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3))};
+            c.nullable = lookup.integer(4) != 0;
+            c.colid = i + 1;
+            lookup.reset();
+            columns << c;
+        }
+    } catch (const ServerError &) {
+        return {};
+    } catch (const SqliteError &) {
+        return {};
+    }
+    return columns;
+}
+
+// ALTER TABLE name ADD column [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
+void DdlExecutor::alterTable(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const Token &nameToken = p.at(i);
+    const QStringList parts = p.name(i);
+    const QString written = parts.join(u'.');
+    const auto table = m_context.catalogue().resolve(written);
+    if (!table || table->xtype != QLatin1String("U"))
+        raise(Messages::error(4902, 16, nameToken.line,
+                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                                             "have permissions.")
+                                  .arg(parts.last())));
+    const Token &action = p.at(i);
+    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table->id);
+    WriteTransaction tx(m_context.db());
+    Catalogue cat = m_context.catalogue();
+    if (action.is("ADD")) {
+        ++i;
+        for (;;) {
+            if (p.at(i).is("CONSTRAINT") || p.at(i).is("PRIMARY") || p.at(i).is("UNIQUE") || p.at(i).is("FOREIGN") ||
+                p.at(i).is("CHECK") || p.at(i).is("DEFAULT"))
+                raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT")));
+            const Token &first = p.at(i);
+            const ColumnDef c = p.column(i, 0);
+            if (c.identity)
+                raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
+            // SQLite cannot add a NOT NULL column without a value for the rows it has.
+            if (!c.nullable && c.defaultValue.isEmpty())
+                raise(Messages::notSupported(first.line,
+                                             QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
+            cat.addColumn(table->id, c);
+            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqliteTable, columnSql(c, false)));
+            if (i < s.end && m_tokens[i].isSymbol(",")) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    } else if (action.is("DROP") && i + 1 < s.end && m_tokens[i + 1].is("COLUMN")) {
+        i += 2;
+        for (;;) {
+            const Token &column = p.at(i);
+            if (!column.isName())
+                p.failAt(i);
+            if (!cat.dropColumn(table->id, column.value))
+                raise(Messages::error(4924, 16, column.line,
+                                      QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
+                                                     "exist in table '%2'.")
+                                          .arg(column.value, table->name)));
+            m_context.db().exec(
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value)));
+            ++i;
+            if (i < s.end && m_tokens[i].isSymbol(",")) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    } else {
+        raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
+    }
+    if (i < s.end)
+        p.failAt(i);
     tx.commit();
 }
 

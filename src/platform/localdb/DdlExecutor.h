@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Token.h"
 
@@ -29,6 +30,8 @@ private:
     void defineModule(const Statement &s);
     void createTable(const Statement &s, bool checkOnly);
     void createIndex(const Statement &s, bool checkOnly);
+    void alterTable(const Statement &s);
+    QList<ColumnDef> viewColumns(const ModuleHeader &h, const Statement &s);
     int resolveOwner(const QStringList &parts, int line, const QString &words);
 
     ExecutionContext &m_context;

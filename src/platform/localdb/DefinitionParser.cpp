@@ -1,6 +1,7 @@
 #include "platform/localdb/DefinitionParser.h"
 
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteQuoting.h"
 
 namespace localdb {
 
@@ -128,6 +129,12 @@ void DefinitionParser::skipOptions(int &i, const char *const *allowed)
             if (!ok)
                 failAt(i);
             ++i;
+            // RETURNS NULL ON NULL INPUT, CALLED ON NULL INPUT
+            if (m_tokens[i - 1].is("RETURNS") || m_tokens[i - 1].is("CALLED")) {
+                if (m_tokens[i - 1].is("RETURNS"))
+                    expectWords(i, {"NULL"});
+                expectWords(i, {"ON", "NULL", "INPUT"});
+            }
             if (i + 1 < m_end && m_tokens[i - 1].type == Token::Word &&
                 (m_tokens[i - 1].is("EXECUTE") || m_tokens[i - 1].is("EXEC")) && m_tokens[i].is("AS"))
                 i += 2; // EXECUTE AS CALLER | SELF | OWNER | 'user'
@@ -162,6 +169,7 @@ void DefinitionParser::parameters(int &i, ModuleHeader &h)
                 ++i;
             } else if (i < m_end && m_tokens[i].isSymbol("=")) {
                 ++i;
+                p.defaultToken = i;
                 if (at(i).isSymbol("-") || at(i).isSymbol("+"))
                     ++i;
                 if (!(at(i).type == Token::Number || at(i).type == Token::String || at(i).is("NULL") ||
@@ -209,9 +217,8 @@ QString DefinitionParser::constantDefault(int i) const
         value = u'-' + m_tokens[i + 1].text;
         next = i + 2;
     } else if (t.type == Token::String) {
-        value = t.value;
-        value.replace(u'\'', QStringLiteral("''"));
-        value = u'\'' + value + u'\'';
+        // SQLite takes no parameters in CREATE TABLE: the one literal helper quotes the text.
+        value = sqliteLiteral(t.value);
     } else if ((t.is("GETDATE") || t.is("CURRENT_TIMESTAMP")) && i + 2 < m_end && m_tokens[i + 1].isSymbol("(") &&
                m_tokens[i + 2].isSymbol(")")) {
         value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
@@ -228,6 +235,38 @@ QString DefinitionParser::constantDefault(int i) const
             return {};
     }
     return value;
+}
+
+ColumnDef DefinitionParser::column(int &i, int colid)
+{
+    const Token &first = at(i);
+    if (!first.isName())
+        failAt(i);
+    ColumnDef c;
+    c.name = first.value;
+    c.colid = colid;
+    ++i;
+    if (at(i).is("AS"))
+        raise(Messages::notSupported(first.line, QStringLiteral("computed column")));
+    c.type = type(i, c.colid);
+    int depth = 0;
+    while (i < m_end && !(depth == 0 && (m_tokens[i].isSymbol(",") || m_tokens[i].isSymbol(")")))) {
+        const Token &t = m_tokens[i];
+        if (t.isSymbol("("))
+            ++depth;
+        else if (t.isSymbol(")"))
+            --depth;
+        else if (depth == 0 && t.is("NOT") && i + 1 < m_end && m_tokens[i + 1].is("NULL"))
+            c.nullable = false;
+        else if (depth == 0 && (t.is("PRIMARY") || t.is("IDENTITY"))) {
+            c.nullable = false;
+            c.identity = c.identity || t.is("IDENTITY");
+        } else if (depth == 0 && t.is("DEFAULT")) {
+            c.defaultValue = constantDefault(i + 1);
+        }
+        ++i;
+    }
+    return c;
 }
 
 QList<ColumnDef> DefinitionParser::tableColumns(int &i)
@@ -254,33 +293,7 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
                 ++i;
             }
         } else {
-            if (!first.isName())
-                failAt(i);
-            ColumnDef c;
-            c.name = first.value;
-            c.colid = int(columns.size()) + 1;
-            ++i;
-            if (at(i).is("AS"))
-                raise(Messages::notSupported(first.line, QStringLiteral("computed column")));
-            c.type = type(i, c.colid);
-            int depth = 0;
-            while (!(depth == 0 && (at(i).isSymbol(",") || at(i).isSymbol(")")))) {
-                const Token &t = at(i);
-                if (t.isSymbol("("))
-                    ++depth;
-                else if (t.isSymbol(")"))
-                    --depth;
-                else if (depth == 0 && t.is("NOT") && i + 1 < m_end && m_tokens[i + 1].is("NULL"))
-                    c.nullable = false;
-                else if (depth == 0 && (t.is("PRIMARY") || t.is("IDENTITY"))) {
-                    c.nullable = false;
-                    c.identity = c.identity || t.is("IDENTITY");
-                } else if (depth == 0 && t.is("DEFAULT")) {
-                    c.defaultValue = constantDefault(i + 1);
-                }
-                ++i;
-            }
-            columns << c;
+            columns << column(i, int(columns.size()) + 1);
         }
         if (at(i).isSymbol(",")) {
             ++i;
@@ -327,6 +340,7 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         if (i < m_end && m_tokens[i].isSymbol("(")) {
             ++i;
             while (at(i).isName()) {
+                h.columnNames << at(i).value;
                 ++i;
                 if (!at(i).isSymbol(","))
                     break;

@@ -23,6 +23,8 @@ public:
     ResolvedType type(int &i, int ordinal);
     // "( column definitions and constraints )" at i; i moves past the closing parenthesis.
     QList<ColumnDef> tableColumns(int &i);
+    // One column definition at i, up to the "," or ")" after it or the statement's end.
+    ColumnDef column(int &i, int colid);
 
     [[noreturn]] void failAt(int i) const;
     const Token &at(int i) const;

@@ -18,6 +18,9 @@ public:
     QString database() const override { return m_context.database(); }
     QString login() const override { return m_context.login().name; }
 
+    // The session's state (options, limits) for those who tune it, such as tests.
+    ExecutionContext &context() { return m_context; }
+
 private:
     ExecutionContext m_context;
 };

@@ -48,6 +48,12 @@ public:
 
     bool noCount = false;
     bool parseOnly = false;
+    bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
+    qint64 rowCount = 0;          // @@ROWCOUNT
+    int nestLevel = 0;            // @@NESTLEVEL: procedures running inside each other
+    // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
+    // embedded server has no way to cancel a running batch, so no loop may run unbounded.
+    int maxLoopIterations = 1000000;
 
 private:
     Instance m_instance;

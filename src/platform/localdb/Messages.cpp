@@ -46,6 +46,14 @@ bool isReservedWord(const QString &word)
     return reserved.contains(word.toUpper());
 }
 
+QString nearWhat(const ServerMessage &syntaxError)
+{
+    const QString &t = syntaxError.text;
+    const qsizetype open = t.indexOf(u'\'');
+    const qsizetype close = t.lastIndexOf(u'\'');
+    return open >= 0 && close > open ? t.mid(open + 1, close - open - 1) : t;
+}
+
 ServerMessage syntaxNear(const Token &token)
 {
     if (token.type == Token::Word && isReservedWord(token.text))
@@ -123,6 +131,14 @@ ServerMessage notSupported(int line, const QString &what)
     return error(
         40517, 16, line,
         QStringLiteral("Keyword or statement option '%1' is not supported in this version of SQL Server.").arg(what));
+}
+
+ServerMessage loopLimit(int line, int rounds)
+{
+    return error(50000, 16, line,
+                 QStringLiteral("The embedded server stopped a WHILE loop after %1 rounds: it does not run loops "
+                                "without end.")
+                     .arg(rounds));
 }
 
 } // namespace Messages

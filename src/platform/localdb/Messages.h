@@ -26,8 +26,11 @@ ServerMessage cannotOpenDatabase(const QString &database);                    //
 ServerMessage databaseNotFound(int line, const QString &database);            // 911
 ServerMessage serverNotFound();                                               // 17
 ServerMessage notSupported(int line, const QString &what);                    // 40517
+ServerMessage loopLimit(int line, int rounds); // a WHILE loop stopped by the embedded server's guard
 
 bool isReservedWord(const QString &word);
+// The token a 102 or 156 message names ("x" of "Incorrect syntax near 'x'.").
+QString nearWhat(const ServerMessage &syntaxError);
 
 } // namespace Messages
 

@@ -20,6 +20,7 @@ struct ModuleHeader
     QList<ColumnDef> parameters;
     QList<ColumnDef> returnColumns; // FN: the nameless return value; TF: the returned table's columns
     QStringList tableParts;         // TR: the table
+    QStringList columnNames;        // V: the names of CREATE VIEW v (a, b) AS ...
     TriggerEvents events;           // TR
     bool insteadOf = false;         // TR
     int bodyFirst = 0;

@@ -6,6 +6,7 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/Variables.h"
 
 #include <QSet>
 
@@ -63,9 +64,56 @@ QString niladic(const QString &word)
 
 } // namespace
 
-QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens)
-    : m_context(context), m_tokens(tokens)
+QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, const Variables *variables)
+    : m_context(context), m_tokens(tokens), m_variables(variables), m_bindings(&m_ownBindings)
 {}
+
+QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings)
+    : m_context(context), m_tokens(tokens), m_bindings(bindings)
+{}
+
+void QueryTranslator::bindTo(SqliteStatement &statement) const
+{
+    for (int i = 0; i < m_bindings->size(); ++i)
+        statement.bind(i + 1, m_bindings->at(i));
+}
+
+QString QueryTranslator::parameter(const QVariant &value)
+{
+    m_bindings->append(value);
+    return QStringLiteral("?%1").arg(m_bindings->size());
+}
+
+QString QueryTranslator::variable(const Token &t)
+{
+    const QString upper = t.text.toUpper();
+    if (upper == QLatin1String("@@ROWCOUNT"))
+        return parameter(m_context.rowCount);
+    if (upper == QLatin1String("@@ERROR") || upper == QLatin1String("@@TRANCOUNT"))
+        return parameter(qint64(0));
+    if (upper == QLatin1String("@@NESTLEVEL"))
+        return parameter(qint64(m_context.nestLevel));
+    if (t.text.startsWith(QLatin1String("@@")))
+        raise(Messages::notSupported(t.line, t.text));
+    const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
+    if (!v)
+        raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+    return parameter(v->value);
+}
+
+// A text literal or a variable of a character type: "+" next to it joins texts.
+bool QueryTranslator::isTextOperand(int i) const
+{
+    if (i < 0 || i >= m_tokens.size())
+        return false;
+    const Token &t = m_tokens[i];
+    if (t.type == Token::String)
+        return true;
+    if (t.type != Token::Variable || !m_variables)
+        return false;
+    const Variable *v = m_variables->find(t.text);
+    return v && Variables::isText(v->type);
+}
 
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
@@ -112,7 +160,7 @@ QString QueryTranslator::viewQuery(qint64 id)
     int end = int(tokens.size());
     while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
         --end;
-    return QueryTranslator(m_context, tokens).translateSelect(header.bodyFirst, end).sql;
+    return QueryTranslator(m_context, tokens, m_bindings).translateSelect(header.bodyFirst, end).sql;
 }
 
 QString QueryTranslator::userTable(int &i, int to)
@@ -237,12 +285,20 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
         if (star) {
             query->hasStar = true;
             out += emitRange(itemStart, end, false, nullptr);
+        } else if (end - itemStart >= 3 && m_tokens[itemStart].type == Token::Variable &&
+                   m_tokens[itemStart + 1].isSymbol("=")) {
+            // SELECT @v = expression: the value goes to the variable.
+            query->targets << m_tokens[itemStart].text;
+            query->columnNames << QString();
+            out += emitRange(itemStart + 2, end, false, nullptr) + QStringLiteral(" AS ") +
+                   sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
             int exprEnd = end;
             QString name = itemName(itemStart, end, &exprEnd);
             int exprStart = itemStart;
             if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isSymbol("=") && !name.isEmpty())
                 exprStart = itemStart + 2;
+            query->targets << QString();
             out += emitRange(exprStart, exprEnd, false, nullptr);
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
@@ -345,7 +401,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         }
         switch (t.type) {
         case Token::String:
-            out << sqliteLiteral(t.value);
+            out << parameter(t.value);
             ++i;
             continue;
         case Token::Number:
@@ -353,13 +409,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         case Token::Variable:
-            if (t.text.startsWith(QLatin1String("@@")))
-                raise(Messages::notSupported(t.line, t.text));
-            raise(Messages::error(137, 15, t.line,
-                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+            out << variable(t);
+            ++i;
+            continue;
         case Token::Symbol:
-            if (t.isSymbol("+") && ((i > from && m_tokens[i - 1].type == Token::String) ||
-                                    (i + 1 < to && m_tokens[i + 1].type == Token::String)))
+            if (t.isSymbol("+") && ((i > from && isTextOperand(i - 1)) || (i + 1 < to && isTextOperand(i + 1))))
                 out << QStringLiteral("||"); // joining texts
             else if (t.isSymbol("!<") || t.isSymbol("!>"))
                 out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));

@@ -9,16 +9,21 @@
 namespace localdb {
 
 class ExecutionContext;
+class SqliteStatement;
+class Variables;
 
 // Translates a T-SQL query (or an expression) into SQLite SQL over the catalogue tables: names are
 // resolved to the catalogue or user tables of the right database, identifiers are re-quoted,
 // N'...' literals become plain literals, the server's functions map to our SQL functions, and
-// every select-list column gets the name SQL Server would give it. Throws ServerError (208, 137,
-// 40517, syntax errors) for what cannot be translated.
+// every select-list column gets the name SQL Server would give it. Texts and variables become
+// numbered parameters ("?N") whose values bindTo() binds: no value of a statement is spliced into
+// SQLite SQL (numbers are written as the lexer's digits, which ORDER BY positions need). Throws
+// ServerError (208, 137, 40517, syntax errors) for what cannot be translated.
 class QueryTranslator
 {
 public:
-    QueryTranslator(ExecutionContext &context, const QList<Token> &tokens);
+    // variables may be null (no variables in scope: every @name is 137).
+    QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, const Variables *variables = nullptr);
 
     struct Query
     {
@@ -27,6 +32,8 @@ public:
         // holds a "*", whose names SQLite reports.
         QStringList columnNames;
         bool hasStar = false;
+        // Per select-list item: the variable a "SELECT @v = expression" assigns, else "".
+        QStringList targets;
     };
 
     // tokens[from] is SELECT; to is one past the statement's last token.
@@ -38,6 +45,10 @@ public:
     // past the name and any alias. Catalogue tables cannot be written (259).
     QString userTable(int &i, int to);
 
+    // Binds the values of the parameters written so far (?1, ?2, ...).
+    void bindTo(SqliteStatement &statement) const;
+    const QVariantList &bindings() const { return *m_bindings; }
+
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
 
@@ -48,9 +59,16 @@ private:
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
+    QString parameter(const QVariant &value);
+    QString variable(const Token &t);
+    bool isTextOperand(int i) const;
+    QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings);
 
     ExecutionContext &m_context;
     const QList<Token> &m_tokens;
+    const Variables *m_variables = nullptr;
+    QVariantList m_ownBindings;
+    QVariantList *m_bindings; // shared with the translators of the views a query reads
 };
 
 } // namespace localdb

@@ -6,6 +6,8 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/WriteTransaction.h"
 
+#include <algorithm>
+
 namespace localdb {
 
 namespace {
@@ -247,7 +249,8 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     const Token &verb = tokens[s.first];
     const int line = verb.line;
     int i = s.first + 1;
-    if (verb.is("REVOKE") && p.at(i).is("GRANT"))
+    const bool grantOptionFor = verb.is("REVOKE") && p.at(i).is("GRANT");
+    if (grantOptionFor)
         p.expectWords(i, {"GRANT", "OPTION", "FOR"});
     QList<int> rights;
     bool all = false;
@@ -349,7 +352,14 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     const int protectType = verb.is("DENY") ? 206 : grantOption ? 204 : 205;
     for (int uid : std::as_const(uids)) {
         for (int r : std::as_const(rights)) {
-            if (verb.is("REVOKE")) {
+            if (grantOptionFor) {
+                // Only the right to pass the right on goes: a grant with grant option stays a grant.
+                auto q = m_context.db().cached(QStringLiteral(
+                    "UPDATE sysprotects SET protecttype = 205 WHERE id = ? AND uid = ? AND action = ? AND "
+                    "protecttype = 204"));
+                q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r));
+                q.run();
+            } else if (verb.is("REVOKE")) {
                 auto q = m_context.db().cached(
                     QStringLiteral("DELETE FROM sysprotects WHERE id = ? AND uid = ? AND action = ?"));
                 q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r));
@@ -384,7 +394,7 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
         "SELECT ou.name, o.name, g.name, gr.name, p.protecttype, p.action, o.xtype FROM sysprotects p "
         "JOIN sysobjects o ON o.id = p.id JOIN sysusers ou ON ou.uid = o.uid JOIN sysusers g ON g.uid = p.uid "
         "JOIN sysusers gr ON gr.uid = p.grantor WHERE (?1 = 0 OR p.id = ?1) AND (?2 = '' OR g.name = ?2) "
-        "ORDER BY ou.name, o.name, g.name, gr.name, p.protecttype, p.action"));
+        "ORDER BY ou.name, o.name, g.name, gr.name"));
     q.bind(1, objectId).bind(2, grantee);
     ResultItem item = resultSet({text("Owner", 128), text("Object", 128), text("Grantee", 128), text("Grantor", 128),
                                  text("ProtectType", 10), text("Action", 60), text("Column", 128)});
@@ -404,6 +414,16 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
                                   QString::fromLatin1(right->action),
                                   columns ? QStringLiteral("(All+New)") : QStringLiteral(".")};
     }
+    // The server orders the report by its columns as texts (ProtectType "Deny" before "Grant",
+    // actions alphabetically).
+    std::sort(item.rows.begin(), item.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+        for (int c = 0; c < a.size(); ++c) {
+            const int order = a[c].toString().compare(b[c].toString(), Qt::CaseInsensitive);
+            if (order != 0)
+                return order < 0;
+        }
+        return false;
+    });
     if (item.rows.isEmpty())
         raise(inProcedure(
             Messages::error(15330, 11, line, QStringLiteral("There are no matching rows on which to report.")),

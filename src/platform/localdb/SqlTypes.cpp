@@ -9,6 +9,10 @@ const QList<SqlType> &SqlTypes::all()
         {"image", 34, 34, 16, 0, 0, false, false, C::Image},
         {"text", 35, 35, 16, 0, 0, false, false, C::Text},
         {"uniqueidentifier", 36, 36, 16, 0, 0, false, false, C::UniqueIdentifier},
+        {"date", 40, 40, 3, 10, 0, false, false, C::DateTime},
+        {"time", 41, 41, 5, 16, 7, false, false, C::DateTime},
+        {"datetime2", 42, 42, 8, 27, 7, false, false, C::DateTime},
+        {"datetimeoffset", 43, 43, 10, 34, 7, false, false, C::DateTime},
         {"tinyint", 48, 48, 1, 3, 0, false, false, C::TinyInt},
         {"smallint", 52, 52, 2, 5, 0, false, false, C::SmallInt},
         {"int", 56, 56, 4, 10, 0, false, false, C::Int},
@@ -63,6 +67,21 @@ const SqlType *SqlTypes::findByUserType(int xusertype)
     return nullptr;
 }
 
+bool SqlTypes::isText(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char:
+    case ColumnType::VarChar:
+    case ColumnType::NChar:
+    case ColumnType::NVarChar:
+    case ColumnType::Text:
+    case ColumnType::NText:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
 {
     ResolvedType r;
@@ -80,6 +99,10 @@ ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
         r.xprec = p;
         r.xscale = s;
         r.length = p <= 9 ? 5 : p <= 19 ? 9 : p <= 28 ? 13 : 17;
+    } else if ((name == QLatin1String("time") || name == QLatin1String("datetime2") ||
+                name == QLatin1String("datetimeoffset")) &&
+               !args.isEmpty()) {
+        r.xscale = args[0]; // fractional-second digits
     } else if (name == QLatin1String("float") && !args.isEmpty() && args[0] <= 24) {
         const SqlType *real = find(QStringLiteral("real"));
         r.type = real;

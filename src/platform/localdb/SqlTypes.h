@@ -38,6 +38,8 @@ public:
     static const SqlType *findByUserType(int xusertype);
     // Declared size arguments (none, one or two; "max" as -1) applied to a type.
     static ResolvedType resolve(const SqlType &type, const QList<int> &args);
+    // The character types: char, varchar, nchar, nvarchar, text, ntext.
+    static bool isText(ColumnType type);
 };
 
 } // namespace localdb

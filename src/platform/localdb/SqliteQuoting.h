@@ -5,7 +5,8 @@
 namespace localdb {
 
 // The only ways a name or a text enters SQLite SQL that we build: "name" with '"' doubled, and
-// 'text' with "'" doubled. Values from statements are bound as parameters wherever SQLite allows.
+// 'text' with "'" doubled. Values from statements are bound as parameters wherever SQLite allows;
+// the literal form serves only where it does not (a column DEFAULT in CREATE TABLE).
 inline QString sqliteIdentifier(const QString &name)
 {
     QString q = name;

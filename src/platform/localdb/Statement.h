@@ -4,12 +4,32 @@
 
 namespace localdb {
 
-// One statement of a batch as token positions: tokens [first, end). IF keeps its condition in
-// [first + 1, conditionEnd) and its branches in children (then, optionally else); a BEGIN ... END
-// block keeps its statements in children.
+// One statement of a batch as token positions: tokens [first, end). IF and WHILE keep their
+// condition in [first + 1, conditionEnd) and their statements in children (IF: then, optionally
+// else; WHILE: the body); a BEGIN ... END block keeps its statements in children.
 struct Statement
 {
-    enum Kind { Select, If, Block, Create, Alter, Drop, Exec, Set, Use, Print, Dml, Permission, Unsupported };
+    enum Kind {
+        Select,
+        If,
+        While,
+        Block,
+        Create,
+        Alter,
+        Drop,
+        Exec,
+        Set,
+        Use,
+        Print,
+        Dml,
+        Permission,
+        Declare,
+        Raiserror,
+        Return,
+        Break,
+        Continue,
+        Unsupported
+    };
     Kind kind = Select;
     int first = 0;
     int end = 0;

@@ -47,8 +47,13 @@ bool StatementParser::isModuleDefinition(int i, QString *what) const
 
 QList<Statement> StatementParser::parseBatch()
 {
+    return parseBody(0);
+}
+
+QList<Statement> StatementParser::parseBody(int from)
+{
     QList<Statement> statements;
-    int i = 0;
+    int i = from;
     const int to = int(m_tokens.size());
     while (i < to) {
         if (m_tokens[i].isSymbol(";")) {
@@ -58,7 +63,7 @@ QList<Statement> StatementParser::parseBatch()
         QString what;
         if (!statements.isEmpty() && isModuleDefinition(i, &what))
             raise(Messages::mustBeFirstInBatch(m_tokens[i].line, what));
-        statements << parseStatement(i, to, statements.isEmpty());
+        statements << parseStatement(i, to, statements.isEmpty() && from == 0);
     }
     return statements;
 }
@@ -74,6 +79,7 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
     int caseDepth = 0;
     bool ownSet = kind == Statement::Dml && m_tokens[i].is("UPDATE");
     bool ownSelect = kind == Statement::Dml && m_tokens[i].is("INSERT");
+    bool ownWith = kind == Statement::Raiserror; // RAISERROR (...) WITH NOWAIT
     for (int k = i + 1; k < to; ++k) {
         const Token &t = m_tokens[k];
         if (t.isSymbol("(")) {
@@ -96,8 +102,19 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 ownSet = false;
                 continue;
             }
+            if (t.is("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
+                ownSelect = false;
             if (t.is("SELECT") && ownSelect) {
                 ownSelect = false;
+                continue;
+            }
+            // ALTER TABLE t DROP COLUMN c, ALTER TABLE t WITH CHECK ADD ...: no new statement.
+            if (kind == Statement::Alter && k + 1 < to &&
+                ((t.is("DROP") && (m_tokens[k + 1].is("COLUMN") || m_tokens[k + 1].is("CONSTRAINT"))) ||
+                 (t.is("WITH") && (m_tokens[k + 1].is("CHECK") || m_tokens[k + 1].is("NOCHECK")))))
+                continue;
+            if (t.is("WITH") && ownWith) {
+                ownWith = false;
                 continue;
             }
             if (t.is("SELECT") && k > 0 &&
@@ -140,6 +157,28 @@ int StatementParser::permissionEnd(int i, int to) const
     return k;
 }
 
+void StatementParser::parseCondition(Statement &s, int &k, int to)
+{
+    const int first = k;
+    int depth = 0;
+    while (k < to) {
+        if (m_tokens[k].isSymbol("("))
+            ++depth;
+        else if (m_tokens[k].isSymbol(")"))
+            --depth;
+        else if (depth == 0 && startsStatement(k))
+            break;
+        ++k;
+    }
+    if (k >= to || k == first)
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    s.conditionEnd = k;
+    QString what;
+    if (isModuleDefinition(k, &what))
+        raise(Messages::mustBeFirstInBatch(m_tokens[k].line, what));
+    s.children << parseStatement(k, to, false);
+}
+
 Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
 {
     Statement s;
@@ -151,33 +190,19 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = to;
         return s;
     }
-    if (t.is("IF")) {
-        s.kind = Statement::If;
+    if (t.is("IF") || t.is("WHILE")) {
+        s.kind = t.is("IF") ? Statement::If : Statement::While;
         int k = i + 1;
-        int depth = 0;
-        while (k < to) {
-            if (m_tokens[k].isSymbol("("))
-                ++depth;
-            else if (m_tokens[k].isSymbol(")"))
-                --depth;
-            else if (depth == 0 && startsStatement(k))
-                break;
-            ++k;
-        }
-        if (k >= to || k == i + 1)
-            raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
-        s.conditionEnd = k;
-        QString what;
-        if (isModuleDefinition(k, &what))
-            raise(Messages::mustBeFirstInBatch(m_tokens[k].line, what));
-        s.children << parseStatement(k, to, false);
-        while (k < to && m_tokens[k].isSymbol(";"))
-            ++k;
-        if (k < to && m_tokens[k].is("ELSE")) {
-            ++k;
-            if (k >= to)
-                raise(Messages::syntaxNear(m_tokens[to - 1]));
-            s.children << parseStatement(k, to, false);
+        parseCondition(s, k, to);
+        if (s.kind == Statement::If) {
+            while (k < to && m_tokens[k].isSymbol(";"))
+                ++k;
+            if (k < to && m_tokens[k].is("ELSE")) {
+                ++k;
+                if (k >= to)
+                    raise(Messages::syntaxNear(m_tokens[to - 1]));
+                s.children << parseStatement(k, to, false);
+            }
         }
         s.end = k;
         i = k;
@@ -217,6 +242,16 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Print;
     else if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("TRUNCATE"))
         s.kind = Statement::Dml;
+    else if (t.is("DECLARE"))
+        s.kind = Statement::Declare;
+    else if (t.is("RAISERROR"))
+        s.kind = Statement::Raiserror;
+    else if (t.is("RETURN"))
+        s.kind = Statement::Return;
+    else if (t.is("BREAK"))
+        s.kind = Statement::Break;
+    else if (t.is("CONTINUE"))
+        s.kind = Statement::Continue;
     else if (t.is("GRANT") || t.is("DENY") || t.is("REVOKE")) {
         s.kind = Statement::Permission;
         s.end = permissionEnd(i, to);

@@ -14,6 +14,8 @@ class StatementParser
 public:
     explicit StatementParser(const QList<Token> &tokens) : m_tokens(tokens) {}
     QList<Statement> parseBatch();
+    // The statements of tokens [from, size): a procedure's body.
+    QList<Statement> parseBody(int from);
 
     // True for CREATE/ALTER PROC[EDURE], VIEW, FUNCTION, TRIGGER starting at i; what gets the
     // statement's words for messages ("CREATE PROCEDURE").
@@ -21,6 +23,8 @@ public:
 
 private:
     Statement parseStatement(int &i, int to, bool firstInBatch);
+    // IF and WHILE: the condition up to the next statement keyword, then the statement it governs.
+    void parseCondition(Statement &s, int &k, int to);
     int simpleEnd(int i, int to, Statement::Kind kind) const;
     int permissionEnd(int i, int to) const;
     bool startsStatement(int i) const;

@@ -1,0 +1,113 @@
+#include "platform/localdb/ProcedureCall.h"
+
+#include "platform/localdb/BatchExecutor.h"
+#include "platform/localdb/DefinitionParser.h"
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Lexer.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/Variables.h"
+
+namespace localdb {
+
+namespace {
+
+// A parameter default as written in the header: a constant, NULL, or a name (taken as text).
+QVariant defaultValue(const QList<Token> &tokens, int i)
+{
+    const Token &t = tokens[i];
+    if (t.is("NULL"))
+        return QVariant();
+    if (t.isSymbol("-") || t.isSymbol("+")) {
+        const QString digits = tokens[i + 1].text;
+        return QVariant((t.isSymbol("-") ? QStringLiteral("-") : QString()) + digits);
+    }
+    if (t.type == Token::Number)
+        return QVariant(t.text);
+    return QVariant(t.value);
+}
+
+// Restores the nesting level on every way out.
+class NestingGuard
+{
+public:
+    explicit NestingGuard(ExecutionContext &context) : m_context(context) { ++m_context.nestLevel; }
+    ~NestingGuard() { --m_context.nestLevel; }
+    NestingGuard(const NestingGuard &) = delete;
+    NestingGuard &operator=(const NestingGuard &) = delete;
+
+private:
+    ExecutionContext &m_context;
+};
+
+} // namespace
+
+int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, BatchResult &result)
+{
+    const QString name = m_procedure.name;
+    if (m_context.nestLevel >= kMaxNesting)
+        raise(Messages::error(217, 16, line,
+                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                             "exceeded (limit %1).")
+                                  .arg(kMaxNesting)));
+    const QString text = m_context.catalogue().text(m_procedure.id).value_or(QString());
+    const QList<Token> tokens = Lexer::tokenize(text);
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+
+    // Parameters become the body's variables, in declaration order.
+    Variables parameters;
+    QList<bool> supplied(header.parameters.size(), false);
+    for (int p = 0; p < header.parameters.size(); ++p)
+        parameters.declare(header.parameters[p].name, header.parameters[p].type, -1 - p, line);
+    auto indexOf = [&](const QString &parameter) {
+        for (int p = 0; p < header.parameters.size(); ++p) {
+            if (header.parameters[p].name.compare(parameter, Qt::CaseInsensitive) == 0)
+                return p;
+        }
+        return -1;
+    };
+    QList<int> targets; // per argument, the parameter it fills
+    for (int a = 0; a < arguments.size(); ++a) {
+        const ProcedureArgument &arg = arguments[a];
+        const int p = arg.parameter.isEmpty() ? a : indexOf(arg.parameter);
+        if (arg.parameter.isEmpty() && p >= header.parameters.size())
+            raise(Messages::error(
+                8144, 16, arg.line,
+                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(name)));
+        if (p < 0)
+            raise(Messages::error(8145, 16, arg.line,
+                                  QStringLiteral("%1 is not a parameter for procedure %2.").arg(arg.parameter, name)));
+        targets << p;
+        if (arg.isDefault)
+            continue;
+        supplied[p] = true;
+        parameters.assign(header.parameters[p].name, arg.value, arg.line);
+    }
+    for (int p = 0; p < header.parameters.size(); ++p) {
+        if (supplied[p])
+            continue;
+        const ColumnDef &def = header.parameters[p];
+        if (def.defaultToken < 0)
+            raise(Messages::error(201, 16, line,
+                                  QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not "
+                                                 "supplied.")
+                                      .arg(name, def.name)));
+        parameters.assign(def.name, defaultValue(tokens, def.defaultToken), line);
+    }
+
+    int status = 0;
+    {
+        NestingGuard nesting(m_context);
+        BatchExecutor body(m_context, text);
+        status = body.runBody(name, header.bodyFirst, parameters, result);
+    }
+    for (int a = 0; a < arguments.size(); ++a) {
+        const ProcedureArgument &arg = arguments[a];
+        if (arg.outputVariable.isEmpty() || !header.parameters[targets[a]].output)
+            continue;
+        const Variable *value = parameters.find(header.parameters[targets[a]].name);
+        m_caller.assign(arg.outputVariable, value ? value->value : QVariant(), arg.line);
+    }
+    return status;
+}
+
+} // namespace localdb

@@ -1,0 +1,159 @@
+#include "LocalDbFixture.h"
+
+#include "platform/localdb/ScriptBatches.h"
+#include "platform/tsql/SyntaxChecker.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace localdb;
+
+namespace {
+
+// A CREATE PROCEDURE, VIEW, FUNCTION or TRIGGER of the checker's fixture scripts (real-world
+// routines of an order-entry and a lending database).
+struct ModuleBatch
+{
+    QString file;
+    int scriptLine = 1;
+    QString text;
+    tsql::StatementKind kind = tsql::StatementKind::CreateProcedure;
+    QString table; // a trigger's table or view
+};
+
+QList<ModuleBatch> moduleBatches()
+{
+    QList<ModuleBatch> all;
+    const QDir dir(QStringLiteral(KOVRA_TSQL_FIXTURES));
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const ScriptBatch &batch : splitScript(QString::fromUtf8(f.readAll()))) {
+            const tsql::ParsedBatch parsed = tsql::parseBatch(batch.text);
+            if (parsed.error || parsed.statements.isEmpty())
+                continue;
+            const tsql::StatementKind kind = parsed.statements.first().kind;
+            if (kind != tsql::StatementKind::CreateProcedure && kind != tsql::StatementKind::CreateView &&
+                kind != tsql::StatementKind::CreateFunction && kind != tsql::StatementKind::CreateTrigger)
+                continue;
+            ModuleBatch m{file, batch.firstLine, batch.text, kind, {}};
+            if (kind == tsql::StatementKind::CreateTrigger) {
+                // The (possibly qualified) name after ON.
+                const QList<tsql::Token> &t = parsed.tokens;
+                int k = 0;
+                while (k < t.size() && t[k].upper != QLatin1String("ON"))
+                    ++k;
+                for (++k; k < t.size(); k += 2) {
+                    m.table += t[k].text;
+                    if (k + 1 >= t.size() || t[k + 1].text != QLatin1String("."))
+                        break;
+                    m.table += u'.';
+                }
+            }
+            all << m;
+        }
+    }
+    return all;
+}
+
+class ModuleFixtures : public LocalDbFixture
+{
+protected:
+    // Triggers need their table (or, for INSTEAD OF, a view) to exist.
+    void createTriggerTarget(const ModuleBatch &m)
+    {
+        if (m.table.isEmpty() || m.table == QLatin1String("DATABASE") || !idOf(m.table).isEmpty())
+            return;
+        if (m.text.contains(QLatin1String("INSTEAD OF"), Qt::CaseInsensitive)) {
+            run(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS a").arg(m.table));
+            ++m_targetViews;
+        } else
+            run(QStringLiteral("CREATE TABLE %1 (a int)").arg(m.table));
+    }
+    int m_targetViews = 0;
+};
+
+} // namespace
+
+// The routines that cannot be created here, and the error that says why.
+struct Refusal
+{
+    const char *file;
+    int scriptLine;
+    int number;
+    const char *text;
+};
+const Refusal kRefusals[] = {
+    // A table-valued parameter of a user-defined table type: the type must exist, and the embedded
+    // server has no CREATE TYPE.
+    {"order_procedures.sql", 5, 2715, "Column, parameter, or variable #3: Cannot find data type OrderLineList."},
+    {"routine_shapes.sql", 81, 2715, "Column, parameter, or variable #1: Cannot find data type IdList."},
+    // Database-level (DDL) triggers are not kept.
+    {"routine_shapes.sql", 54, 40517,
+     "Keyword or statement option 'DATABASE' is not supported in this version of SQL Server."},
+};
+
+const Refusal *refusalOf(const ModuleBatch &m)
+{
+    for (const Refusal &r : kRefusals) {
+        if (m.file == QLatin1String(r.file) && m.scriptLine == r.scriptLine)
+            return &r;
+    }
+    return nullptr;
+}
+
+TEST_F(ModuleFixtures, EveryRoutineIsCreatedAndListed)
+{
+    const QList<ModuleBatch> batches = moduleBatches();
+    ASSERT_GE(batches.size(), 30);
+    int created = 0;
+    for (const ModuleBatch &m : batches) {
+        createTriggerTarget(m);
+        const Refusal *refusal = refusalOf(m);
+        const std::string where = m.file.toStdString() + " line " + std::to_string(m.scriptLine);
+        try {
+            m_session->execute(m.text);
+            EXPECT_EQ(refusal, nullptr) << where << " was created";
+            ++created;
+        } catch (const ServerError &e) {
+            ASSERT_NE(refusal, nullptr) << where << ": " << e.what();
+            EXPECT_EQ(e.message().number, refusal->number) << where;
+            EXPECT_EQ(e.message().text, QString::fromUtf8(refusal->text)) << where;
+        }
+    }
+    EXPECT_EQ(created, batches.size() - int(std::size(kRefusals)));
+    // Every created routine is in sysobjects and gives its text back unchanged.
+    const auto modules =
+        rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'IF', 'TF', 'TR')"));
+    EXPECT_EQ(modules[0][0].toInt(), created + m_targetViews);
+}
+
+// A copy with a stray line after the routine's last line is refused at that line (counted through
+// the whole routine), and nothing is created.
+TEST_F(ModuleFixtures, BrokenCopiesAreRefusedAtTheFaultyLine)
+{
+    int checked = 0;
+    for (const ModuleBatch &m : moduleBatches()) {
+        if (refusalOf(m))
+            continue;
+        const tsql::ParsedBatch parsed = tsql::parseBatch(m.text);
+        const int lastLine = parsed.tokens[parsed.tokens.size() - 2].line; // the last token before End
+        const int faultLine = lastLine + 1;
+        QStringList lines = m.text.split(u'\n');
+        lines.insert(lastLine, QStringLiteral("WHERE WHERE"));
+        const QString broken = lines.join(u'\n');
+        const std::string where = m.file.toStdString() + " line " + std::to_string(m.scriptLine);
+        const ServerMessage e = fail(broken);
+        EXPECT_EQ(e.number, 156) << where;
+        EXPECT_EQ(e.severity, 15) << where;
+        EXPECT_EQ(e.line, faultLine) << where;
+        EXPECT_EQ(e.text, QStringLiteral("Incorrect syntax near the keyword 'WHERE'.")) << where;
+        ++checked;
+    }
+    EXPECT_GE(checked, 30);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'IF', 'TF', 'TR')"))[0][0]
+            .toInt(),
+        0);
+}

@@ -1,0 +1,282 @@
+#include "LocalDbFixture.h"
+
+#include "platform/localdb/EmbeddedSession.h"
+
+using namespace localdb;
+
+namespace {
+
+// What a batch gave, item by item: "cols a,b", then "row 1,x" per row; "(n rows)" for a row count;
+// "msg <number>/<severity>: text" for a message.
+QStringList summary(const BatchResult &result)
+{
+    QStringList out;
+    for (const ResultItem &item : result.items) {
+        switch (item.kind) {
+        case ResultItem::ResultSet: {
+            QStringList names;
+            for (const Column &c : item.columns)
+                names << c.name;
+            out << QStringLiteral("cols ") + names.join(u',');
+            for (const QVariantList &row : item.rows)
+                out << QStringLiteral("row ") + texts(row).join(u',');
+            break;
+        }
+        case ResultItem::RowCount:
+            out << QStringLiteral("(%1 rows)").arg(item.rowsAffected);
+            break;
+        case ResultItem::Message:
+            out << QStringLiteral("msg %1/%2: %3")
+                       .arg(item.message.number)
+                       .arg(item.message.severity)
+                       .arg(item.message.text);
+            break;
+        }
+    }
+    return out;
+}
+
+// A batch, what it gives up to its error if any, and the error that ends it (number 0: none).
+struct QueryCase
+{
+    const char *title;
+    const char *batch;
+    std::initializer_list<const char *> items;
+    int error = 0;
+    int errorLine = 0;
+    const char *errorText = "";
+    const char *procedure = ""; // the procedure the error names
+};
+
+void expectOutcome(localdb::Session &session, const QueryCase &c)
+{
+    QStringList expected;
+    for (const char *item : c.items)
+        expected << QString::fromUtf8(item);
+    try {
+        const BatchResult r = session.execute(QString::fromUtf8(c.batch));
+        EXPECT_EQ(c.error, 0) << "the batch did not fail";
+        EXPECT_EQ(summary(r), expected);
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, c.error) << e.what();
+        EXPECT_EQ(e.message().line, c.errorLine);
+        EXPECT_EQ(e.message().text, QString::fromUtf8(c.errorText));
+        EXPECT_EQ(e.message().procedure, QString::fromUtf8(c.procedure));
+        EXPECT_EQ(summary(e.partial()), expected);
+    }
+}
+
+const QueryCase kQueryCases[] = {
+    {"several result sets and counts in order",
+     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER BY "
+     "customer\r\nUPDATE Orders SET total = total * 2\r\nSELECT SUM(total) AS total FROM Orders",
+     {"(2 rows)", "cols customer", "row Ann", "row Bob", "(2 rows)", "cols total", "row 60"}},
+    {"query window's first line",
+     "select 1\r\nSELECT COUNT(*) AS n FROM Orders",
+     {"cols ", "row 1", "cols n", "row 0"}},
+    {"NOCOUNT hides row counts", "SET NOCOUNT ON\nINSERT INTO Orders (customer) VALUES ('x')\nDELETE FROM Orders", {}},
+    {"variables, loop, BREAK and CONTINUE",
+     "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF @i "
+     "= 6 BREAK\n  SET @s = @s + CAST(@i AS nvarchar(10))\nEND\nSELECT @i AS i, @s AS s",
+     {"cols i,s", "row 6,1245"}},
+    {"SELECT assigns the last row",
+     "INSERT INTO Orders (customer, total) VALUES ('a', 1), ('b', 2)\nDECLARE @c "
+     "nvarchar(40)\nSELECT @c = customer FROM Orders ORDER BY total\nPRINT @c",
+     {"(2 rows)", "msg 0/0: b"}},
+    {"texts are cut to the declared length",
+     "DECLARE @c char(3) = 'abcdef', @v varchar(2)\nSET @v = 'xyz'\nSELECT "
+     "@c + '|' + @v AS t",
+     {"cols t", "row abc|xy"}},
+    {"IF ELSE over variables",
+     "DECLARE @n int\nSELECT @n = COUNT(*) FROM Orders\nIF @n > 0\n  PRINT 'some'\nELSE IF @n = 0\n  PRINT "
+     "'none'\nELSE\n  "
+     "PRINT 'never'",
+     {"msg 0/0: none"}},
+    {"informational RAISERROR with arguments",
+     "RAISERROR('%s has %d rows, %5.2s|%-4d|', 0, 1, N'Orders', 0, 'abc', 7) WITH NOWAIT",
+     {"msg 50000/0: Orders has 0 rows,    ab|7   |"}},
+    {"RAISERROR error ends the batch",
+     "PRINT 'before'\nRAISERROR(N'Customer %d does not exist.', 16, 3, 42)\nPRINT 'after'",
+     {"msg 0/0: before"},
+     50000,
+     2,
+     "Customer 42 does not exist."},
+    {"RETURN ends the batch", "PRINT 1\nRETURN\nPRINT 2", {"msg 0/0: 1"}},
+    {"values are bound, not spliced",
+     "INSERT INTO Orders (customer) VALUES ('O''Brien''); DROP TABLE Orders; --')\nSELECT customer FROM Orders",
+     {"(1 rows)", "cols customer", "row O'Brien'); DROP TABLE Orders; --"}},
+    {"USE changes the database",
+     "USE master\nSELECT DB_NAME() AS db",
+     {"msg 5701/10: Changed database context to 'master'.", "cols db", "row master"}},
+    {"undeclared variable",
+     "PRINT 'a'\nSET @x = 1",
+     {"msg 0/0: a"},
+     137,
+     2,
+     "Must declare the scalar variable \"@x\"."},
+    {"variable declared twice",
+     "DECLARE @a int\nDECLARE @a int",
+     {},
+     134,
+     2,
+     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or stored "
+     "procedure."},
+    {"text that is no number",
+     "DECLARE @a int\nSET @a = 'x1'",
+     {},
+     245,
+     2,
+     "Conversion failed when converting the varchar value 'x1' to data type int."},
+    {"assignment mixed with retrieval",
+     "DECLARE @a int\nSELECT @a = 1, 2",
+     {},
+     141,
+     2,
+     "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations."},
+    {"ALTER TABLE adds and drops columns",
+     "ALTER TABLE Orders ADD note nvarchar(10) NULL, qty int NOT NULL DEFAULT 1\nINSERT INTO Orders (customer, note) "
+     "VALUES ('a', 'n')\nALTER TABLE Orders DROP COLUMN total\nSELECT * FROM Orders",
+     {"(1 rows)", "cols id,customer,note,qty", "row 1,a,n,1"}},
+    {"transactions are not run",
+     "BEGIN TRANSACTION\nPRINT 1",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'BEGIN TRANSACTION' is not supported in this version of SQL Server."},
+    {"table variables are not run",
+     "DECLARE @t TABLE (a int)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'DECLARE of a TABLE variable' is not supported in this version of SQL Server."},
+};
+
+class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Orders (id int IDENTITY(1, 1) PRIMARY KEY, customer nvarchar(40) NOT NULL, "
+                           "total money NULL)"));
+    }
+};
+
+} // namespace
+
+TEST_P(QueryBatches, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, QueryBatches, ::testing::ValuesIn(kQueryCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, EndlessLoopIsStoppedByTheGuard)
+{
+    auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
+    ASSERT_NE(session, nullptr);
+    session->context().maxLoopIterations = 50;
+    try {
+        m_session->execute(QStringLiteral("DECLARE @i int = 0\nWHILE 1 = 1\n  SET @i += 1"));
+        FAIL() << "the loop ran on";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.message().number, 50000);
+        EXPECT_EQ(e.message().line, 2);
+        EXPECT_EQ(e.message().text,
+                  QStringLiteral("The embedded server stopped a WHILE loop after 50 rounds: it does not run loops "
+                                 "without end."));
+    }
+    // A loop that ends within the limit runs to its end.
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @i int = 0\nWHILE @i < 50 SET @i += 1\nSELECT @i"))),
+              (QList<QStringList>{{"50"}}));
+}
+
+namespace {
+
+// Procedures the EXEC cases call.
+const char *const kProcedures[] = {
+    "CREATE PROCEDURE dbo.usp_Add @a int, @b int = 5, @sum int = NULL OUTPUT\nAS\nBEGIN\n  SET @sum = @a + @b\n  "
+    "SELECT @sum AS inside\n  RETURN 7\nEND",
+    "CREATE PROC usp_Greet (@name nvarchar(10) = N'world')\nAS\nPRINT 'hello ' + @name",
+    "CREATE PROCEDURE usp_Outer @n int\nAS\nDECLARE @r int\nEXEC usp_Add @n, @n, @r OUTPUT\nPRINT 'outer ' + "
+    "CAST(@r AS varchar(10))",
+    "CREATE PROCEDURE usp_Fail\nAS\nPRINT 'started'\n\nRAISERROR('failed in %s', 16, 1, 'usp_Fail')",
+    "CREATE PROCEDURE usp_Forever @n int\nAS\nSET @n = @n + 1\nEXEC usp_Forever @n",
+    "CREATE PROCEDURE usp_Try\nAS\nBEGIN TRY\n  SELECT 1\nEND TRY\nBEGIN CATCH\n  SELECT 2\nEND CATCH",
+};
+
+const QueryCase kExecCases[] = {
+    {"positional arguments, OUTPUT and return status",
+     "DECLARE @r int, @st int\nEXEC @st = usp_Add 1, 2, @r OUTPUT\nSELECT @r AS r, @st AS st",
+     {"cols inside", "row 3", "cols r,st", "row 3,7"}},
+    {"named arguments and defaults",
+     "DECLARE @r int\nEXEC dbo.usp_Add @a = 10, @sum = @r OUTPUT\nPRINT @r",
+     {"cols inside", "row 15", "msg 0/0: 15"}},
+    {"OUTPUT only where the caller asks",
+     "DECLARE @r int = 1\nEXEC usp_Add 2, 2, @r\nPRINT @r",
+     {"cols inside", "row 4", "msg 0/0: 1"}},
+    {"DEFAULT keyword and procedure name first in the batch", "usp_Greet DEFAULT", {"msg 0/0: hello world"}},
+    {"procedure calling a procedure", "EXEC usp_Outer 4", {"cols inside", "row 8", "msg 0/0: outer 8"}},
+    {"error inside a procedure names it and its line",
+     "EXEC usp_Fail",
+     {"msg 0/0: started"},
+     50000,
+     5,
+     "failed in usp_Fail",
+     "usp_Fail"},
+    {"missing parameter",
+     "EXEC usp_Add",
+     {},
+     201,
+     1,
+     "Procedure or function 'usp_Add' expects parameter '@a', which was not supplied."},
+    {"too many arguments",
+     "EXEC usp_Greet 'a', 'b'",
+     {},
+     8144,
+     1,
+     "Procedure or function usp_Greet has too many arguments specified."},
+    {"unknown parameter name",
+     "EXEC usp_Greet @who = 'a'",
+     {},
+     8145,
+     1,
+     "@who is not a parameter for procedure usp_Greet."},
+    {"nesting limit",
+     "EXEC usp_Forever 0",
+     {},
+     217,
+     4,
+     "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).",
+     "usp_Forever"},
+    {"statement the embedded server does not run",
+     "EXEC usp_Try",
+     {},
+     40517,
+     3,
+     "Keyword or statement option 'TRY' is not supported in this version of SQL Server.",
+     "usp_Try"},
+    {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
+};
+
+class ExecBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        for (const char *p : kProcedures)
+            run(QString::fromUtf8(p));
+    }
+};
+
+} // namespace
+
+TEST_P(ExecBatches, UserProceduresRunTheirBody)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ExecBatches, ::testing::ValuesIn(kExecCases),
+                         [](const auto &info) { return testName(info.param.title); });

@@ -1,0 +1,159 @@
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+// A batch and what the server answers: number 0 when it runs.
+struct SyntaxCase
+{
+    const char *title;
+    const char *batch;
+    int number;
+    int line;
+    const char *text;
+};
+
+const SyntaxCase kSyntaxCases[] = {
+    {"several statements", "SELECT 1\nSELECT 2 AS b\nPRINT 'x'", 0, 0, ""},
+    {"names are resolved late in a procedure",
+     "CREATE PROCEDURE uspLate AS\nSELECT * FROM NoSuchTable\nEXEC NoSuchProc", 0, 0, ""},
+    {"procedure after the query window's first line", "select 1\r\nCREATE PROCEDURE uspX AS SELECT 1", 111, 2,
+     "'CREATE PROCEDURE' must be the first statement in a query batch."},
+    {"view after another statement", "SET NOCOUNT ON\nGRANT SELECT ON T1 TO public\nCREATE VIEW vX AS SELECT 1 AS a",
+     111, 3, "'CREATE VIEW' must be the first statement in a query batch."},
+    {"function inside a block", "BEGIN\nCREATE FUNCTION fX() RETURNS int AS BEGIN RETURN 1 END\nEND", 156, 2,
+     "Incorrect syntax near the keyword 'FUNCTION'."},
+    {"fault in a procedure body", "CREATE PROCEDURE uspX AS\nBEGIN\n  SELECT 1\n  SELECT FROM T1\nEND", 156, 4,
+     "Incorrect syntax near the keyword 'FROM'."},
+    {"missing END", "CREATE PROCEDURE uspX AS\nBEGIN\n  SELECT a\n  FROM T1", 102, 4, "Incorrect syntax near 'T1'."},
+    {"query window line 2", "select 1\r\nSELECT * FROM T1 WHERE", 102, 2, "Incorrect syntax near 'WHERE'."},
+    {"unclosed string", "SELECT 1\nSELECT 'abc\n", 105, 2,
+     "Unclosed quotation mark after the character string 'abc\n'."},
+    {"unclosed comment", "SELECT 1\n/* open", 113, 2, "Missing end comment mark '*/'."},
+    {"unknown SET option", "SET NOCOUNTT ON", 195, 1, "'NOCOUNTT' is not a recognized SET option."},
+    {"condition that is no condition", "IF 1 PRINT 'x'", 4145, 1,
+     "An expression of non-boolean type specified in a context where a condition is expected, near 'PRINT'."},
+    {"fault in a later statement stops the whole batch", "INSERT INTO T1 VALUES (1)\nSELECT ,", 102, 2,
+     "Incorrect syntax near ','."},
+};
+
+// A database with one empty table T1, for a table of cases.
+template <class Case> class WithTable : public LocalDbFixture, public ::testing::WithParamInterface<Case>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE T1 (a int)"));
+    }
+};
+
+using Syntax = WithTable<SyntaxCase>;
+
+} // namespace
+
+TEST_P(Syntax, BatchIsAcceptedOrRefusedAsTheServerDoes)
+{
+    const SyntaxCase &c = GetParam();
+    const QString batch = QString::fromUtf8(c.batch);
+    if (c.number == 0) {
+        run(batch);
+        return;
+    }
+    const ServerMessage m = fail(batch);
+    EXPECT_EQ(m.number, c.number);
+    EXPECT_EQ(m.severity, 15);
+    EXPECT_EQ(m.state, 1);
+    EXPECT_EQ(m.line, c.line);
+    EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+    // Nothing of a refused batch ran.
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T1"))[0][0].toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype <> 'S'"))[0][0].toInt(), 1);
+    // The parse-only service gives the same answer and runs nothing.
+    ServerMessage parsed;
+    EXPECT_FALSE(m_session->parseOnly(batch, &parsed));
+    EXPECT_EQ(parsed.number, m.number);
+    EXPECT_EQ(parsed.line, m.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Syntax, ::testing::ValuesIn(kSyntaxCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
+{
+    ServerMessage m;
+    EXPECT_TRUE(m_session->parseOnly(QStringLiteral("CREATE PROCEDURE uspP AS SELECT * FROM Missing"), &m));
+    EXPECT_TRUE(idOf(QStringLiteral("uspP")).isEmpty());
+    const BatchResult r = run(QStringLiteral("SET PARSEONLY ON\nCREATE TABLE T9 (a int)\nSELECT 1"));
+    EXPECT_TRUE(r.items.isEmpty());
+    run(QStringLiteral("SET PARSEONLY OFF"));
+    EXPECT_TRUE(idOf(QStringLiteral("T9")).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 1")).size(), 1);
+}
+
+namespace {
+
+// The syntax test of a check-in: the text runs under a throw-away name, then the kind's
+// conditional drop removes it.
+struct ThrowAwayCase
+{
+    const char *title;
+    const char *create;        // with %1 for the name
+    const char *objectKeyword; // IsProcedure, IsView, IsTrigger, or "" for a function
+    const char *dropWords;
+    int number; // 0: the test passes
+    int line;
+    const char *text;
+};
+
+const ThrowAwayCase kThrowAwayCases[] = {
+    {"trigger", "CREATE TRIGGER %1 ON dbo.T1\r\nFOR INSERT, UPDATE\r\nAS\r\nIF UPDATE(a)\r\n  PRINT 'changed'\r\n",
+     "IsTrigger", " DROP TRIGGER ", 0, 0, ""},
+    {"function", "CREATE FUNCTION %1 (@x int)\r\nRETURNS int\r\nAS\r\nBEGIN\r\n  RETURN @x * 2\r\nEND\r\n", "",
+     " DROP FUNCTION ", 0, 0, ""},
+    {"view", "CREATE VIEW %1\r\nAS\r\nSELECT a, a * 2 AS doubled\r\nFROM dbo.T1\r\n", "IsView", " DROP VIEW ", 0, 0,
+     ""},
+    {"procedure", "CREATE PROCEDURE %1 @a int = 1\r\nAS\r\nSET NOCOUNT ON\r\nSELECT @a\r\n", "IsProcedure",
+     " DROP PROCEDURE ", 0, 0, ""},
+    {"broken trigger", "CREATE TRIGGER %1 ON dbo.T1\r\nFOR INSERT\r\nAS\r\nIF UPDATE(a)\r\n  PRINT 'changed\r\n",
+     "IsTrigger", " DROP TRIGGER ", 105, 5, "Unclosed quotation mark after the character string 'changed\r\n'."},
+    {"broken function", "CREATE FUNCTION %1 (@x int)\r\nRETURNS int\r\nAS\r\nBEGIN\r\n  RETURN @x *\r\nEND\r\n", "",
+     " DROP FUNCTION ", 156, 6, "Incorrect syntax near the keyword 'END'."},
+    {"broken view", "CREATE VIEW %1\r\nAS\r\nSELECT a,\r\nFROM dbo.T1\r\n", "IsView", " DROP VIEW ", 156, 4,
+     "Incorrect syntax near the keyword 'FROM'."},
+    {"trigger on a missing table", "CREATE TRIGGER %1 ON dbo.Nowhere\r\nFOR INSERT\r\nAS\r\nPRINT 1\r\n", "IsTrigger",
+     " DROP TRIGGER ", 8197, 1, "The object 'dbo.Nowhere' does not exist or is invalid for this operation."},
+};
+
+using ThrowAway = WithTable<ThrowAwayCase>;
+
+} // namespace
+
+TEST_P(ThrowAway, CreateThenConditionalDrop)
+{
+    const ThrowAwayCase &c = GetParam();
+    const QString name = QStringLiteral("[sptmp_20261214070509_1377]");
+    const QString create = QString::fromUtf8(c.create).arg(name);
+    const QString test = QString::fromUtf8(c.objectKeyword).isEmpty()
+                             ? QStringLiteral("') AND xtype IN (N'FN', N'IF', N'TF') ) ")
+                             : QStringLiteral("') AND OBJECTPROPERTY(id, N'%1') = 1) ").arg(c.objectKeyword);
+    const QString drop = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'") + name +
+                         test + QStringLiteral("\r\n\t") + QString::fromUtf8(c.dropWords) + name;
+    if (c.number != 0) {
+        const ServerMessage m = fail(create);
+        EXPECT_EQ(m.number, c.number);
+        EXPECT_EQ(m.line, c.line);
+        EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+        EXPECT_TRUE(idOf(name).isEmpty());
+        run(drop); // the drop finds nothing and does nothing
+        return;
+    }
+    run(create);
+    EXPECT_FALSE(idOf(name).isEmpty());
+    run(drop);
+    EXPECT_TRUE(idOf(name).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckIn, ThrowAway, ::testing::ValuesIn(kThrowAwayCases),
+                         [](const auto &info) { return testName(info.param.title); });
