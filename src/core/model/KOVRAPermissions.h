@@ -67,6 +67,14 @@ public:
     static QString BuildStatement(int right, qint32 state, const QString &objectName, const QString &granteeName,
                                   bool grantOption = false);
 
+    // Applies one row of sp_helprotect to the record: "Grant" and "Grant_WGO" (a grant that may be
+    // passed on) read 1, "Deny" 2, anything else 0. objectWide collects the rights the record
+    // holds on the whole object: a right on some columns only never overrides them and is
+    // otherwise left unchanged (state 3), since writing it as an object right would widen it to
+    // every column or revoke it.
+    static void ReadProtectRow(KOVRAPermission &record, const QString &Action, const QString &ProtectType,
+                               const QString &Column, QSet<int> &objectWide);
+
 private:
     struct ObjectName
     {
@@ -81,11 +89,6 @@ private:
     void readQuickList(const ObjectName &object);
     // sp_helprotect's answer; nullptr when the server reports that there are no matching rows.
     std::unique_ptr<Recordset> helpRotect(const QString &objectName, const QString &grantee = QString());
-    // Applies one row of sp_helprotect. objectWide collects the rights the record holds on the
-    // whole object: a right on some columns only never overrides them and is otherwise left
-    // unchanged (state 3), since writing it as an object right would widen or revoke it.
-    static void ReadProtectRow(KOVRAPermission &record, const QString &Action, const QString &ProtectType,
-                               const QString &Column, QSet<int> &objectWide);
     PermissionPtr newRecord(const QString &name, bool isRole, const QString &owner) const;
     QStringList statements(const QString &objectName, bool forSave) const;
 
