@@ -226,3 +226,15 @@ TEST_F(CheckIn, NewTriggerFindsItsTable)
     ASSERT_TRUE(made->CheckIn(QStringLiteral("CREATE TRIGGER trgA ON dbo.Orders FOR INSERT AS SELECT 1 AS one")));
     EXPECT_EQ(made->ParentTableDBID(), idOf(QStringLiteral("Orders")));
 }
+
+TEST_F(CheckIn, TextWithoutOwnerIsQualifiedWithTheObjectsOwner)
+{
+    // The connection's database user is not dbo here, so the owner is written into the text.
+    ASSERT_NE(m_sql->DatabaseUserName().toLower(), QStringLiteral("dbo"));
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("/* CREATE */ CREATE PROCEDURE P1 AS SELECT 2 AS two")));
+    EXPECT_EQ(stored(item), QStringLiteral("/* CREATE */ CREATE PROCEDURE [dbo].[P1] AS SELECT 2 AS two"));
+    EXPECT_EQ(serverText(QStringLiteral("P1")), stored(item));
+}

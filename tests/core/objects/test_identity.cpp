@@ -242,3 +242,35 @@ TEST_F(Identity, UndeleteOfATakenNameReportsTheServer)
     EXPECT_EQ(m_ui->lastMessage().text, expected);
     EXPECT_TRUE(m_vss->ItemIsDeleted(oldId + QStringLiteral(".sp")));
 }
+
+TEST_F(Identity, DeleteTheStoreRefusesSaysWhereTheObjectIsLeft)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    benChecksOut(item); // the store does not delete an item another user holds
+    EXPECT_FALSE(p->DeleteItem());
+    EXPECT_EQ(idOf(QStringLiteral("P1")), QString());
+    EXPECT_TRUE(storeHas(item));
+    EXPECT_FALSE(p->InSQL());
+    EXPECT_TRUE(p->InVSS());
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not deleted"));
+}
+
+TEST_F(Identity, RollbackToAVersionThatCannotBeLocatedLeavesNothingBehind)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    const QString v1 = stored(item);
+    // Version 2 names an object of another owner: it is created, but not where the object lives.
+    ASSERT_TRUE(m_vss->ChangeItemContent(item, QStringLiteral("CREATE PROCEDURE guest.Other AS SELECT 2 AS two")));
+    ASSERT_TRUE(m_vss->ChangeItemContent(item, v1));
+
+    EXPECT_FALSE(p->Rollback(2));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Rollback Aborted"));
+    EXPECT_TRUE(m_ui->lastMessage().text.endsWith(QStringLiteral("could not be located in the database!")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(objectsNamed(QStringLiteral("Other")), QStringList()) << "what the old text created is dropped";
+    EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty());
+    EXPECT_EQ(versions(item), 3);
+    EXPECT_EQ(p->Name(), QStringLiteral("P1"));
+}
