@@ -36,16 +36,28 @@ namespace {
     if (auto m = ambiguous.match(msg); m.hasMatch())
         raise(Messages::error(209, 16, line,
                               QStringLiteral("Ambiguous column name '%1'.").arg(m.captured(1).section(u'.', -1))));
+    // The grammar checker accepted the statement, so SQLite's syntax complaint about our translation
+    // marks a construct the embedded server does not run.
     if (auto m = near.match(msg); m.hasMatch()) {
         QString word = m.captured(1);
         if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"'))
             word = word.mid(1, word.size() - 2);
-        if (Messages::isReservedWord(word))
-            raise(Messages::error(156, 15, line, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(word)));
-        raise(Messages::error(102, 15, line, QStringLiteral("Incorrect syntax near '%1'.").arg(word)));
+        raise(Messages::notSupported(line, word));
     }
     if (msg == QLatin1String("incomplete input"))
-        raise(Messages::syntaxNear(last));
+        raise(Messages::notSupported(line, last.text));
+    static const QRegularExpression token(QStringLiteral("^unrecognized token: \"(.*)\"$"));
+    if (auto m = token.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, m.captured(1)));
+    static const QRegularExpression collation(QStringLiteral("^no such collation sequence: (.+)$"));
+    if (auto m = collation.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, QStringLiteral("COLLATE ") + m.captured(1)));
+    static const QRegularExpression arguments(
+        QStringLiteral("^wrong number of arguments to function (?:kv_)?(\\w+)\\(\\)$"));
+    if (auto m = arguments.match(msg); m.hasMatch())
+        raise(Messages::notSupported(line, m.captured(1).toUpper() + QStringLiteral(" with these arguments")));
+    if (msg.startsWith(QLatin1String("cannot ATTACH database within transaction")))
+        raise(Messages::notSupported(line, QStringLiteral("another database's tables inside a transaction")));
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
@@ -89,7 +101,7 @@ void BatchExecutor::checkGrammar()
 {
     const bool quoted = m_context.quotedIdentifier;
     try {
-        m_tokens = Lexer::tokenize(m_batch);
+        m_tokens = Lexer::tokenize(m_batch, quoted);
     } catch (const ServerError &) {
         // An unclosed quote or comment counts only where the grammar holds up to it.
         if (const auto error = checkBatchSyntax(m_batch, quoted))
@@ -141,9 +153,51 @@ BatchResult BatchExecutor::run()
                 break;
         }
     } catch (const ServerError &e) {
+        if (m_context.xactAbort)
+            abortTransaction();
         throw ServerError(e.message(), result);
     }
     return result;
+}
+
+void BatchExecutor::abortTransaction()
+{
+    if (m_context.tranCount == 0)
+        return;
+    m_context.tranCount = 0;
+    try {
+        m_context.db().exec(QStringLiteral("ROLLBACK"));
+    } catch (const SqliteError &) {
+        // SQLite already ended it.
+    }
+}
+
+void BatchExecutor::runTransaction(const Statement &s)
+{
+    // The user's transaction is one SQLite transaction; the statements inside it are savepoints
+    // (WriteTransaction). Nested BEGINs only count, as on the server; a name is not checked.
+    const Token &verb = m_tokens[s.first];
+    const int line = verb.line;
+    if (verb.is("BEGIN")) {
+        if (m_context.tranCount == 0)
+            m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+        ++m_context.tranCount;
+        return;
+    }
+    if (verb.is("COMMIT")) {
+        if (m_context.tranCount == 0)
+            raise(Messages::error(3902, 16, line,
+                                  QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
+                                                 "TRANSACTION.")));
+        if (--m_context.tranCount == 0)
+            m_context.db().exec(QStringLiteral("COMMIT"));
+        return;
+    }
+    if (m_context.tranCount == 0)
+        raise(Messages::error(3903, 16, line,
+                              QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
+                                             "TRANSACTION.")));
+    abortTransaction();
 }
 
 int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
@@ -274,19 +328,31 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         case Statement::Return:
             runReturn(s);
             return Flow::Return;
+        case Statement::Transaction:
+            runTransaction(s);
+            break;
         case Statement::Break:
             return Flow::Break;
         case Statement::Continue:
             return Flow::Continue;
         case Statement::Unsupported: {
             QString what = m_tokens[s.first].text.toUpper();
-            if (s.first + 1 < s.end && m_tokens[s.first + 1].type == Token::Word)
-                what += u' ' + m_tokens[s.first + 1].text.toUpper(); // BEGIN TRANSACTION, DECLARE CURSOR ...
+            if (s.first + 1 < s.end && (m_tokens[s.first + 1].is("TRAN") || m_tokens[s.first + 1].is("TRANSACTION")))
+                what += QStringLiteral(" TRANSACTION");
+            else if (what == QLatin1String("WITH"))
+                what += QStringLiteral(" (common table expression)");
             raise(Messages::notSupported(line, what));
         }
         }
     } catch (const SqliteError &e) {
         raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1]);
+    } catch (const ServerError &e) {
+        // A statement of its own (not one holding others, nor an EXEC, whose batches and bodies
+        // answer for themselves) that our readers cannot follow.
+        if (s.kind == Statement::If || s.kind == Statement::While || s.kind == Statement::Block ||
+            s.kind == Statement::Exec)
+            throw;
+        raiseAsUnsupported(e);
     }
     return Flow::Next;
 }
@@ -363,7 +429,12 @@ QVariant BatchExecutor::evaluate(int from, int to)
 bool BatchExecutor::evaluateCondition(const Statement &s)
 {
     QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QString condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+    QString condition;
+    try {
+        condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+    } catch (const ServerError &e) {
+        raiseAsUnsupported(e);
+    }
     return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END"), translator)
                .toInt() == 1;
 }
@@ -561,6 +632,8 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
     m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
+    else if (upper == QLatin1String("XACT_ABORT"))
+        m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("QUOTED_IDENTIFIER"))
         m_context.quotedIdentifier = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
@@ -627,9 +700,9 @@ void BatchExecutor::runDeclare(const Statement &s)
             }
             m_variables->assign(name.text, evaluate(i + 1, end), name.line);
             i = end;
-        } else if (m_variables->find(name.text)) {
-            m_variables->assign(name.text, QVariant(), name.line); // a DECLARE run again starts at NULL
         }
+        // A DECLARE without a value that runs again (in a loop) leaves the variable as it is: it
+        // declares, it does not assign.
         if (i < s.end && m_tokens[i].isSymbol(",")) {
             ++i;
             continue;
@@ -701,6 +774,9 @@ void BatchExecutor::runReturn(const Statement &s)
 void BatchExecutor::runUse(const Statement &s, BatchResult &result)
 {
     const Token &name = m_tokens[s.first + 1];
+    // Another database is another SQLite file: the open transaction could not follow.
+    if (m_context.tranCount > 0)
+        raise(Messages::notSupported(name.line, QStringLiteral("USE inside a transaction")));
     m_context.useDatabase(name.value, name.line);
     m_context.rowCount = 0;
     addMessage(result,

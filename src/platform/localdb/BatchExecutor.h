@@ -50,6 +50,9 @@ private:
     void runDeclare(const Statement &s);
     void runRaiserror(const Statement &s, BatchResult &result);
     void runReturn(const Statement &s);
+    void runTransaction(const Statement &s);
+    // Rolls the user's transaction back, if one is open.
+    void abortTransaction();
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);

@@ -8,6 +8,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/StatementParser.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <sqlite3.h>
@@ -74,15 +75,25 @@ int DdlExecutor::resolveOwner(const QStringList &parts, int line, const QString 
 
 void DdlExecutor::check(const Statement &s)
 {
+    // Only what create(), alter() and drop() read is checked here; other kinds are refused, by
+    // name, when they run.
     DefinitionParser p(m_tokens, s.end);
     const Token &what = p.at(s.first + 1);
     if (s.kind == Statement::Drop) {
-        int i = s.first + 2;
-        p.nameList(i);
+        if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER") ||
+            what.is("TABLE")) {
+            int i = s.first + 2;
+            if (p.at(i).is("IF"))
+                p.expectWords(i, {"IF", "EXISTS"});
+            p.nameList(i);
+        }
         return;
     }
-    if (what.is("TABLE") && s.kind == Statement::Alter) {
-        return; // read when it runs
+    if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
+        // The grammar was checked with the batch (checkModuleBody); this reads the header.
+        p.moduleHeader(s.first);
+    } else if (s.kind == Statement::Alter) {
+        return; // ALTER TABLE is read when it runs
     } else if (what.is("TABLE")) {
         createTable(s, true);
     } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
@@ -90,9 +101,6 @@ void DdlExecutor::check(const Statement &s)
     } else if (what.is("DATABASE") || what.is("USER") || what.is("ROLE")) {
         int i = s.first + 2;
         p.name(i);
-    } else {
-        // The grammar was checked with the batch (checkModuleBody); this reads the header.
-        p.moduleHeader(s.first);
     }
 }
 
@@ -431,8 +439,12 @@ void DdlExecutor::drop(const Statement &s)
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
     }
     int i = s.first + 2;
+    const bool ifExists = p.at(i).is("IF");
+    if (ifExists)
+        p.expectWords(i, {"IF", "EXISTS"});
     const QList<QStringList> names = p.nameList(i);
-    // Each name is dropped on its own: a missing one fails after the ones before it are gone.
+    // Each name is dropped on its own: a missing one fails after the ones before it are gone (with
+    // IF EXISTS it is passed over).
     Catalogue cat = m_context.catalogue();
     for (const QStringList &parts : names) {
         WriteTransaction tx(m_context.db());
@@ -440,8 +452,11 @@ void DdlExecutor::drop(const Statement &s)
         const bool otherDb = parts.size() == 3 && !parts[0].isEmpty() &&
                              parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
         const auto object = otherDb ? std::nullopt : cat.resolve(written);
-        if (!object || !types.contains(object->xtype))
+        if (!object || !types.contains(object->xtype)) {
+            if (ifExists)
+                continue;
             raise(Messages::cannotDrop(what.line, kind, written));
+        }
         cat.removeObject(object->id);
         if (object->xtype == QLatin1String("U"))
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS main.t_%1").arg(object->id));

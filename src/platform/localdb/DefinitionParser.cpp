@@ -89,6 +89,10 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
         ++i;
     }
     const SqlType *sqlType = SqlTypes::find(typeName);
+    static const QStringList notKept = {QStringLiteral("xml"), QStringLiteral("geography"), QStringLiteral("geometry"),
+                                        QStringLiteral("hierarchyid")};
+    if (!sqlType && notKept.contains(typeName, Qt::CaseInsensitive))
+        raise(Messages::notSupported(t.line, QStringLiteral("data type ") + typeName.toLower()));
     if (!sqlType)
         raise(Messages::error(2715, 16, t.line,
                               QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")

@@ -40,7 +40,7 @@ bool scanQuoted(const QString &batch, int &i, QChar close, int &line, QString &v
 
 } // namespace
 
-QList<Token> Lexer::tokenize(const QString &batch)
+QList<Token> Lexer::tokenize(const QString &batch, bool quotedIdentifier)
 {
     QList<Token> tokens;
     const int n = int(batch.size());
@@ -101,11 +101,12 @@ QList<Token> Lexer::tokenize(const QString &batch)
         if (c == u'\'' || national || c == u'[' || c == u'"') {
             const int open = national ? 2 : 1;
             const QChar close = c == u'[' ? u']' : c == u'"' ? u'"' : u'\'';
+            const bool isString = close == u'\'' || (close == u'"' && !quotedIdentifier);
             QString value;
             i += open;
             if (!scanQuoted(batch, i, close, line, value))
                 raise(Messages::unclosedQuote(startLine, batch.mid(start + open)));
-            Token *t = push(close == u'\'' ? Token::String : Token::QuotedName, start, i, startLine);
+            Token *t = push(isString ? Token::String : Token::QuotedName, start, i, startLine);
             t->value = value;
             t->national = national;
             continue;

@@ -11,7 +11,8 @@ namespace localdb {
 class Lexer
 {
 public:
-    static QList<Token> tokenize(const QString &batch);
+    // With quotedIdentifier off (SET QUOTED_IDENTIFIER OFF), "text" is a string, not a name.
+    static QList<Token> tokenize(const QString &batch, bool quotedIdentifier = true);
 };
 
 } // namespace localdb

@@ -66,8 +66,16 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         return -1;
     };
     QList<int> targets; // per argument, the parameter it fills
+    bool named = false;
     for (int a = 0; a < arguments.size(); ++a) {
         const ProcedureArgument &arg = arguments[a];
+        if (named && arg.parameter.isEmpty())
+            raise(Messages::error(119, 15, arg.line,
+                                  QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = "
+                                                 "value'. After the form '@name = value' has been used, all "
+                                                 "subsequent parameters must be passed in the form '@name = value'.")
+                                      .arg(a + 1)));
+        named = named || !arg.parameter.isEmpty();
         const int p = arg.parameter.isEmpty() ? a : indexOf(arg.parameter);
         if (arg.parameter.isEmpty() && p >= header.parameters.size())
             raise(Messages::error(
@@ -76,6 +84,10 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         if (p < 0)
             raise(Messages::error(8145, 16, arg.line,
                                   QStringLiteral("%1 is not a parameter for procedure %2.").arg(arg.parameter, name)));
+        if (targets.contains(p))
+            raise(Messages::error(
+                8143, 16, arg.line,
+                QStringLiteral("Parameter '%1' was supplied multiple times.").arg(header.parameters[p].name)));
         targets << p;
         if (arg.isDefault)
             continue;

@@ -4,6 +4,7 @@
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/Variables.h"
@@ -65,23 +66,23 @@ QString niladic(const QString &word)
 } // namespace
 
 QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, const Variables *variables)
-    : m_context(context), m_tokens(tokens), m_variables(variables), m_bindings(&m_ownBindings)
+    : m_context(context), m_tokens(tokens), m_variables(variables), m_shared(&m_ownShared)
 {}
 
-QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings)
-    : m_context(context), m_tokens(tokens), m_bindings(bindings)
+QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared)
+    : m_context(context), m_tokens(tokens), m_shared(shared)
 {}
 
 void QueryTranslator::bindTo(SqliteStatement &statement) const
 {
-    for (int i = 0; i < m_bindings->size(); ++i)
-        statement.bind(i + 1, m_bindings->at(i));
+    for (int i = 0; i < m_shared->bindings.size(); ++i)
+        statement.bind(i + 1, m_shared->bindings.at(i));
 }
 
 QString QueryTranslator::parameter(const QVariant &value)
 {
-    m_bindings->append(value);
-    return QStringLiteral("?%1").arg(m_bindings->size());
+    m_shared->bindings.append(value);
+    return QStringLiteral("?%1").arg(m_shared->bindings.size());
 }
 
 QString QueryTranslator::variable(const Token &t)
@@ -89,8 +90,10 @@ QString QueryTranslator::variable(const Token &t)
     const QString upper = t.text.toUpper();
     if (upper == QLatin1String("@@ROWCOUNT"))
         return parameter(m_context.rowCount);
-    if (upper == QLatin1String("@@ERROR") || upper == QLatin1String("@@TRANCOUNT"))
+    if (upper == QLatin1String("@@ERROR"))
         return parameter(qint64(0));
+    if (upper == QLatin1String("@@TRANCOUNT"))
+        return parameter(qint64(m_context.tranCount));
     if (upper == QLatin1String("@@NESTLEVEL"))
         return parameter(qint64(m_context.nestLevel));
     if (t.text.startsWith(QLatin1String("@@")))
@@ -148,7 +151,7 @@ QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
     return parts->join(u'.');
 }
 
-QString QueryTranslator::viewQuery(qint64 id)
+QString QueryTranslator::viewQuery(qint64 id, int line)
 {
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
@@ -160,7 +163,19 @@ QString QueryTranslator::viewQuery(qint64 id)
     int end = int(tokens.size());
     while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
         --end;
-    return QueryTranslator(m_context, tokens, m_bindings).translateSelect(header.bodyFirst, end).sql;
+    if (m_shared->views.isEmpty())
+        m_shared->line = line;
+    if (m_shared->views.contains(id)) {
+        const auto view = m_context.catalogue().findObject(id);
+        raise(Messages::error(4429, 16, m_shared->line,
+                              QStringLiteral("View or function '%1' contains a self-reference. Views or functions "
+                                             "cannot reference themselves directly or indirectly.")
+                                  .arg(view ? view->name : QString::number(id))));
+    }
+    m_shared->views.append(id);
+    const QString sql = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end).sql;
+    m_shared->views.removeLast();
+    return sql;
 }
 
 QString QueryTranslator::userTable(int &i, int to)
@@ -219,7 +234,7 @@ QString QueryTranslator::tableReference(int &i, int to)
             if (xtype == QLatin1String("U")) {
                 result = *schema + QStringLiteral(".t_%1").arg(id);
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
-                result = u'(' + viewQuery(id) + u')';
+                result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
             } else {
                 raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
@@ -238,7 +253,56 @@ QString QueryTranslator::tableReference(int &i, int to)
     } else if (!defaultAlias.isEmpty()) {
         result += QStringLiteral(" AS ") + defaultAlias;
     }
+    // Table hints, WITH (NOLOCK, INDEX(x)), change no result here.
+    if (i + 1 < to && m_tokens[i].is("WITH") && m_tokens[i + 1].isSymbol("(")) {
+        int depth = 0;
+        for (++i; i < to; ++i) {
+            if (m_tokens[i].isSymbol("("))
+                ++depth;
+            else if (m_tokens[i].isSymbol(")") && --depth == 0)
+                break;
+        }
+        ++i;
+    }
     return result;
+}
+
+QString QueryTranslator::convert(int &i, int to)
+{
+    // CONVERT(type, expression) reads as CAST(expression AS type); a style argument is not run.
+    const Token &word = m_tokens[i];
+    int k = i + 2;
+    if (k >= to || !m_tokens[k].isName())
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const SqlType *type = SqlTypes::find(m_tokens[k].value);
+    if (!type)
+        raise(Messages::error(243, 16, word.line,
+                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value)));
+    QString typeSql = QString::fromLatin1(type->name);
+    ++k;
+    if (k + 2 < to && m_tokens[k].isSymbol("(") && m_tokens[k + 2].isSymbol(")") &&
+        (m_tokens[k + 1].type == Token::Number || m_tokens[k + 1].is("MAX"))) {
+        if (m_tokens[k + 1].type == Token::Number)
+            typeSql += u'(' + m_tokens[k + 1].text + u')';
+        k += 3;
+    }
+    if (k >= to || !m_tokens[k].isSymbol(","))
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const int from = k + 1;
+    int depth = 0;
+    int end = from;
+    for (; end < to; ++end) {
+        if (m_tokens[end].isSymbol("("))
+            ++depth;
+        else if (m_tokens[end].isSymbol(")") && depth-- == 0)
+            break;
+        else if (depth == 0 && m_tokens[end].isSymbol(","))
+            raise(Messages::notSupported(word.line, QStringLiteral("CONVERT with a style")));
+    }
+    if (end >= to)
+        raise(Messages::syntaxNear(m_tokens[to - 1]));
+    i = end + 1;
+    return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
 }
 
 QString QueryTranslator::itemName(int from, int to, int *exprEnd)
@@ -340,10 +404,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 ++i;
             }
             if (i < to && m_tokens[i].is("TOP")) {
-                if (!(outerSelect && depth == 0) || i + 1 >= to || m_tokens[i + 1].type != Token::Number)
+                // TOP n or TOP (n), n a whole number or a variable; PERCENT and WITH TIES are not run.
+                const bool parenthesised = i + 3 < to && m_tokens[i + 1].isSymbol("(") && m_tokens[i + 3].isSymbol(")");
+                const Token &count = m_tokens[qMin(i + (parenthesised ? 2 : 1), to - 1)];
+                const int next = i + (parenthesised ? 4 : 2);
+                const bool whole = count.type == Token::Number && !count.text.contains(u'.');
+                if (!(outerSelect && depth == 0) || !(whole || count.type == Token::Variable) ||
+                    (next < to && (m_tokens[next].is("PERCENT") || m_tokens[next].is("WITH"))))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
-                limit = QStringLiteral(" LIMIT ") + m_tokens[i + 1].text;
-                i += 2;
+                limit = QStringLiteral(" LIMIT ") + (whole ? count.text : variable(count));
+                i = next;
             }
             if (outerSelect && depth == 0 && query) {
                 int end = i;
@@ -432,6 +502,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
+        if (t.is("CONVERT") && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
+            out << convert(i, to);
+            continue;
+        }
         if (t.type == Token::Word && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
             out << functionName(t.text);
             ++i;
@@ -446,7 +520,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             }
         }
         QStringList parts;
-        qualifiedName(i, to, &parts);
+        const QString written = qualifiedName(i, to, &parts);
+        if (parts.size() > 1 && i < to && m_tokens[i].isSymbol("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("call of the user-defined function ") + written));
         QStringList quoted;
         for (const QString &p : parts)
             quoted << sqliteIdentifier(p);

@@ -47,7 +47,7 @@ public:
 
     // Binds the values of the parameters written so far (?1, ?2, ...).
     void bindTo(SqliteStatement &statement) const;
-    const QVariantList &bindings() const { return *m_bindings; }
+    const QVariantList &bindings() const { return m_shared->bindings; }
 
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
@@ -55,20 +55,30 @@ public:
 private:
     QString emitRange(int from, int to, bool outerSelect, Query *query);
     QString tableReference(int &i, int to);
-    QString viewQuery(qint64 id);
+    QString viewQuery(qint64 id, int line);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
     QString parameter(const QVariant &value);
+    QString convert(int &i, int to);
     QString variable(const Token &t);
     bool isTextOperand(int i) const;
-    QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, QVariantList *bindings);
+    // What the translators of one statement share: the translators of the views it reads add their
+    // parameters to the same list, and the chain of views being expanded catches a view that reads
+    // itself.
+    struct Shared
+    {
+        QVariantList bindings;
+        QList<qint64> views;
+        int line = 0; // of the statement's reference to the outermost view: errors name it
+    };
+    QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 
     ExecutionContext &m_context;
     const QList<Token> &m_tokens;
     const Variables *m_variables = nullptr;
-    QVariantList m_ownBindings;
-    QVariantList *m_bindings; // shared with the translators of the views a query reads
+    Shared m_ownShared;
+    Shared *m_shared;
 };
 
 } // namespace localdb

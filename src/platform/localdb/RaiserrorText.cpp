@@ -82,9 +82,11 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments)
         if (width > text.size()) {
             if (flags.contains(u'-'))
                 text = text.leftJustified(width, u' ');
-            else if (flags.contains(u'0') && type != u's')
-                text = text.rightJustified(width, u'0');
-            else
+            else if (flags.contains(u'0') && type != u's') {
+                // Zeros go between the sign and the digits.
+                const int sign = text.startsWith(u'-') || text.startsWith(u'+') || text.startsWith(u' ') ? 1 : 0;
+                text.insert(sign, QString(width - text.size(), u'0'));
+            } else
                 text = text.rightJustified(width, u' ');
         }
         out += text;

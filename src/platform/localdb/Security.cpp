@@ -286,7 +286,12 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     ++i;
     if (p.at(i).is("OBJECT") && i + 1 < s.end && tokens[i + 1].isSymbol("::"))
         i += 2;
+    else if (p.at(i).type == Token::Word && i + 1 < s.end && tokens[i + 1].isSymbol("::"))
+        raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" ON ") + p.at(i).text.toUpper() +
+                                               QStringLiteral("::")));
     const QStringList objectName = p.name(i);
+    if (p.at(i).isSymbol("("))
+        raise(Messages::notSupported(line, QStringLiteral("column permissions")));
     if (!(p.at(i).is("TO") || p.at(i).is("FROM")))
         p.failAt(i);
     ++i;

@@ -30,7 +30,8 @@ void resultText(sqlite3_context *ctx, const QString &text)
 
 // OBJECT_ID(name): the id of a one-, two- or three-part name in the current database, NULL when
 // there is no such object (or the name is NULL or names another database).
-void objectId(sqlite3_context *ctx, int, sqlite3_value **argv)
+// OBJECT_ID(name [, type]): the id, or NULL when there is no such object (of that type).
+void objectId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -45,7 +46,8 @@ void objectId(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     try {
         const auto object = context.catalogue().resolve(name);
-        if (object)
+        const QString type = argc > 1 ? textArg(argv[1]).trimmed() : QString();
+        if (object && (type.isEmpty() || object->xtype.compare(type, Qt::CaseInsensitive) == 0))
             sqlite3_result_int64(ctx, object->id);
         else
             sqlite3_result_null(ctx);
@@ -178,6 +180,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3 *db = context.db().handle();
     const int flags = SQLITE_UTF8;
     sqlite3_create_function_v2(db, "kv_object_id", 1, flags, &context, objectId, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_object_id", 2, flags, &context, objectId, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_objectproperty", 2, flags, &context, objectProperty, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_user_name", 0, flags, &context, userName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_user_name", 1, flags, &context, userName, nullptr, nullptr, nullptr);

@@ -246,26 +246,32 @@ WriteTransaction::WriteTransaction(SqliteConnection &db) : m_db(db)
 {
     if (!m_db.inTransaction()) {
         m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        m_active = true;
+        m_state = Transaction;
+    } else {
+        m_db.exec(QStringLiteral("SAVEPOINT kovra_statement"));
+        m_state = Savepoint;
     }
 }
 
 WriteTransaction::~WriteTransaction()
 {
-    if (m_active) {
-        try {
+    try {
+        if (m_state == Transaction)
             m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-        }
+        else if (m_state == Savepoint)
+            m_db.exec(QStringLiteral("ROLLBACK TO kovra_statement; RELEASE kovra_statement"));
+    } catch (...) {
+        // Nothing to undo any more (SQLite ended the transaction itself after a fatal error).
     }
 }
 
 void WriteTransaction::commit()
 {
-    if (m_active) {
+    if (m_state == Transaction)
         m_db.exec(QStringLiteral("COMMIT"));
-        m_active = false;
-    }
+    else if (m_state == Savepoint)
+        m_db.exec(QStringLiteral("RELEASE kovra_statement"));
+    m_state = Done;
 }
 
 } // namespace localdb

@@ -28,6 +28,7 @@ struct Statement
         Return,
         Break,
         Continue,
+        Transaction, // BEGIN TRANSACTION, COMMIT, ROLLBACK
         Unsupported
     };
     Kind kind = Select;

@@ -22,6 +22,22 @@ bool isStatementKeyword(const Token &t)
     return false;
 }
 
+// Statements of T-SQL that the embedded server does not run and that are not in the list above
+// (they cannot end another statement): at the start of a batch they are no procedure call.
+bool isOtherStatementWord(const Token &t)
+{
+    if (t.type != Token::Word)
+        return false;
+    static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
+                                        "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
+                                        "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
+    for (const char *w : words) {
+        if (t.is(w))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool StatementParser::isModuleDefinition(int i, QString *what) const
@@ -70,7 +86,15 @@ QList<Statement> StatementParser::parseBody(int from)
 
 bool StatementParser::startsStatement(int i) const
 {
-    return i < m_tokens.size() && isStatementKeyword(m_tokens[i]);
+    if (i >= m_tokens.size() || !isStatementKeyword(m_tokens[i]))
+        return false;
+    // WITH begins a statement only as a common table expression ("WITH name AS (", "WITH name (a,
+    // b) AS (", "WITH XMLNAMESPACES ("); elsewhere it brings options and hints: WITH (NOLOCK),
+    // WITH TIES, WITH ROLLUP, WITH CHECK, WITH VALUES, WITH RECOMPILE ...
+    if (m_tokens[i].is("WITH"))
+        return i + 2 < m_tokens.size() && m_tokens[i + 1].isName() && !m_tokens[i + 1].is("CHECK") &&
+               !m_tokens[i + 1].is("NOCHECK") && (m_tokens[i + 2].is("AS") || m_tokens[i + 2].isSymbol("("));
+    return true;
 }
 
 int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
@@ -98,6 +122,10 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 --caseDepth;
                 continue;
             }
+            if (t.is("ELSE") && caseDepth > 0)
+                continue; // CASE ... ELSE ... END
+            if (kind == Statement::Drop && k == i + 2 && t.is("IF") && k + 1 < to && m_tokens[k + 1].is("EXISTS"))
+                continue; // DROP TABLE IF EXISTS t
             if (t.is("SET") && ownSet) {
                 ownSet = false;
                 continue;
@@ -108,10 +136,9 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 ownSelect = false;
                 continue;
             }
-            // ALTER TABLE t DROP COLUMN c, ALTER TABLE t WITH CHECK ADD ...: no new statement.
-            if (kind == Statement::Alter && k + 1 < to &&
-                ((t.is("DROP") && (m_tokens[k + 1].is("COLUMN") || m_tokens[k + 1].is("CONSTRAINT"))) ||
-                 (t.is("WITH") && (m_tokens[k + 1].is("CHECK") || m_tokens[k + 1].is("NOCHECK")))))
+            // ALTER TABLE t DROP COLUMN c, ALTER TABLE t ALTER COLUMN c ...: no new statement.
+            if (kind == Statement::Alter && k + 1 < to && (t.is("DROP") || t.is("ALTER")) &&
+                (m_tokens[k + 1].is("COLUMN") || m_tokens[k + 1].is("CONSTRAINT")))
                 continue;
             if (t.is("WITH") && ownWith) {
                 ownWith = false;
@@ -121,7 +148,7 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 (m_tokens[k - 1].is("UNION") || m_tokens[k - 1].is("ALL") || m_tokens[k - 1].is("EXCEPT") ||
                  m_tokens[k - 1].is("INTERSECT")))
                 continue;
-            if (isStatementKeyword(t))
+            if (startsStatement(k))
                 return k;
         }
     }
@@ -150,10 +177,12 @@ int StatementParser::permissionEnd(int i, int to) const
         }
         break;
     }
-    while (k < to && !m_tokens[k].isSymbol(";") && !startsStatement(k))
-        ++k;
-    if (k + 2 < to && m_tokens[k].is("WITH") && m_tokens[k + 1].is("GRANT"))
-        k += 3;
+    while (k < to && !m_tokens[k].isSymbol(";") && !startsStatement(k)) {
+        if (k + 2 < to && m_tokens[k].is("WITH") && m_tokens[k + 1].is("GRANT"))
+            k += 3; // WITH GRANT OPTION
+        else
+            ++k;
+    }
     return k;
 }
 
@@ -242,6 +271,9 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Print;
     else if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("TRUNCATE"))
         s.kind = Statement::Dml;
+    else if ((t.is("BEGIN") && i + 1 < to && (m_tokens[i + 1].is("TRAN") || m_tokens[i + 1].is("TRANSACTION"))) ||
+             t.is("COMMIT") || t.is("ROLLBACK"))
+        s.kind = Statement::Transaction;
     else if (t.is("DECLARE"))
         s.kind = Statement::Declare;
     else if (t.is("RAISERROR"))
@@ -258,6 +290,8 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = s.end;
         return s;
     } else if (isStatementKeyword(t))
+        s.kind = Statement::Unsupported;
+    else if (isOtherStatementWord(t))
         s.kind = Statement::Unsupported;
     else if (firstInBatch && t.isName()) {
         s.kind = Statement::Exec;

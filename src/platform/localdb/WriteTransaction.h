@@ -5,8 +5,10 @@ namespace localdb {
 class SqliteConnection;
 
 // BEGIN IMMEDIATE on construction (so concurrent writers queue on the busy timeout instead of
-// failing half-way), ROLLBACK on destruction unless commit() ran. Nested use on a connection that
-// is already inside a transaction is a no-op, so callers can compose.
+// failing half-way), ROLLBACK on destruction unless commit() ran. On a connection already inside a
+// transaction (an outer guard, or a BEGIN TRANSACTION of the user) it is a savepoint instead:
+// commit() releases it, destruction without commit() undoes only what happened since, so one
+// failing statement does not undo the statements before it.
 class WriteTransaction
 {
 public:
@@ -18,7 +20,7 @@ public:
 
 private:
     SqliteConnection &m_db;
-    bool m_active = false;
+    enum { Done, Transaction, Savepoint } m_state = Done;
 };
 
 } // namespace localdb

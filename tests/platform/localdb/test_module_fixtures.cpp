@@ -157,3 +157,39 @@ TEST_F(ModuleFixtures, BrokenCopiesAreRefusedAtTheFaultyLine)
             .toInt(),
         0);
 }
+
+// Every batch of the fixture scripts passed the grammar check, so it either runs or is refused for
+// what it names or uses: never with a syntax error of the engine's own readers, never with a text
+// of the storage underneath.
+TEST_F(ModuleFixtures, EveryScriptBatchRunsOrIsRefusedByName)
+{
+    // Compile-time errors the server itself gives for grammatical batches.
+    const QList<int> serverCompileErrors = {137, 134, 141, 195};
+    int refused = 0;
+    int ran = 0;
+    const QDir dir(QStringLiteral(KOVRA_TSQL_FIXTURES));
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const ScriptBatch &batch : splitScript(QString::fromUtf8(f.readAll()))) {
+            const std::string where = file.toStdString() + " line " + std::to_string(batch.firstLine);
+            try {
+                m_session->execute(batch.text);
+                ++ran;
+            } catch (const ServerError &e) {
+                ++refused;
+                const ServerMessage &m = e.message();
+                if (m.severity == 15)
+                    EXPECT_TRUE(serverCompileErrors.contains(m.number)) << where << ": " << e.what();
+                if (m.number == 50000)
+                    EXPECT_TRUE(batch.text.contains(QLatin1String("RAISERROR"), Qt::CaseInsensitive))
+                        << where << ": " << e.what();
+                EXPECT_FALSE(m.text.contains(QLatin1String("kv_")) ||
+                             m.text.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+                    << where << ": " << e.what();
+            }
+        }
+    }
+    EXPECT_GT(ran, 20);
+    EXPECT_GT(refused, 0);
+}

@@ -68,7 +68,8 @@ void expectOutcome(localdb::Session &session, const QueryCase &c)
 
 const QueryCase kQueryCases[] = {
     {"several result sets and counts in order",
-     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER BY "
+     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
+     "BY "
      "customer\r\nUPDATE Orders SET total = total * 2\r\nSELECT SUM(total) AS total FROM Orders",
      {"(2 rows)", "cols customer", "row Ann", "row Bob", "(2 rows)", "cols total", "row 60"}},
     {"query window's first line",
@@ -76,7 +77,8 @@ const QueryCase kQueryCases[] = {
      {"cols ", "row 1", "cols n", "row 0"}},
     {"NOCOUNT hides row counts", "SET NOCOUNT ON\nINSERT INTO Orders (customer) VALUES ('x')\nDELETE FROM Orders", {}},
     {"variables, loop, BREAK and CONTINUE",
-     "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF @i "
+     "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF "
+     "@i "
      "= 6 BREAK\n  SET @s = @s + CAST(@i AS nvarchar(10))\nEND\nSELECT @i AS i, @s AS s",
      {"cols i,s", "row 6,1245"}},
     {"SELECT assigns the last row",
@@ -119,7 +121,8 @@ const QueryCase kQueryCases[] = {
      {},
      134,
      2,
-     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or stored "
+     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or "
+     "stored "
      "procedure."},
     {"text that is no number",
      "DECLARE @a int\nSET @a = 'x1'",
@@ -134,21 +137,109 @@ const QueryCase kQueryCases[] = {
      2,
      "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations."},
     {"ALTER TABLE adds and drops columns",
-     "ALTER TABLE Orders ADD note nvarchar(10) NULL, qty int NOT NULL DEFAULT 1\nINSERT INTO Orders (customer, note) "
+     "ALTER TABLE Orders ADD note nvarchar(10) NULL, qty int NOT NULL DEFAULT 1\nINSERT INTO Orders (customer, "
+     "note) "
      "VALUES ('a', 'n')\nALTER TABLE Orders DROP COLUMN total\nSELECT * FROM Orders",
      {"(1 rows)", "cols id,customer,note,qty", "row 1,a,n,1"}},
-    {"transactions are not run",
-     "BEGIN TRANSACTION\nPRINT 1",
+    {"a transaction rolled back leaves nothing",
+     "BEGIN TRAN\nINSERT INTO Orders (customer) VALUES ('a')\nSELECT @@TRANCOUNT AS n\nROLLBACK\nSELECT COUNT(*) "
+     "AS "
+     "c, @@TRANCOUNT AS n FROM Orders",
+     {"(1 rows)", "cols n", "row 1", "cols c,n", "row 0,0"}},
+    {"nested BEGIN and COMMIT count",
+     "BEGIN TRANSACTION\nBEGIN TRAN inner_work\nINSERT INTO Orders (customer) VALUES ('a')\nCOMMIT\nSELECT "
+     "@@TRANCOUNT AS n\nCOMMIT TRANSACTION\nSELECT COUNT(*) AS c, @@TRANCOUNT AS n FROM Orders",
+     {"(1 rows)", "cols n", "row 1", "cols c,n", "row 1,0"}},
+    {"COMMIT without BEGIN",
+     "PRINT 1\nCOMMIT",
+     {"msg 0/0: 1"},
+     3902,
+     2,
+     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"ROLLBACK without BEGIN",
+     "ROLLBACK TRANSACTION",
+     {},
+     3903,
+     1,
+     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"USE inside a transaction",
+     "BEGIN TRAN\nUSE master",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'USE inside a transaction' is not supported in this version of SQL Server."},
+    {"savepoints are not run",
+     "SAVE TRANSACTION here",
      {},
      40517,
      1,
-     "Keyword or statement option 'BEGIN TRANSACTION' is not supported in this version of SQL Server."},
+     "Keyword or statement option 'SAVE TRANSACTION' is not supported in this version of SQL Server."},
     {"table variables are not run",
      "DECLARE @t TABLE (a int)",
      {},
      40517,
      1,
      "Keyword or statement option 'DECLARE of a TABLE variable' is not supported in this version of SQL Server."},
+    {"CONVERT without a style",
+     "SELECT CONVERT(varchar(10), 12345) AS c, CONVERT(int, '42') + 1 AS n",
+     {"cols c,n", "row 12345,43"}},
+    {"CONVERT with a style is not run",
+     "SELECT CONVERT(varchar(10), GETDATE(), 120)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'CONVERT with a style' is not supported in this version of SQL Server."},
+    {"TOP in parentheses and from a variable",
+     "INSERT INTO Orders (customer) VALUES ('c'), ('a'), ('b')\nDECLARE @n int = 2\nSELECT TOP (1) customer FROM "
+     "Orders ORDER BY customer\nSELECT TOP (@n) customer FROM Orders ORDER BY customer DESC",
+     {"(3 rows)", "cols customer", "row a", "cols customer", "row c", "row b"}},
+    {"user-defined functions are not run",
+     "SELECT dbo.fx(1)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'call of the user-defined function dbo.fx' is not supported in this version of SQL "
+     "Server."},
+    {"SELECT INTO is not run",
+     "SELECT * INTO Copy FROM Orders",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'INTO' is not supported in this version of SQL Server."},
+    {"common table expressions are not run",
+     "WITH c AS (SELECT id FROM Orders) SELECT * FROM c",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'WITH (common table expression)' is not supported in this version of SQL Server."},
+    {"message numbers need sp_addmessage",
+     "RAISERROR(50001, 16, 1)",
+     {},
+     18054,
+     1,
+     "Error 50001, severity 16, state 1 was raised, but no message with that error number was found in sys.messages. "
+     "If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
+    {"a DECLARE run again keeps the value",
+     "DECLARE @i int = 0\nWHILE @i < 3\nBEGIN\n  DECLARE @sum int\n  SET @sum = ISNULL(@sum, 0) + 10\n  SET @i += "
+     "1\nEND\nPRINT @sum",
+     {"msg 0/0: 30"}},
+    {"THROW first in the batch is no procedure call",
+     "THROW 50001, 'stop', 1",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'THROW' is not supported in this version of SQL Server."},
+    {"CASE ... ELSE at the top of a statement",
+     "INSERT INTO Orders (customer, total) VALUES ('a', 5)\nSELECT CASE WHEN total > 3 THEN 'big' ELSE 'small' END AS "
+     "size FROM Orders WITH (NOLOCK)\nSELECT 1 AS one",
+     {"(1 rows)", "cols size", "row big", "cols one", "row 1"}},
+    {"DROP TABLE IF EXISTS",
+     "DROP TABLE IF EXISTS Nothing, Orders\nSELECT OBJECT_ID('Orders', 'U') AS id",
+     {"cols id", "row NULL"}},
+    {"OBJECT_ID with a type",
+     "SELECT OBJECT_ID(N'dbo.Orders', N'U') - OBJECT_ID(N'dbo.Orders') AS same, "
+     "OBJECT_ID(N'dbo.Orders', N'P') AS other",
+     {"cols same,other", "row 0,NULL"}},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -258,6 +349,14 @@ const QueryCase kExecCases[] = {
      "Keyword or statement option 'TRY' is not supported in this version of SQL Server.",
      "usp_Try"},
     {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
+    {"positional after named",
+     "EXEC usp_Add @a = 1, 2",
+     {},
+     119,
+     1,
+     "Must pass parameter number 2 and subsequent parameters as '@name = value'. After the form '@name = value' has "
+     "been used, all subsequent parameters must be passed in the form '@name = value'."},
+    {"parameter given twice", "EXEC usp_Add 1, @a = 2", {}, 8143, 1, "Parameter '@a' was supplied multiple times."},
 };
 
 class ExecBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -280,3 +379,48 @@ TEST_P(ExecBatches, UserProceduresRunTheirBody)
 
 INSTANTIATE_TEST_SUITE_P(Batches, ExecBatches, ::testing::ValuesIn(kExecCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, QuotedIdentifierOffMakesDoubleQuotesTexts)
+{
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"abc\"")).number, 207);
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT \"abc\" + 'd'"))), (QList<QStringList>{{"abcd"}}));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"abc\"")).number, 207);
+}
+
+TEST_F(LocalDbFixture, FailingStatementInsideATransactionUndoesOnlyItself)
+{
+    run(QStringLiteral("CREATE TABLE T (a int NOT NULL)"));
+    EXPECT_EQ(fail(QStringLiteral("BEGIN TRAN\nINSERT INTO T VALUES (1)\nINSERT INTO T VALUES (NULL)")).number, 515);
+    // The transaction stays open with the first row; another session waits for it, so it is not
+    // asked here.
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "1"}}));
+    run(QStringLiteral("COMMIT"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
+
+    // With XACT_ABORT the error rolls the whole transaction back.
+    EXPECT_EQ(fail(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO T VALUES (2)\nINSERT INTO T VALUES "
+                                  "(NULL)"))
+                  .number,
+              515);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
+
+    // A transaction left open ends with its session, undone.
+    run(QStringLiteral("BEGIN TRAN\nINSERT INTO T VALUES (3)"));
+    m_session = openTrusted();
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*), @@TRANCOUNT FROM T"))), (QList<QStringList>{{"1", "0"}}));
+}
+
+TEST_F(LocalDbFixture, ViewsThatReadThemselvesAreRefused)
+{
+    run(QStringLiteral("CREATE TABLE T (a int)"));
+    run(QStringLiteral("CREATE VIEW v1 AS SELECT a FROM T"));
+    run(QStringLiteral("CREATE VIEW v2 AS SELECT a FROM v1"));
+    run(QStringLiteral("ALTER VIEW v1 AS SELECT a FROM v2"));
+    const ServerMessage m = fail(QStringLiteral("PRINT 1\nSELECT * FROM v2"));
+    EXPECT_EQ(m.number, 4429);
+    EXPECT_EQ(m.line, 2);
+    EXPECT_EQ(m.text, QStringLiteral("View or function 'v2' contains a self-reference. Views or functions cannot "
+                                     "reference themselves directly or indirectly."));
+}

@@ -54,3 +54,16 @@ TEST_P(ViewColumns, FillSyscolumnsWhereTheQueryResolves)
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewColumns, ::testing::ValuesIn(kViewCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, DateAndTimeParametersFillSyscolumns)
+{
+    run(QStringLiteral("CREATE PROCEDURE p @d date, @t time(3), @x datetime2 = NULL OUTPUT, @o datetimeoffset AS "
+                       "SELECT @d"));
+    EXPECT_EQ(
+        texts(rows(QStringLiteral("SELECT c.name, t.name, c.xscale, c.isoutparam FROM syscolumns c JOIN systypes t "
+                                  "ON t.xusertype = c.xusertype WHERE c.id = OBJECT_ID('p') ORDER BY c.colid"))),
+        (QList<QStringList>{{"@d", "date", "0", "0"},
+                            {"@t", "time", "3", "0"},
+                            {"@x", "datetime2", "7", "1"},
+                            {"@o", "datetimeoffset", "7", "0"}}));
+}
