@@ -192,7 +192,8 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
         if (!c)
             return KOVRADBTItems();
         const auto object = c->ItemObject(strKey);
-        return BuildPermissionItems(object->DBID(), granteeRights(*object->GetPermissions(true, ShowPermissionsInDBT())));
+        return BuildPermissionItems(object->DBID(),
+                                    granteeRights(*object->GetPermissions(true, ShowPermissionsInDBT())));
     }
     for (const auto &c : m_collections) {
         if (c->ObjectType() == strTag) {

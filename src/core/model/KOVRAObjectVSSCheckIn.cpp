@@ -179,7 +179,8 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
     const QString written = GetObjectNameFromSQL(m_parse, strContent);
     const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
     if (written.isEmpty() || parts.value(1).isEmpty()) {
-        tell(QStringLiteral("Item Name could not be extracted from ") + m_objectDisplayName + QStringLiteral(" content!"),
+        tell(QStringLiteral("Item Name could not be extracted from ") + m_objectDisplayName +
+                 QStringLiteral(" content!"),
              Msg::Critical, kCheckInTitle);
         return false;
     }

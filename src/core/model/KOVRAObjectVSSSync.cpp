@@ -70,8 +70,8 @@ bool KOVRAObjectVSS::SyncAdd(qint32 addLocation)
             m_dbid = id;
         return true;
     } catch (const KovraError &e) {
-        tell(syncFailure(QStringLiteral("Could not add the item "), m_owner, m_name, QStringLiteral(" to "), addLocation,
-                         e.description()),
+        tell(syncFailure(QStringLiteral("Could not add the item "), m_owner, m_name, QStringLiteral(" to "),
+                         addLocation, e.description()),
              Msg::Critical, QStringLiteral("Item not added"));
         return false;
     }

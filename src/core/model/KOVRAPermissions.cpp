@@ -24,7 +24,7 @@ bool isObjectWide(const QString &column)
 } // namespace
 
 std::shared_ptr<KOVRAPermissions> KOVRAPermissions::ReadFor(std::shared_ptr<KOVRASQL> conn, const QString &objectId,
-                                                             qint16 permissionMode, bool quickList, qint32 show)
+                                                            qint16 permissionMode, bool quickList, qint32 show)
 {
     auto list = std::make_shared<KOVRAPermissions>();
     list->SetActiveDBConnection(std::move(conn));
@@ -60,7 +60,8 @@ std::optional<KOVRAPermissions::ObjectName> KOVRAPermissions::readObjectName()
 
 std::unique_ptr<Recordset> KOVRAPermissions::helpRotect(const QString &objectName, const QString &grantee)
 {
-    QString statement = QStringLiteral("EXECUTE sp_helprotect ") + KOVRASQL::sqlFMTOUT(objectName, 0, !grantee.isEmpty());
+    QString statement =
+        QStringLiteral("EXECUTE sp_helprotect ") + KOVRASQL::sqlFMTOUT(objectName, 0, !grantee.isEmpty());
     if (!grantee.isEmpty())
         statement += KOVRASQL::sqlFMTOUT(grantee, 0);
     try {
@@ -166,8 +167,7 @@ void KOVRAPermissions::readQuickList(const ObjectName &object)
                 current = newRecord(grantee, isRole, object.owner);
                 objectWide.clear();
             }
-            ReadProtectRow(*current, field(*rs, "Action"), field(*rs, "ProtectType"), field(*rs, "Column"),
-                           objectWide);
+            ReadProtectRow(*current, field(*rs, "Action"), field(*rs, "ProtectType"), field(*rs, "Column"), objectWide);
         } catch (const KovraError &) {
             // A row that cannot be read is skipped; the others still count.
         }
@@ -212,8 +212,8 @@ void KOVRAPermissions::ReadProtectRow(KOVRAPermission &record, const QString &Ac
     record.SetGrantOption(right, grantOption);
 }
 
-QString KOVRAPermissions::BuildStatement(int right, qint32 state, const QString &objectName,
-                                         const QString &granteeName, bool grantOption)
+QString KOVRAPermissions::BuildStatement(int right, qint32 state, const QString &objectName, const QString &granteeName,
+                                         bool grantOption)
 {
     static const char *const words[] = {"REVOKE ", "GRANT ", "DENY "};
     const QString rightName = KOVRAPermission::RightName(right);
@@ -270,12 +270,11 @@ bool KOVRAPermissions::Save()
         try {
             m_sql->ExecuteSQL(all[i]);
         } catch (const KovraError &e) {
-            throw KovraError(e.number(), e.source(),
-                             e.description() + QStringLiteral("\r\n\r\nThe statement that failed: ") + all[i] +
-                                 QStringLiteral("\r\nPermission statements already in effect: %1 of %2")
-                                     .arg(i)
-                                     .arg(all.size()),
-                             e.nativeError(), e.sqlState());
+            throw KovraError(
+                e.number(), e.source(),
+                e.description() + QStringLiteral("\r\n\r\nThe statement that failed: ") + all[i] +
+                    QStringLiteral("\r\nPermission statements already in effect: %1 of %2").arg(i).arg(all.size()),
+                e.nativeError(), e.sqlState());
         }
     }
     return true;

@@ -40,8 +40,8 @@ protected:
     QStringList objectsNamed(const QString &pattern)
     {
         QStringList names;
-        auto rs = m_sql->OpenRecordset(QStringLiteral("SELECT name FROM sysobjects WHERE name LIKE N'%1' ORDER BY name")
-                                           .arg(pattern));
+        auto rs = m_sql->OpenRecordset(
+            QStringLiteral("SELECT name FROM sysobjects WHERE name LIKE N'%1' ORDER BY name").arg(pattern));
         for (; rs && !rs->IsEOF(); rs->MoveNext())
             names << rs->Value(QStringLiteral("name")).toString();
         return names;

@@ -97,7 +97,8 @@ TEST_F(CheckIn, TextOfAnotherOwnerOrNameIsRefusedAfterTheTest)
         {"CREATE PROCEDURE [dbo].[myproc] AS SELECT 1 AS one", true, ""},
         {"CREATE PROCEDURE other.MyProc AS SELECT 1 AS one", false, "The Owner of the object cannot be changed!"},
         {"CREATE PROCEDURE dbo.OtherProc AS SELECT 1 AS one", false, "The Name of the object cannot be changed!"},
-        {"CREATE VIEW dbo.MyProc AS SELECT 1 AS one", false, "The \"CREATE PROC\" or \"CREATE PROCEDURE\" could not be found!"},
+        {"CREATE VIEW dbo.MyProc AS SELECT 1 AS one", false,
+         "The \"CREATE PROC\" or \"CREATE PROCEDURE\" could not be found!"},
     };
     for (const Case &c : cases) {
         m_ui->clear();
@@ -117,7 +118,8 @@ TEST_F(CheckIn, ThrowAwayNameIsDateTimeAndNumberAndATakenNameIsNeverDropped)
     RandomSource::install(std::make_unique<SequenceRandom>(std::vector<int>{7}));
     exec(QStringLiteral("CREATE PROCEDURE sptmp_20260314090509_7 AS SELECT 1 AS one"));
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
-    const QString expected = serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"));
+    const QString expected =
+        serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"));
 
     EXPECT_FALSE(p->TestItem(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
     EXPECT_EQ(m_ui->lastMessage().text, expected);
@@ -157,7 +159,8 @@ TEST_F(CheckIn, NewObjectRefusals)
         const char *message; // "" for the server's own sentence
     };
     const Case cases[] = {
-        {"CREATE PROCEDURE [dbo].[Taken] AS SELECT 2 AS two", "Item Name specified ('[dbo].[Taken]') already exists in the database!"},
+        {"CREATE PROCEDURE [dbo].[Taken] AS SELECT 2 AS two",
+         "Item Name specified ('[dbo].[Taken]') already exists in the database!"},
         // The test creates the throw-away copy without the owner; the real creation fails.
         {"CREATE PROCEDURE nobody.Fresh AS SELECT 1 AS one", ""},
     };

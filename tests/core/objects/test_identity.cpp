@@ -31,8 +31,8 @@ TEST_F(Identity, RenameCreatesTheNewObjectMovesItemDescriptionAndPermissions)
     exec(QStringLiteral("GRANT EXECUTE ON dbo.P1 TO sales"));
     m_ui->clear();
 
-    ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID(),
-                                 QStringLiteral("P2")));
+    ASSERT_TRUE(
+        m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID(), QStringLiteral("P2")));
     const QString id = idOf(QStringLiteral("P2"));
     ASSERT_FALSE(id.isEmpty());
     const QString newItem = id + QStringLiteral(".sp");
@@ -164,8 +164,7 @@ TEST_F(Identity, RollbackToAnotherNameCreatesThatObjectAndTakesItsId)
     const QString item = id + QStringLiteral(".sp");
     EXPECT_EQ(stored(item), v1);
     EXPECT_EQ(versions(item), 3);
-    EXPECT_EQ(latestComment(item),
-              QStringLiteral("Rollback to version: 1. NOTE: Item renamed from [New1] to [Old1]"));
+    EXPECT_EQ(latestComment(item), QStringLiteral("Rollback to version: 1. NOTE: Item renamed from [New1] to [Old1]"));
     EXPECT_EQ(executeRights(QStringLiteral("Old1")), QStringList{"ben=2"});
     EXPECT_TRUE(m_ui->messages().isEmpty());
 }

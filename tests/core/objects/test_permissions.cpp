@@ -22,10 +22,7 @@ protected:
             out << p->Name();
         return out;
     }
-    static QStringList lines(const QString &script)
-    {
-        return script.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
+    static QStringList lines(const QString &script) { return script.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
     // "Grant", "Deny", "Grant_WGO" per action of a grantee, as sp_helprotect reports them.
     QStringList protectRows(const QString &object, const QString &grantee)
     {
@@ -51,8 +48,8 @@ TEST_F(Permissions, QuickListHoldsOnlyGranteesWithRights)
     EXPECT_TRUE(sales->IsRole());
     EXPECT_FALSE(sales->IsOwner());
     EXPECT_EQ(sales->HasExecute(), 1);
-    EXPECT_EQ(sales->HasSelect() + sales->HasInsert() + sales->HasUpdate() + sales->HasDelete() + sales->HasReferences(),
-              0);
+    EXPECT_EQ(
+        sales->HasSelect() + sales->HasInsert() + sales->HasUpdate() + sales->HasDelete() + sales->HasReferences(), 0);
     EXPECT_EQ(list->CreateScript(), QStringLiteral("GRANT EXECUTE ON [dbo].[P] TO [sales]\r\n"));
     EXPECT_THROW(list->Item(QStringLiteral("nobody")), KovraError);
 }
@@ -115,8 +112,8 @@ TEST_F(Permissions, ViewRightsRoundTripThroughGrantDenyAndRevoke)
     for (const QString &line : lines(list->CreateScript()))
         if (line.endsWith(QStringLiteral("TO [ben]")))
             benLines << line.section(QLatin1Char(' '), 0, 1);
-    EXPECT_EQ(benLines, (QStringList{"DENY SELECT", "REVOKE INSERT", "GRANT UPDATE", "REVOKE DELETE",
-                                     "REVOKE REFERENCES"}));
+    EXPECT_EQ(benLines,
+              (QStringList{"DENY SELECT", "REVOKE INSERT", "GRANT UPDATE", "REVOKE DELETE", "REVOKE REFERENCES"}));
 
     ben->SetHasSelect(1);
     ben->SetHasUpdate(0);
@@ -242,3 +239,21 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+TEST_F(Permissions, TableNodesShowTheFiveTableRights)
+{
+    exec(QStringLiteral("CREATE TABLE dbo.T (a int)"));
+    exec(QStringLiteral("GRANT SELECT ON dbo.T TO ben"));
+    exec(QStringLiteral("DENY DELETE ON dbo.T TO ben"));
+    const QString id = idOf(QStringLiteral("T"));
+    m_db->GetObjectObjects(QStringLiteral("Tables"));
+    QStringList nodes;
+    for (const auto &grantee : m_db->GetItemInfo(QStringLiteral("Permission"), QStringLiteral("P") + id)) {
+        nodes << grantee->Key() + QLatin1Char(' ') + grantee->Text();
+        for (const auto &right : grantee->Children())
+            nodes << right->Key() + QLatin1Char(' ') + right->Text() + QLatin1Char(' ') + right->ImageName();
+    }
+    EXPECT_EQ(nodes, (QStringList{QStringLiteral("P%1_value1 ben").arg(id),
+                                  QStringLiteral("P%1_value1_1 SELECT PERMISSION:GRANT").arg(id),
+                                  QStringLiteral("P%1_value1_2 DELETE PERMISSION:DENY").arg(id)}));
+}

@@ -109,8 +109,9 @@ TEST_F(Sync, NothingIsReportedDoneWithTheServerConnectionClosed)
     EXPECT_FALSE(p->SyncRemove(2));
     EXPECT_FALSE(p->SyncChange(2));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
-    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-              QString());
+    ASSERT_EQ(
+        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
+        QString());
     EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty()) << "still there";
 }
 
@@ -138,6 +139,7 @@ TEST_F(Sync, ContentOfEitherSideAndVersion)
     ASSERT_TRUE(m_vss->ChangeItemContent(item, v2));
     EXPECT_EQ(p->GetContent(), v2);
     EXPECT_EQ(p->GetContent(1, 1), v1);
-    EXPECT_EQ(p->GetContent(1, 1, true), QStringLiteral("/* CREATE nothing */ ALTER PROCEDURE dbo.P1 AS SELECT 1 AS one"));
+    EXPECT_EQ(p->GetContent(1, 1, true),
+              QStringLiteral("/* CREATE nothing */ ALTER PROCEDURE dbo.P1 AS SELECT 1 AS one"));
     EXPECT_EQ(p->GetContent(2, 2), v1) << "the live text; the version plays no part";
 }
