@@ -241,3 +241,49 @@ TEST_F(CheckIn, TextWithoutOwnerIsQualifiedWithTheObjectsOwner)
     EXPECT_EQ(stored(item), QStringLiteral("/* CREATE */ CREATE PROCEDURE [dbo].[P1] AS SELECT 2 AS two"));
     EXPECT_EQ(serverText(QStringLiteral("P1")), stored(item));
 }
+
+// One kind's first text and changed text; the throw-away copy and its drop use the kind's own
+// statements.
+struct KindCase
+{
+    const char *collection;
+    const char *name;
+    const char *first;
+    const char *changed;
+};
+
+class CheckInEveryKind : public ObjectOperationsFixture, public ::testing::WithParamInterface<KindCase>
+{
+};
+
+TEST_P(CheckInEveryKind, NewThenChangedTextLeavesNoThrowAwayObject)
+{
+    exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
+    const KindCase c = GetParam();
+    const auto collection =
+        std::dynamic_pointer_cast<KOVRAVersionedCollection>(m_db->GetObjectObjects(QLatin1String(c.collection)));
+    ASSERT_TRUE(collection);
+    auto made = collection->newItem();
+    ASSERT_TRUE(made->CheckIn(QLatin1String(c.first))) << m_ui->lastMessage().text.toStdString();
+    const QString id = idOf(QLatin1String(c.name));
+    ASSERT_EQ(made->DBID(), id);
+    ASSERT_TRUE(made->CheckOut());
+    ASSERT_TRUE(made->CheckIn(QLatin1String(c.changed))) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(serverText(QLatin1String(c.name)), QLatin1String(c.changed));
+    EXPECT_EQ(versions(id + made->FileExtension()), 2);
+    EXPECT_EQ(objectsNamed(QStringLiteral("sptmp%")), QStringList());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CheckInEveryKind,
+    ::testing::Values(KindCase{"Views", "V1", "CREATE VIEW dbo.V1 AS SELECT id FROM dbo.Orders",
+                               "CREATE VIEW dbo.V1 AS SELECT id AS ident FROM dbo.Orders"},
+                      KindCase{"UserDefinedFunctions", "F1",
+                               "CREATE FUNCTION dbo.F1 () RETURNS int AS BEGIN RETURN 1 END",
+                               "CREATE FUNCTION dbo.F1 () RETURNS int AS BEGIN RETURN 2 END"},
+                      KindCase{"Triggers", "TR1", "CREATE TRIGGER dbo.TR1 ON dbo.Orders FOR INSERT AS SELECT 1 AS one",
+                               "CREATE TRIGGER dbo.TR1 ON dbo.Orders FOR INSERT, UPDATE AS SELECT 1 AS one"},
+                      KindCase{"StoredProcedures", "P1", "CREATE PROC dbo.P1 AS SELECT 1 AS one",
+                               "CREATE PROC dbo.P1 @a int AS SELECT @a AS a"}),
+    [](const auto &info) { return std::string(info.param.collection); });
