@@ -18,6 +18,7 @@
 #include <memory>
 
 class KOVRADatabaseEvents;
+class KOVRAPermissions;
 class KOVRAStoredProcedures;
 class KOVRATables;
 class KOVRATriggers;
@@ -212,6 +213,8 @@ public:
     // are numbered from 1 ("P<DBID>_value<g>"), their rights with one running number across all
     // grantees ("<grantee key>_<r>").
     static KOVRADBTItems BuildPermissionItems(const QString &dbid, const QList<KOVRAGranteeRights> &grantees);
+    // What the permission nodes read of a permission list.
+    static QList<KOVRAGranteeRights> granteeRights(const KOVRAPermissions &permissions);
 
     // ---- Progress events ------------------------------------------------------------------------
     void AddEventListener(KOVRADatabaseEvents *listener);

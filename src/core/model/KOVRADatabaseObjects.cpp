@@ -6,6 +6,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/model/KOVRADatabaseEvents.h"
+#include "core/model/KOVRAPermissions.h"
 #include "core/model/ObjectFieldLines.h"
 #include "core/objects/KOVRAStoredProcedures.h"
 #include "core/objects/KOVRATables.h"
@@ -190,9 +191,9 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
         const auto c = collectionHolding(strKey);
         if (!c)
             return KOVRADBTItems();
-        c->ItemObject(strKey);
-        // Reading an object's grantees belongs to the permissions, which a later version brings.
-        ThrowNotAvailable(QStringLiteral("KOVRADatabase"), QStringLiteral("GetPermissions"));
+        const auto object = c->ItemObject(strKey);
+        return BuildPermissionItems(object->DBID(),
+                                    granteeRights(*object->GetPermissions(true, ShowPermissionsInDBT())));
     }
     for (const auto &c : m_collections) {
         if (c->ObjectType() == strTag) {
@@ -208,6 +209,29 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
         }
     }
     return KOVRADBTItems();
+}
+
+QList<KOVRAGranteeRights> KOVRADatabase::granteeRights(const KOVRAPermissions &permissions)
+{
+    // The tree shows granted and denied rights; a right held on some columns only (read as
+    // "leave unchanged") is not shown as a right on the whole object.
+    auto shown = [](qint32 state) -> qint16 { return state == 1 || state == 2 ? qint16(state) : 0; };
+    QList<KOVRAGranteeRights> out;
+    for (const auto &p : permissions) {
+        KOVRAGranteeRights g;
+        g.Name = p->Name();
+        g.IsRole = p->IsRole();
+        g.HasExecuteOnly = p->HasExecuteOnly();
+        g.HasExecAndRefOnly = p->HasExecAndRefOnly();
+        g.Execute = shown(p->HasExecute());
+        g.Select = shown(p->HasSelect());
+        g.Insert = shown(p->HasInsert());
+        g.Update = shown(p->HasUpdate());
+        g.Delete = shown(p->HasDelete());
+        g.References = shown(p->HasReferences());
+        out << g;
+    }
+    return out;
 }
 
 KOVRADBTItems KOVRADatabase::BuildPermissionItems(const QString &dbid, const QList<KOVRAGranteeRights> &grantees)

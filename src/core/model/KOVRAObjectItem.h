@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+class KOVRAPermissions;
+
 // What the database object and the windows ask of any database object without knowing its kind:
 // the items of the four versioned kinds and the table items answer these members.
 class KOVRAObjectItem
@@ -33,4 +35,7 @@ public:
     // state requires).
     virtual std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) = 0;
     virtual KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) = 0;
+    // The grantees of the object and their rights (quick list: only those holding rights),
+    // filtered by ListFilter (0 all, 1 roles, 2 users); empty for an object without permissions.
+    virtual std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions, qint32 ListFilter) = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/model/KOVRAIcons.h"
+#include "core/model/KOVRAPermissions.h"
 #include "core/model/ObjectFieldLines.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Recordset.h"
@@ -66,4 +67,11 @@ KOVRAContextMenu KOVRAObjectNonVSS::GetContextMenu() const
     KOVRAContextMenu menu;
     menu.EditPermissions = m_hasPermissions;
     return menu;
+}
+
+std::shared_ptr<KOVRAPermissions> KOVRAObjectNonVSS::GetPermissions(bool bOnlyShowSetPermissions, qint32 ListFilter)
+{
+    if (!m_hasPermissions)
+        return std::make_shared<KOVRAPermissions>();
+    return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_permissionMode, bOnlyShowSetPermissions, ListFilter);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KOVRAIcons;
+class KOVRAPermissions;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -45,6 +46,9 @@ public:
     KOVRADBTItems GetItemInfo(bool bDisplayOwner = false);
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
     KOVRAContextMenu GetContextMenu() const;
+    // The table's grantees and their rights (SELECT, INSERT, UPDATE, DELETE, REFERENCES); empty
+    // when the kind carries no permissions.
+    std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = false, qint32 ListFilter = 0);
 
     // Setters for the item that contains the object.
     void SetHasPermissions(bool v) { m_hasPermissions = v; }

@@ -80,7 +80,17 @@ QString KOVRAObjectVSS::IconToUse(bool bGetDefaultIcon) const
 
 QString KOVRAObjectVSS::DropScript() const
 {
-    const QString q = m_owner.isEmpty() ? QuoteName(m_name) : QuoteName(m_owner) + QLatin1Char('.') + QuoteName(m_name);
+    return dropStatement(m_owner, m_name);
+}
+
+QString KOVRAObjectVSS::qualifiedName(const QString &owner, const QString &name)
+{
+    return owner.isEmpty() ? QuoteName(name) : QuoteName(owner) + QLatin1Char('.') + QuoteName(name);
+}
+
+QString KOVRAObjectVSS::dropStatement(const QString &owner, const QString &name) const
+{
+    const QString q = qualifiedName(owner, name);
     // The first name stands inside the N'...' literal of OBJECT_ID.
     QString inLiteral = q;
     inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -365,55 +375,4 @@ KOVRAContextMenu KOVRAObjectVSS::GetContextMenu(bool bShowOwnerInName) const
         }
     }
     return menu;
-}
-
-// ---- Operations of a later version -----------------------------------------------------------
-
-bool KOVRAObjectVSS::SyncRemove(qint32)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("SyncRemove"));
-}
-bool KOVRAObjectVSS::SyncAdd(qint32)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("SyncAdd"));
-}
-bool KOVRAObjectVSS::SyncChange(qint32)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("SyncChange"));
-}
-QString KOVRAObjectVSS::GetContent(qint32, qint32, bool)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("GetContent"));
-}
-bool KOVRAObjectVSS::CheckOut()
-{
-    ThrowNotAvailable(kSource, QStringLiteral("CheckOut"));
-}
-bool KOVRAObjectVSS::UndoCheckout()
-{
-    ThrowNotAvailable(kSource, QStringLiteral("UndoCheckout"));
-}
-bool KOVRAObjectVSS::CheckIn(const QString &, const QString &)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("CheckIn"));
-}
-bool KOVRAObjectVSS::TestItem(const QString &)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("TestItem"));
-}
-bool KOVRAObjectVSS::DeleteItem()
-{
-    ThrowNotAvailable(kSource, QStringLiteral("DeleteItem"));
-}
-bool KOVRAObjectVSS::RenameItem(const QString &, bool)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("RenameItem"));
-}
-bool KOVRAObjectVSS::Rollback(qint32, bool)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("Rollback"));
-}
-bool KOVRAObjectVSS::UnDelete(bool)
-{
-    ThrowNotAvailable(kSource, QStringLiteral("UnDelete"));
 }

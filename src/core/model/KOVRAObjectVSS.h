@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <memory>
 
+class KOVRAHistoryData;
 class KOVRAIcons;
+class KOVRAPermissions;
 class KOVRAOuterItem;
 class KOVRASQL;
 class KOVRAVSS;
@@ -108,20 +110,52 @@ public:
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
     bool GetLatestVersion();
 
-    // Synchronisation, content, check-out/check-in, test, rename, delete, history, rollback and
-    // undelete are provided by a later version; until then they throw KovraError "not available".
+    // ---- Synchronisation and content (locations: 1 version store, 2 SQL Server) ---------------
+    // Every statement these operations send needs an open SQL Server connection: with the
+    // connection closed they fail rather than report work that was not done.
+
+    // Removes the script item (1) or drops the object (2). Errors of the connections reach the
+    // caller; False for another location or, at SQL Server, a closed connection.
     bool SyncRemove(qint32 removeLocation);
+    // Creates the object on the side where it is missing. Failures are shown ("Item not added")
+    // and answered with False.
     bool SyncAdd(qint32 addLocation);
+    // Overwrites one side's text with the other's. Failures are shown ("Item not changed") and
+    // answered with False; a stored text without a CREATE statement is refused.
     bool SyncChange(qint32 chngLocation);
+    // The text of a version (-1 the latest) in the store (1) or the live text (2), optionally with
+    // its first CREATE turned into ALTER; "" for another location.
     QString GetContent(qint32 getContentLocation = 1, qint32 VersionNumber = -1, bool GetAlterContent = false);
+
+    // ---- Editing cycle ------------------------------------------------------------------------
+    // False for a new object; otherwise the store's answer, with the state read again.
     bool CheckOut();
     bool UndoCheckout();
+    // Tests the text, runs it against the database (ALTER for an existing object, CREATE for a new
+    // one) and only then stores it. Messages are shown through the UserInterface port. When the
+    // database took the text and the store did not, the user is told so and the text stays in the
+    // working file.
     bool CheckIn(const QString &strContent, const QString &strComment = QString());
+    // Creates and drops the text under a throw-away name; for an existing object also checks that
+    // the text keeps the object's owner and name. Nothing of the throw-away object stays behind
+    // unless its drop fails.
     bool TestItem(const QString &strContent);
+
+    // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
+    // bSilent is accepted for the callers' sake; the rename always shows its messages.
     bool RenameItem(const QString &NewName, bool bSilent = false);
+    // Element 0 empty, then the script item's versions, newest first.
+    QList<std::shared_ptr<KOVRAHistoryData>> History();
+    // bSilent suppresses only the two refusals (checked out, identical).
     bool Rollback(qint32 RollbackToVersion, bool bSilent = false);
+    // bSilent is accepted for the callers' sake; the undelete always shows its messages.
     bool UnDelete(bool bSilent = false);
+
+    // The object's grantees (quick list: only those with explicit rights) filtered by ListFilter
+    // (0 all, 1 roles, 2 users). Empty and without connection for a kind without permissions, a
+    // new object or one missing in SQL Server.
+    std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = true, qint32 ListFilter = 0);
 
     // ---- Setters for the item classes and their collections ---------------------------------
     void SetHasPermissions(bool v) { m_hasPermissions = v; }
@@ -155,8 +189,26 @@ public:
 
 private:
     void RefreshState();
+    void RefreshCheckedOutBy();
+    bool checkInNew(const QString &strContent, const QString &strComment);
+    // Runs a statement; throws when the connection is closed, since ExecuteSQL would do nothing.
+    void execute(const QString &statement);
+    // The kind's conditional drop of the object written as owner (may be "") and name.
+    QString dropStatement(const QString &owner, const QString &name) const;
+    static QString qualifiedName(const QString &owner, const QString &name);
+    QString throwAwayName() const;
+    static QString StripODBCErrorPrefix(const QString &text);
+    QString GetParseKeywordList() const;
+    static void tell(const QString &text, int icon, const QString &title);
+    // Writes text into the script item's working file; the path, or "" when that failed.
+    QString keepInWorkingFile(const QString &text);
+    // Hands the permissions read before a rename to the object under newId; a failure is shown
+    // under title. True when they were written.
+    static bool transferPermissions(KOVRAPermissions &permissions, const QString &newId, QString &failure);
+    // Drops the object the operation replaced; the server's error text, or "" when dropped.
+    QString dropReplaced(const QString &dropSql);
     QString dateBound(bool earliest);
-    QList<std::shared_ptr<class KOVRAHistoryData>> history();
+    QList<std::shared_ptr<KOVRAHistoryData>> history();
     void deleteTempFile();
     QString tempFileName();
     KOVRASQL &sql() const;

@@ -34,6 +34,11 @@ public:
         return m_object.Refresh(bShowOwnerInName);
     }
     KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) override;
+    std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = false,
+                                                     qint32 ListFilter = 0) override
+    {
+        return m_object.GetPermissions(bOnlyShowSetPermissions, ListFilter);
+    }
 
     // ---- For the table collection ------------------------------------------------------------
     void SetName(const QString &v) { m_object.SetName(v); }

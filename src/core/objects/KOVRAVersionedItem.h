@@ -86,6 +86,12 @@ public:
         return m_object->Rollback(RollbackToVersion, bSilent);
     }
     bool UnDelete(bool bSilent = false) { return m_object->UnDelete(bSilent); }
+    QList<std::shared_ptr<KOVRAHistoryData>> History() { return m_object->History(); }
+    std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = true,
+                                                     qint32 ListFilter = 0) override
+    {
+        return m_object->GetPermissions(bOnlyShowSetPermissions, ListFilter);
+    }
     // Called by the generic object once the first check-in created the object in SQL Server:
     // hands the item to its collection's main list.
     void NewItemCreated_Event() override;

@@ -144,15 +144,21 @@ TEST_F(Dispatch, MakingAProjectCurrentRebuildsTheCollections)
     EXPECT_FALSE(m_events.events.isEmpty());
 }
 
-TEST_F(Dispatch, OperationsOfALaterVersionSayTheyAreNotAvailable)
+TEST_F(Dispatch, RenameAndDeleteGoThroughTheKindsCollection)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     const QString key = QStringLiteral("I") + idOf(QStringLiteral("P1"));
     m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
-    EXPECT_THROW(m_db->RenameItem(QStringLiteral("StoredProcedure"), key, QStringLiteral("P2")), KovraError);
-    EXPECT_THROW(m_db->DeleteItem(QStringLiteral("StoredProcedure"), key), KovraError);
-    EXPECT_THROW(m_db->GetItemInfo(QStringLiteral("Permission"), key), KovraError);
-    EXPECT_EQ(m_db->StoredProcedures()->Count(), 1) << "nothing changed";
+    ASSERT_TRUE(m_db->StoredProcedures()->Item(key)->SyncAdd(1));
+    ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), key, QStringLiteral("P2")));
+    const QString renamed = QStringLiteral("I") + idOf(QStringLiteral("P2"));
+    EXPECT_EQ(idOf(QStringLiteral("P1")), QString());
+    EXPECT_FALSE(m_db->CanOpenObject(QStringLiteral("StoredProcedure"), key));
+    EXPECT_TRUE(m_db->CanOpenObject(QStringLiteral("StoredProcedure"), renamed)) << "re-keyed under the new id";
+    EXPECT_EQ(m_db->GetItemInfo(QStringLiteral("Permission"), renamed).Count(), 0) << "nobody holds a right";
+    ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), renamed));
+    EXPECT_EQ(m_db->StoredProcedures()->Count(), 0);
+    EXPECT_EQ(idOf(QStringLiteral("P2")), QString());
     EXPECT_THROW(m_db->NewItemOfType(QStringLiteral("Table")), KovraError);
     EXPECT_EQ(m_db->NewItemOfType(QStringLiteral("Nothing")), nullptr);
 }
@@ -219,17 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"nobody", {executeRight("A", 0)}, {}}),
     [](const auto &info) { return std::string(info.param.title); });
 
-TEST_F(Dispatch, GranteeListOfTheEmbeddedServer)
+TEST_F(Dispatch, GranteeNodesOfTheEmbeddedServer)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
-    try {
-        m_sql->OpenRecordset(QStringLiteral("EXECUTE sp_helprotect [P1]"));
-    } catch (const KovraError &e) {
-        GTEST_SKIP() << "the embedded server does not answer EXECUTE sp_helprotect yet: "
-                     << e.description().toStdString();
-    }
-    // The grantee rows are read by the permissions of a later version; until then the node says so.
+    exec(QStringLiteral("CREATE ROLE sales"));
+    exec(QStringLiteral("CREATE USER ben WITHOUT LOGIN"));
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P1 TO sales"));
+    exec(QStringLiteral("DENY EXECUTE ON dbo.P1 TO ben"));
+    const QString id = idOf(QStringLiteral("P1"));
     m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
-    EXPECT_THROW(m_db->GetItemInfo(QStringLiteral("Permission"), QStringLiteral("I") + idOf(QStringLiteral("P1"))),
-                 KovraError);
+    QStringList expected{QStringLiteral("P%1_value1 ben PERMISSION:USER").arg(id),
+                         QStringLiteral(">P%1_value1_1 EXECUTE PERMISSION:DENY").arg(id),
+                         QStringLiteral("P%1_value2 sales PERMISSION:ROLE").arg(id),
+                         QStringLiteral(">P%1_value2_2 EXECUTE PERMISSION:GRANT").arg(id)};
+    EXPECT_EQ(flatten(m_db->GetItemInfo(QStringLiteral("Permission"), QStringLiteral("I") + id)), expected);
+    m_db->SetShowPermissionsInDBT(1);
+    EXPECT_EQ(flatten(m_db->GetItemInfo(QStringLiteral("Permission"), QStringLiteral("I") + id)),
+              (QStringList{QStringLiteral("P%1_value1 sales PERMISSION:ROLE").arg(id),
+                           QStringLiteral(">P%1_value1_1 EXECUTE PERMISSION:GRANT").arg(id)}))
+        << "roles only";
 }

@@ -176,8 +176,9 @@ TEST_F(TreeItems, DeletedListingIsRebuiltEachTimeAndStopsOnCancel)
     EXPECT_EQ(m_events.events, (QStringList{"R Views 0/2", "R Views 1/2"}));
     EXPECT_EQ(views->Count(true), 1) << "the objects built before the cancel stay";
 
-    // The undelete itself comes with a later version; the object leaves the deleted list anyway.
-    EXPECT_THROW(m_db->UnDeleteItem(QStringLiteral("View"), QStringLiteral("I501")), KovraError);
+    // The undelete creates the view again; the object leaves the deleted list.
+    EXPECT_TRUE(m_db->UnDeleteItem(QStringLiteral("View"), QStringLiteral("I501")));
+    EXPECT_FALSE(idOf(QStringLiteral("V501")).isEmpty());
     EXPECT_EQ(views->Count(true), 0);
     EXPECT_THROW(views->UnDeleteObject(QStringLiteral("I501")), KovraError) << "no longer listed";
 }

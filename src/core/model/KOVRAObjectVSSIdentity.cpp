@@ -1,0 +1,313 @@
+// The operations that change a versioned object's identity or bring back an older state: delete,
+// rename, rollback and undelete, with the history and the permission list they use.
+//
+// SQL Server cannot rename these objects in place and the store names the script item after the
+// object id, so rename, a renaming rollback and undelete create the object anew, look up its id,
+// rename the script item and only then drop the object they replace. When one side has changed
+// and the other refuses, the user is told what each side holds.
+
+#include "core/model/KOVRAObjectVSS.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRAPermissions.h"
+#include "platform/base/KovraError.h"
+
+namespace {
+const QString kRenameAborted = QStringLiteral("Rename Aborted");
+const QString kRenamed = QStringLiteral("Item Successfully Renamed");
+const QString kPermissionsNotCopied =
+    QStringLiteral("WARNING: The permissions of the Old Item could not be transfered to the New Item!");
+
+QString withDetail(const QString &text, const QString &detail)
+{
+    return detail.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + detail;
+}
+} // namespace
+
+std::shared_ptr<KOVRAPermissions> KOVRAObjectVSS::GetPermissions(bool bOnlyShowSetPermissions, qint32 ListFilter)
+{
+    if (!m_hasPermissions || m_isNew || !m_inSQL)
+        return std::make_shared<KOVRAPermissions>();
+    return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_permissionMode, bOnlyShowSetPermissions, ListFilter);
+}
+
+QList<std::shared_ptr<KOVRAHistoryData>> KOVRAObjectVSS::History()
+{
+    return vss().GetItemHistory(ScriptItemName(), false);
+}
+
+void KOVRAObjectVSS::RefreshCheckedOutBy()
+{
+    if (m_inVSS)
+        m_checkedOutBy = vss().CheckedOutBy(ScriptItemName());
+}
+
+bool KOVRAObjectVSS::transferPermissions(KOVRAPermissions &permissions, const QString &newId, QString &failure)
+{
+    permissions.SetDatabaseID(newId);
+    try {
+        return permissions.Save();
+    } catch (const KovraError &e) {
+        // The object is renamed on both sides already: the rename stands, the user learns which
+        // statement failed.
+        failure = StripODBCErrorPrefix(e.description());
+        return false;
+    }
+}
+
+QString KOVRAObjectVSS::dropReplaced(const QString &dropSql)
+{
+    try {
+        execute(dropSql);
+        return QString();
+    } catch (const KovraError &e) {
+        return StripODBCErrorPrefix(e.description());
+    }
+}
+
+// ---- Delete ----------------------------------------------------------------------------------
+
+bool KOVRAObjectVSS::DeleteItem()
+{
+    execute(DropScript());
+    m_inSQL = false;
+    if (vss().RemoveItem(ScriptItemName(), false)) {
+        m_inVSS = false;
+        return true;
+    }
+    tell(QStringLiteral("The object ") + qualifiedName(m_owner, m_name) +
+             QStringLiteral(" was dropped from the database, but its item is still in the version store. It can be "
+                            "added to SQL Server again from there."),
+         Msg::Exclamation, QStringLiteral("Item not deleted"));
+    return false;
+}
+
+// ---- Rename ----------------------------------------------------------------------------------
+
+bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
+{
+    (void)bSilent; // the rename always reports
+    QString refusal;
+    if (m_isNew)
+        refusal = QStringLiteral("Cannot rename a New Item!");
+    else if (IsCheckedOut())
+        refusal = QStringLiteral("Cannot rename a Item! It is currently Checkd Out by ") + m_checkedOutBy;
+    else if (!(m_inVSS && m_inSQL))
+        refusal = QStringLiteral("Cannot rename a Item! It is currently out of Sync");
+    else if (NewName.compare(m_name, Qt::CaseInsensitive) == 0)
+        refusal = QStringLiteral("Cannot rename a Item! The New name is the same as the old Name");
+    if (!refusal.isEmpty()) {
+        tell(refusal, Msg::Critical, kRenameAborted);
+        return false;
+    }
+
+    const QString oldText = GetContent(1, -1, false);
+    QString written;
+    const QString newText = ReplaceObjectNameInSQL(m_parse, oldText, qualifiedName(m_owner, NewName), written);
+    const QString writtenName = KOVRASQL::ExtractOwnerAndItemName(written).value(1);
+    if (writtenName.compare(NewName, Qt::CaseInsensitive) == 0) {
+        tell(QStringLiteral("Cannot rename a Item! The New name is the same as the old Name"), Msg::Critical,
+             kRenameAborted);
+        return false;
+    }
+    try {
+        if (newText.isEmpty())
+            throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
+                             QStringLiteral("The stored text holds no ") + GetParseKeywordList() +
+                                 QStringLiteral(" to create the object from."));
+        execute(newText);
+    } catch (const KovraError &e) {
+        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, QStringLiteral("Could not Rename Item"));
+        return false;
+    }
+    const QString newId = sql().GetObjectID(NewName, m_owner);
+    if (!IsValidDBID(newId)) {
+        tell(QStringLiteral("Cannot rename a Item! After creating the New object, it could not be located in the "
+                            "database!"),
+             Msg::Critical, kRenameAborted);
+        return false;
+    }
+    std::shared_ptr<KOVRAPermissions> permissions;
+    if (m_hasPermissions)
+        permissions = GetPermissions(true, 0);
+
+    const QString oldItem = ScriptItemName();
+    const QString newItem = newId + m_vssExt;
+    const QString oldQualified = qualifiedName(m_owner, m_name);
+    const QString newQualified = qualifiedName(m_owner, NewName);
+    if (!vss().RenameItemWithNewContent(oldItem, newItem, newText,
+                                        QStringLiteral("Item renamed from [") + m_name + QStringLiteral("] to [") +
+                                            NewName + QLatin1Char(']'),
+                                        false)) {
+        tell(QStringLiteral("The object was created in the database as ") + newQualified +
+                 QStringLiteral(", but the version store did not rename its item ") + oldItem +
+                 QStringLiteral(".\r\n\r\nThe database now holds both ") + oldQualified + QStringLiteral(" and ") +
+                 newQualified + QStringLiteral("; the version store still holds ") + oldQualified +
+                 QStringLiteral(" unchanged. Drop ") + newQualified + QStringLiteral(" or try the rename again."),
+             Msg::Exclamation, QStringLiteral("Could not Rename Item"));
+        return false;
+    }
+    const QString dropFailure = dropReplaced(DropScript());
+    m_dbid = newId;
+    m_name = NewName;
+    m_description.SetVSSItemName(oldItem);
+    m_description.Rename(newItem);
+    if (!dropFailure.isEmpty())
+        tell(QStringLiteral("The item was renamed to ") + newQualified + QStringLiteral(", but the old object ") +
+                 oldQualified + QStringLiteral(" could not be dropped and is still in the database:\r\n\r\n") +
+                 dropFailure,
+             Msg::Exclamation, kRenamed);
+
+    const QString done =
+        QStringLiteral("Item was successfully renamed from [") + writtenName + QStringLiteral("] to [") + m_name + ']';
+    QString failure;
+    if (!permissions || transferPermissions(*permissions, newId, failure))
+        tell(done, Msg::Information, kRenamed);
+    else
+        tell(withDetail(kPermissionsNotCopied, failure), Msg::Exclamation, kRenamed);
+    return true;
+}
+
+// ---- Rollback --------------------------------------------------------------------------------
+
+bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
+{
+    RefreshCheckedOutBy();
+    if (!m_checkedOutBy.isEmpty()) {
+        if (!bSilent)
+            tell(QStringLiteral("The item is currently checkedout by '") + m_checkedOutBy +
+                     QStringLiteral("'. In order to rollback an item it must be checked in!"),
+                 Msg::Exclamation, QStringLiteral("Rollback Unsuccessful"));
+        return false;
+    }
+    const QString item = ScriptItemName();
+    const QString current = vss().ItemContent(item, false, -1, false, false);
+    const QString old = vss().ItemContent(item, false, RollbackToVersion, false, false);
+    if (CompareSQLText(current, old, false, false)) {
+        if (!bSilent)
+            tell(QStringLiteral("The current version and the selected version are identical!"), Msg::Exclamation,
+                 QStringLiteral("Rollback not Requred"));
+        return false;
+    }
+    const QString version = QString::number(RollbackToVersion);
+    const QString written = GetObjectNameFromSQL(m_parse, old);
+    if (written.isEmpty()) {
+        // A version that cannot be read (or holds no definition) must not become the latest one.
+        tell(QStringLiteral("Version ") + version + QStringLiteral(" holds no ") + GetParseKeywordList() +
+                 QStringLiteral(" to roll back to."),
+             Msg::Critical, QStringLiteral("Could not Rollback Item"));
+        return false;
+    }
+    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
+    const QString oldName = parts.value(1);
+    const QString comment = QStringLiteral("Rollback to version: ") + version;
+
+    if (oldName.compare(m_name, Qt::CaseInsensitive) == 0) {
+        execute(ReplaceFirstKeyword(old, QStringLiteral("CREATE"), QStringLiteral("ALTER")));
+        bool stored = false;
+        if (vss().CheckOut(item, false))
+            stored = vss().CheckIn(item, old, comment, false);
+        if (!stored) {
+            const QString path = keepInWorkingFile(old);
+            tell(QStringLiteral("The database now runs version ") + version + QStringLiteral(" of ") +
+                     qualifiedName(m_owner, m_name) +
+                     QStringLiteral(", but the version store did not take it and still holds the latest version as "
+                                    "before.") +
+                     (path.isEmpty() ? QString()
+                                     : QStringLiteral("\r\n\r\nThe text of version ") + version +
+                                           QStringLiteral(" is kept in the working file ") + path + QLatin1Char('.')),
+                 Msg::Exclamation, QStringLiteral("Could not Rollback Item"));
+        }
+        return stored;
+    }
+
+    try {
+        execute(old);
+    } catch (const KovraError &e) {
+        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, QStringLiteral("Could not Rollback Item"));
+        return false;
+    }
+    const QString newId = sql().GetObjectID(oldName, m_owner);
+    if (!IsValidDBID(newId)) {
+        // What the old text created is dropped again by the name it was written with, so the
+        // database is as before.
+        const QString cleanup = dropReplaced(dropStatement(parts.value(0), oldName));
+        tell(withDetail(QStringLiteral("Cannot rollback the Item! After creating the old version, it could not be "
+                                       "located in the database!"),
+                        cleanup.isEmpty() ? QString()
+                                          : QStringLiteral("The object created from version ") + version +
+                                                QStringLiteral(" could not be dropped again: ") + cleanup),
+             Msg::Critical, QStringLiteral("Rollback Aborted"));
+        return false;
+    }
+    std::shared_ptr<KOVRAPermissions> permissions;
+    if (m_hasPermissions && m_inSQL)
+        permissions = GetPermissions(true, 0);
+    const QString newItem = newId + m_vssExt;
+    const QString currentQualified = qualifiedName(m_owner, m_name);
+    const QString oldQualified = qualifiedName(m_owner, oldName);
+    if (!vss().RenameItemWithNewContent(item, newItem, old,
+                                        comment + QStringLiteral(". NOTE: Item renamed from [") + m_name +
+                                            QStringLiteral("] to [") + oldName + QLatin1Char(']'),
+                                        false)) {
+        tell(QStringLiteral("Version ") + version + QStringLiteral(" was created in the database as ") + oldQualified +
+                 QStringLiteral(", but the version store did not take it.\r\n\r\nThe database now holds both ") +
+                 currentQualified + QStringLiteral(" and ") + oldQualified +
+                 QStringLiteral("; the version store still holds ") + currentQualified + QStringLiteral(" unchanged."),
+             Msg::Exclamation, QStringLiteral("Could not Rollback Item"));
+        return false;
+    }
+    m_description.SetVSSItemName(item);
+    m_description.Rename(newItem);
+    const QString dropFailure = dropReplaced(DropScript());
+    m_dbid = newId;
+    m_name = oldName;
+    if (!dropFailure.isEmpty())
+        tell(QStringLiteral("The item was rolled back to ") + oldQualified + QStringLiteral(", but ") +
+                 currentQualified + QStringLiteral(" could not be dropped and is still in the database:\r\n\r\n") +
+                 dropFailure,
+             Msg::Exclamation, QStringLiteral("Could not Rollback Item"));
+    QString failure;
+    if (permissions && !transferPermissions(*permissions, newId, failure))
+        tell(withDetail(kPermissionsNotCopied, failure), Msg::Exclamation,
+             QStringLiteral("Problem Coping Object Permissions"));
+    return true;
+}
+
+// ---- Undelete --------------------------------------------------------------------------------
+
+bool KOVRAObjectVSS::UnDelete(bool bSilent)
+{
+    (void)bSilent; // the undelete always reports
+    const QString item = ScriptItemName();
+    const QString text = vss().ItemContent(item, true, -1, false, true);
+    try {
+        if (text.isEmpty())
+            throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
+                             QStringLiteral("The version store returned no text for the item."));
+        execute(text);
+    } catch (const KovraError &e) {
+        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, QStringLiteral("Could not Undelete Item"));
+        return false;
+    }
+    const QString newId = sql().GetObjectID(m_name, m_owner);
+    if (!IsValidDBID(newId)) {
+        tell(QStringLiteral("Cannot undelete the Item! After creating the object, it could not be located in the "
+                            "database!"),
+             Msg::Critical, QStringLiteral("Undelete Aborted"));
+        return false;
+    }
+    if (!vss().RenameItem(item, newId + m_vssExt, false, false, true)) {
+        tell(QStringLiteral("Cannot undelete the Item! There was a problem renaming the VSS file!") +
+                 QStringLiteral("\r\n\r\nThe object ") + qualifiedName(m_owner, m_name) +
+                 QStringLiteral(" was created in the database again, while the version store still holds its item ") +
+                 item + QStringLiteral(" as deleted."),
+             Msg::Critical, QStringLiteral("Undelete Aborted"));
+        return false;
+    }
+    m_dbid = newId;
+    return true;
+}

@@ -1,0 +1,117 @@
+// Synchronisation of a versioned object: making one side match the other, and reading the text
+// of either side.
+
+#include "core/model/KOVRAObjectVSS.h"
+
+#include "core/common/SqlQuoting.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "platform/base/KovraError.h"
+
+namespace {
+const QString kSource = QStringLiteral("KOVRAObjectVSS");
+constexpr qint32 kStore = 1;
+constexpr qint32 kServer = 2;
+
+[[noreturn]] void fail(const QString &description)
+{
+    throw KovraError(KovraError::kGeneric, kSource, description);
+}
+// "Could not add the item dbo.P to SQL", two line breaks, "Error Description: " and the error.
+QString syncFailure(const QString &start, const QString &owner, const QString &name, const QString &preposition,
+                    qint32 location, const QString &description)
+{
+    return start + (owner.isEmpty() ? QString() : owner + QLatin1Char('.')) + name + preposition +
+           (location == kServer ? QStringLiteral("SQL") : QStringLiteral("VSS")) +
+           QStringLiteral("\r\n\r\nError Description: ") + description;
+}
+} // namespace
+
+bool KOVRAObjectVSS::SyncRemove(qint32 removeLocation)
+{
+    if (removeLocation == kStore)
+        return vss().RemoveItem(ScriptItemName(), false);
+    if (removeLocation == kServer) {
+        if (!sql().ConnectionOpen())
+            return false;
+        sql().ExecuteSQL(DropScript());
+        return true;
+    }
+    return false;
+}
+
+bool KOVRAObjectVSS::SyncAdd(qint32 addLocation)
+{
+    if (addLocation != kStore && addLocation != kServer)
+        return false;
+    try {
+        if (addLocation == kStore) {
+            const QString text = sql().GetObjectText(m_dbid);
+            if (text.isEmpty())
+                fail(QStringLiteral("SQL Server returned no text for the object."));
+            if (!vss().AddItem(ScriptItemName(), text, false, QString()))
+                return false;
+            m_inVSS = true;
+            return true;
+        }
+        const QString text = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+        if (text.isEmpty())
+            fail(QStringLiteral("The version store returned no text for the item."));
+        execute(text);
+        m_inSQL = true;
+        const QString id = sql().GetObjectID(m_name, m_owner);
+        if (!IsValidDBID(id))
+            fail(QStringLiteral("The object was created, but it could not be located in the database as ") +
+                 qualifiedName(m_owner, m_name) + QStringLiteral("."));
+        // The object takes the new id only together with its script item; while the store refuses
+        // the rename, the next refresh finds the object by name and renames the item then.
+        if (vss().RenameItem(ScriptItemName(), id + m_vssExt, false, false, false))
+            m_dbid = id;
+        return true;
+    } catch (const KovraError &e) {
+        tell(syncFailure(QStringLiteral("Could not add the item "), m_owner, m_name, QStringLiteral(" to "),
+                         addLocation, e.description()),
+             Msg::Critical, QStringLiteral("Item not added"));
+        return false;
+    }
+}
+
+bool KOVRAObjectVSS::SyncChange(qint32 chngLocation)
+{
+    if (chngLocation != kStore && chngLocation != kServer)
+        return false;
+    try {
+        if (chngLocation == kStore) {
+            const QString text = sql().GetObjectText(m_dbid);
+            if (text.isEmpty())
+                fail(QStringLiteral("SQL Server returned no text for the object."));
+            return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"), false);
+        }
+        const QString text = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+        const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));
+        if (alterText.isEmpty())
+            fail(QStringLiteral("The stored text holds no CREATE statement to change the object with."));
+        execute(alterText);
+        return true;
+    } catch (const KovraError &e) {
+        tell(syncFailure(QStringLiteral("Could not change the item "), m_owner, m_name, QStringLiteral(" in "),
+                         chngLocation, e.description()),
+             Msg::Critical, QStringLiteral("Item not changed"));
+        return false;
+    }
+}
+
+QString KOVRAObjectVSS::GetContent(qint32 getContentLocation, qint32 VersionNumber, bool GetAlterContent)
+{
+    QString text;
+    if (getContentLocation == kStore)
+        text = vss().ItemContent(ScriptItemName(), false, VersionNumber, false, false);
+    else if (getContentLocation == kServer)
+        text = sql().GetObjectText(m_dbid);
+    else
+        return QString();
+    if (GetAlterContent)
+        text = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));
+    return text;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ObjectModelFixture.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRAViews.h"
+#include "platform/base/KovraError.h"
+#include "support/QtPrinters.h"
+
+// The object-model project with helpers for the operations that change objects: objects are
+// created in the database, found through their collection and paired with a store item.
+class ObjectOperationsFixture : public ObjectModelFixture
+{
+protected:
+    // The stored procedure of that name (owner dbo) as its collection holds it after a reload.
+    std::shared_ptr<KOVRAVersionedItem> procedure(const QString &name)
+    {
+        m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+        return m_db->StoredProcedures()->Item(idOf(name), false, true);
+    }
+    std::shared_ptr<KOVRAVersionedItem> view(const QString &name)
+    {
+        m_db->GetObjectObjects(QStringLiteral("Views"));
+        return m_db->Views()->Item(idOf(name), false, true);
+    }
+    // Creates the procedure in the database and adds its text to the store (version 1).
+    std::shared_ptr<KOVRAVersionedItem> storedProcedure(const QString &name, const QString &body)
+    {
+        exec(QStringLiteral("CREATE PROCEDURE dbo.%1 AS %2").arg(name, body));
+        auto p = procedure(name);
+        if (!p || !p->SyncAdd(1))
+            ADD_FAILURE() << "could not pair " << name.toStdString();
+        m_ui->clear();
+        return p;
+    }
+    QString serverText(const QString &name) { return m_sql->GetObjectText(idOf(name)); }
+    // Versions of a store item (the history's element 0 holds none).
+    qsizetype versions(const QString &item) { return m_vss->GetItemHistory(item).size() - 1; }
+    QString latestComment(const QString &item) { return m_vss->GetItemHistory(item).value(1)->Comment(); }
+    QString stored(const QString &item) { return m_vss->ItemContent(item, false, -1, true); }
+    QStringList objectsNamed(const QString &pattern)
+    {
+        QStringList names;
+        auto rs = m_sql->OpenRecordset(
+            QStringLiteral("SELECT name FROM sysobjects WHERE name LIKE N'%1' ORDER BY name").arg(pattern));
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            names << rs->Value(QStringLiteral("name")).toString();
+        return names;
+    }
+    // The server's own description of the error the statement raises, without the driver prefix.
+    QString serverError(const QString &statement)
+    {
+        try {
+            exec(statement);
+        } catch (const KovraError &e) {
+            return e.description().mid(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]").size());
+        }
+        ADD_FAILURE() << "the statement ran: " << statement.toStdString();
+        return QString();
+    }
+    QStringList titles()
+    {
+        QStringList out;
+        for (const auto &m : m_ui->messages())
+            out << m.title;
+        return out;
+    }
+};

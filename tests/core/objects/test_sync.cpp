@@ -1,0 +1,145 @@
+#include "ObjectOperationsFixture.h"
+
+class Sync : public ObjectOperationsFixture
+{
+protected:
+    // A stored procedure known from a store item only: id 501, no object in the database.
+    std::shared_ptr<KOVRAStoredProcedure> storeOnly(const QString &text, const QString &name)
+    {
+        addItem(QStringLiteral("501.sp"), text);
+        auto p = std::make_shared<KOVRAStoredProcedure>();
+        p->SetActiveDBConnection(m_sql);
+        p->SetActiveVSSConnection(m_vss);
+        p->SetDBID(QStringLiteral("501"));
+        p->SetName(name);
+        p->SetOwner(QStringLiteral("dbo"));
+        p->SetInVSS(true);
+        m_ui->clear();
+        return p;
+    }
+};
+
+TEST_F(Sync, AddToTheStoreTakesTheServersText)
+{
+    exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one"));
+    auto p = procedure(QStringLiteral("P1"));
+    ASSERT_FALSE(p->InVSS());
+    ASSERT_TRUE(p->SyncAdd(1));
+    EXPECT_TRUE(p->InVSS());
+    EXPECT_EQ(stored(p->DBID() + QStringLiteral(".sp")), serverText(QStringLiteral("P1")));
+}
+
+TEST_F(Sync, AddToTheServerCreatesTheObjectAndRenamesTheItemToItsId)
+{
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1 AS one");
+    auto p = storeOnly(text, QStringLiteral("Gone"));
+    ASSERT_TRUE(p->SyncAdd(2));
+    const QString id = idOf(QStringLiteral("Gone"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(p->InSQL());
+    EXPECT_EQ(p->DBID(), id);
+    EXPECT_TRUE(storeHas(id + QStringLiteral(".sp")));
+    EXPECT_FALSE(storeHas(QStringLiteral("501.sp")));
+    EXPECT_EQ(serverText(QStringLiteral("Gone")), text);
+}
+
+TEST_F(Sync, AddToTheServerOfATakenNameChangesNothing)
+{
+    auto p = storeOnly(QStringLiteral("CREATE PROCEDURE dbo.Dup AS SELECT 1 AS one"), QStringLiteral("Dup"));
+    exec(QStringLiteral("CREATE PROCEDURE dbo.Dup AS SELECT 2 AS two"));
+    QString description;
+    try {
+        exec(QStringLiteral("CREATE PROCEDURE dbo.Dup AS SELECT 1 AS one"));
+    } catch (const KovraError &e) {
+        description = e.description();
+    }
+    EXPECT_FALSE(p->SyncAdd(2));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text,
+              QStringLiteral("Could not add the item dbo.Dup to SQL\r\n\r\nError Description: ") + description);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not added"));
+    EXPECT_FALSE(p->InSQL());
+    EXPECT_EQ(p->DBID(), QStringLiteral("501"));
+    EXPECT_TRUE(storeHas(QStringLiteral("501.sp")));
+}
+
+TEST_F(Sync, ChangeCopiesOneSidesTextToTheOther)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    exec(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+    ASSERT_TRUE(p->SyncChange(1));
+    EXPECT_EQ(stored(item), serverText(QStringLiteral("P1")));
+    EXPECT_EQ(latestComment(item), QStringLiteral("Synchronization"));
+
+    ASSERT_TRUE(m_vss->ChangeItemContent(item, QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three")));
+    ASSERT_TRUE(p->SyncChange(2));
+    EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three"));
+    EXPECT_FALSE(p->SQLAndVSSDiffer());
+}
+
+TEST_F(Sync, ChangeOfTheServerFromATextWithoutCreateIsRefused)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString before = serverText(QStringLiteral("P1"));
+    ASSERT_TRUE(m_vss->ChangeItemContent(p->DBID() + QStringLiteral(".sp"), QStringLiteral("-- nothing here")));
+    EXPECT_FALSE(p->SyncChange(2));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
+        QStringLiteral("Could not change the item dbo.P1 in SQL\r\n\r\nError Description: ")));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
+    EXPECT_EQ(serverText(QStringLiteral("P1")), before);
+}
+
+TEST_F(Sync, RemoveFromEitherSide)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    EXPECT_TRUE(p->SyncRemove(1));
+    EXPECT_FALSE(storeHas(item));
+    EXPECT_TRUE(m_vss->ItemIsDeleted(item));
+    EXPECT_TRUE(p->SyncRemove(2));
+    EXPECT_EQ(idOf(QStringLiteral("P1")), QString());
+}
+
+TEST_F(Sync, NothingIsReportedDoneWithTheServerConnectionClosed)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    m_sql->CloseConnection();
+    EXPECT_FALSE(p->SyncRemove(2));
+    EXPECT_FALSE(p->SyncChange(2));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
+    ASSERT_EQ(
+        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
+        QString());
+    EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty()) << "still there";
+}
+
+TEST_F(Sync, OtherLocationsDoNothing)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    for (qint32 location : {0, 3, -1}) {
+        EXPECT_FALSE(p->SyncAdd(location));
+        EXPECT_FALSE(p->SyncChange(location));
+        EXPECT_FALSE(p->SyncRemove(location));
+        EXPECT_EQ(p->GetContent(location, 1, true), QString());
+    }
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_TRUE(storeHas(p->DBID() + QStringLiteral(".sp")));
+}
+
+TEST_F(Sync, ContentOfEitherSideAndVersion)
+{
+    const QString v1 = QStringLiteral("/* CREATE nothing */ CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one");
+    exec(v1);
+    auto p = procedure(QStringLiteral("P1"));
+    ASSERT_TRUE(p->SyncAdd(1));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    const QString v2 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
+    ASSERT_TRUE(m_vss->ChangeItemContent(item, v2));
+    EXPECT_EQ(p->GetContent(), v2);
+    EXPECT_EQ(p->GetContent(1, 1), v1);
+    EXPECT_EQ(p->GetContent(1, 1, true),
+              QStringLiteral("/* CREATE nothing */ ALTER PROCEDURE dbo.P1 AS SELECT 1 AS one"));
+    EXPECT_EQ(p->GetContent(2, 2), v1) << "the live text; the version plays no part";
+}
