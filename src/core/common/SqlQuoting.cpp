@@ -7,6 +7,15 @@ QString QuoteName(const QString &name)
     return QLatin1Char('[') + out + QLatin1Char(']');
 }
 
+QString UnquoteName(const QString &name)
+{
+    if (name.size() < 2 || !name.startsWith(QLatin1Char('[')) || !name.endsWith(QLatin1Char(']')))
+        return name;
+    QString inner = name.mid(1, name.size() - 2);
+    inner.replace(QLatin1String("]]"), QLatin1String("]"));
+    return inner;
+}
+
 QString QuoteLiteral(const QString &text)
 {
     QString out = text;

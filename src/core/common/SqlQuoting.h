@@ -7,6 +7,9 @@
 // "[" + name with every "]" doubled + "]".
 QString QuoteName(const QString &name);
 
+// The name inside one bracketed identifier ("[a]]b]" gives "a]b"); any other text as it is.
+QString UnquoteName(const QString &name);
+
 // N'...' with every "'" doubled.
 QString QuoteLiteral(const QString &text);
 

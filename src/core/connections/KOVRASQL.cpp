@@ -262,10 +262,9 @@ QString KOVRASQL::GetObjectOwnerName(const QString &ObjectID)
 
 QString KOVRASQL::GetObjectID(const QString &ObjectName, const QString &OwnerName)
 {
-    QString name = ObjectName;
-    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    QString owner = OwnerName;
-    owner.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    // A bracketed name is looked up by what stands inside its brackets; a "]" inside is doubled.
+    const QString name = UnquoteName(ObjectName);
+    const QString owner = UnquoteName(OwnerName);
     QString query;
     if (owner.isEmpty())
         query = QStringLiteral("SELECT id FROM sysobjects WHERE name =") + sqlFMTOUT(name);
@@ -291,8 +290,8 @@ QString KOVRASQL::GetObjectName(const QString &ObjectID, bool IncludeOwnerName)
         return QString();
     QString out;
     if (IncludeOwnerName)
-        out = QLatin1Char('[') + rs->Fields(QStringLiteral("UserName")).Value.toString() + QStringLiteral("].");
-    return out + QLatin1Char('[') + rs->Fields(QStringLiteral("ObjectName")).Value.toString() + QLatin1Char(']');
+        out = QuoteName(rs->Fields(QStringLiteral("UserName")).Value.toString()) + QLatin1Char('.');
+    return out + QuoteName(rs->Fields(QStringLiteral("ObjectName")).Value.toString());
 }
 
 QString KOVRASQL::GetObjectText(const QString &ObjectID)

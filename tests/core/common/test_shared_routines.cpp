@@ -34,6 +34,14 @@ TEST(SqlQuoting, HostileNamesAndTexts)
     }
 }
 
+TEST(SqlQuoting, UnquoteNameUndoesQuoteName)
+{
+    for (const char *name : {"Orders", "a]b", "x]]y", "[", "]", "", "p[1]"})
+        EXPECT_EQ(UnquoteName(QuoteName(QString::fromUtf8(name))), QString::fromUtf8(name)) << name;
+    EXPECT_EQ(UnquoteName(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(UnquoteName(QStringLiteral("[dbo].[x]")), QStringLiteral("dbo].[x"));
+}
+
 TEST(SqlQuoting, DbidCheck)
 {
     for (const char *ok : {"1", "0", "12345", "2147483647", "0000000001"})

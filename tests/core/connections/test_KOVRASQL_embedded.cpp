@@ -203,6 +203,15 @@ TEST_F(KOVRASQLEmbedded, CatalogueLookups)
     EXPECT_EQ(sql.GetObjectOwnerName(QStringLiteral("999999")), QString());
     EXPECT_EQ(sql.GetObjectText(id), body);
 
+    // A name holding "]" and brackets: found by its bracketed form, written back quoted.
+    const QString oddBody = QStringLiteral("CREATE PROCEDURE dbo.[odd]]p[1]]] AS SELECT 2");
+    sql.ExecuteSQL(oddBody);
+    const QString oddId = sql.GetObjectID(QStringLiteral("[odd]]p[1]]]"));
+    ASSERT_FALSE(oddId.isEmpty());
+    EXPECT_EQ(sql.GetObjectID(QStringLiteral("odd]p[1]")), oddId);
+    EXPECT_EQ(sql.GetObjectName(oddId, true), QStringLiteral("[dbo].[odd]]p[1]]]"));
+    EXPECT_EQ(sql.GetObjectText(oddId), oddBody);
+
     // Detached: the record set is still readable after the connection has gone.
     std::unique_ptr<Recordset> rs =
         sql.OpenRecordset(QStringLiteral("SELECT name, NULL AS n, '' AS e FROM sysobjects WHERE id = ") + id);
