@@ -26,7 +26,7 @@ std::optional<ServerMessage> checkModuleBody(const QString &batch, const QList<T
     Q_UNUSED(first);
     // Text after the statement's last token (blanks, comments) belongs to the check as well: an
     // unclosed comment there is the statement's fault.
-    const QString text = end >= tokens.size() ? batch : batch.left(tokens[end - 1].end);
+    const QString text = end >= tokens.size() ? batch : batch.left(tokens[end - 1].end());
     return checkBatchSyntax(text, quotedIdentifier);
 }
 
