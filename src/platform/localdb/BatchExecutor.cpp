@@ -99,23 +99,7 @@ BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : 
 
 void BatchExecutor::checkGrammar()
 {
-    const bool quoted = m_context.quotedIdentifier;
-    try {
-        m_tokens = tokenize(m_batch, quoted);
-    } catch (const ServerError &) {
-        // An unclosed quote or comment counts only where the grammar holds up to it.
-        if (const auto error = checkBatchSyntax(m_batch, quoted))
-            raise(*error);
-        throw;
-    }
-    int first = 0;
-    while (first < m_tokens.size() && m_tokens[first].isOperator(";"))
-        ++first;
-    const auto error = StatementParser(m_tokens).isModuleDefinition(first)
-                           ? checkModuleBody(m_batch, m_tokens, first, int(m_tokens.size()), quoted)
-                           : checkBatchSyntax(m_batch, quoted);
-    if (error)
-        raise(*error);
+    m_tokens = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
 }
 
 QList<Statement> BatchExecutor::parse()

@@ -90,7 +90,7 @@ void DdlExecutor::check(const Statement &s)
         return;
     }
     if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
-        // The grammar was checked with the batch (checkModuleBody); this reads the header.
+        // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
         p.moduleHeader(s.first);
     } else if (s.kind == Statement::Alter) {
         return; // ALTER TABLE is read when it runs

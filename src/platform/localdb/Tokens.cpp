@@ -10,7 +10,7 @@ QList<Token> tokenize(const QString &batch, bool quotedIdentifier)
     tsql::Lexer lexer(batch, quotedIdentifier);
     QList<Token> tokens = lexer.tokenize();
     if (const auto &error = lexer.error())
-        raise(Messages::error(error->number, error->severity, error->line, error->text));
+        raise(syntaxMessage(*error));
     dropEndToken(tokens);
     return tokens;
 }
@@ -19,6 +19,17 @@ void dropEndToken(QList<Token> &tokens)
 {
     if (!tokens.isEmpty() && tokens.last().kind == TokenKind::End)
         tokens.removeLast();
+}
+
+ServerMessage syntaxMessage(const tsql::SyntaxError &error)
+{
+    ServerMessage m;
+    m.number = error.number;
+    m.severity = error.severity;
+    m.state = error.state;
+    m.line = error.line;
+    m.text = error.text;
+    return m;
 }
 
 } // namespace localdb

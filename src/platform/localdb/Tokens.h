@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/localdb/LocalDb.h"
+#include "platform/tsql/SyntaxError.h"
 #include "platform/tsql/Token.h"
 
 #include <QList>
@@ -18,6 +20,9 @@ QList<Token> tokenize(const QString &batch, bool quotedIdentifier = true);
 
 // Drops the closing End token of tokens the checker produced for a text that lexed without fault.
 void dropEndToken(QList<Token> &tokens);
+
+// The checker's error as the server reports it.
+ServerMessage syntaxMessage(const tsql::SyntaxError &error);
 
 // A number the engine hands to SQLite as written: integer, decimal, float or binary. A money
 // constant ($4.20) is not one: the engine does not run money constants.
