@@ -4,7 +4,6 @@
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
-#include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ProcedureCall.h"
 #include "platform/localdb/QueryResult.h"
@@ -15,6 +14,7 @@
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/StatementParser.h"
 #include "platform/localdb/SystemProcedures.h"
+#include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <QRegularExpression>
@@ -99,23 +99,7 @@ BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : 
 
 void BatchExecutor::checkGrammar()
 {
-    const bool quoted = m_context.quotedIdentifier;
-    try {
-        m_tokens = Lexer::tokenize(m_batch, quoted);
-    } catch (const ServerError &) {
-        // An unclosed quote or comment counts only where the grammar holds up to it.
-        if (const auto error = checkBatchSyntax(m_batch, quoted))
-            raise(*error);
-        throw;
-    }
-    int first = 0;
-    while (first < m_tokens.size() && m_tokens[first].isSymbol(";"))
-        ++first;
-    const auto error = StatementParser(m_tokens).isModuleDefinition(first)
-                           ? checkModuleBody(m_batch, m_tokens, first, int(m_tokens.size()), quoted)
-                           : checkBatchSyntax(m_batch, quoted);
-    if (error)
-        raise(*error);
+    m_tokens = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
 }
 
 QList<Statement> BatchExecutor::parse()
@@ -178,13 +162,13 @@ void BatchExecutor::runTransaction(const Statement &s)
     // (WriteTransaction). Nested BEGINs only count, as on the server; a name is not checked.
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
-    if (verb.is("BEGIN")) {
+    if (verb.isWord("BEGIN")) {
         if (m_context.tranCount == 0)
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
         ++m_context.tranCount;
         return;
     }
-    if (verb.is("COMMIT")) {
+    if (verb.isWord("COMMIT")) {
         if (m_context.tranCount == 0)
             raise(Messages::error(3902, 16, line,
                                   QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
@@ -204,7 +188,7 @@ int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &p
 {
     m_variables = &parameters;
     try {
-        m_tokens = Lexer::tokenize(m_batch);
+        m_tokens = tokenize(m_batch);
         QList<Statement> statements;
         try {
             statements = StatementParser(m_tokens).parseBody(bodyFirst);
@@ -248,7 +232,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     case Statement::Set: {
         int option = 0;
         const QString value = setOptionValue(m_tokens, s, &option);
-        if (m_tokens[option].type == Token::Variable)
+        if (isVariable(m_tokens[option]))
             break;
         if (s.end - s.first < 3)
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
@@ -262,7 +246,7 @@ void BatchExecutor::checkStatement(const Statement &s)
         break;
     }
     case Statement::Use:
-        if (s.end - s.first != 2 || !m_tokens[s.first + 1].isName())
+        if (s.end - s.first != 2 || !m_tokens[s.first + 1].isNamePart())
             raise(Messages::syntaxNear(m_tokens[qMin(s.first + 1, s.end - 1)]));
         break;
     case Statement::Print:
@@ -337,7 +321,8 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             return Flow::Continue;
         case Statement::Unsupported: {
             QString what = m_tokens[s.first].text.toUpper();
-            if (s.first + 1 < s.end && (m_tokens[s.first + 1].is("TRAN") || m_tokens[s.first + 1].is("TRANSACTION")))
+            if (s.first + 1 < s.end &&
+                (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION")))
                 what += QStringLiteral(" TRANSACTION");
             else if (what == QLatin1String("WITH"))
                 what += QStringLiteral(" (common table expression)");
@@ -453,15 +438,15 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     const int line = m_tokens[s.first].line;
     if (i >= s.end)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
-    if (m_tokens[i].isSymbol("(")) {
+    if (m_tokens[i].isOperator("(")) {
         // EXEC ('...'): the text runs as a batch of its own.
-        if (i + 2 >= s.end || m_tokens[i + 1].type != Token::String || !m_tokens[s.end - 1].isSymbol(")"))
+        if (i + 2 >= s.end || !isString(m_tokens[i + 1]) || !m_tokens[s.end - 1].isOperator(")"))
             raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         QString text;
         for (int k = i + 1; k < s.end - 1; ++k) {
-            if (m_tokens[k].type == Token::String)
-                text += m_tokens[k].value;
-            else if (!m_tokens[k].isSymbol("+"))
+            if (isString(m_tokens[k]))
+                text += m_tokens[k].value();
+            else if (!m_tokens[k].isOperator("+"))
                 raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         }
         runNested(text, result);
@@ -469,8 +454,8 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     // EXEC @status = procedure ...
     QString statusVariable;
-    if (m_tokens[i].type == Token::Variable) {
-        if (i + 2 >= s.end || !m_tokens[i + 1].isSymbol("="))
+    if (isVariable(m_tokens[i])) {
+        if (i + 2 >= s.end || !m_tokens[i + 1].isOperator("="))
             raise(Messages::notSupported(line, QStringLiteral("EXECUTE of a procedure named by a variable")));
         statusVariable = m_tokens[i].text;
         if (!m_variables->find(statusVariable))
@@ -480,20 +465,20 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     QStringList parts;
     const int nameStart = i;
-    parts << m_tokens[i].value;
+    parts << m_tokens[i].value();
     ++i;
-    while (i + 1 < s.end && m_tokens[i].isSymbol(".")) {
-        if (m_tokens[i + 1].isSymbol(".")) { // master..sp_helptext
+    while (i + 1 < s.end && m_tokens[i].isOperator(".")) {
+        if (m_tokens[i + 1].isOperator(".")) { // master..sp_helptext
             parts << QString();
             ++i;
             continue;
         }
-        if (!m_tokens[i + 1].isName())
+        if (!m_tokens[i + 1].isNamePart())
             raise(Messages::syntaxNear(m_tokens[i + 1]));
-        parts << m_tokens[i + 1].value;
+        parts << m_tokens[i + 1].value();
         i += 2;
     }
-    if (!m_tokens[nameStart].isName())
+    if (!m_tokens[nameStart].isNamePart())
         raise(Messages::syntaxNear(m_tokens[nameStart]));
     const QList<ProcedureArgument> arguments = execArguments(i, s.end);
     const QString written = parts.join(u'.');
@@ -523,39 +508,39 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
     while (i < end) {
         ProcedureArgument a;
         a.line = m_tokens[i].line;
-        if (m_tokens[i].type == Token::Variable && i + 1 < end && m_tokens[i + 1].isSymbol("=")) {
+        if (isVariable(m_tokens[i]) && i + 1 < end && m_tokens[i + 1].isOperator("=")) {
             a.parameter = m_tokens[i].text;
             i += 2;
         }
         if (i >= end)
             raise(Messages::syntaxNear(m_tokens[end - 1]));
         const Token &v = m_tokens[i];
-        if (v.is("NULL")) {
+        if (v.isWord("NULL")) {
             a.value = QVariant();
-        } else if (v.is("DEFAULT")) {
+        } else if (v.isWord("DEFAULT")) {
             a.isDefault = true;
-        } else if (v.type == Token::String || v.isName()) {
-            a.value = v.value;
-        } else if (v.type == Token::Number) {
+        } else if (isString(v) || v.isNamePart()) {
+            a.value = v.value();
+        } else if (isNumber(v)) {
             a.value = v.text;
-        } else if ((v.isSymbol("-") || v.isSymbol("+")) && i + 1 < end && m_tokens[i + 1].type == Token::Number) {
-            a.value = QString((v.isSymbol("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
-        } else if (v.type == Token::Variable) {
+        } else if ((v.isOperator("-") || v.isOperator("+")) && i + 1 < end && isNumber(m_tokens[i + 1])) {
+            a.value = QString((v.isOperator("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
+        } else if (isVariable(v)) {
             const Variable *var = m_variables->find(v.text);
             if (!var)
                 raise(Messages::error(137, 15, v.line,
                                       QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text)));
             a.value = var->value;
-            if (i + 1 < end && (m_tokens[i + 1].is("OUTPUT") || m_tokens[i + 1].is("OUT")))
+            if (i + 1 < end && (m_tokens[i + 1].isWord("OUTPUT") || m_tokens[i + 1].isWord("OUT")))
                 a.outputVariable = v.text;
         } else {
             raise(Messages::syntaxNear(v));
         }
         ++i;
-        if (i < end && (m_tokens[i].is("OUTPUT") || m_tokens[i].is("OUT")))
+        if (i < end && (m_tokens[i].isWord("OUTPUT") || m_tokens[i].isWord("OUT")))
             ++i;
         if (i < end) {
-            if (!m_tokens[i].isSymbol(","))
+            if (!m_tokens[i].isOperator(","))
                 raise(Messages::syntaxNear(m_tokens[i]));
             ++i;
         }
@@ -580,7 +565,7 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
     int option = 0;
     const QString value = setOptionValue(m_tokens, s, &option);
     const Token &name = m_tokens[option];
-    if (name.type == Token::Variable) {
+    if (isVariable(name)) {
         if (!atParse)
             runSetVariable(s);
         return;
@@ -648,14 +633,9 @@ void BatchExecutor::runSetVariable(const Statement &s)
     if (!v)
         raise(Messages::error(137, 15, name.line,
                               QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
-    int k = s.first + 2;
-    QString op;
-    if (k < s.end && m_tokens[k].type == Token::Symbol && !m_tokens[k].isSymbol("=") && k + 1 < s.end &&
-        m_tokens[k + 1].isSymbol("=")) {
-        op = m_tokens[k].text;
-        ++k;
-    }
-    if (k >= s.end || !m_tokens[k].isSymbol("=") || k + 1 >= s.end)
+    const int k = s.first + 2;
+    const QString op = k < s.end && m_tokens[k].isAssignment() ? m_tokens[k].text.chopped(1) : QString();
+    if (k >= s.end || !m_tokens[k].isAssignment() || k + 1 >= s.end)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
     QueryTranslator translator(m_context, m_tokens, m_variables);
     QString sql = QStringLiteral("SELECT ");
@@ -678,23 +658,23 @@ void BatchExecutor::runDeclare(const Statement &s)
     int ordinal = 0;
     for (;;) {
         const Token &name = p.at(i);
-        if (name.type != Token::Variable)
+        if (!isVariable(name))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE CURSOR")));
         const int declaredAt = i;
         ++i;
-        if (p.at(i).is("AS"))
+        if (p.at(i).isWord("AS"))
             ++i;
-        if (p.at(i).is("TABLE") || p.at(i).is("CURSOR"))
+        if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
         m_variables->declare(name.text, type, declaredAt, name.line);
-        if (i < s.end && m_tokens[i].isSymbol("=")) {
+        if (i < s.end && m_tokens[i].isOperator("=")) {
             int end = i + 1;
             int depth = 0;
-            while (end < s.end && !(depth == 0 && m_tokens[end].isSymbol(","))) {
-                if (m_tokens[end].isSymbol("("))
+            while (end < s.end && !(depth == 0 && m_tokens[end].isOperator(","))) {
+                if (m_tokens[end].isOperator("("))
                     ++depth;
-                else if (m_tokens[end].isSymbol(")"))
+                else if (m_tokens[end].isOperator(")"))
                     --depth;
                 ++end;
             }
@@ -703,7 +683,7 @@ void BatchExecutor::runDeclare(const Statement &s)
         }
         // A DECLARE without a value that runs again (in a loop) leaves the variable as it is: it
         // declares, it does not assign.
-        if (i < s.end && m_tokens[i].isSymbol(",")) {
+        if (i < s.end && m_tokens[i].isOperator(",")) {
             ++i;
             continue;
         }
@@ -718,7 +698,7 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
     // RAISERROR (message, severity, state [, argument ...]) [WITH option [, ...]]
     const int line = m_tokens[s.first].line;
     int i = s.first + 1;
-    if (i >= s.end || !m_tokens[i].isSymbol("("))
+    if (i >= s.end || !m_tokens[i].isOperator("("))
         raise(Messages::notSupported(line, QStringLiteral("RAISERROR without parentheses")));
     QList<QPair<int, int>> ranges;
     int depth = 0;
@@ -726,12 +706,12 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
     int k = i + 1;
     for (; k < s.end; ++k) {
         const Token &t = m_tokens[k];
-        if (t.isSymbol("(")) {
+        if (t.isOperator("(")) {
             ++depth;
-        } else if (t.isSymbol(")")) {
+        } else if (t.isOperator(")")) {
             if (depth-- == 0)
                 break;
-        } else if (depth == 0 && t.isSymbol(",")) {
+        } else if (depth == 0 && t.isOperator(",")) {
             ranges << qMakePair(start, k);
             start = k + 1;
         }
@@ -744,7 +724,7 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         values << evaluate(range.first, range.second);
     const int severity = values[1].toInt();
     const int state = values[2].toInt();
-    if (m_tokens[ranges[0].first].type == Token::Number || values[0].typeId() == QMetaType::LongLong) {
+    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong) {
         raise(Messages::error(18054, 16, line,
                               QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that "
                                              "error number was found in sys.messages. If error is larger than "
@@ -777,7 +757,7 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
     // Another database is another SQLite file: the open transaction could not follow.
     if (m_context.tranCount > 0)
         raise(Messages::notSupported(name.line, QStringLiteral("USE inside a transaction")));
-    m_context.useDatabase(name.value, name.line);
+    m_context.useDatabase(name.value(), name.line);
     m_context.rowCount = 0;
     addMessage(result,
                Messages::info(5701, name.line,
@@ -802,33 +782,33 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         return k;
     };
     QString sql;
-    if (verb.is("INSERT")) {
-        if (m_tokens[need(i)].is("INTO"))
+    if (verb.isWord("INSERT")) {
+        if (m_tokens[need(i)].isWord("INTO"))
             ++i;
         need(i);
         sql = QStringLiteral("INSERT INTO ") + translator.userTable(i, s.end) + u' ';
         sql += translator.translateExpression(need(i), s.end);
-    } else if (verb.is("UPDATE")) {
+    } else if (verb.isWord("UPDATE")) {
         sql = QStringLiteral("UPDATE ") + translator.userTable(i, s.end) + u' ';
-        if (!m_tokens[need(i)].is("SET"))
+        if (!m_tokens[need(i)].isWord("SET"))
             raise(Messages::syntaxNear(m_tokens[i]));
         for (int k = i; k < s.end; ++k) {
-            if (m_tokens[k].is("FROM"))
+            if (m_tokens[k].isWord("FROM"))
                 raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE ... FROM")));
         }
         sql += translator.translateExpression(i, s.end);
-    } else if (verb.is("DELETE")) {
-        if (m_tokens[need(i)].is("FROM"))
+    } else if (verb.isWord("DELETE")) {
+        if (m_tokens[need(i)].isWord("FROM"))
             ++i;
         need(i);
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end) + u' ';
         if (i < s.end) {
-            if (!m_tokens[i].is("WHERE"))
+            if (!m_tokens[i].isWord("WHERE"))
                 raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("DELETE ... FROM")));
             sql += translator.translateExpression(i, s.end);
         }
     } else { // TRUNCATE TABLE name
-        if (!m_tokens[need(i)].is("TABLE"))
+        if (!m_tokens[need(i)].isWord("TABLE"))
             raise(Messages::syntaxNear(m_tokens[i]));
         ++i;
         need(i);
@@ -843,7 +823,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
     const qint64 changed = m_context.db().changes();
     tx.commit();
     m_context.rowCount = changed;
-    if (!m_context.noCount && !verb.is("TRUNCATE")) {
+    if (!m_context.noCount && !verb.isWord("TRUNCATE")) {
         ResultItem item;
         item.kind = ResultItem::RowCount;
         item.rowsAffected = changed;

@@ -2,7 +2,7 @@
 
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Statement.h"
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
 namespace localdb {
@@ -32,7 +32,7 @@ private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.
     enum class Flow { Next, Break, Continue, Return };
 
-    // The tsql grammar first (the server's first syntax error wins), then our own tokens.
+    // The tsql grammar of the whole batch; its tokens are the ones the statements run on.
     void checkGrammar();
     QList<Statement> parse();
     void checkStatement(const Statement &s);

@@ -80,25 +80,26 @@ void DdlExecutor::check(const Statement &s)
     DefinitionParser p(m_tokens, s.end);
     const Token &what = p.at(s.first + 1);
     if (s.kind == Statement::Drop) {
-        if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER") ||
-            what.is("TABLE")) {
+        if (what.isWord("PROC") || what.isWord("PROCEDURE") || what.isWord("VIEW") || what.isWord("FUNCTION") ||
+            what.isWord("TRIGGER") || what.isWord("TABLE")) {
             int i = s.first + 2;
-            if (p.at(i).is("IF"))
+            if (p.at(i).isWord("IF"))
                 p.expectWords(i, {"IF", "EXISTS"});
             p.nameList(i);
         }
         return;
     }
     if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
-        // The grammar was checked with the batch (checkModuleBody); this reads the header.
+        // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
         p.moduleHeader(s.first);
     } else if (s.kind == Statement::Alter) {
         return; // ALTER TABLE is read when it runs
-    } else if (what.is("TABLE")) {
+    } else if (what.isWord("TABLE")) {
         createTable(s, true);
-    } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
+    } else if (what.isWord("INDEX") || what.isWord("UNIQUE") || what.isWord("CLUSTERED") ||
+               what.isWord("NONCLUSTERED")) {
         createIndex(s, true);
-    } else if (what.is("DATABASE") || what.is("USER") || what.is("ROLE")) {
+    } else if (what.isWord("DATABASE") || what.isWord("USER") || what.isWord("ROLE")) {
         int i = s.first + 2;
         p.name(i);
     }
@@ -108,11 +109,12 @@ void DdlExecutor::create(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
     const Token &what = p.at(s.first + 1);
-    if (what.is("TABLE")) {
+    if (what.isWord("TABLE")) {
         createTable(s, false);
-    } else if (what.is("INDEX") || what.is("UNIQUE") || what.is("CLUSTERED") || what.is("NONCLUSTERED")) {
+    } else if (what.isWord("INDEX") || what.isWord("UNIQUE") || what.isWord("CLUSTERED") ||
+               what.isWord("NONCLUSTERED")) {
         createIndex(s, false);
-    } else if (what.is("DATABASE")) {
+    } else if (what.isWord("DATABASE")) {
         int i = s.first + 2;
         const QStringList parts = p.name(i);
         if (parts.size() != 1 || i < s.end)
@@ -124,10 +126,10 @@ void DdlExecutor::create(const Statement &s)
             m.line = what.line;
             raise(m);
         }
-    } else if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") ||
-               what.is("TRIGGER")) {
+    } else if (what.isWord("PROC") || what.isWord("PROCEDURE") || what.isWord("VIEW") || what.isWord("FUNCTION") ||
+               what.isWord("TRIGGER")) {
         defineModule(s);
-    } else if (what.is("USER") || what.is("ROLE")) {
+    } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("CREATE ") + what.text.toUpper()));
@@ -137,9 +139,10 @@ void DdlExecutor::create(const Statement &s)
 void DdlExecutor::alter(const Statement &s)
 {
     const Token &what = DefinitionParser(m_tokens, s.end).at(s.first + 1);
-    if (what.is("PROC") || what.is("PROCEDURE") || what.is("VIEW") || what.is("FUNCTION") || what.is("TRIGGER"))
+    if (what.isWord("PROC") || what.isWord("PROCEDURE") || what.isWord("VIEW") || what.isWord("FUNCTION") ||
+        what.isWord("TRIGGER"))
         defineModule(s);
-    else if (what.is("TABLE"))
+    else if (what.isWord("TABLE"))
         alterTable(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
@@ -158,7 +161,7 @@ void DdlExecutor::defineModule(const Statement &s)
     QString text = m_batch;
     if (h.alter) {
         const Token &verb = m_tokens[s.first];
-        text = m_batch.left(verb.start) + QStringLiteral("CREATE") + m_batch.mid(verb.end);
+        text = m_batch.left(verb.offset) + QStringLiteral("CREATE") + m_batch.mid(verb.end());
     }
     QList<ColumnDef> columns = h.xtype == QLatin1String("V") ? viewColumns(h, s) : QList<ColumnDef>();
     for (ColumnDef c : h.returnColumns) {
@@ -228,9 +231,9 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     const QList<ColumnDef> columns = p.tableColumns(i);
     // Storage options (ON [PRIMARY], TEXTIMAGE_ON ...) do not matter here.
     while (i < s.end) {
-        if (m_tokens[i].is("ON") || m_tokens[i].is("TEXTIMAGE_ON")) {
+        if (m_tokens[i].isWord("ON") || m_tokens[i].isWord("TEXTIMAGE_ON")) {
             ++i;
-            if (!p.at(i).isName())
+            if (!p.at(i).isNamePart())
                 p.failAt(i);
             ++i;
         } else {
@@ -277,7 +280,7 @@ QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement
     // table (SQLite names its origin); an expression, a catalogue table or a name that does not
     // resolve leaves the view without columns rather than with guessed ones.
     int end = s.end;
-    while (end > h.bodyFirst && m_tokens[end - 1].isSymbol(";"))
+    while (end > h.bodyFirst && m_tokens[end - 1].isOperator(";"))
         --end;
     QList<ColumnDef> columns;
     try {
@@ -336,11 +339,11 @@ void DdlExecutor::alterTable(const Statement &s)
     const QString sqliteTable = QStringLiteral("main.t_%1").arg(table->id);
     WriteTransaction tx(m_context.db());
     Catalogue cat = m_context.catalogue();
-    if (action.is("ADD")) {
+    if (action.isWord("ADD")) {
         ++i;
         for (;;) {
-            if (p.at(i).is("CONSTRAINT") || p.at(i).is("PRIMARY") || p.at(i).is("UNIQUE") || p.at(i).is("FOREIGN") ||
-                p.at(i).is("CHECK") || p.at(i).is("DEFAULT"))
+            if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("PRIMARY") || p.at(i).isWord("UNIQUE") ||
+                p.at(i).isWord("FOREIGN") || p.at(i).isWord("CHECK") || p.at(i).isWord("DEFAULT"))
                 raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT")));
             const Token &first = p.at(i);
             const ColumnDef c = p.column(i, 0);
@@ -352,27 +355,27 @@ void DdlExecutor::alterTable(const Statement &s)
                                              QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
             cat.addColumn(table->id, c);
             m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqliteTable, columnSql(c, false)));
-            if (i < s.end && m_tokens[i].isSymbol(",")) {
+            if (i < s.end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;
             }
             break;
         }
-    } else if (action.is("DROP") && i + 1 < s.end && m_tokens[i + 1].is("COLUMN")) {
+    } else if (action.isWord("DROP") && i + 1 < s.end && m_tokens[i + 1].isWord("COLUMN")) {
         i += 2;
         for (;;) {
             const Token &column = p.at(i);
-            if (!column.isName())
+            if (!column.isNamePart())
                 p.failAt(i);
-            if (!cat.dropColumn(table->id, column.value))
+            if (!cat.dropColumn(table->id, column.value()))
                 raise(Messages::error(4924, 16, column.line,
                                       QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
                                                      "exist in table '%2'.")
-                                          .arg(column.value, table->name)));
+                                          .arg(column.value(), table->name)));
             m_context.db().exec(
-                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value)));
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
             ++i;
-            if (i < s.end && m_tokens[i].isSymbol(",")) {
+            if (i < s.end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;
             }
@@ -392,13 +395,13 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
-    while (p.at(i).is("UNIQUE") || p.at(i).is("CLUSTERED") || p.at(i).is("NONCLUSTERED"))
+    while (p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"))
         ++i;
-    if (!p.at(i).is("INDEX"))
+    if (!p.at(i).isWord("INDEX"))
         p.failAt(i);
     ++i;
     p.name(i);
-    if (!p.at(i).is("ON"))
+    if (!p.at(i).isWord("ON"))
         p.failAt(i);
     ++i;
     const int tableToken = i;
@@ -420,26 +423,26 @@ void DdlExecutor::drop(const Statement &s)
     const Token &what = p.at(s.first + 1);
     QString kind;
     QStringList types;
-    if (what.is("PROC") || what.is("PROCEDURE")) {
+    if (what.isWord("PROC") || what.isWord("PROCEDURE")) {
         kind = QStringLiteral("procedure");
         types = {QStringLiteral("P")};
-    } else if (what.is("VIEW")) {
+    } else if (what.isWord("VIEW")) {
         kind = QStringLiteral("view");
         types = {QStringLiteral("V")};
-    } else if (what.is("FUNCTION")) {
+    } else if (what.isWord("FUNCTION")) {
         kind = QStringLiteral("function");
         types = {QStringLiteral("FN"), QStringLiteral("IF"), QStringLiteral("TF")};
-    } else if (what.is("TRIGGER")) {
+    } else if (what.isWord("TRIGGER")) {
         kind = QStringLiteral("trigger");
         types = {QStringLiteral("TR")};
-    } else if (what.is("TABLE")) {
+    } else if (what.isWord("TABLE")) {
         kind = QStringLiteral("table");
         types = {QStringLiteral("U")};
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
     }
     int i = s.first + 2;
-    const bool ifExists = p.at(i).is("IF");
+    const bool ifExists = p.at(i).isWord("IF");
     if (ifExists)
         p.expectWords(i, {"IF", "EXISTS"});
     const QList<QStringList> names = p.nameList(i);

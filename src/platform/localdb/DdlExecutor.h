@@ -2,7 +2,7 @@
 
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Statement.h"
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 
 #include <QList>
 #include <QString>

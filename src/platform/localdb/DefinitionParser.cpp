@@ -19,7 +19,7 @@ const Token &DefinitionParser::at(int i) const
 
 void DefinitionParser::expectSymbol(int &i, const char *symbol) const
 {
-    if (!at(i).isSymbol(symbol))
+    if (!at(i).isOperator(symbol))
         failAt(i);
     ++i;
 }
@@ -27,7 +27,7 @@ void DefinitionParser::expectSymbol(int &i, const char *symbol) const
 void DefinitionParser::expectWords(int &i, std::initializer_list<const char *> words) const
 {
     for (const char *w : words) {
-        if (!at(i).is(w))
+        if (!at(i).isWord(w))
             failAt(i);
         ++i;
     }
@@ -38,7 +38,7 @@ QList<QStringList> DefinitionParser::nameList(int &i)
     QList<QStringList> names;
     for (;;) {
         names << name(i);
-        if (i < m_end && m_tokens[i].isSymbol(",")) {
+        if (i < m_end && m_tokens[i].isOperator(",")) {
             ++i;
             continue;
         }
@@ -52,19 +52,19 @@ QList<QStringList> DefinitionParser::nameList(int &i)
 QStringList DefinitionParser::name(int &i)
 {
     QStringList parts;
-    if (!at(i).isName() || (at(i).type == Token::Word && Messages::isReservedWord(at(i).text)))
+    if (!at(i).isNamePart() || (at(i).kind == TokenKind::Word && Messages::isReservedWord(at(i).text)))
         failAt(i);
-    parts << at(i).value;
+    parts << at(i).value();
     ++i;
-    while (i < m_end && m_tokens[i].isSymbol(".")) {
+    while (i < m_end && m_tokens[i].isOperator(".")) {
         ++i;
-        if (at(i).isSymbol(".")) {
+        if (at(i).isOperator(".")) {
             parts << QString();
             continue;
         }
-        if (!at(i).isName())
+        if (!at(i).isNamePart())
             failAt(i);
-        parts << at(i).value;
+        parts << at(i).value();
         ++i;
     }
     if (parts.size() > 3)
@@ -75,16 +75,16 @@ QStringList DefinitionParser::name(int &i)
 ResolvedType DefinitionParser::type(int &i, int ordinal)
 {
     const Token &t = at(i);
-    if (!t.isName())
+    if (!t.isNamePart())
         failAt(i);
-    QString typeName = t.value;
+    QString typeName = t.value();
     ++i;
-    if (i < m_end && m_tokens[i].isSymbol(".") && i + 1 < m_end && m_tokens[i + 1].isName()) {
-        typeName = m_tokens[i + 1].value; // owner-qualified type name
+    if (i < m_end && m_tokens[i].isOperator(".") && i + 1 < m_end && m_tokens[i + 1].isNamePart()) {
+        typeName = m_tokens[i + 1].value(); // owner-qualified type name
         i += 2;
     }
     if (typeName.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < m_end &&
-        m_tokens[i].is("PRECISION")) {
+        m_tokens[i].isWord("PRECISION")) {
         typeName = QStringLiteral("float");
         ++i;
     }
@@ -99,18 +99,18 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
                                   .arg(ordinal)
                                   .arg(typeName)));
     QList<int> args;
-    if (i < m_end && m_tokens[i].isSymbol("(")) {
+    if (i < m_end && m_tokens[i].isOperator("(")) {
         ++i;
         for (;;) {
             const Token &a = at(i);
-            if (a.type == Token::Number)
+            if (isNumber(a))
                 args << a.text.toInt();
-            else if (a.is("MAX"))
+            else if (a.isWord("MAX"))
                 args << -1;
             else
                 failAt(i);
             ++i;
-            if (at(i).isSymbol(",")) {
+            if (at(i).isOperator(",")) {
                 ++i;
                 continue;
             }
@@ -124,25 +124,25 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
 void DefinitionParser::skipOptions(int &i, const char *const *allowed)
 {
     // WITH option [, option ...]
-    if (i < m_end && m_tokens[i].is("WITH") && !(i + 1 < m_end && m_tokens[i + 1].is("APPEND"))) {
+    if (i < m_end && m_tokens[i].isWord("WITH") && !(i + 1 < m_end && m_tokens[i + 1].isWord("APPEND"))) {
         ++i;
         for (;;) {
             bool ok = false;
             for (const char *const *a = allowed; *a; ++a)
-                ok = ok || at(i).is(*a);
+                ok = ok || at(i).isWord(*a);
             if (!ok)
                 failAt(i);
             ++i;
             // RETURNS NULL ON NULL INPUT, CALLED ON NULL INPUT
-            if (m_tokens[i - 1].is("RETURNS") || m_tokens[i - 1].is("CALLED")) {
-                if (m_tokens[i - 1].is("RETURNS"))
+            if (m_tokens[i - 1].isWord("RETURNS") || m_tokens[i - 1].isWord("CALLED")) {
+                if (m_tokens[i - 1].isWord("RETURNS"))
                     expectWords(i, {"NULL"});
                 expectWords(i, {"ON", "NULL", "INPUT"});
             }
-            if (i + 1 < m_end && m_tokens[i - 1].type == Token::Word &&
-                (m_tokens[i - 1].is("EXECUTE") || m_tokens[i - 1].is("EXEC")) && m_tokens[i].is("AS"))
+            if (i + 1 < m_end && m_tokens[i - 1].kind == TokenKind::Word &&
+                (m_tokens[i - 1].isWord("EXECUTE") || m_tokens[i - 1].isWord("EXEC")) && m_tokens[i].isWord("AS"))
                 i += 2; // EXECUTE AS CALLER | SELF | OWNER | 'user'
-            if (i < m_end && m_tokens[i].isSymbol(",")) {
+            if (i < m_end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;
             }
@@ -153,46 +153,45 @@ void DefinitionParser::skipOptions(int &i, const char *const *allowed)
 
 void DefinitionParser::parameters(int &i, ModuleHeader &h)
 {
-    const bool parenthesised = i < m_end && m_tokens[i].isSymbol("(");
+    const bool parenthesised = i < m_end && m_tokens[i].isOperator("(");
     const bool function = h.xtype == QLatin1String("FN");
     if (parenthesised)
         ++i;
     else if (function)
         failAt(i);
     int colid = 0;
-    while (i < m_end && m_tokens[i].type == Token::Variable) {
+    while (i < m_end && isVariable(m_tokens[i])) {
         ColumnDef p;
         p.name = m_tokens[i].text;
         p.colid = ++colid;
         ++i;
-        if (at(i).is("AS"))
+        if (at(i).isWord("AS"))
             ++i;
         p.type = type(i, colid);
         for (;;) {
-            if (i < m_end && m_tokens[i].is("VARYING")) {
+            if (i < m_end && m_tokens[i].isWord("VARYING")) {
                 ++i;
-            } else if (i < m_end && m_tokens[i].isSymbol("=")) {
+            } else if (i < m_end && m_tokens[i].isOperator("=")) {
                 ++i;
                 p.defaultToken = i;
-                if (at(i).isSymbol("-") || at(i).isSymbol("+"))
+                if (at(i).isOperator("-") || at(i).isOperator("+"))
                     ++i;
-                if (!(at(i).type == Token::Number || at(i).type == Token::String || at(i).is("NULL") ||
-                      at(i).type == Token::Word))
+                if (!(isNumber(at(i)) || isString(at(i)) || at(i).isWord("NULL") || at(i).kind == TokenKind::Word))
                     failAt(i);
                 ++i;
-            } else if (i < m_end && (m_tokens[i].is("OUTPUT") || m_tokens[i].is("OUT"))) {
+            } else if (i < m_end && (m_tokens[i].isWord("OUTPUT") || m_tokens[i].isWord("OUT"))) {
                 p.output = true;
                 ++i;
-            } else if (i < m_end && m_tokens[i].is("READONLY")) {
+            } else if (i < m_end && m_tokens[i].isWord("READONLY")) {
                 ++i;
             } else {
                 break;
             }
         }
         h.parameters << p;
-        if (i < m_end && m_tokens[i].isSymbol(",")) {
+        if (i < m_end && m_tokens[i].isOperator(",")) {
             ++i;
-            if (at(i).type != Token::Variable)
+            if (!isVariable(at(i)))
                 failAt(i);
             continue;
         }
@@ -206,7 +205,7 @@ QString DefinitionParser::constantDefault(int i) const
 {
     // DEFAULT x, DEFAULT (x), DEFAULT ((x)) with x a number, a text or GETDATE().
     int open = 0;
-    while (i < m_end && m_tokens[i].isSymbol("(")) {
+    while (i < m_end && m_tokens[i].isOperator("(")) {
         ++open;
         ++i;
     }
@@ -215,27 +214,27 @@ QString DefinitionParser::constantDefault(int i) const
     const Token &t = m_tokens[i];
     QString value;
     int next = i + 1;
-    if (t.type == Token::Number) {
+    if (isNumber(t)) {
         value = t.text;
-    } else if (t.isSymbol("-") && i + 1 < m_end && m_tokens[i + 1].type == Token::Number) {
+    } else if (t.isOperator("-") && i + 1 < m_end && isNumber(m_tokens[i + 1])) {
         value = u'-' + m_tokens[i + 1].text;
         next = i + 2;
-    } else if (t.type == Token::String) {
+    } else if (isString(t)) {
         // SQLite takes no parameters in CREATE TABLE: the one literal helper quotes the text.
-        value = sqliteLiteral(t.value);
-    } else if ((t.is("GETDATE") || t.is("CURRENT_TIMESTAMP")) && i + 2 < m_end && m_tokens[i + 1].isSymbol("(") &&
-               m_tokens[i + 2].isSymbol(")")) {
+        value = sqliteLiteral(t.value());
+    } else if ((t.isWord("GETDATE") || t.isWord("CURRENT_TIMESTAMP")) && i + 2 < m_end &&
+               m_tokens[i + 1].isOperator("(") && m_tokens[i + 2].isOperator(")")) {
         value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
         next = i + 3;
-    } else if (t.is("CURRENT_TIMESTAMP")) {
+    } else if (t.isWord("CURRENT_TIMESTAMP")) {
         value = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
-    } else if (t.is("NULL")) {
+    } else if (t.isWord("NULL")) {
         value = QStringLiteral("NULL");
     } else {
         return {};
     }
     for (int k = 0; k < open; ++k, ++next) {
-        if (next >= m_end || !m_tokens[next].isSymbol(")"))
+        if (next >= m_end || !m_tokens[next].isOperator(")"))
             return {};
     }
     return value;
@@ -244,28 +243,28 @@ QString DefinitionParser::constantDefault(int i) const
 ColumnDef DefinitionParser::column(int &i, int colid)
 {
     const Token &first = at(i);
-    if (!first.isName())
+    if (!first.isNamePart())
         failAt(i);
     ColumnDef c;
-    c.name = first.value;
+    c.name = first.value();
     c.colid = colid;
     ++i;
-    if (at(i).is("AS"))
+    if (at(i).isWord("AS"))
         raise(Messages::notSupported(first.line, QStringLiteral("computed column")));
     c.type = type(i, c.colid);
     int depth = 0;
-    while (i < m_end && !(depth == 0 && (m_tokens[i].isSymbol(",") || m_tokens[i].isSymbol(")")))) {
+    while (i < m_end && !(depth == 0 && (m_tokens[i].isOperator(",") || m_tokens[i].isOperator(")")))) {
         const Token &t = m_tokens[i];
-        if (t.isSymbol("("))
+        if (t.isOperator("("))
             ++depth;
-        else if (t.isSymbol(")"))
+        else if (t.isOperator(")"))
             --depth;
-        else if (depth == 0 && t.is("NOT") && i + 1 < m_end && m_tokens[i + 1].is("NULL"))
+        else if (depth == 0 && t.isWord("NOT") && i + 1 < m_end && m_tokens[i + 1].isWord("NULL"))
             c.nullable = false;
-        else if (depth == 0 && (t.is("PRIMARY") || t.is("IDENTITY"))) {
+        else if (depth == 0 && (t.isWord("PRIMARY") || t.isWord("IDENTITY"))) {
             c.nullable = false;
-            c.identity = c.identity || t.is("IDENTITY");
-        } else if (depth == 0 && t.is("DEFAULT")) {
+            c.identity = c.identity || t.isWord("IDENTITY");
+        } else if (depth == 0 && t.isWord("DEFAULT")) {
             c.defaultValue = constantDefault(i + 1);
         }
         ++i;
@@ -280,26 +279,26 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
     QStringList primaryKey;
     for (;;) {
         const Token &first = at(i);
-        if (first.is("CONSTRAINT") || first.is("PRIMARY") || first.is("UNIQUE") || first.is("FOREIGN") ||
-            first.is("CHECK") || first.is("INDEX")) {
+        if (first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE") ||
+            first.isWord("FOREIGN") || first.isWord("CHECK") || first.isWord("INDEX")) {
             // A table constraint: remember PRIMARY KEY columns, skip the rest.
             int depth = 0;
             bool pk = false;
-            while (!(depth == 0 && (at(i).isSymbol(",") || at(i).isSymbol(")")))) {
-                if (at(i).is("PRIMARY"))
+            while (!(depth == 0 && (at(i).isOperator(",") || at(i).isOperator(")")))) {
+                if (at(i).isWord("PRIMARY"))
                     pk = true;
-                if (at(i).isSymbol("("))
+                if (at(i).isOperator("("))
                     ++depth;
-                else if (at(i).isSymbol(")"))
+                else if (at(i).isOperator(")"))
                     --depth;
-                else if (pk && depth == 1 && at(i).isName())
-                    primaryKey << at(i).value;
+                else if (pk && depth == 1 && at(i).isNamePart())
+                    primaryKey << at(i).value();
                 ++i;
             }
         } else {
             columns << column(i, int(columns.size()) + 1);
         }
-        if (at(i).isSymbol(",")) {
+        if (at(i).isOperator(",")) {
             ++i;
             continue;
         }
@@ -317,7 +316,7 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
 {
     ModuleHeader h;
     int i = first;
-    h.alter = at(i).is("ALTER");
+    h.alter = at(i).isWord("ALTER");
     ++i;
     const Token &kind = at(i);
     ++i;
@@ -328,50 +327,50 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
     static const char *const viewOptions[] = {"ENCRYPTION", "SCHEMABINDING", "VIEW_METADATA", nullptr};
     static const char *const funcOptions[] = {"ENCRYPTION", "SCHEMABINDING", "RETURNS", "CALLED", "EXECUTE", nullptr};
     static const char *const trigOptions[] = {"ENCRYPTION", "EXECUTE", nullptr};
-    if (kind.is("PROC") || kind.is("PROCEDURE")) {
+    if (kind.isWord("PROC") || kind.isWord("PROCEDURE")) {
         h.xtype = QStringLiteral("P");
         h.statementWords = verb + QStringLiteral(" PROCEDURE");
-        if (i < m_end && m_tokens[i].isSymbol(";") && i + 1 < m_end && m_tokens[i + 1].type == Token::Number)
+        if (i < m_end && m_tokens[i].isOperator(";") && i + 1 < m_end && isNumber(m_tokens[i + 1]))
             i += 2; // a procedure group number
         parameters(i, h);
         skipOptions(i, procOptions);
-        if (i < m_end && m_tokens[i].is("FOR"))
+        if (i < m_end && m_tokens[i].isWord("FOR"))
             expectWords(i, {"FOR", "REPLICATION"});
         expectWords(i, {"AS"});
-    } else if (kind.is("VIEW")) {
+    } else if (kind.isWord("VIEW")) {
         h.xtype = QStringLiteral("V");
         h.statementWords = verb + QStringLiteral(" VIEW");
-        if (i < m_end && m_tokens[i].isSymbol("(")) {
+        if (i < m_end && m_tokens[i].isOperator("(")) {
             ++i;
-            while (at(i).isName()) {
-                h.columnNames << at(i).value;
+            while (at(i).isNamePart()) {
+                h.columnNames << at(i).value();
                 ++i;
-                if (!at(i).isSymbol(","))
+                if (!at(i).isOperator(","))
                     break;
                 ++i;
             }
             expectSymbol(i, ")");
         }
         skipOptions(i, viewOptions);
-        if (!at(i).is("AS"))
+        if (!at(i).isWord("AS"))
             failAt(i);
         ++i;
-        if (!(at(i).is("SELECT") || at(i).isSymbol("(") || at(i).is("WITH")))
+        if (!(at(i).isWord("SELECT") || at(i).isOperator("(") || at(i).isWord("WITH")))
             failAt(i);
-    } else if (kind.is("FUNCTION")) {
+    } else if (kind.isWord("FUNCTION")) {
         h.xtype = QStringLiteral("FN");
         h.statementWords = verb + QStringLiteral(" FUNCTION");
         parameters(i, h);
-        if (!at(i).is("RETURNS"))
+        if (!at(i).isWord("RETURNS"))
             failAt(i);
         ++i;
-        if (at(i).is("TABLE")) {
+        if (at(i).isWord("TABLE")) {
             h.xtype = QStringLiteral("IF");
             ++i;
-        } else if (at(i).type == Token::Variable) {
+        } else if (isVariable(at(i))) {
             h.xtype = QStringLiteral("TF");
             ++i;
-            if (!at(i).is("TABLE"))
+            if (!at(i).isWord("TABLE"))
                 failAt(i);
             ++i;
             h.returnColumns = tableColumns(i);
@@ -383,25 +382,25 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
             h.returnColumns << r;
         }
         skipOptions(i, funcOptions);
-        if (at(i).is("AS"))
+        if (at(i).isWord("AS"))
             ++i;
         if (h.xtype == QLatin1String("IF")) {
-            if (!at(i).is("RETURN"))
+            if (!at(i).isWord("RETURN"))
                 failAt(i);
-        } else if (!at(i).is("BEGIN")) {
+        } else if (!at(i).isWord("BEGIN")) {
             failAt(i);
         }
-    } else if (kind.is("TRIGGER")) {
+    } else if (kind.isWord("TRIGGER")) {
         h.xtype = QStringLiteral("TR");
         h.statementWords = verb + QStringLiteral(" TRIGGER");
-        if (!at(i).is("ON"))
+        if (!at(i).isWord("ON"))
             failAt(i);
         ++i;
         h.tableParts = name(i);
         skipOptions(i, trigOptions);
-        if (at(i).is("FOR") || at(i).is("AFTER")) {
+        if (at(i).isWord("FOR") || at(i).isWord("AFTER")) {
             ++i;
-        } else if (at(i).is("INSTEAD")) {
+        } else if (at(i).isWord("INSTEAD")) {
             expectWords(i, {"INSTEAD", "OF"});
             h.insteadOf = true;
         } else {
@@ -409,24 +408,24 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         }
         for (;;) {
             const Token &e = at(i);
-            if (e.is("INSERT"))
+            if (e.isWord("INSERT"))
                 h.events.onInsert = true;
-            else if (e.is("UPDATE"))
+            else if (e.isWord("UPDATE"))
                 h.events.onUpdate = true;
-            else if (e.is("DELETE"))
+            else if (e.isWord("DELETE"))
                 h.events.onDelete = true;
             else
                 failAt(i);
             ++i;
-            if (at(i).isSymbol(",")) {
+            if (at(i).isOperator(",")) {
                 ++i;
                 continue;
             }
             break;
         }
-        if (at(i).is("WITH") && i + 1 < m_end && m_tokens[i + 1].is("APPEND"))
+        if (at(i).isWord("WITH") && i + 1 < m_end && m_tokens[i + 1].isWord("APPEND"))
             i += 2;
-        if (at(i).is("NOT"))
+        if (at(i).isWord("NOT"))
             expectWords(i, {"NOT", "FOR", "REPLICATION"});
         expectWords(i, {"AS"});
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/localdb/ModuleHeader.h"
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 
 #include <initializer_list>
 

@@ -56,7 +56,7 @@ QString nearWhat(const ServerMessage &syntaxError)
 
 ServerMessage syntaxNear(const Token &token)
 {
-    if (token.type == Token::Word && isReservedWord(token.text))
+    if (token.kind == TokenKind::Word && isReservedWord(token.text))
         return error(156, 15, token.line, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(token.text));
     return error(102, 15, token.line, QStringLiteral("Incorrect syntax near '%1'.").arg(token.text));
 }

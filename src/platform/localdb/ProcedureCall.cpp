@@ -3,8 +3,8 @@
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
-#include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
 namespace localdb {
@@ -15,15 +15,15 @@ namespace {
 QVariant defaultValue(const QList<Token> &tokens, int i)
 {
     const Token &t = tokens[i];
-    if (t.is("NULL"))
+    if (t.isWord("NULL"))
         return QVariant();
-    if (t.isSymbol("-") || t.isSymbol("+")) {
+    if (t.isOperator("-") || t.isOperator("+")) {
         const QString digits = tokens[i + 1].text;
-        return QVariant((t.isSymbol("-") ? QStringLiteral("-") : QString()) + digits);
+        return QVariant((t.isOperator("-") ? QStringLiteral("-") : QString()) + digits);
     }
-    if (t.type == Token::Number)
+    if (isNumber(t))
         return QVariant(t.text);
-    return QVariant(t.value);
+    return QVariant(t.value());
 }
 
 // Restores the nesting level on every way out.
@@ -50,7 +50,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
                                              "exceeded (limit %1).")
                                   .arg(kMaxNesting)));
     const QString text = m_context.catalogue().text(m_procedure.id).value_or(QString());
-    const QList<Token> tokens = Lexer::tokenize(text);
+    const QList<Token> tokens = tokenize(text);
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
 
     // Parameters become the body's variables, in declaration order.

@@ -2,11 +2,11 @@
 
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
-#include "platform/localdb/Lexer.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
 #include <QSet>
@@ -28,7 +28,7 @@ bool isQueryKeyword(const Token &t)
             s.insert(QString::fromLatin1(w));
         return s;
     }();
-    return t.type == Token::Word && words.contains(t.text.toUpper());
+    return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
 }
 
 // Server functions that map to another SQLite name; the rest keep their own.
@@ -110,9 +110,9 @@ bool QueryTranslator::isTextOperand(int i) const
     if (i < 0 || i >= m_tokens.size())
         return false;
     const Token &t = m_tokens[i];
-    if (t.type == Token::String)
+    if (isString(t))
         return true;
-    if (t.type != Token::Variable || !m_variables)
+    if (!isVariable(t) || !m_variables)
         return false;
     const Variable *v = m_variables->find(t.text);
     return v && Variables::isText(v->type);
@@ -133,16 +133,16 @@ QString QueryTranslator::translateExpression(int from, int to)
 QString QueryTranslator::qualifiedName(int &i, int to, QStringList *parts)
 {
     parts->clear();
-    parts->append(m_tokens[i].value);
+    parts->append(m_tokens[i].value());
     ++i;
-    while (i < to && m_tokens[i].isSymbol(".")) {
-        if (i + 1 < to && m_tokens[i + 1].isName()) {
-            parts->append(m_tokens[i + 1].value);
+    while (i < to && m_tokens[i].isOperator(".")) {
+        if (i + 1 < to && m_tokens[i + 1].isNamePart()) {
+            parts->append(m_tokens[i + 1].value());
             i += 2;
-        } else if (i + 1 < to && m_tokens[i + 1].isSymbol(".")) {
+        } else if (i + 1 < to && m_tokens[i + 1].isOperator(".")) {
             parts->append(QString()); // db..name
             ++i;
-        } else if (i + 1 < to && m_tokens[i + 1].isSymbol("*")) {
+        } else if (i + 1 < to && m_tokens[i + 1].isOperator("*")) {
             break;
         } else {
             raise(Messages::syntaxNear(m_tokens[i]));
@@ -156,12 +156,12 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
     const QString text = m_context.catalogue().text(id).value_or(QString());
-    const QList<Token> tokens = Lexer::tokenize(text);
+    const QList<Token> tokens = tokenize(text);
     if (tokens.isEmpty())
         return QStringLiteral("SELECT NULL");
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
     int end = int(tokens.size());
-    while (end > header.bodyFirst && tokens[end - 1].isSymbol(";"))
+    while (end > header.bodyFirst && tokens[end - 1].isOperator(";"))
         --end;
     if (m_shared->views.isEmpty())
         m_shared->line = line;
@@ -191,7 +191,7 @@ QString QueryTranslator::userTable(int &i, int to)
 QString QueryTranslator::tableReference(int &i, int to)
 {
     const Token &first = m_tokens[i];
-    if (!first.isName() || isQueryKeyword(first))
+    if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
     QStringList parts;
     const QString written = qualifiedName(i, to, &parts);
@@ -243,23 +243,23 @@ QString QueryTranslator::tableReference(int &i, int to)
         }
     }
     // Alias: AS name, or a plain name that is not a keyword.
-    if (i < to && m_tokens[i].is("AS") && i + 1 < to) {
+    if (i < to && m_tokens[i].isWord("AS") && i + 1 < to) {
         ++i;
-        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
+        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
-    } else if (i < to && m_tokens[i].isName() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].is("WITH")) {
-        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value);
+    } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH")) {
+        result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
     } else if (!defaultAlias.isEmpty()) {
         result += QStringLiteral(" AS ") + defaultAlias;
     }
     // Table hints, WITH (NOLOCK, INDEX(x)), change no result here.
-    if (i + 1 < to && m_tokens[i].is("WITH") && m_tokens[i + 1].isSymbol("(")) {
+    if (i + 1 < to && m_tokens[i].isWord("WITH") && m_tokens[i + 1].isOperator("(")) {
         int depth = 0;
         for (++i; i < to; ++i) {
-            if (m_tokens[i].isSymbol("("))
+            if (m_tokens[i].isOperator("("))
                 ++depth;
-            else if (m_tokens[i].isSymbol(")") && --depth == 0)
+            else if (m_tokens[i].isOperator(")") && --depth == 0)
                 break;
         }
         ++i;
@@ -272,31 +272,31 @@ QString QueryTranslator::convert(int &i, int to)
     // CONVERT(type, expression) reads as CAST(expression AS type); a style argument is not run.
     const Token &word = m_tokens[i];
     int k = i + 2;
-    if (k >= to || !m_tokens[k].isName())
+    if (k >= to || !m_tokens[k].isNamePart())
         raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
-    const SqlType *type = SqlTypes::find(m_tokens[k].value);
+    const SqlType *type = SqlTypes::find(m_tokens[k].value());
     if (!type)
         raise(Messages::error(243, 16, word.line,
-                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value)));
+                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value())));
     QString typeSql = QString::fromLatin1(type->name);
     ++k;
-    if (k + 2 < to && m_tokens[k].isSymbol("(") && m_tokens[k + 2].isSymbol(")") &&
-        (m_tokens[k + 1].type == Token::Number || m_tokens[k + 1].is("MAX"))) {
-        if (m_tokens[k + 1].type == Token::Number)
+    if (k + 2 < to && m_tokens[k].isOperator("(") && m_tokens[k + 2].isOperator(")") &&
+        (isNumber(m_tokens[k + 1]) || m_tokens[k + 1].isWord("MAX"))) {
+        if (isNumber(m_tokens[k + 1]))
             typeSql += u'(' + m_tokens[k + 1].text + u')';
         k += 3;
     }
-    if (k >= to || !m_tokens[k].isSymbol(","))
+    if (k >= to || !m_tokens[k].isOperator(","))
         raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
     const int from = k + 1;
     int depth = 0;
     int end = from;
     for (; end < to; ++end) {
-        if (m_tokens[end].isSymbol("("))
+        if (m_tokens[end].isOperator("("))
             ++depth;
-        else if (m_tokens[end].isSymbol(")") && depth-- == 0)
+        else if (m_tokens[end].isOperator(")") && depth-- == 0)
             break;
-        else if (depth == 0 && m_tokens[end].isSymbol(","))
+        else if (depth == 0 && m_tokens[end].isOperator(","))
             raise(Messages::notSupported(word.line, QStringLiteral("CONVERT with a style")));
     }
     if (end >= to)
@@ -309,28 +309,26 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
 {
     *exprEnd = to;
     const int n = to - from;
-    if (n >= 3 && m_tokens[to - 2].is("AS")) {
+    if (n >= 3 && m_tokens[to - 2].isWord("AS")) {
         *exprEnd = to - 2;
-        return m_tokens[to - 1].value;
+        return m_tokens[to - 1].value();
     }
-    if (n >= 3 && m_tokens[from + 1].isSymbol("=") &&
-        (m_tokens[from].isName() || m_tokens[from].type == Token::String)) {
-        return m_tokens[from].value;
+    if (n >= 3 && m_tokens[from + 1].isOperator("=") && (m_tokens[from].isNamePart() || isString(m_tokens[from]))) {
+        return m_tokens[from].value();
     }
-    if (n >= 2 && m_tokens[to - 1].isName() && !isQueryKeyword(m_tokens[to - 1])) {
+    if (n >= 2 && m_tokens[to - 1].isNamePart() && !isQueryKeyword(m_tokens[to - 1])) {
         const Token &prev = m_tokens[to - 2];
-        if ((prev.isName() && !isQueryKeyword(prev)) || prev.type == Token::Number || prev.type == Token::String ||
-            prev.isSymbol(")")) {
+        if ((prev.isNamePart() && !isQueryKeyword(prev)) || isNumber(prev) || isString(prev) || prev.isOperator(")")) {
             *exprEnd = to - 1;
-            return m_tokens[to - 1].value;
+            return m_tokens[to - 1].value();
         }
     }
     // A plain column reference: its last part.
-    bool simple = m_tokens[from].isName() && niladic(m_tokens[from].text).isEmpty();
+    bool simple = m_tokens[from].isNamePart() && niladic(m_tokens[from].text).isEmpty();
     for (int k = from + 1; simple && k < to; k += 2)
-        simple = m_tokens[k].isSymbol(".") && k + 1 < to && m_tokens[k + 1].isName();
+        simple = m_tokens[k].isOperator(".") && k + 1 < to && m_tokens[k + 1].isNamePart();
     if (simple && (n % 2) == 1)
-        return m_tokens[to - 1].value;
+        return m_tokens[to - 1].value();
     return {};
 }
 
@@ -343,14 +341,14 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
     auto flush = [&](int end) {
         if (end <= itemStart)
             raise(Messages::syntaxNear(m_tokens[qMin(end, int(m_tokens.size()) - 1)]));
-        const bool star = m_tokens[end - 1].isSymbol("*") && (end - itemStart == 1 || m_tokens[end - 2].isSymbol("."));
+        const bool star =
+            m_tokens[end - 1].isOperator("*") && (end - itemStart == 1 || m_tokens[end - 2].isOperator("."));
         if (!out.isEmpty())
             out += QStringLiteral(", ");
         if (star) {
             query->hasStar = true;
             out += emitRange(itemStart, end, false, nullptr);
-        } else if (end - itemStart >= 3 && m_tokens[itemStart].type == Token::Variable &&
-                   m_tokens[itemStart + 1].isSymbol("=")) {
+        } else if (end - itemStart >= 3 && isVariable(m_tokens[itemStart]) && m_tokens[itemStart + 1].isOperator("=")) {
             // SELECT @v = expression: the value goes to the variable.
             query->targets << m_tokens[itemStart].text;
             query->columnNames << QString();
@@ -360,7 +358,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             int exprEnd = end;
             QString name = itemName(itemStart, end, &exprEnd);
             int exprStart = itemStart;
-            if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isSymbol("=") && !name.isEmpty())
+            if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("=") && !name.isEmpty())
                 exprStart = itemStart + 2;
             query->targets << QString();
             out += emitRange(exprStart, exprEnd, false, nullptr);
@@ -373,11 +371,11 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
     };
     for (int i = from; i < to; ++i) {
         const Token &t = m_tokens[i];
-        if (t.isSymbol("("))
+        if (t.isOperator("("))
             ++depth;
-        else if (t.isSymbol(")"))
+        else if (t.isOperator(")"))
             --depth;
-        else if (depth == 0 && t.isSymbol(","))
+        else if (depth == 0 && t.isOperator(","))
             flush(i);
     }
     flush(to);
@@ -396,21 +394,22 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     int i = from;
     while (i < to) {
         const Token &t = m_tokens[i];
-        if (t.is("SELECT")) {
+        if (t.isWord("SELECT")) {
             out << QStringLiteral("SELECT");
             ++i;
-            if (i < to && (t.is("SELECT") && (m_tokens[i].is("DISTINCT") || m_tokens[i].is("ALL")))) {
+            if (i < to && (t.isWord("SELECT") && (m_tokens[i].isWord("DISTINCT") || m_tokens[i].isWord("ALL")))) {
                 out << m_tokens[i].text.toUpper();
                 ++i;
             }
-            if (i < to && m_tokens[i].is("TOP")) {
+            if (i < to && m_tokens[i].isWord("TOP")) {
                 // TOP n or TOP (n), n a whole number or a variable; PERCENT and WITH TIES are not run.
-                const bool parenthesised = i + 3 < to && m_tokens[i + 1].isSymbol("(") && m_tokens[i + 3].isSymbol(")");
+                const bool parenthesised =
+                    i + 3 < to && m_tokens[i + 1].isOperator("(") && m_tokens[i + 3].isOperator(")");
                 const Token &count = m_tokens[qMin(i + (parenthesised ? 2 : 1), to - 1)];
                 const int next = i + (parenthesised ? 4 : 2);
-                const bool whole = count.type == Token::Number && !count.text.contains(u'.');
-                if (!(outerSelect && depth == 0) || !(whole || count.type == Token::Variable) ||
-                    (next < to && (m_tokens[next].is("PERCENT") || m_tokens[next].is("WITH"))))
+                const bool whole = isNumber(count) && !count.text.contains(u'.');
+                if (!(outerSelect && depth == 0) || !(whole || isVariable(count)) ||
+                    (next < to && (m_tokens[next].isWord("PERCENT") || m_tokens[next].isWord("WITH"))))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
                 limit = QStringLiteral(" LIMIT ") + (whole ? count.text : variable(count));
                 i = next;
@@ -419,12 +418,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 int end = i;
                 int d = 0;
                 while (end < to) {
-                    if (m_tokens[end].isSymbol("("))
+                    if (m_tokens[end].isOperator("("))
                         ++d;
-                    else if (m_tokens[end].isSymbol(")"))
+                    else if (m_tokens[end].isOperator(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].is("FROM") || m_tokens[end].is("UNION") ||
-                                        m_tokens[end].is("ORDER") || m_tokens[end].is("WHERE")))
+                    else if (d == 0 && (m_tokens[end].isWord("FROM") || m_tokens[end].isWord("UNION") ||
+                                        m_tokens[end].isWord("ORDER") || m_tokens[end].isWord("WHERE")))
                         break;
                     ++end;
                 }
@@ -434,34 +433,34 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             }
             continue;
         }
-        if (t.is("FROM") || t.is("JOIN")) {
+        if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
             ++i;
-            if (i < to && m_tokens[i].isSymbol("("))
+            if (i < to && m_tokens[i].isOperator("("))
                 continue; // a derived table
             out << tableReference(i, to);
-            if (t.is("FROM")) {
+            if (t.isWord("FROM")) {
                 inFromList = true;
                 fromDepth = depth;
             }
             continue;
         }
-        if (t.isSymbol(",") && inFromList && depth == fromDepth) {
+        if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
             out << tableReference(i, to);
             continue;
         }
-        if (depth == fromDepth &&
-            (t.is("WHERE") || t.is("ORDER") || t.is("GROUP") || t.is("ON") || t.is("UNION") || t.is("HAVING")))
+        if (depth == fromDepth && (t.isWord("WHERE") || t.isWord("ORDER") || t.isWord("GROUP") || t.isWord("ON") ||
+                                   t.isWord("UNION") || t.isWord("HAVING")))
             inFromList = false;
-        if (t.isSymbol("(")) {
+        if (t.isOperator("(")) {
             ++depth;
             out << QStringLiteral("(");
             ++i;
             continue;
         }
-        if (t.isSymbol(")")) {
+        if (t.isOperator(")")) {
             --depth;
             if (depth < fromDepth)
                 inFromList = false;
@@ -469,49 +468,50 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
-        switch (t.type) {
-        case Token::String:
-            out << parameter(t.value);
+        if (isString(t)) {
+            out << parameter(t.value());
             ++i;
             continue;
-        case Token::Number:
+        }
+        if (isNumber(t)) {
             out << t.text;
             ++i;
             continue;
-        case Token::Variable:
+        }
+        if (isVariable(t)) {
             out << variable(t);
             ++i;
             continue;
-        case Token::Symbol:
-            if (t.isSymbol("+") && ((i > from && isTextOperand(i - 1)) || (i + 1 < to && isTextOperand(i + 1))))
+        }
+        if (t.kind == TokenKind::Operator) {
+            if (t.isOperator("+") && ((i > from && isTextOperand(i - 1)) || (i + 1 < to && isTextOperand(i + 1))))
                 out << QStringLiteral("||"); // joining texts
-            else if (t.isSymbol("!<") || t.isSymbol("!>"))
-                out << (t.isSymbol("!<") ? QStringLiteral(">=") : QStringLiteral("<="));
-            else if (t.isSymbol(";"))
+            else if (t.isOperator("!<") || t.isOperator("!>"))
+                out << (t.isOperator("!<") ? QStringLiteral(">=") : QStringLiteral("<="));
+            else if (t.isOperator(";"))
                 ;
             else
                 out << t.text;
             ++i;
             continue;
-        case Token::Word:
-        case Token::QuotedName:
-            break;
         }
+        if (!t.isNamePart()) // a money constant
+            raise(Messages::notSupported(t.line, t.text));
         if (isQueryKeyword(t)) {
             out << t.text.toUpper();
             ++i;
             continue;
         }
-        if (t.is("CONVERT") && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
+        if (t.isWord("CONVERT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << convert(i, to);
             continue;
         }
-        if (t.type == Token::Word && i + 1 < to && m_tokens[i + 1].isSymbol("(")) {
+        if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << functionName(t.text);
             ++i;
             continue;
         }
-        if (t.type == Token::Word) {
+        if (t.kind == TokenKind::Word) {
             const QString value = niladic(t.text);
             if (!value.isEmpty()) {
                 out << value;
@@ -521,12 +521,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         }
         QStringList parts;
         const QString written = qualifiedName(i, to, &parts);
-        if (parts.size() > 1 && i < to && m_tokens[i].isSymbol("("))
+        if (parts.size() > 1 && i < to && m_tokens[i].isOperator("("))
             raise(Messages::notSupported(t.line, QStringLiteral("call of the user-defined function ") + written));
         QStringList quoted;
         for (const QString &p : parts)
             quoted << sqliteIdentifier(p);
-        if (i < to && m_tokens[i].isSymbol(".") && i + 1 < to && m_tokens[i + 1].isSymbol("*")) {
+        if (i < to && m_tokens[i].isOperator(".") && i + 1 < to && m_tokens[i + 1].isOperator("*")) {
             quoted << QStringLiteral("*");
             i += 2;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 
 #include <QList>
 #include <QString>

@@ -25,7 +25,7 @@ const Right kRights[] = {{"EXECUTE", "Execute", 224}, {"SELECT", "Select", 193},
 const Right *rightNamed(const Token &t)
 {
     for (const Right &r : kRights) {
-        if (t.is(r.word) || (t.is("EXEC") && r.code == 224))
+        if (t.isWord(r.word) || (t.isWord("EXEC") && r.code == 224))
             return &r;
     }
     return nullptr;
@@ -205,14 +205,14 @@ void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
 {
     DefinitionParser p(tokens, s.end);
     int i = s.first + 1;
-    const bool role = p.at(i).is("ROLE");
+    const bool role = p.at(i).isWord("ROLE");
     ++i;
     const QStringList name = p.name(i);
     if (name.size() != 1)
         p.failAt(i - 1);
     const int line = tokens[s.first].line;
     if (role) {
-        if (i < s.end && tokens[i].is("AUTHORIZATION")) {
+        if (i < s.end && tokens[i].isWord("AUTHORIZATION")) {
             ++i;
             p.name(i);
         }
@@ -223,17 +223,17 @@ void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
     }
     QString login = name[0];
     if (i < s.end) {
-        if (tokens[i].is("WITHOUT")) {
+        if (tokens[i].isWord("WITHOUT")) {
             p.expectWords(i, {"WITHOUT", "LOGIN"});
             login.clear();
         } else {
-            if (!(tokens[i].is("FOR") || tokens[i].is("FROM")))
+            if (!(tokens[i].isWord("FOR") || tokens[i].isWord("FROM")))
                 p.failAt(i);
             ++i;
             p.expectWords(i, {"LOGIN"});
             login = p.name(i).join(u'.');
         }
-        if (i < s.end && tokens[i].is("WITH")) {
+        if (i < s.end && tokens[i].isWord("WITH")) {
             // WITH DEFAULT_SCHEMA = name: every object here belongs to its owner's own schema.
             i = s.end;
         }
@@ -249,22 +249,22 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     const Token &verb = tokens[s.first];
     const int line = verb.line;
     int i = s.first + 1;
-    const bool grantOptionFor = verb.is("REVOKE") && p.at(i).is("GRANT");
+    const bool grantOptionFor = verb.isWord("REVOKE") && p.at(i).isWord("GRANT");
     if (grantOptionFor)
         p.expectWords(i, {"GRANT", "OPTION", "FOR"});
     QList<int> rights;
     bool all = false;
     QString firstRight;
-    if (p.at(i).is("ALL")) {
+    if (p.at(i).isWord("ALL")) {
         all = true;
         ++i;
-        if (i < s.end && tokens[i].is("PRIVILEGES"))
+        if (i < s.end && tokens[i].isWord("PRIVILEGES"))
             ++i;
     } else {
         for (;;) {
             const Right *r = rightNamed(p.at(i));
             if (!r) {
-                if (p.at(i).type == Token::Word && !p.at(i).is("ON"))
+                if (p.at(i).kind == TokenKind::Word && !p.at(i).isWord("ON"))
                     raise(Messages::notSupported(line, verb.text.toUpper() + u' ' + p.at(i).text.toUpper()));
                 p.failAt(i);
             }
@@ -272,33 +272,33 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                 firstRight = QString::fromLatin1(r->word);
             rights << r->code;
             ++i;
-            if (i < s.end && tokens[i].isSymbol("("))
+            if (i < s.end && tokens[i].isOperator("("))
                 raise(Messages::notSupported(line, QStringLiteral("column permissions")));
-            if (p.at(i).isSymbol(",")) {
+            if (p.at(i).isOperator(",")) {
                 ++i;
                 continue;
             }
             break;
         }
     }
-    if (!p.at(i).is("ON"))
+    if (!p.at(i).isWord("ON"))
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" of statement permissions")));
     ++i;
-    if (p.at(i).is("OBJECT") && i + 1 < s.end && tokens[i + 1].isSymbol("::"))
+    if (p.at(i).isWord("OBJECT") && i + 1 < s.end && tokens[i + 1].isOperator("::"))
         i += 2;
-    else if (p.at(i).type == Token::Word && i + 1 < s.end && tokens[i + 1].isSymbol("::"))
+    else if (p.at(i).kind == TokenKind::Word && i + 1 < s.end && tokens[i + 1].isOperator("::"))
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" ON ") + p.at(i).text.toUpper() +
                                                QStringLiteral("::")));
     const QStringList objectName = p.name(i);
-    if (p.at(i).isSymbol("("))
+    if (p.at(i).isOperator("("))
         raise(Messages::notSupported(line, QStringLiteral("column permissions")));
-    if (!(p.at(i).is("TO") || p.at(i).is("FROM")))
+    if (!(p.at(i).isWord("TO") || p.at(i).isWord("FROM")))
         p.failAt(i);
     ++i;
     QStringList grantees;
     for (;;) {
         grantees << p.name(i).join(u'.');
-        if (i < s.end && tokens[i].isSymbol(",")) {
+        if (i < s.end && tokens[i].isOperator(",")) {
             ++i;
             continue;
         }
@@ -306,12 +306,12 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     }
     bool grantOption = false;
     while (i < s.end) {
-        if (tokens[i].is("WITH")) {
+        if (tokens[i].isWord("WITH")) {
             p.expectWords(i, {"WITH", "GRANT", "OPTION"});
             grantOption = true;
-        } else if (tokens[i].is("CASCADE")) {
+        } else if (tokens[i].isWord("CASCADE")) {
             ++i;
-        } else if (tokens[i].is("AS")) {
+        } else if (tokens[i].isWord("AS")) {
             ++i;
             p.name(i);
         } else {
@@ -354,7 +354,7 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
         uids << *uid;
     }
     WriteTransaction tx(m_context.db());
-    const int protectType = verb.is("DENY") ? 206 : grantOption ? 204 : 205;
+    const int protectType = verb.isWord("DENY") ? 206 : grantOption ? 204 : 205;
     for (int uid : std::as_const(uids)) {
         for (int r : std::as_const(rights)) {
             if (grantOptionFor) {
@@ -364,7 +364,7 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                     "protecttype = 204"));
                 q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
-            } else if (verb.is("REVOKE")) {
+            } else if (verb.isWord("REVOKE")) {
                 auto q = m_context.db().cached(
                     QStringLiteral("DELETE FROM sysprotects WHERE id = ? AND uid = ? AND action = ?"));
                 q.bind(1, object->id).bind(2, qint64(uid)).bind(3, qint64(r));

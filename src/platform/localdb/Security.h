@@ -2,7 +2,7 @@
 
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Statement.h"
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 
 namespace localdb {
 

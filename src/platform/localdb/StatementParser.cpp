@@ -8,7 +8,7 @@ namespace {
 
 bool isStatementKeyword(const Token &t)
 {
-    if (t.type != Token::Word)
+    if (t.kind != TokenKind::Word)
         return false;
     static const char *const words[] = {
         "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",       "DROP",
@@ -16,7 +16,7 @@ bool isStatementKeyword(const Token &t)
         "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",  "WITH",
         "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE"};
     for (const char *w : words) {
-        if (t.is(w))
+        if (t.isWord(w))
             return true;
     }
     return false;
@@ -26,13 +26,13 @@ bool isStatementKeyword(const Token &t)
 // (they cannot end another statement): at the start of a batch they are no procedure call.
 bool isOtherStatementWord(const Token &t)
 {
-    if (t.type != Token::Word)
+    if (t.kind != TokenKind::Word)
         return false;
     static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
                                         "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
                                         "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
     for (const char *w : words) {
-        if (t.is(w))
+        if (t.isWord(w))
             return true;
     }
     return false;
@@ -42,17 +42,17 @@ bool isOtherStatementWord(const Token &t)
 
 bool StatementParser::isModuleDefinition(int i, QString *what) const
 {
-    if (i + 1 >= m_tokens.size() || !(m_tokens[i].is("CREATE") || m_tokens[i].is("ALTER")))
+    if (i + 1 >= m_tokens.size() || !(m_tokens[i].isWord("CREATE") || m_tokens[i].isWord("ALTER")))
         return false;
     const Token &kind = m_tokens[i + 1];
     QString word;
-    if (kind.is("PROC") || kind.is("PROCEDURE"))
+    if (kind.isWord("PROC") || kind.isWord("PROCEDURE"))
         word = QStringLiteral("PROCEDURE");
-    else if (kind.is("VIEW"))
+    else if (kind.isWord("VIEW"))
         word = QStringLiteral("VIEW");
-    else if (kind.is("FUNCTION"))
+    else if (kind.isWord("FUNCTION"))
         word = QStringLiteral("FUNCTION");
-    else if (kind.is("TRIGGER"))
+    else if (kind.isWord("TRIGGER"))
         word = QStringLiteral("TRIGGER");
     else
         return false;
@@ -72,7 +72,7 @@ QList<Statement> StatementParser::parseBody(int from)
     int i = from;
     const int to = int(m_tokens.size());
     while (i < to) {
-        if (m_tokens[i].isSymbol(";")) {
+        if (m_tokens[i].isOperator(";")) {
             ++i;
             continue;
         }
@@ -91,9 +91,9 @@ bool StatementParser::startsStatement(int i) const
     // WITH begins a statement only as a common table expression ("WITH name AS (", "WITH name (a,
     // b) AS (", "WITH XMLNAMESPACES ("); elsewhere it brings options and hints: WITH (NOLOCK),
     // WITH TIES, WITH ROLLUP, WITH CHECK, WITH VALUES, WITH RECOMPILE ...
-    if (m_tokens[i].is("WITH"))
-        return i + 2 < m_tokens.size() && m_tokens[i + 1].isName() && !m_tokens[i + 1].is("CHECK") &&
-               !m_tokens[i + 1].is("NOCHECK") && (m_tokens[i + 2].is("AS") || m_tokens[i + 2].isSymbol("("));
+    if (m_tokens[i].isWord("WITH"))
+        return i + 2 < m_tokens.size() && m_tokens[i + 1].isNamePart() && !m_tokens[i + 1].isWord("CHECK") &&
+               !m_tokens[i + 1].isWord("NOCHECK") && (m_tokens[i + 2].isWord("AS") || m_tokens[i + 2].isOperator("("));
     return true;
 }
 
@@ -101,52 +101,53 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
 {
     int depth = 0;
     int caseDepth = 0;
-    bool ownSet = kind == Statement::Dml && m_tokens[i].is("UPDATE");
-    bool ownSelect = kind == Statement::Dml && m_tokens[i].is("INSERT");
+    bool ownSet = kind == Statement::Dml && m_tokens[i].isWord("UPDATE");
+    bool ownSelect = kind == Statement::Dml && m_tokens[i].isWord("INSERT");
     bool ownWith = kind == Statement::Raiserror; // RAISERROR (...) WITH NOWAIT
     for (int k = i + 1; k < to; ++k) {
         const Token &t = m_tokens[k];
-        if (t.isSymbol("(")) {
+        if (t.isOperator("(")) {
             ++depth;
-        } else if (t.isSymbol(")")) {
+        } else if (t.isOperator(")")) {
             if (--depth < 0)
                 raise(Messages::syntaxNear(t));
         } else if (depth == 0) {
-            if (t.isSymbol(";"))
+            if (t.isOperator(";"))
                 return k;
-            if (t.is("CASE")) {
+            if (t.isWord("CASE")) {
                 ++caseDepth;
                 continue;
             }
-            if (t.is("END") && caseDepth > 0) {
+            if (t.isWord("END") && caseDepth > 0) {
                 --caseDepth;
                 continue;
             }
-            if (t.is("ELSE") && caseDepth > 0)
+            if (t.isWord("ELSE") && caseDepth > 0)
                 continue; // CASE ... ELSE ... END
-            if (kind == Statement::Drop && k == i + 2 && t.is("IF") && k + 1 < to && m_tokens[k + 1].is("EXISTS"))
+            if (kind == Statement::Drop && k == i + 2 && t.isWord("IF") && k + 1 < to &&
+                m_tokens[k + 1].isWord("EXISTS"))
                 continue; // DROP TABLE IF EXISTS t
-            if (t.is("SET") && ownSet) {
+            if (t.isWord("SET") && ownSet) {
                 ownSet = false;
                 continue;
             }
-            if (t.is("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
+            if (t.isWord("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
                 ownSelect = false;
-            if (t.is("SELECT") && ownSelect) {
+            if (t.isWord("SELECT") && ownSelect) {
                 ownSelect = false;
                 continue;
             }
             // ALTER TABLE t DROP COLUMN c, ALTER TABLE t ALTER COLUMN c ...: no new statement.
-            if (kind == Statement::Alter && k + 1 < to && (t.is("DROP") || t.is("ALTER")) &&
-                (m_tokens[k + 1].is("COLUMN") || m_tokens[k + 1].is("CONSTRAINT")))
+            if (kind == Statement::Alter && k + 1 < to && (t.isWord("DROP") || t.isWord("ALTER")) &&
+                (m_tokens[k + 1].isWord("COLUMN") || m_tokens[k + 1].isWord("CONSTRAINT")))
                 continue;
-            if (t.is("WITH") && ownWith) {
+            if (t.isWord("WITH") && ownWith) {
                 ownWith = false;
                 continue;
             }
-            if (t.is("SELECT") && k > 0 &&
-                (m_tokens[k - 1].is("UNION") || m_tokens[k - 1].is("ALL") || m_tokens[k - 1].is("EXCEPT") ||
-                 m_tokens[k - 1].is("INTERSECT")))
+            if (t.isWord("SELECT") && k > 0 &&
+                (m_tokens[k - 1].isWord("UNION") || m_tokens[k - 1].isWord("ALL") || m_tokens[k - 1].isWord("EXCEPT") ||
+                 m_tokens[k - 1].isWord("INTERSECT")))
                 continue;
             if (startsStatement(k))
                 return k;
@@ -162,23 +163,23 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
 int StatementParser::permissionEnd(int i, int to) const
 {
     int k = i + 1;
-    while (k < to && !m_tokens[k].is("TO") && !m_tokens[k].is("FROM"))
+    while (k < to && !m_tokens[k].isWord("TO") && !m_tokens[k].isWord("FROM"))
         ++k;
     if (k >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     ++k;
     while (k < to) {
-        if (!m_tokens[k].isName())
+        if (!m_tokens[k].isNamePart())
             raise(Messages::syntaxNear(m_tokens[k]));
         ++k;
-        if (k < to && m_tokens[k].isSymbol(",")) {
+        if (k < to && m_tokens[k].isOperator(",")) {
             ++k;
             continue;
         }
         break;
     }
-    while (k < to && !m_tokens[k].isSymbol(";") && !startsStatement(k)) {
-        if (k + 2 < to && m_tokens[k].is("WITH") && m_tokens[k + 1].is("GRANT"))
+    while (k < to && !m_tokens[k].isOperator(";") && !startsStatement(k)) {
+        if (k + 2 < to && m_tokens[k].isWord("WITH") && m_tokens[k + 1].isWord("GRANT"))
             k += 3; // WITH GRANT OPTION
         else
             ++k;
@@ -191,9 +192,9 @@ void StatementParser::parseCondition(Statement &s, int &k, int to)
     const int first = k;
     int depth = 0;
     while (k < to) {
-        if (m_tokens[k].isSymbol("("))
+        if (m_tokens[k].isOperator("("))
             ++depth;
-        else if (m_tokens[k].isSymbol(")"))
+        else if (m_tokens[k].isOperator(")"))
             --depth;
         else if (depth == 0 && startsStatement(k))
             break;
@@ -214,19 +215,19 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
     s.first = i;
     const Token &t = m_tokens[i];
     if (isModuleDefinition(i)) {
-        s.kind = t.is("CREATE") ? Statement::Create : Statement::Alter;
+        s.kind = t.isWord("CREATE") ? Statement::Create : Statement::Alter;
         s.end = to;
         i = to;
         return s;
     }
-    if (t.is("IF") || t.is("WHILE")) {
-        s.kind = t.is("IF") ? Statement::If : Statement::While;
+    if (t.isWord("IF") || t.isWord("WHILE")) {
+        s.kind = t.isWord("IF") ? Statement::If : Statement::While;
         int k = i + 1;
         parseCondition(s, k, to);
         if (s.kind == Statement::If) {
-            while (k < to && m_tokens[k].isSymbol(";"))
+            while (k < to && m_tokens[k].isOperator(";"))
                 ++k;
-            if (k < to && m_tokens[k].is("ELSE")) {
+            if (k < to && m_tokens[k].isWord("ELSE")) {
                 ++k;
                 if (k >= to)
                     raise(Messages::syntaxNear(m_tokens[to - 1]));
@@ -237,11 +238,12 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = k;
         return s;
     }
-    if (t.is("BEGIN") && !(i + 1 < to && (m_tokens[i + 1].is("TRAN") || m_tokens[i + 1].is("TRANSACTION")))) {
+    if (t.isWord("BEGIN") &&
+        !(i + 1 < to && (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION")))) {
         s.kind = Statement::Block;
         int k = i + 1;
-        while (k < to && !m_tokens[k].is("END")) {
-            if (m_tokens[k].isSymbol(";")) {
+        while (k < to && !m_tokens[k].isWord("END")) {
+            if (m_tokens[k].isOperator(";")) {
                 ++k;
                 continue;
             }
@@ -253,38 +255,39 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = k + 1;
         return s;
     }
-    if (t.is("ELSE") || t.is("END"))
+    if (t.isWord("ELSE") || t.isWord("END"))
         raise(Messages::syntaxNear(t));
-    if (t.is("SELECT") || (t.isSymbol("(") && i + 1 < to && m_tokens[i + 1].is("SELECT")))
+    if (t.isWord("SELECT") || (t.isOperator("(") && i + 1 < to && m_tokens[i + 1].isWord("SELECT")))
         s.kind = Statement::Select;
-    else if (t.is("DROP"))
+    else if (t.isWord("DROP"))
         s.kind = Statement::Drop;
-    else if (t.is("CREATE") || t.is("ALTER"))
-        s.kind = t.is("CREATE") ? Statement::Create : Statement::Alter;
-    else if (t.is("EXEC") || t.is("EXECUTE"))
+    else if (t.isWord("CREATE") || t.isWord("ALTER"))
+        s.kind = t.isWord("CREATE") ? Statement::Create : Statement::Alter;
+    else if (t.isWord("EXEC") || t.isWord("EXECUTE"))
         s.kind = Statement::Exec;
-    else if (t.is("SET"))
+    else if (t.isWord("SET"))
         s.kind = Statement::Set;
-    else if (t.is("USE"))
+    else if (t.isWord("USE"))
         s.kind = Statement::Use;
-    else if (t.is("PRINT"))
+    else if (t.isWord("PRINT"))
         s.kind = Statement::Print;
-    else if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("TRUNCATE"))
+    else if (t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE") || t.isWord("TRUNCATE"))
         s.kind = Statement::Dml;
-    else if ((t.is("BEGIN") && i + 1 < to && (m_tokens[i + 1].is("TRAN") || m_tokens[i + 1].is("TRANSACTION"))) ||
-             t.is("COMMIT") || t.is("ROLLBACK"))
+    else if ((t.isWord("BEGIN") && i + 1 < to &&
+              (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION"))) ||
+             t.isWord("COMMIT") || t.isWord("ROLLBACK"))
         s.kind = Statement::Transaction;
-    else if (t.is("DECLARE"))
+    else if (t.isWord("DECLARE"))
         s.kind = Statement::Declare;
-    else if (t.is("RAISERROR"))
+    else if (t.isWord("RAISERROR"))
         s.kind = Statement::Raiserror;
-    else if (t.is("RETURN"))
+    else if (t.isWord("RETURN"))
         s.kind = Statement::Return;
-    else if (t.is("BREAK"))
+    else if (t.isWord("BREAK"))
         s.kind = Statement::Break;
-    else if (t.is("CONTINUE"))
+    else if (t.isWord("CONTINUE"))
         s.kind = Statement::Continue;
-    else if (t.is("GRANT") || t.is("DENY") || t.is("REVOKE")) {
+    else if (t.isWord("GRANT") || t.isWord("DENY") || t.isWord("REVOKE")) {
         s.kind = Statement::Permission;
         s.end = permissionEnd(i, to);
         i = s.end;
@@ -293,7 +296,7 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Unsupported;
     else if (isOtherStatementWord(t))
         s.kind = Statement::Unsupported;
-    else if (firstInBatch && t.isName()) {
+    else if (firstInBatch && t.isNamePart()) {
         s.kind = Statement::Exec;
         s.implicitExec = true;
     } else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/localdb/Statement.h"
-#include "platform/localdb/Token.h"
+#include "platform/localdb/Tokens.h"
 
 namespace localdb {
 

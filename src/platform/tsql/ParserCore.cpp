@@ -63,8 +63,7 @@ void Parser::advance()
 
 bool Parser::isWord(const char *upper, int ahead) const
 {
-    const Token &t = at(ahead);
-    return t.kind == TokenKind::Word && t.upper == QLatin1StringView(upper);
+    return at(ahead).isWord(upper);
 }
 
 bool Parser::acceptWord(const char *upper)
@@ -83,8 +82,7 @@ void Parser::expectWord(const char *upper)
 
 bool Parser::isOp(const char *op, int ahead) const
 {
-    const Token &t = at(ahead);
-    return t.kind == TokenKind::Operator && t.text == QLatin1StringView(op);
+    return at(ahead).isOperator(op);
 }
 
 bool Parser::acceptOp(const char *op)

@@ -32,10 +32,7 @@ bool isFunctionKeyword(const QString &u)
 
 bool Parser::isAssignment(int ahead) const
 {
-    const Token &t = at(ahead);
-    if (t.kind != TokenKind::Operator)
-        return false;
-    return t.text == u"=" || (t.text.size() == 2 && t.text[1] == u'=' && isArithmeticOperator(t.text[0]));
+    return at(ahead).isAssignment();
 }
 
 bool Parser::isComparison() const

@@ -49,6 +49,26 @@ struct Token
     // The token's value: names without their brackets or quotes, strings without their quotes,
     // with doubled closing characters undone; other tokens as written.
     QString value() const;
+
+    // The position just past the token's last character within the batch.
+    int end() const { return offset + int(text.size()); }
+
+    // A Word spelled `word` in any case; `word` is an ASCII keyword in capitals.
+    bool isWord(const char *word) const { return kind == TokenKind::Word && upper == QLatin1StringView(word); }
+
+    // An Operator written as `op`.
+    bool isOperator(const char *op) const { return kind == TokenKind::Operator && text == QLatin1StringView(op); }
+
+    // A part of a name as written: a plain word, reserved or not, or a quoted name. Whether a
+    // reserved word may stand there is the reader's business.
+    bool isNamePart() const { return kind == TokenKind::Word || kind == TokenKind::QuotedName; }
+
+    // "=" or a compound assignment (+=, -=, ...).
+    bool isAssignment() const
+    {
+        return kind == TokenKind::Operator &&
+               (text == u"=" || (text.size() == 2 && text[1] == u'=' && isArithmeticOperator(text[0])));
+    }
 };
 
 } // namespace tsql

@@ -240,6 +240,15 @@ const QueryCase kQueryCases[] = {
      "SELECT OBJECT_ID(N'dbo.Orders', N'U') - OBJECT_ID(N'dbo.Orders') AS same, "
      "OBJECT_ID(N'dbo.Orders', N'P') AS other",
      {"cols same,other", "row 0,NULL"}},
+    {"compound assignments, joining texts with +=",
+     "DECLARE @i int = 10, @s nvarchar(10) = N'a'\nSET @i -= 4\nSET @i *= 3\nSET @s += N'b'\nSELECT @i AS i, @s AS s",
+     {"cols i,s", "row 18,ab"}},
+    {"a money constant is not run",
+     "SELECT 1 AS one\nSELECT $4.20 AS price",
+     {"cols one", "row 1"},
+     40517,
+     2,
+     "Keyword or statement option '$4.20' is not supported in this version of SQL Server."},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

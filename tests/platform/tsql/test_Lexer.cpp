@@ -136,6 +136,25 @@ TEST(Lexer, ValuesUndoQuoting)
     EXPECT_EQ(tokens[4].value(), QStringLiteral("plain"));
 }
 
+TEST(Lexer, TokensAnswerWhatTheyAre)
+{
+    const QString input = QStringLiteral("select [from] x += = <= 'it''s'");
+    const QList<Token> tokens = Lexer(input).tokenize();
+    ASSERT_EQ(tokens.size(), 8);
+    EXPECT_TRUE(tokens[0].isWord("SELECT"));
+    EXPECT_FALSE(tokens[1].isWord("FROM")); // a quoted name is no keyword
+    EXPECT_TRUE(tokens[1].isNamePart());
+    EXPECT_TRUE(tokens[0].isNamePart());
+    EXPECT_FALSE(tokens[3].isNamePart());
+    EXPECT_TRUE(tokens[3].isOperator("+="));
+    EXPECT_FALSE(tokens[3].isOperator("+"));
+    EXPECT_TRUE(tokens[3].isAssignment());
+    EXPECT_TRUE(tokens[4].isAssignment());
+    EXPECT_FALSE(tokens[5].isAssignment());
+    EXPECT_EQ(input.mid(tokens[6].offset, tokens[6].end() - tokens[6].offset), QStringLiteral("'it''s'"));
+    EXPECT_EQ(tokens[6].end(), input.size());
+}
+
 struct LexFault
 {
     const char *input;
