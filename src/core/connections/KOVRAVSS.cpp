@@ -253,7 +253,7 @@ KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDelete
     KOVRAVSSItems list;
     list.SetActiveVSSConnection(weak_from_this().lock());
     const QString ending = Filter.mid(1);
-    const QList<VssItem> all = GetProjectItem().Items(bDeleted);
+    const QList<VssItem> all = GetProjectItem().Items(bDeleted, ending);
 
     QList<const VssItem *> qualifying;
     QSet<QString> liveNames;

@@ -42,7 +42,8 @@ public:
     int VersionNumber() const { return m_pinned ? m_pinned : m_row.latestVersion; }
 
     // The children of a project, ordered by name without regard to case (then by age).
-    QList<VssItem> Items(bool includeDeleted) const;
+    // The project's children; with nameEnding, only those whose name ends with it (case counts).
+    QList<VssItem> Items(bool includeDeleted, const QString &nameEnding = QString()) const;
 
     // Writes the text to localPath and marks that file read-only.
     void Get(const QString &localPath, int flags = 0) const;

@@ -105,14 +105,16 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
     return q.next();
 }
 
-QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted)
+QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted, const QString &nameEnding)
 {
     QList<Row> rows;
     QHash<qint64, qsizetype> index;
     {
+        // The ending is compared with case, on the store's side, so a listing of one kind reads
+        // only that kind's rows.
         auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND (?2 OR i.deleted = 0) "
-                            "ORDER BY i.name_key, i.id");
-        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0);
+                            "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id");
+        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding);
         while (q.next()) {
             rows.append(readRow(q));
             index.insert(rows.last().id, rows.size() - 1);

@@ -45,7 +45,7 @@ public:
     Row load(qint64 id);
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
-    QList<Row> children(qint64 projectId, bool includeDeleted);
+    QList<Row> children(qint64 projectId, bool includeDeleted, const QString &nameEnding = QString());
     // "$/A/B" of an item, from its current name and its parents.
     QString specOf(qint64 id);
     // The text of the newest content version at or below version (0: latest).

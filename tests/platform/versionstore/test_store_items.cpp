@@ -161,6 +161,14 @@ TEST_F(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
         states << i.IsCheckedOut();
     EXPECT_EQ(states, QList<int>({2, 1, 0, 0}));
     EXPECT_EQ(root.Items(false).last().Type(), 0);
+
+    // A listing by name ending reads that kind only, letter case counting, with the same states.
+    addFile(a, QStringLiteral("$/"), QStringLiteral("d.SP"), "d");
+    addFile(a, QStringLiteral("$/"), QStringLiteral("e.vw"), "e");
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".sp"))), QStringList({"A.sp", "b.sp", "c.sp"}));
+    EXPECT_EQ(namesOf(root.Items(true, QStringLiteral(".sp"))), QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".vw"))), QStringList({"e.vw"}));
+    EXPECT_EQ(root.Items(false, QStringLiteral(".sp")).first().IsCheckedOut(), 2);
 }
 
 TEST_F(StoreItems, DeleteRecoverAndRenameKeepHistory)
