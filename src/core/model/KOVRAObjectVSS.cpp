@@ -175,9 +175,19 @@ QString KOVRAObjectVSS::tempFileName()
         QString folder = vss().GeneralWorkingFolder();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        m_tempFile = folder + m_objectType + QLatin1Char('_') +
-                     Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') +
-                     QString::number(RandomSource::current().between(1, 2001)) + m_vssExt;
+        const QString stem = folder + m_objectType + QLatin1Char('_') +
+                             Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_');
+        // Another new object opened in the same second may hold a file of the drawn name: taking
+        // it would empty (and later delete) that object's unsaved text. The number is drawn again;
+        // should every draw hit a held file, a counter makes the name free.
+        QString candidate;
+        for (int attempt = 0; candidate.isEmpty() || FileExists(candidate); ++attempt) {
+            candidate = stem + QString::number(RandomSource::current().between(1, 2001));
+            if (attempt >= 32)
+                candidate += QLatin1Char('_') + QString::number(attempt);
+            candidate += m_vssExt;
+        }
+        m_tempFile = candidate;
         m_tempFileCreated = true;
     }
     return m_tempFile;

@@ -287,3 +287,26 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"StoredProcedures", "P1", "CREATE PROC dbo.P1 AS SELECT 1 AS one",
                                "CREATE PROC dbo.P1 @a int AS SELECT @a AS a"}),
     [](const auto &info) { return std::string(info.param.collection); });
+
+TEST_F(CheckIn, NewObjectsOpenedInTheSameSecondWithTheSameNumberKeepTheirOwnFiles)
+{
+    Clock::install(std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 9))));
+    RandomSource::install(std::make_unique<SequenceRandom>(std::vector<int>{7, 7, 8}));
+    auto first = m_db->StoredProcedures()->newItem();
+    const QString firstFile = first->FileName();
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.First AS SELECT 1 AS one");
+    OverwriteTextFile(firstFile, text);
+
+    {
+        KOVRAStoredProcedure second;
+        second.SetActiveDBConnection(m_sql);
+        second.SetActiveVSSConnection(m_vss);
+        second.SetIsNew(true);
+        EXPECT_NE(second.FileName(), firstFile);
+        EXPECT_TRUE(second.FileName().endsWith(QStringLiteral("StoredProcedure_20260314090509_8.sp")));
+        EXPECT_EQ(ReadTextFile(firstFile, false), text) << "the first object's unsaved text is not emptied";
+    }
+    EXPECT_EQ(ReadTextFile(firstFile, false), text) << "nor deleted when the other object ends";
+    Clock::install(nullptr);
+    RandomSource::install(nullptr);
+}
