@@ -309,5 +309,9 @@ bool KOVRAObjectVSS::UnDelete(bool bSilent)
         return false;
     }
     m_dbid = newId;
+    // Deleting left the description item alone; it follows the script item to the new id, where
+    // the object looks for it from now on.
+    m_description.SetVSSItemName(item);
+    m_description.Rename(ScriptItemName());
     return true;
 }

@@ -65,9 +65,15 @@ bool KOVRAObjectVSS::SyncAdd(qint32 addLocation)
             fail(QStringLiteral("The object was created, but it could not be located in the database as ") +
                  qualifiedName(m_owner, m_name) + QStringLiteral("."));
         // The object takes the new id only together with its script item; while the store refuses
-        // the rename, the next refresh finds the object by name and renames the item then.
-        if (vss().RenameItem(ScriptItemName(), id + m_vssExt, false, false, false))
+        // the rename, the next refresh finds the object by name and renames the item then. The
+        // description item follows the script item: left under the old id it would no longer be
+        // found, and the user's description would be lost to them.
+        const QString oldItem = ScriptItemName();
+        if (vss().RenameItem(oldItem, id + m_vssExt, false, false, false)) {
             m_dbid = id;
+            m_description.SetVSSItemName(oldItem);
+            m_description.Rename(ScriptItemName());
+        }
         return true;
     } catch (const KovraError &e) {
         tell(syncFailure(QStringLiteral("Could not add the item "), m_owner, m_name, QStringLiteral(" to "),

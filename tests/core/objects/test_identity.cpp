@@ -228,6 +228,25 @@ TEST_F(Identity, UndeleteRecreatesTheObjectUnderANewId)
     EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
+TEST_F(Identity, UndeleteBringsTheDescriptionToTheNewId)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString oldId = p->DBID();
+    p->SetDescription(QStringLiteral("Lists one"));
+    ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId));
+    ASSERT_TRUE(m_db->StoredProcedures()->GetDeletedItems());
+    const auto deleted = m_db->StoredProcedures()->Item(oldId, true);
+
+    ASSERT_TRUE(m_db->UnDeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId));
+    const QString id = idOf(QStringLiteral("P1"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(deleted->DBID(), id);
+    EXPECT_TRUE(storeHas(id + QStringLiteral(".sp.desc")));
+    EXPECT_FALSE(storeHas(oldId + QStringLiteral(".sp.desc")));
+    EXPECT_EQ(procedure(QStringLiteral("P1"))->Description(), QStringLiteral("Lists one"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
 TEST_F(Identity, UndeleteOfATakenNameReportsTheServer)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));

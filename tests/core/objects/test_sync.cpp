@@ -43,6 +43,19 @@ TEST_F(Sync, AddToTheServerCreatesTheObjectAndRenamesTheItemToItsId)
     EXPECT_EQ(serverText(QStringLiteral("Gone")), text);
 }
 
+TEST_F(Sync, AddToTheServerBringsTheDescriptionToTheNewId)
+{
+    auto p = storeOnly(QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1 AS one"), QStringLiteral("Gone"));
+    addItem(QStringLiteral("501.sp.desc"), QStringLiteral("Lists one"));
+    ASSERT_TRUE(p->SyncAdd(2));
+    const QString id = idOf(QStringLiteral("Gone"));
+    ASSERT_EQ(p->DBID(), id);
+    EXPECT_TRUE(storeHas(id + QStringLiteral(".sp.desc")));
+    EXPECT_FALSE(storeHas(QStringLiteral("501.sp.desc")));
+    EXPECT_EQ(p->Description(), QStringLiteral("Lists one"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
 TEST_F(Sync, AddToTheServerOfATakenNameChangesNothing)
 {
     auto p = storeOnly(QStringLiteral("CREATE PROCEDURE dbo.Dup AS SELECT 1 AS one"), QStringLiteral("Dup"));
