@@ -123,7 +123,10 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
         tell(StripODBCErrorPrefix(e.description()), Msg::Critical, QStringLiteral("Could not Rename Item"));
         return false;
     }
-    const QString newId = sql().GetObjectID(NewName, m_owner);
+    // The names are the object's names as they are, while GetObjectID reads a name in brackets
+    // as a quoted one: quoted here, a new name the user typed with brackets ("[P2]") finds the
+    // object just created under that very name instead of leaving it behind unfound.
+    const QString newId = sql().GetObjectID(QuoteName(NewName), QuoteName(m_owner));
     if (!IsValidDBID(newId)) {
         tell(QStringLiteral("Cannot rename a Item! After creating the New object, it could not be located in the "
                             "database!"),

@@ -92,6 +92,22 @@ TEST_F(Identity, RenameRefusalsInTheirOrder)
     }
 }
 
+TEST_F(Identity, RenameToANameInBracketsFindsTheObjectItCreated)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString oldId = p->DBID();
+
+    ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId,
+                                 QStringLiteral("[P2]")));
+    EXPECT_EQ(objectsNamed(QStringLiteral("%P2%")), QStringList{"[P2]"});
+    EXPECT_EQ(idOf(QStringLiteral("P1")), QString()) << "the old object is dropped";
+    EXPECT_EQ(p->Name(), QStringLiteral("[P2]"));
+    EXPECT_NE(p->DBID(), oldId);
+    EXPECT_TRUE(storeHas(p->DBID() + QStringLiteral(".sp")));
+    EXPECT_FALSE(storeHas(oldId + QStringLiteral(".sp")));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item Successfully Renamed"));
+}
+
 TEST_F(Identity, RenameTheStoreRefusesLeavesBothObjectsAndSaysSo)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
