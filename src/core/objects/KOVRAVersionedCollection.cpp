@@ -159,7 +159,13 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
             }
         }
         if (IsValidDBID(base)) {
-            if (ItemPtr found = m_items.Find(base)) {
+            // An object held from an earlier reload stays in the list whether or not the server
+            // pass listed it: only one the server pass marked is in SQL Server under this id. One
+            // it did not mark is looked for by name like an object seen for the first time, so
+            // that an object dropped and created again while the list was held is followed to
+            // its new id instead of being shown twice, once on each side.
+            ItemPtr found = m_items.Find(base);
+            if (found && found->InSQL()) {
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
@@ -194,14 +200,16 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                         target->SetCheckedOutBy(checkedOutBy);
                     }
                 } else {
-                    ItemPtr item = wired(createItem());
+                    // A held object keeps its place and its item object.
+                    ItemPtr item = found ? found : wired(createItem());
                     item->SetDBID(base);
                     item->SetName(parts.value(1));
                     item->SetOwner(parts.value(0));
                     item->SetInSQL(false);
                     item->SetInVSS(true);
                     item->SetCheckedOutBy(checkedOutBy);
-                    m_items.Add(base, item);
+                    if (!found)
+                        m_items.Add(base, item);
                 }
             }
         }

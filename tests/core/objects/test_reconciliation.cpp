@@ -167,6 +167,40 @@ TEST_F(Reconciliation, RecreatedObjectIsFollowedToItsNewIdWithItsDescription)
     EXPECT_FALSE(m_db->StoredProcedures()->ObjectIsOfThisType(oldId));
 }
 
+TEST_F(Reconciliation, ObjectRecreatedWhileTheListIsHeldIsFollowedToItsNewId)
+{
+    exec(procText(QStringLiteral("P1")));
+    exec(procText(QStringLiteral("P2")));
+    const QString oldId = idOf(QStringLiteral("P1"));
+    const QString p2Id = idOf(QStringLiteral("P2"));
+    addItem(oldId + QStringLiteral(".sp"), procText(QStringLiteral("P1")));
+    addItem(oldId + QStringLiteral(".sp.desc"), QStringLiteral("Lists the orders"));
+    addItem(p2Id + QStringLiteral(".sp"), procText(QStringLiteral("P2")));
+    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    const auto p2 = m_db->StoredProcedures()->Item(p2Id);
+    // While the list is held, P1 is dropped and created again, and P2 is dropped for good.
+    exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
+    exec(QStringLiteral("DROP PROCEDURE dbo.P2"));
+    exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
+    exec(procText(QStringLiteral("P1")));
+    const QString newId = idOf(QStringLiteral("P1"));
+    ASSERT_NE(newId, oldId);
+
+    const KOVRADBTItems nodes = m_db->GetItemInfo(QStringLiteral("StoredProcedures"));
+    EXPECT_EQ(keys(nodes), (QStringList{QStringLiteral("I") + p2Id, QStringLiteral("I") + newId}));
+    EXPECT_TRUE(storeHas(newId + QStringLiteral(".sp")));
+    EXPECT_FALSE(storeHas(oldId + QStringLiteral(".sp")));
+    const auto p1 = m_db->StoredProcedures()->Item(newId);
+    EXPECT_TRUE(p1->InSQL());
+    EXPECT_TRUE(p1->InVSS());
+    EXPECT_EQ(p1->Description(), QStringLiteral("Lists the orders"));
+    EXPECT_FALSE(m_db->StoredProcedures()->ObjectIsOfThisType(oldId));
+    EXPECT_EQ(m_db->StoredProcedures()->Item(p2Id), p2) << "the store-only object keeps its item object";
+    EXPECT_FALSE(p2->InSQL());
+    EXPECT_TRUE(p2->InVSS());
+    EXPECT_EQ(p2->Name(), QStringLiteral("P2"));
+}
+
 TEST_F(Reconciliation, RefusedRenameDoesNotMarkTheObjectPresentInTheStore)
 {
     exec(procText(QStringLiteral("P1")));
