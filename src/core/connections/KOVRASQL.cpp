@@ -421,24 +421,29 @@ bool KOVRASQL::IsValidObjectName(const QString &ObjectName)
 
 QStringList KOVRASQL::ExtractOwnerAndItemName(const QString &ObjectName)
 {
+    // The first "." outside brackets splits; inside brackets "]]" is an escaped "]". Each part
+    // loses its brackets as a whole, so a name holding "]" or "." keeps them.
     qsizetype split = -1;
     bool inBracket = false;
     for (qsizetype i = 0; i < ObjectName.size(); ++i) {
         const QChar c = ObjectName.at(i);
-        if (c == QLatin1Char('['))
+        if (inBracket) {
+            if (c == QLatin1Char(']')) {
+                if (i + 1 < ObjectName.size() && ObjectName.at(i + 1) == QLatin1Char(']'))
+                    ++i;
+                else
+                    inBracket = false;
+            }
+        } else if (c == QLatin1Char('[')) {
             inBracket = true;
-        else if (c == QLatin1Char(']'))
-            inBracket = false;
-        else if (c == QLatin1Char('.') && !inBracket) {
+        } else if (c == QLatin1Char('.')) {
             split = i;
             break;
         }
     }
-    QString owner = split < 0 ? QString() : ObjectName.left(split);
-    QString name = split < 0 ? ObjectName : ObjectName.mid(split + 1);
-    owner.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return {owner, name};
+    const QString owner = split < 0 ? QString() : ObjectName.left(split);
+    const QString name = split < 0 ? ObjectName : ObjectName.mid(split + 1);
+    return {UnquoteName(owner), UnquoteName(name)};
 }
 
 QString KOVRASQL::ExtractTableNameFromTrigger(const QString &text, const PhraseTable &triggerPhrases)

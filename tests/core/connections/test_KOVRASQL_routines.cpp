@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnerAndItem,
                          ::testing::Values(SplitCase{"[dbo].[Order.Details]", "dbo", "Order.Details"},
                                            SplitCase{"dbo.Orders", "dbo", "Orders"}, SplitCase{"Orders", "", "Orders"},
                                            SplitCase{"db.dbo.Orders", "db", "dbo.Orders"},
-                                           SplitCase{"[a.b]", "", "a.b"}, SplitCase{"", "", ""}));
+                                           SplitCase{"[a.b]", "", "a.b"}, SplitCase{"", "", ""},
+                                           // "]]" inside brackets is an escaped "]", not the end
+                                           SplitCase{"[a]].b].[c]", "a].b", "c"},
+                                           SplitCase{"dbo.[x]]y]", "dbo", "x]y"},
+                                           SplitCase{"dbo.[p[1]]]", "dbo", "p[1]"}));
 
 TEST(KOVRASQLNames, ValidObjectName)
 {
