@@ -207,7 +207,17 @@ void frmProjectBrowser::cmdOpenClick()
         accept();
         return;
     }
-    if (OpenSelectedProject(prj))
+    bool opened = false;
+    try {
+        opened = OpenSelectedProject(prj);
+    } catch (...) {
+        // Opening renumbers the stored list before the main window loads the project. After a
+        // failure there the numbers this window holds are stale, and a change saved under a stale
+        // number would overwrite another project: the list is read again before the error shows.
+        RefreshProjectList();
+        throw;
+    }
+    if (opened)
         accept();
 }
 
