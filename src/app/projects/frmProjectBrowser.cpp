@@ -138,7 +138,12 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
     if (!found)
         UserInterface::current().MsgBox(QStringLiteral("Project could not be found in the project list!"),
                                         Msg::OKOnly + Msg::Critical, QStringLiteral("Unable to open project"));
-    if (found && OpenSelectedProject(found))
+    // An error while opening is reported here rather than passed on: the caller's window has
+    // closed, and the browser below must still be shown.
+    bool opened = false;
+    if (found)
+        Guard([&] { opened = OpenSelectedProject(found); });
+    if (opened)
         return true;
     // No window is left at this point: fall back to the browser, as at start-up.
     ProjectBrowser(m_database.FindAllProjects(true, true), false);

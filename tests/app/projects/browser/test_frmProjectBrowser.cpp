@@ -209,3 +209,18 @@ TEST_F(ProjectBrowser, AnOpenThatFailsAfterRenumberingLeavesNoStaleNumberToSaveU
     EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^C/"))).size(), 1)
         << stored.join(QLatin1Char(' ')).toStdString();
 }
+
+TEST_F(ProjectBrowser, AnOpenByNameThatFailsReportsTheErrorAndShowsTheBrowser)
+{
+    // The main window has closed for the switch: without the browser no window would be left.
+    FailingMainWindow failing;
+    m_env.database().SetMainWindowFactory([&failing] { return &failing; });
+    m_env.storeProject(QStringLiteral("A"));
+    m_env.storeProject(QStringLiteral("B"));
+    bool opened = true;
+    EXPECT_NO_THROW(opened = m_browser->OpenRecentProject(-1, QStringLiteral("B")));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("The tree cannot be loaded.")));
+    EXPECT_TRUE(m_browser->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"B", "A"})) << "the list shown is the one stored after the attempt";
+}
