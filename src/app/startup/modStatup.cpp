@@ -55,14 +55,15 @@ void QuitWhenNoWindowIsLeft()
     // How often a check that fell into a nested event loop looks again whether that loop has ended.
     constexpr int kNestedRetryMs = 50;
     QTimer::singleShot(0, qApp, [] {
+        // A visible window closes later, and its closing checks again.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                return;
         // QApplication::exec() runs loop level 1; anything deeper is a wait inside a step.
         if (QThread::currentThread()->loopLevel() > 1) {
             QTimer::singleShot(kNestedRetryMs, qApp, [] { QuitWhenNoWindowIsLeft(); });
             return;
         }
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                return;
         QApplication::quit();
     });
 }
