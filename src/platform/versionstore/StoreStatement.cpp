@@ -27,8 +27,8 @@ StoreStatement &StoreStatement::bind(int pos, qint64 value)
 StoreStatement &StoreStatement::bind(int pos, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
-    checkBind(sqlite3_bind_text64(m_stmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8));
+    checkBind(
+        sqlite3_bind_text64(m_stmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
