@@ -307,3 +307,31 @@ TEST_F(StoreItems, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckOut)
     EXPECT_EQ(seen.IsCheckedOut(), 2);
     EXPECT_EQ(readFile(path).size(), 2 * kSmallValueLimit) << "the edits stay in the working file";
 }
+
+TEST_F(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
+{
+    // Deleting a project is refused while another user has work below it; a view read before
+    // the delete must not start such work afterwards, where no path reaches it any more.
+    VssDatabase a = anna();
+    a.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("P"), QString());
+    a.VSSItem(QStringLiteral("$/P")).NewSubproject(QStringLiteral("Q"), QString());
+    addFile(a, QStringLiteral("$/P/Q"), QStringLiteral("f.sp"), "one");
+    VssDatabase b = ben();
+    VssItem staleFile = b.VSSItem(QStringLiteral("$/P/Q/f.sp"));
+    VssItem staleProject = b.VSSItem(QStringLiteral("$/P/Q"));
+    a.VSSItem(QStringLiteral("$/P")).SetDeleted(true);
+
+    const QString path = workFile(QStringLiteral("f.sp"));
+    EXPECT_EQ(errorOf([&] { staleFile.Checkout(QString(), path); }), VssError::kDeletedItem);
+    EXPECT_EQ(staleFile.IsCheckedOut(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QString other = workFile(QStringLiteral("g.sp"));
+    writeFile(other, "new");
+    EXPECT_EQ(errorOf([&] { staleProject.Add(other, QString()); }), VssError::kDeletedItem);
+    EXPECT_EQ(staleProject.Items(true).size(), 1);
+
+    // Recovered, the project takes work again.
+    a.VSSItem(QStringLiteral("$/P"), true).SetDeleted(false);
+    staleFile.Checkout(QString(), path);
+    EXPECT_EQ(staleFile.IsCheckedOut(), 2);
+}
