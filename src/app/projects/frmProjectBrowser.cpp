@@ -138,7 +138,12 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
     if (!found)
         UserInterface::current().MsgBox(QStringLiteral("Project could not be found in the project list!"),
                                         Msg::OKOnly + Msg::Critical, QStringLiteral("Unable to open project"));
-    if (found && OpenSelectedProject(found))
+    // An error while opening is reported here rather than passed on: the caller's window has
+    // closed, and the browser below must still be shown.
+    bool opened = false;
+    if (found)
+        Guard([&] { opened = OpenSelectedProject(found); });
+    if (opened)
         return true;
     // No window is left at this point: fall back to the browser, as at start-up.
     ProjectBrowser(m_database.FindAllProjects(true, true), false);
@@ -207,7 +212,17 @@ void frmProjectBrowser::cmdOpenClick()
         accept();
         return;
     }
-    if (OpenSelectedProject(prj))
+    bool opened = false;
+    try {
+        opened = OpenSelectedProject(prj);
+    } catch (...) {
+        // Opening renumbers the stored list before the main window loads the project. After a
+        // failure there the numbers this window holds are stale, and a change saved under a stale
+        // number would overwrite another project: the list is read again before the error shows.
+        RefreshProjectList();
+        throw;
+    }
+    if (opened)
         accept();
 }
 

@@ -35,7 +35,8 @@ public:
     // choice equals currentProject in every connection value.
     std::shared_ptr<KOVRAProject> OpenProjectBrowser(const std::shared_ptr<KOVRAProject> &currentProject);
     // Finds a project by exact name or by number, connects and opens it without showing the window.
-    // When it cannot, the browser is shown modeless and the result is false.
+    // When it cannot (an error while opening is reported to the user), the browser is shown
+    // modeless and the result is false.
     bool OpenRecentProject(qint32 SequenceID = -1, const QString &ProjectName = QString());
 
     QTreeWidget *projectList() const { return m_lvwProjects; }

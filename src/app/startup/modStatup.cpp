@@ -15,6 +15,7 @@
 #include "kovra_build_config.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -45,19 +46,27 @@ frmProjectBrowser &browserOf(Globals &g)
     return *g.browser;
 }
 
+} // namespace
+
 // The process ends when its last window has closed. Closing the main window to switch projects
 // opens the next one in the same handler, so the check waits for the event loop.
-void quitWhenNoWindowIsLeft()
+void QuitWhenNoWindowIsLeft()
 {
+    // How often a check that fell into a nested event loop looks again whether that loop has ended.
+    constexpr int kNestedRetryMs = 50;
     QTimer::singleShot(0, qApp, [] {
+        // A visible window closes later, and its closing checks again.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 return;
+        // QApplication::exec() runs loop level 1; anything deeper is a wait inside a step.
+        if (QThread::currentThread()->loopLevel() > 1) {
+            QTimer::singleShot(kNestedRetryMs, qApp, [] { QuitWhenNoWindowIsLeft(); });
+            return;
+        }
         QApplication::quit();
     });
 }
-
-} // namespace
 
 int Main(int argc, char *argv[])
 {
@@ -67,7 +76,7 @@ int Main(int argc, char *argv[])
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, quitWhenNoWindowIsLeft);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, QuitWhenNoWindowIsLeft);
 
     // The help service comes first and goes last.
     HelpIntegration gHelp;

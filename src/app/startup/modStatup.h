@@ -3,3 +3,10 @@
 // The process entry: creates the help service, installs the user interface, shows the start-up
 // window and runs the event loop until the last window has closed. Returns the exit code.
 int Main(int argc, char *argv[]);
+
+// Connected to QGuiApplication::lastWindowClosed: ends the event loop of QApplication::exec() once
+// no top-level window is visible. The check is made from the main event loop only. A step in
+// progress may run a nested event loop while no window shows (a secret-store wait between closing
+// the main window and opening the next project); a check that fell into it is made again once
+// that loop has ended, when the step has shown its next window or has shown none.
+void QuitWhenNoWindowIsLeft();

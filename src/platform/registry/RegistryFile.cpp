@@ -104,7 +104,12 @@ std::shared_ptr<RegistryFile> RegistryFile::userFile()
 void RegistryFile::setProblemHandler(std::function<void(const QString &)> handler)
 {
     m_handler = std::move(handler);
-    if (!m_handler)
+    deliverPending();
+}
+
+void RegistryFile::deliverPending()
+{
+    if (!m_handler || m_locked)
         return;
     const QStringList pending = std::exchange(m_pending, {});
     for (const QString &message : pending)
@@ -117,10 +122,8 @@ void RegistryFile::report(const QString &message)
     if (message == m_lastReport)
         return;
     m_lastReport = message;
-    if (m_handler)
-        m_handler(message);
-    else
-        m_pending.append(message);
+    m_pending.append(message);
+    deliverPending();
 }
 
 bool RegistryFile::load(RegistryNode &root)
@@ -184,6 +187,24 @@ RegistryNode RegistryFile::read()
 }
 
 bool RegistryFile::update(const std::function<bool(RegistryNode &)> &change)
+{
+    // A problem found under the lock reaches the handler once the lock is released: the handler
+    // shows a message in an event loop, and a change made meanwhile (a window saving its size)
+    // would otherwise wait for this lock and fail.
+    m_locked = true;
+    bool written = false;
+    try {
+        written = updateLocked(change);
+    } catch (...) {
+        m_locked = false;
+        throw;
+    }
+    m_locked = false;
+    deliverPending();
+    return written;
+}
+
+bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &change)
 {
     m_lastError.clear();
     const QFileInfo info(m_path);

@@ -42,16 +42,21 @@ public:
     const QString &lastError() const { return m_lastError; }
 
     // Receives each problem report once. Reports made before a handler was set are delivered
-    // when it is set.
+    // when it is set; a report made during update() after its lock has been released.
     void setProblemHandler(std::function<void(const QString &message)> handler);
 
 private:
     bool load(RegistryNode &root);
+    // update() without the delivery of its problem reports; the lock is held inside.
+    bool updateLocked(const std::function<bool(RegistryNode &root)> &change);
     void report(const QString &message);
+    // Hands the waiting reports to the handler, unless a change holds the lock.
+    void deliverPending();
 
     QString m_path;
     QString m_lastError;
     QString m_lastReport;
     QStringList m_pending;
+    bool m_locked = false;
     std::function<void(const QString &)> m_handler;
 };

@@ -10,28 +10,37 @@ StoreStatement::~StoreStatement()
     sqlite3_clear_bindings(m_stmt);
 }
 
+// A value SQLite refuses (too large, no memory) would otherwise stay NULL and the step would run
+// with it, storing nothing in its place: every refusal is thrown.
+void StoreStatement::checkBind(int rc)
+{
+    if (rc != SQLITE_OK)
+        m_db.fail(QStringLiteral("The version store could not take the value"));
+}
+
 StoreStatement &StoreStatement::bind(int pos, qint64 value)
 {
-    sqlite3_bind_int64(m_stmt, pos, value);
+    checkBind(sqlite3_bind_int64(m_stmt, pos, value));
     return *this;
 }
 
 StoreStatement &StoreStatement::bind(int pos, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_stmt, pos, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    checkBind(
+        sqlite3_bind_text64(m_stmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
 StoreStatement &StoreStatement::bindBlob(int pos, const QByteArray &value)
 {
-    sqlite3_bind_blob(m_stmt, pos, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    checkBind(sqlite3_bind_blob64(m_stmt, pos, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
 StoreStatement &StoreStatement::bindNull(int pos)
 {
-    sqlite3_bind_null(m_stmt, pos);
+    checkBind(sqlite3_bind_null(m_stmt, pos));
     return *this;
 }
 

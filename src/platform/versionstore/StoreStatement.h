@@ -6,8 +6,9 @@
 struct sqlite3_stmt;
 class StoreConnection;
 
-// One run of a cached prepared statement. Binding is by 1-based position; the statement is reset
-// and its bindings cleared when this object goes away, so the cache can hand it out again.
+// One run of a cached prepared statement. Binding is by 1-based position and throws when SQLite
+// refuses the value; the statement is reset and its bindings cleared when this object goes away,
+// so the cache can hand it out again.
 class StoreStatement
 {
 public:
@@ -32,6 +33,8 @@ public:
     bool isNull(int col) const;
 
 private:
+    void checkBind(int rc);
+
     StoreConnection &m_db;
     sqlite3_stmt *m_stmt;
 };

@@ -49,6 +49,15 @@ VssItem VssItem::child(qint64 id) const
     return VssItem(m_session, m_session->load(id));
 }
 
+// Inside the caller's transaction: new work (a check-out, a new item) below a project that was
+// deleted meanwhile would be out of every path's reach, the stranding that a delete refuses
+// while other users' work is below.
+void VssItem::requireReachable() const
+{
+    if (m_session->underDeletedProject(m_row.id))
+        VssError::raise(VssError::kDeletedItem, QStringLiteral("'%1' is in a deleted project").arg(m_row.name));
+}
+
 // Checks what every changing step needs, on the state read inside the caller's transaction.
 void VssItem::requireChangeable(int type) const
 {
@@ -156,6 +165,7 @@ void VssItem::Checkout(const QString &comment, const QString &localPath, int)
     StoreTransaction tx(db);
     refresh();
     requireChangeable(1);
+    requireReachable();
     if (m_row.checkoutState == 2)
         VssError::raise(VssError::kCheckedOut, QStringLiteral("You have '%1' checked out already").arg(m_row.name));
     if (m_row.checkoutState == 1 && !m_session->multipleCheckouts())
@@ -238,6 +248,7 @@ qint64 VssItem::insertChild(const QString &name, int type, const QString &commen
     StoreTransaction tx(db);
     refresh();
     requireChangeable(0);
+    requireReachable();
     if (m_session->nameTaken(m_row.id, name, 0))
         VssError::raise(VssError::kAlreadyExists,
                         QStringLiteral("An item named '%1' exists already in the project").arg(name));

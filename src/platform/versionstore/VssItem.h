@@ -49,7 +49,7 @@ public:
     void Get(const QString &localPath, int flags = 0) const;
     // Takes a check-out for the connected user and writes the latest text to localPath, writable.
     // Refused when the user holds it already, or another user does and the store allows one
-    // holder per file.
+    // holder per file, or a project above it is deleted.
     void Checkout(const QString &comment, const QString &localPath, int flags = 0);
     // Stores localPath's text as a new version and releases the connected user's check-out;
     // refused unless the connected user holds it. The file is marked read-only afterwards.
@@ -63,6 +63,7 @@ public:
     const QStringList &CheckoutUserNames() const { return m_row.holders; }
 
     // Adds the file at localPath to this project under the file's own name; answers the new item.
+    // Refused, as NewSubproject is, when this project or one above it is deleted.
     VssItem Add(const QString &localPath, const QString &comment, int flags = 0);
     VssItem NewSubproject(const QString &name, const QString &comment);
     // Newest first.
@@ -77,6 +78,8 @@ private:
     // check-out; throws unless that user holds it.
     void releaseOwnCheckout();
     void requireChangeable(int type) const;
+    // Throws kDeletedItem when a project above the item is deleted.
+    void requireReachable() const;
     VssItem child(qint64 id) const;
     // Adds a live child (type 0 project, 1 file with text) in one transaction; answers its id.
     qint64 insertChild(const QString &name, int type, const QString &comment, const QByteArray *text);

@@ -132,6 +132,16 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
     return rows;
 }
 
+bool VssSession::underDeletedProject(qint64 id)
+{
+    auto q = m_db.query("WITH RECURSIVE up(id, parent_id, deleted) AS ("
+                        " SELECT id, parent_id, 0 FROM items WHERE id = ?1"
+                        " UNION ALL SELECT i.id, i.parent_id, i.deleted FROM items i JOIN up ON i.id = up.parent_id)"
+                        " SELECT 1 FROM up WHERE deleted <> 0 LIMIT 1");
+    q.bind(1, id);
+    return q.next();
+}
+
 QString VssSession::specOf(qint64 id)
 {
     QStringList names;

@@ -46,6 +46,8 @@ public:
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
     QList<Row> children(qint64 projectId, bool includeDeleted, const QString &nameEnding = QString());
+    // Whether a project above the item is deleted: no path reaches the item then.
+    bool underDeletedProject(qint64 id);
     // "$/A/B" of an item, from its current name and its parents.
     QString specOf(qint64 id);
     // The text of the newest content version at or below version (0: latest).

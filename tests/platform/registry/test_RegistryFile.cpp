@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -173,6 +174,29 @@ TEST_F(RegistryFileTest, AReportMadeBeforeAHandlerIsSetIsDeliveredLater)
     QStringList late;
     file.setProblemHandler([&](const QString &m) { late.append(m); });
     EXPECT_EQ(late.size(), 1);
+}
+
+TEST_F(RegistryFileTest, AProblemFoundDuringAChangeIsReportedAfterTheLockIsReleased)
+{
+    // The handler shows a message and runs an event loop; a change made meanwhile (a window
+    // saving its size) must not wait for the lock of the change that found the problem.
+    writeRaw("garbage");
+    Registry registry(m_file);
+    bool lockFree = false;
+    QString written;
+    m_file->setProblemHandler([&](const QString &) {
+        QLockFile probe(m_path + QStringLiteral(".lock"));
+        lockFree = probe.tryLock(0);
+        if (lockFree)
+            probe.unlock();
+        if (registry.WriteValue(Registry::HKEY_CURRENT_USER, kKey, QStringLiteral("Meanwhile"), QStringLiteral("1")))
+            written = QStringLiteral("1");
+    });
+    ASSERT_TRUE(registry.WriteValue(Registry::HKEY_CURRENT_USER, kKey, QStringLiteral("A"), QStringLiteral("1")));
+    EXPECT_TRUE(lockFree) << "the problem was reported while the lock was held";
+    EXPECT_EQ(written, QStringLiteral("1"));
+    EXPECT_EQ(registry.GetValue(Registry::HKEY_CURRENT_USER, kKey, QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(registry.GetValue(Registry::HKEY_CURRENT_USER, kKey, QStringLiteral("Meanwhile")), QStringLiteral("1"));
 }
 
 TEST_F(RegistryFileTest, AFileKeptAsideTwiceTheSameSecondGetsADistinctName)

@@ -6,6 +6,8 @@
 #include "platform/versionstore/VssVersion.h"
 #include "support/QtPrinters.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 QStringList namesOf(const QList<VssItem> &items)
@@ -273,4 +275,63 @@ TEST_F(StoreItems, VersionsNewestFirstWithTheItemAsItWas)
     VssItem old = versions[2].VSSItem();
     EXPECT_EQ(errorOf([&] { old.Checkout(QString(), workFile(QStringLiteral("o"))); }), VssError::kWrongType);
     EXPECT_EQ(errorOf([&] { old.SetName(QStringLiteral("z.udf")); }), VssError::kWrongType);
+}
+
+namespace {
+// Gives every data-file connection opened from here on a small limit on the size of one value,
+// so that a text that is too large for the data file can be tried without gigabytes of memory.
+constexpr int kSmallValueLimit = 4096;
+int limitValueSize(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kSmallValueLimit);
+    return SQLITE_OK;
+}
+} // namespace
+
+TEST_F(StoreItems, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckOut)
+{
+    VssDatabase setup = anna();
+    addFile(setup, QStringLiteral("$/"), QStringLiteral("big.sp"), "v1");
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(limitValueSize));
+    VssDatabase a = anna();
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(limitValueSize));
+    VssItem item = a.VSSItem(QStringLiteral("$/big.sp"));
+    const QString path = workFile(QStringLiteral("big.sp"));
+    item.Checkout(QString(), path);
+    writeFile(path, QByteArray(2 * kSmallValueLimit, 'x'));
+
+    EXPECT_EQ(errorOf([&] { item.Checkin(QStringLiteral("too large"), path); }), VssError::kStoreFailure)
+        << "a text the data file did not take must not pass for a new version";
+    VssItem seen = anna().VSSItem(QStringLiteral("$/big.sp"));
+    EXPECT_EQ(seen.VersionNumber(), 1);
+    EXPECT_EQ(seen.IsCheckedOut(), 2);
+    EXPECT_EQ(readFile(path).size(), 2 * kSmallValueLimit) << "the edits stay in the working file";
+}
+
+TEST_F(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
+{
+    // Deleting a project is refused while another user has work below it; a view read before
+    // the delete must not start such work afterwards, where no path reaches it any more.
+    VssDatabase a = anna();
+    a.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("P"), QString());
+    a.VSSItem(QStringLiteral("$/P")).NewSubproject(QStringLiteral("Q"), QString());
+    addFile(a, QStringLiteral("$/P/Q"), QStringLiteral("f.sp"), "one");
+    VssDatabase b = ben();
+    VssItem staleFile = b.VSSItem(QStringLiteral("$/P/Q/f.sp"));
+    VssItem staleProject = b.VSSItem(QStringLiteral("$/P/Q"));
+    a.VSSItem(QStringLiteral("$/P")).SetDeleted(true);
+
+    const QString path = workFile(QStringLiteral("f.sp"));
+    EXPECT_EQ(errorOf([&] { staleFile.Checkout(QString(), path); }), VssError::kDeletedItem);
+    EXPECT_EQ(staleFile.IsCheckedOut(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QString other = workFile(QStringLiteral("g.sp"));
+    writeFile(other, "new");
+    EXPECT_EQ(errorOf([&] { staleProject.Add(other, QString()); }), VssError::kDeletedItem);
+    EXPECT_EQ(staleProject.Items(true).size(), 1);
+
+    // Recovered, the project takes work again.
+    a.VSSItem(QStringLiteral("$/P"), true).SetDeleted(false);
+    staleFile.Checkout(QString(), path);
+    EXPECT_EQ(staleFile.IsCheckedOut(), 2);
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -164,4 +165,62 @@ TEST_F(ProjectBrowser, NewAndChangeSaveWhatTheWizardHandsBack)
     button("cmdEdit")->click();
     EXPECT_EQ(m_browser->projectList()->topLevelItem(0)->text(2), QStringLiteral("Changed"));
     EXPECT_EQ(m_env.database().FindProjectByID(1)->SQL()->Database(), QStringLiteral("Changed"));
+}
+
+namespace {
+// A main window that cannot load its tree: opening a project fails after the list was renumbered.
+class FailingMainWindow : public RecordingMainWindow
+{
+public:
+    void InitDBT(qint32) override
+    {
+        throw KovraError(KovraError::kGeneric, QStringLiteral("test"), QStringLiteral("The tree cannot be loaded."));
+    }
+};
+} // namespace
+
+TEST_F(ProjectBrowser, AnOpenThatFailsAfterRenumberingLeavesNoStaleNumberToSaveUnder)
+{
+    FailingMainWindow failing;
+    m_env.database().SetMainWindowFactory([&failing] { return &failing; });
+    m_browser.reset();
+    m_wizard.editProject = [](KOVRADatabase &, const std::shared_ptr<KOVRAProject> &p) {
+        p->SQL()->SetDatabase(QStringLiteral("Changed"));
+        return p;
+    };
+    m_browser = std::make_unique<frmProjectBrowser>(m_env.database(), m_wizard);
+    for (const char *name : {"A", "B", "C"})
+        m_env.storeProject(QLatin1String(name));
+    m_browser->ProjectBrowser();
+    select(2);
+    button("cmdOpen")->click();
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("The tree cannot be loaded.")));
+    EXPECT_TRUE(m_browser->isVisible());
+
+    // The list shown matches the store again; changing A changes A and no other project.
+    select(listed().indexOf(QStringLiteral("A")));
+    button("cmdEdit")->click();
+    QStringList stored;
+    for (qint32 n = 1; n <= 3; ++n)
+        stored << m_env.database().FindProjectByID(n)->Name() + QLatin1Char('/') +
+                      m_env.database().FindProjectByID(n)->SQL()->Database();
+    EXPECT_EQ(stored.size(), 3);
+    EXPECT_TRUE(stored.contains(QStringLiteral("A/Changed"))) << stored.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^C/"))).size(), 1)
+        << stored.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ProjectBrowser, AnOpenByNameThatFailsReportsTheErrorAndShowsTheBrowser)
+{
+    // The main window has closed for the switch: without the browser no window would be left.
+    FailingMainWindow failing;
+    m_env.database().SetMainWindowFactory([&failing] { return &failing; });
+    m_env.storeProject(QStringLiteral("A"));
+    m_env.storeProject(QStringLiteral("B"));
+    bool opened = true;
+    EXPECT_NO_THROW(opened = m_browser->OpenRecentProject(-1, QStringLiteral("B")));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("The tree cannot be loaded.")));
+    EXPECT_TRUE(m_browser->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"B", "A"})) << "the list shown is the one stored after the attempt";
 }
