@@ -76,7 +76,8 @@ QList<KovraError> readDiagnostics(SQLSMALLINT type, SQLHANDLE handle, qint32 num
         SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, reinterpret_cast<SQLCHAR *>(msg.data()),
                                      SQLSMALLINT(msg.size()), &len);
         if (rc == SQL_SUCCESS_WITH_INFO && len >= msg.size()) {
-            msg.resize(len + 1);
+            // The buffer length is a 16-bit count: a longer message is read up to what fits.
+            msg.resize(qMin<int>(int(len) + 1, 32767));
             rc = SQLGetDiagRec(type, handle, i, state, &native, reinterpret_cast<SQLCHAR *>(msg.data()),
                                SQLSMALLINT(msg.size()), &len);
         }
