@@ -36,10 +36,9 @@ bool ScriptedUserInterface::InputBox(const QString &prompt, const QString &title
     return true;
 }
 
-bool ScriptedUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database,
-                                                      QString &userName, QString &password)
+bool ScriptedUserInterface::takeLogin(const QString &kind, const QString &place, QString &userName, QString &password)
 {
-    shown.append({QStringLiteral("SQLLogin"), server + QLatin1Char('/') + database, QString(), 0});
+    shown.append({kind, place, QString(), 0});
     if (loginAnswers.empty())
         return false;
     LoginAnswer a = loginAnswers.front();
@@ -51,18 +50,15 @@ bool ScriptedUserInterface::GetSQLUserNameAndPassword(const QString &server, con
     return true;
 }
 
+bool ScriptedUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database,
+                                                      QString &userName, QString &password)
+{
+    return takeLogin(QStringLiteral("SQLLogin"), server + QLatin1Char('/') + database, userName, password);
+}
+
 bool ScriptedUserInterface::GetVSSUserNameAndPassword(const QString &iniFile, QString &userName, QString &password)
 {
-    shown.append({QStringLiteral("VSSLogin"), iniFile, QString(), 0});
-    if (loginAnswers.empty())
-        return false;
-    LoginAnswer a = loginAnswers.front();
-    loginAnswers.pop_front();
-    if (!a.ok)
-        return false;
-    userName = a.user;
-    password = a.password;
-    return true;
+    return takeLogin(QStringLiteral("VSSLogin"), iniFile, userName, password);
 }
 
 void ScriptedUserInterface::SetBusy(bool busy)

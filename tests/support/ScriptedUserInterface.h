@@ -57,6 +57,9 @@ public:
     void clear() { shown.clear(); }
 
 private:
+    // Records a login prompt and answers it from the script.
+    bool takeLogin(const QString &kind, const QString &place, QString &userName, QString &password);
+
     std::deque<Msg::Result> msgAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<LoginAnswer> loginAnswers;
