@@ -11,6 +11,7 @@
 // side reads, per reload, the kind's rows with their owners and the store's items with their
 // check-outs, and the descriptions' texts. Every measurement is the best of three runs.
 
+#include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
@@ -107,36 +108,21 @@ int main(int argc, char **argv)
     const double sqlSeconds = gen.elapsed() / 1000.0;
 
     const QString storeFolder = dir.filePath(QStringLiteral("store"));
-    const QString ini = VssStoreAdmin::Create(storeFolder, QStringLiteral("Admin"), QStringLiteral("a"), false,
-                                              PasswordHash::Cost::Minimal);
+    QString ini;
     {
-        VssStoreAdmin admin(ini, QStringLiteral("Admin"), QStringLiteral("a"));
-        admin.AddUser(QStringLiteral("dev"), QStringLiteral("d"), false, PasswordHash::Cost::Minimal);
-        admin.AddUser(QStringLiteral("other"), QStringLiteral("o"), false, PasswordHash::Cost::Minimal);
-        VssDatabase db;
-        db.Open(ini, QStringLiteral("other"), QStringLiteral("o"));
-        VssItem project = db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Db"), QString());
-        const QString tmp = dir.filePath(QStringLiteral("gen"));
-        QDir().mkpath(tmp);
-        auto add = [&](const QString &name, const QString &text, bool checkOut) {
-            const QString file = tmp + QLatin1Char('/') + name;
-            WriteNewTextFile(file, text);
-            VssItem item = project.Add(file, QString());
-            if (checkOut)
-                item.Checkout(QString(), file);
-            QFile::remove(file);
-        };
+        BenchStore store(storeFolder, dir.filePath(QStringLiteral("gen")));
         for (int i = 0; i < made.size(); ++i) {
             if (i % 100 == 99)
                 continue; // only in SQL Server
             const QString name = QString::number(made[i].id) + made[i].ext;
-            add(name, made[i].text, i % 50 == 0);
+            store.add(name, made[i].text, i % 50 == 0);
             if (i % 20 == 0)
-                add(name + QStringLiteral(".desc"), QStringLiteral("Object number %1").arg(i), false);
+                store.add(name + QStringLiteral(".desc"), QStringLiteral("Object number %1").arg(i), false);
         }
         for (int i = 0; i < n / 100; ++i)
-            add(QStringLiteral("%1.sp").arg(900000000 + i),
-                QStringLiteral("CREATE PROCEDURE dbo.gone_%1 AS SELECT 1").arg(i), false);
+            store.add(QStringLiteral("%1.sp").arg(900000000 + i),
+                      QStringLiteral("CREATE PROCEDURE dbo.gone_%1 AS SELECT 1").arg(i), false);
+        ini = store.ini();
     }
     std::printf("generated %d objects and their items in %.1f s (SQL Server side %.1f s)\n", int(made.size()),
                 gen.elapsed() / 1000.0, sqlSeconds);

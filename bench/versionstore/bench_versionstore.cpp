@@ -6,6 +6,7 @@
 // The store is generated in a private temporary folder (in /dev/shm when it exists, so that the
 // generation is not bound by the disk's flush rate); every measurement is the best of five runs.
 
+#include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
@@ -61,25 +62,12 @@ int main(int argc, char **argv)
     // Generation: count files in $/Db, every tenth checked out by another user.
     QElapsedTimer gen;
     gen.start();
-    const QString ini = VssStoreAdmin::Create(dir.filePath(QStringLiteral("store")), QStringLiteral("Admin"),
-                                              QStringLiteral("a"), false, PasswordHash::Cost::Minimal);
+    QString ini;
     {
-        VssStoreAdmin admin(ini, QStringLiteral("Admin"), QStringLiteral("a"));
-        admin.AddUser(QStringLiteral("dev"), QStringLiteral("d"), false, PasswordHash::Cost::Minimal);
-        admin.AddUser(QStringLiteral("other"), QStringLiteral("o"), false, PasswordHash::Cost::Minimal);
-        VssDatabase db;
-        db.Open(ini, QStringLiteral("other"), QStringLiteral("o"));
-        VssItem project = db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Db"), QString());
-        const QString tmp = dir.filePath(QStringLiteral("gen"));
-        QDir().mkpath(tmp);
-        for (int i = 1; i <= count; ++i) {
-            const QString file = tmp + QStringLiteral("/%1.sp").arg(i);
-            WriteNewTextFile(file, QString::fromUtf8(scriptText(i)));
-            VssItem item = project.Add(file, QString());
-            if (i % 10 == 0)
-                item.Checkout(QString(), file);
-            QFile::remove(file);
-        }
+        BenchStore store(dir.filePath(QStringLiteral("store")), dir.filePath(QStringLiteral("gen")));
+        for (int i = 1; i <= count; ++i)
+            store.add(QStringLiteral("%1.sp").arg(i), QString::fromUtf8(scriptText(i)), i % 10 == 0);
+        ini = store.ini();
     }
     std::printf("generated %d items (every tenth checked out) in %.1f s\n", count, gen.elapsed() / 1000.0);
 

@@ -1,5 +1,7 @@
 #include "platform/localdb/DefinitionParser.h"
 
+#include <functional>
+
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteQuoting.h"
 
@@ -101,7 +103,7 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
         ++i;
-        for (;;) {
+        eachListItem(i, [&] {
             const Token &a = at(i);
             if (isNumber(a))
                 args << a.text.toInt();
@@ -110,15 +112,20 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
             else
                 failAt(i);
             ++i;
-            if (at(i).isOperator(",")) {
-                ++i;
-                continue;
-            }
-            expectSymbol(i, ")");
-            break;
-        }
+        });
+        expectSymbol(i, ")");
     }
     return SqlTypes::resolve(*sqlType, args);
+}
+
+void DefinitionParser::eachListItem(int &i, const std::function<void()> &item) const
+{
+    for (;;) {
+        item();
+        if (!at(i).isOperator(","))
+            return;
+        ++i;
+    }
 }
 
 void DefinitionParser::skipOptions(int &i, const char *const *allowed)
@@ -406,7 +413,7 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         } else {
             failAt(i);
         }
-        for (;;) {
+        eachListItem(i, [&] {
             const Token &e = at(i);
             if (e.isWord("INSERT"))
                 h.events.onInsert = true;
@@ -417,12 +424,7 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
             else
                 failAt(i);
             ++i;
-            if (at(i).isOperator(",")) {
-                ++i;
-                continue;
-            }
-            break;
-        }
+        });
         if (at(i).isWord("WITH") && i + 1 < m_end && m_tokens[i + 1].isWord("APPEND"))
             i += 2;
         if (at(i).isWord("NOT"))

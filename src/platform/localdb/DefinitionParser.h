@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Tokens.h"
 
@@ -30,6 +32,9 @@ public:
     const Token &at(int i) const;
     bool atEnd(int i) const { return i >= m_end; }
     void expectSymbol(int &i, const char *symbol) const;
+    // Runs item for each element of a comma-separated list starting at i; item moves i past its
+    // element.
+    void eachListItem(int &i, const std::function<void()> &item) const;
     // The words in order (FOR REPLICATION, AS ...); i moves past them.
     void expectWords(int &i, std::initializer_list<const char *> words) const;
     // name [, name ...] up to the end of the statement.

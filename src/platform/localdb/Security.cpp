@@ -133,15 +133,20 @@ int Security::nextUid(bool role)
     return q.isNull(0) ? (role ? 16400 : 5) : int(q.integer(0)) + 1;
 }
 
-void Security::addUser(const QString &name, const QString &login, int line)
+void Security::requireNewPrincipal(const QString &name, int line)
 {
-    const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
-    WriteTransaction tx(m_context.db());
     if (m_context.catalogue().userId(name))
         raise(Messages::error(15023, 16, line,
                               QStringLiteral("User, group, or role '%1' already exists in the current "
                                              "database.")
                                   .arg(name)));
+}
+
+void Security::addUser(const QString &name, const QString &login, int line)
+{
+    const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
+    WriteTransaction tx(m_context.db());
+    requireNewPrincipal(name, line);
     QByteArray sid;
     if (!login.isEmpty()) {
         auto q = m_context.db().prepare(QStringLiteral("SELECT sid FROM %1.syslogins WHERE name = ?").arg(master));
@@ -169,11 +174,7 @@ void Security::addUser(const QString &name, const QString &login, int line)
 void Security::addRole(const QString &name, int line)
 {
     WriteTransaction tx(m_context.db());
-    if (m_context.catalogue().userId(name))
-        raise(Messages::error(15023, 16, line,
-                              QStringLiteral("User, group, or role '%1' already exists in the current "
-                                             "database.")
-                                  .arg(name)));
+    requireNewPrincipal(name, line);
     const int uid = nextUid(true);
     auto ins = m_context.db().prepare(
         QStringLiteral("INSERT INTO sysusers (uid, name, createdate, updatedate, gid, issqlrole) "

@@ -31,6 +31,8 @@ private:
     void helpRole(const QVariantList &arguments, int line, BatchResult &result);
     void helpUser(const QVariantList &arguments, int line, BatchResult &result);
     int nextUid(bool role);
+    // Raises 15023 when a user or role of that name exists.
+    void requireNewPrincipal(const QString &name, int line);
 
     ExecutionContext &m_context;
 };
