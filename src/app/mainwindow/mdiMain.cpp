@@ -38,8 +38,8 @@ private:
 };
 } // namespace
 
-mdiMain::mdiMain(ProjectBrowserHooks hooks, QWidget *parent)
-    : QMainWindow(parent), m_hooks(std::move(hooks)), m_splitPanel(new QSplitter(Qt::Horizontal, this)),
+mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *parent)
+    : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)), m_splitPanel(new QSplitter(Qt::Horizontal, this)),
       m_splitDBT(new QSplitter(Qt::Vertical)), m_picDBT(new QWidget), m_tvwDBT(new QTreeWidget),
       m_ebcExtraInfo(new QTreeWidget), m_mdiArea(new QMdiArea)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/KOVRAWindowRoutes.h"
 #include "core/model/KOVRAMainWindow.h"
 #include "core/projects/KOVRAProject.h"
 
@@ -33,7 +34,7 @@ public:
         std::function<void()> showAbout;
     };
 
-    explicit mdiMain(ProjectBrowserHooks hooks, QWidget *parent = nullptr);
+    explicit mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes = {}, QWidget *parent = nullptr);
 
     // KOVRAMainWindow
     void SetLoading(bool loading) override { m_loading = loading; }
@@ -81,6 +82,7 @@ private:
     int twipsPerPixelY() const;
 
     ProjectBrowserHooks m_hooks;
+    KOVRAWindowRoutes m_routes;
     KOVRADatabase *m_database = nullptr;
     bool m_loading = false;
     bool m_databaseTreeVisible = false;

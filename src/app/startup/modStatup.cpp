@@ -68,7 +68,7 @@ void QuitWhenNoWindowIsLeft()
     });
 }
 
-int Main(int argc, char *argv[])
+int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(KOVRA_PRODUCT_NAME));
@@ -96,9 +96,9 @@ int Main(int argc, char *argv[])
 
     Globals g;
     frmInitialize::Steps steps;
-    steps.createDatabase = [&g] {
+    steps.createDatabase = [&g, &routes] {
         g.database = std::make_shared<KOVRADatabase>();
-        g.database->SetMainWindowFactory([&g]() -> KOVRAMainWindow * {
+        g.database->SetMainWindowFactory([&g, &routes]() -> KOVRAMainWindow * {
             mdiMain::ProjectBrowserHooks hooks;
             hooks.choose = [&g](const std::shared_ptr<KOVRAProject> &current) {
                 return browserOf(g).OpenProjectBrowser(current);
@@ -108,7 +108,7 @@ int Main(int argc, char *argv[])
                 frmAbout about(g.mainWindow.get());
                 about.AboutBox(1);
             };
-            g.mainWindow = std::make_unique<mdiMain>(std::move(hooks));
+            g.mainWindow = std::make_unique<mdiMain>(std::move(hooks), routes);
             return g.mainWindow.get();
         });
         return g.database;

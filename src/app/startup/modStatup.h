@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/common/KOVRAWindowRoutes.h"
+
 // The process entry: creates the help service, installs the user interface, shows the start-up
 // window and runs the event loop until the last window has closed. Returns the exit code.
-int Main(int argc, char *argv[]);
+// The routes open the editor, synchronisation and generator windows from the main window.
+int Main(int argc, char *argv[], KOVRAWindowRoutes routes = {});
 
 // Connected to QGuiApplication::lastWindowClosed: ends the event loop of QApplication::exec() once
 // no top-level window is visible. The check is made from the main event loop only. A step in
