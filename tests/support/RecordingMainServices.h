@@ -48,10 +48,7 @@ public:
     {
         refreshes.append({tag, key, target});
     }
-    void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) override
-    {
-        permissionRequests.append(object);
-    }
+    void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) override { permissionRequests.append(object); }
     void AddChildWindow(KOVRAChildWindow *child) override
     {
         addedChildren.append(child);

@@ -47,8 +47,7 @@ public:
     virtual QIcon Icon(const QString &key) const = 0;
 
     // Refreshes the first tree node with this tag and key from the database object, or its parent.
-    virtual void RefreshItem(const QString &tag, const QString &key,
-                             RefreshTarget target = RefreshTarget::Node) = 0;
+    virtual void RefreshItem(const QString &tag, const QString &key, RefreshTarget target = RefreshTarget::Node) = 0;
     // Brings an open permission editor of the object to the front, or opens one.
     virtual void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) = 0;
 

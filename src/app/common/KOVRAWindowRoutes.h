@@ -20,8 +20,7 @@ struct KOVRAWindowRoutes
                                      const QString &defaultText)>
         NewObject;
     // An object text editor for an existing object.
-    std::function<KOVRAChildWindow *(KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &)>
-        OpenObject;
+    std::function<KOVRAChildWindow *(KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &)> OpenObject;
     // A permission editor for the object.
     std::function<KOVRAChildWindow *(KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &)>
         EditObjectPermissions;

@@ -7,7 +7,10 @@
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRADatabase.h"
 
+#include "app/common/KOVRAChildWindow.h"
+
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -29,7 +32,11 @@ class StatusPanel : public QLabel
 {
 public:
     using QLabel::QLabel;
-    void setWanted(int width) { m_wanted = width; updateGeometry(); }
+    void setWanted(int width)
+    {
+        m_wanted = width;
+        updateGeometry();
+    }
     QSize sizeHint() const override { return {m_wanted, QLabel::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
@@ -39,9 +46,9 @@ private:
 } // namespace
 
 mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *parent)
-    : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)), m_splitPanel(new QSplitter(Qt::Horizontal, this)),
-      m_splitDBT(new QSplitter(Qt::Vertical)), m_picDBT(new QWidget), m_tvwDBT(new QTreeWidget),
-      m_ebcExtraInfo(new QTreeWidget), m_mdiArea(new QMdiArea)
+    : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)),
+      m_splitPanel(new QSplitter(Qt::Horizontal, this)), m_splitDBT(new QSplitter(Qt::Vertical)), m_picDBT(new QWidget),
+      m_tvwDBT(new QTreeWidget), m_ebcExtraInfo(new QTreeWidget), m_mdiArea(new QMdiArea)
 {
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("KOVRA"));
@@ -114,8 +121,14 @@ void mdiMain::Init(KOVRADatabase *database)
     m_unloadCompleted = false;
 }
 
-int mdiMain::twipsPerPixelX() const { return std::max(1, ScreenMetrics::current().twipsPerPixelX()); }
-int mdiMain::twipsPerPixelY() const { return std::max(1, ScreenMetrics::current().twipsPerPixelY()); }
+int mdiMain::twipsPerPixelX() const
+{
+    return std::max(1, ScreenMetrics::current().twipsPerPixelX());
+}
+int mdiMain::twipsPerPixelY() const
+{
+    return std::max(1, ScreenMetrics::current().twipsPerPixelY());
+}
 
 void mdiMain::InitDBT(qint32 dbtWidthTwips)
 {
@@ -142,34 +155,6 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
     show();
 }
 
-void mdiMain::expandNode(QTreeWidgetItem *node)
-{
-    // A node not loaded yet holds one placeholder child tagged "temp"; its level comes from the
-    // database object by the node's tag and key.
-    if (!m_database || node->childCount() != 1 ||
-        node->child(0)->data(0, Qt::UserRole + 1).toString() != QLatin1String("temp"))
-        return;
-    BusyPointer busy;
-    delete node->takeChild(0);
-    AddDBTItems(m_database->GetItemInfo(node->data(0, Qt::UserRole + 1).toString(),
-                                        node->data(0, Qt::UserRole).toString(), false, true),
-                node);
-}
-
-void mdiMain::AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent)
-{
-    for (const auto &record : items) {
-        if (record->RemoveItem())
-            continue;
-        auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tvwDBT);
-        node->setText(0, record->Text());
-        node->setData(0, Qt::UserRole, record->Key());
-        node->setData(0, Qt::UserRole + 1, record->Tag());
-        node->setToolTip(0, record->ToolTipText());
-        AddDBTItems(record->Children(), node);
-    }
-}
-
 void mdiMain::buildStatusPanels()
 {
     statusBar()->setSizeGripEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
@@ -185,14 +170,15 @@ void mdiMain::buildStatusPanels()
     const QString dbUser = sql.ConnectionOpen() ? sql.DatabaseUserName() : QString();
     if (!dbUser.isEmpty() && dbUser.toLower() != login.toLower())
         login += QStringLiteral(" (%1)").arg(dbUser);
-    const QString texts[kStatusPanelCount] = {QString(), project.Name(), sql.Server(), sql.Database(), login,
-                                               QString(), vss.Project(), vss.UserName(), QString()};
+    const QString texts[kStatusPanelCount] = {QString(), project.Name(), sql.Server(),   sql.Database(), login,
+                                              QString(), vss.Project(),  vss.UserName(), QString()};
     // Panels 2 to 8 but the gap fit their texts; the others keep their minimum widths.
     const int minimum[kStatusPanelCount] = {300, 100, 125, 125, 125, 15, 125, 125, 64};
     for (int i = 0; i < kStatusPanelCount; ++i) {
         m_panels[i]->setText(texts[i]);
         const bool fits = i >= 1 && i <= 7 && i != 5;
-        const int textWidth = m_panels[i]->fontMetrics().horizontalAdvance(texts[i]) + 2 * m_panels[i]->frameWidth() + 6;
+        const int textWidth =
+            m_panels[i]->fontMetrics().horizontalAdvance(texts[i]) + 2 * m_panels[i]->frameWidth() + 6;
         static_cast<StatusPanel *>(m_panels[i])->setWanted(fits ? std::max(minimum[i], textWidth) : minimum[i]);
     }
 }
@@ -205,9 +191,15 @@ QStringList mdiMain::statusPanelTexts() const
     return texts;
 }
 
-void mdiMain::SetHeight(qint32 twips) { resize(width(), std::max(1, twips / twipsPerPixelY())); }
+void mdiMain::SetHeight(qint32 twips)
+{
+    resize(width(), std::max(1, twips / twipsPerPixelY()));
+}
 
-void mdiMain::SetWidth(qint32 twips) { resize(std::max(1, twips / twipsPerPixelX()), height()); }
+void mdiMain::SetWidth(qint32 twips)
+{
+    resize(std::max(1, twips / twipsPerPixelX()), height());
+}
 
 void mdiMain::SetWindowState(qint32 state)
 {
@@ -330,4 +322,40 @@ void mdiMain::keyReleaseEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
         UserInterface::current().ShowHelp(23);
     QMainWindow::keyReleaseEvent(event);
+}
+
+KOVRAChildWindow *mdiMain::ActiveChild() const
+{
+    return m_activeForm;
+}
+
+void mdiMain::SetActiveChild(KOVRAChildWindow *child)
+{
+    m_activeForm = child;
+}
+
+void mdiMain::ChildClosed(KOVRAChildWindow *child)
+{
+    if (m_activeForm == child)
+        m_activeForm = nullptr;
+}
+
+bool mdiMain::KeyPreview(QKeyEvent *, int)
+{
+    return false;
+}
+
+QIcon mdiMain::Icon(const QString &) const
+{
+    return QIcon();
+}
+
+void mdiMain::AddChildWindow(KOVRAChildWindow *child)
+{
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(child->widget());
+    sub->setProperty("tag", QStringLiteral("ALLOWEDIT"));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    m_activeForm = child;
 }

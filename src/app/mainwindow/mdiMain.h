@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/KOVRACommandId.h"
+#include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "core/model/KOVRAMainWindow.h"
 #include "core/projects/KOVRAProject.h"
@@ -21,7 +23,7 @@ class QWidget;
 // The program's multiple-document main window: the database tree and the extra panel on the left,
 // the editor windows in the client area, the project's names in the status bar. The current
 // database object drives it while it opens a project.
-class mdiMain : public QMainWindow, public KOVRAMainWindow
+class mdiMain : public QMainWindow, public KOVRAMainWindow, public KOVRAMainServices
 {
     Q_OBJECT
 public:
@@ -48,6 +50,23 @@ public:
     void SetExtraPanelVisible(bool visible) override;
     void SetVisible(bool visible) override { setVisible(visible); }
     void CheckProjectSyncInfo() override;
+
+    // KOVRAMainServices
+    KOVRADatabase *Database() const override { return m_database; }
+    KOVRAChildWindow *ActiveChild() const override;
+    void SetActiveChild(KOVRAChildWindow *child) override;
+    void ChildClosed(KOVRAChildWindow *child) override;
+    void SetCatchAltF4(bool value) override { m_catchAltF4 = value; }
+    bool KeyPreview(QKeyEvent *event, int helpContext = 23) override;
+    QIcon Icon(const QString &key) const override;
+    void RefreshItem(const QString &tag, const QString &key, RefreshTarget target = RefreshTarget::Node) override;
+    void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) override;
+    void AddChildWindow(KOVRAChildWindow *child) override;
+
+    // Runs a command on the database tree or its objects (new, open, delete, refresh, add/remove on
+    // one side, permissions, rename, undelete, query window, mail links, project switch) for the
+    // item key that sent it; false when the command is not one of these.
+    bool ExecuteTreeCommand(CommandId command, const QString &itemKey);
 
     bool Loading() const { return m_loading; }
     bool DatabaseTreeVisible() const { return m_databaseTreeVisible; }
@@ -82,6 +101,8 @@ private:
     int twipsPerPixelY() const;
 
     ProjectBrowserHooks m_hooks;
+    KOVRAChildWindow *m_activeForm = nullptr;
+    bool m_catchAltF4 = false;
     KOVRAWindowRoutes m_routes;
     KOVRADatabase *m_database = nullptr;
     bool m_loading = false;
