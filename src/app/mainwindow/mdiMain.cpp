@@ -183,6 +183,16 @@ void mdiMain::buildStatusPanels()
     }
 }
 
+void mdiMain::SetStatusPanelText(const QString &key, const QString &text)
+{
+    for (QLabel *panel : m_panels) {
+        if (panel->property("key").toString() == key) {
+            panel->setText(text);
+            return;
+        }
+    }
+}
+
 QStringList mdiMain::statusPanelTexts() const
 {
     QStringList texts;

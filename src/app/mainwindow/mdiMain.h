@@ -79,6 +79,9 @@ public:
     // Switches to the recent project at lIndex (strName "") or to the project named strName.
     void SwitchProject(qint32 lIndex, const QString &strName);
 
+    // Sets the text of the status bar panel with this key ("DBT:STATUS" shows the tree's progress);
+    // nothing for a key no panel has.
+    void SetStatusPanelText(const QString &key, const QString &text);
     // The status bar panels' texts, in order (tests read them).
     QStringList statusPanelTexts() const;
     QMdiArea *mdiArea() const { return m_mdiArea; }

@@ -1,0 +1,259 @@
+#include "app/editors/SQLTextEditor.h"
+
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+// T-SQL words the SQL lexer does not know as keywords of its own.
+const char *const kTsqlKeywords =
+    "add all alter and any as asc authorization backup begin between break browse bulk by cascade case "
+    "catch check checkpoint close clustered coalesce collate column commit compute constraint contains "
+    "containstable continue convert create cross current current_date current_time current_timestamp "
+    "current_user cursor database dbcc deallocate declare default delete deny desc disk distinct "
+    "distributed double drop dump else end errlvl escape except exec execute exists exit external fetch "
+    "file fillfactor for foreign freetext freetexttable from full function goto grant group having "
+    "holdlock identity identity_insert identitycol if in index inner insert intersect into is join key "
+    "kill left like lineno load merge national nocheck nocount nonclustered not null nullif of off "
+    "offsets on open opendatasource openquery openrowset openxml option or order outer output over "
+    "percent pivot plan precision primary print proc procedure public raiserror read readtext "
+    "reconfigure references replication restore restrict return returns revert revoke right rollback "
+    "rowcount rowguidcol rule save schema securityaudit select semantickeyphrasetable session_user set "
+    "setuser shutdown some statistics system_user table tablesample textsize then throw to top tran "
+    "transaction trigger truncate try try_convert tsequal union unique unpivot update updatetext use "
+    "user values varying view waitfor when where while with within writetext xact_abort nolock "
+    "bigint int smallint tinyint bit decimal numeric money smallmoney float real datetime datetime2 "
+    "smalldatetime date time datetimeoffset char varchar text nchar nvarchar ntext binary varbinary "
+    "image uniqueidentifier xml sql_variant timestamp rowversion max";
+
+class TsqlLexer : public QsciLexerSQL
+{
+public:
+    using QsciLexerSQL::QsciLexerSQL;
+    const char *keywords(int set) const override
+    {
+        if (set == 1)
+            return kTsqlKeywords;
+        return QsciLexerSQL::keywords(set);
+    }
+};
+} // namespace
+
+SQLTextEditor::SQLTextEditor(QWidget *parent)
+    : QWidget(parent), m_editor(new QsciScintilla(this)), m_lexer(new TsqlLexer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+    m_editor->setObjectName(QStringLiteral("BCEdit"));
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_lexer->setDefaultFont(fixed);
+    m_lexer->setFont(fixed);
+    m_lexer->setFoldComments(true);
+    m_editor->setLexer(m_lexer);
+    m_editor->setUtf8(true);
+    m_editor->setEolMode(QsciScintilla::EolWindows);
+    m_editor->setMarginLineNumbers(0, true);
+    m_editor->setMarginWidth(0, QFontMetrics(fixed).horizontalAdvance(QStringLiteral("00000")) + 6);
+    m_editor->setCaretLineVisible(true);
+    const QPalette pal = palette();
+    m_editor->setCaretLineBackgroundColor(pal.color(QPalette::AlternateBase));
+    m_editor->setSelectionBackgroundColor(pal.color(QPalette::Highlight));
+    m_editor->setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
+    m_editor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    m_editor->setAutoIndent(true);
+    m_editor->setIndentationsUseTabs(true);
+    m_editor->setTabWidth(4);
+
+    m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
+    connect(m_editor, &QsciScintilla::cursorPositionChanged, this,
+            [this](int line, int column) { emit bcCaretMove(line, column); });
+    connect(m_editor, &QsciScintilla::selectionChanged, this, &SQLTextEditor::bcSelectionChange);
+    connect(m_editor, &QsciScintilla::textChanged, this, &SQLTextEditor::bcTextChanged);
+}
+
+bool SQLTextEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched == m_editor)
+            emit bcGotFocus();
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_editor)
+            emit bcLostFocus();
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == m_editor->viewport())
+            emit bcClick();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_editor->viewport())
+            emit bcDblClick();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SQLTextEditor::HasFocus() const
+{
+    return m_editor->hasFocus();
+}
+bool SQLTextEditor::HasSelection() const
+{
+    return m_editor->hasSelectedText();
+}
+bool SQLTextEditor::IsModified() const
+{
+    return m_editor->isModified();
+}
+bool SQLTextEditor::CanUndo() const
+{
+    return m_editor->isUndoAvailable();
+}
+bool SQLTextEditor::CanRedo() const
+{
+    return m_editor->isRedoAvailable();
+}
+
+QString SQLTextEditor::Text() const
+{
+    return m_editor->text();
+}
+
+void SQLTextEditor::SetText(const QString &text)
+{
+    // setText would follow the text with the editor's own line-break mode on later edits; keeping
+    // the mode of the text's own first line break means new lines match the lines loaded.
+    m_editor->setEolMode(text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
+                             ? QsciScintilla::EolWindows
+                             : QsciScintilla::EolUnix);
+    const bool wasReadOnly = m_editor->isReadOnly();
+    m_editor->setReadOnly(false);
+    m_editor->setText(text);
+    m_editor->setReadOnly(wasReadOnly);
+    m_editor->setModified(false);
+}
+
+QString SQLTextEditor::SelectedText() const
+{
+    return m_editor->hasSelectedText() ? m_editor->selectedText() : QString();
+}
+
+bool SQLTextEditor::Locked() const
+{
+    return m_editor->isReadOnly();
+}
+void SQLTextEditor::SetLocked(bool locked)
+{
+    m_editor->setReadOnly(locked);
+}
+
+bool SQLTextEditor::LoadFile(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    SetText(QString::fromUtf8(file.readAll()));
+    m_currentFile = fileName;
+    QueryCaret();
+    return true;
+}
+
+bool SQLTextEditor::SaveFile(const QString &fileName, QString *error)
+{
+    const QString target = fileName.isEmpty() ? m_currentFile : fileName;
+    if (target.isEmpty()) {
+        if (error)
+            *error = tr("No file name was given.");
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    m_currentFile = target;
+    m_editor->setModified(false);
+    return true;
+}
+
+void SQLTextEditor::Undo()
+{
+    if (m_editor->isUndoAvailable())
+        m_editor->undo();
+}
+
+void SQLTextEditor::Redo()
+{
+    if (m_editor->isRedoAvailable())
+        m_editor->redo();
+}
+
+void SQLTextEditor::Paste(const QString &textToPaste)
+{
+    if (!m_editor->isReadOnly())
+        m_editor->replaceSelectedText(textToPaste);
+}
+
+void SQLTextEditor::bcCut()
+{
+    m_editor->cut();
+}
+void SQLTextEditor::bcCopy()
+{
+    m_editor->copy();
+}
+void SQLTextEditor::bcPaste()
+{
+    m_editor->paste();
+}
+
+void SQLTextEditor::QueryCaret()
+{
+    int line = 0;
+    int column = 0;
+    m_editor->getCursorPosition(&line, &column);
+    emit bcCaretMove(line, column);
+}
+
+int SQLTextEditor::CaretLine() const
+{
+    int line = 0;
+    int column = 0;
+    m_editor->getCursorPosition(&line, &column);
+    return line;
+}
+
+int SQLTextEditor::CaretColumn() const
+{
+    int line = 0;
+    int column = 0;
+    m_editor->getCursorPosition(&line, &column);
+    return column;
+}
+
+bool SQLTextEditor::ClipboardHasText()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
