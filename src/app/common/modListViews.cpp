@@ -1,7 +1,30 @@
 #include "app/common/modListViews.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+namespace {
+// Draws the grid lines of a report-style list below and to the right of each cell, after the
+// style has painted the cell, so the selection keeps the desktop palette's highlight colours. (A
+// style sheet on the items would take their painting away from the style and lose those colours.)
+class GridLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+} // namespace
 
 void SetupListView(QTreeWidget *lvw, bool checkboxes, bool flatScrollBar, bool fullRowSelect, bool gridLines,
                    bool hideSelection, bool hotTracking, int labelEdit, bool multiSelect, int view, bool bClearItems,
@@ -12,9 +35,8 @@ void SetupListView(QTreeWidget *lvw, bool checkboxes, bool flatScrollBar, bool f
     lvw->setAllColumnsShowFocus(fullRowSelect);
     lvw->setSelectionBehavior(fullRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     lvw->setProperty("gridLines", gridLines);
-    if (gridLines)
-        lvw->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); "
-                                          "border-right: 1px solid palette(midlight); }"));
+    if (gridLines && !dynamic_cast<GridLineDelegate *>(lvw->itemDelegate()))
+        lvw->setItemDelegate(new GridLineDelegate(lvw));
     lvw->setProperty("hideSelection", hideSelection);
     if (hideSelection) {
         QPalette pal = lvw->palette();

@@ -2,9 +2,9 @@
 #include "app/common/modListViews.h"
 #include "app/common/modTreeviews.h"
 
+#include "support/QtPrinters.h"
 #include <QLineEdit>
 #include <QTreeWidget>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +64,29 @@ TEST(SelectAllText, SelectsWholeTextAndToleratesEmpty)
     edit.setCursorPosition(3);
     SelectAllText(&edit);
     EXPECT_EQ(edit.selectedText(), QStringLiteral("sa_login"));
+}
+
+// A report list with grid lines shows its selected row in the palette's highlight colour: the user
+// must be able to see which row is picked.
+TEST(SetupListView, GridLinesKeepThePaletteSelectionColours)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("Project")});
+    SetupListView(&list, false, false, true, true, false, true, 1, false, 3, true, false);
+    auto *first = new QTreeWidgetItem(&list, {QStringLiteral("KOVRA Demo")});
+    new QTreeWidgetItem(&list, {QStringLiteral("Other")});
+    list.resize(300, 200);
+    list.show();
+    list.setCurrentItem(first);
+
+    const QRect row = list.visualItemRect(first);
+    const QPoint probe(row.right() - 10, row.center().y()); // right of the text, inside the row
+    const QColor seen = list.viewport()->grab().toImage().pixelColor(probe);
+    const QColor group = list.isActiveWindow() ? list.palette().color(QPalette::Active, QPalette::Highlight)
+                                               : list.palette().color(QPalette::Inactive, QPalette::Highlight);
+    EXPECT_NE(seen, list.palette().color(QPalette::Base)) << "the selected row is drawn like an unselected one";
+    EXPECT_LE(std::abs(seen.red() - group.red()) + std::abs(seen.green() - group.green()) +
+                  std::abs(seen.blue() - group.blue()),
+              30)
+        << "expected the highlight colour " << group.name().toStdString() << ", saw " << seen.name().toStdString();
 }
