@@ -34,12 +34,16 @@ QPixmap splashPicture()
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent), m_imgSplash(new QLabel(this)), m_picText(new QWidget(this)),
-      m_lblText(new QLabel(m_picText)), m_lblMailTo(new QLabel(this)), m_lblURL(new QLabel(this)),
-      m_lblClose(new QLabel(QStringLiteral("X"), this)), m_tmrScrolling(new QTimer(this))
+    : QDialog(parent), m_imgSplash(new QLabel(this)), m_picText(new QWidget(this)), m_lblText(new QLabel(m_picText)),
+      m_lblMailTo(new QLabel(this)), m_lblURL(new QLabel(this)), m_lblClose(new QLabel(QStringLiteral("X"), this)),
+      m_tmrScrolling(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About %1 %2.%3").arg(QStringLiteral(KOVRA_PRODUCT_NAME)).arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR));
+    setWindowTitle(QStringLiteral("About %1 %2.%3.%4")
+                       .arg(QStringLiteral(KOVRA_PRODUCT_NAME))
+                       .arg(KOVRA_VERSION_MAJOR)
+                       .arg(KOVRA_VERSION_MINOR)
+                       .arg(KOVRA_VERSION_PATCH));
     m_imgSplash->setObjectName(QStringLiteral("imgSplash"));
     m_imgSplash->setPixmap(splashPicture());
     m_imgSplash->setFixedSize(400, 300);
@@ -78,18 +82,29 @@ frmAbout::frmAbout(QWidget *parent)
     m_tmrScrolling->start();
 }
 
-int frmAbout::twipsPerPixel() const { return std::max(1, ScreenMetrics::current().twipsPerPixelY()); }
+int frmAbout::twipsPerPixel() const
+{
+    return std::max(1, ScreenMetrics::current().twipsPerPixelY());
+}
 
-int frmAbout::viewportHeightTwips() const { return m_picText->height() * twipsPerPixel(); }
+int frmAbout::viewportHeightTwips() const
+{
+    return m_picText->height() * twipsPerPixel();
+}
 
-int frmAbout::textHeightTwips() const { return m_lblText->height() * twipsPerPixel(); }
+int frmAbout::textHeightTwips() const
+{
+    return m_lblText->height() * twipsPerPixel();
+}
 
 void frmAbout::FillText()
 {
     QStringList lines;
-    lines << QStringLiteral(KOVRA_PRODUCT_NAME) << QString()
-          << QStringLiteral("Made by the KOVRA team") << QString()
-          << QStringLiteral("Version:     %1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH)
+    lines << QStringLiteral(KOVRA_PRODUCT_NAME) << QString() << QStringLiteral("Made by the KOVRA team") << QString()
+          << QStringLiteral("Version:     %1.%2.%3")
+                 .arg(KOVRA_VERSION_MAJOR)
+                 .arg(KOVRA_VERSION_MINOR)
+                 .arg(KOVRA_VERSION_PATCH)
           << QString() << QStringLiteral("Built with Qt, SQLite, QScintilla, unixODBC and FreeTDS.") << QString()
           << QStringLiteral("News and updates are on our web site.") << QString();
     m_lblText->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -99,7 +114,10 @@ void frmAbout::FillText()
     placeText();
 }
 
-void frmAbout::placeText() { m_lblText->move(0, m_textTopTwips / twipsPerPixel()); }
+void frmAbout::placeText()
+{
+    m_lblText->move(0, m_textTopTwips / twipsPerPixel());
+}
 
 void frmAbout::scrollTick()
 {

@@ -6,9 +6,11 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
+#include "kovra_build_config.h"
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(HelpIntegration, OpensTopicWithAnchorAndDefaultTopic)
@@ -66,6 +68,11 @@ TEST(frmAbout, TextRisesAndStartsAgainFromBelow)
     const auto *text = about.findChild<QLabel *>(QStringLiteral("lblText"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(QStringLiteral("Version:     ")));
+    // One version everywhere: the caption shows the same full version as the text.
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH);
+    EXPECT_TRUE(about.windowTitle().endsWith(QLatin1Char(' ') + version)) << about.windowTitle().toStdString();
+    EXPECT_TRUE(text->text().contains(QStringLiteral("Version:     ") + version));
 }
 
 TEST(frmAbout, LinksOpenThroughTheDesktopAndCloseMarkCloses)
