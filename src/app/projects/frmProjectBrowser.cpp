@@ -49,12 +49,16 @@ frmProjectBrowser::frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWi
     m_lvwProjects->setObjectName(QStringLiteral("lvwProjects"));
     m_chkMostResent->setObjectName(QStringLiteral("chkMostResent"));
 
-    auto *cmdNew = makeButton(this, "cmdNew", QStringLiteral("&New Project"));
     auto *cmdOpen = makeButton(this, "cmdOpen", QStringLiteral("Open Project"));
-    auto *cmdRemove = makeButton(this, "cmdRemove", QStringLiteral("&Remove Project"));
+    auto *cmdNew = makeButton(this, "cmdNew", QStringLiteral("&New Project"));
     auto *cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("&Change Project"));
+    auto *cmdRemove = makeButton(this, "cmdRemove", QStringLiteral("&Remove Project"));
     auto *cmdClose = makeButton(this, "Close", QStringLiteral("Close"));
     cmdOpen->setDefault(true);
+    // Tab goes from the list down the buttons as they stand, then to the check box.
+    const QList<QWidget *> tabOrder{m_lvwProjects, cmdOpen, cmdNew, cmdEdit, cmdRemove, cmdClose, m_chkMostResent};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     auto *side = new QVBoxLayout;
     for (QPushButton *b : {cmdOpen, cmdNew, cmdEdit, cmdRemove})
@@ -130,7 +134,8 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
     m_projects = m_database.FindAllProjects(true, true);
     std::shared_ptr<KOVRAProject> found;
     for (const auto &prj : *m_projects) {
-        if ((!ProjectName.isEmpty() && ProjectName == prj->Name()) || (SequenceID >= 0 && SequenceID == prj->Sequence())) {
+        if ((!ProjectName.isEmpty() && ProjectName == prj->Name()) ||
+            (SequenceID >= 0 && SequenceID == prj->Sequence())) {
             found = prj;
             break;
         }
@@ -169,8 +174,8 @@ void frmProjectBrowser::SetupProjectList()
 {
     SetupListView(m_lvwProjects, false, false, true, true, false, true, 1, false, 3, true, false);
     m_lvwProjects->setColumnCount(4);
-    m_lvwProjects->setHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("SQL Server"), QStringLiteral("SQL Database"), QStringLiteral("VSS Ini File")});
+    m_lvwProjects->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("SQL Server"),
+                                    QStringLiteral("SQL Database"), QStringLiteral("VSS Ini File")});
     // Column widths are given in twips: 15 to the pixel.
     const int widths[] = {1695, 1275, 1485, 3000};
     for (int i = 0; i < 4; ++i)
@@ -182,7 +187,8 @@ void frmProjectBrowser::FillProjectList()
 {
     m_lvwProjects->clear();
     for (const auto &prj : *m_projects)
-        new QTreeWidgetItem(m_lvwProjects, {prj->Name(), prj->SQL()->Server(), prj->SQL()->Database(), prj->VSS()->IniFile()});
+        new QTreeWidgetItem(m_lvwProjects,
+                            {prj->Name(), prj->SQL()->Server(), prj->SQL()->Database(), prj->VSS()->IniFile()});
     m_chkMostResent->setChecked(m_database.OpenMostRecent());
 }
 

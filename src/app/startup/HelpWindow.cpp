@@ -1,5 +1,6 @@
 #include "app/startup/HelpWindow.h"
 
+#include "app/common/WindowPlacement.h"
 #include "platform/help/HelpFiles.h"
 
 #include <QHBoxLayout>
@@ -46,9 +47,22 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_browser
 void HelpWindow::showPage(const QUrl &url)
 {
     m_browser->setSource(url);
+    if (!m_placed) {
+        RestoreWindowPlacement(this, QStringLiteral("Help"));
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
 }
 
-QUrl HelpWindow::currentUrl() const { return m_browser->source(); }
+void HelpWindow::hideEvent(QHideEvent *event)
+{
+    SaveWindowPlacement(this, QStringLiteral("Help"));
+    QWidget::hideEvent(event);
+}
+
+QUrl HelpWindow::currentUrl() const
+{
+    return m_browser->source();
+}

@@ -15,6 +15,10 @@ public:
     void showPage(const QUrl &url);
     QUrl currentUrl() const;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QTextBrowser *m_browser;
+    bool m_placed = false;
 };

@@ -1,9 +1,11 @@
+#include "app/common/WindowPlacement.h"
 #include "app/common/modGlobal.h"
 #include "app/common/modListViews.h"
 #include "app/common/modTreeviews.h"
 
 #include "support/QtPrinters.h"
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -89,4 +91,39 @@ TEST(SetupListView, GridLinesKeepThePaletteSelectionColours)
                   std::abs(seen.blue() - group.blue()),
               30)
         << "expected the highlight colour " << group.name().toStdString() << ", saw " << seen.name().toStdString();
+}
+
+TEST(WindowPlacement, FitInsideKeepsTheWindowOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const struct
+    {
+        QRect window;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 400, 300}, {100, 100, 400, 300}},  // inside: unchanged
+        {{100, 600, 400, 300}, {100, 500, 400, 300}},  // past the bottom: moved up
+        {{1100, 100, 400, 300}, {880, 100, 400, 300}}, // past the right edge: moved left
+        {{-50, -20, 400, 300}, {0, 0, 400, 300}},      // above and left of the screen
+        {{10, 10, 2000, 1000}, {0, 0, 1280, 800}},     // larger than the screen: shrunk
+        {{0, 700, 720, 560}, {0, 240, 720, 560}},      // the help window's case
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FitInside(c.window, screen), c.expected) << c.window.x() << "," << c.window.y();
+    // A screen that does not start at 0,0 (a second monitor to the right).
+    EXPECT_EQ(FitInside({1200, 50, 400, 300}, {1280, 0, 1024, 768}), QRect(1280, 50, 400, 300));
+}
+
+TEST(WindowPlacement, GeometryIsRememberedAndKeptOnTheScreen)
+{
+    QWidget window;
+    window.setGeometry(120, 90, 500, 400);
+    SaveWindowPlacement(&window, QStringLiteral("TestWindow"));
+
+    QWidget again;
+    again.resize(200, 200);
+    RestoreWindowPlacement(&again, QStringLiteral("TestWindow"));
+    EXPECT_EQ(again.size(), QSize(500, 400));
+    const QRect available = again.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(again.frameGeometry())) << available.width() << "x" << available.height();
 }

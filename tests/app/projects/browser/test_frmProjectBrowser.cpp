@@ -55,6 +55,20 @@ TEST_F(ProjectBrowser, EmptyListButtonsDoNothingAndColumnsAreSet)
     EXPECT_TRUE(m_window.captions.isEmpty());
 }
 
+TEST_F(ProjectBrowser, TabGoesDownTheButtonsInTheirOrder)
+{
+    QStringList order;
+    QWidget *w = m_browser->projectList();
+    for (int i = 0; i < 7; ++i) {
+        order << w->objectName();
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || w->objectName().isEmpty())
+            w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(order,
+              (QStringList{"lvwProjects", "cmdOpen", "cmdNew", "cmdEdit", "cmdRemove", "Close", "chkMostResent"}));
+}
+
 TEST_F(ProjectBrowser, RemoveAsksAndRenumbers)
 {
     for (const char *name : {"A", "B", "C"})
