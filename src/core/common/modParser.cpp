@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class ScanState { Plain, BlockComment, LineComment, String, Bracket };
+enum class ScanState { Plain, BlockComment, LineComment, String, Bracket, QuotedName };
 
 bool isSeparator(QChar c)
 {
@@ -11,7 +11,10 @@ bool isSeparator(QChar c)
 }
 
 // Positions in this file are 1-based, as tokens report them; idx() turns one into an index.
-inline int idx(int position) { return position - 1; }
+inline int idx(int position)
+{
+    return position - 1;
+}
 
 struct NameExtent
 {
@@ -52,9 +55,20 @@ NameExtent findObjectName(const PhraseTable &phrases, const QString &text)
     ext.length = tokens[k].length;
     for (int j = k + 1; j < n; ++j) {
         const SQLToken &t = tokens[j];
-        if (t.start != ext.start + ext.length || t.text.startsWith(QLatin1Char('(')))
+        if (t.text.startsWith(QLatin1Char('(')))
             break;
-        ext.length += t.length;
+        const int end = ext.start + ext.length;
+        if (t.start != end) {
+            // The server reads "[dbo] . [p]" as one name: blanks may stand on either side of the
+            // dot between the parts, but nothing else (a comment in the gap ends the name).
+            const bool dotAtGap = tokens[j - 1].text.endsWith(QLatin1Char('.')) || t.text.startsWith(QLatin1Char('.'));
+            bool blankGap = true;
+            for (int p = end; p < t.start && blankGap; ++p)
+                blankGap = isSeparator(text[idx(p)]);
+            if (!dotAtGap || !blankGap)
+                break;
+        }
+        ext.length = t.start + t.length - ext.start;
     }
     ext.found = true;
     return ext;
@@ -68,6 +82,7 @@ SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant
     SQLToken current;
     current.tag = tag;
     ScanState state = ScanState::Plain;
+    int commentDepth = 0;
     const int len = text.size();
 
     // Keeps a non-empty current token and begins a fresh one at nextStart.
@@ -90,13 +105,20 @@ SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant
         const QChar next = i < len ? text[idx(i + 1)] : QChar();
         switch (state) {
         case ScanState::BlockComment:
+            // Block comments nest, as the server reads them: each "/*" inside needs its own "*/".
             current.kind = SQLTokenKind::BlockComment;
             current.text += c;
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+            if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
                 ++i;
                 current.text += next;
-                state = ScanState::Plain;
-                close(i + 1);
+                ++commentDepth;
+            } else if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                ++i;
+                current.text += next;
+                if (--commentDepth == 0) {
+                    state = ScanState::Plain;
+                    close(i + 1);
+                }
             }
             break;
         case ScanState::LineComment:
@@ -109,24 +131,29 @@ SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant
             }
             break;
         case ScanState::String:
-            current.kind = SQLTokenKind::String;
-            current.text += c;
-            if (c == QLatin1Char('\'')) {
-                state = ScanState::Plain;
-                close(i + 1);
-            }
-            break;
         case ScanState::Bracket:
-            current.kind = SQLTokenKind::Bracket;
+        case ScanState::QuotedName: {
+            // A doubled closing character stands for itself and does not end the token.
+            const QChar closer = state == ScanState::String    ? QLatin1Char('\'')
+                                 : state == ScanState::Bracket ? QLatin1Char(']')
+                                                               : QLatin1Char('"');
+            current.kind = state == ScanState::String ? SQLTokenKind::String : SQLTokenKind::Bracket;
             current.text += c;
-            if (c == QLatin1Char(']')) {
-                state = ScanState::Plain;
-                close(i + 1);
+            if (c == closer) {
+                if (next == closer) {
+                    ++i;
+                    current.text += next;
+                } else {
+                    state = ScanState::Plain;
+                    close(i + 1);
+                }
             }
             break;
+        }
         case ScanState::Plain:
             if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
                 state = ScanState::BlockComment;
+                commentDepth = 1;
                 open(i, QStringLiteral("/*"));
                 ++i;
             } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
@@ -138,6 +165,9 @@ SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant
                 open(i, QString(c));
             } else if (c == QLatin1Char('[')) {
                 state = ScanState::Bracket;
+                open(i, QString(c));
+            } else if (c == QLatin1Char('"')) {
+                state = ScanState::QuotedName;
                 open(i, QString(c));
             } else if (isSeparator(c)) {
                 close(i + 1);

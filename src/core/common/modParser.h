@@ -8,6 +8,7 @@
 // Reading and rewriting T-SQL text without a server. Every routine is a pure function; none
 // raises an error: "not found" is the empty text.
 
+// Bracket covers both forms of a delimited name: [name] and "name".
 enum class SQLTokenKind : short { Code = 0, BlockComment = 1, LineComment = 2, Bracket = 3, String = 4 };
 
 struct SQLToken
@@ -25,6 +26,9 @@ using SQLTokens = QList<SQLToken>;
 // words, for example {{"CREATE", "PROC"}, {"CREATE", "PROCEDURE"}}.
 using PhraseTable = QList<QStringList>;
 
+// Cuts the text into tokens as the server reads it: block comments nest, and a doubled closing
+// character stays inside a string ('it''s'), a bracketed name ([a]]b]) or a double-quoted name
+// ("a""b"). An unterminated comment, string or name runs to the end of the text.
 SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant &tag = 0);
 
 // The object name written right after the first matching phrase, or "".

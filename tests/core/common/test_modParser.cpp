@@ -59,24 +59,23 @@ TEST_P(TokenizeTable, TokensAndKinds)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, TokenizeTable,
-    ::testing::Values(TokenCase{"[dbo].[Orders]", {{"[dbo]", K}, {".", C}, {"[Orders]", K}}},
-                      TokenCase{"dbo.[Orders]", {{"dbo.", C}, {"[Orders]", K}}},
-                      TokenCase{"[dbo].Orders", {{"[dbo]", K}, {".Orders", C}}},
-                      TokenCase{"dbo.Orders", {{"dbo.Orders", C}}},
-                      TokenCase{"p(@a int)", {{"p", C}, {"(@a", C}, {"int)", C}}},
-                      TokenCase{"a,b;c=d", {{"a,b;c=d", C}}},
-                      TokenCase{"N'abc'", {{"N", C}, {"'abc'", S}}},
-                      TokenCase{"'it''s'", {{"'it'", S}, {"'s'", S}}},
-                      TokenCase{"[a]]b]", {{"[a]", K}, {"]b]", C}}},
-                      TokenCase{"/* a /* b */ c */", {{"/* a /* b */", B}, {"c", C}, {"*/", C}}},
-                      TokenCase{"x --note\r\ny", {{"x", C}, {"--note\r", L}, {"y", C}}},
-                      // An opener at the very end holds only itself and stays code.
-                      TokenCase{"a --", {{"a", C}, {"--", C}}}, TokenCase{"a /*", {{"a", C}, {"/*", C}}},
-                      TokenCase{"a '", {{"a", C}, {"'", C}}}, TokenCase{"a [", {{"a", C}, {"[", C}}},
-                      // Unterminated comment, string and bracket run to the end and keep their kind.
-                      TokenCase{"x /* open", {{"x", C}, {"/* open", B}}},
-                      TokenCase{"x 'open", {{"x", C}, {"'open", S}}},
-                      TokenCase{"x [open", {{"x", C}, {"[open", K}}}));
+    ::testing::Values(
+        TokenCase{"[dbo].[Orders]", {{"[dbo]", K}, {".", C}, {"[Orders]", K}}},
+        TokenCase{"dbo.[Orders]", {{"dbo.", C}, {"[Orders]", K}}},
+        TokenCase{"[dbo].Orders", {{"[dbo]", K}, {".Orders", C}}}, TokenCase{"dbo.Orders", {{"dbo.Orders", C}}},
+        TokenCase{"p(@a int)", {{"p", C}, {"(@a", C}, {"int)", C}}}, TokenCase{"a,b;c=d", {{"a,b;c=d", C}}},
+        TokenCase{"N'abc'", {{"N", C}, {"'abc'", S}}}, TokenCase{"'it''s'", {{"'it''s'", S}}},
+        TokenCase{"[a]]b]", {{"[a]]b]", K}}}, TokenCase{"/* a /* b */ c */", {{"/* a /* b */ c */", B}}},
+        TokenCase{"/* a /* b */ c */ d", {{"/* a /* b */ c */", B}, {"d", C}}},
+        TokenCase{"dbo.\"q p\"", {{"dbo.", C}, {"\"q p\"", K}}},
+        TokenCase{"\"a\"\"b\" c", {{"\"a\"\"b\"", K}, {"c", C}}}, TokenCase{"x \"open", {{"x", C}, {"\"open", K}}},
+        TokenCase{"x --note\r\ny", {{"x", C}, {"--note\r", L}, {"y", C}}},
+        // An opener at the very end holds only itself and stays code.
+        TokenCase{"a --", {{"a", C}, {"--", C}}}, TokenCase{"a /*", {{"a", C}, {"/*", C}}},
+        TokenCase{"a '", {{"a", C}, {"'", C}}}, TokenCase{"a [", {{"a", C}, {"[", C}}},
+        // Unterminated comment, string and bracket run to the end and keep their kind.
+        TokenCase{"x /* open", {{"x", C}, {"/* open", B}}}, TokenCase{"x 'open", {{"x", C}, {"'open", S}}},
+        TokenCase{"x [open", {{"x", C}, {"[open", K}}}));
 
 TEST(TokenizeSQL, PositionsAndTag)
 {
@@ -143,17 +142,28 @@ INSTANTIATE_TEST_SUITE_P(StoredProcedures, ObjectNameTable,
                                            NameCase{"create proc dbo.p_Order(@id int) as", "dbo.p_Order"},
                                            NameCase{"/* CREATE PROC x */ CREATE PROC y AS", "y"},
                                            NameCase{"CREATE /* new */ PROC dbo.[my proc]", "dbo.[my proc]"},
-                                           NameCase{"CREATE PROCEDURE", ""}, NameCase{"", ""},
-                                           NameCase{"  \r\n ", ""}, NameCase{"SELECT 1", ""},
+                                           NameCase{"CREATE PROCEDURE", ""}, NameCase{"", ""}, NameCase{"  \r\n ", ""},
+                                           NameCase{"SELECT 1", ""},
                                            // a bracketed name holding a parenthesis is read whole
                                            NameCase{"CREATE PROC [p(1)] AS", "[p(1)]"},
-                                           NameCase{"CREATE PROC a.b ,x", "a.b"}));
+                                           NameCase{"CREATE PROC a.b ,x", "a.b"},
+                                           // as the server reads them: nested comments, quoted
+                                           // names, blanks around the dot
+                                           NameCase{"/* a /* b */ CREATE PROCEDURE dbo.Fake */ CREATE PROCEDURE "
+                                                    "dbo.Real AS SELECT 1",
+                                                    "dbo.Real"},
+                                           NameCase{"CREATE PROC dbo.\"q p\" AS", "dbo.\"q p\""},
+                                           NameCase{"CREATE PROC [dbo] . [p] AS", "[dbo] . [p]"},
+                                           NameCase{"CREATE PROC dbo .p AS", "dbo .p"},
+                                           NameCase{"CREATE PROC [a]]b] AS", "[a]]b]"},
+                                           NameCase{"CREATE PROC p /* c */ .x AS", "p"}));
 
 TEST(ObjectName, FunctionKeepsParameterListBehindNewName)
 {
     QString oldName;
-    const QString out = ReplaceObjectNameInSQL(kFunctionPhrases, QStringLiteral("CREATE FUNCTION dbo.f(@a int) RETURNS int"),
-                                               QStringLiteral("[tmp]"), oldName);
+    const QString out =
+        ReplaceObjectNameInSQL(kFunctionPhrases, QStringLiteral("CREATE FUNCTION dbo.f(@a int) RETURNS int"),
+                               QStringLiteral("[tmp]"), oldName);
     EXPECT_EQ(out, QStringLiteral("CREATE FUNCTION [tmp](@a int) RETURNS int"));
     EXPECT_EQ(oldName, QStringLiteral("dbo.f"));
 }
@@ -177,6 +187,8 @@ TEST(ReplaceFirstKeyword, OnlyWholeCodeTokensAreReplaced)
         {"create proc p as", "ALTER proc p as"},
         {"/* CREATE */ -- CREATE\nCREATE VIEW v", "/* CREATE */ -- CREATE\nALTER VIEW v"},
         {"SELECT 'CREATE', [CREATE], CREATED; CREATE", "SELECT 'CREATE', [CREATE], CREATED; ALTER"},
+        {"/* a /* b */ CREATE PROC x */ CREATE PROC y AS", "/* a /* b */ CREATE PROC x */ ALTER PROC y AS"},
+        {"SELECT 'it''s CREATE' ; CREATE", "SELECT 'it''s CREATE' ; ALTER"},
         {"SELECT 1", ""},
         {"", ""},
     };
@@ -252,6 +264,7 @@ TEST(ExtractTableNameFromTrigger, TableAfterTriggerNameAndOn)
         {"CREATE TRIGGER dbo.[trg_Audit] ON Orders FOR INSERT AS", "Orders"},
         {"CREATE TRIGGER [dbo].trg_Audit ON dbo.Orders FOR UPDATE AS", "dbo.Orders"},
         {"create trigger trg on Orders for delete as", "Orders"},
+        {"CREATE TRIGGER [dbo] . [trg] ON [dbo] . [Orders] FOR INSERT AS", "[dbo] . [Orders]"},
         {"CREATE TRIGGER trg /* c */ ON /* d */ Orders FOR DELETE AS", "Orders"},
         {"CREATE TRIGGER trg FOR INSERT", ""},
         {"SELECT 1", ""},
