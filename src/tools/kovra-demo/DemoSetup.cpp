@@ -7,7 +7,7 @@
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
-#include "platform/localdb/ScriptBatches.h"
+#include "platform/tsql/ScriptSplitter.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssItem.h"
 #include "platform/versionstore/VssStoreAdmin.h"
@@ -77,7 +77,7 @@ void DemoSetup::createDatabase()
     options.database = databaseName();
     options.trusted = true;
     auto session = localdb::Session::open(options);
-    for (const localdb::ScriptBatch &batch : localdb::splitScript(text))
+    for (const tsql::ScriptBatch &batch : tsql::splitScript(text))
         if (!batch.text.trimmed().isEmpty())
             session->execute(batch.text);
     m_out << "Created the embedded database " << databaseName() << ".\n";

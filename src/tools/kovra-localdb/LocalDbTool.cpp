@@ -1,7 +1,7 @@
 #include "LocalDbTool.h"
 
 #include "PasswordReader.h"
-#include "platform/localdb/ScriptBatches.h"
+#include "platform/tsql/ScriptSplitter.h"
 
 #include <QFile>
 
@@ -208,7 +208,7 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         printError(e.message(), server, 1);
         return 1;
     }
-    for (const ScriptBatch &batch : splitScript(script)) {
+    for (const tsql::ScriptBatch &batch : tsql::splitScript(script)) {
         for (int n = 0; n < batch.repeat; ++n) {
             try {
                 printItems(session->execute(batch.text));

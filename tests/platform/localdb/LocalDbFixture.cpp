@@ -1,6 +1,6 @@
 #include "LocalDbFixture.h"
 
-#include "platform/localdb/ScriptBatches.h"
+#include "platform/tsql/ScriptSplitter.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -83,7 +83,7 @@ void LocalDbFixture::loadSampleObjects()
 {
     QFile file(QStringLiteral(KOVRA_LOCALDB_FIXTURES "/sample_objects.sql"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    for (const ScriptBatch &batch : splitScript(QString::fromUtf8(file.readAll())))
+    for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(file.readAll())))
         run(batch.text);
 }
 

@@ -1,6 +1,6 @@
 #include "LocalDbFixture.h"
 
-#include "platform/localdb/ScriptBatches.h"
+#include "platform/tsql/ScriptSplitter.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ QList<ModuleBatch> moduleBatches()
         QFile f(dir.filePath(file));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        for (const ScriptBatch &batch : splitScript(QString::fromUtf8(f.readAll()))) {
+        for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
             const tsql::ParsedBatch parsed = tsql::parseBatch(batch.text);
             if (parsed.error || parsed.statements.isEmpty())
                 continue;
@@ -171,7 +171,7 @@ TEST_F(ModuleFixtures, EveryScriptBatchRunsOrIsRefusedByName)
     for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        for (const ScriptBatch &batch : splitScript(QString::fromUtf8(f.readAll()))) {
+        for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
             const std::string where = file.toStdString() + " line " + std::to_string(batch.firstLine);
             try {
                 m_session->execute(batch.text);

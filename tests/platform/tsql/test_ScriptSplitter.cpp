@@ -34,3 +34,46 @@ TEST(ScriptSplitter, ScriptWithoutGoIsOneBatch)
     EXPECT_EQ(batches[0].text, QStringLiteral("SELECT 1\r\nSELECT 2"));
     EXPECT_TRUE(splitScript(QStringLiteral("  \nGO\n\n")).isEmpty());
 }
+
+TEST(ScriptSplitter, RepeatCountsCommentsAndCarriageReturns)
+{
+    const QString script = QStringLiteral("SELECT 1\r\ngo\r\n\r\n/* go\r\nGO\r\n*/ SELECT 2\nGO 3\nSELECT 'x\n"
+                                          "GO'\n  GO  -- done\nGOTO x\n");
+    const auto batches = splitScript(script);
+    ASSERT_EQ(batches.size(), 4);
+    EXPECT_EQ(batches[0].text, QStringLiteral("SELECT 1\r\n"));
+    EXPECT_EQ(batches[0].repeat, 1);
+    EXPECT_EQ(batches[1].text, QStringLiteral("\r\n/* go\r\nGO\r\n*/ SELECT 2\n"));
+    EXPECT_EQ(batches[1].firstLine, 3);
+    EXPECT_EQ(batches[1].repeat, 3);
+    // A string spanning lines holds its "GO" line.
+    EXPECT_EQ(batches[2].text, QStringLiteral("SELECT 'x\nGO'\n"));
+    EXPECT_EQ(batches[2].firstLine, 8);
+    EXPECT_EQ(batches[3].text, QStringLiteral("GOTO x\n"));
+    EXPECT_EQ(batches[3].firstLine, 11);
+}
+
+// Comment openers inside names and strings are no comments, and comments nest: GO lines are
+// found exactly where the server's client tools find them.
+TEST(ScriptSplitter, OpenersInsideNamesAndStringsAndNestedComments)
+{
+    const struct
+    {
+        const char *script;
+        QStringList batches;
+    } cases[] = {
+        {"SELECT 1 AS [a/*b]\nGO\nSELECT 2", {"SELECT 1 AS [a/*b]\n", "SELECT 2"}},
+        {"SELECT 1 AS \"a/*b\"\nGO\nSELECT 2", {"SELECT 1 AS \"a/*b\"\n", "SELECT 2"}},
+        {"SELECT '/*'\nGO\nSELECT 2", {"SELECT '/*'\n", "SELECT 2"}},
+        {"SELECT 'it''s /*'\nGO\nSELECT 2", {"SELECT 'it''s /*'\n", "SELECT 2"}},
+        {"SELECT 1 -- /*\nGO\nSELECT 2", {"SELECT 1 -- /*\n", "SELECT 2"}},
+        {"/* a /* b */\nGO\n*/ SELECT 1\nGO\nSELECT 2", {"/* a /* b */\nGO\n*/ SELECT 1\n", "SELECT 2"}},
+        {"SELECT [a\nGO\nb]\nGO\nSELECT 2", {"SELECT [a\nGO\nb]\n", "SELECT 2"}},
+    };
+    for (const auto &c : cases) {
+        QStringList texts;
+        for (const auto &b : splitScript(QString::fromUtf8(c.script)))
+            texts << b.text;
+        EXPECT_EQ(texts, c.batches) << c.script;
+    }
+}
