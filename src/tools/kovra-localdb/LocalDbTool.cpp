@@ -1,6 +1,7 @@
 #include "LocalDbTool.h"
 
-#include "PasswordReader.h"
+#include "tools/common/PasswordReader.h"
+
 #include "platform/tsql/ScriptSplitter.h"
 
 #include <QFile>
@@ -107,17 +108,16 @@ int LocalDbTool::run(const QStringList &arguments)
             if (positional.size() != 1)
                 return usage("add-login LOGIN");
             QString password;
-            if (!PasswordReader::read(QStringLiteral("Password: "), &password)) {
+            switch (
+                PasswordReader::readNew(QStringLiteral("Password: "), QStringLiteral("Confirm password: "), password)) {
+            case PasswordReader::Outcome::Read:
+                break;
+            case PasswordReader::Outcome::InputEnded:
                 m_err << "kovra-localdb: no password given\n";
                 return 2;
-            }
-            if (PasswordReader::isInteractive()) {
-                QString again;
-                PasswordReader::read(QStringLiteral("Confirm password: "), &again);
-                if (again != password) {
-                    m_err << "kovra-localdb: the passwords differ\n";
-                    return 2;
-                }
+            case PasswordReader::Outcome::Mismatch:
+                m_err << "kovra-localdb: the passwords differ\n";
+                return 2;
             }
             createInstanceIfMissing(server);
             createLogin(server, positional[0], password);
@@ -196,7 +196,7 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         options.trusted = true;
     } else {
         options.login = login;
-        if (!PasswordReader::read(QStringLiteral("Password: "), &options.password)) {
+        if (PasswordReader::read(QStringLiteral("Password: "), options.password) != PasswordReader::Outcome::Read) {
             m_err << "kovra-localdb: no password given\n";
             return 2;
         }

@@ -3,8 +3,10 @@
 #include "platform/base/KovraError.h"
 #include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssError.h"
 #include "platform/versionstore/VssStoreAdmin.h"
 #include "platform/versionstore/VssVersion.h"
+#include "tools/common/PasswordReader.h"
 
 #include <functional>
 
@@ -125,6 +127,32 @@ int StoreCommands::run(QStringList arguments)
     return usage(QString());
 }
 
+namespace {
+// The password of a store user, read as the prompt names it; throws when input ended.
+QString readPassword(const QString &prompt)
+{
+    QString password;
+    if (PasswordReader::read(prompt + QStringLiteral(": "), password) != PasswordReader::Outcome::Read)
+        VssError::raise(KovraError::kGeneric, QStringLiteral("standard input ended before a password was read"));
+    return password;
+}
+
+// A new password: typed twice on a terminal; throws when input ended or the two differ.
+QString readNewPassword(const QString &prompt)
+{
+    QString password;
+    switch (PasswordReader::readNew(prompt + QStringLiteral(": "), prompt + QStringLiteral(" (again): "), password)) {
+    case PasswordReader::Outcome::Read:
+        return password;
+    case PasswordReader::Outcome::Mismatch:
+        VssError::raise(KovraError::kGeneric, QStringLiteral("the two passwords differ; nothing was changed"));
+    case PasswordReader::Outcome::InputEnded:
+        break;
+    }
+    VssError::raise(KovraError::kGeneric, QStringLiteral("standard input ended before a password was read"));
+}
+} // namespace
+
 int StoreCommands::create(const QStringList &given)
 {
     QStringList args = given;
@@ -132,7 +160,7 @@ int StoreCommands::create(const QStringList &given)
     const bool multiple = takeFlag(args, QStringLiteral("--multiple-checkouts"));
     if (args.size() != 1)
         return usage(QStringLiteral("create"));
-    const QString password = m_passwords.readNew(QStringLiteral("Password for %1").arg(admin));
+    const QString password = readNewPassword(QStringLiteral("Password for %1").arg(admin));
     const QString ini = VssStoreAdmin::Create(args[0], admin, password, multiple);
     m_out << "Created the version store " << ini << " with the administrator " << admin << ".\n";
     return 0;
@@ -140,15 +168,15 @@ int StoreCommands::create(const QStringList &given)
 
 namespace {
 // Logs in as the acting user of a command on an existing store.
-std::unique_ptr<VssStoreAdmin> actingAdmin(const QString &ini, const QString &user, PasswordReader &passwords)
+std::unique_ptr<VssStoreAdmin> actingAdmin(const QString &ini, const QString &user)
 {
-    return std::make_unique<VssStoreAdmin>(ini, user, passwords.read(QStringLiteral("Password for %1").arg(user)));
+    return std::make_unique<VssStoreAdmin>(ini, user, readPassword(QStringLiteral("Password for %1").arg(user)));
 }
 
-VssDatabase actingUser(const QString &ini, const QString &user, PasswordReader &passwords)
+VssDatabase actingUser(const QString &ini, const QString &user)
 {
     VssDatabase db;
-    db.Open(ini, user, passwords.read(QStringLiteral("Password for %1").arg(user)));
+    db.Open(ini, user, readPassword(QStringLiteral("Password for %1").arg(user)));
     return db;
 }
 } // namespace
@@ -160,8 +188,8 @@ int StoreCommands::addUser(const QStringList &given)
     const bool admin = takeFlag(args, QStringLiteral("--admin"));
     if (args.size() != 2)
         return usage(QStringLiteral("add-user"));
-    auto store = actingAdmin(args[0], as, m_passwords);
-    store->AddUser(args[1], m_passwords.readNew(QStringLiteral("Password for %1").arg(args[1])), admin);
+    auto store = actingAdmin(args[0], as);
+    store->AddUser(args[1], readNewPassword(QStringLiteral("Password for %1").arg(args[1])), admin);
     m_out << "Added the user " << args[1] << (admin ? " (administrator)" : "") << ".\n";
     return 0;
 }
@@ -172,7 +200,7 @@ int StoreCommands::removeUser(const QStringList &given)
     const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
     if (args.size() != 2)
         return usage(QStringLiteral("remove-user"));
-    actingAdmin(args[0], as, m_passwords)->RemoveUser(args[1]);
+    actingAdmin(args[0], as)->RemoveUser(args[1]);
     m_out << "Removed the user " << args[1] << ".\n";
     return 0;
 }
@@ -183,8 +211,8 @@ int StoreCommands::setPassword(const QStringList &given)
     const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
     if (args.size() != 2)
         return usage(QStringLiteral("set-password"));
-    auto store = actingAdmin(args[0], as, m_passwords);
-    store->SetPassword(args[1], m_passwords.readNew(QStringLiteral("New password for %1").arg(args[1])));
+    auto store = actingAdmin(args[0], as);
+    store->SetPassword(args[1], readNewPassword(QStringLiteral("New password for %1").arg(args[1])));
     m_out << "Changed the password of " << args[1] << ".\n";
     return 0;
 }
@@ -195,7 +223,7 @@ int StoreCommands::users(const QStringList &given)
     const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
     if (args.size() != 1)
         return usage(QStringLiteral("users"));
-    for (const VssStoreAdmin::User &u : actingAdmin(args[0], as, m_passwords)->Users())
+    for (const VssStoreAdmin::User &u : actingAdmin(args[0], as)->Users())
         m_out << u.name << (u.admin ? "*" : "") << '\n';
     return 0;
 }
@@ -206,7 +234,7 @@ int StoreCommands::projects(const QStringList &given)
     const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
     if (args.size() != 1 && args.size() != 2)
         return usage(QStringLiteral("projects"));
-    VssDatabase db = actingUser(args[0], as, m_passwords);
+    VssDatabase db = actingUser(args[0], as);
     const VssItem top = db.VSSItem(args.value(1, QStringLiteral("$/")));
     if (top.Type() != 0) {
         m_err << "kovra-store: " << args.value(1) << " is not a project\n";
@@ -229,7 +257,7 @@ int StoreCommands::items(const QStringList &given)
     const bool deleted = takeFlag(args, QStringLiteral("--deleted"));
     if (args.size() != 2)
         return usage(QStringLiteral("items"));
-    VssDatabase db = actingUser(args[0], as, m_passwords);
+    VssDatabase db = actingUser(args[0], as);
     for (const VssItem &item : db.VSSItem(args[1]).Items(deleted)) {
         QStringList holders;
         for (const VssCheckout &c : item.Checkouts())
@@ -249,7 +277,7 @@ int StoreCommands::history(const QStringList &given)
     const QString as = takeOption(args, QStringLiteral("--as"), QStringLiteral("Admin"));
     if (args.size() != 2)
         return usage(QStringLiteral("history"));
-    VssDatabase db = actingUser(args[0], as, m_passwords);
+    VssDatabase db = actingUser(args[0], as);
     for (const VssVersion &v : db.VSSItem(args[1]).Versions()) {
         m_out << v.VersionNumber() << "  " << v.Date().toString(Qt::ISODate) << "  " << v.Username() << "  "
               << v.Action();

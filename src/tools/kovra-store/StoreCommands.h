@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PasswordReader.h"
-
 #include <QStringList>
 #include <QTextStream>
 
@@ -33,5 +31,4 @@ private:
 
     QTextStream &m_out;
     QTextStream &m_err;
-    PasswordReader m_passwords;
 };
