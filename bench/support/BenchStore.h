@@ -4,7 +4,7 @@
 // the project "$/Db" into which files are added as "other".
 
 #include "core/common/modFSO.h"
-#include "platform/versionstore/PasswordHash.h"
+#include "platform/base/PasswordHash.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssItem.h"
 #include "platform/versionstore/VssStoreAdmin.h"

@@ -11,7 +11,7 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
-#include "platform/versionstore/PasswordHash.h"
+#include "platform/base/PasswordHash.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssStoreAdmin.h"
 

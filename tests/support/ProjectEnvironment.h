@@ -4,7 +4,7 @@
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
-#include "platform/versionstore/PasswordHash.h"
+#include "platform/base/PasswordHash.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssItem.h"
 #include "platform/versionstore/VssStoreAdmin.h"

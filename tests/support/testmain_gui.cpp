@@ -1,3 +1,4 @@
+#include "platform/base/PasswordHash.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
     // Test discovery runs the binary outside ctest's environment: pick the platform here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setUpIsolatedEnvironment();
+    // Throw-away stores and logins: the cheapest hash keeps thousands of logins fast.
+    PasswordHash::SetDefaultCost(PasswordHash::Cost::Minimal);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

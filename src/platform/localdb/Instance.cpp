@@ -1,6 +1,7 @@
 #include "platform/localdb/Instance.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/PasswordHash.h"
 #include "platform/localdb/Catalogue.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Messages.h"
@@ -28,13 +29,6 @@ QByteArray newSid()
     QByteArray sid(16, Qt::Uninitialized);
     randombytes_buf(sid.data(), size_t(sid.size()));
     return sid;
-}
-
-void initSodium()
-{
-    static const bool ok = sodium_init() >= 0;
-    if (!ok)
-        raise(Messages::error(50000, 16, 0, QStringLiteral("The password hashing library could not start.")));
 }
 
 } // namespace
@@ -129,10 +123,7 @@ LoginInfo Instance::authenticate(bool trusted, const QString &login, const QStri
         raise(Messages::loginFailed(name));
     LoginInfo info{q.blob(0), q.text(1), q.text(2), q.integer(3) != 0, q.integer(4) != 0};
     if (!trusted) {
-        initSodium();
-        const QByteArray hash = q.text(5).toUtf8();
-        const QByteArray pw = password.toUtf8();
-        if (hash.isEmpty() || crypto_pwhash_str_verify(hash.constData(), pw.constData(), size_t(pw.size())) != 0)
+        if (!PasswordHash::matches(q.text(5), password))
             raise(Messages::loginFailed(name));
     }
     return info;
@@ -211,11 +202,8 @@ void Instance::createLogin(const QString &login, const QString &password) const
                               QStringLiteral("'%1' is not a valid name because it contains invalid "
                                              "characters.")
                                   .arg(login)));
-    initSodium();
-    const QByteArray pw = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const std::optional<QString> hash = PasswordHash::make(password);
+    if (!hash)
         raise(Messages::error(50000, 16, 1, QStringLiteral("Out of memory while hashing the password.")));
     auto master = openMaster();
     WriteTransaction tx(*master);
@@ -233,7 +221,7 @@ void Instance::createLogin(const QString &login, const QString &password) const
     ins.bind(1, sid).bind(2, now).bind(3, now).bind(4, now).bind(5, login).bind(6, login);
     ins.run();
     auto secret = master->prepare(QStringLiteral("INSERT INTO kovra_login_secrets (sid, hash) VALUES (?, ?)"));
-    secret.bind(1, sid).bind(2, QString::fromLatin1(hash));
+    secret.bind(1, sid).bind(2, *hash);
     secret.run();
     tx.commit();
 }

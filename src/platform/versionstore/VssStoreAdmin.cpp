@@ -46,6 +46,15 @@ void insertUser(StoreConnection &db, const QString &name, const QString &hash, b
         .bind(4, admin ? 1 : 0)
         .run();
 }
+
+// The hash of a store user's password; the store refuses to go on without one.
+QString hashOf(const QString &password, PasswordHash::Cost cost)
+{
+    const std::optional<QString> hash = PasswordHash::make(password, cost);
+    if (!hash)
+        VssError::raise(VssError::kStoreFailure, QStringLiteral("Not enough memory to protect the password"));
+    return *hash;
+}
 } // namespace
 
 QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
@@ -61,7 +70,7 @@ QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, c
     if (!QDir().mkpath(folder))
         VssError::raise(VssError::kLocalFile,
                         QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
-    const QString hash = PasswordHash::make(adminPassword, cost);
+    const QString hash = hashOf(adminPassword, cost);
     {
         StoreConnection db(dataPath, true);
         StoreSchema::create(db);
@@ -127,7 +136,7 @@ void VssStoreAdmin::AddUser(const QString &name, const QString &password, bool a
 {
     requireAdmin();
     checkUserName(name);
-    const QString hash = PasswordHash::make(password, cost);
+    const QString hash = hashOf(password, cost);
     StoreTransaction tx(*m_db);
     insertUser(*m_db, name, hash, admin);
     tx.commit();
@@ -154,7 +163,7 @@ void VssStoreAdmin::SetPassword(const QString &name, const QString &password, Pa
     const qint64 id = userId(name);
     if (id != m_userId)
         requireAdmin();
-    const QString hash = PasswordHash::make(password, cost);
+    const QString hash = hashOf(password, cost);
     StoreTransaction tx(*m_db);
     m_db->query("UPDATE users SET pwhash = ?1 WHERE id = ?2").bind(1, hash).bind(2, id).run();
     tx.commit();

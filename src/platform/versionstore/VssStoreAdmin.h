@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/versionstore/PasswordHash.h"
+#include "platform/base/PasswordHash.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,7 @@ public:
     // Makes a store in folder (created when missing): its "srcsafe.ini", its data file and its
     // first administrator. Refused when the folder holds a store already. Answers the ini path.
     static QString Create(const QString &folder, const QString &adminName, const QString &adminPassword,
-                          bool multipleCheckouts = false, PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+                          bool multipleCheckouts = false, PasswordHash::Cost cost = PasswordHash::Cost::Default);
 
     // Throws as VssDatabase::Open does.
     VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password);
@@ -30,12 +30,12 @@ public:
 
     bool IsAdmin() const { return m_admin; }
     void AddUser(const QString &name, const QString &password, bool admin = false,
-                 PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+                 PasswordHash::Cost cost = PasswordHash::Cost::Default);
     // Refused for the connected user, and for a user who still holds check-outs. The user's
     // history keeps the name.
     void RemoveUser(const QString &name);
     void SetPassword(const QString &name, const QString &password,
-                     PasswordHash::Cost cost = PasswordHash::Cost::Interactive);
+                     PasswordHash::Cost cost = PasswordHash::Cost::Default);
     // Live users, by name.
     QList<User> Users();
 

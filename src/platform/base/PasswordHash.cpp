@@ -1,36 +1,44 @@
-#include "platform/versionstore/PasswordHash.h"
-
-#include "platform/versionstore/VssError.h"
+#include "platform/base/PasswordHash.h"
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace {
-void ensureSodium()
+std::atomic<PasswordHash::Cost> g_defaultCost{PasswordHash::Cost::Interactive};
+
+bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        VssError::raise(VssError::kStoreFailure, QStringLiteral("The password library could not be started"));
+    return ready;
 }
 } // namespace
 
-QString PasswordHash::make(const QString &password, Cost cost)
+void PasswordHash::SetDefaultCost(Cost cost)
 {
-    ensureSodium();
+    g_defaultCost = cost == Cost::Default ? Cost::Interactive : cost;
+}
+
+std::optional<QString> PasswordHash::make(const QString &password, Cost cost)
+{
+    if (!sodiumReady())
+        return std::nullopt;
+    if (cost == Cost::Default)
+        cost = g_defaultCost;
+    const bool interactive = cost == Cost::Interactive;
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const bool interactive = cost == Cost::Interactive;
     const int rc = crypto_pwhash_str(out, pw.constData(), pw.size(),
                                      interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN,
                                      interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN);
     if (rc != 0)
-        VssError::raise(VssError::kStoreFailure, QStringLiteral("Not enough memory to protect the password"));
+        return std::nullopt;
     return QString::fromLatin1(out);
 }
 
 bool PasswordHash::matches(const QString &hash, const QString &password)
 {
-    ensureSodium();
-    if (hash.isEmpty())
+    if (hash.isEmpty() || !sodiumReady())
         return false;
     const QByteArray h = hash.toLatin1();
     const QByteArray pw = password.toUtf8();
