@@ -1,7 +1,7 @@
 #include "app/editors/frmRenameObject.h"
 
-#include "app/common/modDialogs.h"
 #include "app/common/modGlobal.h"
+#include "app/editors/DialogHelpKey.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 
@@ -72,6 +72,7 @@ frmRenameObject::frmRenameObject(QWidget *parent)
 
     connect(m_cmdRename, &QPushButton::clicked, this, [this] { Guard([this] { cmdRenameClick(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 QString frmRenameObject::RenameItem(KOVRADatabase *sdbCurrent, const QString &strOldName, const QString &strOwner)
@@ -123,10 +124,4 @@ void frmRenameObject::cmdRenameClick()
     m_newName = name;
     m_cancelled = false;
     accept();
-}
-
-void frmRenameObject::keyReleaseEvent(QKeyEvent *event)
-{
-    ShowHelpOnF1(event, kHelpContext);
-    QDialog::keyReleaseEvent(event);
 }

@@ -23,9 +23,6 @@ public:
     // expected trimmed.
     static QString CheckNewName(const QString &newName, const QString &oldName);
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     void LayoutRenameDialog();
     void cmdRenameClick();

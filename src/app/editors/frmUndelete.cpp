@@ -1,6 +1,6 @@
 #include "app/editors/frmUndelete.h"
 
-#include "app/common/modDialogs.h"
+#include "app/editors/DialogHelpKey.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/model/KOVRADBTItem.h"
@@ -59,6 +59,7 @@ frmUndelete::frmUndelete(QWidget *parent)
 
     connect(m_cmdUndelete, &QPushButton::clicked, this, [this] { Guard([this] { cmdUndeleteClick(); }); });
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 bool frmUndelete::ShowDeletedItems(KOVRADatabase *sdbCurrent)
@@ -157,10 +158,4 @@ void frmUndelete::cmdUndeleteClick()
     if (!summary.text.isEmpty())
         UserInterface::current().MsgBox(summary.text, summary.icon, summary.title);
     LoadDeletedItems();
-}
-
-void frmUndelete::keyReleaseEvent(QKeyEvent *event)
-{
-    ShowHelpOnF1(event, kHelpContext);
-    QDialog::keyReleaseEvent(event);
 }

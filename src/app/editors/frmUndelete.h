@@ -31,9 +31,6 @@ public:
     };
     static Summary UndeleteSummary(int checked, int succeeded, int failed);
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     void SetupUndeleteList();
     void LoadDeletedItems();
