@@ -42,8 +42,10 @@ frmUndelete::frmUndelete(QWidget *parent)
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdUndelete->setDefault(true);
     m_cmdClose->setAutoDefault(false);
+    // The design size, or wider where the font needs it.
+    const int buttonWidth = qMax(kButtonWidth, m_cmdUndelete->sizeHint().width());
     for (QPushButton *b : {m_cmdUndelete, m_cmdClose})
-        b->setFixedSize(kButtonWidth, kButtonHeight);
+        b->setFixedSize(buttonWidth, kButtonHeight);
     m_lvwDeletedItems->setModel(m_model);
     m_lvwDeletedItems->setFixedSize(kListWidth, kListHeight);
 

@@ -109,6 +109,12 @@ TEST_F(PermissionEditor, OpensAsThePermissionChildOfItsObject)
         EXPECT_GE(rowOf(*w, QLatin1String(g)), 0) << g;
     EXPECT_EQ(state(*w, QStringLiteral("dbo")), int(PermissionCellState::Owner));
     EXPECT_EQ(grid(*w)->columnWidth(0), PermissionTableModel::kNameWidth);
+
+    // A resize is kept for the next editor window, in twips (15 per pixel in tests).
+    w->resize(420, 300);
+    EXPECT_EQ(m_db->ChildWindowWidth(), w->frameGeometry().width() * 15);
+    EXPECT_EQ(m_db->ChildWindowHeight(), w->frameGeometry().height() * 15);
+    EXPECT_EQ(m_db->ChildWindowState(), 0);
 }
 
 TEST_F(PermissionEditor, ClicksAndSpaceCycleUndoRedoThroughTheContract)
