@@ -3,6 +3,8 @@
 #include "app/editors/PermissionStatements.h"
 #include "platform/dataaccess/Connection.h"
 
+#include <QTemporaryDir>
+
 using State = PermissionCellState;
 
 class PermissionState : public PermissionsFixture
@@ -198,6 +200,27 @@ TEST_F(PermissionState, AFailingStatementRollsBackTheWholeSave)
         rows << rs->Value(QStringLiteral("Grantee")).toString() + QLatin1Char(' ') +
                     rs->Value(QStringLiteral("ProtectType")).toString().trimmed();
     EXPECT_EQ(sorted(rows), (QStringList{"ben Grant", "sales Deny"}));
+}
+
+// The same through the ODBC driver manager, on the SQLite ODBC driver: the transaction is the
+// server's, held across the separate commands of one connection.
+TEST(PermissionStatementsThroughOdbc, AFailingStatementRollsBackThoseBeforeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Connection conn;
+    conn.Open(QStringLiteral("Driver={SQLite3};Database=") + dir.filePath(QStringLiteral("t.db")) + QLatin1Char(';'));
+    conn.Execute(QStringLiteral("CREATE TABLE kept (a INTEGER)"));
+    const QStringList statements{QStringLiteral("INSERT INTO kept VALUES (1)"),
+                                 QStringLiteral("INSERT INTO missing VALUES (1)")};
+    EXPECT_THROW(ExecutePermissionStatements(conn, statements), KovraError);
+    EXPECT_EQ(conn.Execute(QStringLiteral("SELECT COUNT(*) AS n FROM kept")).Fields(QStringLiteral("n")).Value.toInt(),
+              0);
+    ExecutePermissionStatements(conn, statements.mid(0, 1));
+    Connection other;
+    other.Open(conn.ConnectionString());
+    EXPECT_EQ(other.Execute(QStringLiteral("SELECT COUNT(*) AS n FROM kept")).Fields(QStringLiteral("n")).Value.toInt(),
+              1);
 }
 
 // Through the ODBC provider on a real SQL Server, when KOVRA_TEST_MSSQL names one.
