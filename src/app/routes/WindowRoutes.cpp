@@ -1,8 +1,31 @@
 #include "app/routes/WindowRoutes.h"
 
+#include "app/common/KOVRAMainServices.h"
+#include "app/editors/frmEditObjectPermissions.h"
+#include "app/editors/frmRenameObject.h"
+#include "app/editors/frmUndelete.h"
+
+#include <QApplication>
+
+#include <memory>
+
 KOVRAWindowRoutes MakeWindowRoutes()
 {
     KOVRAWindowRoutes routes;
     // Each window library adds its route here as it lands.
+    routes.EditObjectPermissions = [](KOVRAMainServices &main, const std::shared_ptr<KOVRAObjectItem> &object) {
+        // Until the main window has taken the window, an error of the loading deletes it again.
+        auto window = std::make_unique<frmEditObjectPermissions>(main);
+        window->EditObjectPermissions(main.Database(), object);
+        return static_cast<KOVRAChildWindow *>(window.release());
+    };
+    routes.RenameItem = [](KOVRAMainServices &main, const QString &oldName, const QString &owner) {
+        frmRenameObject dialog(QApplication::activeWindow());
+        return dialog.RenameItem(main.Database(), oldName, owner);
+    };
+    routes.ShowDeletedItems = [](KOVRAMainServices &main) {
+        frmUndelete dialog(QApplication::activeWindow());
+        return dialog.ShowDeletedItems(main.Database());
+    };
     return routes;
 }

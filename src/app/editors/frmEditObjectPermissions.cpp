@@ -1,0 +1,316 @@
+#include "app/editors/frmEditObjectPermissions.h"
+
+#include "app/common/KOVRAMainServices.h"
+#include "app/editors/PermissionCellDelegate.h"
+#include "app/editors/PermissionStatements.h"
+#include "app/editors/PermissionTableModel.h"
+#include "core/common/Guard.h"
+#include "core/common/ScreenMetrics.h"
+#include "core/common/SqlQuoting.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/model/KOVRAObjectItem.h"
+#include "core/model/KOVRAPermissions.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kHelpContext = 39;
+// The design client area (4605 by 4785 twips) at 15 twips per pixel.
+constexpr int kDesignHeight = 319;
+} // namespace
+
+frmEditObjectPermissions::frmEditObjectPermissions(KOVRAMainServices &main, QWidget *parent)
+    : QWidget(parent), m_main(main), m_model(new PermissionTableModel(
+                                         m_state, [&main](const QString &key) { return main.Icon(key); }, this)),
+      m_grid(new QTableView(this))
+{
+    setObjectName(QStringLiteral("frmEditObjectPermissions"));
+    setProperty("tag", QStringLiteral("ALLOWEDIT"));
+    m_grid->setObjectName(QStringLiteral("grdPermission"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new PermissionCellDelegate(m_grid));
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->horizontalHeader()->setSectionsMovable(false);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setIconSize(QSize(16, 16));
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    setFocusProxy(m_grid);
+}
+
+frmEditObjectPermissions::~frmEditObjectPermissions() = default;
+
+void frmEditObjectPermissions::EditObjectPermissions(KOVRADatabase *sdbCurrent,
+                                                     std::shared_ptr<KOVRAObjectItem> objToOpen)
+{
+    m_db = sdbCurrent;
+    m_object = std::move(objToOpen);
+    LoadPermissions();
+    // Wide enough for every right column, as high as the design.
+    int width = 2 * m_grid->frameWidth() + 20;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        width += m_grid->columnWidth(c);
+    resize(width, kDesignHeight);
+    m_main.AddChildWindow(this);
+}
+
+QString frmEditObjectPermissions::ObjectTag() const
+{
+    return m_object ? m_object->ObjectType() : QString();
+}
+
+QString frmEditObjectPermissions::ObjectKey() const
+{
+    return m_object ? QStringLiteral("I") + m_object->DBID() : QString();
+}
+
+void frmEditObjectPermissions::RefreshCaption()
+{
+    if (!m_object)
+        return;
+    QString caption;
+    if (m_db && m_db->ShowOwnerNameInName())
+        caption = m_object->Owner() + QLatin1Char('.');
+    caption +=
+        m_object->Name() + QStringLiteral(" (") + m_object->ObjectDisplayName() + QStringLiteral(") - Permissions");
+    setWindowTitle(caption);
+}
+
+void frmEditObjectPermissions::LoadPermissions()
+{
+    RefreshCaption();
+    setWindowIcon(m_main.Icon(CurrentIcon()));
+    if (!m_object)
+        return;
+    BusyPointer busy;
+    const qint32 filter = m_db ? m_db->ShowPermissionsInEditor() : 0;
+    auto permissions = m_object->GetPermissions(false, filter);
+    if (!permissions)
+        permissions = std::make_shared<KOVRAPermissions>();
+    m_permissions = std::move(permissions);
+    m_state.Load(*m_permissions);
+    m_model->reload();
+    m_grid->setColumnWidth(0, PermissionTableModel::kNameWidth);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, PermissionTableModel::kRightWidth);
+}
+
+bool frmEditObjectPermissions::SavePermissions(AfterSave after)
+{
+    const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
+    if (!sql || !sql->ConnectionOpen() || !sql->DBConn() || !IsValidDBID(m_permissions->DatabaseID()))
+        return false;
+    BusyPointer busy;
+    // The object's name as it is now, read by its id: a renamed object keeps its id.
+    const QString objectName = sql->GetObjectName(m_permissions->DatabaseID(), true);
+    if (objectName.isEmpty())
+        return false;
+    const QStringList statements = m_state.ChangedStatements(objectName);
+    ExecutePermissionStatements(*sql->DBConn(), statements);
+    m_state.MarkSaved();
+    m_state.ResetUndo();
+    if (!statements.isEmpty())
+        m_main.RefreshItem(ObjectTag(), ObjectKey());
+    if (after == AfterSave::ReportAndReload) {
+        UserInterface::current().MsgBox(QStringLiteral("Permissions successfully saved!"), Msg::Information,
+                                        QStringLiteral("Permissions Saved"));
+        LoadPermissions();
+    }
+    return true;
+}
+
+void frmEditObjectPermissions::SaveText()
+{
+    Guard([this] { SavePermissions(AfterSave::ReportAndReload); });
+}
+
+void frmEditObjectPermissions::GetLatestVersion()
+{
+    Guard([this] { LoadPermissions(); });
+}
+
+bool frmEditObjectPermissions::QuerySaveChanges(AfterSave after)
+{
+    if (!m_state.Changed())
+        return true;
+    BusyPointer busy;
+    const auto setting =
+        m_db ? static_cast<PermissionCloseSetting>(m_db->ShowSaveChangesPermission()) : PermissionCloseSetting::Ask;
+    switch (setting) {
+    case PermissionCloseSetting::Discard:
+        m_state.DiscardChanges();
+        return true;
+    case PermissionCloseSetting::Save:
+        return SavePermissions(after);
+    case PermissionCloseSetting::Ask:
+        break;
+    }
+    switch (UserInterface::current().MsgBox(QStringLiteral("Would you like to save the changes made?"),
+                                            Msg::YesNoCancel | Msg::Question,
+                                            QStringLiteral("Save Changes to Permissions?"))) {
+    case Msg::Yes:
+        return SavePermissions(after);
+    case Msg::No:
+        m_state.DiscardChanges();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget *frmEditObjectPermissions::outerWindow()
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    return frame ? static_cast<QWidget *>(frame) : this;
+}
+
+bool frmEditObjectPermissions::CloseItem(CloseMode mode)
+{
+    if (mode == CloseMode::AskToSave) {
+        bool ok = false;
+        if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok)
+            return false;
+    }
+    m_closeConfirmed = true;
+    return outerWindow()->close();
+}
+
+void frmEditObjectPermissions::closeEvent(QCloseEvent *e)
+{
+    if (!m_closeConfirmed) {
+        bool ok = false;
+        if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok) {
+            e->ignore();
+            return;
+        }
+    }
+    m_closeConfirmed = true;
+    if (!m_closed) {
+        m_closed = true;
+        m_main.ChildClosed(this);
+    }
+    e->accept();
+}
+
+bool frmEditObjectPermissions::CanCopy() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() && current.column() == 0;
+}
+
+void frmEditObjectPermissions::CopyText()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid() && current.column() == 0)
+        QGuiApplication::clipboard()->setText(m_state.granteeName(current.row()));
+}
+
+void frmEditObjectPermissions::showUndoRecord(const std::optional<PermissionUndoRecord> &record)
+{
+    if (record)
+        m_model->cellChanged(record->Row, record->Col);
+}
+
+void frmEditObjectPermissions::Undo()
+{
+    showUndoRecord(m_state.Undo());
+}
+
+void frmEditObjectPermissions::Redo()
+{
+    showUndoRecord(m_state.Redo());
+}
+
+void frmEditObjectPermissions::CyclePermission(int row, int col)
+{
+    if (m_state.CyclePermission(row, col))
+        m_model->cellChanged(row, col);
+}
+
+bool frmEditObjectPermissions::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        m_main.SetActiveChild(this);
+    return QWidget::event(e);
+}
+
+bool frmEditObjectPermissions::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (m_main.KeyPreview(key, kHelpContext))
+            return true;
+        if (e->type() == QEvent::KeyPress && watched == m_grid &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const QModelIndex current = m_grid->currentIndex();
+            if (current.isValid())
+                CyclePermission(current.row(), current.column());
+            return true; // the grid has nothing more to do with these keys
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == m_grid->viewport()) {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            const auto held = mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            if (mouse->button() == Qt::LeftButton && held == Qt::NoModifier) {
+                const QModelIndex hit = m_grid->indexAt(mouse->position().toPoint());
+                if (hit.isValid())
+                    CyclePermission(hit.row(), hit.column());
+            }
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == m_grid) {
+            m_main.SetActiveChild(this);
+            if (!m_grid->currentIndex().isValid() && m_model->rowCount() > 0)
+                m_grid->setCurrentIndex(m_model->index(0, 0));
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmEditObjectPermissions::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    storeWindowSize();
+}
+
+void frmEditObjectPermissions::storeWindowSize()
+{
+    QWidget *outer = outerWindow();
+    if (!m_db || !outer->isVisible() || outer->isMinimized())
+        return;
+    if (outer->isMaximized()) {
+        m_db->SetChildWindowState(2);
+        return;
+    }
+    m_db->SetChildWindowState(0);
+    const ScreenMetrics &screen = ScreenMetrics::current();
+    m_db->SetChildWindowWidth(outer->frameGeometry().width() * screen.twipsPerPixelX());
+    m_db->SetChildWindowHeight(outer->frameGeometry().height() * screen.twipsPerPixelY());
+}

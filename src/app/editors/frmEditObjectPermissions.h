@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/common/KOVRAChildWindow.h"
+#include "app/editors/PermissionEditorState.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class KOVRADatabase;
+class KOVRAMainServices;
+class KOVRAPermissions;
+class PermissionTableModel;
+class QTableView;
+
+// What the permission editor does with unsaved changes when it closes (the user's setting).
+enum class PermissionCloseSetting : qint16 {
+    Ask = 0,
+    Discard = 1,
+    Save = 2,
+};
+
+// The editor window in which the user sets which roles and users hold which rights on one database
+// object: a grid of grantees by rights, each right cell stepped through none, grant and deny by a
+// click or by Enter or Space, with undo and redo. Nothing reaches the database before a save, and a
+// save writes only the cells that changed, in one transaction.
+class frmEditObjectPermissions : public QWidget, public KOVRAChildWindow
+{
+    Q_OBJECT
+public:
+    // What a save does after the statements took effect.
+    enum class AfterSave {
+        ReportAndReload, // the success message, then the grid is read again from the database
+        Quiet,           // nothing more (a save while closing)
+    };
+
+    explicit frmEditObjectPermissions(KOVRAMainServices &main, QWidget *parent = nullptr);
+    ~frmEditObjectPermissions() override;
+
+    // Keeps the database object and the object, loads the object's permissions and shows the
+    // window in the main window. Errors of the loading reach the caller; the window is then not
+    // shown.
+    void EditObjectPermissions(KOVRADatabase *sdbCurrent, std::shared_ptr<KOVRAObjectItem> objToOpen);
+
+    // Saves the changed cells. False (nothing done, the window stays changed) when the object is no
+    // longer in the database. A statement the server refuses raises its error after everything of
+    // this save was rolled back; the window then keeps its changes and its undo list.
+    bool SavePermissions(AfterSave after);
+
+    // KOVRAChildWindow
+    QWidget *widget() override { return this; }
+    ChildFormType FormType() const override { return ChildFormType::PermissionEditor; }
+    QString ObjectTag() const override;
+    QString ObjectKey() const override;
+    std::shared_ptr<KOVRAObjectItem> CurrentObject() const override { return m_object; }
+    QString CurrentIcon() const override { return QStringLiteral("PERMISSIONS"); }
+    bool CanSaveFile() const override { return m_state.Changed(); }
+    bool CanCopy() const override;
+    bool CanUndo() const override { return m_state.CanUndo(); }
+    bool CanRedo() const override { return m_state.CanRedo(); }
+    QString OpenFileText() const override { return QStringLiteral("Load"); }
+    QString SaveFileText() const override { return QStringLiteral("Save Permissions"); }
+    void RefreshCaption() override;
+    bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+    // Saves with the success message and the reload; errors are reported to the user.
+    void SaveText() override;
+    void CopyText() override;
+    void Undo() override;
+    void Redo() override;
+    // Reads the permissions again; unsaved changes are dropped without a question.
+    void GetLatestVersion() override;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void LoadPermissions();
+    // Decides what happens to unsaved changes before a close; false keeps the window open.
+    bool QuerySaveChanges(AfterSave after);
+    void CyclePermission(int row, int col);
+    void showUndoRecord(const std::optional<PermissionUndoRecord> &record);
+    void storeWindowSize();
+    // The window the main window shows: the frame around this widget when there is one.
+    QWidget *outerWindow();
+
+    KOVRAMainServices &m_main;
+    KOVRADatabase *m_db = nullptr;
+    std::shared_ptr<KOVRAObjectItem> m_object;
+    std::shared_ptr<KOVRAPermissions> m_permissions;
+    PermissionEditorState m_state;
+    PermissionTableModel *m_model;
+    QTableView *m_grid;
+    bool m_closeConfirmed = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,163 @@
+#include "app/editors/frmUndelete.h"
+
+#include "app/editors/DialogHelpKey.h"
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
+#include "core/model/KOVRADBTItem.h"
+#include "core/model/KOVRADatabase.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+constexpr int kHelpContext = 47;
+// Design sizes (twips at 15 per pixel): the list 7155 by 6435, its columns 4770 and 2000, the
+// buttons 1575 by 495.
+constexpr int kListWidth = 477;
+constexpr int kListHeight = 429;
+constexpr int kNameColumnWidth = 318;
+constexpr int kTypeColumnWidth = 133;
+constexpr int kButtonWidth = 105;
+constexpr int kButtonHeight = 33;
+} // namespace
+
+frmUndelete::frmUndelete(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_model(new QStandardItemModel(this)), m_lvwDeletedItems(new QTreeView(this)),
+      m_cmdUndelete(new QPushButton(QStringLiteral("&Undelete Selection"), this)),
+      m_cmdClose(new QPushButton(QStringLiteral("Close"), this))
+{
+    setObjectName(QStringLiteral("frmUndelete"));
+    setWindowTitle(QStringLiteral("Select Items to be Undeleted"));
+    setModal(true);
+    m_lvwDeletedItems->setObjectName(QStringLiteral("lvwDeletedItems"));
+    m_cmdUndelete->setObjectName(QStringLiteral("cmdUndelete"));
+    m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    m_cmdUndelete->setDefault(true);
+    m_cmdClose->setAutoDefault(false);
+    // The design size, or wider where the font needs it.
+    const int buttonWidth = qMax(kButtonWidth, m_cmdUndelete->sizeHint().width());
+    for (QPushButton *b : {m_cmdUndelete, m_cmdClose})
+        b->setFixedSize(buttonWidth, kButtonHeight);
+    m_lvwDeletedItems->setModel(m_model);
+    m_lvwDeletedItems->setFixedSize(kListWidth, kListHeight);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_cmdUndelete);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdClose);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_lvwDeletedItems);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_cmdUndelete, &QPushButton::clicked, this, [this] { Guard([this] { cmdUndeleteClick(); }); });
+    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    ShowHelpOnF1InDialog(this, kHelpContext);
+}
+
+bool frmUndelete::ShowDeletedItems(KOVRADatabase *sdbCurrent)
+{
+    m_undeleted = false;
+    m_db = sdbCurrent;
+    SetupUndeleteList();
+    if (Guard([this] { LoadDeletedItems(); }))
+        exec();
+    return m_undeleted;
+}
+
+void frmUndelete::SetupUndeleteList()
+{
+    m_lvwDeletedItems->setRootIsDecorated(false);
+    m_lvwDeletedItems->setItemsExpandable(false);
+    m_lvwDeletedItems->setUniformRowHeights(true);
+    m_lvwDeletedItems->setAllColumnsShowFocus(true);
+    m_lvwDeletedItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lvwDeletedItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lvwDeletedItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_model->clear();
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Item Name"), QStringLiteral("Item Type")});
+    m_lvwDeletedItems->setColumnWidth(0, kNameColumnWidth);
+    m_lvwDeletedItems->setColumnWidth(1, kTypeColumnWidth);
+}
+
+void frmUndelete::LoadDeletedItems()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    if (!m_db)
+        return;
+    BusyPointer busy;
+    std::map<QString, QString> typeNames; // one look-up per kind
+    for (const auto &list : m_db->GetObjectsForUndeleteing(QString())) {
+        if (!list)
+            continue;
+        for (const auto &record : *list) {
+            auto found = typeNames.find(record->Tag());
+            if (found == typeNames.end())
+                found = typeNames.emplace(record->Tag(), m_db->GetObjectSubDisplayName(record->Tag())).first;
+            auto *name = new QStandardItem(record->Text());
+            name->setCheckable(true);
+            name->setCheckState(Qt::Unchecked);
+            name->setEditable(false);
+            name->setData(record->Key(), KeyRole);
+            name->setData(record->Tag(), TagRole);
+            auto *type = new QStandardItem(found->second);
+            type->setEditable(false);
+            m_model->appendRow({name, type});
+        }
+    }
+}
+
+frmUndelete::Summary frmUndelete::UndeleteSummary(int checked, int succeeded, int failed)
+{
+    if (checked == 0)
+        return {};
+    if (failed == 0)
+        return {QStringLiteral("All selected objects have been successfully undeleted."),
+                QStringLiteral("Undeletion Successful"), Msg::Information};
+    if (succeeded == 0)
+        return {QStringLiteral("Non of the selected objects could be successfully undeleted!"),
+                QStringLiteral("Undeletion Unsuccessful"), Msg::Critical};
+    return {QStringLiteral("Not all selected objects could be successfully undeleted! Of the %1 selected objects, %2%3 "
+                           "successfully undeleted and %4 could not be undeleted!")
+                .arg(checked)
+                .arg(succeeded)
+                .arg(succeeded == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+                .arg(failed),
+            QStringLiteral("Undeletion Partly Successful"), Msg::Exclamation};
+}
+
+void frmUndelete::cmdUndeleteClick()
+{
+    BusyPointer busy;
+    int checked = 0;
+    int succeeded = 0;
+    int failed = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QStandardItem *item = m_model->item(row, 0);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        ++checked;
+        bool done = false;
+        // An error of one object is reported and counted; the others are still undeleted.
+        Guard([&] { done = m_db->UnDeleteItem(item->data(TagRole).toString(), item->data(KeyRole).toString()); });
+        if (done) {
+            ++succeeded;
+            m_undeleted = true;
+        } else {
+            ++failed;
+        }
+    }
+    const Summary summary = UndeleteSummary(checked, succeeded, failed);
+    if (!summary.text.isEmpty())
+        UserInterface::current().MsgBox(summary.text, summary.icon, summary.title);
+    LoadDeletedItems();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class KOVRADatabase;
+class QPushButton;
+class QStandardItemModel;
+class QTreeView;
+
+// Lists the objects whose version-store items are deleted and undeletes the ones the user checks.
+// The dialog stays open for further undeletions until Close.
+class frmUndelete : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmUndelete(QWidget *parent = nullptr);
+
+    // Shows the dialog modally; true when any undeletion of this showing brought an object back.
+    bool ShowDeletedItems(KOVRADatabase *sdbCurrent);
+
+    // The key ("I" + id) and the item type of a row.
+    static constexpr int KeyRole = Qt::UserRole + 1;
+    static constexpr int TagRole = Qt::UserRole + 2;
+
+    // The summary after an undeletion of `checked` rows; "" when none was checked.
+    struct Summary
+    {
+        QString text;
+        QString title;
+        int icon = 0;
+    };
+    static Summary UndeleteSummary(int checked, int succeeded, int failed);
+
+private:
+    void SetupUndeleteList();
+    void LoadDeletedItems();
+    void cmdUndeleteClick();
+
+    KOVRADatabase *m_db = nullptr;
+    QStandardItemModel *m_model;
+    QTreeView *m_lvwDeletedItems;
+    QPushButton *m_cmdUndelete;
+    QPushButton *m_cmdClose;
+    bool m_undeleted = false;
+};

@@ -1,0 +1,297 @@
+#include "PermissionsFixture.h"
+#include "app/editors/PermissionTableModel.h"
+#include "app/editors/frmEditObjectPermissions.h"
+#include "app/routes/WindowRoutes.h"
+#include "support/RecordingMainServices.h"
+
+#include "platform/localdb/SqliteConnection.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QTableView>
+#include <QTest>
+
+#include <optional>
+
+class PermissionEditor : public PermissionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PermissionsFixture::SetUp();
+        m_main = std::make_unique<RecordingMainServices>(m_db.get());
+    }
+
+    std::unique_ptr<frmEditObjectPermissions> open(std::shared_ptr<KOVRAObjectItem> object = nullptr)
+    {
+        KOVRAChildWindow *child = MakeWindowRoutes().EditObjectPermissions(*m_main, object ? object : m_procedure);
+        auto *w = dynamic_cast<frmEditObjectPermissions *>(child);
+        EXPECT_NE(w, nullptr);
+        return std::unique_ptr<frmEditObjectPermissions>(w);
+    }
+    static QTableView *grid(QWidget &w) { return w.findChild<QTableView *>(QStringLiteral("grdPermission")); }
+    static int rowOf(QWidget &w, const QString &grantee)
+    {
+        QAbstractItemModel *m = grid(w)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == grantee)
+                return r;
+        return -1;
+    }
+    static QStringList grantees(QWidget &w)
+    {
+        QStringList out;
+        QAbstractItemModel *m = grid(w)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+    static int state(QWidget &w, const QString &grantee, int col = 1)
+    {
+        return grid(w)->model()->index(rowOf(w, grantee), col).data(PermissionTableModel::PermissionStateRole).toInt();
+    }
+    static void click(QWidget &w, const QString &grantee, int col = 1, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTableView *g = grid(w);
+        const QRect cell = g->visualRect(g->model()->index(rowOf(w, grantee), col));
+        ASSERT_TRUE(cell.isValid()) << grantee.toStdString();
+        QTest::mouseClick(g->viewport(), button, modifiers, cell.center());
+    }
+    static void key(QWidget &w, const QString &grantee, int col, Qt::Key k)
+    {
+        QTableView *g = grid(w);
+        g->setCurrentIndex(g->model()->index(rowOf(w, grantee), col));
+        QTest::keyClick(g, k);
+    }
+    // Takes the user out of the database behind the server's back: the embedded server has no DROP
+    // USER, and the editor must meet a grantee that is gone by the time it saves.
+    static void removeUser(const QString &name)
+    {
+        QDir dir(localdb::dataFolder() + QStringLiteral("/default"));
+        const QStringList files = dir.entryList({QStringLiteral("db_*.sqlite")});
+        ASSERT_EQ(files.size(), 1);
+        localdb::SqliteConnection db(dir.filePath(files[0]), false);
+        db.exec(QStringLiteral("DELETE FROM sysusers WHERE name = '%1'").arg(name));
+    }
+    QStringList onP(const QString &grantee) { return protectRows(QStringLiteral("dbo.P"), grantee); }
+
+    std::unique_ptr<RecordingMainServices> m_main;
+};
+
+TEST_F(PermissionEditor, OpensAsThePermissionChildOfItsObject)
+{
+    m_db->SetShowOwnerNameInName(true);
+    auto w = open();
+    EXPECT_EQ(m_main->addedChildren, QList<KOVRAChildWindow *>{w.get()});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->FormType(), ChildFormType::PermissionEditor);
+    EXPECT_EQ(w->ObjectTag(), QStringLiteral("StoredProcedure"));
+    EXPECT_EQ(w->ObjectKey(), QStringLiteral("I") + idOf(QStringLiteral("P")));
+    EXPECT_EQ(w->CurrentObject(), m_procedure);
+    EXPECT_EQ(w->CurrentIcon(), QStringLiteral("PERMISSIONS"));
+    EXPECT_EQ(w->windowTitle(),
+              QStringLiteral("dbo.P (") + m_procedure->ObjectDisplayName() + QStringLiteral(") - Permissions"));
+    EXPECT_EQ(w->OpenFileText(), QStringLiteral("Load"));
+    EXPECT_EQ(w->SaveFileText(), QStringLiteral("Save Permissions"));
+    for (const char *k : {"PERMISSIONS", "PERMISSION:NONE", "PERMISSION:GRANT", "PERMISSION:DENY", "PERMISSION:OWNER",
+                          "PERMISSION:ROLE", "PERMISSION:USER"})
+        EXPECT_TRUE(m_main->iconKeys.contains(QLatin1String(k))) << k;
+    EXPECT_FALSE(w->CanSaveFile() || w->CanUndo() || w->CanRedo() || w->CanGetLatest() || w->CanCheckIn() ||
+                 w->CanPermissions() || w->CanOpenFile() || w->CanPaste() || w->CanFind());
+
+    QAbstractItemModel *m = grid(*w)->model();
+    EXPECT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Role/User Name"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Execute"));
+    for (const char *g : {"public", "sales", "ben", "carl", "dbo"})
+        EXPECT_GE(rowOf(*w, QLatin1String(g)), 0) << g;
+    EXPECT_EQ(state(*w, QStringLiteral("dbo")), int(PermissionCellState::Owner));
+    EXPECT_EQ(grid(*w)->columnWidth(0), PermissionTableModel::kNameWidth);
+
+    // A resize is kept for the next editor window, in twips (15 per pixel in tests).
+    w->resize(420, 300);
+    EXPECT_EQ(m_db->ChildWindowWidth(), w->frameGeometry().width() * 15);
+    EXPECT_EQ(m_db->ChildWindowHeight(), w->frameGeometry().height() * 15);
+    EXPECT_EQ(m_db->ChildWindowState(), 0);
+}
+
+TEST_F(PermissionEditor, ClicksAndSpaceCycleUndoRedoThroughTheContract)
+{
+    auto w = open();
+    const QString sales = QStringLiteral("sales");
+    QList<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        click(*w, sales);
+        seen << state(*w, sales);
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 0}));
+    EXPECT_TRUE(w->CanSaveFile());
+
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return})
+        key(*w, QStringLiteral("ben"), 1, k);
+    EXPECT_EQ(state(*w, QStringLiteral("ben")), 2);
+
+    // Neither other buttons, held modifiers, the owner's cells nor the names cycle.
+    click(*w, sales, 1, Qt::RightButton);
+    for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        click(*w, sales, 1, Qt::LeftButton, modifier);
+    click(*w, QStringLiteral("dbo"));
+    key(*w, QStringLiteral("dbo"), 1, Qt::Key_Space);
+    click(*w, sales, 0);
+    EXPECT_EQ(state(*w, sales), 0);
+    EXPECT_EQ(state(*w, QStringLiteral("dbo")), int(PermissionCellState::Owner));
+
+    w->Undo(); // ben Deny -> Grant
+    EXPECT_EQ(state(*w, QStringLiteral("ben")), 1);
+    EXPECT_TRUE(w->CanRedo());
+    w->Redo();
+    EXPECT_EQ(state(*w, QStringLiteral("ben")), 2);
+    w->Undo();
+    click(*w, QStringLiteral("carl"));
+    EXPECT_FALSE(w->CanRedo()) << "a new change drops the undone one";
+    EXPECT_EQ(state(*w, QStringLiteral("ben")), 1);
+    EXPECT_EQ(onP(sales), QStringList()) << "nothing reaches the database before a save";
+}
+
+TEST_F(PermissionEditor, KeysGoFirstToTheMainWindowWithTopic39)
+{
+    auto w = open();
+    grid(*w)->setFocus();
+    QTest::keyClick(grid(*w), Qt::Key_F1);
+    ASSERT_EQ(m_main->keys.size(), 2);
+    EXPECT_TRUE(m_main->keys[0].press);
+    EXPECT_FALSE(m_main->keys[1].press);
+    EXPECT_EQ(m_main->keys[0].key, int(Qt::Key_F1));
+    EXPECT_EQ(m_main->keys[0].helpContext, 39);
+    EXPECT_EQ(m_main->keys[1].helpContext, 39);
+}
+
+TEST_F(PermissionEditor, SaveWritesOnlyTheChangedCellsAndReopeningShowsThem)
+{
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO ben"));
+    auto w = open();
+    click(*w, QStringLiteral("sales"));                     // None -> Grant
+    click(*w, QStringLiteral("ben"));                       // Grant -> Deny
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl")); // by someone else meanwhile: untouched here
+    m_ui->clear();
+
+    w->SaveText();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Permissions successfully saved!"));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Permissions Saved"));
+    EXPECT_EQ(onP(QStringLiteral("sales")), QStringList{"Grant Execute"});
+    EXPECT_EQ(onP(QStringLiteral("ben")), QStringList{"Deny Execute"});
+    EXPECT_EQ(onP(QStringLiteral("carl")), QStringList{"Grant Execute"}) << "an untouched cell is never revoked";
+    EXPECT_EQ(onP(QStringLiteral("public")), QStringList());
+    EXPECT_FALSE(w->CanSaveFile());
+    EXPECT_FALSE(w->CanUndo());
+    ASSERT_EQ(m_main->refreshes.size(), 1);
+    EXPECT_EQ(m_main->refreshes[0].key, w->ObjectKey());
+    EXPECT_EQ(state(*w, QStringLiteral("carl")), 1) << "the grid was read again after the save";
+
+    ASSERT_TRUE(w->CloseItem());
+    auto again = open();
+    EXPECT_EQ(state(*again, QStringLiteral("sales")), 1);
+    EXPECT_EQ(state(*again, QStringLiteral("ben")), 2);
+}
+
+TEST_F(PermissionEditor, ASaveThatFailsPartWayLeavesThePermissionsAsTheyWere)
+{
+    auto w = open();
+    click(*w, QStringLiteral("sales")); // roles come first: this statement runs and is rolled back
+    click(*w, QStringLiteral("carl"));
+    removeUser(QStringLiteral("carl"));
+    m_ui->clear();
+
+    w->SaveText();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().style & Msg::Critical, Msg::Critical);
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(
+        QStringLiteral("The statement that failed: GRANT EXECUTE ON [dbo].[P] TO [carl]")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(onP(QStringLiteral("sales")), QStringList());
+    EXPECT_TRUE(w->CanSaveFile());
+    EXPECT_TRUE(w->CanUndo());
+    EXPECT_TRUE(m_main->refreshes.isEmpty());
+    EXPECT_EQ(state(*w, QStringLiteral("sales")), 1) << "the changes stay in the grid";
+    w->CloseItem(CloseMode::Force);
+}
+
+TEST_F(PermissionEditor, ClosingFollowsTheSaveChangesSetting)
+{
+    struct Case
+    {
+        PermissionCloseSetting setting;
+        std::optional<Msg::Result> answer;
+        bool closes;
+        bool saves;
+    };
+    const QList<Case> cases{
+        {PermissionCloseSetting::Ask, Msg::Cancel, false, false},
+        {PermissionCloseSetting::Ask, Msg::No, true, false},
+        {PermissionCloseSetting::Ask, Msg::Yes, true, true},
+        {PermissionCloseSetting::Discard, std::nullopt, true, false},
+        {PermissionCloseSetting::Save, std::nullopt, true, true},
+    };
+    for (const Case &c : cases) {
+        const std::string label = std::to_string(int(c.setting)) + "/" + std::to_string(c.answer.value_or(Msg::OK));
+        exec(QStringLiteral("REVOKE EXECUTE ON dbo.P TO sales"));
+        m_db->SetShowSaveChangesPermission(qint16(c.setting));
+        auto w = open();
+        click(*w, QStringLiteral("sales"));
+        m_ui->clear();
+        m_main->closedChildren.clear();
+        if (c.answer)
+            m_ui->answerMsgBox(*c.answer);
+
+        EXPECT_EQ(w->CloseItem(), c.closes) << label;
+        EXPECT_EQ(w->isVisible(), !c.closes) << label;
+        EXPECT_EQ(m_main->closedChildren.size(), c.closes ? 1 : 0) << label;
+        EXPECT_EQ(onP(QStringLiteral("sales")), c.saves ? QStringList{"Grant Execute"} : QStringList()) << label;
+        if (c.answer) {
+            ASSERT_EQ(m_ui->messages().size(), 1) << label;
+            EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Would you like to save the changes made?"));
+            EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Save Changes to Permissions?"));
+        } else {
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << label << ": a save while closing reports nothing";
+        }
+        if (!c.closes) {
+            EXPECT_TRUE(w->CanSaveFile());
+            m_ui->answerMsgBox(Msg::Cancel);
+            EXPECT_FALSE(w->close()) << "the close box asks as well";
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(w->CloseItem(CloseMode::Force));
+            EXPECT_EQ(onP(QStringLiteral("sales")), QStringList()) << "a forced close drops the changes";
+        }
+    }
+}
+
+TEST_F(PermissionEditor, TheListSettingFiltersRolesOrUsers)
+{
+    for (qint16 filter : {1, 2}) {
+        m_db->SetShowPermissionsInEditor(filter);
+        auto w = open();
+        const QStringList names = grantees(*w);
+        EXPECT_EQ(names.contains(QStringLiteral("sales")), filter == 1) << filter;
+        EXPECT_EQ(names.contains(QStringLiteral("ben")), filter == 2) << filter;
+        w->CloseItem(CloseMode::Force);
+    }
+}
+
+TEST_F(PermissionEditor, GetLatestDropsChangesAndCopyTakesOnlyNames)
+{
+    auto w = open();
+    click(*w, QStringLiteral("sales"));
+    EXPECT_FALSE(w->CanCopy()) << "a right cell is current";
+    w->GetLatestVersion();
+    EXPECT_EQ(state(*w, QStringLiteral("sales")), 0);
+    EXPECT_FALSE(w->CanSaveFile());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    grid(*w)->setCurrentIndex(grid(*w)->model()->index(rowOf(*w, QStringLiteral("ben")), 0));
+    ASSERT_TRUE(w->CanCopy());
+    w->CopyText();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ben"));
+}

@@ -1,0 +1,201 @@
+#include "PermissionsFixture.h"
+#include "app/editors/frmRenameObject.h"
+#include "app/editors/frmUndelete.h"
+#include "app/routes/WindowRoutes.h"
+#include "support/RecordingMainServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+template <typename T> T *child(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = w->isVisible() ? w->findChild<T *>(QLatin1String(name)) : nullptr)
+            return c;
+    return nullptr;
+}
+void press(const char *button)
+{
+    QPushButton *b = child<QPushButton>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+}
+} // namespace
+
+class RenameAndUndelete : public PermissionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PermissionsFixture::SetUp();
+        m_main = std::make_unique<RecordingMainServices>(m_db.get());
+    }
+    std::unique_ptr<RecordingMainServices> m_main;
+};
+
+TEST(frmRenameObject, NameChecks)
+{
+    struct Case
+    {
+        QString name;
+        QString problem;
+    };
+    const QList<Case> cases{
+        {"", "New Name is missing!"},
+        {"p", "New Name is the same as the Old Name!"},
+        {"a[b", "New Name is invalid!"},
+        {"a]b", "New Name is invalid!"},
+        {"a\tb", "New Name is invalid!"},
+        {QString(129, QLatin1Char('x')), "New Name is invalid!"},
+        {QString(128, QLatin1Char('x')), ""},
+        {"P.2", ""},
+        {"it's", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frmRenameObject::CheckNewName(c.name, QStringLiteral("P")), c.problem) << c.name.toStdString();
+}
+
+TEST_F(RenameAndUndelete, TheRenameDialogRefusesThenAnswersTheTrimmedName)
+{
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(child<QLabel>("lblOldName")->text(), QStringLiteral("[dbo].[P]"));
+        EXPECT_EQ(child<QLabel>("lblOwner")->text(), QStringLiteral("[dbo].["));
+        QLineEdit *box = child<QLineEdit>("txtNewName");
+        EXPECT_EQ(box->text(), QStringLiteral("P"));
+        EXPECT_EQ(box->selectedText(), QStringLiteral("P"));
+        QTest::keyClick(box, Qt::Key_F1);
+        box->setText(QStringLiteral("   "));
+        press("cmdRename");
+        EXPECT_EQ(box->text(), QString()) << "the blanks are trimmed away";
+        EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("New Name is missing!"));
+        EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Invalid Data"));
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::Exclamation);
+        box->setText(QStringLiteral("x]y"));
+        press("cmdRename");
+        EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("New Name is invalid!"));
+        EXPECT_TRUE(box->isVisible());
+        box->setText(QStringLiteral("  it's  "));
+        press("cmdRename");
+    });
+    asked = MakeWindowRoutes().RenameItem(*m_main, QStringLiteral("P"), QStringLiteral("dbo"));
+    EXPECT_EQ(asked, QStringLiteral("it's"));
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{45});
+
+    QTimer::singleShot(0, [] { press("cmdCancel"); });
+    EXPECT_EQ(MakeWindowRoutes().RenameItem(*m_main, QStringLiteral("P"), QStringLiteral("dbo")), QString());
+}
+
+TEST_F(RenameAndUndelete, RenamingAProcedureGivesANewIdRenamesItsItemAndKeepsItsPermissions)
+{
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO sales"));
+    exec(QStringLiteral("DENY EXECUTE ON dbo.P TO ben"));
+    const QString oldId = m_procedure->DBID();
+    QTimer::singleShot(0, [] {
+        child<QLineEdit>("txtNewName")->setText(QStringLiteral("it's]"));
+        press("cmdRename"); // refused: brackets never reach the rename
+        child<QLineEdit>("txtNewName")->setText(QStringLiteral("it's"));
+        press("cmdRename");
+    });
+    const QString newName = MakeWindowRoutes().RenameItem(*m_main, m_procedure->Name(), m_procedure->Owner());
+    ASSERT_EQ(newName, QStringLiteral("it's"));
+    m_ui->clear();
+
+    ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId, newName));
+    const QString newId = m_sql->GetObjectID(QuoteName(newName), QStringLiteral("dbo"));
+    ASSERT_FALSE(newId.isEmpty());
+    EXPECT_NE(newId, oldId);
+    EXPECT_EQ(idOf(QStringLiteral("P")), QString());
+    EXPECT_TRUE(storeHas(newId + QStringLiteral(".sp")));
+    EXPECT_FALSE(storeHas(oldId + QStringLiteral(".sp")));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item Successfully Renamed"));
+    EXPECT_EQ(protectRows(QStringLiteral("dbo.[it's]"), QStringLiteral("sales")), QStringList{"Grant Execute"});
+    EXPECT_EQ(protectRows(QStringLiteral("dbo.[it's]"), QStringLiteral("ben")), QStringList{"Deny Execute"});
+}
+
+TEST(frmUndelete, SummaryOfAnUndeletion)
+{
+    struct Case
+    {
+        int checked, succeeded, failed;
+        QString text;
+        QString title;
+        int icon;
+    };
+    const QList<Case> cases{
+        {0, 0, 0, "", "", 0},
+        {2, 2, 0, "All selected objects have been successfully undeleted.", "Undeletion Successful", Msg::Information},
+        {2, 0, 2, "Non of the selected objects could be successfully undeleted!", "Undeletion Unsuccessful",
+         Msg::Critical},
+        {3, 2, 1,
+         "Not all selected objects could be successfully undeleted! Of the 3 selected objects, 2 were successfully "
+         "undeleted and 1 could not be undeleted!",
+         "Undeletion Partly Successful", Msg::Exclamation},
+        {3, 1, 2,
+         "Not all selected objects could be successfully undeleted! Of the 3 selected objects, 1 was successfully "
+         "undeleted and 2 could not be undeleted!",
+         "Undeletion Partly Successful", Msg::Exclamation},
+    };
+    for (const Case &c : cases) {
+        const auto s = frmUndelete::UndeleteSummary(c.checked, c.succeeded, c.failed);
+        EXPECT_EQ(s.text, c.text);
+        EXPECT_EQ(s.title, c.title);
+        EXPECT_EQ(s.icon, c.icon);
+    }
+}
+
+TEST_F(RenameAndUndelete, UndeletingThreeObjectsOfWhichOneCannotComeBack)
+{
+    QStringList ids;
+    for (const char *name : {"P1", "P2", "P3"}) {
+        auto p = storedProcedure(QLatin1String(name), QStringLiteral("SELECT 1 AS one"));
+        ids << p->DBID();
+        ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID()));
+    }
+    exec(QStringLiteral("CREATE PROCEDURE dbo.P2 AS SELECT 2 AS two")); // the name is taken again
+    m_ui->clear();
+
+    QStringList listed, types, left;
+    QTimer::singleShot(0, [&] {
+        QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item Name"));
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Item Type"));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            listed << m->index(r, 0).data().toString();
+            types << m->index(r, 1).data().toString();
+            EXPECT_EQ(m->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+            m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        press("cmdUndelete");
+        for (int r = 0; r < m->rowCount(); ++r)
+            left << m->index(r, 0).data().toString();
+        const int shown = m_ui->messages().size();
+        press("cmdUndelete"); // nothing checked: no message, the list is read again
+        EXPECT_EQ(m_ui->messages().size(), shown);
+        QTest::keyClick(child<QTreeView>("lvwDeletedItems"), Qt::Key_F1);
+        press("cmdClose");
+    });
+    EXPECT_TRUE(MakeWindowRoutes().ShowDeletedItems(*m_main)) << "two objects came back";
+
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(types, QStringList(3, m_db->GetObjectSubDisplayName(QStringLiteral("StoredProcedure"))));
+    EXPECT_EQ(left, QStringList{"P2"});
+    QStringList titles;
+    for (const auto &m : m_ui->messages())
+        titles << m.title;
+    EXPECT_EQ(titles, (QStringList{"Could not Undelete Item", "Undeletion Partly Successful"}));
+    EXPECT_EQ(m_ui->lastMessage().text,
+              QStringLiteral("Not all selected objects could be successfully undeleted! Of the 3 selected objects, 2 "
+                             "were successfully undeleted and 1 could not be undeleted!"));
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{47});
+    EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty());
+    EXPECT_FALSE(idOf(QStringLiteral("P3")).isEmpty());
+    EXPECT_TRUE(m_vss->ItemIsDeleted(ids[1] + QStringLiteral(".sp")));
+}
