@@ -1,0 +1,4 @@
+#pragma once
+
+// A model header that reaches for a widget.
+#include <QWidget>

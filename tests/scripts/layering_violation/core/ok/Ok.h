@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/base/KovraError.h"
+#include <QString>
+#include <QtCore/QList>

@@ -1,0 +1,3 @@
+// A tool that includes a window.
+#include "app/mainwindow/mdiMain.h"
+#include <QtGui/QIcon>
