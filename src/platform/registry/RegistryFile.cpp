@@ -1,6 +1,11 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/base/Clock.h"
+#include "platform/registry/RegistryJournal.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +25,9 @@ const QString kRootName = QStringLiteral("HKEY_CURRENT_USER");
 // A writer holds the lock for the few milliseconds of one write; waiting longer means a stuck
 // process, and the change is refused rather than hanging the program.
 constexpr int kLockWaitMs = 5000;
+// Written behind, the file is rewritten this long after the last change: a window being resized
+// stores its size many times a second, and only the last one needs the rewrite.
+constexpr int kFlushDelayMs = 1000;
 
 struct FormatError
 {
@@ -86,8 +94,14 @@ RegistryNode nodeFromJson(const QJsonObject &o)
 
 } // namespace
 
-RegistryFile::RegistryFile(QString path) : m_path(std::move(path))
+RegistryFile::RegistryFile(QString path, WriteMode mode) : m_path(std::move(path)), m_mode(mode)
 {}
+
+RegistryFile::~RegistryFile()
+{
+    if (m_mode == WriteMode::Behind)
+        flush();
+}
 
 QString RegistryFile::defaultPath()
 {
@@ -97,7 +111,7 @@ QString RegistryFile::defaultPath()
 
 std::shared_ptr<RegistryFile> RegistryFile::userFile()
 {
-    static std::shared_ptr<RegistryFile> file = std::make_shared<RegistryFile>(defaultPath());
+    static std::shared_ptr<RegistryFile> file = std::make_shared<RegistryFile>(defaultPath(), WriteMode::Behind);
     return file;
 }
 
@@ -182,8 +196,33 @@ bool RegistryFile::load(RegistryNode &root)
 RegistryNode RegistryFile::read()
 {
     RegistryNode root;
-    load(root);
+    if (load(root))
+        RegistryJournal::apply(root, RegistryJournal::read(journalPath()));
     return root;
+}
+
+bool RegistryFile::flush()
+{
+    if (m_flushTimer)
+        m_flushTimer->stop();
+    if (!QFile::exists(journalPath()))
+        return true;
+    return update({});
+}
+
+void RegistryFile::scheduleFlush()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return; // no event loop to wait in: the journal stays until the next flush or rewrite
+    if (!m_flushTimer) {
+        m_flushTimer = std::make_unique<QTimer>();
+        m_flushTimer->setSingleShot(true);
+        m_flushTimer->setInterval(kFlushDelayMs);
+        QObject::connect(m_flushTimer.get(), &QTimer::timeout, [this] { flush(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_flushTimer.get(), [this] { flush(); });
+    }
+    m_flushTimer->start();
 }
 
 bool RegistryFile::update(const std::function<bool(RegistryNode &)> &change)
@@ -223,7 +262,22 @@ bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &chang
         m_lastError = QStringLiteral("the file \"%1\" cannot be read").arg(m_path);
         return false;
     }
-    if (!change(root))
+    const QList<RegistryJournal::Change> journal = RegistryJournal::read(journalPath());
+    RegistryJournal::apply(root, journal);
+    if (m_mode == WriteMode::Behind && change) {
+        RegistryNode changed = root;
+        if (!change(changed))
+            return false;
+        const QList<RegistryJournal::Change> changes = RegistryJournal::diff(root, changed);
+        if (changes.isEmpty())
+            return true;
+        if (!RegistryJournal::append(journalPath(), changes, &m_lastError))
+            return false;
+        scheduleFlush();
+        return true;
+    }
+    // Written at once, or the flush of a file written behind (no change of its own).
+    if (change && !change(root))
         return false;
 
     const QJsonObject top{{QStringLiteral("format"), kFormat},
@@ -236,5 +290,8 @@ bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &chang
         out.cancelWriting();
         return false;
     }
+    // Everything the journal held is in the file now.
+    if (!journal.isEmpty() || QFile::exists(journalPath()))
+        QFile::remove(journalPath());
     return true;
 }

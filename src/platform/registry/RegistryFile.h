@@ -7,13 +7,20 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 // The registry stand-in: the HKEY_CURRENT_USER tree of one user, kept in one file (JSON).
 //
-// Nothing is cached: every read parses the file afresh and every change is written at once, so two
-// processes of the same user share the values and the last write wins. A change is made under a
-// lock file, on the content read under that lock, and the whole registry is written to a temporary
-// file that is renamed over the old one: a process that dies mid-write leaves the old file whole.
-// The file is private to the user (mode 0600).
+// Nothing is cached: every read parses the file afresh, with the changes of the journal beside it
+// (RegistryJournal) replayed on top, so two processes of the same user share the values and the
+// last change wins. The whole registry is written under a lock file, on the content read under
+// that lock, to a temporary file that is renamed over the old one: a process that dies mid-write
+// leaves the old file whole. The files are private to the user (mode 0600).
+//
+// Written at once (Immediate), each change rewrites the whole file. Written behind (Behind, the
+// program's own registry), a change is appended to the journal at once and the file is rewritten
+// from file and journal a moment later, at flush() or when the object goes away: a window that
+// stores its size on every resize then costs an append, and a crash in between loses nothing.
 //
 // A file that exists but cannot be read (no access, not JSON, not a registry) is never silently
 // replaced: it is renamed aside with the suffix ".unreadable-<date and time>" and the problem is
@@ -23,7 +30,12 @@
 class RegistryFile
 {
 public:
-    explicit RegistryFile(QString path);
+    enum class WriteMode { Immediate, Behind };
+
+    explicit RegistryFile(QString path, WriteMode mode = WriteMode::Immediate);
+    ~RegistryFile();
+    RegistryFile(const RegistryFile &) = delete;
+    RegistryFile &operator=(const RegistryFile &) = delete;
 
     // $XDG_CONFIG_HOME/kovra/registry.json
     static QString defaultPath();
@@ -35,10 +47,14 @@ public:
     // The current content; an empty tree when there is no file yet.
     RegistryNode read();
 
-    // Applies change to the current content and writes the result. change returns false to leave
-    // the file untouched. Returns true when the new content was written; otherwise lastError()
-    // says why.
+    // Applies change to the current content and writes the result (or, written behind, journals
+    // it). change returns false to leave the registry untouched. Returns true when the change was
+    // stored; otherwise lastError() says why.
     bool update(const std::function<bool(RegistryNode &root)> &change);
+    // Writes the journalled changes into the registry file now; true when there were none.
+    bool flush();
+    // The journal beside the file.
+    QString journalPath() const { return m_path + QStringLiteral(".journal"); }
     const QString &lastError() const { return m_lastError; }
 
     // Receives each problem report once. Reports made before a handler was set are delivered
@@ -53,7 +69,12 @@ private:
     // Hands the waiting reports to the handler, unless a change holds the lock.
     void deliverPending();
 
+    // Written behind: a rewrite of the file a moment after the last change.
+    void scheduleFlush();
+
     QString m_path;
+    WriteMode m_mode;
+    std::unique_ptr<QTimer> m_flushTimer;
     QString m_lastError;
     QString m_lastReport;
     QStringList m_pending;

@@ -3,6 +3,8 @@
 #include "platform/registry/RegistryFile.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -233,6 +235,80 @@ TEST_F(RegistryFileTest, AChangeThatDeclinesLeavesTheFileAsItWas)
         return false;
     }));
     EXPECT_EQ(readRaw(m_path), before);
+}
+
+// Written behind, a change costs an append to the journal; the file is rewritten later. Until
+// then every reader (another process, or the next start after a crash) sees the change through the
+// journal, so nothing is lost between the two.
+TEST_F(RegistryFileTest, WrittenBehindAChangeReachesEveryReaderBeforeTheFileIsRewritten)
+{
+    const auto hkcu = Registry::HKEY_CURRENT_USER;
+    auto behind = std::make_shared<RegistryFile>(m_path, RegistryFile::WriteMode::Behind);
+    Registry registry(behind);
+    ASSERT_TRUE(registry.WriteValue(hkcu, kKey, QStringLiteral("A"), QStringLiteral("1")));
+    ASSERT_TRUE(registry.WriteValue(hkcu, kKey + QStringLiteral("\\Old"), QStringLiteral("X"), QStringLiteral("x")));
+    ASSERT_TRUE(behind->flush());
+    EXPECT_FALSE(QFile::exists(behind->journalPath()));
+    const QByteArray flushed = readRaw(m_path);
+
+    ASSERT_TRUE(registry.WriteValue(hkcu, kKey, QStringLiteral("A"), QStringLiteral("2")));
+    ASSERT_TRUE(registry.WriteValue(hkcu, kKey, QStringLiteral("B"), QStringLiteral("3")));
+    ASSERT_TRUE(registry.DeleteKey(hkcu, kKey + QStringLiteral("\\Old")));
+    EXPECT_EQ(readRaw(m_path), flushed) << "a change written behind must not rewrite the file";
+    EXPECT_TRUE(QFile::exists(behind->journalPath()));
+
+    // What a process started now (after a crash of the writer) reads.
+    Registry other(std::make_shared<RegistryFile>(m_path));
+    EXPECT_EQ(other.GetValue(hkcu, kKey, QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_EQ(other.GetValue(hkcu, kKey, QStringLiteral("B")), QStringLiteral("3"));
+    EXPECT_FALSE(other.KeyExists(hkcu, kKey + QStringLiteral("\\Old")));
+
+    ASSERT_TRUE(behind->flush());
+    EXPECT_FALSE(QFile::exists(behind->journalPath()));
+    EXPECT_NE(readRaw(m_path), flushed);
+    EXPECT_EQ(Registry(std::make_shared<RegistryFile>(m_path)).GetValue(hkcu, kKey, QStringLiteral("A")),
+              QStringLiteral("2"));
+}
+
+TEST_F(RegistryFileTest, AWriterThatRewritesTheFileTakesTheJournalOfAnotherAlong)
+{
+    const auto hkcu = Registry::HKEY_CURRENT_USER;
+    auto behind = std::make_shared<RegistryFile>(m_path, RegistryFile::WriteMode::Behind);
+    ASSERT_TRUE(Registry(behind).WriteValue(hkcu, kKey, QStringLiteral("Behind"), QStringLiteral("1")));
+    ASSERT_TRUE(Registry(m_file).WriteValue(hkcu, kKey, QStringLiteral("AtOnce"), QStringLiteral("2")));
+    EXPECT_FALSE(QFile::exists(behind->journalPath()));
+    ASSERT_TRUE(behind->flush());
+    const QByteArray content = readRaw(m_path);
+    EXPECT_TRUE(content.contains("Behind"));
+    EXPECT_TRUE(content.contains("AtOnce"));
+}
+
+TEST_F(RegistryFileTest, AJournalLineCutShortByACrashIsSkipped)
+{
+    const auto hkcu = Registry::HKEY_CURRENT_USER;
+    {
+        auto behind = std::make_shared<RegistryFile>(m_path, RegistryFile::WriteMode::Behind);
+        ASSERT_TRUE(Registry(behind).WriteValue(hkcu, kKey, QStringLiteral("A"), QStringLiteral("1")));
+        QFile journal(behind->journalPath());
+        ASSERT_TRUE(journal.open(QIODevice::Append));
+        journal.write(R"([{"op":"set","path":["Software","Zenquil"],"name":"A","type":1,"te)");
+        // The object going away flushes: the half line must not stop that.
+    }
+    EXPECT_EQ(Registry(m_file).GetValue(hkcu, kKey, QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_TRUE(m_reports.isEmpty());
+}
+
+TEST_F(RegistryFileTest, WrittenBehindTheFileIsRewrittenAMomentAfterTheLastChange)
+{
+    auto behind = std::make_shared<RegistryFile>(m_path, RegistryFile::WriteMode::Behind);
+    ASSERT_TRUE(
+        Registry(behind).WriteValue(Registry::HKEY_CURRENT_USER, kKey, QStringLiteral("A"), QStringLiteral("1")));
+    ASSERT_TRUE(QFile::exists(behind->journalPath()));
+    const QDeadlineTimer deadline(10000);
+    while (QFile::exists(behind->journalPath()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFile::exists(behind->journalPath())) << "the pending change was never written to the file";
+    EXPECT_TRUE(readRaw(m_path).contains("\"A\""));
 }
 
 } // namespace
