@@ -11,10 +11,11 @@ QColor fromWindowsColour(quint32 value)
 
 QIcon StepImage(SyncStepImage image)
 {
-    if (image == SyncStepImage::None)
-        return QIcon();
+    // A line without an image keeps a blank one, so that lines keep their height when images come.
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
+    if (image == SyncStepImage::None)
+        return QIcon(pixmap);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor green(0, 150, 40);

@@ -10,6 +10,7 @@
 #include "core/sync/SyncProcess.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,7 +70,13 @@ frmSyncProcess::frmSyncProcess(KOVRAMainServices &services, QWidget *parent)
     layout->addWidget(lblProgress);
     layout->addWidget(m_pbrCurrent);
     layout->addWidget(lblStatus);
-    layout->addWidget(m_lvwSteps, 1);
+    // The frame holds the step list over its whole area.
+    auto *fraStatus = new QFrame(this);
+    fraStatus->setObjectName(QStringLiteral("fraStatus"));
+    auto *frameLayout = new QVBoxLayout(fraStatus);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(m_lvwSteps);
+    layout->addWidget(fraStatus, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdCancel);
@@ -95,7 +102,7 @@ void frmSyncProcess::InitStepList()
     m_steps->setHorizontalHeaderLabels({QString(), QStringLiteral("Step"), QStringLiteral("Status")});
     const auto &steps = m_run->Steps();
     for (int i = 0; i < steps.size(); ++i) {
-        auto *image = new QStandardItem;
+        auto *image = new QStandardItem(StepImage(SyncStepImage::None), QString());
         image->setData(steps.at(i).key(), Qt::UserRole);
         auto *text = new QStandardItem(QStringLiteral("Step %1 - %2").arg(i + 1).arg(steps.at(i).text));
         auto *status = new QStandardItem(QStringLiteral("Not Started"));

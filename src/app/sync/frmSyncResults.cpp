@@ -97,8 +97,8 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     bottom->addWidget(m_cmdApply);
     bottom->addWidget(m_cmdClose);
     layout->addLayout(bottom);
-    // 10500 x 6705 twips at 15 twips per pixel.
-    resize(700, 447);
+    // 10500 x 6705 twips at 15 twips per pixel, widened by the kind columns.
+    resize(800, 447);
 
     SetupGrid();
     m_applyTimer.setSingleShot(true);
@@ -125,7 +125,8 @@ void frmSyncResults::SetupGrid()
     QHeaderView *header = m_grd->horizontalHeader();
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {200, 100, 66, 200, 100};
+    // The kind columns are wider than the classic 100 pixels so that "User Defined Function" fits.
+    const int widths[] = {200, 145, 66, 200, 145};
     for (int c = 0; c < SyncResultsModel::ColumnCount; ++c)
         m_grd->setColumnWidth(c, widths[c]);
     // The arrow column keeps its width.

@@ -266,3 +266,41 @@ TEST_F(SyncWindows, DiffViewShowsBothTextsWithTheChangedLinesMarked)
     EXPECT_EQ(m->index(4, 2).data().toInt(), 5);
     shoot(&w, QStringLiteral("diff"));
 }
+
+TEST_F(SyncWindows, BlocksOfLikeRowsAreChangedTogetherByTheRightButton)
+{
+    SyncProblems problems;
+    for (int i = 0; i < 7; ++i) {
+        SyncProblem p;
+        p.DBID = QString::number(1000 + i);
+        p.ObjectType = QStringLiteral("StoredProcedure");
+        p.inSQL = i != 3 && i != 4;
+        p.inVSS = i < 5;
+        p.textsDiffer = p.inSQL && p.inVSS;
+        p.displayName = QStringLiteral("dbo.usp_%1").arg(i);
+        p.kindDisplayName = QStringLiteral("Stored Procedure");
+        problems << p;
+    }
+    frmSyncResults w(*m_services, problems);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    SyncResultsModel *model = w.model();
+    auto keys = [model] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString();
+        return out;
+    };
+    clickArrow(&w, 1, Qt::RightButton);
+    clickArrow(&w, 4, Qt::RightButton);
+    clickArrow(&w, 4, Qt::RightButton);
+    clickArrow(&w, 6, Qt::LeftButton);
+    clickArrow(&w, 6, Qt::LeftButton);
+    EXPECT_EQ(keys(),
+              (QStringList{"CNG:L:R:LTR", "CNG:L:R:LR", "CNG:L:R:LBR", "DEL:R:G:LTR", "DEL:R:G:LBR", "NRM", "ADD:R"}));
+    shoot(&w, QStringLiteral("results-blocks"));
+
+    QTest::keyRelease(&w, Qt::Key_F1);
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{50});
+    w.hide();
+}
