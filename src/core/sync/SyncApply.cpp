@@ -54,18 +54,18 @@ SyncApplyRun::SyncApplyRun(KOVRADatabase &database, SyncResultRows &rows, std::f
 
 bool SyncApplyRun::Step()
 {
-    if (m_next < 0)
+    if (m_next < 0 || m_stopped)
         return false;
     const int r = m_next--;
     bool succeeded = false;
     const SyncRow row = m_rows.row(r);
-    Guard([&] { succeeded = applyRow(row); }, QStringLiteral("Synchronization Error"));
+    m_stopped = !Guard([&] { succeeded = applyRow(row); }, QStringLiteral("Synchronization Error"));
     if (succeeded) {
         m_applied = true;
         m_removeRow(r);
     }
     ++m_processed;
-    return m_next >= 0;
+    return m_next >= 0 && !m_stopped;
 }
 
 void SyncApplyRun::RunToEnd()

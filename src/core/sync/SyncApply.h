@@ -23,11 +23,14 @@ QString RemovalConfirmationText(const SyncRemovalCount &count);
 // operations, one row per Step, from the bottom row up, so that removing a row that succeeded
 // never moves a row still to come.
 //
-// A row fails when its action answers False (the object has reported why), when it has no action,
-// or when the action raises an error (reported here under "Synchronization Error"); a failed row
-// stays with its direction, so a second run retries it. Before an object that exists only in SQL
-// Server is dropped, its text is written to a file in the working folder; when that fails, the
-// object is not dropped.
+// A row fails when its action answers False (the object has reported why) or when it has no
+// action; the run goes on with the row above. A failed row stays with its direction, so a second
+// run retries it. An action that raises an error instead (a lost connection, an object that can no
+// longer be found) is reported under "Synchronization Error" and ends the run: the rows not yet
+// processed stay as they were, so one lost connection gives one message, not one per row.
+//
+// Before an object that exists only in SQL Server is dropped, its text is written to a file in the
+// working folder; when that fails, the object is not dropped.
 class SyncApplyRun
 {
 public:
@@ -36,13 +39,15 @@ public:
     // removed from rows.
     SyncApplyRun(KOVRADatabase &database, SyncResultRows &rows, std::function<void(int)> removeRow = {});
 
-    // Applies the next row; false when every row has been processed.
+    // Applies the next row; false when every row has been processed or an error ended the run.
     bool Step();
     void RunToEnd();
 
     int processed() const { return m_processed; }
     int total() const { return m_total; }
     bool anyApplied() const { return m_applied; }
+    // True when an action raised an error and the run stopped before the top row.
+    bool stoppedByError() const { return m_stopped; }
     // The backup files written before drops, in the order written.
     const QStringList &backups() const { return m_backups; }
 
@@ -61,5 +66,6 @@ private:
     int m_total;
     int m_processed = 0;
     bool m_applied = false;
+    bool m_stopped = false;
     QStringList m_backups;
 };

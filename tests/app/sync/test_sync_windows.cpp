@@ -153,6 +153,19 @@ TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdInSQL")), Qt::LeftButton);
     EXPECT_EQ(model->index(0, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString(),
               QStringLiteral("CNG:L"));
+    // The differing texts side by side, read from both places.
+    QStringList seen;
+    whenShown<frmSyncDiff>([&seen](frmSyncDiff *diff) {
+        QAbstractItemModel *m = diff->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            seen << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 3).data().toString();
+        diff->accept();
+    });
+    w.grid()->setCurrentIndex(model->index(rowOf(*model, QStringLiteral("P_differ")), 0));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdDiff")), Qt::LeftButton);
+    EXPECT_EQ(seen, (QStringList{"CREATE PROCEDURE dbo.P_differ AS SELECT 1 AS one|CREATE PROCEDURE dbo.P_differ AS "
+                                 "SELECT 1 AS one -- changed in the store"}));
+
     // Mixed directions for the picture.
     clickArrow(&w, rowOf(*model, QStringLiteral("V_differ")), Qt::LeftButton);
     clickArrow(&w, rowOf(*model, QStringLiteral("T_sqlonly")), Qt::LeftButton);

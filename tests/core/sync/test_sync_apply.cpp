@@ -99,18 +99,22 @@ TEST_F(SyncApply, AFailingRowStaysWithItsDirectionAndIsRetried)
     EXPECT_EQ(rows.count(), 10);
 }
 
-TEST_F(SyncApply, ADropWithTheConnectionClosedFailsAndKeepsTheObject)
+TEST_F(SyncApply, ADropWithTheConnectionClosedFailsAndEndsTheRun)
 {
     SyncResultRows rows(compare());
     choose(rows, QStringLiteral("P_sqlonly"), SyncDirection::MakeSQLLikeVSS);
+    choose(rows, QStringLiteral("V_sqlonly"), SyncDirection::MakeSQLLikeVSS);
     const int r = rowOf(rows, QStringLiteral("P_sqlonly"));
     m_sql->CloseConnection();
     SyncApplyRun run(*m_db, rows);
     run.RunToEnd();
     EXPECT_FALSE(run.anyApplied());
+    EXPECT_TRUE(run.stoppedByError());
+    EXPECT_LT(run.processed(), 12);
     EXPECT_EQ(rows.count(), 12);
     EXPECT_EQ(rows.GetRowDirection(r), SyncDirection::MakeSQLLikeVSS);
-    ASSERT_EQ(m_ui->messages().size(), 1) << "the text could not be read, so nothing was dropped";
+    EXPECT_EQ(rows.GetRowDirection(rowOf(rows, QStringLiteral("V_sqlonly"))), SyncDirection::MakeSQLLikeVSS);
+    ASSERT_EQ(m_ui->messages().size(), 1) << "one message, and nothing was dropped";
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Synchronization Error"));
     ASSERT_EQ(
         m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
