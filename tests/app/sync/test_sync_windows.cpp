@@ -92,6 +92,7 @@ TEST_F(SyncWindows, ProcessWindowListsTwoStepsPerKindAndCompletesThemAll)
     EXPECT_EQ(steps->item(0, 2)->text(), QStringLiteral("Not Started"));
     EXPECT_EQ(steps->item(0, 0)->data(Qt::UserRole).toString(), QStringLiteral("SQLVSSStoredProcedures"));
     shoot(&window, QStringLiteral("process-before"));
+    QTimer::singleShot(160, &window, [&window] { shoot(&window, QStringLiteral("process-running")); });
 
     EXPECT_EQ(window.RunSteps(), frmSyncProcess::Outcome::Completed);
     for (int i = 0; i < 8; ++i)
