@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6xml6 libqt6sql6-sqlite
   libqscintilla2-qt6-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc tdsodbc freetds-bin
-  libsqlite3-dev libzip-dev libsodium-dev
+  libsqlite3-dev libzip-dev libsodium-dev libdtl-dev
   qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
 )

@@ -4,6 +4,7 @@
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmRenameObject.h"
 #include "app/editors/frmUndelete.h"
+#include "app/sync/frmSyncProcess.h"
 
 #include <QApplication>
 
@@ -27,5 +28,6 @@ KOVRAWindowRoutes MakeWindowRoutes()
         frmUndelete dialog(QApplication::activeWindow());
         return dialog.ShowDeletedItems(main.Database());
     };
+    routes.StartSync = [](KOVRAMainServices &services) { return frmSyncProcess::StartSync(services); };
     return routes;
 }

@@ -1,0 +1,256 @@
+#include "app/sync/frmSyncResults.h"
+
+#include "app/common/KOVRAMainServices.h"
+#include "app/common/modDialogs.h"
+#include "app/sync/SyncArrowDelegate.h"
+#include "app/sync/SyncImages.h"
+#include "app/sync/SyncResultsModel.h"
+#include "app/sync/frmSyncDiff.h"
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/sync/SyncApply.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kHelpContext = 50;
+constexpr qint64 kSliceMs = 40;
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QIcon &icon)
+{
+    auto *b = new QPushButton(icon, caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &problems, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_services(services), m_database(services.Database())
+{
+    setObjectName(QStringLiteral("frmSyncResults"));
+    setWindowTitle(QStringLiteral("Synchronization Results ..."));
+    setWindowIcon(services.Icon(QStringLiteral("SYNC")));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    const auto &project = m_database->Project();
+    m_model = new SyncResultsModel(problems, project->SQL()->Database(), project->VSS()->Project(), this);
+    m_grd = new QTableView(this);
+    m_grd->setObjectName(QStringLiteral("grd"));
+    m_grd->setModel(m_model);
+
+    m_cmdInSQL = makeButton(this, "cmdInSQL", QStringLiteral("< Make all changes in SQL"),
+                            services.Icon(QStringLiteral("SYNC:SQL")));
+    m_cmdInVSS = makeButton(this, "cmdInVSS", QStringLiteral("Make all changes in VSS >"),
+                            services.Icon(QStringLiteral("SYNC:VSS")));
+    m_cmdDiff =
+        makeButton(this, "cmdDiff", QStringLiteral("Show &Differences"), services.Icon(QStringLiteral("DIFFERENCE")));
+    m_cmdApply = makeButton(this, "cmdApply", QStringLiteral("Apply the specified Changes"),
+                            services.Icon(QStringLiteral("SYNC")));
+    m_cmdApply->setDefault(true);
+    m_cmdApply->setAutoDefault(true);
+    m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), QIcon());
+    m_pbrSync = new QProgressBar(this);
+    m_pbrSync->setObjectName(QStringLiteral("pbrSync"));
+    m_pbrSync->setTextVisible(true);
+    m_pbrSync->hide();
+
+    connect(m_cmdInSQL, &QPushButton::clicked, this,
+            [this] { Guard([this] { m_model->setAllDirections(SyncDirection::MakeSQLLikeVSS); }); });
+    connect(m_cmdInVSS, &QPushButton::clicked, this,
+            [this] { Guard([this] { m_model->setAllDirections(SyncDirection::MakeVSSLikeSQL); }); });
+    connect(m_cmdDiff, &QPushButton::clicked, this, [this] { Guard([this] { cmdDiffClick(); }); });
+    connect(m_cmdApply, &QPushButton::clicked, this, [this] { Guard([this] { cmdApplyClick(); }); });
+    connect(m_cmdClose, &QPushButton::clicked, this, &frmSyncResults::close);
+    connect(m_grd, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() != SyncResultsModel::Arrow)
+            Guard([this] { cmdDiffClick(); });
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grd, 1);
+    auto *bulk = new QHBoxLayout;
+    bulk->addWidget(m_cmdInSQL);
+    bulk->addStretch(1);
+    bulk->addWidget(m_cmdDiff);
+    bulk->addStretch(1);
+    bulk->addWidget(m_cmdInVSS);
+    layout->addLayout(bulk);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_pbrSync, 1);
+    bottom->addStretch(1);
+    bottom->addWidget(m_cmdApply);
+    bottom->addWidget(m_cmdClose);
+    layout->addLayout(bottom);
+    // 10500 x 6705 twips at 15 twips per pixel, widened by the kind columns.
+    resize(800, 447);
+
+    SetupGrid();
+    m_applyTimer.setSingleShot(true);
+    connect(&m_applyTimer, &QTimer::timeout, this, [this] { applyTick(); });
+}
+
+frmSyncResults::~frmSyncResults() = default;
+
+void frmSyncResults::SetupGrid()
+{
+    m_grd->setItemDelegateForColumn(SyncResultsModel::Arrow, new SyncArrowDelegate(m_model, m_grd));
+    m_grd->verticalHeader()->hide();
+    m_grd->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grd->verticalHeader()->setDefaultSectionSize(20);
+    m_grd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grd->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grd->setShowGrid(true);
+    m_grd->setWordWrap(false);
+    m_grd->setContextMenuPolicy(Qt::PreventContextMenu);
+    QPalette palette = m_grd->palette();
+    palette.setColor(QPalette::Base, fromWindowsColour(SyncColours::GridBackground));
+    m_grd->setPalette(palette);
+    QHeaderView *header = m_grd->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The kind columns are wider than the classic 100 pixels so that "User Defined Function" fits.
+    const int widths[] = {200, 145, 66, 200, 145};
+    for (int c = 0; c < SyncResultsModel::ColumnCount; ++c)
+        m_grd->setColumnWidth(c, widths[c]);
+    // The arrow column keeps its width.
+    header->setSectionResizeMode(SyncResultsModel::Arrow, QHeaderView::Fixed);
+    header->setStretchLastSection(true);
+}
+
+bool frmSyncResults::ShowSyncProblems(KOVRAMainServices &services, const SyncProblems &problems)
+{
+    frmSyncResults window(services, problems, QApplication::activeWindow());
+    window.exec();
+    return window.ChangesApplied();
+}
+
+void frmSyncResults::cmdDiffClick()
+{
+    const QModelIndex current = m_grd->currentIndex();
+    const int row = current.isValid() ? current.row() : (m_model->rowCount() == 1 ? 0 : -1);
+    if (row < 0) {
+        UserInterface::current().MsgBox(QStringLiteral("Select the object whose texts you want to compare."),
+                                        Msg::OKOnly | Msg::Information, QStringLiteral("Show Differences"));
+        return;
+    }
+    frmSyncDiff::ShowDifferences(m_services, m_model->rows().row(row), this);
+}
+
+void frmSyncResults::cmdApplyClick()
+{
+    if (m_apply || m_model->rowCount() == 0)
+        return;
+    const SyncRemovalCount removals = CountRemovals(m_model->rows());
+    if (removals.any() && UserInterface::current().MsgBox(RemovalConfirmationText(removals),
+                                                          Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
+                                                          QStringLiteral("Confirm Synchronization")) != Msg::Yes)
+        return;
+    m_apply =
+        std::make_unique<SyncApplyRun>(*m_database, m_model->rows(), [this](int row) { m_model->removeRowAt(row); });
+    m_pbrSync->setRange(0, m_apply->total());
+    m_pbrSync->setValue(0);
+    m_pbrSync->setFormat(QStringLiteral("0%"));
+    setApplying(true);
+    m_applyTimer.start(0);
+}
+
+void frmSyncResults::applyTick()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while (more && clock.elapsed() < kSliceMs)
+        more = m_apply->Step();
+    if (m_apply->anyApplied())
+        m_bChangesApplied = true;
+    m_pbrSync->setValue(m_apply->processed());
+    m_pbrSync->setFormat(
+        QString::number(qint64(std::nearbyint(100.0 * m_apply->processed() / std::max(1, m_apply->total())))) +
+        QLatin1Char('%'));
+    if (more)
+        m_applyTimer.start(0);
+    else
+        finishApply();
+}
+
+void frmSyncResults::finishApply()
+{
+    m_apply.reset();
+    m_model->refresh();
+    setApplying(false);
+    if (m_model->rowCount() == 0) {
+        UserInterface::current().MsgBox(QStringLiteral("Everything is now in Sync."), Msg::OKOnly | Msg::Information,
+                                        QStringLiteral("In Sync"));
+        m_closing = true;
+        accept();
+    }
+}
+
+void frmSyncResults::setApplying(bool applying)
+{
+    m_pbrSync->setVisible(applying);
+    m_cmdApply->setVisible(!applying);
+    m_cmdClose->setVisible(!applying);
+    m_cmdInSQL->setEnabled(!applying);
+    m_cmdInVSS->setEnabled(!applying);
+    m_cmdDiff->setEnabled(!applying);
+    m_grd->setEnabled(!applying);
+    if (applying)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+bool frmSyncResults::confirmClose()
+{
+    if (m_apply)
+        return false;
+    if (m_closing || m_model->rowCount() == 0)
+        return true;
+    return UserInterface::current().MsgBox(
+               QStringLiteral("There are still items that are not in Sync!\r\n\r\nAre you sure you want to close the "
+                              "Synchronization Results now?"),
+               Msg::YesNo | Msg::Question, QStringLiteral("Close Synchronization Results?")) == Msg::Yes;
+}
+
+void frmSyncResults::closeEvent(QCloseEvent *event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    QDialog::closeEvent(event);
+}
+
+void frmSyncResults::reject()
+{
+    // Esc counts as Close.
+    if (!confirmClose())
+        return;
+    m_closing = true;
+    QDialog::reject();
+}
+
+void frmSyncResults::keyReleaseEvent(QKeyEvent *event)
+{
+    ShowHelpOnF1(event, kHelpContext);
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/sync/SyncProblem.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <memory>
+
+class KOVRADatabase;
+class KOVRAMainServices;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class SyncApplyRun;
+class SyncResultsModel;
+
+// The modal window in which the user chooses, object by object, which side is made like the other,
+// and applies the choice. Rows whose action succeeded leave the grid; failed rows stay with their
+// direction, so Apply again retries them.
+//
+// Apply runs in slices on the window's timer. While it runs the grid and the buttons take no input.
+class frmSyncResults : public QDialog
+{
+    Q_OBJECT
+public:
+    frmSyncResults(KOVRAMainServices &services, const SyncProblems &problems, QWidget *parent = nullptr);
+    ~frmSyncResults() override;
+
+    // Shows the problems modally; true when at least one action succeeded.
+    static bool ShowSyncProblems(KOVRAMainServices &services, const SyncProblems &problems);
+
+    bool ChangesApplied() const { return m_bChangesApplied; }
+    bool Applying() const { return m_apply != nullptr; }
+    SyncResultsModel *model() const { return m_model; }
+    QTableView *grid() const { return m_grd; }
+
+    // Asks before dropping or removing objects, then applies every chosen action.
+    void cmdApplyClick();
+    // The side-by-side view of the selected row's two texts.
+    void cmdDiffClick();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void SetupGrid();
+    void applyTick();
+    void finishApply();
+    void setApplying(bool applying);
+    // False when the user wants to keep the window open although rows remain.
+    bool confirmClose();
+
+    KOVRAMainServices &m_services;
+    KOVRADatabase *m_database;
+    bool m_bChangesApplied = false;
+    bool m_closing = false;
+    std::unique_ptr<SyncApplyRun> m_apply;
+    QTimer m_applyTimer;
+    SyncResultsModel *m_model;
+    QTableView *m_grd;
+    QPushButton *m_cmdInSQL;
+    QPushButton *m_cmdInVSS;
+    QPushButton *m_cmdDiff;
+    QPushButton *m_cmdApply;
+    QPushButton *m_cmdClose;
+    QProgressBar *m_pbrSync;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/sync/SyncCodes.h"
+
+#include <QList>
+#include <QString>
+
+// One object that differs between SQL Server and the version store, as a compare found it. Only
+// three combinations occur: in both with different texts, only in the store, only in SQL Server.
+struct SyncProblem
+{
+    QString DBID;
+    QString ObjectType; // the item type ("StoredProcedure", ...)
+    bool inSQL = false;
+    bool inVSS = false;
+    bool textsDiffer = false; // both sides hold the object and their texts differ
+    QString displayName;      // "owner.name", or the name alone without an owner
+    QString kindDisplayName;  // "Stored Procedure", ...
+
+    SyncProblemKind kind() const
+    {
+        if (!inVSS)
+            return SyncProblemKind::SQLOnly;
+        if (!inSQL)
+            return SyncProblemKind::VSSOnly;
+        return SyncProblemKind::TextsDiffer;
+    }
+};
+
+using SyncProblems = QList<SyncProblem>;

@@ -1,0 +1,320 @@
+#include "app/routes/WindowRoutes.h"
+#include "app/sync/SyncResultsModel.h"
+#include "app/sync/frmSyncDiff.h"
+#include "app/sync/frmSyncProcess.h"
+#include "app/sync/frmSyncResults.h"
+#include "core/sync/SyncFixture.h"
+#include "support/RecordingMainServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+
+namespace {
+// Runs action on the first modal window of type T once it is shown (the caller is then inside
+// that window's exec).
+template <typename T> void whenShown(std::function<void(T *)> action)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            action(w);
+        }
+    });
+    poll->start();
+}
+
+void waitForApply(frmSyncResults *w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Applying(), 20000);
+}
+
+// Saves a picture of the window for a look by eye when KOVRA_SHOTS names a folder.
+void shoot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KOVRA_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+} // namespace
+
+class SyncWindows : public SyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        m_services = std::make_unique<RecordingMainServices>(m_db.get());
+    }
+    int rowOf(const SyncResultsModel &model, const QString &name)
+    {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.rows().row(r).name == QStringLiteral("dbo.") + name)
+                return r;
+        return -1;
+    }
+    void clickArrow(frmSyncResults *w, int row, Qt::MouseButton button)
+    {
+        QTableView *grid = w->grid();
+        const QRect cell = grid->visualRect(w->model()->index(row, SyncResultsModel::Arrow));
+        QTest::mouseClick(grid->viewport(), button, Qt::NoModifier, cell.center());
+    }
+    bool historyHasSynchronization()
+    {
+        return m_vss->ItemExists(QStringLiteral("SyncHistory")) &&
+               m_vss->ItemContent(QStringLiteral("SyncHistory"), false, -1, true).startsWith("Synchronization: ");
+    }
+
+    std::unique_ptr<RecordingMainServices> m_services;
+};
+
+TEST_F(SyncWindows, ProcessWindowListsTwoStepsPerKindAndCompletesThemAll)
+{
+    frmSyncProcess window(*m_services);
+    QStandardItemModel *steps = window.steps();
+    ASSERT_EQ(steps->rowCount(), 8);
+    EXPECT_EQ(steps->item(0, 1)->text(), QStringLiteral("Step 1 - Find Stored Procedures in SQL and VSS"));
+    EXPECT_EQ(steps->item(1, 1)->text(), QStringLiteral("Step 2 - Compare Stored Procedures content"));
+    EXPECT_EQ(steps->item(7, 1)->text(), QStringLiteral("Step 8 - Compare Triggers content"));
+    EXPECT_EQ(steps->item(0, 2)->text(), QStringLiteral("Not Started"));
+    EXPECT_EQ(steps->item(0, 0)->data(Qt::UserRole).toString(), QStringLiteral("SQLVSSStoredProcedures"));
+    shoot(&window, QStringLiteral("process-before"));
+    QTimer::singleShot(160, &window, [&window] { shoot(&window, QStringLiteral("process-running")); });
+
+    EXPECT_EQ(window.RunSteps(), frmSyncProcess::Outcome::Completed);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(steps->item(i, 2)->text(), QStringLiteral("Completed")) << i;
+    EXPECT_EQ(window.Problems().size(), 12);
+    EXPECT_EQ(window.findChild<QProgressBar *>(QStringLiteral("pbrCurrent"))->format(), QStringLiteral("100%"));
+    shoot(&window, QStringLiteral("process-completed"));
+}
+
+TEST_F(SyncWindows, CancelEndsTheRunWithoutResultsOrHistory)
+{
+    whenShown<frmSyncProcess>([](frmSyncProcess *w) {
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(frmSyncProcess::StartSync(*m_services));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_FALSE(historyHasSynchronization());
+}
+
+TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)
+{
+    m_vss->CloseConnection();
+    EXPECT_FALSE(MakeWindowRoutes().StartSync(*m_services));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_FALSE(m_ui->messages().isEmpty());
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Synchronization Error"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+}
+
+TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
+{
+    frmSyncProcess process(*m_services);
+    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+    frmSyncResults w(*m_services, process.Problems());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    SyncResultsModel *model = w.model();
+    ASSERT_EQ(model->rowCount(), 12);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Objects in 'Shop' Database"));
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Objects in VSS Project '$/Db'"));
+    const int storeOnly = rowOf(*model, QStringLiteral("P_storeonly"));
+    EXPECT_EQ(model->index(storeOnly, 0).data().toString(), QString());
+    EXPECT_EQ(model->index(storeOnly, 3).data().toString(), QStringLiteral("dbo.P_storeonly"));
+
+    clickArrow(&w, storeOnly, Qt::LeftButton);
+    EXPECT_EQ(model->index(storeOnly, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString(),
+              QStringLiteral("ADD:L"));
+    EXPECT_EQ(model->index(storeOnly, 0).data().toString(), QStringLiteral("dbo.P_storeonly")) << "previewed";
+    // The three view rows form no block of one kind; the three function rows are of three kinds.
+    const int fDiffer = rowOf(*model, QStringLiteral("F_differ"));
+    clickArrow(&w, fDiffer, Qt::RightButton);
+    EXPECT_EQ(model->rows().GetRowDirection(fDiffer), SyncDirection::MakeSQLLikeVSS);
+    EXPECT_EQ(model->rows().GetRowDirection(fDiffer + 1), SyncDirection::None);
+
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdInVSS")), Qt::LeftButton);
+    for (int r = 0; r < model->rowCount(); ++r)
+        EXPECT_EQ(model->rows().GetRowDirection(r), SyncDirection::MakeVSSLikeSQL);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdInSQL")), Qt::LeftButton);
+    EXPECT_EQ(model->index(0, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString(),
+              QStringLiteral("CNG:L"));
+    // The differing texts side by side, read from both places.
+    QStringList seen;
+    whenShown<frmSyncDiff>([&seen](frmSyncDiff *diff) {
+        QAbstractItemModel *m = diff->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            seen << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 3).data().toString();
+        diff->accept();
+    });
+    w.grid()->setCurrentIndex(model->index(rowOf(*model, QStringLiteral("P_differ")), 0));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdDiff")), Qt::LeftButton);
+    EXPECT_EQ(seen, (QStringList{"CREATE PROCEDURE dbo.P_differ AS SELECT 1 AS one|CREATE PROCEDURE dbo.P_differ AS "
+                                 "SELECT 1 AS one -- changed in the store"}));
+
+    // Mixed directions for the picture.
+    clickArrow(&w, rowOf(*model, QStringLiteral("V_differ")), Qt::LeftButton);
+    clickArrow(&w, rowOf(*model, QStringLiteral("T_sqlonly")), Qt::LeftButton);
+    clickArrow(&w, rowOf(*model, QStringLiteral("T_sqlonly")), Qt::LeftButton);
+    shoot(&w, QStringLiteral("results-directions"));
+    EXPECT_FALSE(w.grid()->horizontalHeader()->sectionResizeMode(SyncResultsModel::Arrow) == QHeaderView::Interactive);
+    m_ui->answerMsgBox(Msg::Yes);
+    w.close();
+}
+
+TEST_F(SyncWindows, ApplyConfirmsDropsUpdatesBothSidesAndKeepsFailedRows)
+{
+    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("900003.vw"),
+                                         QStringLiteral("CREATE VIEW dbo.V_storeonly AS SELEC"), QString(), true));
+    frmSyncProcess process(*m_services);
+    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+    frmSyncResults w(*m_services, process.Problems());
+    w.show();
+    SyncResultsModel *model = w.model();
+    auto choose = [&](const char *name, SyncDirection d) {
+        const int r = rowOf(*model, QLatin1String(name));
+        ASSERT_GE(r, 0) << name;
+        model->rows().SetDirection(r, d);
+    };
+    choose("P_sqlonly", SyncDirection::MakeSQLLikeVSS);   // dropped, its text kept
+    choose("P_differ", SyncDirection::MakeVSSLikeSQL);    // the store takes SQL Server's text
+    choose("V_storeonly", SyncDirection::MakeSQLLikeVSS); // fails: the stored text does not parse
+    choose("F_storeonly", SyncDirection::MakeVSSLikeSQL); // removed from the store
+    model->refresh();
+
+    // Refusing the confirmation changes nothing.
+    m_ui->answerMsgBox(Msg::No);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Confirm Synchronization"));
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
+        QStringLiteral("1 object will be dropped from SQL Server. Their texts are saved in the working folder first."
+                       "\r\n1 object will be removed from the version store.")));
+    EXPECT_FALSE(w.Applying());
+    EXPECT_FALSE(idOf(QStringLiteral("P_sqlonly")).isEmpty());
+
+    m_ui->clear();
+    m_ui->answerMsgBox(Msg::Yes);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    waitForApply(&w);
+    EXPECT_TRUE(w.ChangesApplied());
+    EXPECT_TRUE(idOf(QStringLiteral("P_sqlonly")).isEmpty());
+    EXPECT_EQ(stored(idOf(QStringLiteral("P_differ")) + QStringLiteral(".sp")), serverText(QStringLiteral("P_differ")));
+    EXPECT_FALSE(storeHas(QStringLiteral("900002.udf")));
+    EXPECT_EQ(model->rowCount(), 9);
+    const int failed = rowOf(*model, QStringLiteral("V_storeonly"));
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(model->rows().GetRowDirection(failed), SyncDirection::MakeSQLLikeVSS);
+    EXPECT_EQ(m_ui->messages().last().title, QStringLiteral("Item not added"));
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("cmdApply"))->isVisible());
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("cmdClose"))->isVisible());
+    EXPECT_FALSE(w.findChild<QProgressBar *>(QStringLiteral("pbrSync"))->isVisible());
+    QStringList backups = QDir(m_work).entryList({QStringLiteral("Dropped_*.sql")});
+    EXPECT_EQ(backups.size(), 1);
+
+    // Closing with rows left asks; No keeps the window.
+    m_ui->clear();
+    m_ui->answerMsgBox(Msg::No);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Close Synchronization Results?"));
+    m_ui->answerMsgBox(Msg::Yes);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(SyncWindows, StartSyncAppliesUntilEverythingIsInSyncAndRecordsTheRun)
+{
+    whenShown<frmSyncResults>([this](frmSyncResults *w) {
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdInVSS")), Qt::LeftButton);
+        m_ui->answerMsgBox(Msg::Yes); // removals confirmed
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(frmSyncProcess::StartSync(*m_services));
+    QStringList titles;
+    for (const auto &m : m_ui->messages())
+        titles << m.title;
+    EXPECT_EQ(titles, (QStringList{"Confirm Synchronization", "In Sync"}));
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Everything is now in Sync."));
+    EXPECT_TRUE(historyHasSynchronization());
+
+    // A second run finds nothing to do.
+    m_ui->clear();
+    EXPECT_FALSE(frmSyncProcess::StartSync(*m_services));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Everything is in Sync"));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("No Synchronization Needed"));
+}
+
+TEST_F(SyncWindows, DiffViewShowsBothTextsWithTheChangedLinesMarked)
+{
+    frmSyncDiff w(
+        *m_services, QStringLiteral("dbo.P1"),
+        QStringLiteral("CREATE PROCEDURE dbo.P1\r\nAS\r\nSELECT 1 AS one\r\nFROM dbo.Orders\r\n"),
+        QStringLiteral("CREATE PROCEDURE dbo.P1\r\nAS\r\nSELECT 2 AS two\r\nFROM dbo.Orders\r\nWHERE 1 = 1\r\n"));
+    w.show();
+    QAbstractItemModel *m = w.view()->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(2, 1).data().toString(), QStringLiteral("SELECT 1 AS one"));
+    EXPECT_EQ(m->index(2, 3).data().toString(), QStringLiteral("SELECT 2 AS two"));
+    EXPECT_FALSE(m->index(2, 1).data(Qt::BackgroundRole).isNull()) << "changed line marked";
+    EXPECT_TRUE(m->index(0, 1).data(Qt::BackgroundRole).isNull()) << "shared line plain";
+    EXPECT_EQ(m->index(4, 1).data().toString(), QString());
+    EXPECT_EQ(m->index(4, 3).data().toString(), QStringLiteral("WHERE 1 = 1"));
+    EXPECT_EQ(m->index(4, 2).data().toInt(), 5);
+    shoot(&w, QStringLiteral("diff"));
+}
+
+TEST_F(SyncWindows, BlocksOfLikeRowsAreChangedTogetherByTheRightButton)
+{
+    SyncProblems problems;
+    for (int i = 0; i < 7; ++i) {
+        SyncProblem p;
+        p.DBID = QString::number(1000 + i);
+        p.ObjectType = QStringLiteral("StoredProcedure");
+        p.inSQL = i != 3 && i != 4;
+        p.inVSS = i < 5;
+        p.textsDiffer = p.inSQL && p.inVSS;
+        p.displayName = QStringLiteral("dbo.usp_%1").arg(i);
+        p.kindDisplayName = QStringLiteral("Stored Procedure");
+        problems << p;
+    }
+    frmSyncResults w(*m_services, problems);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    SyncResultsModel *model = w.model();
+    auto keys = [model] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString();
+        return out;
+    };
+    clickArrow(&w, 1, Qt::RightButton);
+    clickArrow(&w, 4, Qt::RightButton);
+    clickArrow(&w, 4, Qt::RightButton);
+    clickArrow(&w, 6, Qt::LeftButton);
+    clickArrow(&w, 6, Qt::LeftButton);
+    EXPECT_EQ(keys(),
+              (QStringList{"CNG:L:R:LTR", "CNG:L:R:LR", "CNG:L:R:LBR", "DEL:R:G:LTR", "DEL:R:G:LBR", "NRM", "ADD:R"}));
+    shoot(&w, QStringLiteral("results-blocks"));
+
+    QTest::keyRelease(&w, Qt::Key_F1);
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{50});
+    w.hide();
+}

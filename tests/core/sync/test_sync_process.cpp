@@ -1,0 +1,110 @@
+#include "SyncFixture.h"
+
+using SyncCompare = SyncFixture;
+
+TEST_F(SyncCompare, ListsEveryObjectThatIsOnOneSideOnlyOrDiffersInKindOrder)
+{
+    EXPECT_EQ(rows(compare()).join('\n'), (QStringList{
+                                               "sql StoredProcedure 111 dbo.P_differ Stored Procedure",
+                                               "sql StoredProcedure 100 dbo.P_sqlonly Stored Procedure",
+                                               "store StoredProcedure 010 dbo.P_storeonly Stored Procedure",
+                                               "sql UserDefinedFunction 111 dbo.F_differ User Defined Function",
+                                               "sql UserDefinedFunction 100 dbo.F_sqlonly User Defined Function",
+                                               "store UserDefinedFunction 010 dbo.F_storeonly User Defined Function",
+                                               "sql View 111 dbo.V_differ View",
+                                               "sql View 100 dbo.V_sqlonly View",
+                                               "store View 010 dbo.V_storeonly View",
+                                               "sql Trigger 111 dbo.T_differ Trigger",
+                                               "sql Trigger 100 dbo.T_sqlonly Trigger",
+                                               "store Trigger 010 dbo.T_storeonly Trigger",
+                                           })
+                                              .join('\n'));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+TEST_F(SyncCompare, TwoStepsPerKindEachEndingCompleted)
+{
+    RecordingSink sink;
+    SyncProcess run(*m_db, sink);
+    QStringList lines;
+    for (const SyncStep &s : run.Steps())
+        lines << s.key() + QLatin1Char('|') + s.text;
+    EXPECT_EQ(lines, (QStringList{
+                         "SQLVSSStoredProcedures|Find Stored Procedures in SQL and VSS",
+                         "COMPStoredProcedures|Compare Stored Procedures content",
+                         "SQLVSSUserDefinedFunctions|Find User Defined Functions in SQL and VSS",
+                         "COMPUserDefinedFunctions|Compare User Defined Functions content",
+                         "SQLVSSViews|Find Views in SQL and VSS",
+                         "COMPViews|Compare Views content",
+                         "SQLVSSTriggers|Find Triggers in SQL and VSS",
+                         "COMPTriggers|Compare Triggers content",
+                     }));
+    // Small slices: the run hands control back between objects and still ends complete.
+    int slices = 0;
+    while (run.RunSlice(0))
+        ++slices;
+    EXPECT_GT(slices, 8);
+    EXPECT_EQ(run.state(), SyncProcess::State::Completed);
+    EXPECT_EQ(run.Problems().size(), 12);
+    for (int step = 0; step < 8; ++step) {
+        const QString prefix = QString::number(step) + QLatin1Char(' ');
+        QStringList mine;
+        for (const QString &s : sink.statuses)
+            if (s.startsWith(prefix))
+                mine << s.mid(prefix.size());
+        ASSERT_FALSE(mine.isEmpty()) << step;
+        EXPECT_EQ(mine.first(), QStringLiteral("Processing"));
+        EXPECT_EQ(mine.last(), QStringLiteral("Completed"));
+    }
+    EXPECT_EQ(sink.lastImage, SyncStepImage::Completed);
+    EXPECT_EQ(sink.statuses.filter(QStringLiteral("7 Progress: 100%")).size(), 1)
+        << "the triggers' compare step reaches 100% once per object count";
+}
+
+TEST_F(SyncCompare, EqualTextsAndObjectsInNeitherPlaceAreNotListed)
+{
+    // Every kind's "_same" object matches on both sides; dropping the only-in-SQL objects and
+    // removing the store-only items leaves only the differing ones.
+    for (const Kind &k : kinds()) {
+        exec(QStringLiteral("DROP %1 dbo.%2_sqlonly")
+                 .arg(k.prefix == "P"   ? "PROCEDURE"
+                      : k.prefix == "F" ? "FUNCTION"
+                      : k.prefix == "V" ? "VIEW"
+                                        : "TRIGGER",
+                      k.prefix));
+    }
+    for (int id = 900001; id <= 900004; ++id)
+        for (const Kind &k : kinds())
+            if (storeHas(QString::number(id) + k.ext))
+                ASSERT_TRUE(m_vss->RemoveItem(QString::number(id) + k.ext, true));
+    const QStringList listed = rows(compare());
+    EXPECT_EQ(listed.size(), 4);
+    EXPECT_TRUE(listed.filter(QStringLiteral("_same")).isEmpty());
+    EXPECT_EQ(listed.filter(QStringLiteral(" 111 ")).size(), 4);
+}
+
+TEST_F(SyncCompare, CancelStopsTheRunDuringAReload)
+{
+    RecordingSink sink;
+    sink.cancelAfter = 3; // the first reload's progress events ask too
+    SyncProcess run(*m_db, sink);
+    run.RunToEnd();
+    EXPECT_EQ(run.state(), SyncProcess::State::Cancelled);
+    EXPECT_TRUE(sink.statuses.filter(QStringLiteral("Completed")).isEmpty());
+}
+
+TEST_F(SyncCompare, ProgressOutsideItsRangeLeavesTheBarValue)
+{
+    RecordingSink sink;
+    SyncProcess run(*m_db, sink);
+    run.UpdateStepProgress(1, 2, 0);
+    EXPECT_EQ(sink.bar, QStringLiteral("1/2 50%"));
+    run.UpdateStepProgress(0, 8, 0);
+    EXPECT_EQ(sink.bar, QStringLiteral("1/8 ")) << "the maximum follows, the value stays";
+    run.UpdateStepProgress(5, 0, 0);
+    EXPECT_EQ(sink.bar, QStringLiteral("1/8 ")) << "a total of 0 leaves the maximum";
+    run.UpdateStepProgress(1, 8, 0);
+    EXPECT_EQ(sink.bar, QStringLiteral("1/8 12%")) << "12.5 rounds to the even 12";
+    run.UpdateStepProgress(3, 8, 0);
+    EXPECT_EQ(sink.bar, QStringLiteral("3/8 38%")) << "37.5 rounds to the even 38";
+}
