@@ -147,16 +147,15 @@ QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUs
         password = promptPassword;
     }
 
-    const QString failure = TestConnection(iniFile, userName, password, project);
+    // The store checks the password with a deliberately slow hash: the checked connection is the
+    // one kept, not opened a second time.
+    std::unique_ptr<VssDatabase> db;
+    const QString failure = openChecked(iniFile, userName, password, project, db);
     if (!failure.isEmpty()) {
         if (!bSilent)
             UserInterface::current().MsgBox(failure, Msg::Critical, errorTitle);
         return failure;
     }
-
-    auto db = std::make_unique<VssDatabase>();
-    db->Open(iniFile, userName, password);
-    db->SetCurrentProject(project);
     m_database = std::move(db);
     m_connectionOpen = true;
     m_iniFile = iniFile;
@@ -171,13 +170,21 @@ QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUs
 QString KOVRAVSS::TestConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
                                  const QString &strCheckProject)
 {
+    std::unique_ptr<VssDatabase> db;
+    return openChecked(strIniFile, strUsername, strPassword, strCheckProject, db);
+}
+
+QString KOVRAVSS::openChecked(const QString &iniFile, const QString &userName, const QString &password,
+                              const QString &project, std::unique_ptr<VssDatabase> &opened)
+{
     try {
-        VssDatabase db;
-        db.Open(strIniFile, strUsername, strPassword);
-        if (!strCheckProject.isEmpty()) {
-            db.SetCurrentProject(strCheckProject);
-            db.VSSItem(strCheckProject, false);
+        auto db = std::make_unique<VssDatabase>();
+        db->Open(iniFile, userName, password);
+        if (!project.isEmpty()) {
+            db->SetCurrentProject(project);
+            db->VSSItem(project, false);
         }
+        opened = std::move(db);
         return QString();
     } catch (const std::exception &e) {
         return describe(e);

@@ -98,6 +98,10 @@ public:
     static QDateTime DateFromText(const QString &text);
 
 private:
+    // Opens the store as the user and, when a project is named, checks that it exists; on success
+    // the open store is handed over in opened, on failure the error text is returned.
+    static QString openChecked(const QString &iniFile, const QString &userName, const QString &password,
+                               const QString &project, std::unique_ptr<VssDatabase> &opened);
     VssItem GetVSSItem(const QString &ItemName, bool bDeleted);
     VssItem GetProjectItem();
     QString MakeTempFileName() const;
