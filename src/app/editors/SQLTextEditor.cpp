@@ -1,5 +1,7 @@
 #include "app/editors/SQLTextEditor.h"
 
+#include "app/editors/SQLTextEditorFindBar.h"
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -50,11 +52,14 @@ public:
 } // namespace
 
 SQLTextEditor::SQLTextEditor(QWidget *parent)
-    : QWidget(parent), m_editor(new QsciScintilla(this)), m_lexer(new TsqlLexer(this))
+    : QWidget(parent), m_editor(new QsciScintilla(this)), m_lexer(new TsqlLexer(this)),
+      m_findBar(new SQLTextEditorFindBar(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor);
+    layout->setSpacing(0);
+    layout->addWidget(m_editor, 1);
+    layout->addWidget(m_findBar);
     setFocusProxy(m_editor);
     m_editor->setObjectName(QStringLiteral("BCEdit"));
 
@@ -150,6 +155,16 @@ void SQLTextEditor::SetText(const QString &text)
     m_editor->setModified(false);
 }
 
+void SQLTextEditor::ReplaceAllText(const QString &text)
+{
+    if (m_editor->isReadOnly())
+        return;
+    m_editor->beginUndoAction();
+    m_editor->selectAll();
+    m_editor->replaceSelectedText(text);
+    m_editor->endUndoAction();
+}
+
 QString SQLTextEditor::SelectedText() const
 {
     return m_editor->hasSelectedText() ? m_editor->selectedText() : QString();
@@ -226,6 +241,82 @@ void SQLTextEditor::bcCopy()
 void SQLTextEditor::bcPaste()
 {
     m_editor->paste();
+}
+
+void SQLTextEditor::Find()
+{
+    m_findBar->open(false, SelectedText());
+}
+
+void SQLTextEditor::Replace()
+{
+    m_findBar->open(true, SelectedText());
+}
+
+bool SQLTextEditor::FindNext()
+{
+    if (m_findBar->searchText().isEmpty()) {
+        Find();
+        return false;
+    }
+    return m_findBar->findAgain(true);
+}
+
+bool SQLTextEditor::FindPrevious()
+{
+    if (m_findBar->searchText().isEmpty()) {
+        Find();
+        return false;
+    }
+    return m_findBar->findAgain(false);
+}
+
+bool SQLTextEditor::FindText(const QString &text, bool matchCase, bool wholeWord, bool forward)
+{
+    if (text.isEmpty())
+        return false;
+    // The search starts at the edge of the selection it moves away from, so that repeating it
+    // steps from match to match in either direction.
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    if (m_editor->hasSelectedText()) {
+        m_editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    } else {
+        m_editor->getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+        indexTo = indexFrom;
+    }
+    const int line = forward ? lineTo : lineFrom;
+    const int index = forward ? indexTo : indexFrom;
+    return m_editor->findFirst(text, false, matchCase, wholeWord, true, forward, line, index, true);
+}
+
+bool SQLTextEditor::SelectionMatches(const QString &text, bool matchCase) const
+{
+    return m_editor->hasSelectedText() &&
+           m_editor->selectedText().compare(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+int SQLTextEditor::ReplaceAll(const QString &text, const QString &replacement, bool matchCase, bool wholeWord)
+{
+    if (text.isEmpty() || m_editor->isReadOnly())
+        return 0;
+    int count = 0;
+    int line = 0;
+    int index = 0;
+    m_editor->beginUndoAction();
+    // Each search starts after the text just put in, so a replacement that contains the search
+    // text is not searched again.
+    while (m_editor->findFirst(text, false, matchCase, wholeWord, false, true, line, index, false)) {
+        m_editor->replace(replacement);
+        ++count;
+        int lineFrom = 0, indexFrom = 0;
+        if (m_editor->hasSelectedText())
+            m_editor->getSelection(&lineFrom, &indexFrom, &line, &index);
+        else
+            m_editor->getCursorPosition(&line, &index);
+    }
+    m_editor->endUndoAction();
+    return count;
 }
 
 void SQLTextEditor::QueryCaret()
