@@ -159,6 +159,10 @@ private:
     QString ChooseSaveFileName(const QString &offeredName);
     QString fileFilter() const;
     void refreshObjectNode();
+    // The scheme of Get Latest, Check Out and Undo Check Out: the step text, the object's
+    // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
+    // node refreshed.
+    bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

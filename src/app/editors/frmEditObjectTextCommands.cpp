@@ -153,13 +153,13 @@ bool frmEditObjectText::TestItem(Prompt confirmation)
     return passed;
 }
 
-bool frmEditObjectText::GetLatestItem()
+bool frmEditObjectText::runStoreCommand(const QString &statusText, const std::function<bool()> &operation)
 {
-    SetStatusText(QStringLiteral("Getting Latest Version"));
+    SetStatusText(statusText);
     bool done = false;
     {
         BusyPointer busy;
-        done = m_object->GetLatestVersion();
+        done = operation();
     }
     if (done) {
         LoadText();
@@ -169,20 +169,14 @@ bool frmEditObjectText::GetLatestItem()
     return done;
 }
 
+bool frmEditObjectText::GetLatestItem()
+{
+    return runStoreCommand(QStringLiteral("Getting Latest Version"), [this] { return m_object->GetLatestVersion(); });
+}
+
 bool frmEditObjectText::CheckOutItem()
 {
-    SetStatusText(QStringLiteral("Checking Out Item"));
-    bool done = false;
-    {
-        BusyPointer busy;
-        done = m_object->CheckOut();
-    }
-    if (done) {
-        LoadText();
-        refreshObjectNode();
-    }
-    SetStatusText(QString());
-    return done;
+    return runStoreCommand(QStringLiteral("Checking Out Item"), [this] { return m_object->CheckOut(); });
 }
 
 bool frmEditObjectText::CheckInItem()
@@ -227,18 +221,7 @@ bool frmEditObjectText::UndoCheckout(Prompt prompt)
     if (askFirst && ask(QStringLiteral("Are you sure you want to discard the changes made?"),
                         QStringLiteral("Undo Checkout?")) != Msg::Yes)
         return false;
-    SetStatusText(QStringLiteral("Undoing Check Out of Item"));
-    bool done = false;
-    {
-        BusyPointer busy;
-        done = m_object->UndoCheckout();
-    }
-    if (done) {
-        LoadText();
-        refreshObjectNode();
-    }
-    SetStatusText(QString());
-    return done;
+    return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
 }
 
 void frmEditObjectText::ShowHistory()
