@@ -76,11 +76,9 @@ frmEditObjectText::frmEditObjectText(KOVRAMainServices &services, QWidget *paren
     });
 }
 
-frmEditObjectText::~frmEditObjectText()
-{
-    if (!m_closed)
-        m_services.ChildClosed(this);
-}
+// The main window hears of the window's end through its close; a window destroyed with the main
+// window must not call back into it.
+frmEditObjectText::~frmEditObjectText() = default;
 
 void frmEditObjectText::NewObject(KOVRADatabase *sdbCurrent, const std::shared_ptr<KOVRAObjectItem> &objToOpen,
                                   const QString &strDefaultText)

@@ -79,9 +79,11 @@ void frmItemHistory::SetupHistoryWindow()
     m_lvwHistory->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lvwHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lvwHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {47, 93, 165, 133, 255};
-    for (int c = 0; c < 5; ++c)
+    // The comment column takes what the others leave.
+    const int widths[] = {55, 80, 150, 150};
+    for (int c = 0; c < 4; ++c)
         m_lvwHistory->setColumnWidth(c, widths[c]);
+    m_lvwHistory->header()->setStretchLastSection(true);
     connect(m_lvwHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RefreshHistoryDetails(); });
 

@@ -2,6 +2,10 @@
 #include "app/editors/frmComment.h"
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
+#include "app/editors/frmItemHistory.h"
+
+#include <QLabel>
+#include <QTreeView>
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -92,4 +96,102 @@ TEST_F(SavePrompt, OffersTheActionsOfTheObjectAndRefusesAnEmptyChoice)
     });
     EXPECT_EQ(frmEditObjectTextSavePrompt::ChangesMade(*m_db, false), CloseAction::Cancel);
     EXPECT_TRUE(preset.answered);
+}
+
+class HistoryWindow : public EditorWindowFixture
+{
+protected:
+    void label(const QString &item, const QString &name, const QString &comment)
+    {
+        VssDatabase a = anna();
+        a.SetCurrentProject(QStringLiteral("$/Db"));
+        a.VSSItem(item).Label(name, comment);
+    }
+};
+
+TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"), QStringLiteral("  ")));
+    label(item, QStringLiteral("Release"), QStringLiteral("shipped"));
+    m_ui->clear();
+
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    auto *rollback = h.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+    auto *labels = h.findChild<QAbstractButton *>(QStringLiteral("Label"));
+    auto *comment = h.findChild<QWidget *>(QStringLiteral("Comment"));
+    auto *commentBar = h.findChild<QAbstractButton *>(QStringLiteral("cmdCommentBar"));
+    auto *commentText = h.findChild<QLabel *>(QStringLiteral("CommentText"));
+    auto rowTexts = [&] {
+        QStringList out;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            out << list->model()->index(row, 0).data().toString() + QLatin1Char('/') +
+                       list->model()->index(row, 2).data().toString();
+        return out;
+    };
+    auto current = [&] { return list->currentIndex().row(); };
+
+    // The newest entry is the label: it is row 1 and shows its label comment.
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(current(), 0);
+    EXPECT_FALSE(rollback->isVisibleTo(&h));
+    EXPECT_TRUE(comment->isVisibleTo(&h));
+    EXPECT_EQ(commentBar->text(), QStringLiteral("Label Comment"));
+    EXPECT_EQ(commentText->text(), QStringLiteral("shipped"));
+    EXPECT_EQ(labels->text(), QStringLiteral("Hide labeled versions"));
+
+    // Version 2 carries a blank comment: no comment bar; rolling back to it is offered, and the
+    // object refuses it as the current version.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    EXPECT_TRUE(rollback->isVisibleTo(&h));
+    EXPECT_FALSE(comment->isVisibleTo(&h));
+    rollback->click();
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The current version and the selected version are identical!"));
+    EXPECT_FALSE(h.rolledBack());
+
+    // Collapsing the bar is remembered when another row brings it back.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    commentBar->click();
+    EXPECT_FALSE(commentText->isVisibleTo(&h));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    EXPECT_TRUE(comment->isVisibleTo(&h));
+    EXPECT_FALSE(commentText->isVisibleTo(&h));
+
+    // Hiding labels keeps a selected version selected; a selected label gives way to row 1.
+    list->setCurrentIndex(list->model()->index(2, 0));
+    labels->click();
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("2/Checked in"), QStringLiteral("1/Created")}));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(labels->text(), QStringLiteral("Show labeled versions"));
+    labels->click();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    labels->click();
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("2"));
+
+    // No answered to the question leaves everything as it was.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const qsizetype entries = versions(item);
+    m_ui->answerMsgBox(Msg::No);
+    rollback->click();
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Are you sure?"));
+    EXPECT_EQ(versions(item), entries);
+    EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+    EXPECT_FALSE(h.rolledBack());
+}
+
+TEST_F(HistoryWindow, TheCurrentVersionIsNeverRolledBackTo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_FALSE(h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->isVisibleTo(&h));
+    QTest::keyClick(&h, Qt::Key_F1);
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{48});
 }

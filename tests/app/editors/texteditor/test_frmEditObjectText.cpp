@@ -4,7 +4,10 @@
 #include "core/objects/KOVRAVersionedCollection.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
@@ -407,3 +410,85 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"StoredProcedure", "P1", "CREATE PROC dbo.P1 AS SELECT 1 AS one",
                                "CREATE PROC dbo.P1 @a int AS SELECT @a AS a"}),
     [](const auto &info) { return std::string(info.param.itemType); });
+
+TEST_F(ObjectTextEditor, TheStatusBarSaysWhatClosingWillDo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    m_db->SetShowSaveChangesEdit(false);
+    m_db->SetSaveChangesEditDefault(1);
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QString()) << "not checked out: closing never acts";
+    ASSERT_TRUE(w->CheckOutItem());
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QStringLiteral("On Closing this item  it will be Checked In"));
+    m_db->SetSaveChangesEditDefault(3);
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QString());
+}
+
+TEST_F(ObjectTextEditor, TheWindowSizeIsRememberedButNotWhileOpeningOrMinimised)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    m_db->SetChildWindowWidth(500 * 15);
+    m_db->SetChildWindowHeight(300 * 15);
+    frmEditObjectText *w = open(p);
+    EXPECT_EQ(w->size(), QSize(500, 300));
+    EXPECT_EQ(m_db->ChildWindowWidth(), 500 * 15);
+
+    w->resize(640, 420);
+    EXPECT_EQ(m_db->ChildWindowWidth(), 640 * 15);
+    EXPECT_EQ(m_db->ChildWindowHeight(), 420 * 15);
+    w->setWindowState(Qt::WindowMinimized);
+    w->resize(200, 100);
+    EXPECT_EQ(m_db->ChildWindowWidth(), 640 * 15);
+
+    m_db->SetChildWindowState(2);
+    frmEditObjectText *later = open(p);
+    EXPECT_TRUE(later->windowState() & Qt::WindowMaximized);
+}
+
+namespace {
+// The main window's way of showing editor windows: sub-windows of an MDI area that delete
+// themselves when closed.
+class MdiServices : public RecordingMainServices
+{
+public:
+    using RecordingMainServices::RecordingMainServices;
+    void AddChildWindow(KOVRAChildWindow *child) override
+    {
+        addedChildren.append(child);
+        QMdiSubWindow *sub = area.addSubWindow(child->widget());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    QMdiArea area;
+};
+} // namespace
+
+TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRefused)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    MdiServices services(m_db.get());
+    services.area.resize(1000, 700);
+    services.area.show();
+    auto *w = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(services, p));
+    ASSERT_EQ(services.area.subWindowList().size(), 1);
+    QMdiSubWindow *sub = services.area.subWindowList().constFirst();
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
+    ASSERT_TRUE(w->CheckOutItem());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
+
+    typeText(w, kP1Changed);
+    ModalAnswer cancel(QStringLiteral("frmEditObjectTextSavePrompt"), [](QWidget *d) { clickButton(d, "cmdCancel"); });
+    sub->close();
+    EXPECT_TRUE(cancel.answered);
+    EXPECT_EQ(services.area.subWindowList().size(), 1) << "the close box asks and Cancel keeps the window";
+
+    QPointer<QMdiSubWindow> guard(sub);
+    EXPECT_TRUE(w->CloseItem(CloseMode::Force));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(services.area.subWindowList().isEmpty());
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(services.closedChildren.size(), 1);
+}
