@@ -7,13 +7,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,22 +98,81 @@ SQLTextEditor::SQLTextEditor(QWidget *parent)
 
 bool SQLTextEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool onEditor = watched == m_editor;
+    const bool onText = watched == m_editor->viewport();
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (watched == m_editor)
+        if (onEditor)
             emit bcGotFocus();
         break;
     case QEvent::FocusOut:
-        if (watched == m_editor)
+        if (onEditor) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                bool cancel = false;
+                emit bcValidate(cancel);
+                if (cancel)
+                    QTimer::singleShot(0, m_editor, [this] { m_editor->setFocus(Qt::OtherFocusReason); });
+            }
             emit bcLostFocus();
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (onEditor) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            int code = key->key();
+            if (event->type() == QEvent::KeyRelease) {
+                emit bcKeyUp(code, key->modifiers());
+                return code == 0;
+            }
+            emit bcKeyDown(code, key->modifiers());
+            if (code == 0)
+                return true;
+            if (!key->text().isEmpty()) {
+                int character = key->text().at(0).unicode();
+                emit bcKeyPress(character);
+                if (character == 0)
+                    return true;
+            }
+        }
         break;
     case QEvent::MouseButtonPress:
-        if (watched == m_editor->viewport())
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint().x(),
+                             mouse->position().toPoint().y());
             emit bcClick();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseMove(mouse->buttons(), mouse->modifiers(), mouse->position().toPoint().x(),
+                             mouse->position().toPoint().y());
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseUp(mouse->button(), mouse->modifiers(), mouse->position().toPoint().x(),
+                           mouse->position().toPoint().y());
+        }
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == m_editor->viewport())
+        if (onText)
             emit bcDblClick();
+        break;
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (onText) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QPoint at = drop->position().toPoint();
+            if (event->type() == QEvent::Drop)
+                emit bcDragDrop(drop->mimeData(), at.x(), at.y());
+            else
+                emit bcDragOver(drop->mimeData(), at.x(), at.y());
+        }
         break;
     default:
         break;

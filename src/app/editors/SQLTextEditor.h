@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QMimeData;
 class QsciScintilla;
 class QsciLexerSQL;
 class SQLTextEditorFindBar;
@@ -92,6 +93,21 @@ signals:
     void bcLostFocus();
     void bcSelectionChange();
     void bcTextChanged();
+    // Keys, as the editor receives them. A handler that sets the key code (or the character) to 0
+    // takes the key away from the editor.
+    void bcKeyDown(int &keyCode, Qt::KeyboardModifiers shift);
+    void bcKeyPress(int &character);
+    void bcKeyUp(int &keyCode, Qt::KeyboardModifiers shift);
+    // Mouse buttons and moves over the text, in the text area's pixels.
+    void bcMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void bcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void bcMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Something dragged over or dropped on the text; the editor itself takes dropped plain text.
+    void bcDragOver(const QMimeData *data, int x, int y);
+    void bcDragDrop(const QMimeData *data, int x, int y);
+    // Raised when the user moves the focus from the text to another control (not when another
+    // window is activated); a handler that sets cancel keeps the focus in the text.
+    void bcValidate(bool &cancel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

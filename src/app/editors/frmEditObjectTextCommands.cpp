@@ -19,6 +19,19 @@
 #include <QFileInfo>
 
 namespace {
+// The hourglass over this window only, also while a dialog it opened is shown.
+class WindowBusy
+{
+public:
+    explicit WindowBusy(QWidget *window) : m_window(window) { m_window->setCursor(Qt::WaitCursor); }
+    ~WindowBusy() { m_window->unsetCursor(); }
+    WindowBusy(const WindowBusy &) = delete;
+    WindowBusy &operator=(const WindowBusy &) = delete;
+
+private:
+    QWidget *m_window;
+};
+
 Msg::Result ask(const QString &prompt, const QString &title)
 {
     return UserInterface::current().MsgBox(prompt, Msg::YesNo + Msg::Question, title);
@@ -226,6 +239,7 @@ bool frmEditObjectText::UndoCheckout(Prompt prompt)
 
 void frmEditObjectText::ShowHistory()
 {
+    WindowBusy busyWindow(this);
     const QString key = ObjectKey();
     if (!frmItemHistory::ShowHistory(m_object))
         return;
@@ -236,6 +250,7 @@ void frmEditObjectText::ShowHistory()
 
 void frmEditObjectText::ChangeDescription()
 {
+    WindowBusy busyWindow(this);
     QString description;
     if (frmItemDescription::GetDescription(m_object->Description(), description)) {
         SetStatusText(QStringLiteral("Saving Item Description"));

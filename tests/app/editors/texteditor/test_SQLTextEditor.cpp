@@ -149,3 +149,61 @@ TEST(SQLTextEditorReplace, ReplacingTheWholeTextIsAnUndoableChange)
     e.Undo();
     EXPECT_EQ(e.Text(), QStringLiteral("CREATE VIEW v AS SELECT 1 AS one"));
 }
+
+TEST(SQLTextEditorEvents, KeysMouseAndValidationReachTheHostWhichMayTakeThemAway)
+{
+    QWidget host;
+    auto *e = new SQLTextEditor(&host);
+    auto *other = new QLineEdit(&host);
+    other->move(0, 320);
+    e->resize(400, 300);
+    host.resize(400, 360);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    e->setFocus();
+
+    QStringList seen;
+    QObject::connect(e, &SQLTextEditor::bcKeyDown, [&](int &code, Qt::KeyboardModifiers) {
+        seen << QStringLiteral("down %1").arg(code);
+        if (code == Qt::Key_X)
+            code = 0; // the host takes the key
+    });
+    QObject::connect(e, &SQLTextEditor::bcKeyPress, [&](int &c) { seen << QStringLiteral("press %1").arg(QChar(c)); });
+    QObject::connect(e, &SQLTextEditor::bcKeyUp,
+                     [&](int &code, Qt::KeyboardModifiers) { seen << QStringLiteral("up %1").arg(code); });
+    QTest::keyClick(e->editor(), Qt::Key_A);
+    QTest::keyClick(e->editor(), Qt::Key_X);
+    EXPECT_EQ(e->Text(), QStringLiteral("a"));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("down %1").arg(int(Qt::Key_A)), QStringLiteral("press a"),
+                           QStringLiteral("up %1").arg(int(Qt::Key_A)), QStringLiteral("down %1").arg(int(Qt::Key_X)),
+                           QStringLiteral("up %1").arg(int(Qt::Key_X))}));
+
+    seen.clear();
+    QObject::connect(e, &SQLTextEditor::bcMouseDown, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        seen << QStringLiteral("mousedown %1 %2,%3").arg(int(b)).arg(x).arg(y);
+    });
+    QObject::connect(e, &SQLTextEditor::bcClick, [&] { seen << QStringLiteral("click"); });
+    QObject::connect(e, &SQLTextEditor::bcMouseUp, [&](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+        seen << QStringLiteral("mouseup %1").arg(int(b));
+    });
+    QTest::mouseClick(e->editor()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("mousedown 1 30,5"), QStringLiteral("click"), QStringLiteral("mouseup 1")}));
+
+    bool refuse = true;
+    int validations = 0;
+    QObject::connect(e, &SQLTextEditor::bcValidate, [&](bool &cancel) {
+        ++validations;
+        cancel = refuse;
+    });
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(validations, 1);
+    EXPECT_TRUE(e->HasFocus()) << "a refused validation keeps the focus in the text";
+    refuse = false;
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
+}

@@ -383,8 +383,11 @@ TEST_P(EveryKind, GoesThroughCheckOutAndCheckIn)
     const KindCase c = GetParam();
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
     m_db->SetShowCommentPrompt(false);
+    m_db->SetShowPermissionsOnNewObjectCreate(true);
     frmEditObjectText *created = openNew(QLatin1String(c.itemType), QLatin1String(c.created));
     ASSERT_TRUE(created->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(m_services->permissionRequests.size(), QLatin1String(c.itemType) == QLatin1String("Trigger") ? 0 : 1)
+        << "a trigger has no permissions to edit";
     const QString id = idOf(QLatin1String(c.name));
     auto object = created->CurrentObject();
 
