@@ -117,6 +117,8 @@ void frmEditObjectText::open(KOVRADatabase *sdbCurrent, const std::shared_ptr<KO
     }
     RestoreWindowSize();
     m_loading = false;
+    // The window is active once shown; its activation refreshes the close panel.
+    RefreshStatusBar();
 }
 
 void frmEditObjectText::InitStatusBar()

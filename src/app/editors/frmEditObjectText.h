@@ -78,20 +78,47 @@ public:
     bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
 
     // The main window's commands: each with the window's own defaults.
-    void OpenText() override;
-    void SaveText() override { SaveText(Prompt::Ask); }
+    void OpenText() override
+    {
+        runCommand([this] { openText(); });
+    }
+    void SaveText() override
+    {
+        runCommand([this] { SaveText(Prompt::Ask); });
+    }
     void CutText() override;
     void CopyText() override;
     void PasteText() override;
     void Undo() override;
     void Redo() override;
-    void TestItem() override { TestItem(Prompt::Ask); }
-    void GetLatestVersion() override { GetLatestItem(); }
-    void CheckIn() override { CheckInItem(); }
-    void CheckOut() override { CheckOutItem(); }
-    void UndoCheckout() override { UndoCheckout(Prompt::Ask); }
-    void ShowHistory() override;
-    void ChangeDescription() override;
+    void TestItem() override
+    {
+        runCommand([this] { TestItem(Prompt::Ask); });
+    }
+    void GetLatestVersion() override
+    {
+        runCommand([this] { GetLatestItem(); });
+    }
+    void CheckIn() override
+    {
+        runCommand([this] { CheckInItem(); });
+    }
+    void CheckOut() override
+    {
+        runCommand([this] { CheckOutItem(); });
+    }
+    void UndoCheckout() override
+    {
+        runCommand([this] { UndoCheckout(Prompt::Ask); });
+    }
+    void ShowHistory() override
+    {
+        runCommand([this] { showHistory(); });
+    }
+    void ChangeDescription() override
+    {
+        runCommand([this] { changeDescription(); });
+    }
     void Find() override;
     void FindNext() override;
     void FindPrevious() override;
@@ -144,6 +171,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs a command of the main window; an error it raises is shown to the user and the status
+    // returns to "Ready.", so that no error crosses the event loop.
+    void runCommand(const std::function<void()> &command);
+    void openText();
+    void showHistory();
+    void changeDescription();
     void open(KOVRADatabase *sdbCurrent, const std::shared_ptr<KOVRAObjectItem> &objToOpen, bool isNew,
               const QString &defaultText);
     void InitStatusBar();

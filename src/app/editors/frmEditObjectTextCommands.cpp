@@ -9,6 +9,7 @@
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
+#include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
@@ -87,12 +88,18 @@ QString frmEditObjectText::ChooseSaveFileName(const QString &offeredName)
                                 fileFilter(), offeredName});
 }
 
+void frmEditObjectText::runCommand(const std::function<void()> &command)
+{
+    if (!Guard(command))
+        SetStatusText(QString());
+}
+
 void frmEditObjectText::refreshObjectNode()
 {
     m_services.RefreshItem(m_object->ObjectType(), QStringLiteral("I") + m_object->DBID());
 }
 
-void frmEditObjectText::OpenText()
+void frmEditObjectText::openText()
 {
     if (m_txtSQL->IsModified() &&
         ask(QStringLiteral("Are you sure you want to load a file? Changes made to the object will be lost."),
@@ -211,7 +218,7 @@ bool frmEditObjectText::CheckInItem()
         LoadText();
         if (m_isNew) {
             if (m_database->ShowDescriptionPrompt())
-                ChangeDescription();
+                changeDescription();
             m_isNew = m_object->IsNew();
             m_services.RefreshItem(m_object->ParentObjectType(), m_object->ParentObjectType());
             if (m_database->ShowPermissionsOnNewObjectCreate() && m_object->HasPermissions())
@@ -237,7 +244,7 @@ bool frmEditObjectText::UndoCheckout(Prompt prompt)
     return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
 }
 
-void frmEditObjectText::ShowHistory()
+void frmEditObjectText::showHistory()
 {
     WindowBusy busyWindow(this);
     const QString key = ObjectKey();
@@ -248,7 +255,7 @@ void frmEditObjectText::ShowHistory()
     m_services.RefreshItem(ObjectTag(), key, RefreshTarget::Parent);
 }
 
-void frmEditObjectText::ChangeDescription()
+void frmEditObjectText::changeDescription()
 {
     WindowBusy busyWindow(this);
     QString description;
@@ -300,7 +307,10 @@ void frmEditObjectText::Replace()
 bool frmEditObjectText::CloseItem(CloseMode mode)
 {
     SetStatusText(QStringLiteral("Closing Item"));
-    if (mode == CloseMode::AskToSave && !QueryCloseEditor()) {
+    bool mayClose = mode == CloseMode::Force;
+    if (!mayClose)
+        Guard([&] { mayClose = QueryCloseEditor(); });
+    if (!mayClose) {
         SetStatusText(QString());
         return false;
     }

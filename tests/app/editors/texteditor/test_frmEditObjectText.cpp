@@ -495,3 +495,29 @@ TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRef
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(services.closedChildren.size(), 1);
 }
+
+TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstCheckIn)
+{
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowDescriptionPrompt(true);
+    frmEditObjectText *w = openNew(QStringLiteral("View"), QStringLiteral("CREATE VIEW dbo.V2 AS SELECT 1 AS one"));
+    ModalAnswer first(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+        d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->setPlainText(QStringLiteral("One row"));
+        clickButton(d, "cmdOK");
+    });
+    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(first.answered);
+    auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
+    EXPECT_EQ(object->Description(), QStringLiteral("One row"));
+
+    ModalAnswer edit(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+        auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        EXPECT_EQ(txt->toPlainText(), QStringLiteral("One row"));
+        txt->setPlainText(QStringLiteral("One row, one column"));
+        clickButton(d, "cmdOK");
+    });
+    w->ChangeDescription();
+    EXPECT_EQ(object->Description(), QStringLiteral("One row, one column"));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+    EXPECT_TRUE(w->cursor().shape() == Qt::ArrowCursor) << "the hourglass is gone";
+}
