@@ -180,6 +180,7 @@ void frmEditObjectText::RefreshCaption()
 void frmEditObjectText::SetStatusText(const QString &text)
 {
     m_lblStatusPanel->setText(text.isEmpty() ? QStringLiteral("Ready.") : text + QStringLiteral(" ..."));
+    // The step runs on this thread: the text must show before it starts, not after.
     m_lblStatusPanel->repaint();
 }
 

@@ -3,9 +3,8 @@
 #include "app/common/KOVRAChildWindow.h"
 #include "app/editors/ObjectTextEditorRules.h"
 
-#include <QWidget>
-
 #include <QEvent>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -144,7 +143,6 @@ public:
     QString statusText() const;
     QString caretText() const;
     QString onCloseText() const;
-    bool isNewObject() const { return m_isNew; }
 
     // How the file dialogs are answered: the chosen path, "" when cancelled. Tests replace it.
     enum class FileDialogKind {

@@ -195,3 +195,23 @@ TEST_F(HistoryWindow, TheCurrentVersionIsNeverRolledBackTo)
     QTest::keyClick(&h, Qt::Key_F1);
     EXPECT_EQ(m_ui->helpTopics, QList<int>{48});
 }
+
+TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    m_sql->CloseConnection();
+    m_ui->clear();
+    h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
+    ASSERT_EQ(m_ui->messages().size(), 2);
+    EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("not open")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_FALSE(h.rolledBack());
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(m_ui->busyDepth, 0);
+}
