@@ -84,9 +84,6 @@ SQLTextEditor::SQLTextEditor(QWidget *parent)
     m_editor->setAutoIndent(true);
     m_editor->setIndentationsUseTabs(true);
     m_editor->setTabWidth(4);
-    // The horizontal scroll bar follows the longest line instead of a fixed width.
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
 
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);

@@ -27,6 +27,12 @@
 
 namespace {
 constexpr int kHelpContext = 35;
+
+// Neither minimised nor maximised; an MDI sub-window adds its active flag to the state.
+bool isNormalState(Qt::WindowStates state)
+{
+    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
 const QString kCaretMeasure = QStringLiteral("Ln 99999, Col 99999");
 } // namespace
 
@@ -123,7 +129,7 @@ void frmEditObjectText::open(KOVRADatabase *sdbCurrent, const std::shared_ptr<KO
 
 void frmEditObjectText::InitStatusBar()
 {
-    m_picStatusBar->setSizeGripEnabled(frame()->windowState() == Qt::WindowNoState);
+    m_picStatusBar->setSizeGripEnabled(isNormalState(frame()->windowState()));
     m_lblStatusPanel->setMinimumWidth(64);
     m_lblCaret->setMinimumWidth(64);
     m_lblOnClose->setMinimumWidth(200);
@@ -229,18 +235,14 @@ QWidget *frmEditObjectText::frame()
 void frmEditObjectText::RestoreWindowSize()
 {
     QWidget *w = frame();
-    if (w->windowState() == Qt::WindowNoState && m_database) {
+    if (isNormalState(w->windowState()) && m_database) {
         const ScreenMetrics &metrics = ScreenMetrics::current();
         QSize size(m_database->ChildWindowWidth() / metrics.twipsPerPixelX(),
                    m_database->ChildWindowHeight() / metrics.twipsPerPixelY());
-        // A size stored on a larger screen must still fit the area the window lives in.
-        QSize room;
-        if (w != this && w->parentWidget())
-            room = w->parentWidget()->size();
-        else if (QScreen *screen = QApplication::primaryScreen())
-            room = screen->availableSize();
-        if (room.isValid())
-            size = size.boundedTo(room);
+        // A size stored on a larger screen must still fit this one. (The main window's area may
+        // not be laid out yet while the window opens, so the screen is the measure.)
+        if (QScreen *screen = QApplication::primaryScreen())
+            size = size.boundedTo(screen->availableSize());
         w->resize(size);
         if (m_database->ChildWindowState() == 2)
             w->showMaximized();

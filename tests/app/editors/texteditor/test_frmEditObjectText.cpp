@@ -475,9 +475,12 @@ TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRef
     MdiServices services(m_db.get());
     services.area.resize(1000, 700);
     services.area.show();
+    m_db->SetChildWindowWidth(450 * 15);
+    m_db->SetChildWindowHeight(350 * 15);
     auto *w = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(services, p));
     ASSERT_EQ(services.area.subWindowList().size(), 1);
     QMdiSubWindow *sub = services.area.subWindowList().constFirst();
+    EXPECT_EQ(sub->size(), QSize(450, 350)) << "the active sub-window takes the stored size";
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
     ASSERT_TRUE(w->CheckOutItem());
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
