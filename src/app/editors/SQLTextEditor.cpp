@@ -1,17 +1,22 @@
 #include "app/editors/SQLTextEditor.h"
 
+#include "app/editors/SQLTextEditorFindBar.h"
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,11 +55,14 @@ public:
 } // namespace
 
 SQLTextEditor::SQLTextEditor(QWidget *parent)
-    : QWidget(parent), m_editor(new QsciScintilla(this)), m_lexer(new TsqlLexer(this))
+    : QWidget(parent), m_editor(new QsciScintilla(this)), m_lexer(new TsqlLexer(this)),
+      m_findBar(new SQLTextEditorFindBar(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor);
+    layout->setSpacing(0);
+    layout->addWidget(m_editor, 1);
+    layout->addWidget(m_findBar);
     setFocusProxy(m_editor);
     m_editor->setObjectName(QStringLiteral("BCEdit"));
 
@@ -87,22 +95,81 @@ SQLTextEditor::SQLTextEditor(QWidget *parent)
 
 bool SQLTextEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool onEditor = watched == m_editor;
+    const bool onText = watched == m_editor->viewport();
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (watched == m_editor)
+        if (onEditor)
             emit bcGotFocus();
         break;
     case QEvent::FocusOut:
-        if (watched == m_editor)
+        if (onEditor) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                bool cancel = false;
+                emit bcValidate(cancel);
+                if (cancel)
+                    QTimer::singleShot(0, m_editor, [this] { m_editor->setFocus(Qt::OtherFocusReason); });
+            }
             emit bcLostFocus();
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (onEditor) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            int code = key->key();
+            if (event->type() == QEvent::KeyRelease) {
+                emit bcKeyUp(code, key->modifiers());
+                return code == 0;
+            }
+            emit bcKeyDown(code, key->modifiers());
+            if (code == 0)
+                return true;
+            if (!key->text().isEmpty()) {
+                int character = key->text().at(0).unicode();
+                emit bcKeyPress(character);
+                if (character == 0)
+                    return true;
+            }
+        }
         break;
     case QEvent::MouseButtonPress:
-        if (watched == m_editor->viewport())
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint().x(),
+                             mouse->position().toPoint().y());
             emit bcClick();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseMove(mouse->buttons(), mouse->modifiers(), mouse->position().toPoint().x(),
+                             mouse->position().toPoint().y());
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (onText) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit bcMouseUp(mouse->button(), mouse->modifiers(), mouse->position().toPoint().x(),
+                           mouse->position().toPoint().y());
+        }
         break;
     case QEvent::MouseButtonDblClick:
-        if (watched == m_editor->viewport())
+        if (onText)
             emit bcDblClick();
+        break;
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (onText) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QPoint at = drop->position().toPoint();
+            if (event->type() == QEvent::Drop)
+                emit bcDragDrop(drop->mimeData(), at.x(), at.y());
+            else
+                emit bcDragOver(drop->mimeData(), at.x(), at.y());
+        }
         break;
     default:
         break;
@@ -148,6 +215,16 @@ void SQLTextEditor::SetText(const QString &text)
     m_editor->setText(text);
     m_editor->setReadOnly(wasReadOnly);
     m_editor->setModified(false);
+}
+
+void SQLTextEditor::ReplaceAllText(const QString &text)
+{
+    if (m_editor->isReadOnly())
+        return;
+    m_editor->beginUndoAction();
+    m_editor->selectAll();
+    m_editor->replaceSelectedText(text);
+    m_editor->endUndoAction();
 }
 
 QString SQLTextEditor::SelectedText() const
@@ -226,6 +303,82 @@ void SQLTextEditor::bcCopy()
 void SQLTextEditor::bcPaste()
 {
     m_editor->paste();
+}
+
+void SQLTextEditor::Find()
+{
+    m_findBar->open(false, SelectedText());
+}
+
+void SQLTextEditor::Replace()
+{
+    m_findBar->open(true, SelectedText());
+}
+
+bool SQLTextEditor::FindNext()
+{
+    if (m_findBar->searchText().isEmpty()) {
+        Find();
+        return false;
+    }
+    return m_findBar->findAgain(true);
+}
+
+bool SQLTextEditor::FindPrevious()
+{
+    if (m_findBar->searchText().isEmpty()) {
+        Find();
+        return false;
+    }
+    return m_findBar->findAgain(false);
+}
+
+bool SQLTextEditor::FindText(const QString &text, bool matchCase, bool wholeWord, bool forward)
+{
+    if (text.isEmpty())
+        return false;
+    // The search starts at the edge of the selection it moves away from, so that repeating it
+    // steps from match to match in either direction.
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    if (m_editor->hasSelectedText()) {
+        m_editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    } else {
+        m_editor->getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+        indexTo = indexFrom;
+    }
+    const int line = forward ? lineTo : lineFrom;
+    const int index = forward ? indexTo : indexFrom;
+    return m_editor->findFirst(text, false, matchCase, wholeWord, true, forward, line, index, true);
+}
+
+bool SQLTextEditor::SelectionMatches(const QString &text, bool matchCase) const
+{
+    return m_editor->hasSelectedText() &&
+           m_editor->selectedText().compare(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+int SQLTextEditor::ReplaceAll(const QString &text, const QString &replacement, bool matchCase, bool wholeWord)
+{
+    if (text.isEmpty() || m_editor->isReadOnly())
+        return 0;
+    int count = 0;
+    int line = 0;
+    int index = 0;
+    m_editor->beginUndoAction();
+    // Each search starts after the text just put in, so a replacement that contains the search
+    // text is not searched again.
+    while (m_editor->findFirst(text, false, matchCase, wholeWord, false, true, line, index, false)) {
+        m_editor->replace(replacement);
+        ++count;
+        int lineFrom = 0, indexFrom = 0;
+        if (m_editor->hasSelectedText())
+            m_editor->getSelection(&lineFrom, &indexFrom, &line, &index);
+        else
+            m_editor->getCursorPosition(&line, &index);
+    }
+    m_editor->endUndoAction();
+    return count;
 }
 
 void SQLTextEditor::QueryCaret()

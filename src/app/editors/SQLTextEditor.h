@@ -3,8 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+class QMimeData;
 class QsciScintilla;
 class QsciLexerSQL;
+class SQLTextEditorFindBar;
 
 // The control in which every SQL text of the program is edited: the object text editor, the query
 // window and the Options dialog's default texts. It wraps a QScintilla editor with T-SQL colouring,
@@ -27,6 +29,9 @@ public:
 
     QString Text() const;
     void SetText(const QString &text);
+    // Replaces the whole text as one edit of the user's: it can be undone and counts as a change.
+    // Nothing while read-only.
+    void ReplaceAllText(const QString &text);
     // "" without a selection.
     QString SelectedText() const;
 
@@ -51,6 +56,24 @@ public:
     void bcPaste();
     void QueryCaret();
 
+    // Find and replace run in a non-modal bar below the text. Find opens it on the search text
+    // (the selection, when it is one line); Replace opens it with the replace row. FindNext and
+    // FindPrevious repeat the bar's search from the selection, wrapping at the ends, and open the
+    // bar when there is nothing to search for yet. Each answers whether a match was selected.
+    void Find();
+    bool FindNext();
+    bool FindPrevious();
+    void Replace();
+    SQLTextEditorFindBar *findBar() const { return m_findBar; }
+
+    // Selects the next (or previous) match of text after (before) the selection, wrapping at the
+    // end (start) of the text; false and the selection unchanged when there is none.
+    bool FindText(const QString &text, bool matchCase, bool wholeWord, bool forward);
+    // Whether the selection is exactly text.
+    bool SelectionMatches(const QString &text, bool matchCase) const;
+    // Replaces every match from the top, as one undo step; the number replaced (0 while read-only).
+    int ReplaceAll(const QString &text, const QString &replacement, bool matchCase, bool wholeWord);
+
     // Zero-based caret line and column.
     int CaretLine() const;
     int CaretColumn() const;
@@ -70,6 +93,21 @@ signals:
     void bcLostFocus();
     void bcSelectionChange();
     void bcTextChanged();
+    // Keys, as the editor receives them. A handler that sets the key code (or the character) to 0
+    // takes the key away from the editor.
+    void bcKeyDown(int &keyCode, Qt::KeyboardModifiers shift);
+    void bcKeyPress(int &character);
+    void bcKeyUp(int &keyCode, Qt::KeyboardModifiers shift);
+    // Mouse buttons and moves over the text, in the text area's pixels.
+    void bcMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void bcMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void bcMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Something dragged over or dropped on the text; the editor itself takes dropped plain text.
+    void bcDragOver(const QMimeData *data, int x, int y);
+    void bcDragDrop(const QMimeData *data, int x, int y);
+    // Raised when the user moves the focus from the text to another control (not when another
+    // window is activated); a handler that sets cancel keeps the focus in the text.
+    void bcValidate(bool &cancel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,5 +115,6 @@ protected:
 private:
     QsciScintilla *m_editor;
     QsciLexerSQL *m_lexer;
+    SQLTextEditorFindBar *m_findBar;
     QString m_currentFile;
 };

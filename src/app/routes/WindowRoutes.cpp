@@ -2,6 +2,7 @@
 
 #include "app/common/KOVRAMainServices.h"
 #include "app/editors/frmEditObjectPermissions.h"
+#include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmRenameObject.h"
 #include "app/editors/frmUndelete.h"
 #include "app/sync/frmSyncProcess.h"
@@ -29,5 +30,17 @@ KOVRAWindowRoutes MakeWindowRoutes()
         return dialog.ShowDeletedItems(main.Database());
     };
     routes.StartSync = [](KOVRAMainServices &services) { return frmSyncProcess::StartSync(services); };
+    routes.NewObject = [](KOVRAMainServices &services, const std::shared_ptr<KOVRAObjectItem> &object,
+                          const QString &defaultText) -> KOVRAChildWindow * {
+        auto window = std::make_unique<frmEditObjectText>(services);
+        window->NewObject(services.Database(), object, defaultText);
+        return window.release();
+    };
+    routes.OpenObject = [](KOVRAMainServices &services,
+                           const std::shared_ptr<KOVRAObjectItem> &object) -> KOVRAChildWindow * {
+        auto window = std::make_unique<frmEditObjectText>(services);
+        window->OpenObject(services.Database(), object);
+        return window.release();
+    };
     return routes;
 }

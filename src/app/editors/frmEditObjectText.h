@@ -1,0 +1,229 @@
+#pragma once
+
+#include "app/common/KOVRAChildWindow.h"
+#include "app/editors/ObjectTextEditorRules.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class KOVRADatabase;
+class KOVRAMainServices;
+class KOVRAVersionedItem;
+class QKeyEvent;
+class QLabel;
+class QStatusBar;
+class SQLTextEditor;
+
+// The child window of the main window in which the text of one stored procedure, view,
+// user-defined function or trigger is edited through the check-out / check-in cycle.
+//
+// The text is read-only exactly when the object is neither new nor checked out by this user; every
+// load of the text sets that, the command flags, the caption and the icon anew from the object's
+// state. Every command reports the failures of the object's operations through the object itself
+// and ends with the status "Ready.".
+class frmEditObjectText : public QWidget, public KOVRAChildWindow
+{
+    Q_OBJECT
+public:
+    // Whether a command asks or confirms through a message box.
+    enum class Prompt {
+        Ask,
+        Silent,
+    };
+
+    explicit frmEditObjectText(KOVRAMainServices &services, QWidget *parent = nullptr);
+    ~frmEditObjectText() override;
+
+    // Open the window on a new object with its default text, or on an existing object, and show it
+    // through the main window. An object that is not one of the four versioned kinds is refused
+    // with KovraError.
+    void NewObject(KOVRADatabase *sdbCurrent, const std::shared_ptr<KOVRAObjectItem> &objToOpen,
+                   const QString &strDefaultText);
+    void OpenObject(KOVRADatabase *sdbCurrent, const std::shared_ptr<KOVRAObjectItem> &objToOpen);
+
+    // ---- The child-window contract ------------------------------------------------------------
+    QWidget *widget() override { return this; }
+    ChildFormType FormType() const override { return ChildFormType::ObjectTextEditor; }
+    QString ObjectTag() const override;
+    QString ObjectKey() const override;
+    std::shared_ptr<KOVRAObjectItem> CurrentObject() const override;
+    QString CurrentIcon() const override { return m_iconKey; }
+
+    bool CanOpenFile() const override { return m_flags.canOpenFile; }
+    bool CanSaveFile() const override { return m_flags.canSaveFile; }
+    bool CanCut() const override;
+    bool CanCopy() const override;
+    bool CanPaste() const override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    bool CanTestSQL() const override { return m_flags.canEdit; }
+    bool CanGetLatest() const override { return m_flags.canGetLatest; }
+    bool CanCheckIn() const override { return m_flags.canEdit; }
+    bool CanCheckOut() const override { return m_flags.canCheckOut; }
+    bool CanUndoCheckOut() const override { return m_flags.canUndoCheckOut; }
+    bool CanShowHistory() const override { return !m_isNew; }
+    bool CanPermissions() const override { return m_flags.canPermissions; }
+    bool CanDescription() const override { return m_flags.canDescription; }
+    bool CanFind() const override { return true; }
+    bool CanReplace() const override { return m_flags.canEdit; }
+
+    QString OpenFileText() const override { return QStringLiteral("Load Text"); }
+    QString SaveFileText() const override { return QStringLiteral("Save Text"); }
+
+    void RefreshCaption() override;
+    bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+
+    // The main window's commands: each with the window's own defaults.
+    void OpenText() override
+    {
+        runCommand([this] { openText(); });
+    }
+    void SaveText() override
+    {
+        runCommand([this] { SaveText(Prompt::Ask); });
+    }
+    void CutText() override;
+    void CopyText() override;
+    void PasteText() override;
+    void Undo() override;
+    void Redo() override;
+    void TestItem() override
+    {
+        runCommand([this] { TestItem(Prompt::Ask); });
+    }
+    void GetLatestVersion() override
+    {
+        runCommand([this] { GetLatestItem(); });
+    }
+    void CheckIn() override
+    {
+        runCommand([this] { CheckInItem(); });
+    }
+    void CheckOut() override
+    {
+        runCommand([this] { CheckOutItem(); });
+    }
+    void UndoCheckout() override
+    {
+        runCommand([this] { UndoCheckout(Prompt::Ask); });
+    }
+    void ShowHistory() override
+    {
+        runCommand([this] { showHistory(); });
+    }
+    void ChangeDescription() override
+    {
+        runCommand([this] { changeDescription(); });
+    }
+    void Find() override;
+    void FindNext() override;
+    void FindPrevious() override;
+    void Replace() override;
+    void SetFocusOfChild() override;
+
+    // ---- The commands with their results ---------------------------------------------------------
+    // True when the text was written; Silent shows no confirmation.
+    bool SaveText(Prompt prompt);
+    // The object's syntax test of the editor's text; Silent shows no "Syntax is OK".
+    bool TestItem(Prompt confirmation);
+    bool GetLatestItem();
+    bool CheckOutItem();
+    bool CheckInItem();
+    // Ask asks before discarding when the text differs from the stored one.
+    bool UndoCheckout(Prompt prompt);
+
+    // Shows or removes the status panel that says what closing will do.
+    void RefreshStatusBar();
+
+    // ---- For tests and the window's own layout -------------------------------------------------
+    SQLTextEditor *editor() const { return m_txtSQL; }
+    QString statusText() const;
+    QString caretText() const;
+    QString onCloseText() const;
+
+    // How the file dialogs are answered: the chosen path, "" when cancelled. Tests replace it.
+    enum class FileDialogKind {
+        Open,
+        Save,
+    };
+    struct FileDialogRequest
+    {
+        FileDialogKind kind;
+        QString title;
+        QString filter;
+        QString offeredName;
+    };
+    using FileChooser = std::function<QString(QWidget *parent, const FileDialogRequest &request)>;
+    static void SetFileChooser(FileChooser chooser);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Runs a command of the main window; an error it raises is shown to the user and the status
+    // returns to "Ready.", so that no error crosses the event loop.
+    void runCommand(const std::function<void()> &command);
+    void openText();
+    void showHistory();
+    void changeDescription();
+    void open(KOVRADatabase *sdbCurrent, const std::shared_ptr<KOVRAObjectItem> &objToOpen, bool isNew,
+              const QString &defaultText);
+    void InitStatusBar();
+    void LoadText(const QString &strDefaultText = QString());
+    void SetStatusText(const QString &text);
+    void RestoreWindowSize();
+    void layoutWindow();
+    void activated();
+    QWidget *frame();
+    EditState state() const;
+    bool QueryCloseEditor();
+    QString ChooseOpenFileName();
+    QString ChooseSaveFileName(const QString &offeredName);
+    QString fileFilter() const;
+    void refreshObjectNode();
+    // The scheme of Get Latest, Check Out and Undo Check Out: the step text, the object's
+    // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
+    // node refreshed.
+    bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
+    void unload();
+    // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
+    bool previewKey(QKeyEvent *event);
+
+    struct PreviewedKey
+    {
+        const QKeyEvent *event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        quint64 timestamp = 0;
+        bool operator==(const PreviewedKey &) const = default;
+    };
+
+    KOVRAMainServices &m_services;
+    KOVRADatabase *m_database = nullptr;
+    std::shared_ptr<KOVRAVersionedItem> m_object;
+    SQLTextEditor *m_txtSQL;
+    QStatusBar *m_picStatusBar;
+    QLabel *m_lblStatusPanel;
+    QLabel *m_lblOnClose;
+    QLabel *m_lblCaret;
+    QString m_caption;
+    QString m_iconKey;
+    QString m_caretMeasure;
+    EditorStateFlags m_flags;
+    bool m_loading = false;
+    bool m_textLoaded = false;
+    bool m_editorHasFocus = false;
+    bool m_closeConfirmed = false;
+    bool m_isNew = false;
+    bool m_closed = false;
+    PreviewedKey m_lastPreviewed;
+};

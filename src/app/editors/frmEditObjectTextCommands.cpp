@@ -1,0 +1,345 @@
+// The commands of the object text editor: text files, test, the check-out / check-in cycle,
+// history, description, the editing forwards and closing.
+
+#include "app/editors/frmEditObjectText.h"
+
+#include "app/common/KOVRAMainServices.h"
+#include "app/editors/SQLTextEditor.h"
+#include "app/editors/frmComment.h"
+#include "app/editors/frmEditObjectTextSavePrompt.h"
+#include "app/editors/frmItemDescription.h"
+#include "app/editors/frmItemHistory.h"
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
+#include "core/common/modFSO.h"
+#include "core/common/modParser.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/objects/KOVRAVersionedItem.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+// The hourglass over this window only, also while a dialog it opened is shown.
+class WindowBusy
+{
+public:
+    explicit WindowBusy(QWidget *window) : m_window(window) { m_window->setCursor(Qt::WaitCursor); }
+    ~WindowBusy() { m_window->unsetCursor(); }
+    WindowBusy(const WindowBusy &) = delete;
+    WindowBusy &operator=(const WindowBusy &) = delete;
+
+private:
+    QWidget *m_window;
+};
+
+Msg::Result ask(const QString &prompt, const QString &title)
+{
+    return UserInterface::current().MsgBox(prompt, Msg::YesNo + Msg::Question, title);
+}
+void tell(const QString &text, int icon, const QString &title)
+{
+    UserInterface::current().MsgBox(text, Msg::OKOnly + icon, title);
+}
+
+QString chooseWithDialog(QWidget *parent, const frmEditObjectText::FileDialogRequest &request)
+{
+    QFileDialog dialog(parent, request.title);
+    const bool save = request.kind == frmEditObjectText::FileDialogKind::Save;
+    dialog.setObjectName(save ? QStringLiteral("cdgSave") : QStringLiteral("cdgOpen"));
+    dialog.setNameFilter(request.filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.offeredName.isEmpty())
+        dialog.selectFile(request.offeredName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+frmEditObjectText::FileChooser &fileChooser()
+{
+    static frmEditObjectText::FileChooser chooser = chooseWithDialog;
+    return chooser;
+}
+} // namespace
+
+void frmEditObjectText::SetFileChooser(FileChooser chooser)
+{
+    fileChooser() = chooser ? std::move(chooser) : FileChooser(chooseWithDialog);
+}
+
+QString frmEditObjectText::fileFilter() const
+{
+    const QString ext = m_object->FileExtension();
+    return m_object->ObjectDisplayName() + QStringLiteral(" Files (*") + ext +
+           QStringLiteral(");;SQL Script Files "
+                          "(*.sql);;All Files (*)");
+}
+
+QString frmEditObjectText::ChooseOpenFileName()
+{
+    return fileChooser()(this, {FileDialogKind::Open, QStringLiteral("Load SQL from a File"), fileFilter(), QString()});
+}
+
+QString frmEditObjectText::ChooseSaveFileName(const QString &offeredName)
+{
+    return fileChooser()(this, {FileDialogKind::Save, QStringLiteral("Save ") + m_object->ObjectDisplayName(),
+                                fileFilter(), offeredName});
+}
+
+void frmEditObjectText::runCommand(const std::function<void()> &command)
+{
+    if (!Guard(command))
+        SetStatusText(QString());
+}
+
+void frmEditObjectText::refreshObjectNode()
+{
+    m_services.RefreshItem(m_object->ObjectType(), QStringLiteral("I") + m_object->DBID());
+}
+
+void frmEditObjectText::openText()
+{
+    if (m_txtSQL->IsModified() &&
+        ask(QStringLiteral("Are you sure you want to load a file? Changes made to the object will be lost."),
+            QStringLiteral("Discard Changes Made?")) != Msg::Yes)
+        return;
+    SetStatusText(QStringLiteral("Loading Text"));
+    const QString path = ChooseOpenFileName();
+    if (!path.isEmpty()) {
+        const QString text = ReadTextFile(path, false);
+        if (!text.isEmpty()) {
+            // The loaded text is an edit of the object's text: it can be undone, and closing asks
+            // about it. The editor stays bound to the object's own file.
+            m_txtSQL->ReplaceAllText(text);
+            tell(QStringLiteral("The File was sussessfully loaded!"), Msg::Information, QStringLiteral("File Loaded"));
+        } else {
+            tell(QStringLiteral("The specified file is empty!"), Msg::Exclamation, QStringLiteral("File not Loaded"));
+        }
+    }
+    SetStatusText(QString());
+}
+
+bool frmEditObjectText::SaveText(Prompt prompt)
+{
+    QString error;
+    if (m_object->IsNew()) {
+        const QString offered = m_object->FileName();
+        const QString chosen = ChooseSaveFileName(offered);
+        if (chosen.isEmpty())
+            return false;
+        SetStatusText(QStringLiteral("Saving Text"));
+        // The object deletes its temporary file when it takes another name; when the user keeps
+        // the offered one, the object takes it first, so that the file written stays.
+        const bool keepsOffered = QFileInfo(chosen) == QFileInfo(offered);
+        if (keepsOffered)
+            m_object->SetFileName(chosen);
+        if (!m_txtSQL->SaveFile(chosen, &error)) {
+            tell(QStringLiteral("The text could not be saved to ") + chosen + QStringLiteral(": ") + error,
+                 Msg::Critical, QStringLiteral("Text not Saved"));
+            SetStatusText(QString());
+            return false;
+        }
+        if (!keepsOffered)
+            m_object->SetFileName(chosen);
+        m_txtSQL->LoadFile(chosen);
+    } else {
+        SetStatusText(QStringLiteral("Saving Text"));
+        if (!m_txtSQL->SaveFile(QString(), &error)) {
+            tell(QStringLiteral("The text could not be saved to ") + m_txtSQL->CurrentFile() + QStringLiteral(": ") +
+                     error,
+                 Msg::Critical, QStringLiteral("Text not Saved"));
+            SetStatusText(QString());
+            return false;
+        }
+    }
+    m_textLoaded = true;
+    SetStatusText(QString());
+    if (prompt == Prompt::Ask)
+        tell(QStringLiteral("Text has been successfully Saved"), Msg::Information, QStringLiteral("Text Saved"));
+    return true;
+}
+
+bool frmEditObjectText::TestItem(Prompt confirmation)
+{
+    bool passed = false;
+    {
+        BusyPointer busy;
+        passed = m_object->TestItem(m_txtSQL->Text());
+    }
+    if (passed && confirmation == Prompt::Ask)
+        tell(QStringLiteral("Syntax is OK"), Msg::Information, QStringLiteral("Syntax OK"));
+    return passed;
+}
+
+bool frmEditObjectText::runStoreCommand(const QString &statusText, const std::function<bool()> &operation)
+{
+    SetStatusText(statusText);
+    bool done = false;
+    {
+        BusyPointer busy;
+        done = operation();
+    }
+    if (done) {
+        LoadText();
+        refreshObjectNode();
+    }
+    SetStatusText(QString());
+    return done;
+}
+
+bool frmEditObjectText::GetLatestItem()
+{
+    return runStoreCommand(QStringLiteral("Getting Latest Version"), [this] { return m_object->GetLatestVersion(); });
+}
+
+bool frmEditObjectText::CheckOutItem()
+{
+    return runStoreCommand(QStringLiteral("Checking Out Item"), [this] { return m_object->CheckOut(); });
+}
+
+bool frmEditObjectText::CheckInItem()
+{
+    SetStatusText(QStringLiteral("Checking In Item"));
+    QString comment;
+    if (m_database->ShowCommentPrompt()) {
+        if (!TestItem(Prompt::Silent) || !frmComment::GetComment(comment)) {
+            SetStatusText(QString());
+            return false;
+        }
+    }
+    bool done = false;
+    {
+        BusyPointer busy;
+        done = m_object->CheckIn(m_txtSQL->Text(), comment);
+    }
+    if (done) {
+        LoadText();
+        if (m_isNew) {
+            if (m_database->ShowDescriptionPrompt())
+                changeDescription();
+            m_isNew = m_object->IsNew();
+            m_services.RefreshItem(m_object->ParentObjectType(), m_object->ParentObjectType());
+            if (m_database->ShowPermissionsOnNewObjectCreate() && m_object->HasPermissions())
+                m_services.EditPermissions(m_object);
+        } else {
+            refreshObjectNode();
+        }
+    }
+    SetStatusText(QString());
+    return done;
+}
+
+bool frmEditObjectText::UndoCheckout(Prompt prompt)
+{
+    bool askFirst = false;
+    if (prompt == Prompt::Ask) {
+        BusyPointer busy;
+        askFirst = m_txtSQL->IsModified() || !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(1), false, false);
+    }
+    if (askFirst && ask(QStringLiteral("Are you sure you want to discard the changes made?"),
+                        QStringLiteral("Undo Checkout?")) != Msg::Yes)
+        return false;
+    return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
+}
+
+void frmEditObjectText::showHistory()
+{
+    WindowBusy busyWindow(this);
+    const QString key = ObjectKey();
+    if (!frmItemHistory::ShowHistory(m_object))
+        return;
+    GetLatestItem();
+    BusyPointer busy;
+    m_services.RefreshItem(ObjectTag(), key, RefreshTarget::Parent);
+}
+
+void frmEditObjectText::changeDescription()
+{
+    WindowBusy busyWindow(this);
+    QString description;
+    if (frmItemDescription::GetDescription(m_object->Description(), description)) {
+        SetStatusText(QStringLiteral("Saving Item Description"));
+        BusyPointer busy;
+        m_object->SetDescription(description);
+    }
+    SetStatusText(QString());
+}
+
+void frmEditObjectText::Undo()
+{
+    m_txtSQL->Undo();
+}
+void frmEditObjectText::Redo()
+{
+    m_txtSQL->Redo();
+}
+void frmEditObjectText::CopyText()
+{
+    m_txtSQL->bcCopy();
+}
+void frmEditObjectText::CutText()
+{
+    m_txtSQL->bcCut();
+}
+void frmEditObjectText::PasteText()
+{
+    m_txtSQL->bcPaste();
+}
+void frmEditObjectText::Find()
+{
+    m_txtSQL->Find();
+}
+void frmEditObjectText::FindNext()
+{
+    m_txtSQL->FindNext();
+}
+void frmEditObjectText::FindPrevious()
+{
+    m_txtSQL->FindPrevious();
+}
+void frmEditObjectText::Replace()
+{
+    m_txtSQL->Replace();
+}
+
+bool frmEditObjectText::CloseItem(CloseMode mode)
+{
+    SetStatusText(QStringLiteral("Closing Item"));
+    bool mayClose = mode == CloseMode::Force;
+    if (!mayClose)
+        Guard([&] { mayClose = QueryCloseEditor(); });
+    if (!mayClose) {
+        SetStatusText(QString());
+        return false;
+    }
+    m_closeConfirmed = true;
+    unload();
+    return true;
+}
+
+bool frmEditObjectText::QueryCloseEditor()
+{
+    bool due = false;
+    {
+        BusyPointer busy;
+        due = CloseQuestionDue(m_txtSQL->IsModified(), m_textLoaded, m_object->IsCheckedOutByMe(), m_object->IsNew());
+    }
+    if (!due)
+        return true;
+    switch (frmEditObjectTextSavePrompt::ChangesMade(*m_database, m_object->IsNew())) {
+    case CloseAction::CheckIn:
+        return CheckInItem();
+    case CloseAction::SaveText:
+        return SaveText(Prompt::Silent);
+    case CloseAction::DiscardChanges:
+    case CloseAction::KeepCheckedOutAndDiscard:
+        return true;
+    case CloseAction::UndoCheckOut:
+        return UndoCheckout(Prompt::Silent);
+    case CloseAction::Cancel:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// Edits an object's description. While the text has the focus, Enter and Esc belong to the text
+// (new line; nothing), not to the buttons. A description of only blanks needs the user's
+// confirmation; the text is kept exactly as typed.
+class frmItemDescription : public QDialog
+{
+    Q_OBJECT
+public:
+    // Shows the dialog modally with CurrentDescription. True when the user saved, with the text in
+    // NewDescription; false (NewDescription "") when cancelled or closed.
+    static bool GetDescription(const QString &CurrentDescription, QString &NewDescription);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    explicit frmItemDescription(QWidget *parent);
+    void cmdOKClick();
+
+    QPlainTextEdit *m_txtDescription;
+    QPushButton *m_cmdOK;
+    QPushButton *m_cmdCancel;
+    QString m_description;
+    bool m_cancelled = true;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class ItemHistoryModel;
+class KOVRAHistoryData;
+class KOVRAVersionedItem;
+class QFrame;
+class QLabel;
+class QToolButton;
+class QTreeView;
+
+// The modal history of one version-controlled object: its versions and labels newest first, the
+// comment of the selected row, and the rollback to an older version. Row 1 is the newest entry;
+// only a version row other than row 1 can be rolled back to.
+class frmItemHistory : public QDialog
+{
+    Q_OBJECT
+public:
+    // Shows the history of the object; true when the user rolled it back (even when the window was
+    // closed afterwards without further action).
+    static bool ShowHistory(const std::shared_ptr<KOVRAVersionedItem> &historyObject);
+
+    // The window for tests: set up and loaded, not shown.
+    explicit frmItemHistory(std::shared_ptr<KOVRAVersionedItem> historyObject, QWidget *parent = nullptr);
+    bool rolledBack() const { return m_rolledBack; }
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void SetupHistoryWindow();
+    void LoadHistory();
+    void RollbackSelectedVersion();
+    void RefreshHistoryDetails();
+    void toggleLabels();
+    int selectedRow() const;
+    void selectRow(int row);
+
+    std::shared_ptr<KOVRAVersionedItem> m_object;
+    QList<std::shared_ptr<KOVRAHistoryData>> m_history;
+    ItemHistoryModel *m_model;
+    QTreeView *m_lvwHistory;
+    QToolButton *m_cmdRollback;
+    QToolButton *m_cmdLabel;
+    QToolButton *m_cmdClose;
+    QFrame *m_fraComment;
+    QToolButton *m_cmdCommentBar;
+    QLabel *m_lblCommentText;
+    bool m_showLabels = true;
+    bool m_rolledBack = false;
+    bool m_commentBarExpanded = true;
+};

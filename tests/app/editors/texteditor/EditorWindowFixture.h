@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/editors/SQLTextEditor.h"
+#include "app/editors/frmEditObjectText.h"
+#include "app/routes/WindowRoutes.h"
+#include "core/objects/ObjectOperationsFixture.h"
+#include "support/RecordingMainServices.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+// Runs answer on the modal window named objectName as soon as it shows. The test checks that it
+// was answered: a window that never shows fails the test instead of hanging it.
+class ModalAnswer
+{
+public:
+    ModalAnswer(const QString &objectName, std::function<void(QWidget *)> answer)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, objectName, answer = std::move(answer)] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != objectName || !w->isVisible())
+                return;
+            m_timer.stop();
+            answered = true;
+            answer(w);
+        });
+        m_timer.start();
+    }
+    bool answered = false;
+
+private:
+    QTimer m_timer;
+};
+
+// Clicks a button of a modal window.
+inline void clickButton(QWidget *window, const char *name)
+{
+    auto *b = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    ASSERT_TRUE(b) << name;
+    b->click();
+}
+
+// The object model's project on the embedded server and a temporary store, with the main window's
+// services recorded and the editor windows opened through the program's own routes.
+class EditorWindowFixture : public ObjectOperationsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectOperationsFixture::SetUp();
+        m_services = std::make_unique<RecordingMainServices>(m_db.get());
+    }
+    void TearDown() override
+    {
+        frmEditObjectText::SetFileChooser(nullptr);
+        for (KOVRAChildWindow *w : m_services->addedChildren)
+            delete w->widget();
+        m_services.reset();
+        ObjectOperationsFixture::TearDown();
+    }
+
+    frmEditObjectText *open(const std::shared_ptr<KOVRAObjectItem> &object)
+    {
+        return static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(*m_services, object));
+    }
+    frmEditObjectText *openNew(const QString &itemType, const QString &text)
+    {
+        return static_cast<frmEditObjectText *>(
+            MakeWindowRoutes().NewObject(*m_services, m_db->NewItemOfType(itemType), text));
+    }
+    // Replaces the text as the user would: an undoable edit that marks the text modified.
+    static void typeText(frmEditObjectText *w, const QString &text) { w->editor()->ReplaceAllText(text); }
+
+    std::unique_ptr<RecordingMainServices> m_services;
+};

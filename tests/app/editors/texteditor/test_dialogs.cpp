@@ -1,0 +1,217 @@
+#include "EditorWindowFixture.h"
+#include "app/editors/frmComment.h"
+#include "app/editors/frmEditObjectTextSavePrompt.h"
+#include "app/editors/frmItemDescription.h"
+#include "app/editors/frmItemHistory.h"
+
+#include <QLabel>
+#include <QTreeView>
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+TEST(frmComment, CancelGivesNothingAndAnEmptyCommentIsAccepted)
+{
+    ScopedScriptedUI ui;
+    QString comment = QStringLiteral("old");
+    ModalAnswer cancel(QStringLiteral("frmComment"), [](QWidget *d) {
+        QTest::keyClicks(d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment")), QStringLiteral("typed"));
+        clickButton(d, "cmdCancel");
+    });
+    EXPECT_FALSE(frmComment::GetComment(comment));
+    EXPECT_EQ(comment, QString());
+
+    ModalAnswer empty(QStringLiteral("frmComment"), [](QWidget *d) {
+        auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment"));
+        EXPECT_EQ(txt->toPlainText(), QString()) << "every question starts empty";
+        QTest::keyClicks(txt, QStringLiteral("two"));
+        QTest::keyClick(txt, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(txt, QStringLiteral("lines"));
+        QTest::keyClick(txt, Qt::Key_Return); // Enter confirms
+    });
+    EXPECT_TRUE(frmComment::GetComment(comment));
+    EXPECT_EQ(comment, QStringLiteral("two\nlines"));
+}
+
+TEST(frmItemDescription, BlankDescriptionsNeedConfirmationAndAreKeptAsTyped)
+{
+    ScopedScriptedUI ui;
+    QString result = QStringLiteral("old");
+    ui->answerMsgBox(Msg::No);
+    ui->answerMsgBox(Msg::Yes);
+    ModalAnswer answer(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        EXPECT_EQ(txt->toPlainText(), QStringLiteral("current"));
+        txt->setFocus();
+        QTest::keyClick(txt, Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible()) << "Esc belongs to the text while it has the focus";
+        txt->setPlainText(QStringLiteral("   "));
+        clickButton(d, "cmdOK");
+        EXPECT_TRUE(d->isVisible()) << "No keeps the dialog open";
+        clickButton(d, "cmdOK");
+    });
+    EXPECT_TRUE(frmItemDescription::GetDescription(QStringLiteral("current"), result));
+    EXPECT_EQ(result, QStringLiteral("   "));
+    ASSERT_EQ(ui->messages().size(), 2);
+    EXPECT_EQ(ui->lastMessage().title, QStringLiteral("Save Blank Description"));
+
+    ModalAnswer cancel(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        EXPECT_EQ(d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->toPlainText(),
+                  QStringLiteral("given"));
+        clickButton(d, "cmdCancel");
+    });
+    EXPECT_FALSE(frmItemDescription::GetDescription(QStringLiteral("given"), result));
+    EXPECT_EQ(result, QString());
+}
+
+class SavePrompt : public EditorWindowFixture
+{
+};
+
+TEST_F(SavePrompt, OffersTheActionsOfTheObjectAndRefusesAnEmptyChoice)
+{
+    m_db->SetSaveChangesNewDefault(4); // not valid for a new object: nothing is selected
+    QStringList offered;
+    ModalAnswer answer(QStringLiteral("frmEditObjectTextSavePrompt"), [&](QWidget *d) {
+        for (auto *opt : d->findChildren<QRadioButton *>()) {
+            offered << opt->property("tag").toString() + QLatin1Char('=') + opt->text();
+            EXPECT_FALSE(opt->isChecked());
+        }
+        clickButton(d, "cmdOK");
+        EXPECT_TRUE(d->isVisible());
+        clickButton(d, "opt3");
+        clickButton(d, "cmdOK");
+    });
+    EXPECT_EQ(frmEditObjectTextSavePrompt::ChangesMade(*m_db, true), CloseAction::DiscardChanges);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("1=&Check In"), QStringLiteral("2=&Save Text"),
+                                    QStringLiteral("3=&Discard Changes")}));
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Nothing has been selected!"));
+
+    m_db->SetSaveChangesEditDefault(5);
+    ModalAnswer preset(QStringLiteral("frmEditObjectTextSavePrompt"), [&](QWidget *d) {
+        EXPECT_TRUE(d->findChild<QRadioButton *>(QStringLiteral("opt5"))->isChecked());
+        EXPECT_EQ(d->findChildren<QRadioButton *>().size(), 4);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frmEditObjectTextSavePrompt::ChangesMade(*m_db, false), CloseAction::Cancel);
+    EXPECT_TRUE(preset.answered);
+}
+
+class HistoryWindow : public EditorWindowFixture
+{
+protected:
+    void label(const QString &item, const QString &name, const QString &comment)
+    {
+        VssDatabase a = anna();
+        a.SetCurrentProject(QStringLiteral("$/Db"));
+        a.VSSItem(item).Label(name, comment);
+    }
+};
+
+TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"), QStringLiteral("  ")));
+    label(item, QStringLiteral("Release"), QStringLiteral("shipped"));
+    m_ui->clear();
+
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    auto *rollback = h.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+    auto *labels = h.findChild<QAbstractButton *>(QStringLiteral("Label"));
+    auto *comment = h.findChild<QWidget *>(QStringLiteral("Comment"));
+    auto *commentBar = h.findChild<QAbstractButton *>(QStringLiteral("cmdCommentBar"));
+    auto *commentText = h.findChild<QLabel *>(QStringLiteral("CommentText"));
+    auto rowTexts = [&] {
+        QStringList out;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            out << list->model()->index(row, 0).data().toString() + QLatin1Char('/') +
+                       list->model()->index(row, 2).data().toString();
+        return out;
+    };
+    auto current = [&] { return list->currentIndex().row(); };
+
+    // The newest entry is the label: it is row 1 and shows its label comment.
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(current(), 0);
+    EXPECT_FALSE(rollback->isVisibleTo(&h));
+    EXPECT_TRUE(comment->isVisibleTo(&h));
+    EXPECT_EQ(commentBar->text(), QStringLiteral("Label Comment"));
+    EXPECT_EQ(commentText->text(), QStringLiteral("shipped"));
+    EXPECT_EQ(labels->text(), QStringLiteral("Hide labeled versions"));
+
+    // Version 2 carries a blank comment: no comment bar; rolling back to it is offered, and the
+    // object refuses it as the current version.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    EXPECT_TRUE(rollback->isVisibleTo(&h));
+    EXPECT_FALSE(comment->isVisibleTo(&h));
+    rollback->click();
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The current version and the selected version are identical!"));
+    EXPECT_FALSE(h.rolledBack());
+
+    // Collapsing the bar is remembered when another row brings it back.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    commentBar->click();
+    EXPECT_FALSE(commentText->isVisibleTo(&h));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    EXPECT_TRUE(comment->isVisibleTo(&h));
+    EXPECT_FALSE(commentText->isVisibleTo(&h));
+
+    // Hiding labels keeps a selected version selected; a selected label gives way to row 1.
+    list->setCurrentIndex(list->model()->index(2, 0));
+    labels->click();
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("2/Checked in"), QStringLiteral("1/Created")}));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(labels->text(), QStringLiteral("Show labeled versions"));
+    labels->click();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    labels->click();
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("2"));
+
+    // No answered to the question leaves everything as it was.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const qsizetype entries = versions(item);
+    m_ui->answerMsgBox(Msg::No);
+    rollback->click();
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Are you sure?"));
+    EXPECT_EQ(versions(item), entries);
+    EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+    EXPECT_FALSE(h.rolledBack());
+}
+
+TEST_F(HistoryWindow, TheCurrentVersionIsNeverRolledBackTo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_FALSE(h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->isVisibleTo(&h));
+    QTest::keyClick(&h, Qt::Key_F1);
+    EXPECT_EQ(m_ui->helpTopics, QList<int>{48});
+}
+
+TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
+    frmItemHistory h(p);
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    m_sql->CloseConnection();
+    m_ui->clear();
+    h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
+    ASSERT_EQ(m_ui->messages().size(), 2);
+    EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("not open")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_FALSE(h.rolledBack());
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(m_ui->busyDepth, 0);
+}

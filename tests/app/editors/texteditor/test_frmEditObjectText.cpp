@@ -1,0 +1,526 @@
+#include "EditorWindowFixture.h"
+
+#include "core/common/modFSO.h"
+#include "core/objects/KOVRAVersionedCollection.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+const QString kP1 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one");
+const QString kP1Changed = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
+
+QStringList refreshKeys(const RecordingMainServices &s)
+{
+    QStringList out;
+    for (const auto &r : s.refreshes)
+        out << r.tag + QLatin1Char('/') + r.key + (r.target == RefreshTarget::Parent ? QStringLiteral("^") : QString());
+    return out;
+}
+} // namespace
+
+class ObjectTextEditor : public EditorWindowFixture
+{
+};
+
+TEST_F(ObjectTextEditor, OpenCheckOutEditAndCheckInWithAComment)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    const QString key = QStringLiteral("I") + p->DBID();
+    frmEditObjectText *w = open(p);
+
+    ASSERT_EQ(m_services->addedChildren, QList<KOVRAChildWindow *>{w});
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_EQ(w->editor()->Text(), kP1);
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_EQ(w->ObjectKey(), key);
+    EXPECT_EQ(w->ObjectTag(), QStringLiteral("StoredProcedure"));
+    EXPECT_EQ(w->CurrentIcon(), p->IconToUse());
+    EXPECT_TRUE(m_services->iconKeys.contains(p->IconToUse()));
+    EXPECT_TRUE(w->CanCheckOut() && w->CanGetLatest() && w->CanShowHistory() && w->CanPermissions() && w->CanFind());
+    EXPECT_FALSE(w->CanCheckIn() || w->CanTestSQL() || w->CanSaveFile() || w->CanOpenFile() || w->CanReplace() ||
+                 w->CanUndoCheckOut());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+
+    ASSERT_TRUE(w->CheckOutItem());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
+    EXPECT_FALSE(w->editor()->Locked());
+    EXPECT_TRUE(w->CanCheckIn() && w->CanUndoCheckOut() && w->CanSaveFile());
+    EXPECT_FALSE(w->CanCheckOut());
+    EXPECT_EQ(refreshKeys(*m_services), QStringList{QStringLiteral("StoredProcedure/") + key});
+
+    typeText(w, kP1Changed);
+    ModalAnswer comment(QStringLiteral("frmComment"), [](QWidget *d) {
+        d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("second"));
+        clickButton(d, "cmdOK");
+    });
+    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_TRUE(comment.answered);
+    EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two")
+                                                    .replace(QStringLiteral("ALTER"), QStringLiteral("CREATE")))
+        << "the server runs the altered text";
+    EXPECT_EQ(versions(item), 2);
+    EXPECT_EQ(latestComment(item), QStringLiteral("second"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_EQ(w->editor()->Text(), kP1Changed);
+    EXPECT_FALSE(w->editor()->IsModified());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+}
+
+TEST_F(ObjectTextEditor, TheTextIsReadOnlyByTheObjectsStateNotByTheFile)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    // The working copy is writable (as it is for root): the editor still refuses edits.
+    const QString file = p->FileName();
+    QFile(file).setPermissions(QFile(file).permissions() | QFileDevice::WriteOwner);
+    frmEditObjectText *w = open(p);
+    EXPECT_TRUE(w->editor()->Locked());
+    w->editor()->Paste(QStringLiteral("x"));
+    EXPECT_EQ(w->editor()->Text(), kP1);
+
+    // Checked out by someone else: read only, check-out offered (the store refuses it).
+    benChecksOut(p->DBID() + QStringLiteral(".sp"));
+    p->Refresh();
+    w->RefreshCaption();
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Edit [Read Only]")));
+}
+
+TEST_F(ObjectTextEditor, ACheckInTheServerRefusesKeepsTheItemCheckedOutAndTheText)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    const QString broken = QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM");
+    const QString expected =
+        serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM"));
+    typeText(w, broken);
+
+    EXPECT_FALSE(w->CheckInItem());
+    ASSERT_EQ(m_ui->messages().size(), 1) << "the comment is not asked for after a failed test";
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Syntax Error"));
+    EXPECT_EQ(m_ui->lastMessage().text, expected);
+    EXPECT_EQ(versions(item), 1);
+    EXPECT_TRUE(p->IsCheckedOutByMe());
+    EXPECT_EQ(w->editor()->Text(), broken);
+    EXPECT_TRUE(w->editor()->IsModified());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+}
+
+TEST_F(ObjectTextEditor, UndoCheckOutAsksOnlyWhenTheTextDiffers)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_FALSE(p->IsCheckedOut());
+    EXPECT_TRUE(w->editor()->Locked());
+
+    ASSERT_TRUE(w->CheckOutItem());
+    typeText(w, kP1 + QStringLiteral("\r\n"));
+    m_ui->answerMsgBox(Msg::No);
+    EXPECT_FALSE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Undo Checkout?"));
+    EXPECT_TRUE(p->IsCheckedOutByMe());
+    EXPECT_EQ(w->editor()->Text(), kP1 + QStringLiteral("\r\n"));
+
+    m_ui->answerMsgBox(Msg::Yes);
+    EXPECT_TRUE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
+    EXPECT_FALSE(p->IsCheckedOut());
+    EXPECT_EQ(w->editor()->Text(), kP1);
+    EXPECT_FALSE(w->editor()->IsModified());
+}
+
+TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    const QString key = QStringLiteral("I") + p->DBID();
+    m_db->SetShowCommentPrompt(false);
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    typeText(w, kP1Changed);
+    ASSERT_TRUE(w->CheckInItem());
+    m_services->refreshes.clear();
+
+    QStringList versionsShown;
+    ModalAnswer history(QStringLiteral("frmItemHistory"), [&](QWidget *d) {
+        auto *list = d->findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            versionsShown << list->model()->index(row, 0).data().toString();
+        auto *rollback = d->findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+        EXPECT_FALSE(rollback->isVisibleTo(d)) << "row 1 is the current version";
+        list->setCurrentIndex(list->model()->index(1, 0));
+        EXPECT_TRUE(rollback->isVisibleTo(d));
+        rollback->click();
+        clickButton(d, "Close");
+    });
+    w->ShowHistory();
+    ASSERT_TRUE(history.answered);
+    EXPECT_EQ(versionsShown, (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    QStringList titles;
+    for (const auto &m : m_ui->messages())
+        titles << m.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Are you sure?"), QStringLiteral("Rollback Successful")}));
+    EXPECT_EQ(m_ui->messages().value(0).text,
+              QStringLiteral("Are you sure that you would like to Rollback to Version 1?"));
+    EXPECT_EQ(versions(item), 3);
+    EXPECT_EQ(serverText(QStringLiteral("P1")), kP1);
+    EXPECT_EQ(w->editor()->Text(), kP1) << "the editor shows the rolled-back text";
+    EXPECT_EQ(refreshKeys(*m_services), (QStringList{QStringLiteral("StoredProcedure/") + key,
+                                                     QStringLiteral("StoredProcedure/") + key + QLatin1Char('^')}));
+}
+
+TEST_F(ObjectTextEditor, ANewObjectIsCreatedByItsFirstCheckIn)
+{
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowPermissionsOnNewObjectCreate(true);
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.Fresh AS SELECT 1 AS one");
+    frmEditObjectText *w = openNew(QStringLiteral("StoredProcedure"), text);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New (Stored Procedure)"));
+    EXPECT_EQ(w->ObjectKey(), QStringLiteral("NEW"));
+    EXPECT_FALSE(w->editor()->Locked());
+    EXPECT_TRUE(w->CanOpenFile() && w->CanSaveFile() && w->CanTestSQL() && w->CanCheckIn() && w->CanReplace());
+    EXPECT_FALSE(w->CanPermissions() || w->CanDescription() || w->CanShowHistory() || w->CanCheckOut() ||
+                 w->CanUndoCheckOut() || w->CanGetLatest());
+
+    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    const QString id = idOf(QStringLiteral("Fresh"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(w->ObjectKey(), QStringLiteral("I") + id);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fresh (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_TRUE(w->CanShowHistory());
+    EXPECT_EQ(refreshKeys(*m_services), QStringList{QStringLiteral("StoredProcedures/StoredProcedures")});
+    ASSERT_EQ(m_services->permissionRequests.size(), 1);
+    EXPECT_EQ(m_services->permissionRequests[0]->DBID(), id);
+    EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1);
+}
+
+TEST_F(ObjectTextEditor, SavingANewObjectUnderTheOfferedNameWritesThatFile)
+{
+    const QString text = QStringLiteral("CREATE VIEW dbo.V9 AS SELECT 1 AS one");
+    frmEditObjectText *w = openNew(QStringLiteral("View"), text);
+    const QString offered = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject())->FileName();
+    QString filter;
+    frmEditObjectText::SetFileChooser([&](QWidget *, const frmEditObjectText::FileDialogRequest &r) {
+        filter = r.filter;
+        return r.offeredName;
+    });
+    ASSERT_TRUE(w->SaveText(frmEditObjectText::Prompt::Silent)) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(ReadTextFile(offered, false), text);
+    EXPECT_FALSE(w->editor()->IsModified());
+    EXPECT_EQ(filter, QStringLiteral("View Files (*.vw);;SQL Script Files (*.sql);;All Files (*)"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    // A file that cannot be written is reported and the text is kept.
+    typeText(w, text + QStringLiteral(" -- more"));
+    frmEditObjectText::SetFileChooser(
+        [&](QWidget *, const frmEditObjectText::FileDialogRequest &) { return m_dir.filePath("no/such/folder/v.vw"); });
+    EXPECT_FALSE(w->SaveText(frmEditObjectText::Prompt::Silent));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Text not Saved"));
+    EXPECT_TRUE(w->editor()->IsModified());
+}
+
+TEST_F(ObjectTextEditor, LoadTextReplacesTheTextAsAChangeAndRefusesEmptyFiles)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    const QString source = m_dir.filePath("other.sql");
+    const QString empty = m_dir.filePath("empty.sql");
+    OverwriteTextFile(source, kP1Changed);
+    OverwriteTextFile(empty, QString());
+    QString chosen = source;
+    frmEditObjectText::SetFileChooser([&](QWidget *, const frmEditObjectText::FileDialogRequest &) { return chosen; });
+
+    w->OpenText();
+    EXPECT_EQ(w->editor()->Text(), kP1Changed);
+    EXPECT_TRUE(w->editor()->IsModified()) << "closing asks about the loaded text";
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("File Loaded"));
+
+    m_ui->answerMsgBox(Msg::No);
+    w->OpenText();
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Discard Changes Made?"));
+    EXPECT_EQ(w->editor()->Text(), kP1Changed);
+
+    chosen = empty;
+    m_ui->answerMsgBox(Msg::Yes);
+    w->OpenText();
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The specified file is empty!"));
+    EXPECT_EQ(w->editor()->Text(), kP1Changed);
+
+    ASSERT_TRUE(w->SaveText(frmEditObjectText::Prompt::Ask));
+    EXPECT_EQ(ReadTextFile(p->FileName(), false), kP1Changed) << "the editor stays bound to the object's file";
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Text Saved"));
+}
+
+namespace {
+struct CloseCase
+{
+    int preset;         // SaveChangesEditDefault with the dialog switched off; 0 shows the dialog
+    const char *option; // the option the dialog is answered with ("" cancels)
+    bool closes;
+    bool stillCheckedOut;
+    int versionsAfter;
+};
+} // namespace
+
+class CloseDecision : public EditorWindowFixture, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(CloseDecision, TheChosenActionDecidesWhetherTheWindowCloses)
+{
+    const CloseCase c = GetParam();
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    m_db->SetShowCommentPrompt(false);
+    if (c.preset != 0) {
+        m_db->SetShowSaveChangesEdit(false);
+        m_db->SetSaveChangesEditDefault(c.preset);
+    }
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    typeText(w, kP1Changed);
+    const QString option = QString::fromLatin1(c.option);
+    ModalAnswer prompt(QStringLiteral("frmEditObjectTextSavePrompt"), [&](QWidget *d) {
+        if (option.isEmpty()) {
+            clickButton(d, "cmdCancel");
+            return;
+        }
+        clickButton(d, c.option);
+        clickButton(d, "cmdOK");
+    });
+
+    EXPECT_EQ(w->CloseItem(), c.closes);
+    EXPECT_EQ(prompt.answered, c.preset == 0);
+    EXPECT_EQ(m_services->closedChildren.contains(w), c.closes);
+    EXPECT_EQ(p->IsCheckedOutByMe(), c.stillCheckedOut);
+    EXPECT_EQ(versions(item), c.versionsAfter);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, CloseDecision,
+                         ::testing::Values(CloseCase{0, "", false, true, 1}, CloseCase{0, "opt1", true, false, 2},
+                                           CloseCase{0, "opt5", true, false, 1}, CloseCase{0, "opt4", true, true, 1},
+                                           CloseCase{4, "", true, true, 1}, CloseCase{2, "", true, true, 1},
+                                           CloseCase{1, "", true, false, 2}),
+                         [](const auto &info) {
+                             const CloseCase &c = info.param;
+                             return c.preset == 0
+                                        ? (c.option[0] ? std::string("Asked_") + c.option : std::string("Asked_Cancel"))
+                                        : "Preset" + std::to_string(c.preset);
+                         });
+
+TEST_F(ObjectTextEditor, ForcedCloseAndUnchangedTextsCloseWithoutAQuestion)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    EXPECT_TRUE(w->CloseItem()) << "not checked out, not changed";
+    frmEditObjectText *w2 = open(p);
+    ASSERT_TRUE(w2->CheckOutItem());
+    typeText(w2, kP1Changed);
+    EXPECT_TRUE(w2->CloseItem(CloseMode::Force));
+    EXPECT_EQ(m_services->closedChildren, (QList<KOVRAChildWindow *>{w, w2}));
+    EXPECT_EQ(m_services->activeChild, nullptr);
+    EXPECT_TRUE(p->IsCheckedOutByMe());
+}
+
+TEST_F(ObjectTextEditor, KeysGoToTheMainWindowAndFocusRegistersTheWindow)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->editor()->clearFocus();
+    EXPECT_FALSE(m_services->catchAltF4);
+    m_services->activeChild = nullptr;
+    w->SetFocusOfChild();
+    EXPECT_TRUE(w->editor()->HasFocus());
+    EXPECT_TRUE(m_services->catchAltF4);
+    EXPECT_EQ(m_services->activeChild, w);
+
+    m_services->keys.clear();
+    QTest::keyClick(w->editor()->editor(), Qt::Key_F1);
+    ASSERT_EQ(m_services->keys.size(), 2) << "press and release, each once";
+    EXPECT_TRUE(m_services->keys[0].press);
+    EXPECT_FALSE(m_services->keys[1].press);
+    EXPECT_EQ(m_services->keys[0].key, int(Qt::Key_F1));
+    EXPECT_EQ(m_services->keys[0].helpContext, 35);
+
+    w->Find();
+    EXPECT_FALSE(m_services->catchAltF4) << "the find bar has the focus";
+    EXPECT_EQ(w->caretText(), QStringLiteral("Ln 1, Col 1"));
+}
+
+namespace {
+struct KindCase
+{
+    const char *itemType;
+    const char *name;
+    const char *created;
+    const char *changed;
+};
+} // namespace
+
+class EveryKind : public EditorWindowFixture, public ::testing::WithParamInterface<KindCase>
+{
+};
+
+TEST_P(EveryKind, GoesThroughCheckOutAndCheckIn)
+{
+    const KindCase c = GetParam();
+    exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowPermissionsOnNewObjectCreate(true);
+    frmEditObjectText *created = openNew(QLatin1String(c.itemType), QLatin1String(c.created));
+    ASSERT_TRUE(created->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(m_services->permissionRequests.size(), QLatin1String(c.itemType) == QLatin1String("Trigger") ? 0 : 1)
+        << "a trigger has no permissions to edit";
+    const QString id = idOf(QLatin1String(c.name));
+    auto object = created->CurrentObject();
+
+    frmEditObjectText *w = open(object);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Edit [Read Only]")));
+    ASSERT_TRUE(w->CheckOutItem());
+    typeText(w, QLatin1String(c.changed));
+    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(serverText(QLatin1String(c.name)), QLatin1String(c.changed));
+    EXPECT_EQ(versions(id + std::dynamic_pointer_cast<KOVRAVersionedItem>(object)->FileExtension()), 2);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EveryKind,
+    ::testing::Values(KindCase{"View", "V1", "CREATE VIEW dbo.V1 AS SELECT id FROM dbo.Orders",
+                               "CREATE VIEW dbo.V1 AS SELECT id AS ident FROM dbo.Orders"},
+                      KindCase{"UserDefinedFunction", "F1",
+                               "CREATE FUNCTION dbo.F1 () RETURNS int AS BEGIN RETURN 1 END",
+                               "CREATE FUNCTION dbo.F1 () RETURNS int AS BEGIN RETURN 2 END"},
+                      KindCase{"Trigger", "TR1", "CREATE TRIGGER dbo.TR1 ON dbo.Orders FOR INSERT AS SELECT 1 AS one",
+                               "CREATE TRIGGER dbo.TR1 ON dbo.Orders FOR INSERT, UPDATE AS SELECT 1 AS one"},
+                      KindCase{"StoredProcedure", "P1", "CREATE PROC dbo.P1 AS SELECT 1 AS one",
+                               "CREATE PROC dbo.P1 @a int AS SELECT @a AS a"}),
+    [](const auto &info) { return std::string(info.param.itemType); });
+
+TEST_F(ObjectTextEditor, TheStatusBarSaysWhatClosingWillDo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    m_db->SetShowSaveChangesEdit(false);
+    m_db->SetSaveChangesEditDefault(1);
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QString()) << "not checked out: closing never acts";
+    ASSERT_TRUE(w->CheckOutItem());
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QStringLiteral("On Closing this item  it will be Checked In"));
+    m_db->SetSaveChangesEditDefault(3);
+    w->RefreshStatusBar();
+    EXPECT_EQ(w->onCloseText(), QString());
+}
+
+TEST_F(ObjectTextEditor, TheWindowSizeIsRememberedButNotWhileOpeningOrMinimised)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    m_db->SetChildWindowWidth(500 * 15);
+    m_db->SetChildWindowHeight(300 * 15);
+    frmEditObjectText *w = open(p);
+    EXPECT_EQ(w->size(), QSize(500, 300));
+    EXPECT_EQ(m_db->ChildWindowWidth(), 500 * 15);
+
+    w->resize(640, 420);
+    EXPECT_EQ(m_db->ChildWindowWidth(), 640 * 15);
+    EXPECT_EQ(m_db->ChildWindowHeight(), 420 * 15);
+    w->setWindowState(Qt::WindowMinimized);
+    w->resize(200, 100);
+    EXPECT_EQ(m_db->ChildWindowWidth(), 640 * 15);
+
+    m_db->SetChildWindowState(2);
+    frmEditObjectText *later = open(p);
+    EXPECT_TRUE(later->windowState() & Qt::WindowMaximized);
+}
+
+namespace {
+// The main window's way of showing editor windows: sub-windows of an MDI area that delete
+// themselves when closed.
+class MdiServices : public RecordingMainServices
+{
+public:
+    using RecordingMainServices::RecordingMainServices;
+    void AddChildWindow(KOVRAChildWindow *child) override
+    {
+        addedChildren.append(child);
+        QMdiSubWindow *sub = area.addSubWindow(child->widget());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    QMdiArea area;
+};
+} // namespace
+
+TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRefused)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    MdiServices services(m_db.get());
+    services.area.resize(1000, 700);
+    services.area.show();
+    m_db->SetChildWindowWidth(450 * 15);
+    m_db->SetChildWindowHeight(350 * 15);
+    auto *w = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(services, p));
+    ASSERT_EQ(services.area.subWindowList().size(), 1);
+    QMdiSubWindow *sub = services.area.subWindowList().constFirst();
+    EXPECT_EQ(sub->size(), QSize(450, 350)) << "the active sub-window takes the stored size";
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
+    ASSERT_TRUE(w->CheckOutItem());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
+
+    typeText(w, kP1Changed);
+    ModalAnswer cancel(QStringLiteral("frmEditObjectTextSavePrompt"), [](QWidget *d) { clickButton(d, "cmdCancel"); });
+    sub->close();
+    EXPECT_TRUE(cancel.answered);
+    EXPECT_EQ(services.area.subWindowList().size(), 1) << "the close box asks and Cancel keeps the window";
+
+    QPointer<QMdiSubWindow> guard(sub);
+    EXPECT_TRUE(w->CloseItem(CloseMode::Force));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(services.area.subWindowList().isEmpty());
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(services.closedChildren.size(), 1);
+}
+
+TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstCheckIn)
+{
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowDescriptionPrompt(true);
+    frmEditObjectText *w = openNew(QStringLiteral("View"), QStringLiteral("CREATE VIEW dbo.V2 AS SELECT 1 AS one"));
+    ModalAnswer first(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+        d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->setPlainText(QStringLiteral("One row"));
+        clickButton(d, "cmdOK");
+    });
+    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(first.answered);
+    auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
+    EXPECT_EQ(object->Description(), QStringLiteral("One row"));
+
+    ModalAnswer edit(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+        auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        EXPECT_EQ(txt->toPlainText(), QStringLiteral("One row"));
+        txt->setPlainText(QStringLiteral("One row, one column"));
+        clickButton(d, "cmdOK");
+    });
+    w->ChangeDescription();
+    EXPECT_EQ(object->Description(), QStringLiteral("One row, one column"));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+    EXPECT_TRUE(w->cursor().shape() == Qt::ArrowCursor) << "the hourglass is gone";
+}
