@@ -4,9 +4,11 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNamedNodeMap>
+#include <QXmlStreamWriter>
 #include <cmath>
 #include <optional>
 
@@ -24,11 +26,9 @@ bool isYes(const QString &value)
     return value == QLatin1String("yes");
 }
 
-void AddSettingsAttribute(QDomDocument &document, QDomElement &element, const QString &name, const QString &value)
+void AddSettingsAttribute(QXmlStreamWriter &writer, const QString &name, const QString &value)
 {
-    QDomAttr attribute = document.createAttribute(name);
-    attribute.setValue(value);
-    element.setAttributeNode(attribute);
+    writer.writeAttribute(name, value);
 }
 
 // Calls take(lower-cased name, value) for each attribute of the root's child element named
@@ -122,35 +122,36 @@ bool ScriptCreator::SaveDocumentSettings(const QString &FileName) const
     if (FileExists(FileName) && !parses(ReadTextFile(FileName, false)))
         return false;
 
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = document.createElement(QStringLiteral("ScriptCreator"));
+    // Written by a stream writer: the DOM does not keep the order of attributes, and the file's
+    // attributes stand in a fixed order.
+    QByteArray xml;
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("ScriptCreator"));
 
-    QDomElement settings = document.createElement(QStringLiteral("Settings"));
-    AddSettingsAttribute(document, settings, QStringLiteral("option"), QString::number(int(m_optionSelected)));
-    AddSettingsAttribute(document, settings, QStringLiteral("filename"), m_fileName);
-    AddSettingsAttribute(document, settings, QStringLiteral("dropobjects"), yesNo(m_dropObjects));
-    AddSettingsAttribute(document, settings, QStringLiteral("createpermission"), yesNo(m_createPermission));
-    root.appendChild(settings);
+    writer.writeEmptyElement(QStringLiteral("Settings"));
+    AddSettingsAttribute(writer, QStringLiteral("option"), QString::number(int(m_optionSelected)));
+    AddSettingsAttribute(writer, QStringLiteral("filename"), m_fileName);
+    AddSettingsAttribute(writer, QStringLiteral("dropobjects"), yesNo(m_dropObjects));
+    AddSettingsAttribute(writer, QStringLiteral("createpermission"), yesNo(m_createPermission));
 
     const KOVRASQL &sql = *m_sqlConnection;
-    QDomElement database = document.createElement(QStringLiteral("Database"));
-    AddSettingsAttribute(document, database, QStringLiteral("server"), sql.Server());
-    AddSettingsAttribute(document, database, QStringLiteral("username"),
-                         sql.UseWinNTAuth() ? QString() : sql.UserName());
-    AddSettingsAttribute(document, database, QStringLiteral("usewinauth"), yesNo(sql.UseWinNTAuth()));
-    AddSettingsAttribute(document, database, QStringLiteral("database"), sql.Database());
-    root.appendChild(database);
+    writer.writeEmptyElement(QStringLiteral("Database"));
+    AddSettingsAttribute(writer, QStringLiteral("server"), sql.Server());
+    AddSettingsAttribute(writer, QStringLiteral("username"), sql.UseWinNTAuth() ? QString() : sql.UserName());
+    AddSettingsAttribute(writer, QStringLiteral("usewinauth"), yesNo(sql.UseWinNTAuth()));
+    AddSettingsAttribute(writer, QStringLiteral("database"), sql.Database());
 
-    QDomElement vss = document.createElement(QStringLiteral("VSS"));
-    AddSettingsAttribute(document, vss, QStringLiteral("from"), m_vssStart);
-    AddSettingsAttribute(document, vss, QStringLiteral("until"), m_vssEnd);
-    AddSettingsAttribute(document, vss, QStringLiteral("today"), yesNo(m_vssIsToday));
-    root.appendChild(vss);
+    writer.writeEmptyElement(QStringLiteral("VSS"));
+    AddSettingsAttribute(writer, QStringLiteral("from"), m_vssStart);
+    AddSettingsAttribute(writer, QStringLiteral("until"), m_vssEnd);
+    AddSettingsAttribute(writer, QStringLiteral("today"), yesNo(m_vssIsToday));
 
-    document.appendChild(root);
-    OverwriteTextFile(FileName, document.toString(-1));
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    OverwriteTextFile(FileName, QString::fromUtf8(xml));
     return true;
 }
 

@@ -12,7 +12,7 @@ class KOVRASQL;
 // The choices of one script-generation run and the list of objects to script, with the settings
 // file that keeps the choices of the last run per user and project.
 //
-// The file is UTF-8 XML with a declaration:
+// The file is UTF-8 XML with a declaration, read through the DOM:
 //   <ScriptCreator>
 //     <Settings option filename dropobjects createpermission/>
 //     <Database server username usewinauth database/>

@@ -105,6 +105,21 @@ bool ScriptObjectSearch::LoadDeletedKindLists(QList<Objects> &lists)
     return true;
 }
 
+void ScriptObjectSearch::startRun()
+{
+    m_sink.ClearSteps();
+    m_sink.SetStepMax(1);
+    m_creator.ObjectsToScript().Clear();
+}
+
+qint32 ScriptObjectSearch::totalCount(const QList<Objects> &lists)
+{
+    qint32 total = 0;
+    for (const auto &list : lists)
+        total += qint32(list.size());
+    return total;
+}
+
 void ScriptObjectSearch::append(const std::shared_ptr<KOVRAVersionedItem> &object, ScriptAction action, int version)
 {
     const auto &entry = m_creator.ObjectsToScript().Add();
@@ -143,8 +158,7 @@ int ScriptObjectSearch::GetVersionInTimeFrame(KOVRAVersionedItem &object, const 
 
 ScriptObjectSearch::Outcome ScriptObjectSearch::FindTimeFrameObjects(const ScriptTimeFrame &frame)
 {
-    m_sink.SetStepMax(1);
-    m_creator.ObjectsToScript().Clear();
+    startRun();
     AddKindSteps(false, false);
     AddKindSteps(true, false);
     if (m_sink.Cancelled())
@@ -159,10 +173,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindTimeFrameObjects(const Scrip
     // One moment for the whole run, so that "today" does not move while the objects are walked.
     const QDateTime now = Clock::current().now();
     m_sink.NextStep();
-    qint32 total = 0;
-    for (const auto &list : lists)
-        total += qint32(list.size());
-    m_sink.SetStepMax(total);
+    m_sink.SetStepMax(totalCount(lists));
     m_sink.SetStepProgress(0);
     int found = 0;
     qint32 done = 0;
@@ -213,8 +224,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindTimeFrameObjects(const Scrip
 ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDatabaseLogin &login)
 {
     m_error.clear();
-    m_sink.SetStepMax(1);
-    m_creator.ObjectsToScript().Clear();
+    startRun();
     AddKindSteps(false, false);
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
@@ -263,12 +273,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
         otherLists << objectsOf(collection);
 
     m_sink.NextStep();
-    qint32 total = 0;
-    for (const auto &list : projectLists)
-        total += qint32(list.size());
-    for (const auto &list : otherLists)
-        total += qint32(list.size());
-    m_sink.SetStepMax(total);
+    m_sink.SetStepMax(totalCount(projectLists) + totalCount(otherLists));
     m_sink.SetStepProgress(0);
     qint32 done = 0;
     int found = 0;
@@ -352,8 +357,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindCustomListObjects(QList<Cust
 
 ScriptObjectSearch::Outcome ScriptObjectSearch::findAll(QList<CustomListEntry> *entries)
 {
-    m_sink.SetStepMax(1);
-    m_creator.ObjectsToScript().Clear();
+    startRun();
     AddKindSteps(false, false);
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
@@ -362,10 +366,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::findAll(QList<CustomListEntry> *
     QList<Objects> lists;
     if (!LoadKindLists(lists))
         return Outcome::Cancelled;
-    qint32 total = 0;
-    for (const auto &list : lists)
-        total += qint32(list.size());
-    m_sink.SetStepMax(total);
+    m_sink.SetStepMax(totalCount(lists));
     m_sink.NextStep();
     qint32 done = 0;
     for (const auto &list : lists) {

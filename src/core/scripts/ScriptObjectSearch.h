@@ -35,7 +35,7 @@ struct CustomListEntry
 };
 
 // The four ways of filling a ScriptCreator's ObjectsToScript from the current database object.
-// Each empties the list first, reports its steps to the sink and stops, without a message, at the
+// Each empties the list and the step list first, reports its steps to the sink and stops, without a message, at the
 // first test after the sink says the user cancelled; a collection being reloaded stops through the
 // progress event's cancel flag. Errors of the object model and the connections reach the caller.
 class ScriptObjectSearch : private KOVRADatabaseEvents
@@ -77,6 +77,9 @@ private:
     using Collection = std::shared_ptr<KOVRAObjectCollection>;
     using Objects = QList<std::shared_ptr<KOVRAVersionedItem>>;
 
+    // Empties the step list and ObjectsToScript.
+    void startRun();
+    static qint32 totalCount(const QList<Objects> &lists);
     void AddKindSteps(bool deleted, bool other);
     // One NextStep per kind; false when cancelled.
     bool LoadKindLists(QList<Objects> &lists);

@@ -24,7 +24,7 @@ void ScriptStepList::AddStep(const QString &key, const QString &text)
 
 void ScriptStepList::NextStep()
 {
-    if (m_current > 0)
+    if (m_current > 0 && m_current <= m_lines.size())
         setLine(m_current - 1, QStringLiteral("Completed"), StepImage::Completed);
     ++m_current;
     if (m_current <= m_lines.size()) {
