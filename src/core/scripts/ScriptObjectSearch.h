@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/KOVRADatabaseEvents.h"
+#include "core/scripts/ObjectSearchTypes.h"
 #include "core/scripts/OtherDatabase.h"
 #include "core/scripts/ScriptTypes.h"
 
@@ -14,25 +15,6 @@ class KOVRAObjectCollection;
 class KOVRAVersionedItem;
 class ScriptCreator;
 class ScriptStepSink;
-
-// The bounds of a time-frame search; both belong to the frame, to the second.
-struct ScriptTimeFrame
-{
-    QDateTime from;
-    QDateTime until;
-    bool untilNow = false; // the frame ends at the moment of the search, whatever until says
-};
-
-// One line of the custom list: an object that exists in SQL Server.
-struct CustomListEntry
-{
-    QString key; // "I" + DBID
-    QString tag; // item type, "StoredProcedure" ...
-    QString iconKey;
-    QString name;
-    QString owner;
-    QString typeName; // "Stored Procedure" ...
-};
 
 // The four ways of filling a ScriptCreator's ObjectsToScript from the current database object.
 // Each empties the list and the step list first, reports its steps to the sink and stops, without a message, at the
