@@ -42,6 +42,7 @@ frmScriptCreator::frmScriptCreator(KOVRAMainServices &services, QWidget *parent)
     setFixedSize(640, 430);
     buildPages();
     InitWizard();
+    Guard([this] { LoadScriptSettings(); });
 }
 
 frmScriptCreator::~frmScriptCreator() = default;
@@ -49,7 +50,6 @@ frmScriptCreator::~frmScriptCreator() = default;
 void frmScriptCreator::StartScriptGenerator(KOVRAMainServices &services)
 {
     frmScriptCreator wizard(services);
-    Guard([&] { wizard.LoadScriptSettings(); });
     wizard.exec();
 }
 

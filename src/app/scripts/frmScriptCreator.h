@@ -44,6 +44,8 @@ public:
     using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption, const QString &startFile,
                                                  const QString &filter)>;
 
+    // Loads the user's last choices for the current project; a settings file that cannot be read is
+    // reported and left alone.
     explicit frmScriptCreator(KOVRAMainServices &services, QWidget *parent = nullptr);
     ~frmScriptCreator() override;
 

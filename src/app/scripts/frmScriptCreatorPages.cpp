@@ -138,7 +138,9 @@ void frmScriptCreator::buildAnotherDBPage()
     m_cboSQLServer->setEditable(true);
     m_cboSQLServer->hide();
     m_cmdSQLServer = named(new QToolButton(page), "cmdSQLServer");
+    m_cmdSQLServer->setText(QStringLiteral("..."));
     m_cmdSQLServer->setIcon(m_services.Icon(QStringLiteral("SEARCH:FIND")));
+    m_cmdSQLServer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cmdSQLServer->setToolTip(QStringLiteral("Find the servers on the network"));
     serverRow->addWidget(m_txtSQLServer, 1);
     serverRow->addWidget(m_cboSQLServer, 1);
