@@ -221,3 +221,26 @@ TEST_F(ScriptWizard, UnreadableSettingsFileIsReportedAndKept)
     click("cmdCancel");
     EXPECT_EQ(ReadTextFile(settingsFile(), false), QStringLiteral("not xml <"));
 }
+
+TEST_F(ScriptWizard, SearchThatFailsIsReportedAndLeavesTheWizardUsable)
+{
+    makeObjects();
+    open();
+    find<QRadioButton>("optType1")->setChecked(true);
+    click("cmdNext");
+    ASSERT_EQ(page(), frmScriptCreator::fraVSS);
+    // Without its store the time-frame search cannot read the project's history.
+    m_vss->CloseConnection();
+    m_ui->clear();
+    click("cmdNext");
+    ASSERT_FALSE(m_ui->messages().isEmpty());
+    EXPECT_EQ(m_ui->lastMessage().style & Msg::Critical, Msg::Critical);
+    EXPECT_EQ(page(), frmScriptCreator::fraVSS);
+    EXPECT_TRUE(m_wizard->isIdle());
+    EXPECT_TRUE(find<QAbstractButton>("cmdNext")->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>("cmdBack")->isEnabled());
+    m_ui->clear();
+    click("cmdCancel");
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_FALSE(m_wizard->isVisible());
+}
