@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -41,6 +42,8 @@ frmScriptCreator::frmScriptCreator(KOVRAMainServices &services, QWidget *parent)
     setWizardStyle(QWizard::ClassicStyle);
     setFixedSize(640, 430);
     buildPages();
+    for (QLineEdit *box : {m_txtSQLServer, m_txtSQLUsername, m_txtSQLPassword, m_txtFileLocation})
+        box->installEventFilter(this);
     InitWizard();
     Guard([this] { LoadScriptSettings(); });
 }
@@ -425,6 +428,15 @@ void frmScriptCreator::closeAfterInterrupt()
     SaveScriptSettings();
     m_scriptCreator->SQLConnection()->CloseConnection();
     QWizard::reject();
+}
+
+bool frmScriptCreator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    return QWizard::eventFilter(watched, event);
 }
 
 void frmScriptCreator::keyReleaseEvent(QKeyEvent *event)

@@ -69,6 +69,9 @@ public slots:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The server, user, password and file name boxes select their whole text when they get the
+    // focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Pages (frmScriptCreatorPages.cpp).

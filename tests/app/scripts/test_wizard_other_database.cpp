@@ -37,6 +37,12 @@ TEST_F(OtherDatabasePage, WindowsAuthenticationShowsThePlaceholderOnlyOnScreen)
 
     click("cmdNext");
     EXPECT_EQ(lastMessage(), QStringLiteral("Server is Missing!"));
+    // A click into a box selects its whole text.
+    auto *server = find<QLineEdit>("txtSQLServer");
+    server->setText(QStringLiteral("db-host"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_wizard.get()));
+    QTest::mouseClick(server, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->selectedText() == QStringLiteral("db-host"); }));
     click("cmdCancel");
     EXPECT_TRUE(ReadTextFile(settingsFile(), false).contains(QStringLiteral("username=\"\" usewinauth=\"yes\"")));
 }
