@@ -127,3 +127,48 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
             << name;
     }
 }
+
+TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll)
+{
+    const auto created = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Created"),
+                                QStringLiteral("CREATE PROCEDURE dbo.Created AS SELECT 1 AS one"));
+    const auto altered = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Altered"),
+                                QStringLiteral("CREATE PROCEDURE dbo.Altered AS SELECT 1 AS one"));
+    changed(altered, QStringLiteral("CREATE PROCEDURE dbo.Altered AS SELECT 2 AS two"));
+    const auto dropped = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Dropped"),
+                                QStringLiteral("CREATE PROCEDURE dbo.Dropped AS SELECT 3 AS three"));
+    auto add = [this](const std::shared_ptr<KOVRAVersionedItem> &object, ScriptAction action, int version) {
+        const auto &entry = m_creator.ObjectsToScript().Add();
+        entry->SetScriptObject(object);
+        entry->SetAction(action);
+        entry->SetVersionNumber(version);
+    };
+    add(dropped, ScriptAction::Drop, -1);
+    add(altered, ScriptAction::Alter, 1);
+    add(created, ScriptAction::Create, -1);
+    add(created, ScriptAction::CreatedAndDeleted, -1);
+    m_creator.SetDropObjects(true);
+
+    const auto script =
+        ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps, QDateTime(QDate(2026, 1, 1), QTime()));
+    ASSERT_TRUE(script.has_value());
+    EXPECT_EQ(stepTexts(),
+              (QStringList{"Step 1 - Create Script to Create Objects", "Step 2 - Create script to alter Objects",
+                           "Step 3 - Create script to drop Objects", "Step 4 - Save script to script file"}));
+    EXPECT_FALSE(script->contains(QStringLiteral("Drop all objects if they exist")));
+    const qsizetype create = script->indexOf(QStringLiteral(" *** Start: Create objects"));
+    const qsizetype update = script->indexOf(QStringLiteral(" *** Start: Update objects"));
+    const qsizetype drop = script->indexOf(QStringLiteral(" *** Start: Drop objects"));
+    EXPECT_TRUE(create > 0 && create < update && update < drop) << script->toStdString();
+    // The alter entry scripts the version it names, turned into ALTER.
+    EXPECT_TRUE(script->contains(QStringLiteral("ALTER PROCEDURE dbo.Altered AS SELECT 1 AS one\r\nGO\r\n\r\n")));
+    EXPECT_EQ(script->count(QStringLiteral("CREATE PROCEDURE dbo.Created")), 1);
+    EXPECT_TRUE(script->contains(QStringLiteral("DROP PROCEDURE [dbo].[Dropped]\r\nGO\r\n")));
+
+    // Cancelled, the writer leaves an existing file as it was.
+    OverwriteTextFile(scriptPath(), QStringLiteral("old"));
+    m_steps.RequestCancel();
+    EXPECT_FALSE(ScriptWriter::WriteScriptFile(m_creator, ScriptType::TimeFrame, m_steps, QDateTime::currentDateTime(),
+                                               scriptPath()));
+    EXPECT_EQ(ReadTextFile(scriptPath(), false), QStringLiteral("old"));
+}
