@@ -5,6 +5,7 @@
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmRenameObject.h"
 #include "app/editors/frmUndelete.h"
+#include "app/scripts/frmScriptCreator.h"
 #include "app/sync/frmSyncProcess.h"
 
 #include <QApplication>
@@ -42,5 +43,6 @@ KOVRAWindowRoutes MakeWindowRoutes()
         window->OpenObject(services.Database(), object);
         return window.release();
     };
+    routes.StartScriptGenerator = [](KOVRAMainServices &services) { frmScriptCreator::StartScriptGenerator(services); };
     return routes;
 }

@@ -96,6 +96,10 @@ QString QueryTranslator::variable(const Token &t)
         return parameter(qint64(m_context.tranCount));
     if (upper == QLatin1String("@@NESTLEVEL"))
         return parameter(qint64(m_context.nestLevel));
+    // The language level this server implements (CREATE FUNCTION included), in the form of the
+    // version text SQL Server gives, so that clients can decide what the server accepts.
+    if (upper == QLatin1String("@@VERSION"))
+        return parameter(QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)"));
     if (t.text.startsWith(QLatin1String("@@")))
         raise(Messages::notSupported(t.line, t.text));
     const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;

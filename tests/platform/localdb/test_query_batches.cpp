@@ -433,3 +433,10 @@ TEST_F(LocalDbFixture, ViewsThatReadThemselvesAreRefused)
     EXPECT_EQ(m.text, QStringLiteral("View or function 'v2' contains a self-reference. Views or functions cannot "
                                      "reference themselves directly or indirectly."));
 }
+
+TEST_F(LocalDbFixture, VersionTextNamesALevelThatAcceptsFunctions)
+{
+    const auto version = texts(rows(QStringLiteral("SELECT @@VERSION"))).value(0).value(0);
+    EXPECT_TRUE(version.contains(QStringLiteral(" - 8.00."))) << version.toStdString();
+    run(QStringLiteral("CREATE FUNCTION dbo.One () RETURNS int AS BEGIN RETURN 1 END"));
+}

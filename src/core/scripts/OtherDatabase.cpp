@@ -1,0 +1,51 @@
+#include "core/scripts/OtherDatabase.h"
+
+#include "core/connections/KOVRASQL.h"
+#include "platform/base/KovraError.h"
+#include "platform/dataaccess/Connection.h"
+
+#include <QRegularExpression>
+
+namespace OtherDatabase {
+
+QString TestConnection(const OtherDatabaseLogin &login)
+{
+    return KOVRASQL().TestConnection(login.server, login.database, login.user, login.password, login.windowsAuth);
+}
+
+QString CheckLogin(const OtherDatabaseLogin &login)
+{
+    return KOVRASQL().ValidSQLDMOConnectionString(login.server, login.user, login.password, QVariant(),
+                                                  login.windowsAuth);
+}
+
+QStringList FindDatabases(const OtherDatabaseLogin &login)
+{
+    return KOVRASQL().FindDatabases(login.server, login.user, login.password, login.windowsAuth).mid(1);
+}
+
+QStringList FindServers()
+{
+    return KOVRASQL().FindServers().mid(1);
+}
+
+bool SupportsFunctions(const OtherDatabaseLogin &login)
+{
+    // A connection of its own, so that no password prompt can come from a worker thread.
+    Connection connection;
+    connection.Open(
+        KOVRASQL::CreateConnectionString(login.server, login.database, login.user, login.password, login.windowsAuth));
+    const Recordset rs = connection.Execute(QStringLiteral("SELECT @@VERSION AS [Version]"));
+    const QString version = rs.IsEOF() ? QString() : rs.Value(QStringLiteral("Version")).toString();
+    connection.Close();
+    return MajorVersion(version) >= 8;
+}
+
+int MajorVersion(const QString &versionText)
+{
+    static const QRegularExpression triple(QStringLiteral("(\\d+)\\.\\d+\\.\\d+"));
+    const auto match = triple.match(versionText);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace OtherDatabase

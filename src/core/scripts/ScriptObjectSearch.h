@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/model/KOVRADatabaseEvents.h"
+#include "core/scripts/ObjectSearchTypes.h"
+#include "core/scripts/OtherDatabase.h"
+#include "core/scripts/ScriptTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class KOVRADatabase;
+class KOVRAObjectCollection;
+class KOVRAVersionedItem;
+class ScriptCreator;
+class ScriptStepSink;
+
+// The four ways of filling a ScriptCreator's ObjectsToScript from the current database object.
+// Each empties the list and the step list first, reports its steps to the sink and stops, without a message, at the
+// first test after the sink says the user cancelled; a collection being reloaded stops through the
+// progress event's cancel flag. Errors of the object model and the connections reach the caller.
+class ScriptObjectSearch : private KOVRADatabaseEvents
+{
+public:
+    enum class Outcome {
+        Found,            // entries were made (or, for the all-objects and custom searches, the run ended)
+        NothingFound,     // the time frame or the comparison found nothing to script
+        Cancelled,        // the user interrupted
+        ConnectionFailed, // the comparison could not open the other database (see error())
+    };
+
+    ScriptObjectSearch(KOVRADatabase &db, ScriptCreator &creator, ScriptStepSink &sink);
+    ~ScriptObjectSearch() override;
+    ScriptObjectSearch(const ScriptObjectSearch &) = delete;
+    ScriptObjectSearch &operator=(const ScriptObjectSearch &) = delete;
+
+    // Objects with a store version inside the frame: created, altered or dropped by their first
+    // and last dates and their deleted state, each with the newest version inside the frame.
+    Outcome FindTimeFrameObjects(const ScriptTimeFrame &frame);
+    // Objects created, altered or dropped compared with the other database. The creator's
+    // SQLConnection takes the login and is closed again on every way out.
+    Outcome FindChangedObjects(const OtherDatabaseLogin &login);
+    // Every object that exists in SQL Server, to be created.
+    Outcome FindAllObjects();
+    // The lines of the custom list, in collection order; ObjectsToScript is left empty.
+    Outcome FindCustomListObjects(QList<CustomListEntry> &entries);
+    // One create entry per checked line (tag, key), in the order given.
+    void BuildCustomObjectList(const QList<std::pair<QString, QString>> &checkedLines);
+
+    // The connection failure of FindChangedObjects, without the driver prefixes.
+    const QString &error() const { return m_error; }
+
+    static bool IsDateInTimeFrame(const QString &date, const ScriptTimeFrame &frame, const QDateTime &now);
+    // The number of the newest version of object dated inside the frame; -1 when none is.
+    static int GetVersionInTimeFrame(KOVRAVersionedItem &object, const ScriptTimeFrame &frame, const QDateTime &now);
+
+private:
+    using Collection = std::shared_ptr<KOVRAObjectCollection>;
+    using Objects = QList<std::shared_ptr<KOVRAVersionedItem>>;
+
+    // Empties the step list and ObjectsToScript.
+    void startRun();
+    static qint32 totalCount(const QList<Objects> &lists);
+    void AddKindSteps(bool deleted, bool other);
+    // One NextStep per kind; false when cancelled.
+    bool LoadKindLists(QList<Objects> &lists);
+    bool LoadDeletedKindLists(QList<Objects> &lists);
+    Outcome findAll(QList<CustomListEntry> *entries);
+    void append(const std::shared_ptr<KOVRAVersionedItem> &object, ScriptAction action, int version = -1);
+    static Objects objectsOf(const Collection &collection);
+
+    void RetrieveStatusChange(const QString &ObjectType, const QString &ObjectDisplayName, qint32 CurrentItemNumber,
+                              qint32 TotalItems, bool &Cancel) override;
+    void AddingStatusChange(const QString &, const QString &, qint32, qint32, bool &) override {}
+    void CompletedCurrentStatus(const QString &, const QString &) override {}
+
+    KOVRADatabase &m_db;
+    ScriptCreator &m_creator;
+    ScriptStepSink &m_sink;
+    QString m_error;
+};
