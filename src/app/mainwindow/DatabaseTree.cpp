@@ -246,6 +246,7 @@ void DatabaseTree::buildPopupMenu()
         } else if (entry.command == CommandId::NewObject) {
             QMenu *sub = m_popup->addMenu(QLatin1String(entry.caption));
             sub->setObjectName(key);
+            sub->setIcon(icon(QLatin1String(entry.icon)));
             action = sub->menuAction();
             for (int n = 0; n < m_newItems.size(); ++n) {
                 const QString itemKey = QStringLiteral("NEWITEM:%1").arg(n + 1);
