@@ -144,13 +144,8 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
     view->onDoubleClick = [this](const QPoint &pos) { Guard([&] { onDoubleClick(pos); }); };
     view->onStartDrag = [this](Qt::DropActions actions) { Guard([&] { onDragStart(actions); }); };
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &node) {
-        // The lazy load of a level the user opened; a fill loads the levels it expands itself.
-        Guard([&] {
-            if (!m_model->canFetchMore(node))
-                return;
-            BusyPointer busy;
-            m_model->fetchMore(node);
-        });
+        // The lazy load of a level the user opened (the view may have fetched it already).
+        m_model->fetchMore(node);
     });
     m_view->installEventFilter(this);
 

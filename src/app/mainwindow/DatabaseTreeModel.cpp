@@ -1,5 +1,7 @@
 #include "app/mainwindow/DatabaseTreeModel.h"
 
+#include "core/common/Guard.h"
+#include "core/common/UserInterface.h"
 #include "core/model/KOVRADBTItem.h"
 
 #include <QMimeData>
@@ -156,8 +158,14 @@ bool DatabaseTreeModel::canFetchMore(const QModelIndex &parent) const
 
 void DatabaseTreeModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    // The view asks for a level in the middle of its own layout: a failure is reported here and
+    // leaves the level to be loaded on the next expansion.
+    Guard([&] {
+        BusyPointer busy;
         loadLevel(parent);
+    });
 }
 
 void DatabaseTreeModel::appendRecords(Node *parent, const KOVRADBTItems &items, std::vector<std::unique_ptr<Node>> &out)

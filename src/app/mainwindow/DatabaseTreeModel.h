@@ -47,7 +47,8 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     // The lazy load of a node never loaded; nothing while a fill runs (the fill loads the levels it
-    // expands itself) and nothing for a loaded node.
+    // expands itself) and nothing for a loaded node. A failure of the database object is reported
+    // to the user, and the node stays unloaded.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 

@@ -236,6 +236,7 @@ void mdiMain::SetExtraPanelVisible(bool visible)
     if (m_database)
         m_database->SetExtraPanelVisible(visible);
     m_ebcExtraInfo->setVisible(visible);
+    m_tree->RefreshExtraInfo();
     if (visible && m_database) {
         const int stored = m_database->ExtraPanelHeight();
         const int total = std::max(2, m_splitDBT->height());

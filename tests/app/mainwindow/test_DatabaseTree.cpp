@@ -4,6 +4,7 @@
 #include "app/mainwindow/TreeProgressListener.h"
 #include "app/mainwindow/mdiMain.h"
 #include "core/objects/KOVRAVersionedItem.h"
+#include "platform/base/KovraError.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -593,4 +594,68 @@ TEST_F(DatabaseTreeTest, AFailedRecentSwitchLeavesAProjectOpen)
     ASSERT_TRUE(m_env.database().Project());
     EXPECT_EQ(m_env.database().Project()->Name(), QStringLiteral("Sales"));
     EXPECT_GE(model().rowCount(), 3);
+}
+
+namespace {
+// Records for a level: (key, tag, text), each object with a placeholder below it.
+KOVRADBTItems level(const QList<QStringList> &rows)
+{
+    KOVRADBTItems items;
+    for (const QStringList &row : rows) {
+        const auto &item = items.Add(row[0]);
+        item->SetKey(row[0]);
+        item->SetTag(row[1]);
+        item->SetText(row[2]);
+        const auto &placeholder = item->Children().Add(row[0] + QStringLiteral("_tmp"));
+        placeholder->SetKey(row[0] + QStringLiteral("_tmp"));
+        placeholder->SetTag(QStringLiteral("temp"));
+    }
+    return items;
+}
+} // namespace
+
+TEST(DatabaseTreeModelTest, ReexpandsExactlyTheKeysThatWereExpanded)
+{
+    QStringList loaded;
+    DatabaseTreeModel model(
+        [&loaded](const QString &, const QString &key) {
+            loaded << key;
+            return level({{key + QStringLiteral("_line"), QString(), QStringLiteral("line")}});
+        },
+        nullptr);
+    QList<QPersistentModelIndex> expand;
+    // A key that is part of another key ("I2" inside "I12") is not taken for it.
+    model.AddDBTItems(level({{"I2", "StoredProcedure", "two"}, {"I12", "StoredProcedure", "twelve"}}), QModelIndex(),
+                      {QStringLiteral("I12")}, &expand);
+    EXPECT_EQ(loaded, QStringList{"I12"});
+    ASSERT_EQ(expand.size(), 1);
+    EXPECT_EQ(model.key(expand[0]), QStringLiteral("I12"));
+    EXPECT_FALSE(model.isLoaded(model.index(0, 0)));
+    EXPECT_TRUE(model.isLoaded(model.index(1, 0)));
+}
+
+TEST(DatabaseTreeModelTest, AFailedLoadIsReportedAndLeavesTheTreeLoadingAgain)
+{
+    ScopedScriptedUI ui;
+    bool fail = true;
+    DatabaseTreeModel model(
+        [&fail](const QString &, const QString &) -> KOVRADBTItems {
+            if (fail)
+                throw KovraError(1, QStringLiteral("test"), QStringLiteral("connection lost"));
+            return level({{"I5", "StoredProcedure", "five"}});
+        },
+        nullptr);
+    model.AddDBTItems(level({{"StoredProcedures", "StoredProcedures", "Stored Procedures"}}), QModelIndex(), {},
+                      nullptr);
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_TRUE(model.canFetchMore(root));
+    model.fetchMore(root);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("connection lost")));
+    EXPECT_FALSE(model.fillingTree());
+    EXPECT_TRUE(model.canFetchMore(root)) << "the level is still to be loaded";
+    fail = false;
+    model.fetchMore(root);
+    EXPECT_EQ(model.rowCount(root), 1);
+    EXPECT_FALSE(model.canFetchMore(root));
 }
