@@ -148,6 +148,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
         m_model->fetchMore(node);
     });
     m_view->installEventFilter(this);
+    m_progress->setFilledWidget(m_view);
 
     connect(m_panel, &ExtraPanel::lineClicked, this, [this](const QString &key, int command) {
         Guard([&] {

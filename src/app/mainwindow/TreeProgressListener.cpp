@@ -67,6 +67,18 @@ bool TreeProgressListener::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::Drop:
         return true;
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+    case QEvent::Timer: {
+        // The view of the level being loaded may be in the middle of its own layout: it is neither
+        // painted nor laid out again (its timers fire again later; the load's insertions repaint it).
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_filled && widget && (widget == m_filled || m_filled->isAncestorOf(widget)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
     default:
         return QObject::eventFilter(watched, event);
     }

@@ -517,6 +517,35 @@ TEST_F(DatabaseTreeTest, NewTriggerFillsItsTableAndShowsAfterItsFolderRefresh)
     EXPECT_EQ(model().rowCount(folder), before + 1);
 }
 
+TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
+{
+    QStringList answers{QString(), QStringLiteral("MyProcRenamed")};
+    QStringList asked;
+    m_routes.RenameItem = [&](KOVRAMainServices &, const QString &oldName, const QString &owner) {
+        asked << owner + QLatin1Char('.') + oldName;
+        return answers.takeFirst();
+    };
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    const QString oldKey = model().key(proc);
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    ASSERT_EQ(m_opened.size(), 1);
+
+    m_window->ExecuteTreeCommand(CommandId::RenameObject, QStringLiteral("mnuRenameItem"));
+    EXPECT_EQ(model().key(proc), oldKey) << "cancelled";
+    EXPECT_TRUE(m_opened[0]->calls.isEmpty());
+
+    m_window->ExecuteTreeCommand(CommandId::RenameObject, QStringLiteral("mnuRenameItem"));
+    EXPECT_EQ(asked, (QStringList{"dbo.MyProc", "dbo.MyProc"}));
+    const QString newId = id(QStringLiteral("MyProcRenamed"));
+    ASSERT_FALSE(newId.isEmpty());
+    ASSERT_TRUE(proc.isValid());
+    EXPECT_EQ(model().key(proc), QStringLiteral("I") + newId);
+    EXPECT_TRUE(model().text(proc).contains(QStringLiteral("MyProcRenamed")));
+    EXPECT_EQ(m_opened[0]->calls, (QStringList{"GetLatestVersion", "RefreshCaption"}));
+}
+
 TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)
 {
     open();
