@@ -108,8 +108,14 @@ bool alwaysShown(const QString &key)
 DatabaseTree::DatabaseTree(Host host, QObject *parent)
     : QObject(parent), m_host(std::move(host)),
       m_model(new DatabaseTreeModel(
-          [this](const QString &tag, const QString &key) {
-              return m_database ? m_database->GetItemInfo(tag, key, false, true) : KOVRADBTItems();
+          [this](const QString &tag, const QString &key) -> std::optional<KOVRADBTItems> {
+              if (!m_database)
+                  return KOVRADBTItems();
+              m_progress->takeCancelled();
+              KOVRADBTItems records = m_database->GetItemInfo(tag, key, false, true);
+              if (m_progress->takeCancelled())
+                  return std::nullopt;
+              return records;
           },
           [this](const QString &image) { return icon(image); }, this)),
       m_view(new DatabaseTreeView), m_panel(new ExtraPanel), m_popup(new QMenu(m_view)),
@@ -146,6 +152,8 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &node) {
         // The lazy load of a level the user opened (the view may have fetched it already).
         m_model->fetchMore(node);
+        if (m_model->takeStopped(node))
+            m_view->collapse(node);
     });
     m_view->installEventFilter(this);
     m_progress->setFilledWidget(m_view);
@@ -339,9 +347,13 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
         m_model->unload(node);
         QList<QPersistentModelIndex> expand;
         m_model->loadLevel(node, expanded, &expand);
-        if (wasExpanded)
-            expand.prepend(node);
-        expandAll(expand);
+        if (m_model->takeStopped(node)) {
+            m_view->collapse(node);
+        } else {
+            if (wasExpanded)
+                expand.prepend(node);
+            expandAll(expand);
+        }
     }
     const QModelIndex selected = selectedNode();
     m_view->scrollTo(selected.isValid() ? selected : QModelIndex(node));

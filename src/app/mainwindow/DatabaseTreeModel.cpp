@@ -153,7 +153,15 @@ QString DatabaseTreeModel::dragText(const QModelIndex &node, bool dragSubnodes) 
 
 bool DatabaseTreeModel::canFetchMore(const QModelIndex &parent) const
 {
-    return parent.isValid() && !nodeOf(parent)->loaded && !fillingTree();
+    return parent.isValid() && !nodeOf(parent)->loaded && !fillingTree() && parent != m_stopped;
+}
+
+bool DatabaseTreeModel::takeStopped(const QModelIndex &node)
+{
+    if (!node.isValid() || node != m_stopped)
+        return false;
+    m_stopped = QPersistentModelIndex();
+    return true;
 }
 
 void DatabaseTreeModel::fetchMore(const QModelIndex &parent)
@@ -246,7 +254,12 @@ void DatabaseTreeModel::loadLevel(const QModelIndex &node, const QSet<QString> &
     if (!node.isValid() || n->loaded)
         return;
     FillScope filling(*this);
-    const KOVRADBTItems records = m_loader(n->tag, n->key);
+    const std::optional<KOVRADBTItems> loaded = m_loader(n->tag, n->key);
+    if (!loaded) {
+        m_stopped = node;
+        return;
+    }
+    const KOVRADBTItems &records = *loaded;
     n->loaded = true;
     if (records.Count() == 0) {
         // An empty level: the node shows no expander any more.

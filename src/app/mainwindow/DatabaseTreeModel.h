@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/model/KOVRADBTItem.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KOVRADBTItem;
-class KOVRADBTItems;
 
 // The database tree as an item model. It holds no objects of its own: each level comes from the
 // database object by the parent node's tag and key (the loader), and is fetched the first time the
@@ -27,8 +29,9 @@ public:
         ImageNameRole,
     };
 
-    // The records of a node's level, for its tag and key.
-    using Loader = std::function<KOVRADBTItems(const QString &tag, const QString &key)>;
+    // The records of a node's level, for its tag and key; nothing when the user stopped the load
+    // (the node then stays unloaded).
+    using Loader = std::function<std::optional<KOVRADBTItems>(const QString &tag, const QString &key)>;
     // The icon of an image name; called once per name.
     using IconSource = std::function<QIcon(const QString &imageName)>;
 
@@ -63,6 +66,10 @@ public:
                    QList<QPersistentModelIndex> *toExpand = nullptr);
     // True while a fill runs; set by FillScope.
     bool fillingTree() const { return m_filling > 0; }
+
+    // Whether the user stopped the last load of this node's level; answers once. Until then the
+    // node is not fetched again, so a stopped load is not restarted by the same expansion.
+    bool takeStopped(const QModelIndex &node);
 
     // Whether the node's level was loaded (a leaf counts as loaded).
     bool isLoaded(const QModelIndex &node) const;
@@ -117,5 +124,6 @@ private:
     mutable QHash<QString, QIcon> m_icons;
     std::unique_ptr<Node> m_root;
     int m_filling = 0;
+    QPersistentModelIndex m_stopped;
     bool m_dragSubnodes = false;
 };

@@ -46,8 +46,10 @@ void TreeProgressListener::progress(const QString &text, bool &cancel)
     QCoreApplication::instance()->removeEventFilter(this);
     m_inEvents = false;
     m_sinceEvents.start();
-    if (m_escape)
+    if (m_escape) {
         cancel = true;
+        m_cancelled = true;
+    }
 }
 
 bool TreeProgressListener::eventFilter(QObject *watched, QEvent *event)

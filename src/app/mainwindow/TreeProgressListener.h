@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 // Hears the database object's progress while it reads and builds the tree's levels, and shows it
 // as one status text ("Getting - Stored Procedures: 50%", "Adding - ..."; "" when a kind is done).
@@ -20,6 +21,9 @@ public:
     using StatusSink = std::function<void(const QString &text)>;
     explicit TreeProgressListener(StatusSink sink, QObject *parent = nullptr);
     ~TreeProgressListener() override;
+
+    // Whether Esc stopped a load since the last call.
+    bool takeCancelled() { return std::exchange(m_cancelled, false); }
 
     // The widget whose contents the load changes: it waits for the end of the load.
     void setFilledWidget(QWidget *widget) { m_filled = widget; }
@@ -41,4 +45,5 @@ private:
     QElapsedTimer m_sinceEvents;
     bool m_inEvents = false;
     bool m_escape = false;
+    bool m_cancelled = false;
 };

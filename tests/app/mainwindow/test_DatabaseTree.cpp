@@ -233,6 +233,17 @@ TEST_F(DatabaseTreeTest, ProgressTextsAndEscape)
     EXPECT_NE(texts.last(), QString()) << "a cancelled load raises no completed event";
     m_env.database().RemoveEventListener(&escapable);
 
+    // Esc during the user's expansion leaves the kind collapsed and unloaded; the next one loads it.
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    QTest::qWait(150);
+    QCoreApplication::postEvent(tree().view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    tree().view()->expand(procedures);
+    EXPECT_FALSE(tree().view()->isExpanded(procedures));
+    EXPECT_FALSE(model().isLoaded(procedures));
+    tree().view()->expand(procedures);
+    EXPECT_TRUE(model().isLoaded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 2);
+
     // The main window shows the texts in its "DBT:STATUS" panel and clears it at the end.
     m_window->SetStatusPanelText(QStringLiteral("DBT:STATUS"), QStringLiteral("stale"));
     tree().view()->expand(root(QStringLiteral("Views")));
