@@ -26,9 +26,11 @@ namespace {
 class FakeEditor : public QWidget, public KOVRAChildWindow
 {
 public:
-    FakeEditor(ChildFormType type, QString tag, QString key, std::shared_ptr<KOVRAObjectItem> object)
-        : m_type(type), m_tag(std::move(tag)), m_key(std::move(key)), m_object(std::move(object))
+    FakeEditor(KOVRAMainServices &services, ChildFormType type, QString tag, QString key,
+               std::shared_ptr<KOVRAObjectItem> object)
+        : m_services(services), m_type(type), m_tag(std::move(tag)), m_key(std::move(key)), m_object(std::move(object))
     {}
+    ~FakeEditor() override { m_services.ChildClosed(this); }
     QWidget *widget() override { return this; }
     ChildFormType FormType() const override { return m_type; }
     QString ObjectTag() const override { return m_tag; }
@@ -50,6 +52,7 @@ public:
     QStringList calls;
 
 private:
+    KOVRAMainServices &m_services;
     ChildFormType m_type;
     QString m_tag, m_key;
     std::shared_ptr<KOVRAObjectItem> m_object;
@@ -64,22 +67,22 @@ protected:
         sql(QStringLiteral("CREATE PROCEDURE dbo.MyProc AS SELECT 1"));
         sql(QStringLiteral("CREATE PROCEDURE dbo.OnlyInSQL AS SELECT 2"));
         sql(QStringLiteral("CREATE TRIGGER dbo.trOrders ON dbo.Orders FOR INSERT AS SELECT 1"));
-        m_routes.OpenObject = [this](KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &o) {
+        m_routes.OpenObject = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o) {
             auto *w =
-                new FakeEditor(ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
+                new FakeEditor(s, ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
             m_opened << w;
             return w;
         };
-        m_routes.EditObjectPermissions = [this](KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &o) {
+        m_routes.EditObjectPermissions = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o) {
             auto *w =
-                new FakeEditor(ChildFormType::PermissionEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
+                new FakeEditor(s, ChildFormType::PermissionEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
             m_opened << w;
             return w;
         };
-        m_routes.NewObject = [this](KOVRAMainServices &, const std::shared_ptr<KOVRAObjectItem> &o,
+        m_routes.NewObject = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o,
                                     const QString &text) {
             m_newTexts << text;
-            auto *w = new FakeEditor(ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("NEW"), o);
+            auto *w = new FakeEditor(s, ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("NEW"), o);
             m_opened << w;
             return w;
         };
@@ -570,6 +573,22 @@ TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)
     m_window->ExecuteTreeCommand(CommandId::Permissions, QStringLiteral("a|b|c"));
     EXPECT_EQ(m_opened.size(), 1);
 
+    // A double click on the object's permissions node opens (here: brings forward) the same editor;
+    // on the object itself it opens its text editor.
+    const QModelIndex permissions = child(proc, QStringLiteral("Permission"));
+    ASSERT_TRUE(permissions.isValid());
+    QTreeView *view = tree().view();
+    view->scrollTo(permissions);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(permissions).center());
+    EXPECT_EQ(tree().selectedNode(), permissions);
+    EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_window->mdiArea()->activeSubWindow()->widget(), m_opened[0]);
+    view->scrollTo(proc);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    ASSERT_EQ(m_opened.size(), 2);
+    EXPECT_EQ(m_opened[1]->FormType(), ChildFormType::ObjectTextEditor);
+    delete m_opened.takeLast()->parentWidget();
+
     // From the menu: the active editor's object, when that editor offers permissions.
     delete m_opened.takeFirst()->parentWidget();
     m_window->ExecuteTreeCommand(CommandId::Permissions, QString());
@@ -584,9 +603,9 @@ TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)
 TEST_F(DatabaseTreeTest, ToolCommands)
 {
     int queries = 0;
-    m_routes.OpenSQLQuery = [&queries](KOVRAMainServices &) {
+    m_routes.OpenSQLQuery = [&queries](KOVRAMainServices &s) {
         ++queries;
-        return new FakeEditor(ChildFormType::SQLQuery, QString(), QString(), nullptr);
+        return new FakeEditor(s, ChildFormType::SQLQuery, QString(), QString(), nullptr);
     };
     m_routes.ShowDeletedItems = [](KOVRAMainServices &) { return false; };
     open(false);
