@@ -135,7 +135,10 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
     m_view->setRootIsDecorated(true);
     m_view->setDragEnabled(true);
     m_view->setDragDropMode(QAbstractItemView::DragOnly);
+    // The program's standard tree look: hot tracking, 250 twips of indentation.
     m_view->setMouseTracking(true);
+    m_view->viewport()->setAttribute(Qt::WA_Hover, true);
+    m_view->setIndentation(17);
 
     auto *view = static_cast<DatabaseTreeView *>(m_view.data());
     view->onPress = [this](const QModelIndex &node) { m_mouseDownNode = node; };
