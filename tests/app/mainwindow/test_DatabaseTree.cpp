@@ -407,6 +407,25 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
     EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"))->InVSS());
     EXPECT_FALSE(panel->hasLine(item, QStringLiteral("mnuPopupAddToVSS"))) << "refreshed after the click";
+
+    // A described object gets a "Description" bar after "Tools"; the user's last choice of open or
+    // closed carries over to the next one.
+    versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SetDescription(QStringLiteral("Adds."));
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    tree().RefreshExtraInfo();
+    ASSERT_EQ(panel->barKeys(), (QStringList{"Item", "Tools", "Description"}));
+    EXPECT_EQ(panel->lineText(QStringLiteral("Description"), QStringLiteral("DescriptionText")),
+              QStringLiteral("Adds."));
+    EXPECT_TRUE(panel->barExpanded(QStringLiteral("Description")));
+    const QModelIndex descriptionBar = panel->model()->index(2, 0);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(descriptionBar).center());
+    EXPECT_FALSE(panel->barExpanded(QStringLiteral("Description")));
+    tree().selectNode(root(QStringLiteral("Views")));
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(panel->barKeys(), (QStringList{"Item", "Tools"}));
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    tree().RefreshExtraInfo();
+    EXPECT_FALSE(panel->barExpanded(QStringLiteral("Description")));
 }
 
 TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
