@@ -1,6 +1,7 @@
 #include "app/mainwindow/mdiMain.h"
 
-#include "app/common/modTreeviews.h"
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/ExtraPanel.h"
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
@@ -18,7 +19,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -48,16 +49,22 @@ private:
 mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *parent)
     : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)),
       m_splitPanel(new QSplitter(Qt::Horizontal, this)), m_splitDBT(new QSplitter(Qt::Vertical)), m_picDBT(new QWidget),
-      m_tvwDBT(new QTreeWidget), m_ebcExtraInfo(new QTreeWidget), m_mdiArea(new QMdiArea)
+      m_mdiArea(new QMdiArea)
 {
+    DatabaseTree::Host host;
+    host.services = this;
+    host.mdiArea = m_mdiArea;
+    host.routes = &m_routes;
+    host.dispatch = [this](CommandId command, const QString &key) { dispatchTreeCommand(command, key); };
+    host.showStatus = [this](const QString &text) { SetStatusPanelText(QStringLiteral("DBT:STATUS"), text); };
+    m_tree = new DatabaseTree(std::move(host), this);
+    m_tvwDBT = m_tree->view();
+    m_ebcExtraInfo = m_tree->extraPanel();
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("KOVRA"));
     m_splitPanel->setObjectName(QStringLiteral("picSplitPanel"));
     m_splitDBT->setObjectName(QStringLiteral("mSplitDBT"));
     m_picDBT->setObjectName(QStringLiteral("picDBT"));
-    m_tvwDBT->setObjectName(QStringLiteral("tvwDBT"));
-    m_ebcExtraInfo->setObjectName(QStringLiteral("ebcExtraInfo"));
-    m_ebcExtraInfo->setHeaderLabel(QStringLiteral("Selected Item"));
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
 
     m_splitDBT->addWidget(m_tvwDBT);
@@ -84,8 +91,6 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     }
     m_panels[0]->setProperty("key", QStringLiteral("DBT:STATUS"));
     buildMenus();
-    connect(m_tvwDBT, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem *node) { Guard([this, node] { expandNode(node); }); });
     resize(1024, 720);
 }
 
@@ -134,8 +139,6 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
 {
     BusyPointer busy;
     m_unloadCompleted = false;
-    SetupStandardTreeView(m_tvwDBT);
-    m_ebcExtraInfo->clear();
     if (dbtWidthTwips > 0) {
         const int width = dbtWidthTwips / twipsPerPixelX();
         m_splitPanel->setSizes({width, std::max(1, this->width() - width)});
@@ -149,8 +152,7 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
         entry->setObjectName(QStringLiteral("mnuRecent%1").arg(i));
         connect(entry, &QAction::triggered, this, [this, i] { Guard([this, i] { SwitchProject(i, QString()); }); });
     }
-    if (m_database)
-        AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), false, true), nullptr);
+    m_tree->InitDBT(m_database);
     buildStatusPanels();
     show();
 }
@@ -234,6 +236,7 @@ void mdiMain::SetExtraPanelVisible(bool visible)
     if (m_database)
         m_database->SetExtraPanelVisible(visible);
     m_ebcExtraInfo->setVisible(visible);
+    m_tree->RefreshExtraInfo();
     if (visible && m_database) {
         const int stored = m_database->ExtraPanelHeight();
         const int total = std::max(2, m_splitDBT->height());
@@ -251,8 +254,7 @@ void mdiMain::CheckProjectSyncInfo()
         QStringLiteral("This is the first time anyone has connected to this project. Would you like to Synchronize?"),
         Msg::YesNo + Msg::Question, QStringLiteral("Start Synchronization Process?"));
     if (answer == Msg::Yes)
-        UserInterface::current().MsgBox(QStringLiteral("Synchronization is not available in this version of KOVRA."),
-                                        Msg::Information, QStringLiteral("Synchronization"));
+        RunSynchronisation();
     else
         m_database->Project()->ProjectWasSyncronized(QStringLiteral("NoSyncWanted"));
 }
@@ -294,10 +296,15 @@ void mdiMain::SwitchProject(qint32 lIndex, const QString &strName)
     const QString name = strName.isEmpty() ? m_recentProjects.value(lIndex) : strName;
     if (name.isEmpty())
         return;
+    const std::shared_ptr<KOVRAProject> previous = m_database ? m_database->Project() : nullptr;
     if (!CloseProject())
         return;
-    if (m_hooks.openRecent)
-        m_hooks.openRecent(name);
+    if (!m_hooks.openRecent || m_hooks.openRecent(name))
+        return;
+    // The new project could not be opened and the main window is closed: the previous project,
+    // still connected, comes back rather than leaving the program without a window.
+    if (previous && m_database && previous->SQL()->ConnectionOpen() && previous->VSS()->ConnectionOpen())
+        Guard([&] { m_database->OpenProject(previous); });
 }
 
 void mdiMain::persistWindowSize()

@@ -16,9 +16,10 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QWidget;
+class DatabaseTree;
+class ExtraPanel;
 
 // The program's multiple-document main window: the database tree and the extra panel on the left,
 // the editor windows in the client area, the project's names in the status bar. The current
@@ -85,7 +86,9 @@ public:
     // The status bar panels' texts, in order (tests read them).
     QStringList statusPanelTexts() const;
     QMdiArea *mdiArea() const { return m_mdiArea; }
-    QTreeWidget *databaseTree() const { return m_tvwDBT; }
+    QTreeView *databaseTree() const { return m_tvwDBT; }
+    // The database tree with its popup menu, extra panel and object commands.
+    DatabaseTree *tree() const { return m_tree; }
     const QStringList &recentProjects() const { return m_recentProjects; }
 
 protected:
@@ -97,8 +100,13 @@ protected:
 private:
     void buildMenus();
     void buildStatusPanels();
-    void AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent);
-    void expandNode(QTreeWidgetItem *node);
+    // ---- Database tree (mdiMainTree.cpp) ----
+    // Runs a command that the tree, its popup or its extra panel sent.
+    void dispatchTreeCommand(CommandId command, const QString &itemKey);
+    // The synchronisation (command 17); refreshes the tree when it changed anything.
+    void RunSynchronisation();
+    void OpenSQLQuery();
+    void ShowDeletedItems();
     void persistWindowSize();
     int twipsPerPixelX() const;
     int twipsPerPixelY() const;
@@ -117,8 +125,9 @@ private:
     QSplitter *m_splitPanel;
     QSplitter *m_splitDBT;
     QWidget *m_picDBT;
-    QTreeWidget *m_tvwDBT;
-    QTreeWidget *m_ebcExtraInfo;
+    DatabaseTree *m_tree;
+    QTreeView *m_tvwDBT;
+    ExtraPanel *m_ebcExtraInfo;
     QMdiArea *m_mdiArea;
     QMenu *m_recentMenu = nullptr;
     QList<QLabel *> m_panels;

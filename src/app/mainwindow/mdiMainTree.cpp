@@ -1,50 +1,138 @@
 #include "app/mainwindow/mdiMain.h"
 
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADBTItem.h"
+#include "core/common/modURLAndMail.h"
+#include "core/mainwindow/TreeTexts.h"
 #include "core/model/KOVRADatabase.h"
+#include "kovra_build_config.h"
 
-#include <QTreeWidget>
+// The main window's commands on its database tree and the objects in it, and the mail, project
+// and tool commands that hand over to other windows.
 
-// The database tree: its nodes, the commands on them and the refresh of single nodes.
-
-void mdiMain::expandNode(QTreeWidgetItem *node)
+namespace {
+// The entry number an item key carries after its last ":" (0 when there is none).
+int entryNumber(const QString &itemKey)
 {
-    // A node not loaded yet holds one placeholder child tagged "temp"; its level comes from the
-    // database object by the node's tag and key.
-    if (!m_database || node->childCount() != 1 ||
-        node->child(0)->data(0, Qt::UserRole + 1).toString() != QLatin1String("temp"))
-        return;
-    BusyPointer busy;
-    delete node->takeChild(0);
-    AddDBTItems(m_database->GetItemInfo(node->data(0, Qt::UserRole + 1).toString(),
-                                        node->data(0, Qt::UserRole).toString(), false, true),
-                node);
+    bool ok = false;
+    const int n = itemKey.mid(itemKey.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
+void mdiMain::dispatchTreeCommand(CommandId command, const QString &itemKey)
+{
+    Guard([&] {
+        BusyPointer busy;
+        ExecuteTreeCommand(command, itemKey);
+    });
 }
 
-void mdiMain::AddDBTItems(const KOVRADBTItems &items, QTreeWidgetItem *parent)
+bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
 {
-    for (const auto &record : items) {
-        if (record->RemoveItem())
-            continue;
-        auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tvwDBT);
-        node->setText(0, record->Text());
-        node->setData(0, Qt::UserRole, record->Key());
-        node->setData(0, Qt::UserRole + 1, record->Tag());
-        node->setToolTip(0, record->ToolTipText());
-        AddDBTItems(record->Children(), node);
+    const QModelIndex selected = m_tree->selectedNode();
+    switch (command) {
+    case CommandId::NewObject:
+        m_tree->NewItem(entryNumber(itemKey));
+        return true;
+    case CommandId::EditObject:
+        m_tree->OpenItem();
+        return true;
+    case CommandId::DeleteObject:
+        m_tree->DeleteItem();
+        return true;
+    case CommandId::RefreshFromHere:
+        m_tree->RefreshNode(selected);
+        return true;
+    case CommandId::RefreshDatabaseTree:
+        m_tree->RefreshDatabaseTree();
+        return true;
+    case CommandId::Synchronise:
+        RunSynchronisation();
+        return true;
+    case CommandId::AddToVSS:
+        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SourceSafe);
+        return true;
+    case CommandId::AddToSQL:
+        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SQLServer);
+        return true;
+    case CommandId::DeleteFromVSS:
+        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SourceSafe);
+        return true;
+    case CommandId::DeleteFromSQL:
+        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SQLServer);
+        return true;
+    case CommandId::Permissions:
+        if (itemKey == QLatin1String("mnuPopupEditPermission")) {
+            if (selected.isValid())
+                m_tree->EditPermissions(m_tree->model()->tag(selected), m_tree->model()->key(selected));
+        } else if (itemKey.contains(QLatin1Char('|'))) {
+            const QStringList parts = itemKey.split(QLatin1Char('|'));
+            if (parts.size() == 2)
+                m_tree->EditPermissions(parts[0], parts[1]);
+        } else {
+            m_tree->EditPermissions(QString(), QString());
+        }
+        return true;
+    case CommandId::OpenRecentProject:
+        SwitchProject(entryNumber(itemKey), QString());
+        return true;
+    case CommandId::ProjectBrowser:
+        ShowProjectBrowser();
+        return true;
+    case CommandId::RenameObject:
+        m_tree->RenameItem();
+        return true;
+    case CommandId::ReportCriticalBug:
+    case CommandId::ReportModerateBug:
+    case CommandId::ReportMinorBug:
+        OpenURL(SupportMailLink(QStringLiteral(KOVRA_CONTACT_MAIL), MailKind::BugReport,
+                                int(command) - int(CommandId::ReportCriticalBug) + 1));
+        return true;
+    case CommandId::RequestMustHaveFeature:
+    case CommandId::RequestShouldHaveFeature:
+    case CommandId::RequestNiceToHaveFeature:
+        OpenURL(SupportMailLink(QStringLiteral(KOVRA_CONTACT_MAIL), MailKind::FeatureRequest,
+                                int(command) - int(CommandId::RequestMustHaveFeature) + 1));
+        return true;
+    case CommandId::SQLQueryWindow:
+        OpenSQLQuery();
+        return true;
+    case CommandId::Undelete:
+        ShowDeletedItems();
+        return true;
+    default:
+        return false;
     }
 }
 
-bool mdiMain::ExecuteTreeCommand(CommandId, const QString &)
+void mdiMain::RunSynchronisation()
 {
-    // Object and tree commands are not wired yet.
-    return false;
+    if (m_routes.StartSync && m_routes.StartSync(*this))
+        m_tree->RefreshDatabaseTree();
 }
 
-void mdiMain::RefreshItem(const QString &, const QString &, RefreshTarget)
-{}
+void mdiMain::OpenSQLQuery()
+{
+    if (!m_routes.OpenSQLQuery)
+        return;
+    m_tree->showNewWindow(m_routes.OpenSQLQuery(*this));
+}
 
-void mdiMain::EditPermissions(const std::shared_ptr<KOVRAObjectItem> &)
-{}
+void mdiMain::ShowDeletedItems()
+{
+    if (m_routes.ShowDeletedItems && m_routes.ShowDeletedItems(*this))
+        m_tree->RefreshDatabaseTree();
+}
+
+void mdiMain::RefreshItem(const QString &tag, const QString &key, RefreshTarget target)
+{
+    m_tree->RefreshItem(tag, key, target);
+}
+
+void mdiMain::EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object)
+{
+    m_tree->EditPermissions(QString(), QString(), object);
+}

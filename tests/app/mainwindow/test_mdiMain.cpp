@@ -1,3 +1,4 @@
+#include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
@@ -6,7 +7,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,13 +130,18 @@ TEST_F(MainWindowTest, RootsThenOneLevelPerExpansion)
     }
     m_ui->answerMsgBox(Msg::No);
     open(QStringLiteral("Sales"));
-    QTreeWidget *tree = m_window->databaseTree();
-    ASSERT_GE(tree->topLevelItemCount(), 4);
-    QTreeWidgetItem *procedures = tree->topLevelItem(0);
-    EXPECT_EQ(procedures->text(0), QStringLiteral("Stored Procedures"));
-    ASSERT_EQ(procedures->childCount(), 1) << "one placeholder until expanded";
-    procedures->setExpanded(true);
-    ASSERT_EQ(procedures->childCount(), 1);
-    EXPECT_TRUE(procedures->child(0)->text(0).contains(QStringLiteral("usp_Ping")));
-    EXPECT_TRUE(procedures->child(0)->data(0, Qt::UserRole).toString().startsWith(QLatin1Char('I')));
+    QTreeView *tree = m_window->databaseTree();
+    auto *model = static_cast<DatabaseTreeModel *>(tree->model());
+    ASSERT_GE(model->rowCount(), 4);
+    const QModelIndex procedures = model->index(0, 0);
+    EXPECT_EQ(model->text(procedures), QStringLiteral("Stored Procedures"));
+    EXPECT_EQ(model->rowCount(procedures), 0) << "nothing loaded until expanded";
+    EXPECT_TRUE(model->hasChildren(procedures));
+    tree->expand(procedures);
+    ASSERT_EQ(model->rowCount(procedures), 1);
+    const QModelIndex ping = model->index(0, 0, procedures);
+    EXPECT_TRUE(model->text(ping).contains(QStringLiteral("usp_Ping")));
+    EXPECT_TRUE(model->key(ping).startsWith(QLatin1Char('I')));
+    EXPECT_TRUE(model->hasChildren(ping)) << "its details wait behind a placeholder";
+    EXPECT_EQ(model->rowCount(ping), 0);
 }

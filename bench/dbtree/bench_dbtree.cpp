@@ -1,0 +1,110 @@
+// Times the database tree on the generated large project (17,000 objects for the default 10,000
+// procedures): expanding the Stored Procedures root (every procedure one node, shown in the tree
+// view) and refreshing it while expanded, each against building the same item list alone through
+// the database object in the same run. The tree's share is the ratio; the target is at most 2.
+//
+//   bench_dbtree [procedures (default 10000)]
+//
+// Every measurement is the best of three runs.
+
+#include "../support/BenchObjectDatabase.h"
+#include "../support/BenchSupport.h"
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
+#include "app/mainwindow/mdiMain.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/model/KOVRADatabase.h"
+#include "core/projects/KOVRAProject.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTreeView>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/kovra-dbtree-XXXXXX"));
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    UserInterface::install(nullptr);
+    const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
+
+    auto sql = std::make_shared<KOVRASQL>();
+    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(), -1, true)
+             .isEmpty())
+        return 1;
+    QDir().mkpath(dir.filePath(QStringLiteral("work")));
+    auto vss = std::make_shared<KOVRAVSS>();
+    if (!vss->OpenConnection(generated.ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),
+                             dir.filePath(QStringLiteral("work")), true)
+             .isEmpty())
+        return 1;
+    auto project = std::make_shared<KOVRAProject>();
+    project->SetName(QStringLiteral("Big"));
+    project->SetSQL(sql);
+    project->SetVSS(vss);
+    KOVRADatabase database(std::make_shared<RegistryFile>(dir.filePath(QStringLiteral("registry.json"))),
+                           std::make_shared<MemorySecretStore>(), dir.filePath(QStringLiteral("user")));
+    database.SetProject(project);
+
+    mdiMain window(mdiMain::ProjectBrowserHooks{});
+    window.resize(1024, 720);
+    window.Init(&database);
+    window.InitDBT(-1);
+    DatabaseTree &tree = *window.tree();
+    DatabaseTreeModel &model = *tree.model();
+    QTreeView &view = *tree.view();
+    QModelIndex procedures;
+    for (int i = 0; i < model.rowCount(); ++i)
+        if (model.key(model.index(i, 0)) == QLatin1String("StoredProcedures"))
+            procedures = model.index(i, 0);
+    if (!procedures.isValid())
+        return 1;
+
+    // The tree as the user sees it: laid out and painted once.
+    auto shown = [&] {
+        view.doItemsLayout();
+        view.viewport()->grab();
+        return qint64(model.rowCount(procedures));
+    };
+    qint64 nodes = 0, items = 0;
+    const double listOnly = bestOf(
+        [&] {
+            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+        },
+        items, 3);
+    const double expand = bestOf(
+        [&] {
+            view.collapse(procedures);
+            model.unload(procedures);
+            view.expand(procedures);
+            return shown();
+        },
+        nodes, 3);
+    const double listAgain = bestOf(
+        [&] {
+            database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"));
+            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+        },
+        items, 3);
+    const double refresh = bestOf(
+        [&] {
+            tree.RefreshNode(procedures);
+            return shown();
+        },
+        nodes, 3);
+
+    std::printf("procedure item list alone                    %9.1f ms (%lld items)\n", listOnly, items);
+    std::printf("expanding the root in the tree view          %9.1f ms (%lld nodes) ratio %.2f\n", expand, nodes,
+                expand / listOnly);
+    std::printf("refresh item and list alone                  %9.1f ms\n", listAgain);
+    std::printf("'Refresh from here' on the expanded root     %9.1f ms ratio %.2f\n", refresh, refresh / listAgain);
+    return 0;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/common/KOVRAChildWindow.h"
+#include "app/common/KOVRACommandId.h"
+#include "app/common/KOVRAMainServices.h"
+#include "app/common/KOVRAWindowRoutes.h"
+#include "app/mainwindow/ExtraPanel.h"
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class DatabaseTreeModel;
+class KOVRADatabase;
+class KOVRAObjectItem;
+class KOVRAVersionedItem;
+class QMdiArea;
+class QMenu;
+class QTreeView;
+class TreeProgressListener;
+
+// The side of an object a synchronisation action changes.
+enum class SyncLocation : int {
+    SourceSafe = 1,
+    SQLServer = 2,
+};
+enum class SyncAction : int {
+    Add = 1,
+    Change = 2,
+    Remove = 3,
+};
+
+// The database tree of the main window with everything on it: the lazily filled tree view, its
+// popup menu, drag and drop onto the editor area, the extra information panel under it, the
+// progress texts of a load, and the object commands (new, open, rename, delete, permissions,
+// synchronisation actions) that bring the tree and the open editor windows up to date.
+//
+// Every command the user picks here (popup item, panel line, double click) goes to the main
+// window's dispatcher, which calls back into the operations below.
+class DatabaseTree : public QObject
+{
+    Q_OBJECT
+public:
+    // What the tree uses of its main window.
+    struct Host
+    {
+        KOVRAMainServices *services = nullptr;
+        QMdiArea *mdiArea = nullptr;
+        const KOVRAWindowRoutes *routes = nullptr;
+        // Runs a numbered command with the key of the item that sent it.
+        std::function<void(CommandId, const QString &itemKey)> dispatch;
+        // Shows the progress of a load ("" clears it).
+        std::function<void(const QString &text)> showStatus;
+    };
+
+    explicit DatabaseTree(Host host, QObject *parent = nullptr);
+    ~DatabaseTree() override;
+
+    QTreeView *view() const { return m_view; }
+    ExtraPanel *extraPanel() const { return m_panel; }
+    DatabaseTreeModel *model() const { return m_model; }
+    QMenu *popupMenu() const { return m_popup; }
+
+    // Builds the tree for the project just opened: the extra panel's bars, the roots, the new-item
+    // list and the popup menu. Listens to the database object's progress from now on.
+    void InitDBT(KOVRADatabase *database);
+
+    // ---- Refreshing ---------------------------------------------------------------------------
+    // Renews the node from the database object and reloads its loaded levels, expanding again the
+    // nodes that were expanded; removes it when its object left both sides.
+    void RefreshNode(const QModelIndex &node);
+    void RefreshDatabaseTree();
+    void RefreshItem(const QString &tag, const QString &key, RefreshTarget target);
+    void RefreshExtraInfo();
+
+    // ---- Popup menu ---------------------------------------------------------------------------
+    // Shows and names the popup's items for the selected node (none when the mouse was not over a
+    // node).
+    void PreparePopupMenu(const QModelIndex &nodeUnderMouse);
+
+    // ---- Object commands ----------------------------------------------------------------------
+    // entry: 1-based position in the new-item list; 0 takes the first.
+    void NewItem(int entry);
+    void OpenItem(const QModelIndex &node = QModelIndex());
+    void RenameItem(const QModelIndex &node = QModelIndex());
+    void DeleteItem(const QModelIndex &node = QModelIndex());
+    // With an object: its editor; else with tag and key: that object's; else the active editor
+    // window's object, when that window offers permissions.
+    void EditPermissions(const QString &objectTag, const QString &objectKey,
+                         const std::shared_ptr<KOVRAObjectItem> &objToUse = nullptr);
+    void SyncroniseAction(const QModelIndex &node, SyncAction action, SyncLocation location);
+    // The open editor window of that type for the object with this tag and key, or nullptr.
+    KOVRAChildWindow *FindChildForm(const QString &tag, const QString &key, ChildFormType type) const;
+
+    // Activates a window a route opened, adding it to the client area unless it added itself.
+    void showNewWindow(KOVRAChildWindow *window);
+
+    QModelIndex selectedNode() const;
+    void selectNode(const QModelIndex &node);
+    // The Drag Subnodes option: a dragged table carries its column list.
+    void setDragSubnodes(bool on);
+    bool dragSubnodes() const { return m_dragSubnodes; }
+
+    // ---- Drag and drop onto the editor area (the tree's own events call these) ----------------
+    // The node under the last mouse press in the tree; invalid after the release.
+    QModelIndex mouseDownNode() const { return m_mouseDownNode; }
+    void setMouseDownNode(const QModelIndex &node) { m_mouseDownNode = node; }
+    bool dropAllowed(const QString &droppedText) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPopupMenu();
+    void buildExtraPanelBars();
+    QIcon icon(const QString &key) const;
+    QSet<QString> expandedKeys() const;
+    void expandAll(const QList<QPersistentModelIndex> &nodes);
+    QModelIndex nodeOrSelected(const QModelIndex &node) const;
+    std::shared_ptr<KOVRAObjectItem> objectOf(const QModelIndex &node) const;
+    void bringForward(KOVRAChildWindow *window);
+    // With closeEditors: closes the object's editors without asking; else reloads them.
+    void SyncOpenEditor(const QStringList &keys, const QString &tag, bool closeEditors);
+    bool routeAvailable(CommandId command) const;
+    void onDoubleClick(const QPoint &pos);
+    void onRightRelease(const QPoint &pos);
+    void onDragStart(Qt::DropActions actions);
+
+    Host m_host;
+    KOVRADatabase *m_database = nullptr;
+    DatabaseTreeModel *m_model;
+    QPointer<QTreeView> m_view;
+    QPointer<ExtraPanel> m_panel;
+    QMenu *m_popup;
+    std::unique_ptr<TreeProgressListener> m_progress;
+    QList<QPair<QString, QString>> m_newItems; // item type, display name
+    QPersistentModelIndex m_mouseDownNode;
+    QPersistentModelIndex m_lastExtraInfoNode;
+    bool m_lastExtraInfoNone = true; // the "Item" bar was last built for no selection
+    bool m_descriptionBarExpanded = true;
+    bool m_dragSubnodes = false;
+};

@@ -1,0 +1,197 @@
+#include "app/mainwindow/ExtraPanel.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+namespace {
+enum Role {
+    KeyRole = Qt::UserRole + 1,
+    CommandRole,
+    StyleRole,
+    EnabledRole,
+};
+} // namespace
+
+ExtraPanel::ExtraPanel(QWidget *parent) : QTreeView(parent), m_model(new QStandardItemModel(this))
+{
+    setModel(m_model);
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setExpandsOnDoubleClick(false);
+    setItemsExpandable(true);
+    setMouseTracking(true);
+    setWordWrap(true);
+    connect(this, &QTreeView::clicked, this, &ExtraPanel::onClicked);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (!m_settingState)
+            emit barToggled(i.data(KeyRole).toString(), true);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (!m_settingState)
+            emit barToggled(i.data(KeyRole).toString(), false);
+    });
+}
+
+QStandardItem *ExtraPanel::bar(const QString &key) const
+{
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        if (m_model->item(i)->data(KeyRole).toString() == key)
+            return m_model->item(i);
+    return nullptr;
+}
+
+QStandardItem *ExtraPanel::line(const QString &barKey, const QString &key) const
+{
+    QStandardItem *b = bar(barKey);
+    if (!b)
+        return nullptr;
+    for (int i = 0; i < b->rowCount(); ++i)
+        if (b->child(i)->data(KeyRole).toString() == key)
+            return b->child(i);
+    return nullptr;
+}
+
+void ExtraPanel::clearBars()
+{
+    m_model->clear();
+}
+
+void ExtraPanel::addBar(const QString &key, const QString &title, bool special)
+{
+    auto *item = new QStandardItem(title);
+    item->setData(key, KeyRole);
+    item->setEditable(false);
+    item->setSelectable(false);
+    QFont f = font();
+    f.setBold(true);
+    item->setFont(f);
+    item->setBackground(special ? palette().highlight() : palette().button());
+    item->setForeground(special ? palette().highlightedText() : palette().buttonText());
+    m_model->appendRow(item);
+    setBarExpanded(key, true);
+}
+
+bool ExtraPanel::hasBar(const QString &key) const
+{
+    return bar(key) != nullptr;
+}
+
+void ExtraPanel::removeBar(const QString &key)
+{
+    if (QStandardItem *b = bar(key))
+        m_model->removeRow(b->row());
+}
+
+QStringList ExtraPanel::barKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        keys << m_model->item(i)->data(KeyRole).toString();
+    return keys;
+}
+
+void ExtraPanel::setBarExpanded(const QString &key, bool expanded)
+{
+    if (QStandardItem *b = bar(key)) {
+        m_settingState = true;
+        setExpanded(b->index(), expanded);
+        m_settingState = false;
+    }
+}
+
+bool ExtraPanel::barExpanded(const QString &key) const
+{
+    const QStandardItem *b = bar(key);
+    return b && isExpanded(b->index());
+}
+
+void ExtraPanel::addLine(const QString &barKey, const QString &key, const QString &text, int command, const QIcon &icon,
+                         int index, LineStyle style)
+{
+    QStandardItem *b = bar(barKey);
+    if (!b)
+        return;
+    QStandardItem *item = line(barKey, key);
+    if (!item) {
+        item = new QStandardItem(icon, text);
+        item->setData(key, KeyRole);
+        item->setData(int(style), StyleRole);
+        item->setData(true, EnabledRole);
+        item->setEditable(false);
+        item->setToolTip(text);
+        if (style == LineStyle::Link) {
+            QFont f = font();
+            f.setUnderline(true);
+            item->setFont(f);
+            item->setForeground(palette().link());
+        }
+        if (index < 0 || index >= b->rowCount())
+            b->appendRow(item);
+        else
+            b->insertRow(index, item);
+    }
+    if (command != 0)
+        item->setData(command, CommandRole);
+}
+
+bool ExtraPanel::hasLine(const QString &barKey, const QString &key) const
+{
+    return line(barKey, key) != nullptr;
+}
+
+void ExtraPanel::removeLine(const QString &barKey, const QString &key)
+{
+    if (QStandardItem *l = line(barKey, key))
+        l->parent()->removeRow(l->row());
+}
+
+QStringList ExtraPanel::lineKeys(const QString &barKey) const
+{
+    QStringList keys;
+    if (const QStandardItem *b = bar(barKey))
+        for (int i = 0; i < b->rowCount(); ++i)
+            keys << b->child(i)->data(KeyRole).toString();
+    return keys;
+}
+
+QString ExtraPanel::lineText(const QString &barKey, const QString &key) const
+{
+    const QStandardItem *l = line(barKey, key);
+    return l ? l->text() : QString();
+}
+
+int ExtraPanel::lineCommand(const QString &barKey, const QString &key) const
+{
+    const QStandardItem *l = line(barKey, key);
+    return l ? l->data(CommandRole).toInt() : 0;
+}
+
+int ExtraPanel::linePosition(const QString &barKey, const QString &key) const
+{
+    const QStandardItem *l = line(barKey, key);
+    return l ? l->row() : -1;
+}
+
+void ExtraPanel::setLineEnabled(const QString &barKey, const QString &key, bool enabled)
+{
+    QStandardItem *l = line(barKey, key);
+    if (!l)
+        return;
+    l->setData(enabled, EnabledRole);
+    l->setForeground(enabled
+                         ? (l->data(StyleRole).toInt() == int(LineStyle::Link) ? palette().link() : palette().text())
+                         : palette().brush(QPalette::Disabled, QPalette::Text));
+}
+
+void ExtraPanel::onClicked(const QModelIndex &index)
+{
+    if (!index.parent().isValid()) {
+        // A click on a bar's title opens or closes it.
+        setExpanded(index, !isExpanded(index));
+        return;
+    }
+    const bool enabled = index.data(EnabledRole).toBool();
+    emit lineClicked(index.data(KeyRole).toString(), enabled ? index.data(CommandRole).toInt() : 0);
+}

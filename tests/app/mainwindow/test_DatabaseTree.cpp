@@ -1,0 +1,739 @@
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
+#include "app/mainwindow/ExtraPanel.h"
+#include "app/mainwindow/TreeProgressListener.h"
+#include "app/mainwindow/mdiMain.h"
+#include "core/objects/KOVRAVersionedItem.h"
+#include "platform/base/KovraError.h"
+#include "support/ProjectEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+// An editor window as the main window sees it: answers the contract and records what it was told.
+class FakeEditor : public QWidget, public KOVRAChildWindow
+{
+public:
+    FakeEditor(KOVRAMainServices &services, ChildFormType type, QString tag, QString key,
+               std::shared_ptr<KOVRAObjectItem> object)
+        : m_services(services), m_type(type), m_tag(std::move(tag)), m_key(std::move(key)), m_object(std::move(object))
+    {}
+    ~FakeEditor() override { m_services.ChildClosed(this); }
+    QWidget *widget() override { return this; }
+    ChildFormType FormType() const override { return m_type; }
+    QString ObjectTag() const override { return m_tag; }
+    QString ObjectKey() const override { return m_key; }
+    std::shared_ptr<KOVRAObjectItem> CurrentObject() const override { return m_object; }
+    QString CurrentIcon() const override { return QString(); }
+    QString OpenFileText() const override { return QString(); }
+    QString SaveFileText() const override { return QString(); }
+    bool CanPermissions() const override { return m_type == ChildFormType::ObjectTextEditor; }
+    void RefreshCaption() override { calls << QStringLiteral("RefreshCaption"); }
+    void GetLatestVersion() override { calls << QStringLiteral("GetLatestVersion"); }
+    bool CloseItem(CloseMode mode) override
+    {
+        calls << (mode == CloseMode::Force ? QStringLiteral("CloseForce") : QStringLiteral("CloseAsk"));
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        return true;
+    }
+    QStringList calls;
+
+private:
+    KOVRAMainServices &m_services;
+    ChildFormType m_type;
+    QString m_tag, m_key;
+    std::shared_ptr<KOVRAObjectItem> m_object;
+};
+
+class DatabaseTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sql(QStringLiteral("CREATE TABLE dbo.Orders (id int NOT NULL, note nvarchar(40))"));
+        sql(QStringLiteral("CREATE PROCEDURE dbo.MyProc AS SELECT 1"));
+        sql(QStringLiteral("CREATE PROCEDURE dbo.OnlyInSQL AS SELECT 2"));
+        sql(QStringLiteral("CREATE TRIGGER dbo.trOrders ON dbo.Orders FOR INSERT AS SELECT 1"));
+        m_routes.OpenObject = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o) {
+            auto *w =
+                new FakeEditor(s, ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
+            m_opened << w;
+            return w;
+        };
+        m_routes.EditObjectPermissions = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o) {
+            auto *w =
+                new FakeEditor(s, ChildFormType::PermissionEditor, o->ObjectType(), QStringLiteral("I") + o->DBID(), o);
+            m_opened << w;
+            return w;
+        };
+        m_routes.NewObject = [this](KOVRAMainServices &s, const std::shared_ptr<KOVRAObjectItem> &o,
+                                    const QString &text) {
+            m_newTexts << text;
+            auto *w = new FakeEditor(s, ChildFormType::ObjectTextEditor, o->ObjectType(), QStringLiteral("NEW"), o);
+            m_opened << w;
+            return w;
+        };
+        m_routes.StartSync = [this](KOVRAMainServices &) {
+            ++m_syncRuns;
+            return false;
+        };
+    }
+    void TearDown() override { delete m_window; }
+
+    void sql(const QString &batch)
+    {
+        localdb::ConnectOptions options;
+        options.database = QStringLiteral("Sales");
+        options.trusted = true;
+        localdb::Session::open(options)->execute(batch);
+    }
+
+    // Opens the project "Sales" in a fresh main window; with addToStore MyProc is put in the store.
+    void open(bool addToStore = true)
+    {
+        m_window = new mdiMain(m_hooks, m_routes);
+        m_env.database().SetMainWindowFactory([this] { return m_window; });
+        auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
+        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+        ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+        m_ui->answerMsgBox(Msg::No); // no first synchronisation
+        m_env.database().OpenProject(p);
+        if (addToStore) {
+            m_env.database().GetItemInfo(QStringLiteral("StoredProcedures"));
+            versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SyncAdd(1);
+        }
+        m_ui->clear();
+    }
+
+    DatabaseTree &tree() { return *m_window->tree(); }
+    DatabaseTreeModel &model() { return *tree().model(); }
+
+    std::shared_ptr<KOVRAVersionedItem> versioned(const QString &tag, const QString &name)
+    {
+        return std::dynamic_pointer_cast<KOVRAVersionedItem>(
+            m_env.database().GetObject(tag, QStringLiteral("I") + id(name)));
+    }
+    QString id(const QString &name)
+    {
+        localdb::ConnectOptions options;
+        options.database = QStringLiteral("Sales");
+        options.trusted = true;
+        return localdb::Session::open(options)
+            ->execute(QStringLiteral("SELECT OBJECT_ID(N'dbo.%1')").arg(name))
+            .items[0]
+            .rows[0][0]
+            .toString();
+    }
+
+    QModelIndex root(const QString &key)
+    {
+        for (int i = 0; i < model().rowCount(); ++i)
+            if (model().key(model().index(i, 0)) == key)
+                return model().index(i, 0);
+        return QModelIndex();
+    }
+    // The child of parent whose text contains text, expanding parent first.
+    QModelIndex child(const QModelIndex &parent, const QString &text)
+    {
+        tree().view()->expand(parent);
+        for (int i = 0; i < model().rowCount(parent); ++i)
+            if (model().text(model().index(i, 0, parent)).contains(text))
+                return model().index(i, 0, parent);
+        return QModelIndex();
+    }
+    QModelIndex procedure(const QString &name) { return child(root(QStringLiteral("StoredProcedures")), name); }
+    QModelIndex table() { return child(root(QStringLiteral("Tables")), QStringLiteral("Orders")); }
+
+    void rightClick(const QModelIndex &node)
+    {
+        QTreeView *view = tree().view();
+        const QPoint at = node.isValid() ? view->visualRect(node).center() : QPoint(5, view->viewport()->height() - 3);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        tree().popupMenu()->hide();
+    }
+    QStringList visiblePopupItems()
+    {
+        QStringList keys;
+        for (QAction *a : tree().popupMenu()->actions())
+            if (a->isVisible() && !a->isSeparator())
+                keys << a->objectName();
+        return keys;
+    }
+    QString popupCaption(const QString &key)
+    {
+        for (QAction *a : tree().popupMenu()->actions())
+            if (a->objectName() == key)
+                return a->text();
+        return QString();
+    }
+
+    ScopedScriptedUI m_ui;
+    ProjectEnvironment m_env;
+    mdiMain::ProjectBrowserHooks m_hooks;
+    KOVRAWindowRoutes m_routes;
+    QList<FakeEditor *> m_opened;
+    QStringList m_newTexts;
+    int m_syncRuns = 0;
+    mdiMain *m_window = nullptr;
+};
+} // namespace
+
+TEST_F(DatabaseTreeTest, FourRootsWithFunctionsAndNoneForTriggers)
+{
+    open(false);
+    QStringList keys;
+    for (int i = 0; i < model().rowCount(); ++i)
+        keys << model().key(model().index(i, 0));
+    EXPECT_EQ(keys, (QStringList{"StoredProcedures", "Tables", "UserDefinedFunctions", "Views"}));
+    EXPECT_EQ(model().text(model().index(0, 0)), QStringLiteral("Stored Procedures"));
+}
+
+TEST_F(DatabaseTreeTest, ThreeRootsWithoutFunctionSupport)
+{
+    // The capability probe creates this function; one already there makes the server refuse it.
+    sql(QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
+    open(false);
+    QStringList keys;
+    for (int i = 0; i < model().rowCount(); ++i)
+        keys << model().key(model().index(i, 0));
+    EXPECT_EQ(keys, (QStringList{"StoredProcedures", "Tables", "Views"}));
+}
+
+TEST_F(DatabaseTreeTest, ProgressTextsAndEscape)
+{
+    open(false);
+    QStringList texts;
+    TreeProgressListener listener([&texts](const QString &t) { texts << t; });
+    m_env.database().AddEventListener(&listener);
+    const int objects = m_env.database().GetItemInfo(QStringLiteral("StoredProcedures")).Count();
+    EXPECT_EQ(objects, 2);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Getting - Stored Procedures: 50%"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Adding - Stored Procedures: 100%"))) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.last(), QString()) << "the completed event empties the panel";
+
+    m_env.database().RemoveEventListener(&listener);
+
+    // Esc pressed while the list loads stops it through the cancel flag.
+    texts.clear();
+    TreeProgressListener escapable([&texts](const QString &t) { texts << t; });
+    m_env.database().AddEventListener(&escapable);
+    QCoreApplication::postEvent(tree().view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(m_env.database().GetItemInfo(QStringLiteral("StoredProcedures")).Count(), 0);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_NE(texts.last(), QString()) << "a cancelled load raises no completed event";
+    m_env.database().RemoveEventListener(&escapable);
+
+    // Esc during the user's expansion leaves the kind collapsed and unloaded; the next one loads it.
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    QTest::qWait(150);
+    QCoreApplication::postEvent(tree().view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    tree().view()->expand(procedures);
+    EXPECT_FALSE(tree().view()->isExpanded(procedures));
+    EXPECT_FALSE(model().isLoaded(procedures));
+    tree().view()->expand(procedures);
+    EXPECT_TRUE(model().isLoaded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 2);
+
+    // The main window shows the texts in its "DBT:STATUS" panel and clears it at the end.
+    m_window->SetStatusPanelText(QStringLiteral("DBT:STATUS"), QStringLiteral("stale"));
+    tree().view()->expand(root(QStringLiteral("Views")));
+    EXPECT_EQ(m_window->statusPanelTexts().first(), QString());
+}
+
+TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
+{
+    open();
+    QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    tree().view()->expand(proc);
+    ASSERT_GT(model().rowCount(proc), 0);
+    const QString oldKey = model().key(proc);
+
+    sql(QStringLiteral("DROP PROCEDURE dbo.MyProc"));
+    sql(QStringLiteral("CREATE PROCEDURE dbo.MyProc AS SELECT 3"));
+    const QString newKey = QStringLiteral("I") + id(QStringLiteral("MyProc"));
+    ASSERT_NE(newKey, oldKey);
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode"));
+
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    int named = 0;
+    for (int i = 0; i < model().rowCount(procedures); ++i)
+        if (model().text(model().index(i, 0, procedures)).contains(QStringLiteral("MyProc")))
+            ++named;
+    EXPECT_EQ(named, 1);
+    proc = model().findNode(QStringLiteral("StoredProcedure"), newKey);
+    ASSERT_TRUE(proc.isValid());
+    EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), oldKey).isValid());
+    EXPECT_TRUE(tree().view()->isExpanded(proc));
+    EXPECT_GT(model().rowCount(proc), 0) << "its detail lines are loaded again";
+
+    // A whole-tree refresh re-expands the expanded root and keeps the roots in text order.
+    m_window->ExecuteTreeCommand(CommandId::RefreshDatabaseTree, QString());
+    EXPECT_TRUE(tree().view()->isExpanded(root(QStringLiteral("StoredProcedures"))));
+    EXPECT_TRUE(model().findNode(QStringLiteral("StoredProcedure"), newKey).isValid());
+    EXPECT_EQ(model().text(model().index(0, 0)), QStringLiteral("Stored Procedures"));
+}
+
+TEST_F(DatabaseTreeTest, PopupFollowsTheSelectedNode)
+{
+    open();
+    const QStringList always{"mnuNewItem", "mnuRefresh"};
+    rightClick(QModelIndex());
+    EXPECT_EQ(visiblePopupItems(), always) << "empty space";
+
+    const struct
+    {
+        const char *name;
+        std::function<QModelIndex()> node;
+        QStringList shown;
+    } cases[] = {
+        {"root",
+         [&] { return root(QStringLiteral("StoredProcedures")); },
+         {"mnuNewItem", "mnuRefreshNode", "mnuRefresh"}},
+        {"table", [&] { return table(); }, {"mnuNewItem", "mnuPopupEditPermission", "mnuRefreshNode", "mnuRefresh"}},
+        {"procedure in both places",
+         [&] { return procedure(QStringLiteral("MyProc")); },
+         {"mnuPopupGetLatest", "mnuPopupCheckOut", "mnuNewItem", "mnuEditItem", "mnuRenameItem", "mnuDeleteItem",
+          "mnuPopupEditPermission", "mnuRefreshNode", "mnuRefresh"}},
+        {"procedure only in SQL",
+         [&] { return procedure(QStringLiteral("OnlyInSQL")); },
+         {"mnuNewItem", "mnuPopupEditPermission", "mnuVSSAdd", "mnuSQLRemove", "mnuRefreshNode", "mnuRefresh"}},
+        {"trigger only in SQL",
+         [&] { return child(child(table(), QStringLiteral("Triggers")), QStringLiteral("trOrders")); },
+         {"mnuNewItem", "mnuVSSAdd", "mnuSQLRemove", "mnuRefreshNode", "mnuRefresh"}},
+    };
+    for (const auto &c : cases) {
+        const QModelIndex node = c.node();
+        ASSERT_TRUE(node.isValid()) << c.name;
+        tree().selectNode(node);
+        rightClick(node);
+        EXPECT_EQ(visiblePopupItems(), c.shown) << c.name;
+    }
+
+    // A right-click on another node describes, and leaves selected, the selected node.
+    const QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    tree().selectNode(proc);
+    rightClick(root(QStringLiteral("Tables")));
+    EXPECT_EQ(tree().selectedNode(), proc);
+    EXPECT_TRUE(popupCaption(QStringLiteral("mnuEditItem")).startsWith(QStringLiteral("&Edit ")));
+    EXPECT_TRUE(popupCaption(QStringLiteral("mnuEditItem")).endsWith(QStringLiteral("MyProc")));
+}
+
+TEST_F(DatabaseTreeTest, CommandsWithoutTheirWindowAreDisabledAndDoNothing)
+{
+    m_routes.OpenObject = nullptr; // no text editor wired
+    open();
+    for (QAction *a : tree().popupMenu()->actions()) {
+        const QString key = a->objectName();
+        if (key == QLatin1String("mnuEditItem") || key == QLatin1String("mnuPopupCheckOut"))
+            EXPECT_FALSE(a->isEnabled()) << key.toStdString();
+        if (key == QLatin1String("mnuPopupEditPermission") || key == QLatin1String("mnuRefresh"))
+            EXPECT_TRUE(a->isEnabled()) << key.toStdString();
+    }
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    EXPECT_TRUE(m_window->mdiArea()->subWindowList().isEmpty());
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(tree().extraPanel()->lineCommand(QStringLiteral("Item"), QStringLiteral("mnuPopupEditItem")), 2);
+}
+
+TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
+{
+    open();
+    ExtraPanel *panel = tree().extraPanel();
+    const QString item = QStringLiteral("Item");
+    EXPECT_EQ(panel->lineKeys(item), QStringList{"NoItem"});
+    EXPECT_EQ(panel->lineText(item, QStringLiteral("NoItem")), QStringLiteral("No item is currently selected"));
+    EXPECT_EQ(panel->lineKeys(QStringLiteral("Tools")), (QStringList{"Refresh", "Sync"}));
+
+    const QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    tree().selectNode(proc);
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(panel->lineKeys(item),
+              (QStringList{"mnuPopupEditItem", "mnuPopupRenameItem", "mnuPopupDeleteItem", "mnuPopupGetLatest",
+                           "mnuPopupCheckOut", "mnuPopupEditPermission", "RefreshNode"}));
+    EXPECT_TRUE(panel->lineText(item, QStringLiteral("mnuPopupEditItem")).endsWith(QStringLiteral("MyProc")));
+
+    // The same node with the same state: no rebuild (a line taken away stays away).
+    panel->removeLine(item, QStringLiteral("mnuPopupRenameItem"));
+    tree().RefreshExtraInfo();
+    EXPECT_FALSE(panel->hasLine(item, QStringLiteral("mnuPopupRenameItem")));
+
+    // Checked out since: rebuilt, Check In and Undo Check Out above "Refresh from here".
+    ASSERT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->CheckOut());
+    tree().RefreshExtraInfo();
+    const QStringList lines = panel->lineKeys(item);
+    EXPECT_TRUE(lines.contains(QStringLiteral("mnuPopupRenameItem")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("mnuPopupCheckIn")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("mnuPopupUndoCheckOut")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("mnuPopupCheckOut")));
+    EXPECT_EQ(lines.last(), QStringLiteral("RefreshNode"));
+
+    // A root: only "Refresh from here"; no selection: only the text line.
+    tree().selectNode(root(QStringLiteral("Views")));
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(panel->lineKeys(item), QStringList{"RefreshNode"});
+    tree().selectNode(QModelIndex());
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(panel->lineKeys(item), QStringList{"NoItem"});
+    EXPECT_EQ(panel->lineText(item, QStringLiteral("NoItem")), QStringLiteral("No object is currently selected"));
+
+    // A click on a line runs its command for the selected node.
+    tree().selectNode(procedure(QStringLiteral("OnlyInSQL")));
+    tree().RefreshExtraInfo();
+    const QModelIndex addLine = [&] {
+        auto *m = panel->model();
+        const QModelIndex bar = m->index(0, 0);
+        for (int i = 0; i < m->rowCount(bar); ++i)
+            if (m->index(i, 0, bar).data(Qt::UserRole + 1).toString() == QLatin1String("mnuPopupAddToVSS"))
+                return m->index(i, 0, bar);
+        return QModelIndex();
+    }();
+    ASSERT_TRUE(addLine.isValid());
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
+    EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"))->InVSS());
+    EXPECT_FALSE(panel->hasLine(item, QStringLiteral("mnuPopupAddToVSS"))) << "refreshed after the click";
+
+    // A described object gets a "Description" bar after "Tools"; the user's last choice of open or
+    // closed carries over to the next one.
+    versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SetDescription(QStringLiteral("Adds."));
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    tree().RefreshExtraInfo();
+    ASSERT_EQ(panel->barKeys(), (QStringList{"Item", "Tools", "Description"}));
+    EXPECT_EQ(panel->lineText(QStringLiteral("Description"), QStringLiteral("DescriptionText")),
+              QStringLiteral("Adds."));
+    EXPECT_TRUE(panel->barExpanded(QStringLiteral("Description")));
+    const QModelIndex descriptionBar = panel->model()->index(2, 0);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(descriptionBar).center());
+    EXPECT_FALSE(panel->barExpanded(QStringLiteral("Description")));
+    tree().selectNode(root(QStringLiteral("Views")));
+    tree().RefreshExtraInfo();
+    EXPECT_EQ(panel->barKeys(), (QStringList{"Item", "Tools"}));
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    tree().RefreshExtraInfo();
+    EXPECT_FALSE(panel->barExpanded(QStringLiteral("Description")));
+}
+
+TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
+{
+    open();
+    const QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    ASSERT_EQ(m_opened.size(), 1);
+    FakeEditor *editor = m_opened[0];
+    editor->setWindowModified(true);
+
+    m_ui->answerMsgBox(Msg::No);
+    m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Delete Item"));
+    EXPECT_TRUE(
+        m_ui->lastMessage().text.startsWith(QStringLiteral("Are you sure you want to Delete the Item [dbo].[MyProc]")));
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("unsaved changes")));
+    EXPECT_TRUE(proc.isValid());
+    EXPECT_TRUE(editor->calls.isEmpty());
+
+    m_ui->answerMsgBox(Msg::Yes);
+    const QString key = model().key(proc);
+    m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
+    EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
+    EXPECT_EQ(editor->calls, QStringList{"CloseForce"});
+}
+
+TEST_F(DatabaseTreeTest, RemovingFromOneSideAsksFirst)
+{
+    open();
+    tree().selectNode(procedure(QStringLiteral("OnlyInSQL")));
+    const QString key = model().key(tree().selectedNode());
+    m_ui->answerMsgBox(Msg::No);
+    m_window->ExecuteTreeCommand(CommandId::DeleteFromSQL, QStringLiteral("mnuSQLRemove"));
+    EXPECT_EQ(m_ui->lastMessage().text,
+              QStringLiteral("Are you sure you want to Delete the Item [dbo].[OnlyInSQL] from SQL?"));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Delete from SQL"));
+    EXPECT_FALSE(id(QStringLiteral("OnlyInSQL")).isEmpty()) << "still in SQL Server";
+
+    m_ui->answerMsgBox(Msg::Yes);
+    m_window->ExecuteTreeCommand(CommandId::DeleteFromSQL, QStringLiteral("mnuSQLRemove"));
+    EXPECT_TRUE(id(QStringLiteral("OnlyInSQL")).isEmpty());
+    EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
+}
+
+TEST_F(DatabaseTreeTest, OpenBringsAnOpenEditorForwardAndDropOpens)
+{
+    open();
+    const QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    tree().selectNode(procedure(QStringLiteral("OnlyInSQL")));
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    EXPECT_EQ(m_opened.size(), 1) << "an object only in SQL Server opens nothing";
+
+    // A node dragged onto the editor area: the same object's editor comes forward, no second one.
+    QMdiArea *area = m_window->mdiArea();
+    area->addSubWindow(new QWidget)->show();
+    tree().setMouseDownNode(proc);
+    QMimeData mime;
+    mime.setText(model().text(proc));
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QApplication::sendEvent(area->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(area->activeSubWindow()->widget(), m_opened[0]);
+    EXPECT_EQ(tree().selectedNode(), proc);
+
+    // Roots and a column list are not accepted.
+    tree().setMouseDownNode(root(QStringLiteral("StoredProcedures")));
+    EXPECT_FALSE(tree().dropAllowed(QStringLiteral("Stored Procedures")));
+    tree().setMouseDownNode(table());
+    EXPECT_TRUE(tree().dropAllowed(model().text(table())));
+    EXPECT_FALSE(tree().dropAllowed(QStringLiteral("id,\r\nnote")));
+}
+
+TEST_F(DatabaseTreeTest, DragOfAnExpandedTableCarriesItsColumns)
+{
+    open(false);
+    QModelIndex orders = child(root(QStringLiteral("Tables")), QStringLiteral("Orders"));
+    ASSERT_TRUE(orders.isValid());
+    EXPECT_EQ(model().dragText(orders, true), model().text(orders)) << "never expanded";
+    tree().view()->expand(orders);
+    EXPECT_EQ(model().dragText(orders, true), QStringLiteral("id,\r\nnote"));
+    EXPECT_EQ(model().dragText(orders, false), model().text(orders));
+}
+
+TEST_F(DatabaseTreeTest, NewTriggerFillsItsTableAndShowsAfterItsFolderRefresh)
+{
+    open();
+    m_env.database().SetDefaultText(QStringLiteral("Triggers"),
+                                    QStringLiteral("CREATE TRIGGER x ON <TABLEWITHOWNER> -- <TABLE>/<TABLEOWNER>"));
+    int entry = 0;
+    int n = 0;
+    for (const auto &item : m_env.database().GetItemsForNewMenu()) {
+        ++n;
+        if (item->Key() == QLatin1String("Trigger"))
+            entry = n;
+    }
+    ASSERT_GT(entry, 0);
+    const QModelIndex orders = table();
+    const QModelIndex folder = child(orders, QStringLiteral("Triggers"));
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(model().key(folder), QStringLiteral("T") + id(QStringLiteral("Orders")));
+
+    tree().selectNode(folder);
+    m_window->ExecuteTreeCommand(CommandId::NewObject, QStringLiteral("NEWITEM:%1").arg(entry));
+    tree().selectNode(procedure(QStringLiteral("MyProc")));
+    m_window->ExecuteTreeCommand(CommandId::NewObject, QStringLiteral("NEWITEM:%1").arg(entry));
+    EXPECT_EQ(m_newTexts, (QStringList{"CREATE TRIGGER x ON dbo.Orders -- Orders/dbo", "CREATE TRIGGER x ON  -- /"}));
+
+    // The editor's refresh after a new trigger's first check-in names the kind, not the folder.
+    tree().view()->expand(folder);
+    const int before = model().rowCount(folder);
+    sql(QStringLiteral("CREATE TRIGGER dbo.trOrders2 ON dbo.Orders FOR UPDATE AS SELECT 2"));
+    m_window->RefreshItem(QStringLiteral("Triggers"), QStringLiteral("Triggers"));
+    EXPECT_EQ(model().rowCount(folder), before + 1);
+}
+
+TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
+{
+    QStringList answers{QString(), QStringLiteral("MyProcRenamed")};
+    QStringList asked;
+    m_routes.RenameItem = [&](KOVRAMainServices &, const QString &oldName, const QString &owner) {
+        asked << owner + QLatin1Char('.') + oldName;
+        return answers.takeFirst();
+    };
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    const QString oldKey = model().key(proc);
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    ASSERT_EQ(m_opened.size(), 1);
+
+    m_window->ExecuteTreeCommand(CommandId::RenameObject, QStringLiteral("mnuRenameItem"));
+    EXPECT_EQ(model().key(proc), oldKey) << "cancelled";
+    EXPECT_TRUE(m_opened[0]->calls.isEmpty());
+
+    m_window->ExecuteTreeCommand(CommandId::RenameObject, QStringLiteral("mnuRenameItem"));
+    EXPECT_EQ(asked, (QStringList{"dbo.MyProc", "dbo.MyProc"}));
+    const QString newId = id(QStringLiteral("MyProcRenamed"));
+    ASSERT_FALSE(newId.isEmpty());
+    ASSERT_TRUE(proc.isValid());
+    EXPECT_EQ(model().key(proc), QStringLiteral("I") + newId);
+    EXPECT_TRUE(model().text(proc).contains(QStringLiteral("MyProcRenamed")));
+    EXPECT_EQ(m_opened[0]->calls, (QStringList{"GetLatestVersion", "RefreshCaption"}));
+}
+
+TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)
+{
+    open();
+    const QModelIndex proc = procedure(QStringLiteral("MyProc"));
+    tree().selectNode(proc);
+    m_window->ExecuteTreeCommand(CommandId::Permissions, QStringLiteral("mnuPopupEditPermission"));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0]->FormType(), ChildFormType::PermissionEditor);
+    m_window->ExecuteTreeCommand(CommandId::Permissions, QStringLiteral("StoredProcedure|") + model().key(proc));
+    EXPECT_EQ(m_opened.size(), 1) << "the open permission editor comes forward";
+    m_window->ExecuteTreeCommand(CommandId::Permissions, QStringLiteral("a|b|c"));
+    EXPECT_EQ(m_opened.size(), 1);
+
+    // A double click on the object's permissions node opens (here: brings forward) the same editor;
+    // on the object itself it opens its text editor.
+    const QModelIndex permissions = child(proc, QStringLiteral("Permission"));
+    ASSERT_TRUE(permissions.isValid());
+    QTreeView *view = tree().view();
+    view->scrollTo(permissions);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(permissions).center());
+    EXPECT_EQ(tree().selectedNode(), permissions);
+    EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_window->mdiArea()->activeSubWindow()->widget(), m_opened[0]);
+    view->scrollTo(proc);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    ASSERT_EQ(m_opened.size(), 2);
+    EXPECT_EQ(m_opened[1]->FormType(), ChildFormType::ObjectTextEditor);
+    delete m_opened.takeLast()->parentWidget();
+
+    // From the menu: the active editor's object, when that editor offers permissions.
+    delete m_opened.takeFirst()->parentWidget();
+    m_window->ExecuteTreeCommand(CommandId::Permissions, QString());
+    EXPECT_TRUE(m_opened.isEmpty()) << "no active editor";
+    m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
+    ASSERT_EQ(m_opened.size(), 1);
+    m_window->ExecuteTreeCommand(CommandId::Permissions, QString());
+    ASSERT_EQ(m_opened.size(), 2);
+    EXPECT_EQ(m_opened[1]->FormType(), ChildFormType::PermissionEditor);
+}
+
+TEST_F(DatabaseTreeTest, ToolCommands)
+{
+    int queries = 0;
+    m_routes.OpenSQLQuery = [&queries](KOVRAMainServices &s) {
+        ++queries;
+        return new FakeEditor(s, ChildFormType::SQLQuery, QString(), QString(), nullptr);
+    };
+    m_routes.ShowDeletedItems = [](KOVRAMainServices &) { return false; };
+    open(false);
+    m_window->ExecuteTreeCommand(CommandId::ReportCriticalBug, QString());
+    m_window->ExecuteTreeCommand(CommandId::RequestNiceToHaveFeature, QString());
+    ASSERT_EQ(m_ui->openedUrls.size(), 2);
+    EXPECT_TRUE(m_ui->openedUrls[0].startsWith(QStringLiteral("mailto:"))) << m_ui->openedUrls[0].toStdString();
+    auto subject = [](const QString &link) {
+        return QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("Subject"), QUrl::FullyDecoded);
+    };
+    EXPECT_EQ(subject(m_ui->openedUrls[0]), QStringLiteral("Bug Report - Importance: HIGH"));
+    EXPECT_EQ(subject(m_ui->openedUrls[1]), QStringLiteral("Feature Request - Importance: Low"));
+
+    m_window->ExecuteTreeCommand(CommandId::SQLQueryWindow, QString());
+    m_window->ExecuteTreeCommand(CommandId::SQLQueryWindow, QString());
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(m_window->mdiArea()->subWindowList().size(), 2);
+    EXPECT_TRUE(m_window->ExecuteTreeCommand(CommandId::Undelete, QString()));
+    EXPECT_FALSE(m_window->ExecuteTreeCommand(CommandId::Cut, QString()));
+}
+
+TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
+{
+    m_window = new mdiMain(m_hooks, m_routes);
+    m_env.database().SetMainWindowFactory([this] { return m_window; });
+    auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
+    ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    m_ui->answerMsgBox(Msg::Yes);
+    m_env.database().OpenProject(p);
+    EXPECT_EQ(m_syncRuns, 1);
+}
+
+TEST_F(DatabaseTreeTest, AFailedRecentSwitchLeavesAProjectOpen)
+{
+    QStringList tried;
+    m_hooks.openRecent = [&tried](const QString &name) {
+        tried << name;
+        return false;
+    };
+    open(false);
+    m_window->SwitchProject(-1, QStringLiteral("Missing"));
+    EXPECT_EQ(tried, QStringList{"Missing"});
+    EXPECT_TRUE(m_window->isVisible());
+    ASSERT_TRUE(m_env.database().Project());
+    EXPECT_EQ(m_env.database().Project()->Name(), QStringLiteral("Sales"));
+    EXPECT_GE(model().rowCount(), 3);
+}
+
+namespace {
+// Records for a level: (key, tag, text), each object with a placeholder below it.
+KOVRADBTItems level(const QList<QStringList> &rows)
+{
+    KOVRADBTItems items;
+    for (const QStringList &row : rows) {
+        const auto &item = items.Add(row[0]);
+        item->SetKey(row[0]);
+        item->SetTag(row[1]);
+        item->SetText(row[2]);
+        const auto &placeholder = item->Children().Add(row[0] + QStringLiteral("_tmp"));
+        placeholder->SetKey(row[0] + QStringLiteral("_tmp"));
+        placeholder->SetTag(QStringLiteral("temp"));
+    }
+    return items;
+}
+} // namespace
+
+TEST(DatabaseTreeModelTest, ReexpandsExactlyTheKeysThatWereExpanded)
+{
+    QStringList loaded;
+    DatabaseTreeModel model(
+        [&loaded](const QString &, const QString &key) {
+            loaded << key;
+            return level({{key + QStringLiteral("_line"), QString(), QStringLiteral("line")}});
+        },
+        nullptr);
+    QList<QPersistentModelIndex> expand;
+    // A key that is part of another key ("I2" inside "I12") is not taken for it.
+    model.AddDBTItems(level({{"I2", "StoredProcedure", "two"}, {"I12", "StoredProcedure", "twelve"}}), QModelIndex(),
+                      {QStringLiteral("I12")}, &expand);
+    EXPECT_EQ(loaded, QStringList{"I12"});
+    ASSERT_EQ(expand.size(), 1);
+    EXPECT_EQ(model.key(expand[0]), QStringLiteral("I12"));
+    EXPECT_FALSE(model.isLoaded(model.index(0, 0)));
+    EXPECT_TRUE(model.isLoaded(model.index(1, 0)));
+}
+
+TEST(DatabaseTreeModelTest, AFailedLoadIsReportedAndLeavesTheTreeLoadingAgain)
+{
+    ScopedScriptedUI ui;
+    bool fail = true;
+    DatabaseTreeModel model(
+        [&fail](const QString &, const QString &) -> KOVRADBTItems {
+            if (fail)
+                throw KovraError(1, QStringLiteral("test"), QStringLiteral("connection lost"));
+            return level({{"I5", "StoredProcedure", "five"}});
+        },
+        nullptr);
+    model.AddDBTItems(level({{"StoredProcedures", "StoredProcedures", "Stored Procedures"}}), QModelIndex(), {},
+                      nullptr);
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_TRUE(model.canFetchMore(root));
+    model.fetchMore(root);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->lastMessage().text.contains(QStringLiteral("connection lost")));
+    EXPECT_FALSE(model.fillingTree());
+    EXPECT_TRUE(model.canFetchMore(root)) << "the level is still to be loaded";
+    fail = false;
+    model.fetchMore(root);
+    EXPECT_EQ(model.rowCount(root), 1);
+    EXPECT_FALSE(model.canFetchMore(root));
+}
