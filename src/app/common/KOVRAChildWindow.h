@@ -65,6 +65,9 @@ public:
     virtual bool CanFind() const { return false; }
     virtual bool CanReplace() const { return false; }
 
+    // True while the window holds work that closing without its save prompt would lose.
+    virtual bool HasUnsavedChanges() const { return false; }
+
     // Captions of the Load and Save menu items while this window is active.
     virtual QString OpenFileText() const = 0;
     virtual QString SaveFileText() const = 0;

@@ -55,6 +55,7 @@ public:
     std::shared_ptr<KOVRAObjectItem> CurrentObject() const override { return m_object; }
     QString CurrentIcon() const override { return QStringLiteral("PERMISSIONS"); }
     bool CanSaveFile() const override { return m_state.Changed(); }
+    bool HasUnsavedChanges() const override { return m_state.Changed(); }
     bool CanCopy() const override;
     bool CanUndo() const override { return m_state.CanUndo(); }
     bool CanRedo() const override { return m_state.CanRedo(); }

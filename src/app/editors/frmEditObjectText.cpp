@@ -384,6 +384,11 @@ std::shared_ptr<KOVRAObjectItem> frmEditObjectText::CurrentObject() const
     return m_object;
 }
 
+bool frmEditObjectText::HasUnsavedChanges() const
+{
+    return m_txtSQL->IsModified();
+}
+
 bool frmEditObjectText::CanCut() const
 {
     return !m_txtSQL->Locked() && m_txtSQL->HasSelection();

@@ -54,6 +54,7 @@ public:
 
     bool CanOpenFile() const override { return m_flags.canOpenFile; }
     bool CanSaveFile() const override { return m_flags.canSaveFile; }
+    bool HasUnsavedChanges() const override;
     bool CanCut() const override;
     bool CanCopy() const override;
     bool CanPaste() const override;

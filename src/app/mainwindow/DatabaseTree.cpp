@@ -717,7 +717,7 @@ void DatabaseTree::DeleteItem(const QModelIndex &given)
     // Deleting closes the object's editors without their save prompt: say so when one holds work.
     for (ChildFormType type : {ChildFormType::ObjectTextEditor, ChildFormType::PermissionEditor}) {
         KOVRAChildWindow *open = FindChildForm(tag, key, type);
-        if (open && open->widget()->isWindowModified()) {
+        if (open && open->HasUnsavedChanges()) {
             question += QStringLiteral("\n\nAn open editor of this object has unsaved changes; they will be lost.");
             break;
         }

@@ -40,6 +40,7 @@ public:
     QString OpenFileText() const override { return QString(); }
     QString SaveFileText() const override { return QString(); }
     bool CanPermissions() const override { return m_type == ChildFormType::ObjectTextEditor; }
+    bool HasUnsavedChanges() const override { return unsaved; }
     void RefreshCaption() override { calls << QStringLiteral("RefreshCaption"); }
     void GetLatestVersion() override { calls << QStringLiteral("GetLatestVersion"); }
     bool CloseItem(CloseMode mode) override
@@ -50,6 +51,7 @@ public:
         return true;
     }
     QStringList calls;
+    bool unsaved = false;
 
 private:
     KOVRAMainServices &m_services;
@@ -436,7 +438,7 @@ TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
     m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
     ASSERT_EQ(m_opened.size(), 1);
     FakeEditor *editor = m_opened[0];
-    editor->setWindowModified(true);
+    editor->unsaved = true;
 
     m_ui->answerMsgBox(Msg::No);
     m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
