@@ -502,10 +502,10 @@ void mdiMain::stepWindows(bool next)
     frontToBack.removeOne(int(stacking.indexOf(active)));
     frontToBack.prepend(int(stacking.indexOf(active)));
     const QList<int> order = next ? WindowStepping::Next(frontToBack) : WindowStepping::Previous(frontToBack);
-    if (!next)
-        active->lower();
     QMdiSubWindow *target = stacking[order.front()];
     m_mdiArea->setActiveSubWindow(target);
+    if (!next)
+        active->lower();
     if (!wasMaximised && target->isMinimized())
         target->showNormal();
 }

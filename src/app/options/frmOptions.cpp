@@ -406,8 +406,8 @@ void frmOptions::ShowFrame(const QString &frameTag)
 
 int frmOptions::HelpContext() const
 {
-    const QModelIndex current = m_tvwCaterogies->currentIndex();
-    return current.isValid() ? current.data(kHelpRole).toInt() : kNoCategoryHelp;
+    const QModelIndexList selected = m_tvwCaterogies->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? kNoCategoryHelp : selected.first().data(kHelpRole).toInt();
 }
 
 QString frmOptions::DragText(int row) const
