@@ -3,6 +3,7 @@
 #include "app/common/modTreeviews.h"
 #include "app/widgets/cMDISplit.h"
 #include "app/widgets/cNoStatusBar.h"
+#include "app/widgets/cSplitButton.h"
 #include "app/widgets/cSplitter.h"
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
@@ -39,7 +40,7 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)), m_picSplitPanel(new QWidget),
       m_splitDBT(new cSplitter(this)), m_picDBT(new QWidget), m_tvwDBT(new QTreeWidget),
       m_ebcExtraInfo(new QTreeWidget), m_mdiArea(new QMdiArea), m_mdiSplit(new cMDISplit(this)),
-      m_cmdSplit(new QToolButton), m_cmdSplitDBT(new QToolButton), m_statusBar(new cNoStatusBar),
+      m_cmdSplit(new cSplitButton), m_cmdSplitDBT(new cSplitButton), m_statusBar(new cNoStatusBar),
       m_tbrDBT(new QToolBar(QStringLiteral("Database Tree Toolbar"), this)),
       m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_popupMenu(new QMenu(this)), m_tmr(new QTimer(this))
 {
