@@ -90,6 +90,11 @@ TEST_F(FrameTest, MenuCaptionsShowTheirShortcutsAndEveryItemHasAnIcon)
           QStringLiteral("SQLQUERY:EXECUTE"), QStringLiteral("TABLES"), QStringLiteral("no such key")})
         EXPECT_FALSE(m_window->Icon(key).pixmap(16).isNull()) << key.toStdString();
 
+    // The shared icon list counts from 0 or 1 and ignores case.
+    EXPECT_EQ(m_window->GetIconIndex(QStringLiteral("storedprocedures")), 0);
+    EXPECT_EQ(m_window->GetIconIndex(QStringLiteral("STOREDPROCEDURES"), false), 1);
+    EXPECT_EQ(m_window->GetIconIndex(QStringLiteral("NO SUCH")), -1);
+
     // A command whose window is not wired stays visible and disabled.
     QAction *sync = m_window->menuItem(QStringLiteral("mnuSync"));
     EXPECT_TRUE(sync->isVisible());
