@@ -7,11 +7,14 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -125,6 +128,29 @@ TEST_F(FrameTest, ShortcutsRunOnTheirOwnKeyEventAndMasksMustMatch)
     EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier));
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(editor->calls.size(), 1);
+
+    // Otherwise Alt+F4 is Exit: the same way out as the window's close button.
+    m_window->SetCatchAltF4(false);
+    m_window->mdiArea()->closeAllSubWindows();
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier));
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(FrameTest, OptionsApplyTheStatusBarSettingToTheMainWindowAtOnce)
+{
+    ASSERT_TRUE(m_window->statusBarWidget()->isVisibleTo(m_window));
+    QTimer::singleShot(0, m_window, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmOptions") && w->isVisible()) {
+                w->findChild<QAbstractButton *>(QStringLiteral("chkMainToolbar"))->click();
+                w->findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+            }
+        }
+    });
+    m_window->ExecuteCommand(CommandId::Options, QStringLiteral("mnuOptions"));
+    EXPECT_FALSE(m_window->statusBarWidget()->isVisibleTo(m_window));
+    EXPECT_FALSE(m_env.database().ShowMainStatusBar());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
 TEST_F(FrameTest, HelpRunsOnKeyUpWithTheContextOfItsPlace)
