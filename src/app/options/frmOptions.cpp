@@ -231,7 +231,7 @@ void frmOptions::InitForm()
     m_chkShowInName = addCheck(view, "chkShowInName", QStringLiteral("In the Objects' name"));
     m_chkShowInProperty = addCheck(view, "chkShowInProperty", QStringLiteral("In the Objects' property list"));
     for (QCheckBox *indented : {m_chkShowInName, m_chkShowInProperty})
-        indented->setContentsMargins(20, 0, 0, 0);
+        indented->setStyleSheet(QStringLiteral("QCheckBox { margin-left: 20px; }"));
     // Kept for the stored value, never shown.
     QLabel *dbtLabel = addLabel(viewLayout, QStringLiteral("In the Database Tree ..."));
     dbtLabel->setVisible(false);
