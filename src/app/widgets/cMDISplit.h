@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRubberBand>
 #include <optional>
 
-class QRubberBand;
 class QWidget;
 
 // Makes the inner edge of a side panel draggable against the area of the child windows: a grab
@@ -56,5 +56,5 @@ private:
     int m_minSize = 16;
     int m_maxSize = 0x7FFFFFFF;
     std::optional<SplitterLayout::SidePanelDrag> m_drag;
-    QRubberBand *m_line = nullptr;
+    QPointer<QRubberBand> m_line; // owned by the container or host, which may go first
 };

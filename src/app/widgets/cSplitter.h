@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRubberBand>
 
-class QRubberBand;
 class QWidget;
 
 // A movable bar between two panes of a container widget. The bar is the strip of the container
@@ -107,5 +107,5 @@ private:
     bool m_dragging = false;
     int m_dragStartCursor = 0;
     int m_dragStartPosition = 0;
-    QRubberBand *m_line = nullptr;
+    QPointer<QRubberBand> m_line; // owned by the container or host, which may go first
 };
