@@ -10,9 +10,10 @@
 class QWidget;
 
 // A movable bar between two panes of a container widget. The bar is the strip of the container
-// between the panes; the splitter watches the container's mouse and paint events (while mouse
-// tracking is on) and lays the panes out when asked (Resize) or when a drag ends. With live drag
-// off a line follows the mouse and the panes move on release.
+// between the panes. The splitter watches the container itself (its painting, and its mouse
+// events while SetMouseEnabled allows), so owners need not forward the container's mouse events.
+// It lays the panes out when asked (Resize, from the owner's resize handling) and when a drag
+// ends. With live drag off a line follows the mouse and the panes move on release.
 //
 // Position, bar thickness and the limits are pixels. Every layout ends with PositionChange.
 class cSplitter : public QObject
