@@ -346,3 +346,19 @@ TEST_F(FrameTest, ToolbarsAndPanelsToggleAndTheStatusBarTakesProgressTexts)
     m_window->SetStatusPanelText(QStringLiteral("NO:SUCH"), QStringLiteral("x"));
     EXPECT_EQ(m_window->statusPanelTexts().size(), 9);
 }
+
+TEST_F(FrameTest, PopupCommandsReachTheActiveEditorAndEveryEditorRefreshesItsCaption)
+{
+    FakeEditor *first = openEditor(QStringLiteral("First"));
+    FakeEditor *second = openEditor(QStringLiteral("Second"), {QStringLiteral("CheckOut")});
+    m_ui->maxBusyDepth = 0;
+    m_window->ExecuteCommand(CommandId::CheckOut, QStringLiteral("mnuPopupCheckOut"));
+    EXPECT_EQ(second->calls, QStringList{QStringLiteral("CheckOut")});
+    EXPECT_TRUE(first->calls.isEmpty());
+
+    m_window->RefreshForms();
+    EXPECT_EQ(first->calls, QStringList{QStringLiteral("RefreshCaption")});
+    EXPECT_EQ(second->calls.last(), QStringLiteral("RefreshCaption"));
+    EXPECT_EQ(m_ui->maxBusyDepth, 1) << "the hourglass showed while the command ran";
+    EXPECT_EQ(m_ui->busyDepth, 0);
+}
