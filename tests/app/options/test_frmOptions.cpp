@@ -4,8 +4,10 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,6 +191,30 @@ TEST_F(OptionsTest, CategoriesShowTheirPagesAndHelpTopics)
         EXPECT_EQ(d.HelpContext(), 30);
         d.ShowFrame(QStringLiteral("NO SUCH PAGE"));
         EXPECT_EQ(pages->currentWidget()->property("tag").toString(), QString());
+        d.reject();
+    }));
+}
+
+TEST_F(OptionsTest, TheDialogSeesKeysFirstHelpOnReleaseAndEditingKeysForTheDefaultText)
+{
+    ASSERT_TRUE(run([this](frmOptions &d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto *tree = find<QTreeView>(d, "tvwCaterogies");
+        tree->setCurrentIndex(tree->model()->index(4, 0)); // Permissions
+        tree->setFocus();
+        QTest::keyPress(tree, Qt::Key_F1);
+        EXPECT_TRUE(m_ui->helpTopics.isEmpty());
+        QTest::keyRelease(tree, Qt::Key_F1);
+        EXPECT_EQ(m_ui->helpTopics, QList<int>{33});
+
+        // Paste with the focus in the tree goes to the default text, once.
+        auto *editor = find<SQLTextEditor>(d, "txtDefaultText");
+        ASSERT_EQ(editor->Text(), QString());
+        QApplication::clipboard()->setText(QStringLiteral("<DATE>"));
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor->Text(), QStringLiteral("<DATE>"));
         d.reject();
     }));
 }
