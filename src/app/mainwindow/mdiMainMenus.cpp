@@ -18,6 +18,14 @@ namespace {
 bool routeMissing(const KOVRAWindowRoutes &routes, int command)
 {
     switch (command) {
+    case int(CommandId::NewObject):
+        return !routes.NewObject;
+    case int(CommandId::EditObject):
+        return !routes.OpenObject;
+    case int(CommandId::Permissions):
+        return !routes.EditObjectPermissions;
+    case int(CommandId::RenameObject):
+        return !routes.RenameItem;
     case int(CommandId::Synchronise):
         return !routes.StartSync;
     case int(CommandId::SQLQueryWindow):
