@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -98,6 +100,9 @@ TEST_F(OptionsTest, OpensWithTheDefaultsAndClosesWithoutAskingOrWriting)
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_EQ(m_env.database().SaveChangesEditDefault(), 3);
     EXPECT_TRUE(m_statusBarShown.isEmpty());
+    QFile registry(QDir(m_env.workFolder()).filePath(QStringLiteral("../registry.json")));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(registry.readAll()).contains(QStringLiteral("\"ShowCommentPrompt\"")));
 }
 
 TEST_F(OptionsTest, OkWithoutChangeWritesEverySettingAndEveryDefaultText)
@@ -118,6 +123,17 @@ TEST_F(OptionsTest, OkWithoutChangeWritesEverySettingAndEveryDefaultText)
     // Every kind's default text exists afterwards, empty where none was given.
     for (const auto &kind : m_env.database().AvailableEditableObjects(false))
         EXPECT_EQ(m_env.database().GetDefaultText(kind->Tag()), QString()) << kind->Tag().toStdString();
+
+    // Every setting of the dialog is stored now, changed or not.
+    QFile registry(QDir(m_env.workFolder()).filePath(QStringLiteral("../registry.json")));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(registry.readAll());
+    for (const char *name :
+         {"ProjectToOpen", "ShowMainStatusBar", "ShowDescriptionPrompt", "ShowDescriptionInDBT", "ItemOwnerName",
+          "ItemPropOwnerName", "ShowSaveChangesPromptNew", "ShowSaveChangesPromptEdit", "ShowSaveChangesPermission",
+          "SaveChangesEditDefault", "SaveChangesNewDefault", "ShowPermissionsOnNewObjectCreate", "ShowCommentPrompt",
+          "ShowPermissionsInDBT", "ShowPermissionsInEditor"})
+        EXPECT_TRUE(stored.contains(QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'))) << name;
 
     // A stored default that names no button is written back as 0.
     m_env.database().SetSaveChangesEditDefault(3);
