@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6xml6 libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6xml6 libqt6sql6-sqlite qt6-svg-dev
   libqscintilla2-qt6-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc tdsodbc freetds-bin
   libsqlite3-dev libzip-dev libsodium-dev libdtl-dev

@@ -99,4 +99,8 @@ public:
 
     // Gives the keyboard focus to the window's SQL text control; windows without one ignore it.
     virtual void SetFocusOfChild() {}
+    // Shows the current settings in the window's status bar (the close-action defaults); the
+    // Options dialog calls it on the active window after saving. Windows without such a panel
+    // ignore it.
+    virtual void RefreshStatusBar() {}
 };

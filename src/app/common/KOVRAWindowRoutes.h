@@ -34,6 +34,4 @@ struct KOVRAWindowRoutes
     std::function<bool(KOVRAMainServices &)> StartSync;
     std::function<void(KOVRAMainServices &)> StartScriptGenerator;
     std::function<void(KOVRAMainServices &)> StartDocumentGeneration;
-    // The Options dialog (the main window's own; a route so the dialog lives in its own library).
-    std::function<void(KOVRAMainServices &)> ShowOptions;
 };

@@ -1,7 +1,12 @@
 #include "app/mainwindow/mdiMain.h"
 
+#include "app/common/modTreeviews.h"
 #include "app/mainwindow/DatabaseTree.h"
 #include "app/mainwindow/ExtraPanel.h"
+#include "app/widgets/cMDISplit.h"
+#include "app/widgets/cNoStatusBar.h"
+#include "app/widgets/cSplitButton.h"
+#include "app/widgets/cSplitter.h"
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
@@ -10,46 +15,35 @@
 
 #include "app/common/KOVRAChildWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QSplitter>
-#include <QStatusBar>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-constexpr int kStatusPanelCount = 9;
-
-// A status bar panel: it asks for its width (its minimum, or its text's width where it fits its
-// contents) but gives way in a narrow window instead of overlapping its neighbours.
-class StatusPanel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    void setWanted(int width)
-    {
-        m_wanted = width;
-        updateGeometry();
-    }
-    QSize sizeHint() const override { return {m_wanted, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-private:
-    int m_wanted = 0;
-};
+// The grab band of the side panel and the bar between tree and extra panel, in pixels.
+constexpr int kSplitSize = 10;
+// The split buttons: 150 x 1050 twips (side panel) and 1050 x 150 twips (extra panel).
+constexpr int kSplitButtonLong = 70;
+constexpr int kTickMs = 10;
 } // namespace
 
 mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *parent)
-    : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)),
-      m_splitPanel(new QSplitter(Qt::Horizontal, this)), m_splitDBT(new QSplitter(Qt::Vertical)), m_picDBT(new QWidget),
-      m_mdiArea(new QMdiArea)
+    : QMainWindow(parent), m_hooks(std::move(hooks)), m_routes(std::move(routes)), m_picSplitPanel(new QWidget),
+      m_splitDBT(new cSplitter(this)), m_picDBT(new QWidget), m_mdiArea(new QMdiArea), m_mdiSplit(new cMDISplit(this)),
+      m_cmdSplit(new cSplitButton), m_cmdSplitDBT(new cSplitButton), m_statusBar(new cNoStatusBar),
+      m_tbrDBT(new QToolBar(QStringLiteral("Database Tree Toolbar"), this)),
+      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_popupMenu(new QMenu(this)), m_tmr(new QTimer(this))
 {
     DatabaseTree::Host host;
     host.services = this;
@@ -62,66 +56,79 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     m_ebcExtraInfo = m_tree->extraPanel();
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("KOVRA"));
-    m_splitPanel->setObjectName(QStringLiteral("picSplitPanel"));
-    m_splitDBT->setObjectName(QStringLiteral("mSplitDBT"));
+    setWindowIcon(m_icons.Icon(QStringLiteral("APP")));
+    m_picSplitPanel->setObjectName(QStringLiteral("picSplitPanel"));
     m_picDBT->setObjectName(QStringLiteral("picDBT"));
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_cmdSplit->setObjectName(QStringLiteral("cmdSplit"));
+    m_cmdSplitDBT->setObjectName(QStringLiteral("cmdSplitDBT"));
+    m_statusBar->setObjectName(QStringLiteral("picStatusBar"));
+    m_tbrDBT->setObjectName(QStringLiteral("tbrDBT"));
+    m_tbrEdit->setObjectName(QStringLiteral("tbrEdit"));
+    m_popupMenu->setObjectName(QStringLiteral("mPopupMenu"));
 
-    m_splitDBT->addWidget(m_tvwDBT);
-    m_splitDBT->addWidget(m_ebcExtraInfo);
-    auto *dbtLayout = new QVBoxLayout(m_picDBT);
-    dbtLayout->setContentsMargins(0, 0, 0, 0);
-    dbtLayout->addWidget(m_splitDBT);
-    m_splitPanel->addWidget(m_picDBT);
-    m_splitPanel->addWidget(m_mdiArea);
-    m_splitPanel->setStretchFactor(1, 1);
-    m_splitPanel->setCollapsible(1, false);
-    setCentralWidget(m_splitPanel);
+    // The side panel: the tree above the extra panel, with the drag band on its right edge.
+    m_picDBT->setParent(m_picSplitPanel);
+    m_cmdSplit->setParent(m_picSplitPanel);
+    m_cmdSplit->setFixedSize(kSplitSize, kSplitButtonLong);
+    m_cmdSplit->setArrowType(Qt::LeftArrow);
+    m_cmdSplit->setToolTip(QStringLiteral("Hide or show the Database Tree"));
+    m_cmdSplitDBT->setParent(m_picDBT);
+    m_cmdSplitDBT->setFixedSize(kSplitButtonLong, kSplitSize);
+    m_cmdSplitDBT->setArrowType(Qt::DownArrow);
+    m_cmdSplitDBT->setToolTip(QStringLiteral("Hide or show the Database Tree Context Panel"));
+    m_splitDBT->SetContainer(m_picDBT);
+    m_splitDBT->SetSplitterSize(kSplitSize);
+    m_splitDBT->SetFullDrag(false);
+    m_splitDBT->SetKeepProportion(true);
+    m_splitDBT->Bind(m_tvwDBT, m_ebcExtraInfo);
+    m_cmdSplitDBT->raise();
+    m_picSplitPanel->setFixedWidth(2865 / 15);
+    m_picSplitPanel->installEventFilter(this);
+    m_picDBT->installEventFilter(this);
+    connect(m_splitDBT, &cSplitter::PositionChange, this,
+            [this](int position) { Guard([this, position] { treeSplitterMoved(position); }); });
+    connect(m_cmdSplit, &QToolButton::clicked, this, [this] { ExecuteCommand(CommandId::ToggleDatabaseTree); });
+    connect(m_cmdSplitDBT, &QToolButton::clicked, this, [this] { ExecuteCommand(CommandId::ToggleExtraPanel); });
 
-    for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto *panel = new StatusPanel(this);
-        panel->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        m_panels.append(panel);
-        if (i == kStatusPanelCount - 1)
-            statusBar()->addWidget(panel, 1);
-        else
-            statusBar()->addWidget(panel);
+    auto *client = new QWidget;
+    client->setObjectName(QStringLiteral("picClient"));
+    auto *rows = new QVBoxLayout(client);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(m_picSplitPanel);
+    columns->addWidget(m_mdiArea, 1);
+    rows->addLayout(columns, 1);
+    rows->addWidget(m_statusBar);
+    setCentralWidget(client);
+
+    for (QToolBar *bar : {m_tbrDBT, m_tbrEdit}) {
+        bar->setIconSize(QSize(16, 16));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        addToolBar(Qt::TopToolBarArea, bar);
     }
-    m_panels[0]->setProperty("key", QStringLiteral("DBT:STATUS"));
-    buildMenus();
-    resize(1024, 720);
-}
+    // No toolbar menu of the frame's own: View, Toolbars is the one place to show and hide them.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
-void mdiMain::buildMenus()
-{
-    menuBar()->clear();
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    QAction *browser = file->addAction(QStringLiteral("Project &Browser..."));
-    browser->setObjectName(QStringLiteral("mnuProjectBrowser"));
-    connect(browser, &QAction::triggered, this, [this] { Guard([this] { ShowProjectBrowser(); }); });
-    m_recentMenu = file->addMenu(QStringLiteral("&Recent Projects"));
-    m_recentMenu->setObjectName(QStringLiteral("mnuRecentProjects"));
-    file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, this, [this] { Guard([this] { CloseProject(); }); });
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *topics = help->addAction(QStringLiteral("&Help Topics"));
-    connect(topics, &QAction::triggered, this, [] { UserInterface::current().ShowHelp(23); });
-    QAction *about = help->addAction(QStringLiteral("&About KOVRA..."));
-    about->setObjectName(QStringLiteral("mnuAbout"));
-    connect(about, &QAction::triggered, this, [this] {
-        if (m_hooks.showAbout)
-            Guard(m_hooks.showAbout);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub && sub->property("tag").toString() == QLatin1String("ALLOWEDIT"))
+            if (auto *child = dynamic_cast<KOVRAChildWindow *>(sub->widget()))
+                m_activeForm = child;
     });
+    connect(m_tmr, &QTimer::timeout, this, [this] { Tick(); });
+    m_tmr->setInterval(kTickMs);
+    qApp->installEventFilter(this);
+
+    InitMenusAndToolbars();
+    resize(1024, 720);
 }
 
 void mdiMain::Init(KOVRADatabase *database)
 {
+    m_activeForm = nullptr;
     m_database = database;
     m_unloadCompleted = false;
 }
@@ -139,69 +146,89 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
 {
     BusyPointer busy;
     m_unloadCompleted = false;
-    if (dbtWidthTwips > 0) {
-        const int width = dbtWidthTwips / twipsPerPixelX();
-        m_splitPanel->setSizes({width, std::max(1, this->width() - width)});
-    }
+    if (dbtWidthTwips > 0)
+        m_picSplitPanel->setFixedWidth(std::max(1, dbtWidthTwips / twipsPerPixelX()));
+    m_mdiSplit->SetSplitSize(kSplitSize);
+    m_mdiSplit->Attach(m_picSplitPanel, cMDISplit::Alignment::Left, m_mdiArea);
 
-    // The recent-projects menu: entries from number 2 switch projects; number 1 is the open one.
-    m_recentProjects = m_database ? m_database->GetMostRecentProject() : QStringList{QString()};
-    m_recentMenu->clear();
-    for (int i = 1; i < m_recentProjects.size(); ++i) {
-        QAction *entry = m_recentMenu->addAction(QStringLiteral("&%1 - %2").arg(i).arg(m_recentProjects[i]));
-        entry->setObjectName(QStringLiteral("mnuRecent%1").arg(i));
-        connect(entry, &QAction::triggered, this, [this, i] { Guard([this, i] { SwitchProject(i, QString()); }); });
-    }
     m_tree->InitDBT(m_database);
-    buildStatusPanels();
+    InitMenusAndToolbars();
+    m_tmr->start();
     show();
 }
 
+// ---- Status bar -------------------------------------------------------------------------------
+
 void mdiMain::buildStatusPanels()
 {
-    statusBar()->setSizeGripEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
-    statusBar()->setVisible(!m_database || m_database->ShowMainStatusBar());
-    for (QLabel *panel : m_panels)
-        panel->clear();
-    if (!m_database || !m_database->Project())
-        return;
-    const KOVRAProject &project = *m_database->Project();
-    KOVRASQL &sql = *project.SQL();
-    const KOVRAVSS &vss = *project.VSS();
-    QString login = sql.UserName();
-    const QString dbUser = sql.ConnectionOpen() ? sql.DatabaseUserName() : QString();
-    if (!dbUser.isEmpty() && dbUser.toLower() != login.toLower())
-        login += QStringLiteral(" (%1)").arg(dbUser);
-    const QString texts[kStatusPanelCount] = {QString(), project.Name(), sql.Server(),   sql.Database(), login,
-                                              QString(), vss.Project(),  vss.UserName(), QString()};
-    // Panels 2 to 8 but the gap fit their texts; the others keep their minimum widths.
-    const int minimum[kStatusPanelCount] = {300, 100, 125, 125, 125, 15, 125, 125, 64};
-    for (int i = 0; i < kStatusPanelCount; ++i) {
-        m_panels[i]->setText(texts[i]);
-        const bool fits = i >= 1 && i <= 7 && i != 5;
-        const int textWidth =
-            m_panels[i]->fontMetrics().horizontalAdvance(texts[i]) + 2 * m_panels[i]->frameWidth() + 6;
-        static_cast<StatusPanel *>(m_panels[i])->setWanted(fits ? std::max(minimum[i], textWidth) : minimum[i]);
+    // Each opening builds the bar anew for the project it shows.
+    auto *fresh = new cNoStatusBar;
+    fresh->setObjectName(QStringLiteral("picStatusBar"));
+    centralWidget()->layout()->replaceWidget(m_statusBar, fresh);
+    delete m_statusBar;
+    m_statusBar = fresh;
+    m_statusBar->SetSizeGrip(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+    m_statusBar->setVisible(!m_database || m_database->ShowMainStatusBar());
+
+    QString texts[9];
+    if (m_database && m_database->Project()) {
+        const KOVRAProject &project = *m_database->Project();
+        KOVRASQL &sql = *project.SQL();
+        const KOVRAVSS &vss = *project.VSS();
+        QString login = sql.UserName();
+        const QString dbUser = sql.ConnectionOpen() ? sql.DatabaseUserName() : QString();
+        if (!dbUser.isEmpty() && dbUser.toLower() != login.toLower())
+            login += QStringLiteral(" (%1)").arg(dbUser);
+        const QString values[9] = {QString(), project.Name(), sql.Server(),   sql.Database(), login,
+                                   QString(), vss.Project(),  vss.UserName(), QString()};
+        std::copy(std::begin(values), std::end(values), std::begin(texts));
+    }
+    struct Panel
+    {
+        const char *key;
+        int minWidth;
+        bool spring;
+        bool fit;
+    };
+    static const Panel panels[9] = {{"DBT:STATUS", 300, false, false},
+                                    {"", 100, false, true},
+                                    {"", 125, false, true},
+                                    {"", 125, false, true},
+                                    {"", 125, false, true},
+                                    {"", 15, false, false},
+                                    {"", 125, false, true},
+                                    {"", 125, false, true},
+                                    {"", 64, true, false}};
+    for (int i = 0; i < 9; ++i) {
+        cNoStatusBar::PanelOptions o;
+        o.text = texts[i];
+        o.minWidth = panels[i].minWidth;
+        o.spring = panels[i].spring;
+        o.fitToContents = panels[i].fit;
+        o.key = QLatin1String(panels[i].key);
+        m_statusBar->AddPanel(o);
     }
 }
 
 void mdiMain::SetStatusPanelText(const QString &key, const QString &text)
 {
-    for (QLabel *panel : m_panels) {
-        if (panel->property("key").toString() == key) {
-            panel->setText(text);
-            return;
-        }
-    }
+    m_statusBar->SetPanelText(key, text);
 }
 
 QStringList mdiMain::statusPanelTexts() const
 {
     QStringList texts;
-    for (const QLabel *panel : m_panels)
-        texts.append(panel->text());
+    for (int i = 1; i <= m_statusBar->PanelCount(); ++i)
+        texts.append(m_statusBar->PanelText(QString::number(i)));
     return texts;
 }
+
+void mdiMain::SetStatusBarVisible(bool visible)
+{
+    m_statusBar->setVisible(visible);
+}
+
+// ---- Size, state and the two panels ------------------------------------------------------------
 
 void mdiMain::SetHeight(qint32 twips)
 {
@@ -224,10 +251,17 @@ void mdiMain::SetDatabaseTreeVisible(bool visible)
     if (m_database)
         m_database->SetDBTVisible(visible);
     m_picDBT->setVisible(visible);
-    if (visible && m_database) {
-        const int width = m_database->DBTWidth() / twipsPerPixelX();
-        m_splitPanel->setSizes({width, std::max(1, this->width() - width)});
+    m_mdiSplit->Detach();
+    if (visible) {
+        m_mdiSplit->Attach(m_picSplitPanel, cMDISplit::Alignment::Left, m_mdiArea);
+        if (m_database)
+            m_picSplitPanel->setFixedWidth(std::max(1, m_database->DBTWidth() / twipsPerPixelX()));
+    } else {
+        // Only the band with its button remains.
+        m_picSplitPanel->setFixedWidth(m_mdiSplit->SplitSize());
     }
+    m_cmdSplit->setArrowType(visible ? Qt::LeftArrow : Qt::RightArrow);
+    layoutSidePanel();
 }
 
 void mdiMain::SetExtraPanelVisible(bool visible)
@@ -237,13 +271,19 @@ void mdiMain::SetExtraPanelVisible(bool visible)
         m_database->SetExtraPanelVisible(visible);
     m_ebcExtraInfo->setVisible(visible);
     m_tree->RefreshExtraInfo();
-    if (visible && m_database) {
-        const int stored = m_database->ExtraPanelHeight();
-        const int total = std::max(2, m_splitDBT->height());
-        // A height never stored splits the panel in the middle.
-        const int lower = stored == -1 ? total / 2 : std::min(stored, total - 1);
-        m_splitDBT->setSizes({total - lower, lower});
+    m_splitDBT->SetMouseEnabled(visible);
+    if (visible) {
+        const int stored = m_database ? m_database->ExtraPanelHeight() : -1;
+        if (stored == -1)
+            m_splitDBT->SetProportion(50);
+        else
+            m_splitDBT->SetPosition(stored);
+        m_splitDBT->Resize();
+        m_cmdSplitDBT->setArrowType(Qt::DownArrow);
+    } else {
+        m_cmdSplitDBT->setArrowType(Qt::UpArrow);
     }
+    layoutDBT();
 }
 
 void mdiMain::CheckProjectSyncInfo()
@@ -259,6 +299,51 @@ void mdiMain::CheckProjectSyncInfo()
         m_database->Project()->ProjectWasSyncronized(QStringLiteral("NoSyncWanted"));
 }
 
+void mdiMain::layoutSidePanel()
+{
+    const int w = m_picSplitPanel->width();
+    const int h = m_picSplitPanel->height();
+    const int band = m_mdiSplit->SplitSize();
+    m_picDBT->setGeometry(0, 0, std::max(0, w - band), h);
+    m_cmdSplit->move(w - m_cmdSplit->width(), (h - m_cmdSplit->height()) / 2);
+    if (!m_loading && m_databaseTreeVisible && m_database)
+        m_database->SetDBTWidth(w * twipsPerPixelX());
+}
+
+void mdiMain::layoutDBT()
+{
+    const int w = m_picDBT->width();
+    const int h = m_picDBT->height();
+    const int b = m_cmdSplitDBT->height();
+    if (m_extraPanelVisible) {
+        m_splitDBT->Resize();
+    } else {
+        m_tvwDBT->setGeometry(0, 0, w, std::max(0, h - b));
+        m_cmdSplitDBT->move(m_cmdSplitDBT->x(), h - b);
+    }
+    m_cmdSplitDBT->move((w - m_cmdSplitDBT->width()) / 2, m_cmdSplitDBT->y());
+    m_cmdSplitDBT->raise();
+}
+
+void mdiMain::treeSplitterMoved(int position)
+{
+    m_cmdSplitDBT->move(m_cmdSplitDBT->x(), position);
+    if (!m_loading && m_database)
+        m_database->SetExtraPanelHeight(position);
+}
+
+// ---- Closing ----------------------------------------------------------------------------------
+
+bool mdiMain::UnloadChildren()
+{
+    // Every editor window runs its own close handling first; any of them may refuse.
+    m_mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList())
+        if (w->property("tag").toString() == QLatin1String("ALLOWEDIT"))
+            return false;
+    return true;
+}
+
 bool mdiMain::CloseProject()
 {
     m_unloadCompleted = false;
@@ -269,14 +354,12 @@ bool mdiMain::CloseProject()
 void mdiMain::closeEvent(QCloseEvent *event)
 {
     m_unloadCompleted = false;
-    // Every editor window runs its own close handling first; any of them may refuse.
-    m_mdiArea->closeAllSubWindows();
-    for (QMdiSubWindow *w : m_mdiArea->subWindowList()) {
-        if (w->property("tag").toString() == QLatin1String("ALLOWEDIT")) {
-            event->ignore();
-            return;
-        }
+    if (!UnloadChildren()) {
+        event->ignore();
+        return;
     }
+    m_tmr->stop();
+    m_activeForm = nullptr;
     m_unloadCompleted = true;
     event->accept();
 }
@@ -297,15 +380,23 @@ void mdiMain::SwitchProject(qint32 lIndex, const QString &strName)
     if (name.isEmpty())
         return;
     const std::shared_ptr<KOVRAProject> previous = m_database ? m_database->Project() : nullptr;
-    if (!CloseProject())
+    // The window stays loaded and is only hidden while the next project opens into it, so the
+    // process never sees its last window closed in between.
+    if (!UnloadChildren())
         return;
+    m_tmr->stop();
+    m_activeForm = nullptr;
+    m_editCommandsDisabled = false;
+    hide();
     if (!m_hooks.openRecent || m_hooks.openRecent(name))
         return;
-    // The new project could not be opened and the main window is closed: the previous project,
-    // still connected, comes back rather than leaving the program without a window.
+    // The new project could not be opened: the previous project, still connected, comes back
+    // rather than leaving the program without a window.
     if (previous && m_database && previous->SQL()->ConnectionOpen() && previous->VSS()->ConnectionOpen())
         Guard([&] { m_database->OpenProject(previous); });
 }
+
+// ---- Window events ----------------------------------------------------------------------------
 
 void mdiMain::persistWindowSize()
 {
@@ -323,23 +414,45 @@ void mdiMain::persistWindowSize()
 void mdiMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    statusBar()->setSizeGripEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+    m_statusBar->SetSizeGrip(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
     Guard([this] { persistWindowSize(); });
 }
 
 void mdiMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        m_statusBar->SetSizeGrip(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
         Guard([this] { persistWindowSize(); });
+    }
 }
 
-void mdiMain::keyReleaseEvent(QKeyEvent *event)
+bool mdiMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
-        UserInterface::current().ShowHelp(23);
-    QMainWindow::keyReleaseEvent(event);
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_picSplitPanel)
+            Guard([this] { layoutSidePanel(); });
+        else if (watched == m_picDBT)
+            Guard([this] { layoutDBT(); });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    // The frame's own controls (tree, side panel, toolbars, split buttons) hand their keys to the
+    // shortcut lookup; editor windows call KeyPreview themselves. A key that propagates to a
+    // parent is seen once, at the control that had the focus.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || m_mdiArea->isAncestorOf(widget))
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (widget != focus && !(focus == nullptr && widget == this))
+        return false;
+    bool consumed = false;
+    Guard([&] { consumed = KeyPreview(static_cast<QKeyEvent *>(event), 23); });
+    return consumed;
 }
+
+// ---- Services of the editor windows ------------------------------------------------------------
 
 KOVRAChildWindow *mdiMain::ActiveChild() const
 {
@@ -357,14 +470,22 @@ void mdiMain::ChildClosed(KOVRAChildWindow *child)
         m_activeForm = nullptr;
 }
 
-bool mdiMain::KeyPreview(QKeyEvent *, int)
+QIcon mdiMain::Icon(const QString &key) const
 {
-    return false;
+    return m_icons.Icon(key);
 }
 
-QIcon mdiMain::Icon(const QString &) const
+int mdiMain::GetIconIndex(const QString &key, bool zeroBased) const
 {
-    return QIcon();
+    if (!m_database)
+        return -1;
+    int position = 0;
+    for (const auto &icon : m_database->Icons()) {
+        if (icon->Name().compare(key, Qt::CaseInsensitive) == 0)
+            return zeroBased ? position : position + 1;
+        ++position;
+    }
+    return -1;
 }
 
 void mdiMain::AddChildWindow(KOVRAChildWindow *child)
@@ -372,7 +493,16 @@ void mdiMain::AddChildWindow(KOVRAChildWindow *child)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child->widget());
     sub->setProperty("tag", QStringLiteral("ALLOWEDIT"));
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(m_icons.Icon(child->CurrentIcon()));
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     m_activeForm = child;
+}
+
+void mdiMain::RefreshForms()
+{
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (sub->property("tag").toString() == QLatin1String("ALLOWEDIT"))
+            if (auto *child = dynamic_cast<KOVRAChildWindow *>(sub->widget()))
+                child->RefreshCaption();
 }

@@ -3,23 +3,34 @@
 #include "app/common/KOVRACommandId.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
+#include "app/mainwindow/KOVRAIconRegistry.h"
+#include "core/mainwindow/KOVRACommandTable.h"
 #include "core/model/KOVRAMainWindow.h"
 #include "core/projects/KOVRAProject.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
 
 class KOVRADatabase;
 class KOVRADBTItems;
-class QLabel;
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
 class QTreeView;
 class QWidget;
 class DatabaseTree;
 class ExtraPanel;
+class cMDISplit;
+class cNoStatusBar;
+class cSplitter;
 
 // The program's multiple-document main window: the database tree and the extra panel on the left,
 // the editor windows in the client area, the project's names in the status bar. The current
@@ -54,6 +65,7 @@ public:
 
     // KOVRAMainServices
     KOVRADatabase *Database() const override { return m_database; }
+    // One registry serves every window: Icon(key) here is what editor windows and the tree show.
     KOVRAChildWindow *ActiveChild() const override;
     void SetActiveChild(KOVRAChildWindow *child) override;
     void ChildClosed(KOVRAChildWindow *child) override;
@@ -72,6 +84,40 @@ public:
     bool Loading() const { return m_loading; }
     bool DatabaseTreeVisible() const { return m_databaseTreeVisible; }
     bool ExtraPanelVisible() const { return m_extraPanelVisible; }
+    bool CatchAltF4() const { return m_catchAltF4; }
+
+    // ---- Commands ----------------------------------------------------------------------------
+    // Runs a numbered command for the item key that sent it ("" for shortcuts and buttons), with
+    // the help context of the window where it arose (23 the main window). The hourglass shows
+    // while it runs.
+    void ExecuteCommand(CommandId command, const QString &itemKey = QString(), int helpContext = 23);
+    // The position of the image with this key in the shared icon list, from 0 (zeroBased) or 1;
+    // -1 when the list has no such key.
+    int GetIconIndex(const QString &key, bool zeroBased = true) const;
+    // Every open editor window sets its caption anew (after the settings changed).
+    void RefreshForms();
+    // The tree's popup menu, built from the command table; the tree chooses which items show.
+    QMenu *popupMenu() const { return m_popupMenu; }
+    QAction *popupItem(const QString &key) const { return m_popupItems.value(key); }
+    void ShowPopupMenu(const QPoint &globalPos);
+    // Main-menu items by their menu names and toolbar buttons by their keys (tests read them).
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QAction *toolItem(const QString &key) const { return m_toolItems.value(key); }
+    QToolBar *toolbar(const QString &key) const;
+    bool DragSubnodes() const { return m_dragSubnodes; }
+    // One tick of the 10 ms timer: the refocus of the registered editor window, then the states
+    // of the edit commands.
+    void Tick();
+    // Rebuilds the Window menu's list of open windows.
+    void BuildWindowList();
+    // The side panel (tree and extra panel with the drag band) and its splitters.
+    QWidget *sidePanel() const { return m_picSplitPanel; }
+    cMDISplit *sidePanelSplitter() const { return m_mdiSplit; }
+    cSplitter *treeSplitter() const { return m_splitDBT; }
+    cNoStatusBar *statusBarWidget() const { return m_statusBar; }
+    // Shows or hides the status bar (the Options dialog applies its setting at once).
+    void SetStatusBarVisible(bool visible);
 
     // Closes the window; false when an editor window refused.
     bool CloseProject();
@@ -95,10 +141,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenus();
+    // ---- Set-up (mdiMainMenus.cpp) ----
+    void InitMenusAndToolbars();
+    void InitControls();
+    void buildMainMenu();
+    void buildPopupMenu();
+    void buildToolbars();
+    QAction *makeItem(const CommandItem &item, QMenu *parent);
+    void updateRouteStates();
     void buildStatusPanels();
     // ---- Database tree (mdiMainTree.cpp) ----
     // Runs a command that the tree, its popup or its extra panel sent.
@@ -107,6 +160,22 @@ private:
     void RunSynchronisation();
     void OpenSQLQuery();
     void ShowDeletedItems();
+    // ---- Commands (mdiMainCommands.cpp) ----
+    void forward(CommandId command, bool openFirst);
+    void RefocusActiveChild();
+    void UpdateCommandStates();
+    KOVRAChildWindow *activeEditor() const;
+    QMdiSubWindow *subWindowOf(const KOVRAChildWindow *child) const;
+    void arrange(CommandId command);
+    void stepWindows(bool next);
+    void ToggleDragSubnodes();
+    void showHelp(int helpContext);
+    // ---- Layout (mdiMain.cpp) ----
+    void layoutSidePanel();
+    void layoutDBT();
+    void treeSplitterMoved(int position);
+    // Asks every editor window to close; false when one refused (all stay then).
+    bool UnloadChildren();
     void persistWindowSize();
     int twipsPerPixelX() const;
     int twipsPerPixelY() const;
@@ -122,13 +191,33 @@ private:
     bool m_unloadCompleted = false;
     QStringList m_recentProjects; // entry 0 empty, then the names from number 1
 
-    QSplitter *m_splitPanel;
-    QSplitter *m_splitDBT;
+    QWidget *m_picSplitPanel;
+    cSplitter *m_splitDBT;
     QWidget *m_picDBT;
     DatabaseTree *m_tree;
     QTreeView *m_tvwDBT;
     ExtraPanel *m_ebcExtraInfo;
     QMdiArea *m_mdiArea;
-    QMenu *m_recentMenu = nullptr;
-    QList<QLabel *> m_panels;
+
+    // ---- Frame: menus, toolbars, status bar, splitters, command states ----
+    KOVRAIconRegistry m_icons;
+    cMDISplit *m_mdiSplit;
+    QToolButton *m_cmdSplit;
+    QToolButton *m_cmdSplitDBT;
+    cNoStatusBar *m_statusBar;
+    QToolBar *m_tbrDBT;
+    QToolBar *m_tbrEdit;
+    QMenu *m_popupMenu;
+    QTimer *m_tmr;
+    QHash<QString, QAction *> m_menuItems;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_popupItems;
+    QHash<QString, QAction *> m_toolItems;
+    QList<ShortcutEntry> m_shortcuts;
+    QList<QPair<QString, QString>> m_newItems; // item type, display name; entry n is at n - 1
+    QString m_openFileShortcut;
+    QString m_saveFileShortcut;
+    bool m_dragSubnodes = false;
+    bool m_editCommandsDisabled = false;
+    QElapsedTimer m_lastRefocus; // monotonic: at most one refocus per second
 };

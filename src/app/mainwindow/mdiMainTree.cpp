@@ -24,10 +24,9 @@ int entryNumber(const QString &itemKey)
 
 void mdiMain::dispatchTreeCommand(CommandId command, const QString &itemKey)
 {
-    Guard([&] {
-        BusyPointer busy;
-        ExecuteTreeCommand(command, itemKey);
-    });
+    // The tree's senders (double click, popup, extra panel) end in the one dispatcher, like the
+    // menus, toolbars and shortcuts.
+    ExecuteCommand(command, itemKey);
 }
 
 bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+
+// The geometry of a status bar's panels, in pixels of the bar's client area. Pure functions, so
+// that the bar widget only measures texts and paints.
+namespace StatusBarLayout {
+
+// A panel's edges. right is the coordinate at which the panel ends (the last panel's right edge
+// is the area's right edge).
+struct Box
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const Box &) const = default;
+};
+
+struct PanelMetrics
+{
+    int minWidth = 64;
+    int idealWidth = 0; // measured text width + 12, never below minWidth
+    bool spring = false;
+    bool fitToContents = false;
+    bool hasIcon = false;
+};
+
+// The ideal width of a panel whose text measures textWidth pixels.
+int IdealWidth(int textWidth, int minWidth);
+
+// Lays the panels across the client rectangle (0, 0, clientWidth, clientHeight) moved right by
+// leftOffset and down by topOffset. A panel is as wide as its ideal width when it fits its
+// contents, else its minimum width, plus the icon size when it has an icon; with two panels or
+// more the last adds half the area's height as room for a size grip. The spring panel (the last
+// with the spring flag, else the last panel) takes the spare width, so that the last panel ends at
+// the area's right edge; when the panels are wider than the area nothing is adjusted. Every panel
+// but the last ends one pixel short of its neighbour.
+QList<Box> LayoutPanels(const QList<PanelMetrics> &panels, int clientWidth, int clientHeight, int iconSize = 0,
+                        int leftOffset = 0, int topOffset = 0);
+
+// How many panels are drawn when the client area is clientWidth wide: a panel whose right edge
+// lies beyond it is cut to clientWidth - 1 (in boxes) and is the last one drawn.
+int ClipToClient(QList<Box> &boxes, int clientWidth);
+
+} // namespace StatusBarLayout
