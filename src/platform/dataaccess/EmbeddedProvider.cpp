@@ -15,7 +15,7 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             for (const localdb::Column &c : item.columns)
                 table.columns.append(c.name);
             table.rows = item.rows;
-            data.tables.append(std::move(table));
+            data.addTable(std::move(table));
             break;
         }
         case localdb::ResultItem::RowCount:
@@ -23,7 +23,7 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             break;
         case localdb::ResultItem::Message: {
             const KovraError info = EmbeddedProvider::toError(item.message, DataAccess::kCommandError);
-            data.messages.append(info);
+            data.addMessage(info);
             records.append(info);
             break;
         }
@@ -78,8 +78,10 @@ KovraError EmbeddedProvider::toError(const localdb::ServerMessage &message, qint
     QString state = sqlStateFor(message.number);
     if (message.severity <= 10 && message.number != 0)
         state = QStringLiteral("01000");
-    return KovraError(number, DataAccess::errorSource(), DataAccess::serverMessagePrefix() + message.text,
-                      message.number, state);
+    KovraError error(number, DataAccess::errorSource(), DataAccess::serverMessagePrefix() + message.text,
+                     message.number, state);
+    error.setLine(message.line);
+    return error;
 }
 
 std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &text, QList<KovraError> &records)

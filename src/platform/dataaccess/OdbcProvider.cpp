@@ -263,7 +263,8 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
         if (rc == SQL_SUCCESS_WITH_INFO) {
             const QList<KovraError> info = readDiagnostics(SQL_HANDLE_STMT, stmt, DataAccess::kCommandError);
             records += info;
-            data.messages += info;
+            for (const KovraError &message : info)
+                data.addMessage(message);
         } else if (rc != SQL_SUCCESS) {
             fail(SQL_HANDLE_STMT, stmt, DataAccess::kCommandError, records);
         }
@@ -273,7 +274,7 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
             row.append(readValue(stmt, c, infos.at(c - 1), records));
         table.rows.append(std::move(row));
     }
-    data.tables.append(std::move(table));
+    data.addTable(std::move(table));
 }
 
 } // namespace
@@ -389,7 +390,8 @@ ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &reco
         if (rc == SQL_SUCCESS_WITH_INFO) {
             const QList<KovraError> info = readDiagnostics(SQL_HANDLE_STMT, stmt.get(), DataAccess::kCommandError);
             records += info;
-            data.messages += info;
+            for (const KovraError &message : info)
+                data.addMessage(message);
         }
         if (rc != SQL_NO_DATA) {
             SQLSMALLINT cols = 0;

@@ -16,16 +16,38 @@ struct ResultTable
     QList<QVariantList> rows;
 };
 
+// One thing the command sent back, in the order the server sent them: a result set (value: its
+// index in tables), a statement's row count (value: the count) or an informational message
+// (value: its index in messages).
+struct ResultStep
+{
+    enum class Kind { Rows, Count, Message };
+    Kind kind = Kind::Rows;
+    qint64 value = 0;
+};
+
 struct ResultData
 {
     QList<ResultTable> tables;
     qint64 rowsAffected = -1; // sum over the statements that report a count; -1 when none did
     QList<KovraError> messages;
+    QList<ResultStep> steps;
 
+    void addTable(ResultTable table)
+    {
+        steps.append({ResultStep::Kind::Rows, tables.size()});
+        tables.append(std::move(table));
+    }
     void addRowsAffected(qint64 n)
     {
         if (n < 0)
             return;
+        steps.append({ResultStep::Kind::Count, n});
         rowsAffected = rowsAffected < 0 ? n : rowsAffected + n;
+    }
+    void addMessage(const KovraError &message)
+    {
+        steps.append({ResultStep::Kind::Message, messages.size()});
+        messages.append(message);
     }
 };

@@ -115,3 +115,25 @@ TEST_F(EmbeddedProviderTest, RowsAffectedOverTheStatementsOfACommand)
     EXPECT_EQ(rs.Fields(QStringLiteral("A")).Value.toInt(), 13);
     EXPECT_FALSE(rs.Fields(QStringLiteral("B")).Value.isNull());
 }
+
+TEST_F(EmbeddedProviderTest, StepsKeepTheServersOrderAndErrorsTheirLine)
+{
+    m_conn.Execute(QStringLiteral("CREATE TABLE T (i int)"));
+    Recordset rs = m_conn.Execute(QStringLiteral("INSERT INTO T VALUES (1)\nSELECT i FROM T\nPRINT 'done'\n"
+                                                 "UPDATE T SET i = 2"));
+    QList<ResultStep::Kind> kinds;
+    QList<qint64> values;
+    for (const ResultStep &s : rs.Steps()) {
+        kinds.append(s.kind);
+        values.append(s.value);
+    }
+    EXPECT_EQ(kinds, (QList<ResultStep::Kind>{ResultStep::Kind::Count, ResultStep::Kind::Rows,
+                                              ResultStep::Kind::Message, ResultStep::Kind::Count}));
+    EXPECT_EQ(values, (QList<qint64>{1, 0, 0, 1}));
+    try {
+        m_conn.Execute(QStringLiteral("SELECT 1\n\nSELECT * FROM NoSuchTable"));
+        FAIL();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+}

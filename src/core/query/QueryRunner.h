@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <atomic>
+#include <memory>
+
+enum class QueryMode {
+    Parse,   // check each batch's syntax on the server without running it
+    Execute, // run each batch and send back its result sets and row counts
+};
+
+// What a whole run came to.
+struct QueryOutcome
+{
+    int resultSets = 0;     // result sets with rows (one grid each)
+    qint64 rows = 0;        // rows of those result sets together
+    bool failed = false;    // a batch failed, or the connection could not be opened
+    bool cancelled = false; // the user stopped the run
+    qint64 elapsedMs = 0;
+};
+
+// Runs the batches of one query text on a connection of its own, opened at the start and closed
+// at the end, and reports as it goes: each result set with rows (its columns, then its rows in
+// chunks of at most kChunkRows), each message line (row counts, the server's informational
+// messages, errors with their editor line), then the outcome. A failed batch is reported and the
+// next one still runs. The connection text is never reported: connection failures carry only the
+// server's description.
+//
+// run() blocks until the run ends; the query window calls it on a worker thread (QueryExecution).
+class QueryRunner : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kChunkRows = 5000;
+
+    QueryRunner(QueryMode mode, QString connectionString, QString text,
+                std::shared_ptr<std::atomic_bool> cancelFlag = std::make_shared<std::atomic_bool>(false));
+
+    void run();
+
+    // Any thread. The run stops before the next batch, result set or chunk of rows. A statement
+    // the server is already running is not interrupted: neither the embedded server nor the ODBC
+    // provider offers a way to stop one, so its result is dropped when it arrives.
+    void cancel() { m_cancel->store(true); }
+    bool isCancelled() const { return m_cancel->load(); }
+
+signals:
+    void resultStarted(int result, const QStringList &columns);
+    void rowsArrived(int result, const QList<QVariantList> &rows);
+    void messageAdded(const QString &text);
+    void finished(const QueryOutcome &outcome);
+
+private:
+    QueryMode m_mode;
+    QString m_connectionString;
+    QString m_text;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+};
