@@ -38,6 +38,21 @@ void QueryRunner::run()
         return;
     }
 
+    // The embedded server hands the rows of each result set over while it reads them; the ODBC
+    // provider returns them with the batch's record set (the Rows steps below).
+    int streaming = -1;
+    const RowSink sink = [&](const QStringList &columns, QList<QVariantList> &rows, bool first) {
+        if (isCancelled())
+            return false;
+        if (first) {
+            streaming = outcome.resultSets++;
+            emit resultStarted(streaming, columns);
+        }
+        outcome.rows += rows.size();
+        emit rowsArrived(streaming, rows);
+        return !isCancelled();
+    };
+
     for (const QueryBatch &batch : QueryBatches(m_text)) {
         if (isCancelled())
             break;
@@ -47,8 +62,10 @@ void QueryRunner::run()
                 conn.ParseOnly(batch.text);
                 continue;
             }
-            rs = conn.Execute(batch.text);
+            rs = conn.Execute(batch.text, sink);
         } catch (const KovraError &e) {
+            if (isCancelled())
+                break;
             outcome.failed = true;
             for (const KovraError &record : conn.Errors())
                 if (record.sqlState() == kInformational && record.description() != e.description())
@@ -69,8 +86,8 @@ void QueryRunner::run()
             case ResultStep::Kind::Rows: {
                 // Tables come in the order of their steps: the record set stands on this one.
                 const ResultTable *table = rs.currentTable();
-                const qsizetype n = table ? table->rows.size() : 0;
-                if (n > 0) {
+                const qsizetype n = !table ? 0 : table->streamed ? table->streamedRows : table->rows.size();
+                if (n > 0 && !table->streamed) {
                     const int result = outcome.resultSets++;
                     emit resultStarted(result, table->columns);
                     for (qsizetype i = 0; i < n && !isCancelled(); i += kChunkRows) {

@@ -26,10 +26,10 @@ struct QueryOutcome
 
 // Runs the batches of one query text on a connection of its own, opened at the start and closed
 // at the end, and reports as it goes: each result set with rows (its columns, then its rows in
-// chunks of at most kChunkRows), each message line (row counts, the server's informational
-// messages, errors with their editor line), then the outcome. A failed batch is reported and the
-// next one still runs. The connection text is never reported: connection failures carry only the
-// server's description.
+// chunks as the server reads them, a small first one so the first rows show at once; at most
+// kChunkRows each where the provider returns the rows with the batch), each message line (row counts, the server's
+// informational messages, errors with their editor line), then the outcome. A failed batch is reported and the next one
+// still runs. The connection text is never reported: connection failures carry only the server's description.
 //
 // run() blocks until the run ends; the query window calls it on a worker thread (QueryExecution).
 class QueryRunner : public QObject
@@ -43,9 +43,10 @@ public:
 
     void run();
 
-    // Any thread. The run stops before the next batch, result set or chunk of rows. A statement
-    // the server is already running is not interrupted: neither the embedded server nor the ODBC
-    // provider offers a way to stop one, so its result is dropped when it arrives.
+    // Any thread. The run stops before the next batch, result set or chunk of rows; on the
+    // embedded server a SELECT whose rows are being read stops at its next chunk. Other statements
+    // the server is already running are not interrupted (neither the embedded server nor the ODBC
+    // provider offers a way to stop one): the run stops when they return.
     void cancel() { m_cancel->store(true); }
     bool isCancelled() const { return m_cancel->load(); }
 

@@ -15,6 +15,8 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             for (const localdb::Column &c : item.columns)
                 table.columns.append(c.name);
             table.rows = item.rows;
+            table.streamed = item.streamed;
+            table.streamedRows = item.streamed ? item.rowsAffected : 0;
             data.addTable(std::move(table));
             break;
         }
@@ -131,11 +133,28 @@ void EmbeddedProvider::close()
 
 ResultData EmbeddedProvider::execute(const QString &command, QList<KovraError> &records)
 {
+    return executeStreaming(command, records, nullptr);
+}
+
+ResultData EmbeddedProvider::executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
+{
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     ResultData data;
     try {
-        appendItems(m_session->execute(command), data, records);
+        if (rows) {
+            const localdb::RowSink names = [&rows](const QList<localdb::Column> &columns, QList<QVariantList> &chunk,
+                                                   bool first) {
+                QStringList columnNames;
+                columnNames.reserve(columns.size());
+                for (const localdb::Column &c : columns)
+                    columnNames.append(c.name);
+                return rows(columnNames, chunk, first);
+            };
+            appendItems(m_session->execute(command, names), data, records);
+        } else {
+            appendItems(m_session->execute(command), data, records);
+        }
     } catch (const localdb::ServerError &e) {
         ResultData partial;
         appendItems(e.partial(), partial, records);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // What one command sent back, as the providers hand it to a Recordset: every result set in order,
 // the rows the other statements changed and the informational messages. A null QVariant is NULL;
 // an empty text is a non-null empty QString.
@@ -14,7 +16,16 @@ struct ResultTable
 {
     QStringList columns;
     QList<QVariantList> rows;
+    // The rows went to the command's RowSink while they were read: rows is empty and
+    // streamedRows holds their number.
+    bool streamed = false;
+    qint64 streamedRows = 0;
 };
+
+// Receives the rows of each result set while a command runs, in chunks: the result set's column
+// names, the next rows (the receiver may move them out) and whether they are the result set's
+// first. Answering false stops the command; it then fails with a command error.
+using RowSink = std::function<bool(const QStringList &columns, QList<QVariantList> &rows, bool first)>;
 
 // One thing the command sent back, in the order the server sent them: a result set (value: its
 // index in tables), a statement's row count (value: the count) or an informational message

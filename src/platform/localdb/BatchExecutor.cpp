@@ -366,8 +366,9 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     translator.bindTo(statement);
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
-        ResultItem item = readResultSet(statement, query.columnNames);
-        m_context.rowCount = item.rows.size();
+        flushResultSets(result, m_context.rowSink);
+        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink);
+        m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;
     }
@@ -552,6 +553,7 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
 void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
     BatchExecutor inner(m_context, batch);
+    flushResultSets(result, m_context.rowSink);
     try {
         result.items << inner.run().items;
     } catch (const ServerError &e) {

@@ -2,6 +2,7 @@
 
 #include "platform/localdb/Catalogue.h"
 #include "platform/localdb/Instance.h"
+#include "platform/localdb/LocalDb.h"
 
 #include <QHash>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;
+    // Where the rows of result sets go while a batch streams them (Session::execute with a sink);
+    // empty otherwise.
+    RowSink rowSink;
 
 private:
     Instance m_instance;

@@ -86,8 +86,32 @@ TEST_F(QueryFixture, RowsArriveInChunks)
                                           "SET NOCOUNT ON\nSELECT a.i, b.i FROM N a CROSS JOIN N b"));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0].size(), 12100);
-    EXPECT_EQ(r.chunkSizes, (QList<int>{QueryRunner::kChunkRows, QueryRunner::kChunkRows, 2100}));
+    // A small first chunk, so the first rows show while the server still reads.
+    EXPECT_EQ(r.chunkSizes, (QList<int>{100, 5000, 5000, 2000}));
     EXPECT_EQ(r.outcome.rows, 12100);
+    EXPECT_EQ(r.messages.last(), QStringLiteral("(12100 rows affected)"));
+}
+
+TEST_F(QueryFixture, ACancelStopsASelectWhileItsRowsAreRead)
+{
+    ASSERT_FALSE(run(QStringLiteral("CREATE TABLE N (i int)\ngo\nSET NOCOUNT ON\nDECLARE @i int\nSET @i = 0\n"
+                                    "WHILE @i < 110\nBEGIN\nINSERT INTO N VALUES (@i)\nSET @i = @i + 1\nEND"))
+                     .outcome.failed);
+    QueryRunner runner(QueryMode::Execute, connectionString(),
+                       QStringLiteral("SELECT a.i FROM N a CROSS JOIN N b CROSS JOIN N c\ngo\nselect 2"));
+    qint64 rows = 0;
+    QStringList messages;
+    QueryOutcome outcome;
+    QObject::connect(&runner, &QueryRunner::rowsArrived, [&](int, const QList<QVariantList> &chunk) {
+        rows += chunk.size();
+        runner.cancel();
+    });
+    QObject::connect(&runner, &QueryRunner::messageAdded, [&](const QString &m) { messages.append(m); });
+    QObject::connect(&runner, &QueryRunner::finished, [&](const QueryOutcome &o) { outcome = o; });
+    runner.run();
+    EXPECT_EQ(rows, 100);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(QueryFixture, ParseChecksEachBatchWithoutRunningIt)

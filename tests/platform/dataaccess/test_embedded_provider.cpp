@@ -137,3 +137,29 @@ TEST_F(EmbeddedProviderTest, StepsKeepTheServersOrderAndErrorsTheirLine)
         EXPECT_EQ(e.line(), 3);
     }
 }
+
+TEST_F(EmbeddedProviderTest, StreamedRowsReachTheSinkInTheOrderOfTheResultSets)
+{
+    QList<QStringList> firstColumns;
+    qint64 rows = 0;
+    const RowSink sink = [&](const QStringList &columns, QList<QVariantList> &chunk, bool first) {
+        if (first)
+            firstColumns.append(columns);
+        rows += chunk.size();
+        return true;
+    };
+    Recordset rs = m_conn.Execute(QStringLiteral("EXEC sp_helprole\nSELECT 1 AS x UNION ALL SELECT 2"), sink);
+    ASSERT_EQ(firstColumns.size(), 2);
+    EXPECT_EQ(firstColumns[0].first(), QStringLiteral("RoleName"));
+    EXPECT_EQ(firstColumns[1], QStringList{QStringLiteral("x")});
+    ASSERT_EQ(rs.Steps().size(), 2);
+    ASSERT_TRUE(rs.NextRecordset());
+    ASSERT_NE(rs.currentTable(), nullptr);
+    EXPECT_TRUE(rs.currentTable()->streamed);
+    EXPECT_EQ(rs.currentTable()->streamedRows, 2);
+    EXPECT_TRUE(rs.currentTable()->rows.isEmpty());
+
+    // A sink that answers false stops the command with an error.
+    const RowSink stop = [](const QStringList &, QList<QVariantList> &, bool) { return false; };
+    EXPECT_THROW(m_conn.Execute(QStringLiteral("SELECT 1 AS x"), stop), KovraError);
+}
