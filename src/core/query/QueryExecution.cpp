@@ -8,14 +8,14 @@ QueryExecution::QueryExecution(QObject *parent) : QObject(parent)
 QueryExecution::~QueryExecution()
 {
     if (m_cancel)
-        m_cancel->store(true);
+        m_cancel->cancel();
 }
 
 void QueryExecution::start(QueryMode mode, const QString &connectionString, const QString &text)
 {
     if (m_running)
         cancel();
-    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_cancel = std::make_shared<QueryCancel>();
     const quint64 generation = ++m_generation;
     m_running = true;
     m_timer.start();
@@ -57,7 +57,7 @@ void QueryExecution::cancel()
 {
     if (!m_running)
         return;
-    m_cancel->store(true);
+    m_cancel->cancel();
     m_running = false;
     ++m_generation;
     QueryOutcome outcome;

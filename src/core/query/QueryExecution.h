@@ -5,17 +5,16 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-#include <atomic>
 #include <memory>
 
 // Runs one query at a time on a worker thread of its own (a QueryRunner with its own connection)
 // and hands its reports to the owner's thread by queued signals, so the owner never waits on the
 // server.
 //
-// cancel() returns at once: it tells the runner to stop, ignores everything the run still sends
-// and reports the run as finished and cancelled. The worker thread ends on its own when the
-// statement it may still be waiting on comes back, and then deletes itself; destroying the
-// execution cancels the run the same way.
+// cancel() returns at once: it tells the runner to stop (see QueryRunner::cancel), ignores
+// everything the run still sends and reports the run as finished and cancelled. The worker thread
+// ends on its own when the command it may still be waiting on comes back, and then deletes itself;
+// destroying the execution cancels the run the same way.
 class QueryExecution : public QObject
 {
     Q_OBJECT
@@ -35,7 +34,7 @@ signals:
     void finished(const QueryOutcome &outcome);
 
 private:
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::shared_ptr<QueryCancel> m_cancel;
     quint64 m_generation = 0;
     bool m_running = false;
     QElapsedTimer m_timer;

@@ -11,10 +11,9 @@ namespace {
 const QString kInformational = QStringLiteral("01000");
 } // namespace
 
-QueryRunner::QueryRunner(QueryMode mode, QString connectionString, QString text,
-                         std::shared_ptr<std::atomic_bool> cancelFlag)
+QueryRunner::QueryRunner(QueryMode mode, QString connectionString, QString text, std::shared_ptr<QueryCancel> cancel)
     : m_mode(mode), m_connectionString(std::move(connectionString)), m_text(std::move(text)),
-      m_cancel(std::move(cancelFlag))
+      m_cancel(std::move(cancel))
 {}
 
 void QueryRunner::run()
@@ -37,6 +36,7 @@ void QueryRunner::run()
         finish();
         return;
     }
+    m_cancel->attach(&conn);
 
     // The embedded server hands the rows of each result set over while it reads them; the ODBC
     // provider returns them with the batch's record set (the Rows steps below).
@@ -102,5 +102,6 @@ void QueryRunner::run()
             }
         }
     }
+    m_cancel->detach();
     finish();
 }

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <atomic>
+#include "core/query/QueryCancel.h"
+
 #include <memory>
 
 enum class QueryMode {
@@ -39,16 +40,15 @@ public:
     static constexpr int kChunkRows = 5000;
 
     QueryRunner(QueryMode mode, QString connectionString, QString text,
-                std::shared_ptr<std::atomic_bool> cancelFlag = std::make_shared<std::atomic_bool>(false));
+                std::shared_ptr<QueryCancel> cancel = std::make_shared<QueryCancel>());
 
     void run();
 
-    // Any thread. The run stops before the next batch, result set or chunk of rows; on the
-    // embedded server a SELECT whose rows are being read stops at its next chunk. Other statements
-    // the server is already running are not interrupted (neither the embedded server nor the ODBC
-    // provider offers a way to stop one): the run stops when they return.
-    void cancel() { m_cancel->store(true); }
-    bool isCancelled() const { return m_cancel->load(); }
+    // Any thread. The run stops before the next batch, result set or chunk of rows, and the
+    // embedded server stops the statement it is running at its next step or loop round. The ODBC
+    // provider cannot interrupt a running statement: the run then stops when it returns.
+    void cancel() { m_cancel->cancel(); }
+    bool isCancelled() const { return m_cancel->isCancelled(); }
 
 signals:
     void resultStarted(int result, const QStringList &columns);
@@ -60,5 +60,5 @@ private:
     QueryMode m_mode;
     QString m_connectionString;
     QString m_text;
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::shared_ptr<QueryCancel> m_cancel;
 };

@@ -57,6 +57,12 @@ Recordset Connection::Execute(const QString &commandText, const RowSink &rows)
     return Recordset(s.executeStreaming(commandText, m_errors, rows));
 }
 
+void Connection::Cancel()
+{
+    if (m_session)
+        m_session->cancel();
+}
+
 void Connection::ParseOnly(const QString &batch)
 {
     ProviderSession &s = session();

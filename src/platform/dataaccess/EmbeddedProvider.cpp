@@ -165,6 +165,12 @@ ResultData EmbeddedProvider::executeStreaming(const QString &command, QList<Kovr
     return data;
 }
 
+void EmbeddedProvider::cancel()
+{
+    if (m_session)
+        m_session->interrupt();
+}
+
 void EmbeddedProvider::parseOnly(const QString &batch, QList<KovraError> &records)
 {
     if (!m_session)

@@ -22,6 +22,7 @@ public:
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
     ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows) override;
+    void cancel() override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
     QStringList databaseNames(QList<KovraError> &records) override;
     void close() override;

@@ -25,6 +25,10 @@ public:
         return execute(command, records);
     }
 
+    // Any thread, while execute runs on another: asks the provider to stop the command, which
+    // then fails. A provider that cannot stop a running command does nothing.
+    virtual void cancel() {}
+
     // Checks a batch's syntax without running it; throws the server's error when it does not
     // parse.
     virtual void parseOnly(const QString &batch, QList<KovraError> &records) = 0;

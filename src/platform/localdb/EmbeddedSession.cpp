@@ -9,9 +9,12 @@ namespace localdb {
 
 BatchResult EmbeddedSession::execute(const QString &batch)
 {
+    m_context.interruptRequested.store(false);
     try {
         return BatchExecutor(m_context, batch).run();
     } catch (const SqliteError &e) {
+        if (m_context.interruptRequested.load())
+            raise(Messages::queryCancelled(0));
         // Failures of the storage itself (disk full, a file locked beyond the busy timeout).
         raise(Messages::error(50000, 16, 0, e.message()));
     }

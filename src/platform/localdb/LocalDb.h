@@ -77,7 +77,7 @@ struct ResultItem
 
 // Receives the rows of each result set while a batch runs, in chunks: the result set's columns,
 // the next rows (the receiver may move them out) and whether they are the result set's first.
-// Answering false stops the batch with error 3617 "Query was cancelled by user.".
+// Answering false stops the batch with error 3617 "Query was cancelled by user." (see interrupt).
 using RowSink = std::function<bool(const QList<Column> &columns, QList<QVariantList> &rows, bool first)>;
 
 struct BatchResult
@@ -125,6 +125,11 @@ public:
     // The same, handing the rows of every result set to rows as they are read: the result sets
     // in the answer then carry their columns and row count, marked streamed, without rows.
     virtual BatchResult execute(const QString &batch, const RowSink &rows) = 0;
+
+    // Any thread, while execute runs on another: stops the running batch at its next SQLite step
+    // or WHILE round; execute then throws error 3617 "Query was cancelled by user.". Statements
+    // before that point keep their effect. A request that arrives between batches is forgotten.
+    virtual void interrupt() = 0;
 
     // Checks the syntax of a batch without running it: "" when it parses, else the error.
     virtual bool parseOnly(const QString &batch, ServerMessage *error) = 0;

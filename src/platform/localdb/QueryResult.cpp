@@ -81,7 +81,7 @@ constexpr qsizetype kChunkRows = 5000;
 void deliver(const RowSink &sink, const QList<Column> &columns, QList<QVariantList> &rows, bool first)
 {
     if (!sink(columns, rows, first))
-        raise(Messages::error(3617, 11, 0, QStringLiteral("Query was cancelled by user.")));
+        raise(Messages::queryCancelled(0));
     rows.clear();
 }
 

@@ -3,6 +3,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 TEST_F(QueryFixture, TwoBatchesGiveTwoResultsAndTheirRowCounts)
 {
@@ -148,7 +151,7 @@ TEST_F(QueryFixture, AConnectionThatFailsIsReportedWithoutItsText)
 
 TEST_F(QueryFixture, ACancelledRunStopsBeforeTheNextBatch)
 {
-    auto flag = std::make_shared<std::atomic_bool>(false);
+    auto flag = std::make_shared<QueryCancel>();
     QueryRunner runner(QueryMode::Execute, connectionString(), QStringLiteral("select 1\ngo\nselect 2\ngo\nselect 3"),
                        flag);
     int results = 0;
@@ -161,7 +164,7 @@ TEST_F(QueryFixture, ACancelledRunStopsBeforeTheNextBatch)
     runner.run();
     EXPECT_EQ(results, 1);
     EXPECT_TRUE(outcome.cancelled);
-    EXPECT_TRUE(flag->load());
+    EXPECT_TRUE(flag->isCancelled());
 }
 
 TEST_F(QueryFixture, ExecutionRunsOnAWorkerAndReportsOnTheCallersThread)
@@ -190,4 +193,35 @@ TEST_F(QueryFixture, ExecutionRunsOnAWorkerAndReportsOnTheCallersThread)
     QTest::qWait(300);
     EXPECT_EQ(finished.size(), 2);
     EXPECT_EQ(started.size(), 2);
+}
+
+TEST_F(QueryFixture, ACancelStopsAStatementTheServerIsRunning)
+{
+    ASSERT_FALSE(run(QStringLiteral("CREATE TABLE L (i int)")).outcome.failed);
+    auto cancel = std::make_shared<QueryCancel>();
+    // Left alone, the loop would insert a million rows before the next batch runs.
+    QueryRunner runner(QueryMode::Execute, connectionString(),
+                       QStringLiteral("SET NOCOUNT ON\nDECLARE @i int\nSET @i = 0\nWHILE @i < 999999\nBEGIN\n"
+                                      "INSERT INTO L VALUES (@i)\nSET @i = @i + 1\nEND\ngo\nselect 1"),
+                       cancel);
+    int results = 0;
+    QueryOutcome outcome;
+    QObject::connect(&runner, &QueryRunner::resultStarted, [&] { ++results; });
+    QObject::connect(&runner, &QueryRunner::finished, [&](const QueryOutcome &o) { outcome = o; });
+    std::thread worker([&] { runner.run(); });
+    // Cancel once the loop is under way.
+    for (int i = 0; i < 200; ++i) {
+        const Recorded probe = run(QStringLiteral("SELECT COUNT(*) FROM L"));
+        if (!probe.rows.isEmpty() && probe.rows[0][0][0].toInt() > 0)
+            break;
+        QThread::msleep(20);
+    }
+    cancel->cancel();
+    worker.join();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(results, 0);
+    const Recorded count = run(QStringLiteral("SELECT COUNT(*) FROM L"));
+    ASSERT_EQ(count.rows.size(), 1);
+    EXPECT_GT(count.rows[0][0][0].toInt(), 0);
+    EXPECT_LT(count.rows[0][0][0].toInt(), 999999);
 }
