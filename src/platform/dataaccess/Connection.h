@@ -37,9 +37,8 @@ public:
     // Runs a command text and returns every row it produced as a detached record set (closed
     // when the command returned no result set). Throws kObjectClosed on a closed connection.
     Recordset Execute(const QString &commandText);
-    // The same, handing the rows of result sets to rows as they are read where the provider can
-    // (the embedded server does; the ODBC provider returns them in the record set): a result set
-    // whose rows went to the sink is empty in the record set, see ResultTable::streamed.
+    // The same, handing the rows of result sets to rows as they are read: a result set whose rows
+    // went to the sink is empty in the record set, see ResultTable::streamed.
     Recordset Execute(const QString &commandText, const RowSink &rows);
 
     // Any thread, while Execute runs on another (the connection must stay open meanwhile): stops

@@ -243,7 +243,27 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ColumnInfo &info, QLis
     return text;
 }
 
-void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraError> &records)
+constexpr qsizetype kFirstChunkRows = 100;
+constexpr qsizetype kChunkRows = 5000;
+
+// Hands rows to the sink and empties them; a sink that answers false ends the statement.
+void deliver(SQLHSTMT stmt, const RowSink &sink, const QStringList &columns, QList<QVariantList> &rows, bool first,
+             QList<KovraError> &records)
+{
+    if (!sink(columns, rows, first)) {
+        SQLCancel(stmt);
+        const KovraError cancelled(DataAccess::kCommandError, DataAccess::errorSource(),
+                                   DataAccess::serverMessagePrefix() + QStringLiteral("Query was cancelled by user."),
+                                   3617, QStringLiteral("HY008"));
+        records.append(cancelled);
+        throw cancelled;
+    }
+    rows.clear();
+}
+
+// Reads the current result set into data, or with a sink hands its rows over in chunks as they
+// are fetched (a small first chunk) and records only their number.
+void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraError> &records, const RowSink &sink)
 {
     ResultTable table;
     QList<ColumnInfo> infos;
@@ -273,6 +293,19 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(cols); ++c)
             row.append(readValue(stmt, c, infos.at(c - 1), records));
         table.rows.append(std::move(row));
+        if (sink && table.rows.size() >= (table.streamedRows == 0 ? kFirstChunkRows : kChunkRows)) {
+            const bool first = table.streamedRows == 0;
+            table.streamedRows += table.rows.size();
+            deliver(stmt, sink, table.columns, table.rows, first, records);
+        }
+    }
+    if (sink) {
+        if (!table.rows.isEmpty()) {
+            const bool first = table.streamedRows == 0;
+            table.streamedRows += table.rows.size();
+            deliver(stmt, sink, table.columns, table.rows, first, records);
+        }
+        table.streamed = true;
     }
     data.addTable(std::move(table));
 }
@@ -377,6 +410,11 @@ void OdbcProvider::close()
 
 ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &records)
 {
+    return executeStreaming(command, records, nullptr);
+}
+
+ResultData OdbcProvider::executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
+{
     if (!m_h)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     ResultData data;
@@ -398,7 +436,7 @@ ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &reco
             if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &cols)))
                 fail(SQL_HANDLE_STMT, stmt.get(), DataAccess::kCommandError, records);
             if (cols > 0) {
-                readTable(stmt.get(), cols, data, records);
+                readTable(stmt.get(), cols, data, records, rows);
             } else {
                 SQLLEN count = -1;
                 if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)))

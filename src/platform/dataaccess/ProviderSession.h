@@ -17,8 +17,8 @@ public:
 
     // Runs a command text and collects everything it returned.
     virtual ResultData execute(const QString &command, QList<KovraError> &records) = 0;
-    // The same, handing the rows of result sets to rows as they are read where the provider can;
-    // one that cannot returns them in the answer as execute does.
+    // The same, handing the rows of result sets to rows as they are read; a provider that cannot
+    // returns them in the answer as execute does.
     virtual ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
     {
         Q_UNUSED(rows);
