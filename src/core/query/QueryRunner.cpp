@@ -38,8 +38,8 @@ void QueryRunner::run()
     }
     m_cancel->attach(&conn);
 
-    // The embedded server hands the rows of each result set over while it reads them; the ODBC
-    // provider returns them with the batch's record set (the Rows steps below).
+    // Both providers hand the rows of each result set over while they read them; a result set a
+    // provider returns whole with the batch's record set goes out with the Rows steps below.
     int streaming = -1;
     const RowSink sink = [&](const QStringList &columns, QList<QVariantList> &rows, bool first) {
         if (isCancelled())
