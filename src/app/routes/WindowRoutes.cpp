@@ -4,6 +4,7 @@
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmRenameObject.h"
+#include "app/editors/frmSQLQuery.h"
 #include "app/editors/frmUndelete.h"
 #include "app/scripts/frmScriptCreator.h"
 #include "app/sync/frmSyncProcess.h"
@@ -44,5 +45,6 @@ KOVRAWindowRoutes MakeWindowRoutes()
         return window.release();
     };
     routes.StartScriptGenerator = [](KOVRAMainServices &services) { frmScriptCreator::StartScriptGenerator(services); };
+    routes.OpenSQLQuery = OpenSQLQueryWindow;
     return routes;
 }

@@ -23,6 +23,10 @@ public:
     const QString &description() const { return m_description; }
     qint32 nativeError() const { return m_nativeError; }
     const QString &sqlState() const { return m_sqlState; }
+    // The line of the command text on which the server raised the error, from 1; 0 when the
+    // provider does not report it.
+    qint32 line() const { return m_line; }
+    void setLine(qint32 line) { m_line = line; }
 
     const char *what() const noexcept override { return m_what.constData(); }
 
@@ -32,5 +36,6 @@ private:
     QString m_description;
     qint32 m_nativeError;
     QString m_sqlState;
+    qint32 m_line = 0;
     QByteArray m_what;
 };

@@ -50,6 +50,19 @@ Recordset Connection::Execute(const QString &commandText)
     return Recordset(s.execute(commandText, m_errors));
 }
 
+Recordset Connection::Execute(const QString &commandText, const RowSink &rows)
+{
+    ProviderSession &s = session();
+    m_errors.clear();
+    return Recordset(s.executeStreaming(commandText, m_errors, rows));
+}
+
+void Connection::Cancel()
+{
+    if (m_session)
+        m_session->cancel();
+}
+
 void Connection::ParseOnly(const QString &batch)
 {
     ProviderSession &s = session();

@@ -37,6 +37,14 @@ public:
     // Runs a command text and returns every row it produced as a detached record set (closed
     // when the command returned no result set). Throws kObjectClosed on a closed connection.
     Recordset Execute(const QString &commandText);
+    // The same, handing the rows of result sets to rows as they are read: a result set whose rows
+    // went to the sink is empty in the record set, see ResultTable::streamed.
+    Recordset Execute(const QString &commandText, const RowSink &rows);
+
+    // Any thread, while Execute runs on another (the connection must stay open meanwhile): stops
+    // the command, which then throws. The embedded server stops it at its next step or loop round
+    // (error 3617); the ODBC provider cannot stop a running statement and does nothing.
+    void Cancel();
 
     // Checks a batch's syntax on the server without running it; throws the server's error.
     void ParseOnly(const QString &batch);

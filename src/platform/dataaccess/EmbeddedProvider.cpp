@@ -15,7 +15,9 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             for (const localdb::Column &c : item.columns)
                 table.columns.append(c.name);
             table.rows = item.rows;
-            data.tables.append(std::move(table));
+            table.streamed = item.streamed;
+            table.streamedRows = item.streamed ? item.rowsAffected : 0;
+            data.addTable(std::move(table));
             break;
         }
         case localdb::ResultItem::RowCount:
@@ -23,7 +25,7 @@ void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<Kovr
             break;
         case localdb::ResultItem::Message: {
             const KovraError info = EmbeddedProvider::toError(item.message, DataAccess::kCommandError);
-            data.messages.append(info);
+            data.addMessage(info);
             records.append(info);
             break;
         }
@@ -78,8 +80,10 @@ KovraError EmbeddedProvider::toError(const localdb::ServerMessage &message, qint
     QString state = sqlStateFor(message.number);
     if (message.severity <= 10 && message.number != 0)
         state = QStringLiteral("01000");
-    return KovraError(number, DataAccess::errorSource(), DataAccess::serverMessagePrefix() + message.text,
-                      message.number, state);
+    KovraError error(number, DataAccess::errorSource(), DataAccess::serverMessagePrefix() + message.text,
+                     message.number, state);
+    error.setLine(message.line);
+    return error;
 }
 
 std::unique_ptr<EmbeddedProvider> EmbeddedProvider::open(const ConnectionText &text, QList<KovraError> &records)
@@ -129,11 +133,28 @@ void EmbeddedProvider::close()
 
 ResultData EmbeddedProvider::execute(const QString &command, QList<KovraError> &records)
 {
+    return executeStreaming(command, records, nullptr);
+}
+
+ResultData EmbeddedProvider::executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
+{
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     ResultData data;
     try {
-        appendItems(m_session->execute(command), data, records);
+        if (rows) {
+            const localdb::RowSink names = [&rows](const QList<localdb::Column> &columns, QList<QVariantList> &chunk,
+                                                   bool first) {
+                QStringList columnNames;
+                columnNames.reserve(columns.size());
+                for (const localdb::Column &c : columns)
+                    columnNames.append(c.name);
+                return rows(columnNames, chunk, first);
+            };
+            appendItems(m_session->execute(command, names), data, records);
+        } else {
+            appendItems(m_session->execute(command), data, records);
+        }
     } catch (const localdb::ServerError &e) {
         ResultData partial;
         appendItems(e.partial(), partial, records);
@@ -142,6 +163,12 @@ ResultData EmbeddedProvider::execute(const QString &command, QList<KovraError> &
         throwRecorded(storageError(e, DataAccess::kCommandError), records);
     }
     return data;
+}
+
+void EmbeddedProvider::cancel()
+{
+    if (m_session)
+        m_session->interrupt();
 }
 
 void EmbeddedProvider::parseOnly(const QString &batch, QList<KovraError> &records)

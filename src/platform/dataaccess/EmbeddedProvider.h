@@ -21,6 +21,8 @@ public:
     ~EmbeddedProvider() override;
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
+    ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows) override;
+    void cancel() override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
     QStringList databaseNames(QList<KovraError> &records) override;
     void close() override;

@@ -243,7 +243,27 @@ QVariant readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ColumnInfo &info, QLis
     return text;
 }
 
-void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraError> &records)
+constexpr qsizetype kFirstChunkRows = 100;
+constexpr qsizetype kChunkRows = 5000;
+
+// Hands rows to the sink and empties them; a sink that answers false ends the statement.
+void deliver(SQLHSTMT stmt, const RowSink &sink, const QStringList &columns, QList<QVariantList> &rows, bool first,
+             QList<KovraError> &records)
+{
+    if (!sink(columns, rows, first)) {
+        SQLCancel(stmt);
+        const KovraError cancelled(DataAccess::kCommandError, DataAccess::errorSource(),
+                                   DataAccess::serverMessagePrefix() + QStringLiteral("Query was cancelled by user."),
+                                   3617, QStringLiteral("HY008"));
+        records.append(cancelled);
+        throw cancelled;
+    }
+    rows.clear();
+}
+
+// Reads the current result set into data, or with a sink hands its rows over in chunks as they
+// are fetched (a small first chunk) and records only their number.
+void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraError> &records, const RowSink &sink)
 {
     ResultTable table;
     QList<ColumnInfo> infos;
@@ -263,7 +283,8 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
         if (rc == SQL_SUCCESS_WITH_INFO) {
             const QList<KovraError> info = readDiagnostics(SQL_HANDLE_STMT, stmt, DataAccess::kCommandError);
             records += info;
-            data.messages += info;
+            for (const KovraError &message : info)
+                data.addMessage(message);
         } else if (rc != SQL_SUCCESS) {
             fail(SQL_HANDLE_STMT, stmt, DataAccess::kCommandError, records);
         }
@@ -272,8 +293,21 @@ void readTable(SQLHSTMT stmt, SQLSMALLINT cols, ResultData &data, QList<KovraErr
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(cols); ++c)
             row.append(readValue(stmt, c, infos.at(c - 1), records));
         table.rows.append(std::move(row));
+        if (sink && table.rows.size() >= (table.streamedRows == 0 ? kFirstChunkRows : kChunkRows)) {
+            const bool first = table.streamedRows == 0;
+            table.streamedRows += table.rows.size();
+            deliver(stmt, sink, table.columns, table.rows, first, records);
+        }
     }
-    data.tables.append(std::move(table));
+    if (sink) {
+        if (!table.rows.isEmpty()) {
+            const bool first = table.streamedRows == 0;
+            table.streamedRows += table.rows.size();
+            deliver(stmt, sink, table.columns, table.rows, first, records);
+        }
+        table.streamed = true;
+    }
+    data.addTable(std::move(table));
 }
 
 } // namespace
@@ -376,6 +410,11 @@ void OdbcProvider::close()
 
 ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &records)
 {
+    return executeStreaming(command, records, nullptr);
+}
+
+ResultData OdbcProvider::executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
+{
     if (!m_h)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     ResultData data;
@@ -389,14 +428,15 @@ ResultData OdbcProvider::execute(const QString &command, QList<KovraError> &reco
         if (rc == SQL_SUCCESS_WITH_INFO) {
             const QList<KovraError> info = readDiagnostics(SQL_HANDLE_STMT, stmt.get(), DataAccess::kCommandError);
             records += info;
-            data.messages += info;
+            for (const KovraError &message : info)
+                data.addMessage(message);
         }
         if (rc != SQL_NO_DATA) {
             SQLSMALLINT cols = 0;
             if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &cols)))
                 fail(SQL_HANDLE_STMT, stmt.get(), DataAccess::kCommandError, records);
             if (cols > 0) {
-                readTable(stmt.get(), cols, data, records);
+                readTable(stmt.get(), cols, data, records, rows);
             } else {
                 SQLLEN count = -1;
                 if (SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count)))

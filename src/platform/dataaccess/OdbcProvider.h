@@ -21,6 +21,7 @@ public:
     ~OdbcProvider() override;
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
+    ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows) override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
     QStringList databaseNames(QList<KovraError> &records) override;
     void close() override;

@@ -17,6 +17,17 @@ public:
 
     // Runs a command text and collects everything it returned.
     virtual ResultData execute(const QString &command, QList<KovraError> &records) = 0;
+    // The same, handing the rows of result sets to rows as they are read; a provider that cannot
+    // returns them in the answer as execute does.
+    virtual ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows)
+    {
+        Q_UNUSED(rows);
+        return execute(command, records);
+    }
+
+    // Any thread, while execute runs on another: asks the provider to stop the command, which
+    // then fails. A provider that cannot stop a running command does nothing.
+    virtual void cancel() {}
 
     // Checks a batch's syntax without running it; throws the server's error when it does not
     // parse.

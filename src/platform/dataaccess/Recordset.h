@@ -45,6 +45,8 @@ public:
     qint64 RecordsAffected() const { return m_data.rowsAffected; }
     // Informational messages (PRINT, warnings) in the order the server sent them.
     const QList<KovraError> &Messages() const { return m_data.messages; }
+    // Result sets, row counts and messages in the order the server sent them.
+    const QList<ResultStep> &Steps() const { return m_data.steps; }
 
     const ResultTable *currentTable() const { return IsOpen() ? &m_data.tables.at(m_current) : nullptr; }
 

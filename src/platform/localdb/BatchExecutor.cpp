@@ -26,6 +26,9 @@ namespace {
 // SQLite's complaint about a translated statement, as the server would word it.
 [[noreturn]] void raiseFromSqlite(ExecutionContext &context, const SqliteError &e, int line, const Token &last)
 {
+    // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT.
+    if (context.interruptRequested.load())
+        raise(Messages::queryCancelled(line));
     const QString msg = e.message();
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
@@ -348,6 +351,8 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
     while (evaluateCondition(s)) {
         if (++rounds > m_context.maxLoopIterations)
             raise(Messages::loopLimit(m_tokens[s.first].line, m_context.maxLoopIterations));
+        if (m_context.interruptRequested.load())
+            raise(Messages::queryCancelled(m_tokens[s.first].line));
         const Flow flow = runStatement(s.children[0], result);
         if (flow == Flow::Break)
             break;
@@ -366,8 +371,9 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     translator.bindTo(statement);
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
-        ResultItem item = readResultSet(statement, query.columnNames);
-        m_context.rowCount = item.rows.size();
+        flushResultSets(result, m_context.rowSink);
+        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink);
+        m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;
     }
@@ -552,6 +558,7 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
 void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
     BatchExecutor inner(m_context, batch);
+    flushResultSets(result, m_context.rowSink);
     try {
         result.items << inner.run().items;
     } catch (const ServerError &e) {

@@ -2,17 +2,35 @@
 
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryResult.h"
 #include "platform/localdb/SqliteError.h"
 
 namespace localdb {
 
 BatchResult EmbeddedSession::execute(const QString &batch)
 {
+    m_context.interruptRequested.store(false);
     try {
         return BatchExecutor(m_context, batch).run();
     } catch (const SqliteError &e) {
+        if (m_context.interruptRequested.load())
+            raise(Messages::queryCancelled(0));
         // Failures of the storage itself (disk full, a file locked beyond the busy timeout).
         raise(Messages::error(50000, 16, 0, e.message()));
+    }
+}
+
+BatchResult EmbeddedSession::execute(const QString &batch, const RowSink &rows)
+{
+    m_context.rowSink = rows;
+    try {
+        BatchResult result = execute(batch);
+        flushResultSets(result, rows);
+        m_context.rowSink = nullptr;
+        return result;
+    } catch (...) {
+        m_context.rowSink = nullptr;
+        throw;
     }
 }
 

@@ -14,6 +14,8 @@ public:
     void open(const QString &database) { m_context.useDatabase(database, 0); }
 
     BatchResult execute(const QString &batch) override;
+    BatchResult execute(const QString &batch, const RowSink &rows) override;
+    void interrupt() override { m_context.interruptRequested.store(true); }
     bool parseOnly(const QString &batch, ServerMessage *error) override;
     QString database() const override { return m_context.database(); }
     QString login() const override { return m_context.login().name; }

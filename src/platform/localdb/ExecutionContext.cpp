@@ -4,6 +4,8 @@
 #include "platform/localdb/SqlFunctions.h"
 #include "platform/localdb/SqliteConnection.h"
 
+#include <sqlite3.h>
+
 namespace localdb {
 
 ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
@@ -21,6 +23,12 @@ void ExecutionContext::useDatabase(const QString &database, int line)
         raise(Messages::cannotOpenDatabase(database));
     }
     auto db = std::make_unique<SqliteConnection>(found->second, false);
+    // Checked every few thousand virtual-machine steps: a non-zero answer ends the running
+    // statement with SQLITE_INTERRUPT.
+    sqlite3_progress_handler(
+        db->handle(), 4000,
+        [](void *context) { return static_cast<ExecutionContext *>(context)->interruptRequested.load() ? 1 : 0; },
+        this);
     m_db = std::move(db);
     m_database = found->first;
     m_attached.clear();

@@ -2,9 +2,11 @@
 
 #include "platform/localdb/Catalogue.h"
 #include "platform/localdb/Instance.h"
+#include "platform/localdb/LocalDb.h"
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 struct sqlite3_stmt;
@@ -56,6 +58,12 @@ public:
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;
+    // Set by Session::interrupt from another thread: the SQLite connections' progress handler and
+    // every WHILE round stop the batch.
+    std::atomic_bool interruptRequested{false};
+    // Where the rows of result sets go while a batch streams them (Session::execute with a sink);
+    // empty otherwise.
+    RowSink rowSink;
 
 private:
     Instance m_instance;

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace localdb {
@@ -71,7 +72,13 @@ struct ResultItem
     QList<QVariantList> rows; // ResultSet: a null QVariant is NULL; "" is an empty text
     qint64 rowsAffected = -1; // RowCount (also set on a ResultSet: its row count)
     ServerMessage message;    // Message
+    bool streamed = false;    // ResultSet: its rows went to the batch's RowSink; rows is empty
 };
+
+// Receives the rows of each result set while a batch runs, in chunks: the result set's columns,
+// the next rows (the receiver may move them out) and whether they are the result set's first.
+// Answering false stops the batch with error 3617 "Query was cancelled by user." (see interrupt).
+using RowSink = std::function<bool(const QList<Column> &columns, QList<QVariantList> &rows, bool first)>;
 
 struct BatchResult
 {
@@ -115,6 +122,14 @@ public:
     // Runs one batch. Throws ServerError when a statement fails; statements before it keep their
     // effect, as on SQL Server without a transaction.
     virtual BatchResult execute(const QString &batch) = 0;
+    // The same, handing the rows of every result set to rows as they are read: the result sets
+    // in the answer then carry their columns and row count, marked streamed, without rows.
+    virtual BatchResult execute(const QString &batch, const RowSink &rows) = 0;
+
+    // Any thread, while execute runs on another: stops the running batch at its next SQLite step
+    // or WHILE round; execute then throws error 3617 "Query was cancelled by user.". Statements
+    // before that point keep their effect. A request that arrives between batches is forgotten.
+    virtual void interrupt() = 0;
 
     // Checks the syntax of a batch without running it: "" when it parses, else the error.
     virtual bool parseOnly(const QString &batch, ServerMessage *error) = 0;

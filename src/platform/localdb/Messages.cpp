@@ -133,6 +133,11 @@ ServerMessage notSupported(int line, const QString &what)
         QStringLiteral("Keyword or statement option '%1' is not supported in this version of SQL Server.").arg(what));
 }
 
+ServerMessage queryCancelled(int line)
+{
+    return error(3617, 11, line, QStringLiteral("Query was cancelled by user."));
+}
+
 ServerMessage loopLimit(int line, int rounds)
 {
     return error(50000, 16, line,

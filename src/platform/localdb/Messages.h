@@ -27,6 +27,7 @@ ServerMessage databaseNotFound(int line, const QString &database);            //
 ServerMessage serverNotFound();                                               // 17
 ServerMessage notSupported(int line, const QString &what);                    // 40517
 ServerMessage loopLimit(int line, int rounds); // a WHILE loop stopped by the embedded server's guard
+ServerMessage queryCancelled(int line);        // 3617, the client stopped the batch
 
 bool isReservedWord(const QString &word);
 // The token a 102 or 156 message names ("x" of "Incorrect syntax near 'x'.").

@@ -1,5 +1,7 @@
 #include "platform/localdb/QueryResult.h"
 
+#include "platform/localdb/Messages.h"
+
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteStatement.h"
@@ -73,9 +75,33 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column)
     }
 }
 
+constexpr qsizetype kFirstChunkRows = 100;
+constexpr qsizetype kChunkRows = 5000;
+
+void deliver(const RowSink &sink, const QList<Column> &columns, QList<QVariantList> &rows, bool first)
+{
+    if (!sink(columns, rows, first))
+        raise(Messages::queryCancelled(0));
+    rows.clear();
+}
+
 } // namespace
 
-ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames)
+void flushResultSets(BatchResult &result, const RowSink &sink)
+{
+    if (!sink)
+        return;
+    for (ResultItem &item : result.items) {
+        if (item.kind != ResultItem::ResultSet || item.streamed)
+            continue;
+        item.rowsAffected = item.rows.size();
+        if (!item.rows.isEmpty())
+            deliver(sink, item.columns, item.rows, true);
+        item.streamed = true;
+    }
+}
+
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink)
 {
     ResultItem item;
     item.kind = ResultItem::ResultSet;
@@ -90,6 +116,7 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames)
         item.columns << c;
     }
     bool first = true;
+    qint64 delivered = 0;
     while (query.step()) {
         if (first) {
             // Expressions have no declared type: take it from the first row's values.
@@ -120,8 +147,18 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames)
         for (int i = 0; i < n; ++i)
             row << valueOf(query, i, item.columns[i]);
         item.rows << row;
+        if (sink && item.rows.size() >= (delivered == 0 ? kFirstChunkRows : kChunkRows)) {
+            const bool firstChunk = delivered == 0;
+            delivered += item.rows.size();
+            deliver(sink, item.columns, item.rows, firstChunk);
+        }
     }
-    item.rowsAffected = item.rows.size();
+    item.rowsAffected = delivered + item.rows.size();
+    if (sink) {
+        if (!item.rows.isEmpty())
+            deliver(sink, item.columns, item.rows, delivered == 0);
+        item.streamed = true;
+    }
     return item;
 }
 

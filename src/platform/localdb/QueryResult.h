@@ -10,6 +10,14 @@ class SqliteStatement;
 // where given, nameless columns as ""), SQL Server column types from the declared catalogue types
 // or, for expressions, from the values, and values as the data-access layer expects them (int,
 // bool for bit, QDateTime, text padded to a char column's length).
-ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames);
+//
+// With a sink the rows go to it in chunks as they are read (a small first chunk, so the first rows
+// arrive at once) and the answer holds none: it is marked streamed and carries the row count.
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink = nullptr);
+
+// Hands the rows of every result set of result that has not been streamed yet to the sink, in
+// order, and marks them streamed: called before a statement streams rows of its own, so that the
+// receiver gets the result sets in the order the batch produced them.
+void flushResultSets(BatchResult &result, const RowSink &sink);
 
 } // namespace localdb

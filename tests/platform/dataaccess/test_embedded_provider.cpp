@@ -115,3 +115,51 @@ TEST_F(EmbeddedProviderTest, RowsAffectedOverTheStatementsOfACommand)
     EXPECT_EQ(rs.Fields(QStringLiteral("A")).Value.toInt(), 13);
     EXPECT_FALSE(rs.Fields(QStringLiteral("B")).Value.isNull());
 }
+
+TEST_F(EmbeddedProviderTest, StepsKeepTheServersOrderAndErrorsTheirLine)
+{
+    m_conn.Execute(QStringLiteral("CREATE TABLE T (i int)"));
+    Recordset rs = m_conn.Execute(QStringLiteral("INSERT INTO T VALUES (1)\nSELECT i FROM T\nPRINT 'done'\n"
+                                                 "UPDATE T SET i = 2"));
+    QList<ResultStep::Kind> kinds;
+    QList<qint64> values;
+    for (const ResultStep &s : rs.Steps()) {
+        kinds.append(s.kind);
+        values.append(s.value);
+    }
+    EXPECT_EQ(kinds, (QList<ResultStep::Kind>{ResultStep::Kind::Count, ResultStep::Kind::Rows,
+                                              ResultStep::Kind::Message, ResultStep::Kind::Count}));
+    EXPECT_EQ(values, (QList<qint64>{1, 0, 0, 1}));
+    try {
+        m_conn.Execute(QStringLiteral("SELECT 1\n\nSELECT * FROM NoSuchTable"));
+        FAIL();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+}
+
+TEST_F(EmbeddedProviderTest, StreamedRowsReachTheSinkInTheOrderOfTheResultSets)
+{
+    QList<QStringList> firstColumns;
+    qint64 rows = 0;
+    const RowSink sink = [&](const QStringList &columns, QList<QVariantList> &chunk, bool first) {
+        if (first)
+            firstColumns.append(columns);
+        rows += chunk.size();
+        return true;
+    };
+    Recordset rs = m_conn.Execute(QStringLiteral("EXEC sp_helprole\nSELECT 1 AS x UNION ALL SELECT 2"), sink);
+    ASSERT_EQ(firstColumns.size(), 2);
+    EXPECT_EQ(firstColumns[0].first(), QStringLiteral("RoleName"));
+    EXPECT_EQ(firstColumns[1], QStringList{QStringLiteral("x")});
+    ASSERT_EQ(rs.Steps().size(), 2);
+    ASSERT_TRUE(rs.NextRecordset());
+    ASSERT_NE(rs.currentTable(), nullptr);
+    EXPECT_TRUE(rs.currentTable()->streamed);
+    EXPECT_EQ(rs.currentTable()->streamedRows, 2);
+    EXPECT_TRUE(rs.currentTable()->rows.isEmpty());
+
+    // A sink that answers false stops the command with an error.
+    const RowSink stop = [](const QStringList &, QList<QVariantList> &, bool) { return false; };
+    EXPECT_THROW(m_conn.Execute(QStringLiteral("SELECT 1 AS x"), stop), KovraError);
+}

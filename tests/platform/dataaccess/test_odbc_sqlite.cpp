@@ -174,3 +174,27 @@ TEST(OdbcConnect, RefusedFreeTdsConnectionReportsTheDriversReason)
     }
     EXPECT_FALSE(conn.IsOpen());
 }
+
+TEST_F(OdbcOnSqlite, StreamedRowsReachTheSinkAndTheRecordsetKeepsTheirCount)
+{
+    QList<QVariantList> received;
+    int firsts = 0;
+    const RowSink sink = [&](const QStringList &columns, QList<QVariantList> &rows, bool first) {
+        EXPECT_EQ(columns, (QStringList{QStringLiteral("id"), QStringLiteral("Name")}));
+        firsts += first ? 1 : 0;
+        received += rows;
+        return true;
+    };
+    Recordset rs = m_conn.Execute(QStringLiteral("SELECT id, Name FROM people ORDER BY id"), sink);
+    EXPECT_EQ(received,
+              (QList<QVariantList>{{1, QStringLiteral("Ann")}, {2, QStringLiteral("Ben")}, {3, QStringLiteral("Cy")}}));
+    EXPECT_EQ(firsts, 1);
+    ASSERT_NE(rs.currentTable(), nullptr);
+    EXPECT_TRUE(rs.currentTable()->streamed);
+    EXPECT_EQ(rs.currentTable()->streamedRows, 3);
+
+    const RowSink stop = [](const QStringList &, QList<QVariantList> &, bool) { return false; };
+    EXPECT_THROW(m_conn.Execute(QStringLiteral("SELECT id FROM people"), stop), KovraError);
+    // The connection stays usable.
+    EXPECT_EQ(m_conn.Execute(QStringLiteral("SELECT COUNT(*) AS n FROM people")).Fields(0).Value.toInt(), 3);
+}
