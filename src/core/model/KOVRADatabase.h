@@ -48,6 +48,8 @@ public:
     // The per-user folder of the side files (default texts, generator settings):
     // $XDG_DATA_HOME/kovra/<user name>.
     static QString DefaultUserFolder();
+    // The folder this object keeps its side files in (the default or the one it was given).
+    const QString &UserFolder() const { return m_userFolder; }
 
     // ---- Current project and shared registries ----------------------------------------------
     const std::shared_ptr<KOVRAProject> &Project() const { return m_project; }
