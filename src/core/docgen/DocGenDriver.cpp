@@ -18,7 +18,8 @@ constexpr int kTurnIntervalMs = 30;
 
 // The worker's sink: forwards each report to the owner's sink through a queued call. Progress
 // reports that would show the same percentage and text as the last one are dropped, so a run of
-// thousands of rows does not flood the event queue.
+// thousands of rows does not flood the event queue. The calls hold only the owner's sink and run
+// only while the driver lives (it is their context), never this object, which ends with the worker.
 class QueuedSink : public DocGenStepSink
 {
 public:
@@ -29,13 +30,13 @@ public:
     void NextStep() override
     {
         m_lastShown.clear();
-        post([this] { m_target.NextStep(); });
+        post([&target = m_target] { target.NextStep(); });
     }
     void SetDocStepMax(qint32 lMax) override
     {
         m_max = lMax;
         m_lastShown.clear();
-        post([this, lMax] { m_target.SetDocStepMax(lMax); });
+        post([&target = m_target, lMax] { target.SetDocStepMax(lMax); });
     }
     void SetDocStepProgress(qint32 lCurrent, const QString &strText) override
     {
@@ -43,7 +44,7 @@ public:
         if (shown == m_lastShown && lCurrent <= m_max)
             return;
         m_lastShown = shown;
-        post([this, lCurrent, strText] { m_target.SetDocStepProgress(lCurrent, strText); });
+        post([&target = m_target, lCurrent, strText] { target.SetDocStepProgress(lCurrent, strText); });
     }
     bool Cancelled() const override { return m_cancel; }
 
