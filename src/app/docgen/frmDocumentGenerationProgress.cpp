@@ -36,7 +36,7 @@ frmDocumentGenerationProgress::frmDocumentGenerationProgress(KOVRADatabase &data
     m_pbrCurrent->setObjectName(QStringLiteral("pbrCurrent"));
     m_pbrCurrent->setTextVisible(true);
     m_pbrCurrent->setAlignment(Qt::AlignCenter);
-    m_pbrCurrent->setRange(0, 0);
+    m_pbrCurrent->setRange(0, 1);
     m_pbrCurrent->setFormat(QString());
     m_pbrCurrent->setValue(0);
 
@@ -107,7 +107,8 @@ void frmDocumentGenerationProgress::showEvent(QShowEvent *event)
 void frmDocumentGenerationProgress::repaintProgress()
 {
     m_model->Refresh();
-    const qint32 max = std::max(m_steps.BarMax(), 0);
+    // A range of 0..0 would make the bar a busy indicator; an empty step shows an empty bar.
+    const qint32 max = std::max(m_steps.BarMax(), 1);
     m_pbrCurrent->setRange(0, max);
     m_pbrCurrent->setValue(std::min(m_steps.BarPosition(), max));
     m_pbrCurrent->setFormat(m_steps.BarCaption());

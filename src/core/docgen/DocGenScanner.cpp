@@ -3,8 +3,13 @@
 #include "core/common/modFSO.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -74,17 +79,22 @@ qint32 DocGenScanner::CountLines(QStringView text)
 
 QString DocGenScanner::GetContextSnippet(const QString &strText, qint32 lPosition, qint32 lLength)
 {
+    // Copies only the characters shown, never the rest of a long text, in one allocation.
+    const QStringView text(strText);
+    const bool cutFront = lPosition > 23;
+    const qsizetype from = cutFront ? lPosition - 21 : 0;
+    const qsizetype shown = cutFront ? 23 + lLength + 20 - 3 : lPosition + lLength + 20;
+    const bool cutBack = (cutFront ? 3 : 0) + (text.size() - from) > (cutFront ? 23 : lPosition) + lLength + 23;
+    if (!cutFront && !cutBack)
+        return strText;
+    const QStringView body = cutBack ? text.mid(from, shown) : text.mid(from);
     QString snippet;
-    qint32 base;
-    if (lPosition > 23) {
-        snippet = QStringLiteral("...") + strText.mid(lPosition - 21);
-        base = 23;
-    } else {
-        snippet = strText;
-        base = lPosition;
-    }
-    if (snippet.size() > base + lLength + 23)
-        snippet = snippet.left(base + lLength + 20) + QStringLiteral("...");
+    snippet.reserve(body.size() + 6);
+    if (cutFront)
+        snippet += QLatin1String("...");
+    snippet += body;
+    if (cutBack)
+        snippet += QLatin1String("...");
     return snippet;
 }
 
@@ -139,7 +149,11 @@ DocGenScanner::DocGenScanner(const QList<DocGenKind> &kinds)
             m_specialNames.push_back(qint32(i));
             continue;
         }
+        m_firstChars[name[0].unicode() < 128 ? name[0].unicode() : 0] = true;
+        m_minLength = std::min(m_minLength, qint32(name.size()));
+        m_maxLength = std::max(m_maxLength, qint32(name.size()));
         const quint64 h = hashOf(name);
+        m_filter[(h >> 46) >> 6] |= quint64(1) << ((h >> 46) & 63);
         size_t slot = h & (capacity - 1);
         while (m_table[slot] != 0)
             slot = (slot + 1) & (capacity - 1);
@@ -150,6 +164,9 @@ DocGenScanner::DocGenScanner(const QList<DocGenKind> &kinds)
 
 const DocGenScanner::Name *DocGenScanner::lookup(const QChar *token, qint32 length, quint64 hash) const
 {
+    const quint64 bit = hash >> 46; // the filter's 18 bits, independent of the table's low bits
+    if (!(m_filter[bit >> 6] & (quint64(1) << (bit & 63))))
+        return nullptr;
     const size_t mask = m_table.size() - 1;
     for (size_t slot = hash & mask; m_table[slot] != 0; slot = (slot + 1) & mask) {
         if (m_tableHashes[slot] != hash)
@@ -214,31 +231,37 @@ std::vector<DocGenScanner::Match> DocGenScanner::FindInText(const QString &text)
     std::vector<Match> out;
     const qint32 size = qint32(text.size());
     const QChar *data = text.constData();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(data);
     qint32 line = 1;
-    qint32 tokenStart = -1;
-    qint32 tokenLine = 1;
-    quint64 hash = kFnvBasis;
-    for (qint32 i = 0; i <= size; ++i) {
-        const char16_t c = i < size ? data[i].unicode() : char16_t(' ');
-        if (!breaksRun(c)) {
-            if (tokenStart < 0) {
-                tokenStart = i;
-                tokenLine = line;
-                hash = kFnvBasis;
-            }
-            hash = hashStep(hash, fold(c));
+    qint32 i = 0;
+    while (i < size) {
+        char16_t c = chars[i];
+        if (breaksRun(c)) {
+            if (c == u'\n')
+                ++line;
+            ++i;
             continue;
         }
-        if (tokenStart >= 0) {
-            // A form ends with the name or with "]" after it.
-            if (i == size || kTables.delimiter[c] || c == u']') {
-                if (const Name *name = lookup(data + tokenStart, i - tokenStart, hash))
-                    checkForms(text, tokenStart, i, *name, tokenLine, out);
+        // A run of name characters: only a run that can be a name is hashed and looked up.
+        const qint32 start = i;
+        const bool candidate = c >= 128 || m_firstChars[fold(c)];
+        quint64 hash = kFnvBasis;
+        if (candidate) {
+            for (; i < size && !breaksRun(c = chars[i]); ++i)
+                hash = hashStep(hash, fold(c));
+        } else {
+            while (++i < size && !breaksRun(chars[i])) {
             }
-            tokenStart = -1;
         }
-        if (c == u'\n')
-            ++line;
+        const qint32 length = i - start;
+        if (!candidate || length < m_minLength || length > m_maxLength)
+            continue;
+        // A form ends with the name or with "]" after it.
+        const int after = i < size ? int(chars[i]) : -1;
+        if (!IsDelimiter(after) && after != ']')
+            continue;
+        if (const Name *name = lookup(data + start, length, hash))
+            checkForms(text, start, i, *name, line, out);
     }
 
     if (!m_specialNames.empty()) {
@@ -279,14 +302,71 @@ void DocGenScanner::Record(DocGenFile &file, const QString &text, const std::vec
     }
 }
 
+void DocGenScanner::scanFiles(const DocGenModule &module, DocGenStepSink &sink, std::vector<char> &isUsed,
+                              int threads) const
+{
+    std::vector<DocGenFile *> files;
+    for (const auto &file : module.Files())
+        files.push_back(file.get());
+    threads = std::clamp(threads, 1, std::max(1, int(files.size())));
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    std::vector<std::vector<char>> used(size_t(threads), std::vector<char>(isUsed.size(), 0));
+    // Each file is read and searched by one thread and recorded into its own lists only.
+    auto work = [&](int thread) {
+        try {
+            for (size_t i; !stop && (i = next++) < files.size();) {
+                if (sink.Cancelled()) {
+                    const std::lock_guard lock(mutex);
+                    cancelled = true;
+                    stop = true;
+                    return;
+                }
+                const QString text = ReadTextFile(files[i]->FileName(), false);
+                const std::vector<Match> matches = FindInText(text);
+                Record(*files[i], text, matches);
+                for (const Match &m : matches)
+                    used[size_t(thread)][size_t(m.ObjectOrder)] = 1;
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (auto &thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (cancelled)
+        throw DocGenCancelled();
+    for (const auto &flags : used) {
+        for (size_t order = 0; order < flags.size(); ++order)
+            isUsed[order] = isUsed[order] || flags[order];
+    }
+}
+
+int DocGenScanner::DefaultThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
 DocGenUsedObjects DocGenScanner::SearchModule(DocGenModule &module, const QList<DocGenKind> &kinds,
-                                              DocGenStepSink &sink)
+                                              DocGenStepSink &sink, int threads)
 {
     DocGenUsedObjects used(kinds.size());
     for (const auto &file : module.Files())
         file->FoundClear();
     const DocGenScanner scanner(kinds);
-    std::vector<bool> isUsed(size_t(scanner.Objects().size()), false);
+    std::vector<char> isUsed(size_t(scanner.Objects().size()), 0);
     for (qsizetype kind = 0; kind < kinds.size(); ++kind) {
         sink.NextStep();
         if (kinds[kind].Objects.isEmpty()) {
@@ -296,16 +376,8 @@ DocGenUsedObjects DocGenScanner::SearchModule(DocGenModule &module, const QList<
             sink.SetDocStepMax(qint32(kinds[kind].Objects.size()));
             sink.SetDocStepProgress(0, QString());
         }
-        if (kind != 0)
-            continue;
-        for (const auto &file : module.Files()) {
-            ThrowIfCancelled(sink);
-            const QString text = ReadTextFile(file->FileName(), false);
-            const std::vector<Match> matches = scanner.FindInText(text);
-            scanner.Record(*file, text, matches);
-            for (const Match &m : matches)
-                isUsed[size_t(m.ObjectOrder)] = true;
-        }
+        if (kind == 0)
+            scanner.scanFiles(module, sink, isUsed, threads);
     }
     for (qint32 order = 0; order < scanner.Objects().size(); ++order) {
         if (isUsed[size_t(order)]) {

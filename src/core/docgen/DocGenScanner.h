@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <limits>
 #include <vector>
 
 // Per kind (in the run's kind order) the objects a module uses, each once, in object order.
@@ -47,8 +48,13 @@ public:
     // file once (a missing file reads as empty, an unreadable one throws KovraError), records
     // every reference and answers the used objects per kind. One step per kind; a kind without
     // objects gets range 1 and progress 1, every other range = its object count and progress 0.
-    // Throws DocGenCancelled between files once the sink reports a cancel.
-    static DocGenUsedObjects SearchModule(DocGenModule &module, const QList<DocGenKind> &kinds, DocGenStepSink &sink);
+    // Throws DocGenCancelled between files once the sink reports a cancel. The files are shared
+    // out to up to threads threads (each file is read and recorded by one of them); the result
+    // does not depend on the number. The sink's Cancelled must then be safe from any thread.
+    static DocGenUsedObjects SearchModule(DocGenModule &module, const QList<DocGenKind> &kinds, DocGenStepSink &sink,
+                                          int threads = DefaultThreads());
+    // The processor's threads, at most 4.
+    static int DefaultThreads();
     // Records the matches of one text into a file's lists. PositionStart and PositionEnd mark the
     // match where the snippet shows it.
     void Record(DocGenFile &file, const QString &text, const std::vector<Match> &matches) const;
@@ -70,6 +76,7 @@ private:
     };
     void checkForms(const QString &text, qint32 s, qint32 e, const Name &name, qint32 line,
                     std::vector<Match> &out) const;
+    void scanFiles(const DocGenModule &module, DocGenStepSink &sink, std::vector<char> &isUsed, int threads) const;
     const Name *lookup(const QChar *token, qint32 length, quint64 hash) const;
 
     QList<DocGenObjectPtr> m_objects;
@@ -78,5 +85,9 @@ private:
     std::vector<Name> m_names;
     std::vector<qint32> m_table; // open addressing: index into m_names + 1, 0 = empty
     std::vector<quint64> m_tableHashes;
-    std::vector<qint32> m_specialNames; // names holding a run-breaking character
+    std::vector<qint32> m_specialNames;                            // names holding a run-breaking character
+    std::vector<quint64> m_filter = std::vector<quint64>(4096, 0); // one bit per hash's top 18 bits
+    bool m_firstChars[128] = {};                                   // folded first characters of the hashed names
+    qint32 m_minLength = std::numeric_limits<qint32>::max();
+    qint32 m_maxLength = 0;
 };

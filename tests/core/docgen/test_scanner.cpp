@@ -114,25 +114,29 @@ TEST(DocGenReferenceScanner, ModuleSearchRecordsFilesAndUsedObjects)
     module.Files().Add(a);
     module.Files().Add(b);
     module.Files().Add(dir.filePath(QStringLiteral("missing.sql")));
-    module.Files().Item(1).AddFoundDetails(); // cleared by the search
+    module.Files().Item(1).AddFoundDetails(); // cleared by each search
+
+    for (int threads : {1, 3}) {
+        RecordingSink sink;
+        const DocGenUsedObjects used = DocGenScanner::SearchModule(module, kinds, sink, threads);
+        EXPECT_EQ(sink.calls, (QStringList{"next", "max 2", "progress 0", "next", "max 1", "progress 1", "next",
+                                           "max 1", "progress 0"}));
+        ASSERT_EQ(used.size(), 3);
+        EXPECT_EQ(used[0], (QList<DocGenObjectPtr>{one, two})) << threads;
+        EXPECT_TRUE(used[1].isEmpty());
+        EXPECT_EQ(used[2], QList<DocGenObjectPtr>{three}) << threads;
+
+        const DocGenFile &fileA = module.Files().Item(1);
+        ASSERT_EQ(fileA.FoundCount(), 3);
+        EXPECT_EQ(fileA.FoundDetails(1).ObjectFound, one); // recorded object by object
+        EXPECT_EQ(fileA.FoundDetails(3).ObjectFound, two);
+        EXPECT_EQ(fileA.FoundUniqueCount(), 2);
+        EXPECT_EQ(fileA.ReadingOrder().first()->ObjectFound, two);
+        EXPECT_EQ(module.Files().Item(2).FoundCount(), 2);
+        EXPECT_EQ(module.Files().Item(3).FoundCount(), 0);
+    }
 
     RecordingSink sink;
-    const DocGenUsedObjects used = DocGenScanner::SearchModule(module, kinds, sink);
-    EXPECT_EQ(sink.calls, (QStringList{"next", "max 2", "progress 0", "next", "max 1", "progress 1", "next", "max 1",
-                                       "progress 0"}));
-    ASSERT_EQ(used.size(), 3);
-    EXPECT_EQ(used[0], (QList<DocGenObjectPtr>{one, two}));
-    EXPECT_TRUE(used[1].isEmpty());
-    EXPECT_EQ(used[2], QList<DocGenObjectPtr>{three});
-
-    const DocGenFile &fileA = module.Files().Item(1);
-    ASSERT_EQ(fileA.FoundCount(), 3);
-    EXPECT_EQ(fileA.FoundDetails(1).ObjectFound, one); // recorded object by object
-    EXPECT_EQ(fileA.FoundDetails(3).ObjectFound, two);
-    EXPECT_EQ(fileA.FoundUniqueCount(), 2);
-    EXPECT_EQ(fileA.ReadingOrder().first()->ObjectFound, two);
-    EXPECT_EQ(module.Files().Item(3).FoundCount(), 0);
-
     sink.cancel = true;
     EXPECT_THROW(DocGenScanner::SearchModule(module, kinds, sink), DocGenCancelled);
 }
