@@ -55,7 +55,7 @@ void frmDocumentGenerationStart::StartDocumentGeneration(KOVRAMainServices &serv
 
 bool frmDocumentGenerationStart::WordOutputAvailable()
 {
-    return false;
+    return true;
 }
 
 frmDocumentGenerationStart::frmDocumentGenerationStart(KOVRADatabase &database, QWidget *parent)
@@ -198,8 +198,8 @@ void frmDocumentGenerationStart::InitOutputTypes()
     mOutputTypes = {{QStringLiteral("HTML"), QStringLiteral("HTML"), QString(), true},
                     {QStringLiteral("WORD"), QStringLiteral("Microsoft Word"), QString(), WordOutputAvailable()}};
     if (!WordOutputAvailable()) {
-        m_lblError->setText(QStringLiteral("Microsoft Word output is not available in this version of the program; "
-                                           "documents are written as HTML."));
+        m_lblError->setText(QStringLiteral("Microsoft Word object could not be created and thus no Microsoft Word "
+                                           "Output is available!"));
         m_fraError->show();
     }
     mShownType = -1;

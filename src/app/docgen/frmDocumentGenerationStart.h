@@ -29,7 +29,7 @@ public:
 
     explicit frmDocumentGenerationStart(KOVRADatabase &database, QWidget *parent = nullptr);
 
-    // Whether the Word output type can be chosen: not until a Word writer is built in.
+    // Whether the Word output type can be offered; the program writes .docx files itself.
     static bool WordOutputAvailable();
     const DocGenProject &Settings() const { return m_project; }
     const QString &SettingsFile() const { return m_settingsFile; }

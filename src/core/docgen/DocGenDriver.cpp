@@ -5,6 +5,7 @@
 #include "core/docgen/DocGenProject.h"
 #include "core/docgen/DocGenStepSink.h"
 #include "core/docgen/DocGenSteps.h"
+#include "core/docgen/DocGenWordWriter.h"
 #include "core/model/KOVRADatabase.h"
 #include "platform/base/KovraError.h"
 
@@ -98,7 +99,8 @@ void DocGenDriver::Start()
 {
     Kinds();
     m_stages.clear();
-    if (m_settings.DocumentType != QLatin1String("HTML")) {
+    const bool word = m_settings.DocumentType == QLatin1String("WORD");
+    if (!word && m_settings.DocumentType != QLatin1String("HTML")) {
         m_stages << [this] {
             throw KovraError(KovraError::kGeneric, QStringLiteral("DocGenDriver"),
                              QStringLiteral("The output type \"%1\" is not available.").arg(m_settings.DocumentType));
@@ -131,18 +133,28 @@ void DocGenDriver::Start()
                 return objects;
             },
             false);
-        m_stages << [this] {
-            runOnWorker([this](DocGenStepSink &sink) {
-                DocGenHtmlWriter writer(m_settings, sink);
-                writer.WritePage(writer.BuildModule(*m_module, m_kinds, m_used));
+        m_stages << [this, word] {
+            runOnWorker([this, word](DocGenStepSink &sink) {
+                if (word) {
+                    DocGenWordWriter writer(m_settings, sink);
+                    writer.WriteDocument(writer.BuildModule(*m_module, m_kinds, m_used));
+                } else {
+                    DocGenHtmlWriter writer(m_settings, sink);
+                    writer.WritePage(writer.BuildModule(*m_module, m_kinds, m_used));
+                }
             });
             return true;
         };
     } else {
-        m_stages << [this] {
-            runOnWorker([this](DocGenStepSink &sink) {
-                DocGenHtmlWriter writer(m_settings, sink);
-                writer.WritePage(writer.BuildAll(m_kinds));
+        m_stages << [this, word] {
+            runOnWorker([this, word](DocGenStepSink &sink) {
+                if (word) {
+                    DocGenWordWriter writer(m_settings, sink);
+                    writer.WriteDocument(writer.BuildAll(m_kinds));
+                } else {
+                    DocGenHtmlWriter writer(m_settings, sink);
+                    writer.WritePage(writer.BuildAll(m_kinds));
+                }
             });
             return true;
         };

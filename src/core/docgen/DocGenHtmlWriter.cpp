@@ -43,10 +43,10 @@ const char *const kStyleRules[] = {
 const QString kDetailsTable =
     QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"details\">");
 
-QString boldLabel(const char *label, bool firstColumn)
+QString boldLabel(const QString &label, bool firstColumn)
 {
     return (firstColumn ? QStringLiteral("<td width=\"150\">") : QStringLiteral("<td>")) +
-           QStringLiteral("<span class=\"bold\">") + QLatin1String(label) + QStringLiteral("</span></td>");
+           QStringLiteral("<span class=\"bold\">") + label + QStringLiteral("</span></td>");
 }
 
 } // namespace
@@ -76,6 +76,33 @@ QString DocGenNames::GetRelativeFileName(const DocGenModule &module, const QStri
     }
     strNote = QStringLiteral("Note: this object resides outside the module path!");
     return QLatin1Char('@') + DocGenFile(strFileName).Name() + QLatin1Char(':');
+}
+
+QList<std::pair<QString, QString>> DocGenNames::ModuleDetails(const DocGenModule &module)
+{
+    QList<std::pair<QString, QString>> rows{{QStringLiteral("Name:"), module.Name}};
+    const std::pair<const char *, QString> optional[] = {
+        {"Project:", module.Project},          {"Created By:", module.CreatedBy},    {"Created On:", module.CreatedOn},
+        {"Developed By:", module.DevelopedBy}, {"Description:", module.Description}, {"Primray Path:", module.Path}};
+    for (const auto &[label, value] : optional) {
+        if (!value.isEmpty())
+            rows << std::pair{QString::fromLatin1(label), value};
+    }
+    rows << std::pair{QStringLiteral("Amount of Files:"), QString::number(module.Files().Count())};
+    return rows;
+}
+
+bool DocGenNames::BeginKindStep(DocGenStepSink &sink, qsizetype objects)
+{
+    sink.NextStep();
+    if (objects == 0) {
+        sink.SetDocStepMax(1);
+        sink.SetDocStepProgress(1, QString());
+        return false;
+    }
+    sink.SetDocStepMax(qint32(objects) + 2);
+    sink.SetDocStepProgress(0, QString());
+    return true;
 }
 
 QString DocGenHtmlWriter::HtmlEncode(const QString &strText, bool bNbspIfEmpty)
@@ -207,15 +234,9 @@ QString DocGenHtmlWriter::BuildAll(const QList<DocGenKind> &kinds)
 
     bool firstSection = true;
     for (const DocGenKind &kind : kinds) {
-        m_sink.NextStep();
-        if (kind.Objects.isEmpty()) {
-            m_sink.SetDocStepMax(1);
-            progress(1);
+        if (!DocGenNames::BeginKindStep(m_sink, kind.Objects.size()))
             continue;
-        }
-        m_sink.SetDocStepMax(qint32(kind.Objects.size()) + 2);
         qint32 counter = 0;
-        progress(counter);
         if (!firstSection)
             AddHtmlLine(page, QStringLiteral("<hr class=\"sub\">"));
         firstSection = false;
@@ -254,15 +275,11 @@ QString DocGenHtmlWriter::BuildModule(const DocGenModule &module, const QList<Do
     AddHtmlLine(page, QStringLiteral("<h1>Module ") + quotedName + QStringLiteral("</h1>"));
     progress(2);
     AddHtmlLine(page, kDetailsTable);
-    addDetailsRow(page, boldLabel("Name:", true), module.Name);
-    const std::pair<const char *, QString> optional[] = {
-        {"Project:", module.Project},          {"Created By:", module.CreatedBy},    {"Created On:", module.CreatedOn},
-        {"Developed By:", module.DevelopedBy}, {"Description:", module.Description}, {"Primray Path:", module.Path}};
-    for (const auto &[label, value] : optional) {
-        if (!value.isEmpty())
-            addDetailsRow(page, boldLabel(label, false), value);
+    bool firstRow = true;
+    for (const auto &[label, value] : DocGenNames::ModuleDetails(module)) {
+        addDetailsRow(page, boldLabel(label, firstRow), value);
+        firstRow = false;
     }
-    addDetailsRow(page, boldLabel("Amount of Files:", false), QString::number(module.Files().Count()));
     AddHtmlLine(page, QStringLiteral("</table>"));
     AddHtmlLine(page, QStringLiteral("<hr>"));
     progress(3);
@@ -271,16 +288,10 @@ QString DocGenHtmlWriter::BuildModule(const DocGenModule &module, const QList<Do
         AddHtmlLine(page, QStringLiteral("<h2>Summary of Objects used</h2>"));
         bool firstSection = true;
         for (qsizetype kind = 0; kind < kinds.size(); ++kind) {
-            m_sink.NextStep();
             const QList<DocGenObjectPtr> &objects = used.value(kind);
-            if (objects.isEmpty()) {
-                m_sink.SetDocStepMax(1);
-                progress(1);
+            if (!DocGenNames::BeginKindStep(m_sink, objects.size()))
                 continue;
-            }
-            m_sink.SetDocStepMax(qint32(objects.size()) + 2);
             qint32 counter = 0;
-            progress(counter);
             if (!firstSection)
                 AddHtmlLine(page, QStringLiteral("<hr class=\"sub\">"));
             firstSection = false;
@@ -303,7 +314,7 @@ QString DocGenHtmlWriter::BuildModule(const DocGenModule &module, const QList<Do
     AddHtmlLine(page, QStringLiteral("<a name=\"filelist\"></a><h2>Files Used</h2>"));
     if (!module.Path.isEmpty()) {
         AddHtmlLine(page, kDetailsTable);
-        addDetailsRow(page, boldLabel("Module Primary path:", true), module.Path);
+        addDetailsRow(page, boldLabel(QStringLiteral("Module Primary path:"), true), module.Path);
         AddHtmlLine(page, QStringLiteral("</table>"));
     }
     progress(++counter);
@@ -337,8 +348,8 @@ QString DocGenHtmlWriter::BuildModule(const DocGenModule &module, const QList<Do
         AddHtmlLine(page, QStringLiteral("<a name=\"file%1\"></a><h3>").arg(j) + HtmlEncode(relative, true) +
                               QStringLiteral("</h3>"));
         AddHtmlLine(page, kDetailsTable);
-        addDetailsRow(page, boldLabel("Absolute path:", true), file->Path());
-        addDetailsRow(page, boldLabel("File Name:", false), file->Name());
+        addDetailsRow(page, boldLabel(QStringLiteral("Absolute path:"), true), file->Path());
+        addDetailsRow(page, boldLabel(QStringLiteral("File Name:"), false), file->Name());
         if (!note.isEmpty()) {
             AddHtmlLine(page, QStringLiteral("<tr>"));
             AddHtmlLine(page,

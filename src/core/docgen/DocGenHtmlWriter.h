@@ -21,6 +21,12 @@ public:
     // "@" name ":" and a note for a file outside the path; the file name itself when the module
     // has no path (strNote then keeps its value).
     static QString GetRelativeFileName(const DocGenModule &module, const QString &strFileName, QString &strNote);
+    // The module's detail rows (label, value): "Name:", the descriptive fields that are not
+    // empty, "Amount of Files:".
+    static QList<std::pair<QString, QString>> ModuleDetails(const DocGenModule &module);
+    // Begins a kind's ADDOBJECTS step: a kind without objects gets range 1 and progress 1 and
+    // false; otherwise range objects + 2, progress 0 and true.
+    static bool BeginKindStep(DocGenStepSink &sink, qsizetype objects);
     // Whether tables get an owner column.
     bool OwnerColumn() const { return m_settings.OwnerInOwnCol && m_settings.IncludeOwnerNames; }
     const DocGenProject &Settings() const { return m_settings; }

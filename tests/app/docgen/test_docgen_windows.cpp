@@ -3,6 +3,7 @@
 #include "app/routes/WindowRoutes.h"
 #include "core/common/modFSO.h"
 #include "core/objects/ObjectModelFixture.h"
+#include "platform/docx/DocxPackage.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -61,21 +62,38 @@ protected:
 
 TEST_F(DocGenWindows, FirstOpeningOffersHtmlAndTheCompleteDocument)
 {
-    frmDocumentGenerationStart dialog(*m_db);
-    auto *types = child<QComboBox>(&dialog, "cboType");
-    ASSERT_EQ(types->count(), 2);
-    EXPECT_EQ(types->currentText(), QStringLiteral("HTML"));
-    const auto *model = qobject_cast<QStandardItemModel *>(types->model());
-    EXPECT_FALSE(model->item(1)->isEnabled()); // Word output is not built in yet
-    EXPECT_FALSE(child<QWidget>(&dialog, "fraError")->isHidden());
-    EXPECT_FALSE(child<QLineEdit>(&dialog, "txtTemplate")->isEnabled());
-    EXPECT_TRUE(child<QRadioButton>(&dialog, "optComplete")->isChecked());
-    EXPECT_FALSE(child<QCheckBox>(&dialog, "chkObjectSummary")->isEnabled());
-    EXPECT_FALSE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
-    EXPECT_EQ(child<QComboBox>(&dialog, "cboModules")->currentText(), QStringLiteral("-- Select a Module --"));
+    {
+        frmDocumentGenerationStart dialog(*m_db);
+        auto *types = child<QComboBox>(&dialog, "cboType");
+        ASSERT_EQ(types->count(), 2);
+        EXPECT_EQ(types->currentText(), QStringLiteral("HTML"));
+        EXPECT_EQ(types->itemText(1), QStringLiteral("Microsoft Word"));
+        EXPECT_TRUE(child<QWidget>(&dialog, "fraError")->isHidden());
+        EXPECT_FALSE(child<QLineEdit>(&dialog, "txtTemplate")->isEnabled());
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "optComplete")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(&dialog, "chkObjectSummary")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
+        EXPECT_EQ(child<QComboBox>(&dialog, "cboModules")->currentText(), QStringLiteral("-- Select a Module --"));
+        QTest::mouseClick(child<QCheckBox>(&dialog, "chkOwnerNames"), Qt::LeftButton);
+        EXPECT_TRUE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
 
-    QTest::mouseClick(child<QCheckBox>(&dialog, "chkOwnerNames"), Qt::LeftButton);
-    EXPECT_TRUE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
+        // Each output type remembers its own file name.
+        auto *name = child<QLineEdit>(&dialog, "txtDocumentName");
+        name->setText(QStringLiteral("/out/doc.html"));
+        types->setCurrentIndex(1);
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_TRUE(child<QLineEdit>(&dialog, "txtTemplate")->isEnabled());
+        name->setText(QStringLiteral("/out/doc.docx"));
+        types->setCurrentIndex(0);
+        EXPECT_EQ(name->text(), QStringLiteral("/out/doc.html"));
+        dialog.show();
+        click(&dialog, "cmdClose");
+    }
+    DocGenProject saved;
+    ASSERT_EQ(saved.LoadDocumentSettings(settingsFile()), DocGenLoadResult::Loaded);
+    EXPECT_EQ(saved.DocumentType, QStringLiteral("HTML"));
+    EXPECT_EQ(saved.GenerateName, QStringLiteral("/out/doc.html"));
+    EXPECT_EQ(saved.GenerateNameAlt, QStringLiteral("/out/doc.docx"));
 }
 
 TEST_F(DocGenWindows, GenerateFromTheStartDialog)
@@ -127,8 +145,8 @@ TEST_F(DocGenWindows, ModuleDocumentOfAStoredModule)
     DocGenProject stored;
     stored.CurrentModule = QStringLiteral("app");
     stored.OptionSelected = DocGenProject::ModuleDocument;
-    stored.DocumentType = QStringLiteral("WORD"); // not offered: HTML is used
-    stored.GenerateName = m_out.filePath(QStringLiteral("module.html"));
+    stored.DocumentType = QStringLiteral("WORD");
+    stored.GenerateName = m_out.filePath(QStringLiteral("module.docx"));
     DocGenModule &module = stored.Modules().Add();
     module.Name = QStringLiteral("App");
     module.Path = m_out.path() + QLatin1Char('/');
@@ -145,8 +163,10 @@ TEST_F(DocGenWindows, ModuleDocumentOfAStoredModule)
     EXPECT_EQ(child<QLineEdit>(&dialog, "txtDocumentName")->text(), stored.GenerateName);
     click(&dialog, "cmdGenerate");
     EXPECT_EQ(messageTitles(), (QStringList{"Continue Anyway?", "Document Generated"}));
-    EXPECT_TRUE(ReadTextFile(stored.GenerateName, false)
-                    .contains(QStringLiteral("<span class=\"contextobject\">GetOrders</span>")));
+    const QString document =
+        QString::fromUtf8(DocxPackage::ReadPackage(stored.GenerateName).value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(document.contains(QStringLiteral(">GetOrders<"))) << document.toStdString();
+    EXPECT_TRUE(document.contains(QStringLiteral(">Files used by Module<")));
 }
 
 TEST_F(DocGenWindows, ModuleDialogChecksBeforeItStores)
