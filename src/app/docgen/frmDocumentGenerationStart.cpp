@@ -164,6 +164,7 @@ frmDocumentGenerationStart::frmDocumentGenerationStart(KOVRADatabase &database, 
         b->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_fraError, 1);
+    buttons->addStretch(); // keeps the buttons at their size while the notice is hidden
     buttons->addWidget(m_cmdGenerate);
     buttons->addWidget(m_cmdClose);
 
