@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libzip-dev libsodium-dev libdtl-dev
   qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
+  libreoffice-writer-nogui poppler-utils
 )
 
 SUDO=""

@@ -1,6 +1,7 @@
 #include "app/routes/WindowRoutes.h"
 
 #include "app/common/KOVRAMainServices.h"
+#include "app/docgen/frmDocumentGenerationStart.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmRenameObject.h"
@@ -46,5 +47,6 @@ KOVRAWindowRoutes MakeWindowRoutes()
     };
     routes.StartScriptGenerator = [](KOVRAMainServices &services) { frmScriptCreator::StartScriptGenerator(services); };
     routes.OpenSQLQuery = OpenSQLQueryWindow;
+    routes.StartDocumentGeneration = &frmDocumentGenerationStart::StartDocumentGeneration;
     return routes;
 }

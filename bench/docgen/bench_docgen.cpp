@@ -1,0 +1,151 @@
+// Times the documentation generator's reference search over a module of generated source files
+// against grep looking for the same names in the same files, in the same run:
+// `grep -F -o -n -f names.txt <files>` (fixed strings, every match printed with its line).
+//
+//   bench_docgen [files (default 2000)] [kilobytes per file (default 25)]
+//
+// The names are those of the generated benchmark database (bench_objmodel with 10000
+// procedures): usp_i, vw_i, fn_i, tr_i and t_i, 17,000 in all, owned by dbo. The files hold
+// SQL-like lines; about one line in eight names an object, in one of the six forms the search
+// knows. The search reads every file once and records every reference (line, position, snippet);
+// it is timed on one thread and on the threads the generator uses (DocGenScanner::DefaultThreads).
+// Every measurement is the best of three runs; the ratio is search time / grep time.
+
+#include "../support/BenchSupport.h"
+#include "core/common/modFSO.h"
+#include "core/docgen/DocGenScanner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+struct NullSink : DocGenStepSink
+{
+    void NextStep() override {}
+    void SetDocStepMax(qint32) override {}
+    void SetDocStepProgress(qint32, const QString &) override {}
+};
+
+QList<DocGenKind> generatedKinds()
+{
+    const struct
+    {
+        const char *key;
+        const char *prefix;
+        int count;
+    } kinds[] = {{"StoredProcedures", "usp_", 10000},
+                 {"UserDefinedFunctions", "fn_", 1000},
+                 {"Views", "vw_", 2000},
+                 {"Triggers", "tr_", 2000},
+                 {"Tables", "t_", 2000}};
+    QList<DocGenKind> out;
+    for (const auto &k : kinds) {
+        DocGenKind kind{QLatin1String(k.key), QLatin1String(k.key), QLatin1String(k.key), {}};
+        for (int i = 0; i < k.count; ++i) {
+            auto object = std::make_shared<DocGenObject>();
+            object->Name = QLatin1String(k.prefix) + QString::number(i);
+            object->Owner = QStringLiteral("dbo");
+            kind.Objects << object;
+        }
+        out << kind;
+    }
+    return out;
+}
+
+QString line(QRandomGenerator &random, const QList<DocGenObjectPtr> &objects)
+{
+    static const char *const noise[] = {"select a.id, a.name, b.total from orders a join customers b on a.cid = b.id",
+                                        "    if @count > 0 and @status <> 'closed' begin",
+                                        "        set @message = 'processing batch ' + convert(varchar(10), @batch)",
+                                        "    end else begin return -1 end",
+                                        "-- the customer record is kept until the invoice is paid",
+                                        "update accounts set balance = balance - @amount where id = @account",
+                                        "    declare @result int, @text nvarchar(200)"};
+    if (random.bounded(8) != 0)
+        return QLatin1String(noise[random.bounded(int(std::size(noise)))]);
+    const DocGenObject &o = *objects[random.bounded(int(objects.size()))];
+    return QStringLiteral("    exec @result = ") + DocGenScanner::PatternText(o, random.bounded(1, 7)) +
+           QStringLiteral(" @id, 'x'");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
+    const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 25;
+
+    QTemporaryDir dir;
+    const QList<DocGenKind> kinds = generatedKinds();
+    QList<DocGenObjectPtr> objects;
+    QString names;
+    for (const auto &kind : kinds) {
+        for (const auto &object : kind.Objects) {
+            objects << object;
+            names += object->Name + QLatin1Char('\n');
+        }
+    }
+    const QString namesFile = dir.filePath(QStringLiteral("names.txt"));
+    WriteNewTextFile(namesFile, names);
+
+    QRandomGenerator random(19);
+    DocGenModule module;
+    QStringList paths;
+    qint64 bytes = 0;
+    QDir().mkpath(dir.filePath(QStringLiteral("src")));
+    for (int f = 0; f < files; ++f) {
+        QString text;
+        while (text.size() < kilobytes * 1024)
+            text += line(random, objects) + QLatin1Char('\n');
+        const QString path = dir.filePath(QStringLiteral("src/file%1.sql").arg(f));
+        WriteNewTextFile(path, text);
+        module.Files().Add(path);
+        paths << path;
+        bytes += text.size();
+    }
+    std::printf("%d files, %.1f MB, %lld names\n", files, bytes / 1e6, qint64(objects.size()));
+
+    NullSink sink;
+    qint64 references = 0;
+    auto searchWith = [&](int threads) {
+        return bestOf(
+            [&] {
+                DocGenScanner::SearchModule(module, kinds, sink, threads);
+                qint64 n = 0;
+                for (const auto &file : module.Files())
+                    n += file->FoundCount();
+                return n;
+            },
+            references, 3);
+    };
+    const double single = searchWith(1);
+    const int threads = DocGenScanner::DefaultThreads();
+    const double search = searchWith(threads);
+
+    const QString grepOut = dir.filePath(QStringLiteral("grep.out"));
+    qint64 grepLines = 0;
+    const double grep = bestOf(
+        [&] {
+            QProcess process;
+            // Into a file, not /dev/null: grep stops at the first match when it sees /dev/null.
+            process.setStandardOutputFile(grepOut);
+            process.start(QStringLiteral("grep"), QStringList{"-F", "-o", "-n", "-f", namesFile} + paths);
+            process.waitForFinished(-1);
+            QFile out(grepOut);
+            out.open(QIODevice::ReadOnly);
+            return qint64(out.readAll().count('\n'));
+        },
+        grepLines, 3);
+
+    std::printf("reference search, 1 thread:   %8.1f ms  (%lld references recorded)\n", single, references);
+    std::printf("reference search, %d threads:  %8.1f ms\n", threads, search);
+    std::printf("grep -F -o -n:                %8.1f ms  (%lld matches printed)\n", grep, grepLines);
+    std::printf("ratio search/grep: %.2f with 1 thread, %.2f with %d threads\n", single / grep, search / grep, threads);
+    return 0;
+}

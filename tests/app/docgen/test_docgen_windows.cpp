@@ -1,0 +1,241 @@
+#include "app/docgen/frmDocumentGenerationStart.h"
+#include "app/docgen/frmModuleMaint.h"
+#include "app/routes/WindowRoutes.h"
+#include "core/common/modFSO.h"
+#include "core/objects/ObjectModelFixture.h"
+#include "platform/docx/DocxPackage.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+class DocGenWindows : public ObjectModelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelFixture::SetUp();
+        exec(QStringLiteral("CREATE PROCEDURE dbo.GetOrders @id int AS SELECT @id"));
+        exec(QStringLiteral("CREATE VIEW dbo.vwCustomers AS SELECT 1 AS CustomerID"));
+    }
+
+    template <typename T> static T *child(QWidget *parent, const char *name)
+    {
+        T *widget = parent->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void click(QWidget *parent, const char *name)
+    {
+        QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+    }
+    QStringList messageTitles()
+    {
+        QStringList titles;
+        for (const auto &m : m_ui->messages())
+            titles << m.title;
+        return titles;
+    }
+    bool progressWindowOpen() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmDocumentGenerationProgress") && w->isVisible())
+                return true;
+        }
+        return false;
+    }
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("user/Shop_documents.xml")); }
+
+    QTemporaryDir m_out;
+};
+
+TEST_F(DocGenWindows, FirstOpeningOffersHtmlAndTheCompleteDocument)
+{
+    {
+        frmDocumentGenerationStart dialog(*m_db);
+        auto *types = child<QComboBox>(&dialog, "cboType");
+        ASSERT_EQ(types->count(), 2);
+        EXPECT_EQ(types->currentText(), QStringLiteral("HTML"));
+        EXPECT_EQ(types->itemText(1), QStringLiteral("Microsoft Word"));
+        EXPECT_TRUE(child<QWidget>(&dialog, "fraError")->isHidden());
+        EXPECT_FALSE(child<QLineEdit>(&dialog, "txtTemplate")->isEnabled());
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "optComplete")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(&dialog, "chkObjectSummary")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
+        EXPECT_EQ(child<QComboBox>(&dialog, "cboModules")->currentText(), QStringLiteral("-- Select a Module --"));
+        QTest::mouseClick(child<QCheckBox>(&dialog, "chkOwnerNames"), Qt::LeftButton);
+        EXPECT_TRUE(child<QCheckBox>(&dialog, "chkEncapsulateOwner")->isEnabled());
+
+        // Each output type remembers its own file name.
+        auto *name = child<QLineEdit>(&dialog, "txtDocumentName");
+        name->setText(QStringLiteral("/out/doc.html"));
+        types->setCurrentIndex(1);
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_TRUE(child<QLineEdit>(&dialog, "txtTemplate")->isEnabled());
+        name->setText(QStringLiteral("/out/doc.docx"));
+        types->setCurrentIndex(0);
+        EXPECT_EQ(name->text(), QStringLiteral("/out/doc.html"));
+        dialog.show();
+        click(&dialog, "cmdClose");
+    }
+    DocGenProject saved;
+    ASSERT_EQ(saved.LoadDocumentSettings(settingsFile()), DocGenLoadResult::Loaded);
+    EXPECT_EQ(saved.DocumentType, QStringLiteral("HTML"));
+    EXPECT_EQ(saved.GenerateName, QStringLiteral("/out/doc.html"));
+    EXPECT_EQ(saved.GenerateNameAlt, QStringLiteral("/out/doc.docx"));
+}
+
+TEST_F(DocGenWindows, GenerateFromTheStartDialog)
+{
+    const QString output = m_out.filePath(QStringLiteral("doc.html"));
+    {
+        frmDocumentGenerationStart dialog(*m_db);
+        dialog.show();
+        child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
+        click(&dialog, "cmdGenerate"); // returns when the progress window has closed
+        EXPECT_FALSE(progressWindowOpen());
+        ASSERT_EQ(m_ui->messages().size(), 1);
+        EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Document has been successfully generated!"));
+        EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Document Generated"));
+        EXPECT_TRUE(ReadTextFile(output, false).contains(QStringLiteral("<td>GetOrders</td>")));
+
+        // Generating again asks before it replaces the document; No starts nothing.
+        m_ui->answerMsgBox(Msg::No);
+        click(&dialog, "cmdGenerate");
+        EXPECT_EQ(messageTitles(), (QStringList{"Document Generated", "Overwrite File?"}));
+        click(&dialog, "cmdClose");
+    }
+    DocGenProject saved;
+    ASSERT_EQ(saved.LoadDocumentSettings(settingsFile()), DocGenLoadResult::Loaded);
+    EXPECT_EQ(saved.GenerateName, output);
+    EXPECT_EQ(saved.DocumentType, QStringLiteral("HTML"));
+    EXPECT_EQ(saved.OptionSelected, 2);
+}
+
+TEST_F(DocGenWindows, AnErrorEndsTheRunWithTheAbortMessage)
+{
+    const QString output = m_out.filePath(QStringLiteral("no such folder/doc.html"));
+    frmDocumentGenerationStart dialog(*m_db);
+    dialog.show();
+    child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
+    click(&dialog, "cmdGenerate");
+    EXPECT_FALSE(progressWindowOpen());
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Document Generation Aborted"));
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("An error occured: ")));
+    EXPECT_TRUE(m_ui->lastMessage().text.endsWith(QStringLiteral("\n\nDocument could not be generated!")));
+    EXPECT_FALSE(FileExists(output));
+}
+
+TEST_F(DocGenWindows, ModuleDocumentOfAStoredModule)
+{
+    const QString source = m_out.filePath(QStringLiteral("main.sql"));
+    WriteNewTextFile(source, QStringLiteral("exec GetOrders 1"));
+    DocGenProject stored;
+    stored.CurrentModule = QStringLiteral("app");
+    stored.OptionSelected = DocGenProject::ModuleDocument;
+    stored.DocumentType = QStringLiteral("WORD");
+    stored.GenerateName = m_out.filePath(QStringLiteral("module.docx"));
+    DocGenModule &module = stored.Modules().Add();
+    module.Name = QStringLiteral("App");
+    module.Path = m_out.path() + QLatin1Char('/');
+    module.Files().Add(source);
+    module.Files().Add(m_out.filePath(QStringLiteral("gone.sql")));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("user")));
+    stored.SaveDocumentSettings(settingsFile());
+
+    frmDocumentGenerationStart dialog(*m_db);
+    dialog.show();
+    EXPECT_EQ(child<QComboBox>(&dialog, "cboModules")->currentText(), QStringLiteral("App"));
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "optModule")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dialog, "chkObjectSummary")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&dialog, "txtDocumentName")->text(), stored.GenerateName);
+    click(&dialog, "cmdGenerate");
+    EXPECT_EQ(messageTitles(), (QStringList{"Continue Anyway?", "Document Generated"}));
+    const QString document =
+        QString::fromUtf8(DocxPackage::ReadPackage(stored.GenerateName).value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(document.contains(QStringLiteral(">GetOrders<"))) << document.toStdString();
+    EXPECT_TRUE(document.contains(QStringLiteral(">Files used by Module<")));
+}
+
+TEST_F(DocGenWindows, ModuleDialogChecksBeforeItStores)
+{
+    DocGenProject project;
+    frmModuleMaint dialog(project, -1);
+    dialog.show();
+    struct Step
+    {
+        std::function<void()> change;
+        const char *message;
+    };
+    const QString existing = m_out.filePath(QStringLiteral("a.sql"));
+    WriteNewTextFile(existing, QStringLiteral("x"));
+    const Step steps[] = {
+        {[&] { child<QLineEdit>(&dialog, "txtName")->setText(QStringLiteral("  ")); }, "Module Name is missing!"},
+        {[&] { child<QLineEdit>(&dialog, "txtName")->setText(QStringLiteral(" Sales")); },
+         "Primary module path is missing!"},
+        {[&] { child<QLineEdit>(&dialog, "txtPath")->setText(m_out.filePath(QStringLiteral("nope"))); },
+         "The specified Primary module path does not exist!"},
+        {[&] { child<QLineEdit>(&dialog, "txtPath")->setText(m_out.path()); }, "At least one File must be specified!"},
+        {[&] {
+             dialog.AddFiles({existing, existing.toUpper(), m_out.filePath(QStringLiteral("missing.sql"))});
+             m_ui->answerMsgBox(Msg::No);
+         },
+         "Some of the files listed do not exist! Would you like to save the modules details anyway?"},
+    };
+    for (const Step &step : steps) {
+        m_ui->clear();
+        step.change();
+        click(&dialog, "cmdOK");
+        ASSERT_EQ(m_ui->messages().size(), 1) << step.message;
+        EXPECT_EQ(m_ui->lastMessage().text, QLatin1String(step.message));
+        EXPECT_EQ(project.Modules().Count(), 0);
+    }
+    auto *files = child<QTreeView>(&dialog, "lvwFiles");
+    ASSERT_EQ(files->model()->rowCount(), 2); // the upper-case copy was not added
+    const auto selected = files->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 1);
+    click(&dialog, "cmdRemove");
+    m_ui->clear();
+    click(&dialog, "cmdOK");
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    ASSERT_EQ(project.Modules().Count(), 1);
+    EXPECT_EQ(project.Modules().Item(1).Name, QStringLiteral(" Sales"));
+    EXPECT_EQ(project.Modules().Item(1).Files().Count(), 1);
+}
+
+TEST_F(DocGenWindows, CancelAsksBeforeChangesAreLost)
+{
+    DocGenProject project;
+    project.Modules().Add().Name = QStringLiteral("Kept");
+    frmModuleMaint dialog(project, 1);
+    dialog.show();
+    child<QLineEdit>(&dialog, "txtName")->setText(QStringLiteral("Changed"));
+    m_ui->answerMsgBox(Msg::No);
+    click(&dialog, "cmdCancel");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Discard Changes?"));
+    click(&dialog, "cmdCancel");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Stored());
+    EXPECT_EQ(project.Modules().Item(1).Name, QStringLiteral("Kept"));
+}
+
+TEST(DocGenRoute, TheMainWindowReachesTheStartDialog)
+{
+    EXPECT_TRUE(bool(MakeWindowRoutes().StartDocumentGeneration));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "core/common/modFSO.h"
+#include "core/docgen/DocGenDriver.h"
+#include "core/docgen/DocGenProject.h"
+#include "core/docgen/DocGenSteps.h"
+#include "core/objects/ObjectModelFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class DocGenRun : public ObjectModelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelFixture::SetUp();
+        exec(QStringLiteral("CREATE PROCEDURE dbo.GetOrders @id int AS SELECT @id"));
+        exec(QStringLiteral("CREATE VIEW dbo.vwCustomers AS SELECT 1 AS CustomerID"));
+        m_settings.DocumentType = QStringLiteral("HTML");
+        m_settings.GenerateName = m_out.filePath(QStringLiteral("doc.html"));
+    }
+
+    // Runs to the end (or cancels once the given step is current) and answers the outcome.
+    DocGenDriver::Outcome run(DocGenModule *module, qint32 cancelAtStep = -1)
+    {
+        DocGenDriver driver(*m_db, m_settings, module, m_steps);
+        m_steps.Build(driver.Kinds(), module ? DocGenSteps::RunKind::Module : DocGenSteps::RunKind::Complete,
+                      m_settings.IncludeModuleSummay);
+        QEventLoop loop;
+        DocGenDriver::Outcome outcome{};
+        QObject::connect(&driver, &DocGenDriver::Finished, &loop,
+                         [&](DocGenDriver::Outcome o, const QString &description) {
+                             outcome = o;
+                             m_description = description;
+                             loop.quit();
+                         });
+        QObject::connect(&driver, &DocGenDriver::Changed, &loop, [&] {
+            if (cancelAtStep > 0 && m_steps.CurrentStep() >= cancelAtStep)
+                driver.Cancel();
+        });
+        driver.Start();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return outcome;
+    }
+
+    QTemporaryDir m_out;
+    DocGenProject m_settings;
+    DocGenSteps m_steps;
+    QString m_description;
+};
+
+TEST_F(DocGenRun, CompleteDocumentOfTheDatabase)
+{
+    ASSERT_EQ(run(nullptr), DocGenDriver::Outcome::Generated) << m_description.toStdString();
+    const QString page = ReadTextFile(m_settings.GenerateName, false);
+    EXPECT_TRUE(page.contains(QStringLiteral("<h2>Stored Procedures</h2>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>GetOrders</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td width=\"65%\">@id</td>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>vwCustomers</td>")));
+    for (const auto &line : m_steps.Lines())
+        EXPECT_EQ(line.Status, QStringLiteral("Completed")) << line.Text.toStdString();
+}
+
+TEST_F(DocGenRun, ModuleDocumentListsTheReferences)
+{
+    const QString source = m_out.filePath(QStringLiteral("app/main.sql"));
+    QDir().mkpath(m_out.filePath(QStringLiteral("app")));
+    WriteNewTextFile(source, QStringLiteral("-- start\nexec dbo.GetOrders 1\nselect * from vwCustomers"));
+    DocGenModule module;
+    module.Name = QStringLiteral("App");
+    module.Path = m_out.filePath(QStringLiteral("app/"));
+    module.Files().Add(source);
+    m_settings.IncludeModuleSummay = true;
+    ASSERT_EQ(run(&module), DocGenDriver::Outcome::Generated) << m_description.toStdString();
+    const QString page = ReadTextFile(m_settings.GenerateName, false);
+    EXPECT_TRUE(page.contains(QStringLiteral("<h4>Stored Procedures:</h4>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td class=\"line\">2</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("exec <span class=\"contextobject\">dbo.GetOrders</span> 1")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td class=\"line\">3</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"#file1\">main.sql:</a>")));
+    EXPECT_EQ(m_steps.Lines().size(), 15);
+}
+
+TEST_F(DocGenRun, FailedWriteEndsTheRunAndLeavesNoFile)
+{
+    m_settings.GenerateName = m_out.filePath(QStringLiteral("missing/doc.html"));
+    EXPECT_EQ(run(nullptr), DocGenDriver::Outcome::Failed);
+    EXPECT_TRUE(m_description.contains(QStringLiteral("Could not write the file"))) << m_description.toStdString();
+    EXPECT_FALSE(FileExists(m_settings.GenerateName));
+}
+
+TEST_F(DocGenRun, CancelStopsWithoutWriting)
+{
+    WriteNewTextFile(m_settings.GenerateName, QStringLiteral("old"));
+    // Steps 1 to 4 reload the kinds and read their objects on this thread.
+    for (qint32 step : {1, 4}) {
+        EXPECT_EQ(run(nullptr, step), DocGenDriver::Outcome::Cancelled) << step;
+        EXPECT_EQ(ReadTextFile(m_settings.GenerateName, false), QStringLiteral("old"));
+    }
+}
+
+} // namespace
