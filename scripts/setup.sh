@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running KOVRA need, and registers the
 # ODBC drivers the data-access layer expects. Safe to run more than once.
+#   setup.sh          what building and running the program need
+#   setup.sh --tests  and what only the tests use (LibreOffice to check generated Word documents)
 set -euo pipefail
 
 packages=(
@@ -12,8 +14,10 @@ packages=(
   libsqlite3-dev libzip-dev libsodium-dev libdtl-dev
   qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
-  libreoffice-writer-nogui poppler-utils
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(libreoffice-writer-nogui poppler-utils)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
