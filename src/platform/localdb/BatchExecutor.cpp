@@ -493,7 +493,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
-        const auto object = m_context.catalogue().resolve(written);
+        const auto object = m_context.catalogue().resolve(parts);
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);
