@@ -44,3 +44,31 @@ TEST_F(LocalDbFixture, ObjectNamesWithDotsBracketsAndQuotesWorkEndToEnd)
         EXPECT_EQ(fail(QStringLiteral("EXEC %1").arg(proc)).number, 2812);
     }
 }
+
+TEST_F(LocalDbFixture, ColumnDefaultsKeepTheirValueOrAreRefused)
+{
+    run(QStringLiteral(
+        "CREATE TABLE Prices (id int, a money DEFAULT $5, b money DEFAULT ($.25), c money DEFAULT -$1.5, "
+        "d int DEFAULT ((7)), e varchar(5) DEFAULT 'x')\n"
+        "INSERT INTO Prices (id) VALUES (1)\n"
+        "INSERT INTO Prices (id, a, b, c, d, e) VALUES (2, 5, 0.25, -1.5, 7, 'x')"));
+    const auto values = texts(rows(QStringLiteral("SELECT a, b, c, d, e FROM Prices ORDER BY id")));
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], values[1]);
+    EXPECT_EQ(values[0].value(0).toDouble(), 5.0);
+    const ServerMessage m = fail(QStringLiteral("CREATE TABLE Later (id int, who sysname DEFAULT SUSER_SNAME())"));
+    EXPECT_EQ(m.number, 40517);
+    EXPECT_TRUE(m.text.contains(QStringLiteral("DEFAULT"))) << m.text.toStdString();
+}
+
+TEST_F(LocalDbFixture, IdentifiersOfMoreThan128CharactersAreRefused)
+{
+    const QString n128(128, u'p');
+    run(QStringLiteral("CREATE PROCEDURE [%1] AS SELECT 1").arg(n128));
+    const ServerMessage m = fail(QStringLiteral("CREATE PROCEDURE [%1q] AS SELECT 1").arg(n128));
+    EXPECT_EQ(m.number, 103);
+    EXPECT_EQ(m.severity, 15);
+    EXPECT_EQ(m.text,
+              QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is 128.").arg(n128));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'P'"))[0][0].toInt(), 1);
+}
