@@ -40,7 +40,12 @@ void StoreConnection::fail(const QString &what) const
     QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         why = QStringLiteral("the store is busy with another user's work; try again");
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+    if (code == SQLITE_CORRUPT)
+        VssError::raise(VssError::kDamaged,
+                        QStringLiteral("The version store's data file '%1' is damaged (%2); run 'kovra-store check' "
+                                       "on the store to see what is affected")
+                            .arg(QDir::toNativeSeparators(m_path), why));
+    if (code == SQLITE_NOTADB)
         VssError::raise(VssError::kNotAStore,
                         QStringLiteral("'%1' is not a version store (%2)").arg(QDir::toNativeSeparators(m_path), why));
     VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(what, why));
