@@ -72,3 +72,24 @@ TEST_F(LocalDbFixture, IdentifiersOfMoreThan128CharactersAreRefused)
               QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is 128.").arg(n128));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'P'"))[0][0].toInt(), 1);
 }
+
+// Only the server's built-ins reach SQLite; any other SQLite function is unknown, as on the server.
+TEST_F(LocalDbFixture, SqliteFunctionsAreNotBuiltIns)
+{
+    const char *calls[] = {"sqlite_version()", "randomblob(1000000000)", "[randomblob](10)",
+                           "\"zeroblob\"(10)", "load_extension('x')",    "typeof(1)",
+                           "printf('%s', 1)"};
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        const ServerMessage m = fail(QStringLiteral("SELECT 1 AS a,\n%1 AS b").arg(QString::fromUtf8(call)));
+        EXPECT_EQ(m.number, 195);
+        EXPECT_EQ(m.severity, 15);
+        EXPECT_EQ(m.line, 2);
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral("' is not a recognized built-in function name.")))
+            << m.text.toStdString();
+    }
+    EXPECT_EQ(fail(QStringLiteral("SELECT CHARINDEX('a', 'cat')")).number, 40517);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT UPPER('a'), LEN('abc'), ISNULL(NULL, 2), COALESCE(NULL, 3), "
+                                        "ABS(-4), REPLACE('aXb', 'X', '-'), SUBSTRING('hello', 2, 3)"))),
+              (QList<QStringList>{{"A", "3", "2", "3", "4", "a-b", "ell"}}));
+}
