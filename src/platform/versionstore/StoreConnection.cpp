@@ -3,6 +3,7 @@
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 
 namespace {
@@ -22,6 +23,12 @@ StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path
             VssError::kNotAStore,
             QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
     }
+    // The data file holds the users' password hashes: never readable by others. The group keeps
+    // access, as a team shares a store on one machine through it; SQLite gives its journal the
+    // same mode.
+    if (create)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::WriteGroup);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
