@@ -249,3 +249,17 @@ TEST_F(KovraLocalDbTool, ScriptFilesAreDecodedByTheirByteOrderMarkOrTheNamedEnco
                   .exitCode,
               2);
 }
+
+TEST_F(KovraLocalDbTool, InvalidInstanceNamesAreNamedAsInvalid)
+{
+    for (const char *name : {"a/b", "..", "a'b", "a b", "\u00e9t\u00e9"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = tool({QStringLiteral("-S"), QStringLiteral("(localdb)\\") + QString::fromUtf8(name),
+                                QStringLiteral("create-instance")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("'%1' is not a valid instance name").arg(QString::fromUtf8(name))))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("A-Z"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QString());
+}
