@@ -93,3 +93,30 @@ TEST_F(LocalDbFixture, SqliteFunctionsAreNotBuiltIns)
                                         "ABS(-4), REPLACE('aXb', 'X', '-'), SUBSTRING('hello', 2, 3)"))),
               (QList<QStringList>{{"A", "3", "2", "3", "4", "a-b", "ell"}}));
 }
+
+// Expressions the grammar accepts but the engine cannot hold are answered with the server's own
+// errors for too deep or too complex a statement, on the statement's line.
+TEST_F(LocalDbFixture, ExpressionsTooDeepOrTooLargeGetTheServersErrors)
+{
+    struct Case
+    {
+        QString expression;
+        int number;
+        int severity;
+    };
+    QString sum = QStringLiteral("1");
+    for (int i = 0; i < 1500; ++i)
+        sum += QStringLiteral(" + 1");
+    const Case cases[] = {
+        {QString(300, u'(') + u'1' + QString(300, u')'), 191, 15},
+        {sum, 8623, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        const ServerMessage m = fail(QStringLiteral("PRINT 'first'\nSELECT ") + c.expression + QStringLiteral(" AS v"));
+        EXPECT_EQ(m.number, c.number) << m.text.toStdString();
+        EXPECT_EQ(m.severity, c.severity);
+        EXPECT_EQ(m.line, 2);
+        EXPECT_FALSE(m.text.contains(QStringLiteral("stack"))) << m.text.toStdString();
+    }
+}
