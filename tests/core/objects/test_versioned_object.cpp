@@ -38,6 +38,8 @@ TEST(VersionedObjectConstants, DropScriptQuotesNamesAndKeepsTheKindsWords)
     EXPECT_EQ(sp.Object().Parse().size(), 2);
 }
 
+namespace {
+
 // State flags and who holds the check-out ("me" is the connection's user anna).
 struct StateCase
 {
@@ -50,6 +52,8 @@ struct StateCase
 class StateIcons : public ObjectModelFixture, public ::testing::WithParamInterface<StateCase>
 {
 };
+
+} // namespace
 
 static QString actions(const KOVRAContextMenu &m)
 {
