@@ -66,85 +66,20 @@ std::optional<QString> functionName(const QString &name)
 bool isUnsupportedBuiltIn(const QString &name)
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s;
-        for (const char *w : {"CHARINDEX",
-                              "PATINDEX",
-                              "LEFT",
-                              "RIGHT",
-                              "STR",
-                              "SPACE",
-                              "REPLICATE",
-                              "REVERSE",
-                              "STUFF",
-                              "SOUNDEX",
-                              "DIFFERENCE",
-                              "ASCII",
-                              "CHAR",
-                              "NCHAR",
-                              "UNICODE",
-                              "QUOTENAME",
-                              "DATALENGTH",
-                              "DATEADD",
-                              "DATEDIFF",
-                              "DATENAME",
-                              "DATEPART",
-                              "DAY",
-                              "MONTH",
-                              "YEAR",
-                              "GETUTCDATE",
-                              "ISDATE",
-                              "ISNUMERIC",
-                              "CEILING",
-                              "FLOOR",
-                              "POWER",
-                              "SQRT",
-                              "SIGN",
-                              "EXP",
-                              "LOG",
-                              "LOG10",
-                              "PI",
-                              "RAND",
-                              "SIN",
-                              "COS",
-                              "TAN",
-                              "NEWID",
-                              "OBJECT_NAME",
-                              "COL_NAME",
-                              "COL_LENGTH",
-                              "TYPE_NAME",
-                              "TYPE_ID",
-                              "USER_ID",
-                              "SUSER_SID",
-                              "SUSER_NAME",
-                              "SUSER_ID",
-                              "IS_MEMBER",
-                              "IS_SRVROLEMEMBER",
-                              "HAS_DBACCESS",
-                              "PERMISSIONS",
-                              "DB_ID",
-                              "HOST_NAME",
-                              "HOST_ID",
-                              "APP_NAME",
-                              "SCOPE_IDENTITY",
-                              "IDENT_CURRENT",
-                              "IDENT_SEED",
-                              "IDENT_INCR",
-                              "COLUMNPROPERTY",
-                              "DATABASEPROPERTYEX",
-                              "SERVERPROPERTY",
-                              "FORMATMESSAGE",
-                              "ROW_NUMBER",
-                              "RANK",
-                              "DENSE_RANK",
-                              "NTILE",
-                              "STDEV",
-                              "VAR",
-                              "COUNT_BIG",
-                              "CHECKSUM",
-                              "BINARY_CHECKSUM",
-                              "IDENTITY"})
-            s.insert(QString::fromLatin1(w));
-        return s;
+        const QStringList words =
+            QStringLiteral("CHARINDEX PATINDEX LEFT RIGHT STR SPACE REPLICATE REVERSE STUFF SOUNDEX DIFFERENCE "
+                           "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART DAY "
+                           "MONTH YEAR GETUTCDATE ISDATE ISNUMERIC CEILING FLOOR POWER SQRT SIGN EXP LOG LOG10 PI "
+                           "RAND SIN COS TAN NEWID OBJECT_NAME COL_NAME COL_LENGTH TYPE_NAME TYPE_ID USER_ID "
+                           "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
+                           "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
+                           "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
+                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT CONCAT_WS "
+                           "FORMAT IIF CHOOSE TRY_CAST TRY_CONVERT PARSE TRY_PARSE STRING_AGG TRIM TRANSLATE "
+                           "EOMONTH DATEFROMPARTS SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
+                           "ERROR_MESSAGE ERROR_NUMBER ")
+                .split(u' ', Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
     }();
     return names.contains(name.toUpper());
 }

@@ -88,7 +88,9 @@ TEST_F(LocalDbFixture, SqliteFunctionsAreNotBuiltIns)
         EXPECT_TRUE(m.text.endsWith(QStringLiteral("' is not a recognized built-in function name.")))
             << m.text.toStdString();
     }
-    EXPECT_EQ(fail(QStringLiteral("SELECT CHARINDEX('a', 'cat')")).number, 40517);
+    // The server's own built-ins that this engine does not run say so.
+    for (const char *call : {"CHARINDEX('a', 'cat')", "CONCAT('a', 'b')"})
+        EXPECT_EQ(fail(QStringLiteral("SELECT ") + QString::fromUtf8(call)).number, 40517) << call;
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT UPPER('a'), LEN('abc'), ISNULL(NULL, 2), COALESCE(NULL, 3), "
                                         "ABS(-4), REPLACE('aXb', 'X', '-'), SUBSTRING('hello', 2, 3)"))),
               (QList<QStringList>{{"A", "3", "2", "3", "4", "a-b", "ell"}}));
