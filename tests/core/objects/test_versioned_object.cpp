@@ -3,6 +3,7 @@
 #include "core/objects/KOVRATrigger.h"
 #include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "core/objects/KOVRAViews.h"
+#include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"
 #include "support/QtPrinters.h"
 
@@ -213,6 +214,12 @@ TEST_F(VersionedObject, RefreshOfAnObjectGoneFromBothSidesEmptiesItsNames)
 
 TEST_F(VersionedObject, DatesAndSummaryComeFromTheHistory)
 {
+    // The clock stands still, so both versions below carry the same second however slow the run.
+    Clock::install(std::make_unique<FixedClock>(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9))));
+    struct RestoreClock
+    {
+        ~RestoreClock() { Clock::install(nullptr); }
+    } restoreClock;
     KOVRAView v;
     v.SetActiveVSSConnection(m_vss);
     v.SetDBID(QStringLiteral("42"));
