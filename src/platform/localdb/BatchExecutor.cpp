@@ -64,6 +64,24 @@ namespace {
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
+    // The engine's own limits on nesting and on the size of one statement: the server's errors for
+    // a statement nested too deeply and for one too complex to plan.
+    if (msg == QLatin1String("parser stack overflow"))
+        raise(Messages::error(191, 15, line,
+                              QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query "
+                                             "or break it up into smaller queries.")));
+    if (msg.startsWith(QLatin1String("Expression tree is too large")) ||
+        msg.startsWith(QLatin1String("too many terms in compound SELECT")) ||
+        msg.startsWith(QLatin1String("too many terms in ORDER BY")) ||
+        msg.startsWith(QLatin1String("too many columns in result set")) ||
+        msg.startsWith(QLatin1String("too many SQL variables")))
+        raise(Messages::error(
+            8623, 16, line,
+            QStringLiteral("The query processor ran out of internal resources and could not produce a query plan. "
+                           "This is a rare event and only expected for extremely complex queries or queries that "
+                           "reference a very large number of tables or partitions. Please simplify the query. If "
+                           "you believe you have received this message in error, contact Customer Support Services "
+                           "for more information.")));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
     if (auto m = notNull.match(msg); m.hasMatch()) {
         const auto table = context.catalogue().findObject(m.captured(1).toLongLong());
@@ -499,7 +517,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
-        const auto object = m_context.catalogue().resolve(written);
+        const auto object = m_context.catalogue().resolve(parts);
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);

@@ -366,8 +366,12 @@ std::optional<ObjectInfo> Catalogue::findObject(qint64 id)
 
 std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
 {
-    const QStringList parts = splitName(qualifiedName);
-    if (parts.size() > 3 || parts.last().isEmpty())
+    return resolve(splitName(qualifiedName));
+}
+
+std::optional<ObjectInfo> Catalogue::resolve(const QStringList &parts)
+{
+    if (parts.isEmpty() || parts.size() > 3 || parts.last().isEmpty())
         return std::nullopt;
     int uid = 1;
     const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();

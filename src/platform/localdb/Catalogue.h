@@ -62,6 +62,9 @@ public:
     std::optional<ObjectInfo> findObject(qint64 id);
     // Resolves a one-, two- or three-part name as OBJECT_ID does (owner defaults to dbo).
     std::optional<ObjectInfo> resolve(const QString &qualifiedName);
+    // The same for a name the parser has already split into parts (last part last): the parts are
+    // taken as they are, so a part may hold ".", "[" or '"'.
+    std::optional<ObjectInfo> resolve(const QStringList &parts);
     std::optional<int> userId(const QString &name);
     QString userName(int uid);
 

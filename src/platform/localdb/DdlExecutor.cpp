@@ -179,7 +179,7 @@ void DdlExecutor::defineModule(const Statement &s)
     int objectUid = uid;
     if (h.xtype == QLatin1String("TR")) {
         const QString tableName = h.tableParts.join(u'.');
-        const auto table = cat.resolve(tableName);
+        const auto table = cat.resolve(h.tableParts);
         const bool fits =
             table && (table->xtype == QLatin1String("U") || (h.insteadOf && table->xtype == QLatin1String("V")));
         if (!fits)
@@ -328,8 +328,7 @@ void DdlExecutor::alterTable(const Statement &s)
     int i = s.first + 2;
     const Token &nameToken = p.at(i);
     const QStringList parts = p.name(i);
-    const QString written = parts.join(u'.');
-    const auto table = m_context.catalogue().resolve(written);
+    const auto table = m_context.catalogue().resolve(parts);
     if (!table || table->xtype != QLatin1String("U"))
         raise(Messages::error(4902, 16, nameToken.line,
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
@@ -409,7 +408,7 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     p.expectSymbol(i, "(");
     if (checkOnly)
         return;
-    const auto object = m_context.catalogue().resolve(table.join(u'.'));
+    const auto object = m_context.catalogue().resolve(table);
     if (!object || object->xtype != QLatin1String("U"))
         raise(Messages::error(1088, 16, m_tokens[tableToken].line,
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
@@ -454,7 +453,7 @@ void DdlExecutor::drop(const Statement &s)
         const QString written = parts.join(u'.');
         const bool otherDb = parts.size() == 3 && !parts[0].isEmpty() &&
                              parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
-        const auto object = otherDb ? std::nullopt : cat.resolve(written);
+        const auto object = otherDb ? std::nullopt : cat.resolve(parts);
         if (!object || !types.contains(object->xtype)) {
             if (ifExists)
                 continue;

@@ -218,13 +218,23 @@ QString DefinitionParser::constantDefault(int i) const
     }
     if (i >= m_end)
         return {};
+    // A money constant keeps its value without the currency sign ("$.5" is 0.5, "$" alone 0).
+    auto number = [](const Token &n) {
+        if (n.kind != TokenKind::Money)
+            return n.text;
+        const QString digits = n.text.mid(1);
+        if (digits.isEmpty() || digits == QLatin1String("."))
+            return QStringLiteral("0");
+        return digits.startsWith(u'.') ? u'0' + digits : digits;
+    };
+    auto isNumeric = [](const Token &n) { return isNumber(n) || n.kind == TokenKind::Money; };
     const Token &t = m_tokens[i];
     QString value;
     int next = i + 1;
-    if (isNumber(t)) {
-        value = t.text;
-    } else if (t.isOperator("-") && i + 1 < m_end && isNumber(m_tokens[i + 1])) {
-        value = u'-' + m_tokens[i + 1].text;
+    if (isNumeric(t)) {
+        value = number(t);
+    } else if ((t.isOperator("-") || t.isOperator("+")) && i + 1 < m_end && isNumeric(m_tokens[i + 1])) {
+        value = t.text + number(m_tokens[i + 1]);
         next = i + 2;
     } else if (isString(t)) {
         // SQLite takes no parameters in CREATE TABLE: the one literal helper quotes the text.
@@ -272,7 +282,11 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.nullable = false;
             c.identity = c.identity || t.isWord("IDENTITY");
         } else if (depth == 0 && t.isWord("DEFAULT")) {
+            // A default the engine cannot keep is refused rather than left out: rows would
+            // silently get NULL where the server stores a value.
             c.defaultValue = constantDefault(i + 1);
+            if (c.defaultValue.isEmpty())
+                raise(Messages::notSupported(t.line, QStringLiteral("DEFAULT that is not a constant")));
         }
         ++i;
     }

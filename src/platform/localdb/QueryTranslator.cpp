@@ -31,22 +31,71 @@ bool isQueryKeyword(const Token &t)
     return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
 }
 
-// Server functions that map to another SQLite name; the rest keep their own.
-QString functionName(const QString &name)
+// The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
+// reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
+// stay out of reach of a query, as it is on the server.
+std::optional<QString> functionName(const QString &name)
 {
     const QString upper = name.toUpper();
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("OBJECT_ID"), QStringLiteral("kv_object_id")},
-        {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
-        {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
-        {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
-        {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
-        {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
-        {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
-        {QStringLiteral("LEN"), QStringLiteral("length")},
-        {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
-    };
-    return map.value(upper, upper);
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m = {
+            {QStringLiteral("OBJECT_ID"), QStringLiteral("kv_object_id")},
+            {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
+            {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
+            {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
+            {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
+            {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
+            {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
+            {QStringLiteral("LEN"), QStringLiteral("length")},
+            {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+        };
+        // Built-ins SQLite runs under the server's name with the server's meaning.
+        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
+                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST"})
+            m.insert(QString::fromLatin1(same), QString::fromLatin1(same));
+        return m;
+    }();
+    const auto found = map.constFind(upper);
+    if (found == map.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+// Server built-ins this engine does not run: refused as not supported, where any other name is
+// not a built-in at all.
+bool isUnsupportedBuiltIn(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        const QStringList words =
+            QStringLiteral("CHARINDEX PATINDEX LEFT RIGHT STR SPACE REPLICATE REVERSE STUFF SOUNDEX DIFFERENCE "
+                           "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART DAY "
+                           "MONTH YEAR GETUTCDATE ISDATE ISNUMERIC CEILING FLOOR POWER SQRT SIGN EXP LOG LOG10 PI "
+                           "RAND SIN COS TAN NEWID OBJECT_NAME COL_NAME COL_LENGTH TYPE_NAME TYPE_ID USER_ID "
+                           "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
+                           "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
+                           "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
+                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT CONCAT_WS "
+                           "FORMAT IIF CHOOSE TRY_CAST TRY_CONVERT PARSE TRY_PARSE STRING_AGG TRIM TRANSLATE "
+                           "EOMONTH DATEFROMPARTS SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
+                           "ERROR_MESSAGE ERROR_NUMBER ")
+                .split(u' ', Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    }();
+    return names.contains(name.toUpper());
+}
+
+// The call of a function of the given name, as the server answers it: the SQLite name, or 195 for
+// a name that is no built-in and 40517 for a built-in this engine does not run.
+QString builtInCall(const Token &t)
+{
+    if (t.kind == TokenKind::Word) {
+        if (const auto name = functionName(t.text))
+            return *name;
+        if (isUnsupportedBuiltIn(t.text))
+            raise(Messages::notSupported(t.line, QStringLiteral("the built-in function ") + t.text.toUpper()));
+    }
+    raise(Messages::error(195, 15, t.line,
+                          QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));
 }
 
 // Names that stand for a value without parentheses.
@@ -510,8 +559,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << convert(i, to);
             continue;
         }
-        if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
-            out << functionName(t.text);
+        if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+            // CAST(x AS nvarchar(10)): a type with its length, not a call.
+            const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");
+            out << (type ? t.text.toUpper() : builtInCall(t));
             ++i;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <optional>
+#include <vector>
 
 namespace tsql {
 
@@ -198,6 +199,11 @@ private:
     int m_depth = 0;      // nesting of statement lists
     int m_blockDepth = 0; // nesting of IF, WHILE and BEGIN ... END bodies
     int m_nesting = 0;    // nesting of parentheses and statements, see Nesting
+    // Found once for the whole batch, so that looking ahead over parentheses costs no rescan at
+    // each level: for every token, the first token at or after it that is not "("; for every "(",
+    // its matching ")" (m_last when it has none).
+    std::vector<int> m_afterOpenRun;
+    std::vector<int> m_closing;
     bool m_firstStatement = true;
     bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
     QList<BatchStatement> m_statements;

@@ -3,8 +3,22 @@
 namespace tsql {
 
 Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
-    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
-{}
+    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1),
+      m_afterOpenRun(std::max<qsizetype>(tokens.size(), 1)), m_closing(std::max<qsizetype>(tokens.size(), 1))
+{
+    std::vector<int> open;
+    for (int i = 0; i <= m_last; ++i) {
+        m_closing[i] = m_last;
+        if (m_tokens[i].isOperator("(")) {
+            open.push_back(i);
+        } else if (m_tokens[i].isOperator(")") && !open.empty()) {
+            m_closing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    for (int i = m_last; i >= 0; --i)
+        m_afterOpenRun[i] = i < m_last && m_tokens[i].isOperator("(") ? m_afterOpenRun[i + 1] : i;
+}
 
 std::optional<SyntaxError> Parser::parse()
 {

@@ -9,21 +9,11 @@ bool Parser::startsQuery(int ahead) const
 {
     if (isWord("SELECT", ahead))
         return true;
-    int inner = ahead;
-    while (isOp("(", inner) && m_pos + inner < m_last)
-        ++inner;
-    if (inner == ahead || !isWord("SELECT", inner))
+    const int first = std::min(m_pos + ahead, m_last);
+    const int inner = m_afterOpenRun[first];
+    if (inner == first || !isWord("SELECT", inner - m_pos))
         return false;
-    int depth = 0;
-    int i = m_pos + ahead;
-    for (; i < m_last; ++i) {
-        const Token &t = m_tokens[i];
-        if (t.kind == TokenKind::Operator && t.text == u"(")
-            ++depth;
-        else if (t.kind == TokenKind::Operator && t.text == u")" && --depth == 0)
-            break;
-    }
-    const int after = i + 1 - m_pos;
+    const int after = m_closing[first] + 1 - m_pos;
     return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) || isWord("ORDER", after) ||
            isOp(")", after);
 }

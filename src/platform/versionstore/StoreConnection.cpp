@@ -3,6 +3,7 @@
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 
 namespace {
@@ -22,6 +23,12 @@ StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path
             VssError::kNotAStore,
             QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
     }
+    // The data file holds the users' password hashes: never readable by others. The group keeps
+    // access, as a team shares a store on one machine through it; SQLite gives its journal the
+    // same mode.
+    if (create)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::WriteGroup);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -40,7 +47,12 @@ void StoreConnection::fail(const QString &what) const
     QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         why = QStringLiteral("the store is busy with another user's work; try again");
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+    if (code == SQLITE_CORRUPT)
+        VssError::raise(VssError::kDamaged,
+                        QStringLiteral("The version store's data file '%1' is damaged (%2); run 'kovra-store check' "
+                                       "on the store to see what is affected")
+                            .arg(QDir::toNativeSeparators(m_path), why));
+    if (code == SQLITE_NOTADB)
         VssError::raise(VssError::kNotAStore,
                         QStringLiteral("'%1' is not a version store (%2)").arg(QDir::toNativeSeparators(m_path), why));
     VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(what, why));

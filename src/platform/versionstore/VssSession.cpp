@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/StoreSchema.h"
 #include "platform/versionstore/VssError.h"
 
 namespace {
@@ -67,10 +68,10 @@ VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
     bool absolute = false;
     const QStringList names = ItemName::split(itemPath, absolute);
     const auto notFound = [&]() {
-        VssError::raise(VssError::kNotFound,
-                        deleted
-                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
-                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
+        VssError::raise(
+            VssError::kNotFound,
+            deleted ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
+                    : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
     };
     qint64 id = absolute ? 1 : m_currentProject;
     if (names.isEmpty()) {
@@ -158,12 +159,21 @@ QString VssSession::specOf(qint64 id)
 
 QByteArray VssSession::content(qint64 id, int version)
 {
-    auto q = m_db.query("SELECT content FROM versions WHERE item_id = ?1 AND number <= ?2 AND content IS NOT NULL "
-                        "ORDER BY number DESC LIMIT 1");
+    auto q = m_db.query("SELECT content, content_hash, number FROM versions WHERE item_id = ?1 AND number <= ?2 "
+                        "AND content IS NOT NULL ORDER BY number DESC LIMIT 1");
     q.bind(1, id).bind(2, version > 0 ? qint64(version) : std::numeric_limits<qint32>::max());
     if (!q.next())
         VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
-    return q.blob(0);
+    QByteArray text = q.blob(0);
+    if (q.blob(1) != StoreSchema::contentHash(text)) {
+        const qint64 number = q.integer(2);
+        VssError::raise(VssError::kDamaged,
+                        QStringLiteral("The text of version %1 of '%2' is damaged in the version store's data file; "
+                                       "run 'kovra-store check' on the store")
+                            .arg(number)
+                            .arg(specOf(id)));
+    }
+    return text;
 }
 
 int VssSession::addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,
@@ -177,13 +187,14 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
             number = int(q.integer(0));
     }
     auto q = m_db.query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
-                        "label_comment, name, content) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                        "label_comment, name, content, content_hash) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     q.bind(1, id).bind(2, qint64(number)).bind(3, m_userId).bind(4, action).bind(5, now()).bind(6, comment);
     q.bind(7, label).bind(8, labelComment).bind(9, name);
     if (content)
-        q.bindBlob(10, *content);
+        q.bindBlob(10, *content).bindBlob(11, StoreSchema::contentHash(*content));
     else
-        q.bindNull(10);
+        q.bindNull(10).bindNull(11);
     q.run();
     return number;
 }

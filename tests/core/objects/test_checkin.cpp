@@ -242,6 +242,8 @@ TEST_F(CheckIn, TextWithoutOwnerIsQualifiedWithTheObjectsOwner)
     EXPECT_EQ(serverText(QStringLiteral("P1")), stored(item));
 }
 
+namespace {
+
 // One kind's first text and changed text; the throw-away copy and its drop use the kind's own
 // statements.
 struct KindCase
@@ -255,6 +257,8 @@ struct KindCase
 class CheckInEveryKind : public ObjectOperationsFixture, public ::testing::WithParamInterface<KindCase>
 {
 };
+
+} // namespace
 
 TEST_P(CheckInEveryKind, NewThenChangedTextLeavesNoThrowAwayObject)
 {
