@@ -16,6 +16,7 @@
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
+#include "platform/tsql/SyntaxChecker.h"
 
 #include <QRegularExpression>
 
@@ -97,25 +98,33 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
 {}
 
-void BatchExecutor::checkGrammar()
-{
-    m_tokens = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
-}
-
 QList<Statement> BatchExecutor::parse()
 {
-    checkGrammar();
-    QList<Statement> statements;
-    m_runnable.clear();
-    try {
-        statements = StatementParser(m_tokens).parseBatch();
-        for (const Statement &s : std::as_const(statements)) {
-            checkStatement(s);
-            m_runnable << !m_context.parseOnly;
-            // PARSEONLY acts when it is parsed, so it also governs the statements after it.
-            if (s.kind == Statement::Set)
-                runSet(s, true);
+    CheckedBatch checked = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
+    m_tokens = std::move(checked.tokens);
+    m_context.quotedIdentifier = checked.quotedIdentifier;
+    // Token ranges [from, to) of consecutive top-level statements parsed while PARSEONLY is off.
+    QList<std::pair<int, int>> runnable;
+    for (const tsql::BatchStatement &b : std::as_const(checked.statements)) {
+        if (!m_context.parseOnly) {
+            if (!runnable.isEmpty() && runnable.last().second == b.firstToken)
+                runnable.last().second = b.lastToken + 1;
+            else
+                runnable.append({b.firstToken, b.lastToken + 1});
         }
+        for (int i = b.firstToken; i <= b.lastToken; ++i) {
+            if (m_tokens[i].isWord("SET")) {
+                if (const auto setting = tsql::onOffSetting(m_tokens, i, "PARSEONLY"))
+                    m_context.parseOnly = *setting;
+            }
+        }
+    }
+    QList<Statement> statements;
+    try {
+        for (const auto &[from, to] : std::as_const(runnable))
+            statements << StatementParser(m_tokens).parseRange(from, to);
+        for (const Statement &s : std::as_const(statements))
+            checkStatement(s);
     } catch (const ServerError &e) {
         raiseAsUnsupported(e);
     }
@@ -132,8 +141,8 @@ BatchResult BatchExecutor::run()
     BatchResult result;
     try {
         const QList<Statement> statements = parse();
-        for (int i = 0; i < statements.size(); ++i) {
-            if (m_runnable[i] && runStatement(statements[i], result) == Flow::Return)
+        for (const Statement &s : statements) {
+            if (runStatement(s, result) == Flow::Return)
                 break;
         }
     } catch (const ServerError &e) {
@@ -289,7 +298,7 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             runExec(s, result);
             break;
         case Statement::Set:
-            runSet(s, false);
+            runSet(s);
             break;
         case Statement::Use:
             runUse(s, result);
@@ -551,32 +560,31 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
 
 void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
+    // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
+    const bool quotedIdentifier = m_context.quotedIdentifier;
     BatchExecutor inner(m_context, batch);
     try {
         result.items << inner.run().items;
+        m_context.quotedIdentifier = quotedIdentifier;
     } catch (const ServerError &e) {
+        m_context.quotedIdentifier = quotedIdentifier;
         result.items << e.partial().items;
         throw ServerError(e.message());
     }
 }
 
-void BatchExecutor::runSet(const Statement &s, bool atParse)
+void BatchExecutor::runSet(const Statement &s)
 {
     int option = 0;
     const QString value = setOptionValue(m_tokens, s, &option);
     const Token &name = m_tokens[option];
     if (isVariable(name)) {
-        if (!atParse)
-            runSetVariable(s);
+        runSetVariable(s);
         return;
     }
     const QString upper = name.text.toUpper();
-    if (upper == QLatin1String("PARSEONLY")) {
-        if (atParse && (value == QLatin1String("ON") || value == QLatin1String("OFF")))
-            m_context.parseOnly = value == QLatin1String("ON");
-        return;
-    }
-    if (atParse)
+    // PARSEONLY and QUOTED_IDENTIFIER acted when the batch was parsed (parse()).
+    if (upper == QLatin1String("PARSEONLY"))
         return;
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
@@ -619,8 +627,6 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
         m_context.noCount = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("QUOTED_IDENTIFIER"))
-        m_context.quotedIdentifier = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
 }

@@ -32,8 +32,10 @@ private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.
     enum class Flow { Next, Break, Continue, Return };
 
-    // The tsql grammar of the whole batch; its tokens are the ones the statements run on.
-    void checkGrammar();
+    // Checks the grammar of the whole batch, applies the settings that act when they are parsed
+    // (SET QUOTED_IDENTIFIER, SET PARSEONLY) and reads the statements that are to run: those parsed
+    // while PARSEONLY is off. What is parsed only is checked for syntax only, so nothing the
+    // embedded server cannot run is refused there.
     QList<Statement> parse();
     void checkStatement(const Statement &s);
     Flow runStatement(const Statement &s, BatchResult &result);
@@ -45,7 +47,7 @@ private:
     QList<ProcedureArgument> execArguments(int i, int end);
     // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
     void runNested(const QString &batch, BatchResult &result);
-    void runSet(const Statement &s, bool atParse);
+    void runSet(const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
     void runRaiserror(const Statement &s, BatchResult &result);
@@ -65,7 +67,6 @@ private:
     ExecutionContext &m_context;
     const QString m_batch;
     QList<Token> m_tokens;
-    QList<bool> m_runnable; // per top-level statement: false when parsed under SET PARSEONLY ON
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;

@@ -68,9 +68,13 @@ QList<Statement> StatementParser::parseBatch()
 
 QList<Statement> StatementParser::parseBody(int from)
 {
+    return parseRange(from, int(m_tokens.size()));
+}
+
+QList<Statement> StatementParser::parseRange(int from, int to)
+{
     QList<Statement> statements;
     int i = from;
-    const int to = int(m_tokens.size());
     while (i < to) {
         if (m_tokens[i].isOperator(";")) {
             ++i;

@@ -94,6 +94,63 @@ TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
 
 namespace {
 
+// Valid T-SQL that the embedded server cannot run: execution refuses it with 40517 (a construct it
+// does not run) or 2715 (a type it does not know); parse-only, which checks syntax only, accepts it.
+struct NotRunCase
+{
+    const char *title;
+    const char *batch;
+    int number; // what execution answers
+};
+
+const NotRunCase kNotRunCases[] = {
+    {"top-level TRY CATCH", "BEGIN TRY\n  SELECT 1\nEND TRY\nBEGIN CATCH\n  SELECT 2\nEND CATCH", 40517},
+    {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
+    {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
+    {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
+    {"user-defined type", "CREATE TABLE T7 (a dbo.Money19)", 2715},
+};
+
+using NotRun = WithTable<NotRunCase>;
+
+} // namespace
+
+TEST_P(NotRun, ParseOnlyAcceptsWhatOnlyExecutionRefuses)
+{
+    const NotRunCase &c = GetParam();
+    const QString batch = QString::fromUtf8(c.batch);
+    EXPECT_EQ(fail(batch).number, c.number);
+    ServerMessage m;
+    EXPECT_TRUE(m_session->parseOnly(batch, &m)) << m.number << " " << m.text.toStdString();
+    run(QStringLiteral("SET PARSEONLY ON"));
+    EXPECT_TRUE(run(batch).items.isEmpty());
+    run(QStringLiteral("SET PARSEONLY OFF"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype <> 'S'"))[0][0].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, NotRun, ::testing::ValuesIn(kNotRunCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, QuotedIdentifierActsWhenParsed)
+{
+    // The rest of its own batch reads with the new setting, and so do the batches after it.
+    EXPECT_EQ(texts(rows(QStringLiteral("SET QUOTED_IDENTIFIER OFF\nSELECT \"ab\" + 'c'"))),
+              (QList<QStringList>{{"abc"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT \"ab\" + 'c'"))), (QList<QStringList>{{"abc"}}));
+    // Parsing sets it, whether or not the statement runs.
+    run(QStringLiteral("IF 1 = 0 SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A dynamic batch's setting holds only inside it.
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC ('SET QUOTED_IDENTIFIER OFF SELECT \"ab\"')"))),
+              (QList<QStringList>{{"ab"}}));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A batch refused for its syntax sets nothing.
+    EXPECT_EQ(fail(QStringLiteral("SET QUOTED_IDENTIFIER OFF\nSELECT FROM")).number, 156);
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+}
+
+namespace {
+
 // The syntax test of a check-in: the text runs under a throw-away name, then the kind's
 // conditional drop removes it.
 struct ThrowAwayCase
