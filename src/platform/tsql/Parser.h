@@ -63,6 +63,8 @@ private:
     void expectOp(const char *op);
     bool isName(int ahead = 0) const;
     bool isAssignment(int ahead = 0) const;
+    void expectAssignment();
+    bool isJoinedOp(const char *first, const char *second, int ahead = 0) const;
     [[noreturn]] void fail() const;
     [[noreturn]] void failWith(int number, const QString &text, int line) const;
     void requireBatchStart(const char *statement, int line) const;
@@ -109,6 +111,10 @@ private:
     void parseCallArguments(const QString &function);
     void parseMethodCalls();
     void parseOver();
+    void parseWindowSpecification();
+    void parseTrim();
+    void parseJsonConstructor(const QString &function);
+    void parseOdbcEscape();
     void parseCase();
     void parseCast();
     void parseConvert();
@@ -128,12 +134,18 @@ private:
     void parseQueryTerm();
     void parseQueryBlock();
     void parseTop();
+    void parseGroupBy();
+    void parseGroupingElement();
+    void parseWindowClause();
+    void parseSystemTime();
+    void parseCursorUpdatability();
     void parseSelectItem();
     int qualifiedStarLength() const;
     void parseFrom();
     void parseTableSource();
     void parseTablePrimary();
     bool parseJoin();
+    bool startsTableHints() const;
     void parseTableHints();
     void parseOrderBy();
     void parseForClause();

@@ -220,6 +220,7 @@ StatementKind Parser::parseStatement()
     const QString &u = t.upper;
     if (u == u"SELECT") {
         parseQueryExpression();
+        parseCursorUpdatability();
         return StatementKind::Select;
     }
     if (u == u"WITH") {
@@ -408,6 +409,8 @@ void Parser::parseDataType()
 // was read.
 bool Parser::parseAlias(bool allowString)
 {
+    if (isWord("WINDOW") && isName(1) && isWord("AS", 2)) // the WINDOW clause, not an alias
+        return false;
     const bool as = acceptWord("AS");
     if (isName() || (allowString && cur().kind == TokenKind::String)) {
         advance();

@@ -111,18 +111,14 @@ void Parser::parseAssignments()
     do {
         if (cur().kind == TokenKind::Variable) {
             advance();
-            if (!isAssignment())
-                fail();
-            advance();
+            expectAssignment();
             if (isName() && isOp("=", 1)) {
                 advance();
                 advance();
             }
         } else {
             parseObjectName();
-            if (!isAssignment())
-                fail();
-            advance();
+            expectAssignment();
         }
         if (!acceptWord("DEFAULT"))
             parseScalar();

@@ -30,9 +30,25 @@ bool isFunctionKeyword(const QString &u)
 
 } // namespace
 
+// "=", a compound assignment (+=, -=, ...) or the string one, ||=.
 bool Parser::isAssignment(int ahead) const
 {
-    return at(ahead).isAssignment();
+    return at(ahead).isAssignment() || isJoinedOp("|", "|=", ahead);
+}
+
+void Parser::expectAssignment()
+{
+    if (!isAssignment())
+        fail();
+    if (isOp("|"))
+        advance();
+    advance();
+}
+
+// Two operator tokens written without space between them, read as one operator: || << >> ||=.
+bool Parser::isJoinedOp(const char *first, const char *second, int ahead) const
+{
+    return isOp(first, ahead) && isOp(second, ahead + 1) && at(ahead).end() == at(ahead + 1).offset;
 }
 
 bool Parser::isComparison() const
@@ -89,7 +105,9 @@ void Parser::continueScalar()
             parsePrimary();
             continue;
         }
-        if (!isBinaryOperator(cur()))
+        if (isJoinedOp("<", "<") || isJoinedOp(">", ">") || isJoinedOp("|", "|")) // shifts, || concatenation
+            advance();
+        else if (!isBinaryOperator(cur()))
             return;
         advance();
         while (isUnaryOperator(cur()))
@@ -126,6 +144,10 @@ void Parser::parsePrimary()
         parseNameOrCall();
         return;
     case TokenKind::Operator:
+        if (isOp("{")) {
+            parseOdbcEscape();
+            return;
+        }
         if (!isOp("("))
             fail();
         advance();
@@ -197,6 +219,13 @@ void Parser::parseNameOrCall()
     }
     const QString function = first.kind == TokenKind::Word ? first.upper : QString();
     parseObjectName();
+    if (acceptOp("::")) { // a static member of a type: geography::Point(...), t::m
+        parseIdentifier();
+        if (isOp("("))
+            parseCallArguments(QString());
+        parseMethodCalls();
+        return;
+    }
     if (!isOp("("))
         return;
     parseCallArguments(function);
@@ -224,6 +253,14 @@ void Parser::parseMethodCalls()
 // ( [DISTINCT | ALL] argument, ... ) or (*). IIF takes a condition first.
 void Parser::parseCallArguments(const QString &function)
 {
+    if (function == u"TRIM") {
+        parseTrim();
+        return;
+    }
+    if (function == u"JSON_OBJECT" || function == u"JSON_ARRAY" || function == u"JSON_ARRAYAGG") {
+        parseJsonConstructor(function);
+        return;
+    }
     expectOp("(");
     if (acceptOp(")"))
         return;
@@ -249,10 +286,84 @@ void Parser::parseCallArguments(const QString &function)
     expectOp(")");
 }
 
+// (  [LEADING | TRAILING | BOTH] [characters FROM] string )
+void Parser::parseTrim()
+{
+    expectOp("(");
+    const bool side = (isWord("LEADING") || isWord("TRAILING") || isWord("BOTH")) && !isOp(")", 1) && !isOp(",", 1);
+    if (side)
+        advance();
+    if (!side || !acceptWord("FROM")) {
+        parseScalar();
+        if (acceptWord("FROM"))
+            parseScalar();
+        else if (side)
+            fail();
+    } else {
+        parseScalar();
+    }
+    expectOp(")");
+}
+
+// JSON_OBJECT(key : value, ... [NULL | ABSENT ON NULL]), JSON_ARRAY(value, ... [NULL | ABSENT ON
+// NULL]), JSON_ARRAYAGG(value [ORDER BY ...] [NULL | ABSENT ON NULL]).
+void Parser::parseJsonConstructor(const QString &function)
+{
+    expectOp("(");
+    const auto atNullClause = [this] { return (isWord("NULL") || isWord("ABSENT")) && isWord("ON", 1); };
+    if (!isOp(")") && !atNullClause()) {
+        do {
+            parseScalar();
+            if (function == u"JSON_OBJECT") {
+                expectOp(":");
+                parseScalar();
+            }
+        } while (function != u"JSON_ARRAYAGG" && acceptOp(","));
+        if (function == u"JSON_ARRAYAGG" && isWord("ORDER"))
+            parseOrderBy();
+    }
+    if (atNullClause()) {
+        advance();
+        advance();
+        expectWord("NULL");
+    }
+    expectOp(")");
+}
+
+// ODBC escapes: {fn function(...)}, {d 'date'}, {t 'time'}, {ts 'timestamp'}, {guid 'guid'}.
+void Parser::parseOdbcEscape()
+{
+    expectOp("{");
+    if (acceptWord("FN")) {
+        parseNameOrCall();
+    } else {
+        if (!acceptWord("D") && !acceptWord("T") && !acceptWord("TS"))
+            expectWord("GUID");
+        if (cur().kind != TokenKind::String)
+            fail();
+        advance();
+    }
+    expectOp("}");
+}
+
+// OVER window name, or OVER ( [window name] [PARTITION BY ...] [ORDER BY ...] [frame] ).
 void Parser::parseOver()
 {
     expectWord("OVER");
+    if (isName()) {
+        advance();
+        return;
+    }
     expectOp("(");
+    parseWindowSpecification();
+    expectOp(")");
+}
+
+// The inside of a window's parentheses, here and in the WINDOW clause.
+void Parser::parseWindowSpecification()
+{
+    if (isName() && !isWord("PARTITION") && !isWord("ROWS") && !isWord("RANGE"))
+        advance(); // the window this one refines
     if (acceptWord("PARTITION")) {
         expectWord("BY");
         parseScalarList();
@@ -278,7 +389,6 @@ void Parser::parseOver()
             }
         }
     }
-    expectOp(")");
 }
 
 // CASE input WHEN value THEN result ... [ELSE result] END, or CASE WHEN condition THEN ... END.
@@ -401,7 +511,12 @@ bool Parser::parsePredicateTail(bool required)
     }
     if (acceptWord("IS")) {
         acceptWord("NOT");
-        expectWord("NULL");
+        if (acceptWord("DISTINCT")) {
+            expectWord("FROM");
+            parseScalar();
+        } else {
+            expectWord("NULL");
+        }
         return true;
     }
     const bool negated = isWord("NOT") && (isWord("BETWEEN", 1) || isWord("IN", 1) || isWord("LIKE", 1));

@@ -61,6 +61,24 @@ void Parser::parseQueryExpression()
     parseOptionClause();
 }
 
+// FOR READ ONLY or FOR UPDATE [OF columns], after the query of a cursor or a SELECT statement.
+void Parser::parseCursorUpdatability()
+{
+    if (!isWord("FOR") || !(isWord("READ", 1) || isWord("UPDATE", 1)))
+        return;
+    advance();
+    if (acceptWord("READ")) {
+        expectWord("ONLY");
+        return;
+    }
+    expectWord("UPDATE");
+    if (acceptWord("OF")) {
+        do {
+            parseIdentifier();
+        } while (acceptOp(","));
+    }
+}
+
 void Parser::parseQueryTerm()
 {
     const Nesting nesting(*this);
@@ -88,40 +106,108 @@ void Parser::parseQueryBlock()
         parseFrom();
     if (acceptWord("WHERE"))
         parseCondition();
-    if (acceptWord("GROUP")) {
-        expectWord("BY");
-        acceptWord("ALL");
-        do {
-            if (isWord("GROUPING") && isWord("SETS", 1)) {
-                advance();
-                advance();
-                skipBalanced();
-            } else {
-                parseScalar();
-            }
-        } while (acceptOp(","));
-        if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
-            advance();
-            advance();
-        }
-    }
+    if (isWord("GROUP"))
+        parseGroupBy();
     if (acceptWord("HAVING"))
         parseCondition();
+    if (isWord("WINDOW") && isName(1) && isWord("AS", 2))
+        parseWindowClause();
 }
 
-// TOP (expression) or TOP constant, then [PERCENT] [WITH TIES].
+// GROUP BY [ALL] elements [WITH ROLLUP | WITH CUBE]
+void Parser::parseGroupBy()
+{
+    expectWord("GROUP");
+    expectWord("BY");
+    acceptWord("ALL");
+    do {
+        parseGroupingElement();
+    } while (acceptOp(","));
+    if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
+        advance();
+        advance();
+    }
+}
+
+// An expression, a parenthesised list of them, the empty set (), ROLLUP (...), CUBE (...) or
+// GROUPING SETS (...) of such elements.
+void Parser::parseGroupingElement()
+{
+    const Nesting nesting(*this);
+    if (isOp("(") && isOp(")", 1)) {
+        advance();
+        advance();
+        return;
+    }
+    const bool sets = isWord("GROUPING") && isWord("SETS", 1);
+    if (sets || ((isWord("ROLLUP") || isWord("CUBE")) && isOp("(", 1))) {
+        advance();
+        if (sets)
+            advance();
+        expectOp("(");
+        do {
+            parseGroupingElement();
+        } while (acceptOp(","));
+        expectOp(")");
+        return;
+    }
+    if (isOp("(")) { // (a, b) groups by both; ((a)) is an expression
+        int depth = 0;
+        for (int i = m_pos; i < m_last; ++i) {
+            const Token &t = m_tokens[i];
+            if (t.isOperator("("))
+                ++depth;
+            else if (t.isOperator(")") && --depth == 0)
+                break;
+            else if (depth == 1 && t.isOperator(",")) {
+                advance();
+                parseScalarList();
+                expectOp(")");
+                return;
+            }
+        }
+    }
+    parseScalar();
+}
+
+// WINDOW name AS (specification), ...
+void Parser::parseWindowClause()
+{
+    expectWord("WINDOW");
+    do {
+        parseIdentifier();
+        expectWord("AS");
+        expectOp("(");
+        parseWindowSpecification();
+        expectOp(")");
+    } while (acceptOp(","));
+}
+
+// TOP (expression) or TOP constant, then [PERCENT] [WITH TIES]. The expression may be a subquery.
+// A constant percentage over 100 is refused as SQL Server does (1031).
 void Parser::parseTop()
 {
     expectWord("TOP");
+    int constant = -1;
     if (acceptOp("(")) {
-        parseScalar();
+        if (isLiteral(cur().kind) && isOp(")", 1))
+            constant = m_pos;
+        if (startsQuery())
+            parseQueryExpression();
+        else
+            parseScalar();
         expectOp(")");
     } else if (cur().kind == TokenKind::Integer || cur().kind == TokenKind::Decimal) {
+        constant = m_pos;
         advance();
     } else {
         fail();
     }
-    acceptWord("PERCENT");
+    if (isWord("PERCENT")) {
+        if (constant >= 0 && m_tokens[constant].text.toDouble() > 100)
+            failWith(1031, QStringLiteral("Percent values must be between 0 and 100."), cur().line);
+        advance();
+    }
     if (isWord("WITH") && isWord("TIES", 1)) {
         advance();
         advance();
@@ -140,7 +226,7 @@ void Parser::parseSelectItem()
     }
     if (cur().kind == TokenKind::Variable && isAssignment(1)) {
         advance();
-        advance();
+        expectAssignment();
         parseScalar();
         return;
     }
@@ -230,7 +316,28 @@ bool Parser::parseJoin()
 void Parser::parseTablePrimary()
 {
     const Nesting nesting(*this);
+    if (isOp("{") && isWord("OJ", 1)) { // the ODBC outer join escape
+        advance();
+        advance();
+        parseTableSource();
+        expectOp("}");
+        return;
+    }
     if (acceptOp("(")) {
+        if (isWord("INSERT") || isWord("UPDATE") || isWord("DELETE")) { // a data change's OUTPUT rows
+            if (isWord("INSERT"))
+                parseInsert();
+            else if (isWord("UPDATE"))
+                parseUpdate();
+            else
+                parseDelete();
+            expectOp(")");
+            if (!parseAlias(false))
+                fail();
+            if (isOp("("))
+                parseNameList();
+            return;
+        }
         if (startsQuery() || isWord("VALUES")) {
             if (isWord("VALUES"))
                 parseValues();
@@ -259,7 +366,7 @@ void Parser::parseTablePrimary()
         return;
     }
     if (isWord("OPENXML") || isWord("OPENROWSET") || isWord("OPENQUERY") || isWord("OPENDATASOURCE") ||
-        isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE")) {
+        isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") || (isWord("CHANGETABLE") && isOp("(", 1))) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {
@@ -271,7 +378,7 @@ void Parser::parseTablePrimary()
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
     parseObjectName();
-    if (isOp("(")) {
+    if (isOp("(") && !startsTableHints()) {
         parseCallArguments(QString());
         if (isWord("WITH") && isOp("(", 1)) { // OPENJSON(...) WITH (column definitions)
             advance();
@@ -281,21 +388,69 @@ void Parser::parseTablePrimary()
             parseNameList();
         return;
     }
+    if (isWord("FOR") && isWord("SYSTEM_TIME", 1))
+        parseSystemTime();
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
         skipBalanced();
         if (acceptWord("REPEATABLE"))
             skipBalanced();
     }
+    if (startsTableHints()) // the old form: t (NOLOCK) alias
+        parseTableHints();
     parseAlias(false);
-    if (isWord("WITH") && isOp("(", 1))
+    if (startsTableHints())
         parseTableHints();
 }
 
-// WITH (NOLOCK, INDEX(ix), ...)
+// FOR SYSTEM_TIME AS OF t | FROM t TO t | BETWEEN t AND t | CONTAINED IN (t, t) | ALL
+void Parser::parseSystemTime()
+{
+    expectWord("FOR");
+    expectWord("SYSTEM_TIME");
+    if (acceptWord("ALL"))
+        return;
+    if (acceptWord("AS")) {
+        expectWord("OF");
+        parseScalar();
+    } else if (acceptWord("FROM") || acceptWord("BETWEEN")) {
+        const bool between = m_tokens[m_pos - 1].upper == u"BETWEEN";
+        parseScalar();
+        expectWord(between ? "AND" : "TO");
+        parseScalar();
+    } else {
+        expectWord("CONTAINED");
+        expectWord("IN");
+        expectOp("(");
+        parseScalar();
+        expectOp(",");
+        parseScalar();
+        expectOp(")");
+    }
+}
+
+// WITH (hint, ...), or the old form without WITH whose parenthesis opens with a locking hint.
+bool Parser::startsTableHints() const
+{
+    if (isWord("WITH") && isOp("(", 1))
+        return true;
+    static const char *const hints[] = {"NOLOCK",         "HOLDLOCK",     "UPDLOCK",          "TABLOCK",
+                                        "TABLOCKX",       "ROWLOCK",      "PAGLOCK",          "READPAST",
+                                        "XLOCK",          "NOWAIT",       "READUNCOMMITTED",  "READCOMMITTED",
+                                        "REPEATABLEREAD", "SERIALIZABLE", "READCOMMITTEDLOCK"};
+    if (!isOp("("))
+        return false;
+    for (const char *hint : hints) {
+        if (isWord(hint, 1))
+            return true;
+    }
+    return false;
+}
+
+// [WITH] (NOLOCK, INDEX(ix), ...)
 void Parser::parseTableHints()
 {
-    expectWord("WITH");
+    acceptWord("WITH");
     expectOp("(");
     do {
         if (cur().kind != TokenKind::Word)
@@ -368,6 +523,18 @@ void Parser::parseCommonTableExpressionList()
 // A statement that begins with WITH XMLNAMESPACES (...) and/or common table expressions.
 StatementKind Parser::parseWith()
 {
+    if (isWord("CHANGE_TRACKING_CONTEXT", 1)) { // WITH CHANGE_TRACKING_CONTEXT (context) data change
+        advance();
+        advance();
+        skipBalanced();
+        if (isWord("INSERT"))
+            return parseInsert();
+        if (isWord("UPDATE"))
+            return parseUpdate();
+        if (isWord("DELETE"))
+            return parseDelete();
+        return parseMerge();
+    }
     if (isWord("XMLNAMESPACES", 1)) {
         advance();
         advance();

@@ -105,18 +105,7 @@ void Parser::parseCursorRest()
         advance();
     expectWord("FOR");
     parseQueryExpression();
-    if (acceptWord("FOR")) {
-        if (acceptWord("READ")) {
-            expectWord("ONLY");
-        } else {
-            expectWord("UPDATE");
-            if (acceptWord("OF")) {
-                do {
-                    parseIdentifier();
-                } while (acceptOp(","));
-            }
-        }
-    }
+    parseCursorUpdatability();
 }
 
 StatementKind Parser::parseSet()
@@ -129,9 +118,7 @@ StatementKind Parser::parseSet()
             parseCallArguments(QString());
             return StatementKind::Set;
         }
-        if (!isAssignment())
-            fail();
-        advance();
+        expectAssignment();
         if (acceptWord("CURSOR"))
             parseCursorRest();
         else

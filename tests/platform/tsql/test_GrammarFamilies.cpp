@@ -1,0 +1,110 @@
+#include "platform/tsql/SyntaxChecker.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using tsql::checkBatch;
+
+namespace {
+
+// One family of the grammar: batches it accepts, and the error SQL Server gives for a broken one
+// (number, line and text).
+struct FamilyCase
+{
+    const char *family;
+    const char *valid;
+    const char *invalid;
+    int number;
+    int line;
+    const char *text;
+};
+
+void PrintTo(const FamilyCase &c, std::ostream *os)
+{
+    *os << c.family;
+}
+
+class GrammarFamily : public ::testing::TestWithParam<FamilyCase>
+{
+};
+
+TEST_P(GrammarFamily, AcceptsTheFormsAndRejectsTheBrokenOneLikeSqlServer)
+{
+    const FamilyCase &c = GetParam();
+    const auto accepted = checkBatch(QString::fromUtf8(c.valid));
+    EXPECT_FALSE(accepted.has_value()) << c.valid << "\n-> " << accepted->number << " line " << accepted->line << ": "
+                                       << accepted->text.toStdString();
+    const auto error = checkBatch(QString::fromUtf8(c.invalid));
+    ASSERT_TRUE(error.has_value()) << c.invalid;
+    EXPECT_EQ(error->number, c.number) << error->text.toStdString();
+    EXPECT_EQ(error->line, c.line) << error->text.toStdString();
+    EXPECT_EQ(error->text, QString::fromUtf8(c.text));
+}
+
+std::string familyName(const ::testing::TestParamInfo<FamilyCase> &info)
+{
+    std::string name;
+    for (const char *p = info.param.family; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+const FamilyCase kQueryFamilies[] = {
+    {"is_distinct_from",
+     "SELECT * FROM t WHERE a IS DISTINCT FROM b OR a IS NOT DISTINCT FROM (b + 1); "
+     "IF @a IS NOT DISTINCT FROM @b PRINT 1",
+     "SELECT *\nFROM t\nWHERE a IS DISTINCT b", 102, 3, "Incorrect syntax near 'b'."},
+    {"trim", "SELECT TRIM(a), TRIM('x' FROM a), TRIM(LEADING 'x' FROM a), TRIM(TRAILING FROM a), TRIM(both) FROM t",
+     "SELECT TRIM('x' FROM)", 102, 1, "Incorrect syntax near ')'."},
+    {"grouping",
+     "SELECT a, b, SUM(c) FROM t GROUP BY CUBE (a, b); SELECT a FROM t GROUP BY ROLLUP (a, (b, c)), ((a)); "
+     "SELECT a FROM t GROUP BY GROUPING SETS ((a), (a, b), (), ROLLUP (a)); SELECT COUNT(*) FROM t GROUP BY (); "
+     "SELECT a FROM t GROUP BY a, b WITH ROLLUP",
+     "SELECT a\nFROM t\nGROUP BY CUBE (a,)", 102, 3, "Incorrect syntax near ')'."},
+    {"top_subquery", "SELECT TOP (SELECT COUNT(*) FROM u) PERCENT * FROM t; DELETE TOP (10.5) PERCENT FROM t",
+     "SELECT TOP (SELECT COUNT(*) FROM u PERCENT * FROM t", 156, 1, "Incorrect syntax near the keyword 'PERCENT'."},
+    {"top_over_100_percent", "SELECT TOP 100 PERCENT * FROM t; SELECT TOP (@n) PERCENT * FROM t",
+     "SELECT 1\nSELECT TOP (101) PERCENT * FROM t", 1031, 2, "Percent values must be between 0 and 100."},
+    {"window_clause",
+     "SELECT SUM(a) OVER w, MAX(a) OVER (w ORDER BY c ROWS UNBOUNDED PRECEDING) FROM t "
+     "WINDOW w AS (PARTITION BY b), w2 AS (w)",
+     "SELECT SUM(a) OVER w FROM t\nWINDOW w AS (PARTITION BY b", 102, 2, "Incorrect syntax near 'b'."},
+    {"system_time",
+     "SELECT * FROM t FOR SYSTEM_TIME AS OF '2020-01-01' AS h; SELECT * FROM t FOR SYSTEM_TIME BETWEEN @a AND @b; "
+     "SELECT * FROM t FOR SYSTEM_TIME FROM @a TO @b; SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN (@a, @b); "
+     "SELECT * FROM t FOR SYSTEM_TIME ALL",
+     "SELECT * FROM t FOR SYSTEM_TIME AS '2020'", 102, 1, "Incorrect syntax near '2020'."},
+    {"select_updatability",
+     "SELECT a FROM t FOR READ ONLY; SELECT a FROM t FOR UPDATE OF a, b; SELECT a FROM t FOR UPDATE",
+     "SELECT a FROM t FOR READ", 102, 1, "Incorrect syntax near 'READ'."},
+    {"operators",
+     "SELECT 'a' || 'b', 1 << 2, 8 >> 1 FROM t; DECLARE @s varchar(9) = 'a'; SET @s ||= 'b'; "
+     "UPDATE t SET c ||= 'x'",
+     "SELECT 'a' ||| 'b'", 102, 1, "Incorrect syntax near '|'."},
+    {"type_members", "SELECT g.STX, g.STAsText(), geography::Point(1, 2, 4326), $partition.pf(a), t::m() FROM t",
+     "SELECT geography::(1)", 102, 1, "Incorrect syntax near '('."},
+    {"old_style_hints_and_join_hints",
+     "SELECT * FROM t (holdlock) JOIN u a (NOLOCK, INDEX(ix)) ON 1 = 1 INNER HASH JOIN w ON 1 = 1 "
+     "LEFT MERGE JOIN x WITH (NOLOCK) ON 1 = 1",
+     "SELECT * FROM t (holdlock", 102, 1, "Incorrect syntax near 'holdlock'."},
+    {"odbc_escapes",
+     "SELECT {fn CONCAT('a', 'b')}, {d '2020-01-01'}, {ts '2020-01-01 10:00:00'}, "
+     "{guid '12345678-1234-1234-1234-123456789012'} FROM {oj t LEFT OUTER JOIN u ON t.a = u.a}",
+     "SELECT {fn}", 102, 1, "Incorrect syntax near '}'."},
+    {"json_constructors",
+     "SELECT JSON_OBJECT('a': 1, 'b': c ABSENT ON NULL), JSON_OBJECT(), JSON_ARRAY(1, c NULL ON NULL), "
+     "JSON_ARRAYAGG(c ORDER BY c) FROM t",
+     "SELECT JSON_OBJECT('a' 1)", 102, 1, "Incorrect syntax near '1'."},
+    {"change_tracking",
+     "SELECT * FROM CHANGETABLE(CHANGES t, @v) AS c; WITH CHANGE_TRACKING_CONTEXT (@ctx) UPDATE t SET a = 1",
+     "SELECT * FROM CHANGETABLE(CHANGES t, @v", 102, 1, "Incorrect syntax near '@v'."},
+    {"dml_as_derived_table",
+     "INSERT INTO log (a) SELECT a FROM (DELETE FROM t OUTPUT deleted.a) AS d (a) WHERE a > 0; "
+     "INSERT INTO log SELECT * FROM (UPDATE t SET a = 1 OUTPUT inserted.a, deleted.a) u",
+     "INSERT INTO log (a) SELECT a FROM (DELETE FROM t OUTPUT deleted.a)", 102, 1, "Incorrect syntax near ')'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Queries, GrammarFamily, ::testing::ValuesIn(kQueryFamilies), familyName);
+
+} // namespace
