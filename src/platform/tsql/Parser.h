@@ -152,6 +152,7 @@ private:
     void parseCommonTableExpressions();
     void parseCommonTableExpressionList();
     StatementKind parseWith();
+    StatementKind parseDataChange();
 
     // Data changes (ParserDml.cpp)
     StatementKind parseInsert();

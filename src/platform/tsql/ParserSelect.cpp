@@ -324,22 +324,11 @@ void Parser::parseTablePrimary()
         return;
     }
     if (acceptOp("(")) {
-        if (isWord("INSERT") || isWord("UPDATE") || isWord("DELETE")) { // a data change's OUTPUT rows
-            if (isWord("INSERT"))
-                parseInsert();
-            else if (isWord("UPDATE"))
-                parseUpdate();
-            else
-                parseDelete();
-            expectOp(")");
-            if (!parseAlias(false))
-                fail();
-            if (isOp("("))
-                parseNameList();
-            return;
-        }
-        if (startsQuery() || isWord("VALUES")) {
-            if (isWord("VALUES"))
+        const bool change = isWord("INSERT") || isWord("UPDATE") || isWord("DELETE"); // its OUTPUT rows
+        if (change || startsQuery() || isWord("VALUES")) {
+            if (change)
+                parseDataChange();
+            else if (isWord("VALUES"))
                 parseValues();
             else
                 parseQueryExpression();
@@ -527,13 +516,7 @@ StatementKind Parser::parseWith()
         advance();
         advance();
         skipBalanced();
-        if (isWord("INSERT"))
-            return parseInsert();
-        if (isWord("UPDATE"))
-            return parseUpdate();
-        if (isWord("DELETE"))
-            return parseDelete();
-        return parseMerge();
+        return parseDataChange();
     }
     if (isWord("XMLNAMESPACES", 1)) {
         advance();
@@ -548,6 +531,12 @@ StatementKind Parser::parseWith()
         parseQueryExpression();
         return StatementKind::Select;
     }
+    return parseDataChange();
+}
+
+// INSERT, UPDATE, DELETE or MERGE.
+StatementKind Parser::parseDataChange()
+{
     if (isWord("INSERT"))
         return parseInsert();
     if (isWord("UPDATE"))
