@@ -325,6 +325,10 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
     int i = first;
     h.alter = at(i).isWord("ALTER");
     ++i;
+    if (at(i).isWord("OR")) {
+        h.createOrAlter = true;
+        i += 2;
+    }
     const Token &kind = at(i);
     ++i;
     const QString verb = h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");

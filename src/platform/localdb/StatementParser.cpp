@@ -44,7 +44,9 @@ bool StatementParser::isModuleDefinition(int i, QString *what) const
 {
     if (i + 1 >= m_tokens.size() || !(m_tokens[i].isWord("CREATE") || m_tokens[i].isWord("ALTER")))
         return false;
-    const Token &kind = m_tokens[i + 1];
+    const bool createOrAlter =
+        m_tokens[i + 1].isWord("OR") && i + 3 < m_tokens.size() && m_tokens[i + 2].isWord("ALTER");
+    const Token &kind = m_tokens[createOrAlter ? i + 3 : i + 1];
     QString word;
     if (kind.isWord("PROC") || kind.isWord("PROCEDURE"))
         word = QStringLiteral("PROCEDURE");

@@ -83,6 +83,7 @@ private:
     StatementKind parseReturn();
     StatementKind parseExecute();
     void parseExecuteArgument();
+    void parseExecuteOptions();
     bool startsExecuteArgument() const;
     StatementKind parseRaiserror();
     StatementKind parseThrow();
@@ -202,6 +203,7 @@ private:
     void parseFunction();
     void parseTrigger();
     void parseRoutineBody();
+    bool acceptExternalName();
     void expectEndOfBatch();
 
     const QList<Token> &m_tokens;

@@ -91,6 +91,10 @@ StatementKind Parser::parseDeclare()
             parseTableElements();
         } else if (!acceptWord("CURSOR")) {
             parseDataType();
+            if (acceptWord("NOT"))
+                expectWord("NULL");
+            else
+                acceptWord("NULL");
             if (acceptOp("="))
                 parseScalar();
         }
@@ -199,8 +203,8 @@ StatementKind Parser::parseWhile()
     return StatementKind::While;
 }
 
-// BEGIN ... END (at least one statement), BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH, or
-// BEGIN [DISTRIBUTED] TRAN[SACTION] [name] [WITH MARK ['description']].
+// BEGIN ... END (at least one statement), BEGIN ATOMIC WITH (options) ... END, BEGIN TRY ... END TRY
+// BEGIN CATCH ... END CATCH, or BEGIN [DISTRIBUTED] TRAN[SACTION] [name] [WITH MARK ['description']].
 StatementKind Parser::parseBegin()
 {
     expectWord("BEGIN");
@@ -217,7 +221,11 @@ StatementKind Parser::parseBegin()
     }
     if (distributed)
         fail();
-    if (acceptWord("TRY")) {
+    if (isWord("ATOMIC") && isWord("WITH", 1)) { // the body of a natively compiled procedure
+        advance();
+        advance();
+        skipBalanced();
+    } else if (acceptWord("TRY")) {
         if (parseStatementList(true) == 0)
             fail();
         expectWord("END");
@@ -243,7 +251,8 @@ StatementKind Parser::parseReturn()
     return StatementKind::Return;
 }
 
-// EXEC ('dynamic' + @sql), EXEC [@status =] procedure [arguments] [WITH RECOMPILE], EXECUTE AS ...
+// EXEC ('dynamic' + @sql), EXEC [@status =] procedure[;number] [arguments] [WITH options],
+// EXECUTE AS ...
 StatementKind Parser::parseExecute()
 {
     advance();
@@ -258,6 +267,7 @@ StatementKind Parser::parseExecute()
         }
         if (acceptWord("AT"))
             parseIdentifier();
+        parseExecuteOptions();
         return StatementKind::Execute;
     }
     if (isWord("AS"))
@@ -266,20 +276,65 @@ StatementKind Parser::parseExecute()
         advance();
         advance();
     }
-    if (cur().kind == TokenKind::Variable)
+    if (cur().kind == TokenKind::Variable) {
         advance();
-    else
+    } else {
         parseObjectName();
+        if (isOp(";") && at(1).kind == TokenKind::Integer) { // one procedure of a numbered group
+            advance();
+            advance();
+        }
+    }
     if (startsExecuteArgument()) {
         do {
             parseExecuteArgument();
         } while (acceptOp(","));
     }
-    if (isWord("WITH") && isWord("RECOMPILE", 1)) {
-        advance();
-        advance();
-    }
+    parseExecuteOptions();
     return StatementKind::Execute;
+}
+
+// WITH RECOMPILE and/or RESULT SETS {UNDEFINED | NONE | (definition, ...)}, where a definition is
+// (column type [COLLATE c] [NULL | NOT NULL], ...), AS OBJECT name, AS TYPE name or AS FOR XML.
+void Parser::parseExecuteOptions()
+{
+    if (!isWord("WITH") || !(isWord("RECOMPILE", 1) || isWord("RESULT", 1)))
+        return;
+    advance();
+    do {
+        if (acceptWord("RECOMPILE"))
+            continue;
+        expectWord("RESULT");
+        expectWord("SETS");
+        if (acceptWord("UNDEFINED") || acceptWord("NONE"))
+            continue;
+        expectOp("(");
+        do {
+            if (acceptWord("AS")) {
+                if (acceptWord("FOR")) {
+                    expectWord("XML");
+                } else {
+                    if (!acceptWord("OBJECT"))
+                        expectWord("TYPE");
+                    parseObjectName();
+                }
+                continue;
+            }
+            expectOp("(");
+            do {
+                parseIdentifier();
+                parseDataType();
+                if (acceptWord("COLLATE"))
+                    parseIdentifier();
+                if (acceptWord("NOT"))
+                    expectWord("NULL");
+                else
+                    acceptWord("NULL");
+            } while (acceptOp(","));
+            expectOp(")");
+        } while (acceptOp(","));
+        expectOp(")");
+    } while (acceptOp(","));
 }
 
 // SQL Server runs a procedure named without EXEC when the call opens the batch ("sp_help t").
@@ -396,7 +451,8 @@ StatementKind Parser::parseThrow()
     return StatementKind::Throw;
 }
 
-// COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name
+// COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name; a COMMIT may end
+// with WITH (DELAYED_DURABILITY = ON | OFF).
 StatementKind Parser::parseTransaction(StatementKind kind)
 {
     advance();
@@ -405,12 +461,20 @@ StatementKind Parser::parseTransaction(StatementKind kind)
         if (kind == StatementKind::Save)
             fail();
         acceptWord("WORK");
-        return kind;
-    }
-    if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable)
+    } else if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable) {
         advance();
-    else if (kind == StatementKind::Save)
+    } else if (kind == StatementKind::Save) {
         fail();
+    }
+    if (kind == StatementKind::Commit && isWord("WITH") && isOp("(", 1)) {
+        advance();
+        advance();
+        expectWord("DELAYED_DURABILITY");
+        expectOp("=");
+        if (!acceptWord("ON"))
+            expectWord("OFF");
+        expectOp(")");
+    }
     return kind;
 }
 

@@ -106,5 +106,36 @@ const FamilyCase kQueryFamilies[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Queries, GrammarFamily, ::testing::ValuesIn(kQueryFamilies), familyName);
+const FamilyCase kModuleFamilies[] = {
+    {"create_or_alter_procedure", "CREATE OR ALTER PROCEDURE dbo.p @a int = DEFAULT, @b int = 1 AS SELECT @a",
+     "SELECT 1\nCREATE OR ALTER PROCEDURE dbo.p AS SELECT 1", 111, 2,
+     "'CREATE PROCEDURE' must be the first statement in a query batch."},
+    {"create_or_alter_view", "CREATE OR ALTER VIEW v WITH SCHEMABINDING AS SELECT a FROM dbo.t",
+     "CREATE OR VIEW v AS SELECT 1 AS a", 156, 1, "Incorrect syntax near the keyword 'VIEW'."},
+    {"declare_nullability", "DECLARE @v int NULL, @w int NOT NULL = 1, @x varchar(10) NULL = 'a'",
+     "DECLARE @v int NOT = 1", 102, 1, "Incorrect syntax near '='."},
+    {"exec_numbered_procedure", "EXEC p;1\nEXEC dbo.p;2 @a = 1", "EXEC p;1.5", 102, 1, "Incorrect syntax near '1.5'."},
+    {"exec_result_sets",
+     "EXEC p WITH RESULT SETS ((a int, b varchar(10) COLLATE Latin1_General_CI_AS NOT NULL), AS OBJECT dbo.t); "
+     "EXEC p WITH RECOMPILE, RESULT SETS NONE; EXEC ('SELECT 1') WITH RESULT SETS UNDEFINED; "
+     "EXEC p WITH RESULT SETS (AS TYPE dbo.tt, AS FOR XML)",
+     "EXEC p WITH RESULT SETS\n((a int,))", 102, 2, "Incorrect syntax near ')'."},
+    {"natively_compiled",
+     "CREATE PROCEDURE p WITH NATIVE_COMPILATION, SCHEMABINDING AS BEGIN ATOMIC WITH (TRANSACTION ISOLATION "
+     "LEVEL = SNAPSHOT, LANGUAGE = N'us_english') DECLARE @v int NOT NULL = 1; SELECT @v END",
+     "CREATE PROCEDURE p WITH NATIVE_COMPILATION, SCHEMABINDING AS BEGIN ATOMIC WITH (LANGUAGE = N'us_english'\nEND",
+     102, 2, "Incorrect syntax near 'END'."},
+    {"external_name", "CREATE PROCEDURE p @a int AS EXTERNAL NAME asm.[ns.cls].m",
+     "CREATE FUNCTION f() RETURNS int AS EXTERNAL NAME asm.cls.m.x", 102, 1, "Incorrect syntax near '.'."},
+    {"trigger_actions", "CREATE TRIGGER tr ON t FOR INSERT, UPDATE, DELETE AS PRINT 1",
+     "CREATE TRIGGER tr ON t\nFOR DELETE, INSERT, delete AS PRINT 1", 1034, 2,
+     "Syntax error: Duplicate specification of the action \"DELETE\" in the trigger declaration."},
+    {"delayed_durability",
+     "BEGIN TRAN t WITH MARK 'm'; COMMIT TRAN t WITH (DELAYED_DURABILITY = ON); COMMIT WITH "
+     "(DELAYED_DURABILITY = OFF)",
+     "COMMIT WITH (DELAYED_DURABILITY = 1)", 102, 1, "Incorrect syntax near '1'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, GrammarFamily, ::testing::ValuesIn(kModuleFamilies), familyName);
 
 } // namespace
