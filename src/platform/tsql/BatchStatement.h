@@ -70,7 +70,11 @@ enum class StatementKind {
     CreateTrigger,
     AlterTrigger,
     CreateDefault,
-    CreateRule
+    CreateRule,
+    CreateSequence,
+    AlterSequence,
+    AlterDatabase,
+    Receive
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -92,6 +92,7 @@ private:
     StatementKind parseFetch();
     void parseCursorName();
     StatementKind parseWaitFor();
+    StatementKind parseReceive();
     StatementKind parsePermission(StatementKind kind);
     void parsePermissionList();
     void parsePrincipalList();
@@ -121,6 +122,7 @@ private:
     void parseConvert();
     void parseCondition();
     void parsePredicate();
+    void parseGraphMatch();
     bool parsePredicateTail(bool required);
     bool parseConditionOrScalar();
     void continueCondition();
@@ -167,7 +169,7 @@ private:
     void parseDmlTail();
     void parseOptionClause();
 
-    // Definitions (ParserDdl.cpp)
+    // Definitions (ParserDdl.cpp; tables in ParserTables.cpp)
     StatementKind parseCreate();
     StatementKind parseAlter();
     StatementKind parseDrop();
@@ -186,11 +188,19 @@ private:
     void acceptNotForReplication();
     void parseIndexColumns();
     void parseStorageClauses();
+    void parseFileGroup();
+    // An INDEX inside a table definition: on its column, or on columns of the table it lists.
+    enum class IndexScope { Column, Table };
+    void parseInlineIndex(IndexScope scope);
+    void parseIndexTail();
+    void parsePeriod();
     void parseAlterTable();
     void parseCreateIndex();
     void parseCreateUser();
     void parseCreateLogin();
     void parseCreateType();
+    void parseSequenceOptions();
+    StatementKind parseAlterDatabase();
     StatementKind parseUpdateStatistics();
     StatementKind parseImplicitExecute();
 

@@ -211,6 +211,8 @@ StatementKind Parser::parseStatement()
         }
         if (t.upper == u"THROW")
             return parseThrow();
+        if (t.upper == u"RECEIVE" && !isOp("(", 1) && !isOp(".", 1))
+            return parseReceive();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
         return parseImplicitExecute();

@@ -481,6 +481,10 @@ void Parser::parsePredicate()
         skipBalanced();
         return;
     }
+    if (isWord("MATCH") && isOp("(", 1)) {
+        parseGraphMatch();
+        return;
+    }
     if (isOp("(") && !startsQuery(1)) {
         advance();
         const bool condition = parseConditionOrScalar();
@@ -492,6 +496,28 @@ void Parser::parsePredicate()
         parseScalar();
     }
     parsePredicateTail(true);
+}
+
+// MATCH (node-(edge)->node<-(edge)-node ... [AND pattern ...]) over graph tables.
+void Parser::parseGraphMatch()
+{
+    expectWord("MATCH");
+    expectOp("(");
+    do {
+        parseIdentifier();
+        do {
+            const bool leftward = acceptOp("<");
+            expectOp("-");
+            expectOp("(");
+            parseIdentifier();
+            expectOp(")");
+            expectOp("-");
+            if (!leftward)
+                expectOp(">");
+            parseIdentifier();
+        } while (isOp("-") || isOp("<"));
+    } while (acceptWord("AND"));
+    expectOp(")");
 }
 
 // After a scalar expression: a comparison, [NOT] BETWEEN / IN / LIKE, or IS [NOT] NULL. When

@@ -524,16 +524,57 @@ StatementKind Parser::parseFetch()
     return StatementKind::Fetch;
 }
 
-// WAITFOR DELAY 'hh:mm:ss' | TIME 'hh:mm:ss' (or a variable)
+// WAITFOR DELAY 'hh:mm:ss' | TIME 'hh:mm:ss' (or a variable), or WAITFOR (RECEIVE ... | GET
+// CONVERSATION GROUP ...) [, TIMEOUT n]
 StatementKind Parser::parseWaitFor()
 {
     expectWord("WAITFOR");
+    if (acceptOp("(")) {
+        if (acceptWord("GET")) {
+            expectWord("CONVERSATION");
+            expectWord("GROUP");
+            if (cur().kind != TokenKind::Variable)
+                fail();
+            advance();
+            expectWord("FROM");
+            parseObjectName();
+        } else {
+            parseReceive();
+        }
+        expectOp(")");
+        if (acceptOp(",")) {
+            expectWord("TIMEOUT");
+            parseScalar();
+        }
+        return StatementKind::WaitFor;
+    }
     if (!acceptWord("DELAY"))
         expectWord("TIME");
     if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString && cur().kind != TokenKind::Variable)
         fail();
     advance();
     return StatementKind::WaitFor;
+}
+
+// RECEIVE [TOP (n)] columns FROM queue [INTO @table] [WHERE condition]
+StatementKind Parser::parseReceive()
+{
+    expectWord("RECEIVE");
+    if (isWord("TOP"))
+        parseTop();
+    do {
+        parseSelectItem();
+    } while (acceptOp(","));
+    expectWord("FROM");
+    parseObjectName();
+    if (acceptWord("INTO")) {
+        if (cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+    }
+    if (acceptWord("WHERE"))
+        parseCondition();
+    return StatementKind::Receive;
 }
 
 // GRANT permissions [ON securable] TO principals [WITH GRANT OPTION] [AS principal]

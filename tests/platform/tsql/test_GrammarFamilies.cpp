@@ -138,4 +138,88 @@ const FamilyCase kModuleFamilies[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modules, GrammarFamily, ::testing::ValuesIn(kModuleFamilies), familyName);
 
+const FamilyCase kTableFamilies[] = {
+    {"computed_columns", "CREATE TABLE t (a int, b int, c AS a + b PERSISTED NOT NULL, d AS (a * 2))",
+     "CREATE TABLE t (a int,\nc AS)", 102, 2, "Incorrect syntax near ')'."},
+    {"temporal_tables",
+     "CREATE TABLE t (id int PRIMARY KEY, ValidFrom datetime2 GENERATED ALWAYS AS ROW START HIDDEN NOT NULL, "
+     "ValidTo datetime2 GENERATED ALWAYS AS ROW END NOT NULL, PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)) "
+     "WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.tHistory)); ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (a, b); "
+     "ALTER TABLE t DROP PERIOD FOR SYSTEM_TIME",
+     "CREATE TABLE t (a datetime2 GENERATED ALWAYS AS ROW MIDDLE)", 102, 1, "Incorrect syntax near 'MIDDLE'."},
+    {"inline_indexes",
+     "CREATE TABLE t (a int INDEX ix1 NONCLUSTERED, b int INDEX ix4 WITH (FILLFACTOR = 80), "
+     "INDEX ix2 UNIQUE NONCLUSTERED (a, b DESC) INCLUDE (b) WHERE a > 0 ON [PRIMARY], INDEX ix3 CLUSTERED COLUMNSTORE, "
+     "INDEX ix5 NONCLUSTERED COLUMNSTORE (a, b))",
+     "CREATE TABLE t (a int,\nINDEX ix NONCLUSTERED)", 102, 2, "Incorrect syntax near ')'."},
+    {"memory_optimized",
+     "CREATE TABLE t (a int NOT NULL PRIMARY KEY NONCLUSTERED HASH WITH (BUCKET_COUNT = 64), b int, "
+     "INDEX ix HASH (b) WITH (BUCKET_COUNT = 64)) WITH (MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_ONLY)",
+     "CREATE TABLE t (a int NOT NULL PRIMARY KEY NONCLUSTERED HASH WITH BUCKET_COUNT = 64)", 156, 1,
+     "Incorrect syntax near the keyword 'WITH'."},
+    {"storage_clauses",
+     "CREATE TABLE t (a int, d varbinary(max) FILESTREAM) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY] FILESTREAM_ON fs; "
+     "CREATE TABLE u (a int) ON ps(a); CREATE TABLE f AS FILETABLE WITH (FILETABLE_DIRECTORY = 'd')",
+     "CREATE TABLE t (a int) ON [PRIMARY] TEXTIMAGE_ON", 102, 1, "Incorrect syntax near 'TEXTIMAGE_ON'."},
+    {"sparse_column_sets", "CREATE TABLE t (a int SPARSE NULL, cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)",
+     "CREATE TABLE t (cs xml COLUMN_SET FOR ALL)", 156, 1, "Incorrect syntax near the keyword 'ALL'."},
+    {"masked_columns",
+     "CREATE TABLE t (a varchar(100) MASKED WITH (FUNCTION = 'email()') NULL); "
+     "ALTER TABLE t ALTER COLUMN a ADD MASKED WITH (FUNCTION = 'default()'); ALTER TABLE t ALTER COLUMN a DROP MASKED",
+     "CREATE TABLE t (a int MASKED WITH (FUNCTION 'default()'))", 102, 1, "Incorrect syntax near 'default()'."},
+    {"graph_tables",
+     "CREATE TABLE n (a int) AS NODE; CREATE TABLE e (CONSTRAINT ec CONNECTION (n TO n) ON DELETE CASCADE) AS EDGE; "
+     "SELECT * FROM n a, e, n b WHERE MATCH(a-(e)->b<-(e2)-c AND b-(e)->a)",
+     "SELECT * FROM a, e, b\nWHERE MATCH(a-(e)-b)", 102, 2, "Incorrect syntax near 'b'."},
+    {"alter_table_forms",
+     "ALTER TABLE t SWITCH PARTITION 1 TO t2 PARTITION 1; ALTER TABLE t REBUILD PARTITION = ALL WITH "
+     "(DATA_COMPRESSION = PAGE); ALTER TABLE t SET (LOCK_ESCALATION = AUTO); ALTER TABLE t ALTER COLUMN a ADD "
+     "ROWGUIDCOL; ALTER TABLE t DROP CONSTRAINT pk WITH (ONLINE = ON); ALTER TABLE t ALTER COLUMN a int NOT NULL "
+     "WITH (ONLINE = ON)",
+     "ALTER TABLE t SWITCH PARTITION 1 t2", 102, 1, "Incorrect syntax near 't2'."},
+    {"drop_index_options", "DROP INDEX ix ON t WITH (ONLINE = ON), ix2 ON u", "DROP INDEX ix ON t WITH (ONLINE = ON",
+     102, 1, "Incorrect syntax near 'ON'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, GrammarFamily, ::testing::ValuesIn(kTableFamilies), familyName);
+
+const FamilyCase kDefinitionFamilies[] = {
+    {"permissions",
+     "GRANT SELECT ON OBJECT::dbo.t TO u WITH GRANT OPTION AS dbo; GRANT SELECT (a, b) ON dbo.t TO u, [r]; "
+     "GRANT CREATE TABLE, CREATE VIEW TO u; DENY EXECUTE ON SCHEMA::Sales TO u CASCADE; "
+     "REVOKE GRANT OPTION FOR SELECT ON dbo.t FROM u CASCADE; GRANT ALTER ANY USER TO u; "
+     "GRANT EXECUTE ON TYPE::dbo.IdList TO public",
+     "GRANT SELECT ON OBJECT::dbo.t TO", 102, 1, "Incorrect syntax near 'TO'."},
+    {"index_kinds",
+     "CREATE NONCLUSTERED COLUMNSTORE INDEX ix ON t (a, b) WHERE a > 0; CREATE CLUSTERED COLUMNSTORE INDEX cx ON t; "
+     "CREATE PRIMARY XML INDEX px ON t (x); CREATE XML INDEX sx ON t (x) USING XML INDEX px FOR PATH; "
+     "CREATE SPATIAL INDEX gx ON t (g) USING GEOGRAPHY_GRID WITH (GRIDS = (LOW, LOW, MEDIUM, HIGH)); "
+     "CREATE UNIQUE INDEX ux ON t (a DESC) INCLUDE (b) WITH (FILLFACTOR = 80, ONLINE = ON) ON ps(a)",
+     "CREATE XML INDEX sx ON t (x)\nUSING XML INDEX px FOR NAME", 102, 2, "Incorrect syntax near 'NAME'."},
+    {"columnstore_needs_columns", "CREATE COLUMNSTORE INDEX ix ON t (a)",
+     "CREATE NONCLUSTERED COLUMNSTORE INDEX ix ON t", 102, 1, "Incorrect syntax near 't'."},
+    {"user_types",
+     "CREATE TYPE dbo.IdList AS TABLE (id int PRIMARY KEY NONCLUSTERED, INDEX ix (id)) WITH (MEMORY_OPTIMIZED = ON); "
+     "CREATE TYPE dbo.Phone FROM varchar(20) NOT NULL; CREATE TYPE dbo.Point EXTERNAL NAME asm.[Point]",
+     "CREATE TYPE dbo.Point EXTERNAL asm", 102, 1, "Incorrect syntax near 'asm'."},
+    {"schema_authorization", "CREATE SCHEMA AUTHORIZATION dbo", "CREATE SCHEMA AUTHORIZATION", 102, 1,
+     "Incorrect syntax near 'AUTHORIZATION'."},
+    {"sequences",
+     "CREATE SEQUENCE dbo.s AS int START WITH 1 INCREMENT BY -1 MINVALUE -10 NO MAXVALUE CYCLE CACHE 10; "
+     "ALTER SEQUENCE dbo.s RESTART WITH 5 NO CACHE; SELECT NEXT VALUE FOR dbo.s; DROP SEQUENCE dbo.s",
+     "CREATE SEQUENCE s START 1", 102, 1, "Incorrect syntax near '1'."},
+    {"database_options",
+     "ALTER DATABASE CURRENT SET READ_COMMITTED_SNAPSHOT ON WITH ROLLBACK IMMEDIATE; ALTER DATABASE [Db] SET "
+     "RECOVERY SIMPLE, PAGE_VERIFY CHECKSUM; ALTER DATABASE Db SET QUERY_STORE (OPERATION_MODE = READ_WRITE); "
+     "ALTER DATABASE SCOPED CONFIGURATION SET MAXDOP = 4; ALTER DATABASE SCOPED CONFIGURATION CLEAR "
+     "PROCEDURE_CACHE",
+     "ALTER DATABASE CURRENT SET RECOVERY SIMPLE WITH ROLLBACK", 102, 1, "Incorrect syntax near 'ROLLBACK'."},
+    {"service_broker_waits",
+     "WAITFOR (RECEIVE TOP (1) conversation_handle, message_body FROM q INTO @t WHERE conversation_group_id = @g), "
+     "TIMEOUT 1000; WAITFOR (GET CONVERSATION GROUP @g FROM q); RECEIVE * FROM q",
+     "WAITFOR (RECEIVE * FROM q), 1000", 102, 1, "Incorrect syntax near '1000'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Definitions, GrammarFamily, ::testing::ValuesIn(kDefinitionFamilies), familyName);
+
 } // namespace
