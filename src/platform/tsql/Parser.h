@@ -100,7 +100,9 @@ private:
 
     // Names and types (ParserCore.cpp)
     void parseIdentifier();
+    void checkIdentifierLength() const;
     void parseObjectName();
+    void parseTableName(int maxPrefixes);
     void parseNameList();
     void parseDataType();
     bool parseAlias(bool allowString);
@@ -132,10 +134,17 @@ private:
     bool startsScalar() const;
 
     // Queries (ParserSelect.cpp)
+    // What the ORDER BY rule of nested queries needs to know of a query expression.
+    struct QueryShape
+    {
+        const Token *orderBy = nullptr; // its ORDER keyword, if it has one
+        bool limited = false;           // TOP, OFFSET or FOR XML/JSON make an ORDER BY meaningful
+    };
     bool startsQuery(int ahead = 0) const;
-    void parseQueryExpression();
-    void parseQueryTerm();
-    void parseQueryBlock();
+    QueryShape parseQueryExpression();
+    void parseSubquery();
+    bool parseQueryTerm();
+    bool parseQueryBlock();
     void parseTop();
     void parseGroupBy();
     void parseGroupingElement();
@@ -185,6 +194,7 @@ private:
     void parseTableConstraint();
     void parseReferences();
     void parseCheckCondition();
+    void parseDefaultValue();
     void acceptNotForReplication();
     void parseIndexColumns();
     void parseStorageClauses();
@@ -224,7 +234,8 @@ private:
     int m_blockDepth = 0; // nesting of IF, WHILE and BEGIN ... END bodies
     int m_nesting = 0;    // nesting of parentheses and statements, see Nesting
     bool m_firstStatement = true;
-    bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
+    bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
+    bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     QList<BatchStatement> m_statements;
 };
 

@@ -354,7 +354,24 @@ void Parser::parseIdentifier()
 {
     if (!isName())
         fail();
+    checkIdentifierLength();
     advance();
+}
+
+// A name of more than 128 characters is refused (103), quoted or not.
+void Parser::checkIdentifierLength() const
+{
+    constexpr int kMaxIdentifier = 128;
+    const Token &t = cur();
+    if (t.text.size() <= kMaxIdentifier || !t.isNamePart())
+        return;
+    const QString name = t.value();
+    if (name.size() > kMaxIdentifier)
+        failWith(103,
+                 QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
+                     .arg(name.left(kMaxIdentifier))
+                     .arg(kMaxIdentifier),
+                 t.line);
 }
 
 // A dotted name of up to four names (server.database.schema.object); a middle one may be left
@@ -367,6 +384,31 @@ void Parser::parseObjectName()
         if (!isOp("."))
             parseIdentifier();
     }
+}
+
+// The name of a table or view; more parts than maxPrefixes + 1 are refused (117).
+void Parser::parseTableName(int maxPrefixes)
+{
+    const int first = m_pos;
+    parseObjectName();
+    int parts = 1;
+    for (int i = first; i < m_pos; ++i)
+        parts += m_tokens[i].isOperator(".") ? 1 : 0;
+    if (parts <= maxPrefixes + 1 && !(isOp(".") && (isName(1) || isOp(".", 1))))
+        return;
+    while (acceptOp(".")) {
+        if (isName())
+            advance();
+    }
+    QString name;
+    for (int i = first; i < m_pos; ++i)
+        name += m_tokens[i].isOperator(".") ? QStringLiteral(".") : m_tokens[i].value();
+    failWith(
+        117,
+        QStringLiteral("The object name '%1' contains more than the maximum number of prefixes. The maximum is %2.")
+            .arg(name)
+            .arg(maxPrefixes),
+        m_tokens[first].line);
 }
 
 // name [, name ...] in parentheses.
@@ -415,6 +457,7 @@ bool Parser::parseAlias(bool allowString)
         return false;
     const bool as = acceptWord("AS");
     if (isName() || (allowString && cur().kind == TokenKind::String)) {
+        checkIdentifierLength();
         advance();
         return true;
     }

@@ -8,7 +8,7 @@ void Parser::parseDmlTarget()
     if (cur().kind == TokenKind::Variable)
         advance();
     else
-        parseObjectName();
+        parseTableName(3);
     if (isWord("WITH") && isOp("(", 1))
         parseTableHints();
 }

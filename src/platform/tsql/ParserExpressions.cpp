@@ -152,7 +152,7 @@ void Parser::parsePrimary()
             fail();
         advance();
         if (startsQuery())
-            parseQueryExpression();
+            parseSubquery();
         else
             parseScalar();
         expectOp(")");
@@ -473,7 +473,7 @@ void Parser::parsePredicate()
     }
     if (acceptWord("EXISTS")) {
         expectOp("(");
-        parseQueryExpression();
+        parseSubquery();
         expectOp(")");
         return;
     }
@@ -528,7 +528,7 @@ bool Parser::parsePredicateTail(bool required)
         advance();
         if (acceptWord("ALL") || acceptWord("ANY") || acceptWord("SOME")) {
             expectOp("(");
-            parseQueryExpression();
+            parseSubquery();
             expectOp(")");
         } else {
             parseScalar();
@@ -557,7 +557,7 @@ bool Parser::parsePredicateTail(bool required)
     if (acceptWord("IN")) {
         expectOp("(");
         if (startsQuery())
-            parseQueryExpression();
+            parseSubquery();
         else
             parseScalarList();
         expectOp(")");

@@ -161,7 +161,7 @@ void Parser::parseView()
     expectWord("AS");
     if (isWord("WITH"))
         parseCommonTableExpressions();
-    parseQueryExpression();
+    parseSubquery();
     if (acceptWord("WITH")) {
         expectWord("CHECK");
         expectWord("OPTION");
@@ -191,7 +191,7 @@ void Parser::parseFunction()
         expectWord("RETURN");
         if (isWord("WITH"))
             parseCommonTableExpressions();
-        parseQueryExpression();
+        parseSubquery();
         expectEndOfBatch();
         return;
     }

@@ -30,9 +30,10 @@ bool Parser::startsQuery(int ahead) const
 
 // Query terms joined by UNION [ALL], EXCEPT and INTERSECT, then ORDER BY with OFFSET/FETCH,
 // FOR XML/JSON/BROWSE and OPTION. FOR UPDATE and FOR READ ONLY are left to the cursor declaration.
-void Parser::parseQueryExpression()
+Parser::QueryShape Parser::parseQueryExpression()
 {
-    parseQueryTerm();
+    QueryShape shape;
+    shape.limited = parseQueryTerm();
     while (true) {
         if (acceptWord("UNION"))
             acceptWord("ALL");
@@ -41,8 +42,10 @@ void Parser::parseQueryExpression()
         parseQueryTerm();
     }
     if (isWord("ORDER")) {
+        shape.orderBy = &cur();
         parseOrderBy();
         if (acceptWord("OFFSET")) {
+            shape.limited = true;
             parseScalar();
             if (!acceptWord("ROWS"))
                 expectWord("ROW");
@@ -56,9 +59,30 @@ void Parser::parseQueryExpression()
             }
         }
     }
-    if (isWord("FOR") && (isWord("XML", 1) || isWord("JSON", 1) || isWord("BROWSE", 1)))
+    if (isWord("FOR") && (isWord("XML", 1) || isWord("JSON", 1) || isWord("BROWSE", 1))) {
+        shape.limited = true;
         parseForClause();
+    }
     parseOptionClause();
+    return shape;
+}
+
+// A query nested in a view, inline function, derived table, subquery or common table expression:
+// there an ORDER BY needs TOP, OFFSET or FOR XML (1033), and inside a CHECK or DEFAULT constraint
+// no query may stand at all (1046).
+void Parser::parseSubquery()
+{
+    if (m_scalarOnly)
+        failWith(1046,
+                 QStringLiteral("Subqueries are not allowed in this context. Only scalar expressions are allowed."),
+                 cur().line);
+    const QueryShape shape = parseQueryExpression();
+    if (shape.orderBy && !shape.limited)
+        failWith(
+            1033,
+            QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                           "and common table expressions, unless TOP, OFFSET or FOR XML is also specified."),
+            shape.orderBy->line);
 }
 
 // FOR READ ONLY or FOR UPDATE [OF columns], after the query of a cursor or a SELECT statement.
@@ -79,23 +103,26 @@ void Parser::parseCursorUpdatability()
     }
 }
 
-void Parser::parseQueryTerm()
+// One query term; true when it is a block with TOP.
+bool Parser::parseQueryTerm()
 {
     const Nesting nesting(*this);
     if (acceptOp("(")) {
         parseQueryExpression();
         expectOp(")");
-        return;
+        return false;
     }
-    parseQueryBlock();
+    return parseQueryBlock();
 }
 
-void Parser::parseQueryBlock()
+// One SELECT block; true when it has TOP.
+bool Parser::parseQueryBlock()
 {
     expectWord("SELECT");
     if (!acceptWord("ALL"))
         acceptWord("DISTINCT");
-    if (isWord("TOP"))
+    const bool top = isWord("TOP");
+    if (top)
         parseTop();
     do {
         parseSelectItem();
@@ -112,6 +139,7 @@ void Parser::parseQueryBlock()
         parseCondition();
     if (isWord("WINDOW") && isName(1) && isWord("AS", 2))
         parseWindowClause();
+    return top;
 }
 
 // GROUP BY [ALL] elements [WITH ROLLUP | WITH CUBE]
@@ -193,7 +221,7 @@ void Parser::parseTop()
         if (isLiteral(cur().kind) && isOp(")", 1))
             constant = m_pos;
         if (startsQuery())
-            parseQueryExpression();
+            parseSubquery();
         else
             parseScalar();
         expectOp(")");
@@ -331,7 +359,7 @@ void Parser::parseTablePrimary()
             else if (isWord("VALUES"))
                 parseValues();
             else
-                parseQueryExpression();
+                parseSubquery();
             expectOp(")");
             if (!parseAlias(false))
                 fail();
@@ -366,7 +394,7 @@ void Parser::parseTablePrimary()
         return;
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
-    parseObjectName();
+    parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
         parseCallArguments(QString());
         if (isWord("WITH") && isOp("(", 1)) { // OPENJSON(...) WITH (column definitions)
@@ -503,7 +531,7 @@ void Parser::parseCommonTableExpressionList()
             parseNameList();
         expectWord("AS");
         expectOp("(");
-        parseQueryExpression();
+        parseSubquery();
         expectOp(")");
     } while (acceptOp(","));
 }

@@ -6,7 +6,7 @@ namespace tsql {
 // filegroup | scheme(column), TEXTIMAGE_ON filegroup, FILESTREAM_ON filegroup, WITH (options).
 void Parser::parseCreateTable()
 {
-    parseObjectName();
+    parseTableName(2);
     const bool fileTable = isWord("AS") && isWord("FILETABLE", 1);
     if (fileTable) {
         advance();
@@ -208,7 +208,7 @@ bool Parser::parseColumnConstraint()
             fail();
     }
     if (acceptWord("DEFAULT")) {
-        parseScalar();
+        parseDefaultValue();
         if (isWord("WITH") && isWord("VALUES", 1)) {
             advance();
             advance();
@@ -245,8 +245,18 @@ void Parser::parseCheckCondition()
 {
     acceptNotForReplication();
     expectOp("(");
+    m_scalarOnly = true;
     parseCondition();
+    m_scalarOnly = false;
     expectOp(")");
+}
+
+// The value of a DEFAULT constraint: a scalar expression without subqueries.
+void Parser::parseDefaultValue()
+{
+    m_scalarOnly = true;
+    parseScalar();
+    m_scalarOnly = false;
 }
 
 // NOT FOR REPLICATION, when it follows.
@@ -297,7 +307,7 @@ void Parser::parseTableConstraint()
         parseCheckCondition();
     } else {
         expectWord("DEFAULT");
-        parseScalar();
+        parseDefaultValue();
         expectWord("FOR");
         parseIdentifier();
         if (isWord("WITH") && isWord("VALUES", 1)) {

@@ -222,4 +222,54 @@ const FamilyCase kDefinitionFamilies[] = {
 
 INSTANTIATE_TEST_SUITE_P(Definitions, GrammarFamily, ::testing::ValuesIn(kDefinitionFamilies), familyName);
 
+// What SQL Server refuses although the words are in their places.
+const FamilyCase kRejections[] = {
+    {"object_name_prefixes", "SELECT * FROM srv.db.dbo.t JOIN db..u ON 1 = 1; UPDATE srv.db.dbo.t SET a = 1",
+     "SELECT *\nFROM a.b.c.d.e", 117, 2,
+     "The object name 'a.b.c.d.e' contains more than the maximum number of prefixes. The maximum is 3."},
+    {"created_table_prefixes", "CREATE TABLE db.dbo.t (a int); CREATE TABLE db..u (a int)",
+     "CREATE TABLE srv.db.dbo.t (a int)", 117, 1,
+     "The object name 'srv.db.dbo.t' contains more than the maximum number of prefixes. The maximum is 2."},
+    {"view_order_by", "CREATE VIEW v AS SELECT TOP 10 a FROM t ORDER BY a",
+     "CREATE VIEW v AS\nSELECT a FROM t\nORDER BY a", 1033, 3,
+     "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table "
+     "expressions, unless TOP, OFFSET or FOR XML is also specified."},
+    {"nested_order_by",
+     "SELECT * FROM (SELECT a FROM t ORDER BY a OFFSET 0 ROWS) d WHERE EXISTS (SELECT TOP 1 b FROM u ORDER BY b); "
+     "SELECT (SELECT a FROM t ORDER BY a FOR XML PATH('')); SELECT a FROM t ORDER BY a; "
+     "INSERT INTO u SELECT a FROM t ORDER BY a",
+     "WITH c AS (SELECT a FROM t ORDER BY a) SELECT * FROM c", 1033, 1,
+     "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table "
+     "expressions, unless TOP, OFFSET or FOR XML is also specified."},
+    {"check_subquery", "CREATE TABLE t (a int CHECK (a > 0 AND a IN (1, 2)), b int DEFAULT (1 + 2), CHECK (b < a))",
+     "CREATE TABLE t (a int,\nCHECK (a IN (SELECT b FROM u)))", 1046, 2,
+     "Subqueries are not allowed in this context. Only scalar expressions are allowed."},
+    {"default_subquery", "ALTER TABLE t ADD CONSTRAINT df DEFAULT (GETDATE()) FOR a",
+     "CREATE TABLE t (a int DEFAULT (SELECT 1))", 1046, 1,
+     "Subqueries are not allowed in this context. Only scalar expressions are allowed."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rejections, GrammarFamily, ::testing::ValuesIn(kRejections), familyName);
+
+// A name of 128 characters is fine; one more is refused wherever a name stands, bracketed or not.
+TEST(Rejections, IdentifiersOver128Characters)
+{
+    const QString longest(128, u'n');
+    const QString tooLong = QString(129, u'n');
+    const QString message =
+        QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is 128.").arg(longest);
+    for (const QString &pattern :
+         {QStringLiteral("SELECT a FROM dbo.%1"), QStringLiteral("SELECT a FROM [%1]"),
+          QStringLiteral("SELECT a AS %1 FROM t"), QStringLiteral("CREATE TABLE t (%1 int)")}) {
+        EXPECT_FALSE(checkBatch(pattern.arg(longest)).has_value()) << pattern.toStdString();
+        const auto error = checkBatch(QStringLiteral("PRINT 1\n") + pattern.arg(tooLong));
+        ASSERT_TRUE(error.has_value()) << pattern.toStdString();
+        EXPECT_EQ(error->number, 103);
+        EXPECT_EQ(error->line, 2);
+        EXPECT_EQ(error->text, message);
+    }
+    // A long string is no name.
+    EXPECT_FALSE(checkBatch(QStringLiteral("SELECT '%1'").arg(tooLong)).has_value());
+}
+
 } // namespace
