@@ -74,7 +74,11 @@ enum class StatementKind {
     CreateSequence,
     AlterSequence,
     AlterDatabase,
-    Receive
+    Receive,
+    AlterAuthorization,
+    AlterUser,
+    CreatePartitionFunction,
+    CreatePartitionScheme
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -65,6 +65,7 @@ private:
     bool isAssignment(int ahead = 0) const;
     void expectAssignment();
     bool isJoinedOp(const char *first, const char *second, int ahead = 0) const;
+    void expectString();
     [[noreturn]] void fail() const;
     [[noreturn]] void failWith(int number, const QString &text, int line) const;
     void requireBatchStart(const char *statement, int line) const;
@@ -158,6 +159,7 @@ private:
     void parseTablePrimary();
     bool parseJoin();
     bool startsTableHints() const;
+    void parseRowsetArguments();
     void parseTableHints();
     void parseOrderBy();
     void parseForClause();
@@ -211,6 +213,7 @@ private:
     void parseCreateType();
     void parseSequenceOptions();
     StatementKind parseAlterDatabase();
+    StatementKind parseCreatePartition();
     StatementKind parseUpdateStatistics();
     StatementKind parseImplicitExecute();
 

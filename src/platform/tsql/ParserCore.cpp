@@ -105,6 +105,14 @@ bool Parser::isName(int ahead) const
     return (t.kind == TokenKind::Word && !t.reserved) || t.kind == TokenKind::QuotedName;
 }
 
+// A string constant, 'text' or N'text'.
+void Parser::expectString()
+{
+    if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+        fail();
+    advance();
+}
+
 void Parser::fail() const
 {
     if (atEnd()) {

@@ -27,6 +27,8 @@ StatementKind Parser::parseCreate()
         parseSequenceOptions();
         return StatementKind::CreateSequence;
     }
+    if (isWord("PARTITION"))
+        return parseCreatePartition();
     if (acceptWord("USER")) {
         parseCreateUser();
         return StatementKind::CreateUser;
@@ -252,8 +254,41 @@ StatementKind Parser::parseAlter()
         parseObjectName();
         return StatementKind::AlterSchema;
     }
+    if (acceptWord("AUTHORIZATION")) { // ALTER AUTHORIZATION ON [class::]entity TO {principal | SCHEMA OWNER}
+        expectWord("ON");
+        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
+            advance();
+            advance();
+        }
+        parseObjectName();
+        expectWord("TO");
+        if (acceptWord("SCHEMA"))
+            expectWord("OWNER");
+        else
+            parseIdentifier();
+        return StatementKind::AlterAuthorization;
+    }
+    if (acceptWord("USER")) { // ALTER USER name WITH option = value, ...
+        parseIdentifier();
+        expectWord("WITH");
+        do {
+            parseIdentifier();
+            expectOp("=");
+            if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString || isWord("NULL"))
+                advance();
+            else
+                parseIdentifier();
+        } while (acceptOp(","));
+        return StatementKind::AlterUser;
+    }
     expectWord("ROLE");
     parseIdentifier();
+    if (acceptWord("WITH")) {
+        expectWord("NAME");
+        expectOp("=");
+        parseIdentifier();
+        return StatementKind::AlterRole;
+    }
     if (!acceptWord("ADD"))
         expectWord("DROP");
     expectWord("MEMBER");
@@ -261,14 +296,54 @@ StatementKind Parser::parseAlter()
     return StatementKind::AlterRole;
 }
 
+// CREATE PARTITION FUNCTION f (type) AS RANGE [LEFT | RIGHT] FOR VALUES (constants), or CREATE
+// PARTITION SCHEME s AS PARTITION f [ALL] TO (filegroups)
+StatementKind Parser::parseCreatePartition()
+{
+    expectWord("PARTITION");
+    if (acceptWord("FUNCTION")) {
+        parseIdentifier();
+        expectOp("(");
+        parseDataType();
+        expectOp(")");
+        expectWord("AS");
+        expectWord("RANGE");
+        if (!acceptWord("LEFT"))
+            acceptWord("RIGHT");
+        expectWord("FOR");
+        expectWord("VALUES");
+        expectOp("(");
+        if (!isOp(")"))
+            parseScalarList();
+        expectOp(")");
+        return StatementKind::CreatePartitionFunction;
+    }
+    expectWord("SCHEME");
+    parseIdentifier();
+    expectWord("AS");
+    expectWord("PARTITION");
+    parseIdentifier();
+    acceptWord("ALL");
+    expectWord("TO");
+    expectOp("(");
+    do {
+        if (!acceptWord("PRIMARY"))
+            parseIdentifier();
+    } while (acceptOp(","));
+    expectOp(")");
+    return StatementKind::CreatePartitionScheme;
+}
+
 // DROP kind [IF EXISTS] name [, name ...]; DROP INDEX name ON table or table.index.
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
-    static const char *const kinds[] = {"TABLE",   "PROC", "PROCEDURE", "VIEW",   "FUNCTION", "TRIGGER",
-                                        "INDEX",   "USER", "ROLE",      "SCHEMA", "TYPE",     "SYNONYM",
-                                        "DEFAULT", "RULE", "SEQUENCE",  "LOGIN"};
-    bool known = false;
+    static const char *const kinds[] = {"TABLE",   "PROC", "PROCEDURE", "VIEW",   "FUNCTION",   "TRIGGER",
+                                        "INDEX",   "USER", "ROLE",      "SCHEMA", "TYPE",       "SYNONYM",
+                                        "DEFAULT", "RULE", "SEQUENCE",  "LOGIN",  "STATISTICS", "ASSEMBLY"};
+    bool known = isWord("PARTITION") && (isWord("FUNCTION", 1) || isWord("SCHEME", 1));
+    if (known)
+        advance();
     for (const char *kind : kinds)
         known = known || isWord(kind);
     if (!known)
@@ -337,7 +412,19 @@ StatementKind Parser::parseTruncate()
 {
     expectWord("TRUNCATE");
     expectWord("TABLE");
-    parseObjectName();
+    parseTableName(3);
+    if (acceptWord("WITH")) { // WITH (PARTITIONS (n, n TO m, ...))
+        expectOp("(");
+        expectWord("PARTITIONS");
+        expectOp("(");
+        do {
+            parseScalar();
+            if (acceptWord("TO"))
+                parseScalar();
+        } while (acceptOp(","));
+        expectOp(")");
+        expectOp(")");
+    }
     return StatementKind::Truncate;
 }
 

@@ -118,6 +118,10 @@ void Parser::parseAssignments()
             }
         } else {
             parseObjectName();
+            if (m_tokens[m_pos - 1].isWord("WRITE") && isOp("(")) { // column.WRITE(value, offset, length)
+                parseCallArguments(QString());
+                continue;
+            }
             expectAssignment();
         }
         if (!acceptWord("DEFAULT"))

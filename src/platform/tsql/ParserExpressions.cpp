@@ -229,6 +229,10 @@ void Parser::parseNameOrCall()
     if (!isOp("("))
         return;
     parseCallArguments(function);
+    if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
+        advance();
+        advance();
+    }
     if (acceptWord("WITHIN")) {
         expectWord("GROUP");
         expectOp("(");

@@ -382,8 +382,17 @@ void Parser::parseTablePrimary()
         parseAlias(false);
         return;
     }
-    if (isWord("OPENXML") || isWord("OPENROWSET") || isWord("OPENQUERY") || isWord("OPENDATASOURCE") ||
-        isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") || (isWord("CHANGETABLE") && isOp("(", 1))) {
+    if ((isWord("OPENROWSET") || isWord("OPENQUERY")) && isOp("(", 1)) {
+        parseRowsetArguments();
+        if (isWord("WITH") && isOp("(", 1)) {
+            advance();
+            skipBalanced();
+        }
+        parseAlias(false);
+        return;
+    }
+    if (isWord("OPENXML") || isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
+        (isWord("CHANGETABLE") && isOp("(", 1))) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {
@@ -418,6 +427,49 @@ void Parser::parseTablePrimary()
     parseAlias(false);
     if (startsTableHints())
         parseTableHints();
+}
+
+// The arguments of the remote rowsets, which take constants only:
+//   OPENQUERY (linked server, 'query')
+//   OPENROWSET ('provider', {'data source'; 'user'; 'password' | 'provider string'}, {object | 'query'})
+//   OPENROWSET (BULK 'file', {SINGLE_BLOB | SINGLE_CLOB | SINGLE_NCLOB | option = constant, ...})
+void Parser::parseRowsetArguments()
+{
+    const bool query = isWord("OPENQUERY");
+    advance();
+    expectOp("(");
+    if (query) {
+        parseIdentifier();
+        expectOp(",");
+        expectString();
+    } else if (acceptWord("BULK")) {
+        expectString();
+        expectOp(",");
+        do {
+            if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
+                continue;
+            parseIdentifier();
+            expectOp("=");
+            if (!isLiteral(cur().kind))
+                fail();
+            advance();
+        } while (acceptOp(","));
+    } else {
+        expectString();
+        expectOp(",");
+        expectString();
+        if (acceptOp(";")) {
+            expectString();
+            expectOp(";");
+            expectString();
+        }
+        expectOp(",");
+        if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString)
+            advance();
+        else
+            parseObjectName();
+    }
+    expectOp(")");
 }
 
 // FOR SYSTEM_TIME AS OF t | FROM t TO t | BETWEEN t AND t | CONTAINED IN (t, t) | ALL

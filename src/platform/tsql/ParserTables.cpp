@@ -169,9 +169,7 @@ bool Parser::parseColumnConstraint()
         expectOp("(");
         expectWord("FUNCTION");
         expectOp("=");
-        if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
-            fail();
-        advance();
+        expectString();
         expectOp(")");
         return true;
     }

@@ -99,6 +99,16 @@ const FamilyCase kQueryFamilies[] = {
     {"change_tracking",
      "SELECT * FROM CHANGETABLE(CHANGES t, @v) AS c; WITH CHANGE_TRACKING_CONTEXT (@ctx) UPDATE t SET a = 1",
      "SELECT * FROM CHANGETABLE(CHANGES t, @v", 102, 1, "Incorrect syntax near '@v'."},
+    {"remote_rowsets",
+     "SELECT * FROM OPENQUERY(srv, 'SELECT 1') q; SELECT * FROM OPENROWSET('SQLNCLI', 'Server=.;', 'SELECT 1') AS a; "
+     "SELECT * FROM OPENROWSET('MSDASQL', 'dsn'; 'u'; 'p', db.dbo.t) AS b; SELECT * FROM OPENROWSET(BULK "
+     "'f.csv', FORMAT = 'CSV', FIRSTROW = 2) WITH (a int) AS c; SELECT BulkColumn FROM OPENROWSET(BULK 'f.txt', "
+     "SINGLE_CLOB) AS d",
+     "SELECT *\nFROM OPENQUERY(srv, @query)", 102, 2, "Incorrect syntax near '@query'."},
+    {"null_treatment_and_write",
+     "SELECT LAST_VALUE(a) IGNORE NULLS OVER (ORDER BY b), FIRST_VALUE(a) RESPECT NULLS OVER (ORDER BY b) FROM t; "
+     "UPDATE t SET c.WRITE(N'x', 0, 1), d = 2 WHERE b = 1",
+     "SELECT LAST_VALUE(a) IGNORE OVER (ORDER BY b) FROM t", 156, 1, "Incorrect syntax near the keyword 'OVER'."},
     {"dml_as_derived_table",
      "INSERT INTO log (a) SELECT a FROM (DELETE FROM t OUTPUT deleted.a) AS d (a) WHERE a > 0; "
      "INSERT INTO log SELECT * FROM (UPDATE t SET a = 1 OUTPUT inserted.a, deleted.a) u",
@@ -214,6 +224,16 @@ const FamilyCase kDefinitionFamilies[] = {
      "ALTER DATABASE SCOPED CONFIGURATION SET MAXDOP = 4; ALTER DATABASE SCOPED CONFIGURATION CLEAR "
      "PROCEDURE_CACHE",
      "ALTER DATABASE CURRENT SET RECOVERY SIMPLE WITH ROLLBACK", 102, 1, "Incorrect syntax near 'ROLLBACK'."},
+    {"partitioning",
+     "CREATE PARTITION FUNCTION pf (int) AS RANGE RIGHT FOR VALUES (1, 2, 3); CREATE PARTITION SCHEME ps AS "
+     "PARTITION pf ALL TO ([PRIMARY]); TRUNCATE TABLE t WITH (PARTITIONS (1, 2 TO 4)); DROP PARTITION SCHEME ps; "
+     "DROP PARTITION FUNCTION pf",
+     "CREATE PARTITION FUNCTION pf (int) AS RANGE RIGHT VALUES (1)", 156, 1,
+     "Incorrect syntax near the keyword 'VALUES'."},
+    {"principals",
+     "ALTER AUTHORIZATION ON SCHEMA::s TO dbo; ALTER AUTHORIZATION ON dbo.t TO SCHEMA OWNER; ALTER USER u WITH "
+     "DEFAULT_SCHEMA = s, NAME = u2; ALTER ROLE r WITH NAME = r2; DROP STATISTICS t.s",
+     "ALTER AUTHORIZATION ON SCHEMA::s dbo", 102, 1, "Incorrect syntax near 'dbo'."},
     {"service_broker_waits",
      "WAITFOR (RECEIVE TOP (1) conversation_handle, message_body FROM q INTO @t WHERE conversation_group_id = @g), "
      "TIMEOUT 1000; WAITFOR (GET CONVERSATION GROUP @g FROM q); RECEIVE * FROM q",
