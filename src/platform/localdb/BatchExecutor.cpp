@@ -447,12 +447,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     const int line = m_tokens[s.first].line;
     if (i >= s.end)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+    const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
         // EXEC ('...'): the text runs as a batch of its own.
-        if (i + 2 >= s.end || !isString(m_tokens[i + 1]) || !m_tokens[s.end - 1].isOperator(")"))
+        if (i + 2 >= end || !isString(m_tokens[i + 1]) || !m_tokens[end - 1].isOperator(")"))
             raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         QString text;
-        for (int k = i + 1; k < s.end - 1; ++k) {
+        for (int k = i + 1; k < end - 1; ++k) {
             if (isString(m_tokens[k]))
                 text += m_tokens[k].value();
             else if (!m_tokens[k].isOperator("+"))
@@ -489,7 +490,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     if (!m_tokens[nameStart].isNamePart())
         raise(Messages::syntaxNear(m_tokens[nameStart]));
-    const QList<ProcedureArgument> arguments = execArguments(i, s.end);
+    const QList<ProcedureArgument> arguments = execArguments(i, end);
     const QString written = parts.join(u'.');
     QVariantList values; // system procedures take their arguments in order
     for (const ProcedureArgument &a : arguments)
@@ -509,6 +510,28 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     if (!statusVariable.isEmpty())
         m_variables->assign(statusVariable, qint64(status), line);
+}
+
+int BatchExecutor::execOptionsStart(const Statement &s) const
+{
+    int depth = 0;
+    for (int k = s.first + 1; k < s.end; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator("("))
+            ++depth;
+        else if (t.isOperator(")"))
+            --depth;
+        if (depth > 0 || !t.isWord("WITH"))
+            continue;
+        // WITH RECOMPILE changes nothing here, nor does RESULT SETS UNDEFINED; other result set
+        // shapes are not applied.
+        for (int o = k + 1; o < s.end; ++o) {
+            if (m_tokens[o].isWord("RESULT") && !(o + 2 < s.end && m_tokens[o + 2].isWord("UNDEFINED")))
+                raise(Messages::notSupported(m_tokens[o].line, QStringLiteral("WITH RESULT SETS")));
+        }
+        return k;
+    }
+    return s.end;
 }
 
 QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
@@ -799,7 +822,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (!m_tokens[need(i)].isWord("SET"))
             raise(Messages::syntaxNear(m_tokens[i]));
         for (int k = i; k < s.end; ++k) {
-            if (m_tokens[k].isWord("FROM"))
+            if (m_tokens[k].isWord("FROM") && !m_tokens[k - 1].isWord("DISTINCT"))
                 raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE ... FROM")));
         }
         sql += translator.translateExpression(i, s.end);
@@ -818,6 +841,10 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             raise(Messages::syntaxNear(m_tokens[i]));
         ++i;
         need(i);
+        for (int k = i; k < s.end; ++k) {
+            if (m_tokens[k].isWord("WITH")) // WITH (PARTITIONS (...)): the embedded server has no partitions
+                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("TRUNCATE TABLE ... WITH")));
+        }
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end);
         if (i < s.end)
             raise(Messages::syntaxNear(m_tokens[i]));

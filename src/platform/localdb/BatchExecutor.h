@@ -45,6 +45,8 @@ private:
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
     QList<ProcedureArgument> execArguments(int i, int end);
+    // Where EXEC's WITH options begin (s.end when there are none); refuses the ones not run.
+    int execOptionsStart(const Statement &s) const;
     // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
     void runNested(const QString &batch, BatchResult &result);
     void runSet(const Statement &s);

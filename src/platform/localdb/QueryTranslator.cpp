@@ -422,8 +422,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                         ++d;
                     else if (m_tokens[end].isOperator(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].isWord("FROM") || m_tokens[end].isWord("UNION") ||
-                                        m_tokens[end].isWord("ORDER") || m_tokens[end].isWord("WHERE")))
+                    else if (d == 0 && ((m_tokens[end].isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) ||
+                                        m_tokens[end].isWord("UNION") || m_tokens[end].isWord("ORDER") ||
+                                        m_tokens[end].isWord("WHERE")))
                         break;
                     ++end;
                 }
@@ -432,6 +433,15 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
             }
             continue;
+        }
+        if (t.isWord("IS")) { // IS [NOT] DISTINCT FROM: SQLite's null-safe IS NOT and IS
+            const bool negated = i + 1 < to && m_tokens[i + 1].isWord("NOT");
+            const int distinct = i + (negated ? 2 : 1);
+            if (distinct + 1 < to && m_tokens[distinct].isWord("DISTINCT") && m_tokens[distinct + 1].isWord("FROM")) {
+                out << (negated ? QStringLiteral("IS") : QStringLiteral("IS NOT"));
+                i = distinct + 2;
+                continue;
+            }
         }
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
@@ -506,6 +516,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << convert(i, to);
             continue;
         }
+        if ((t.isWord("ROLLUP") || t.isWord("CUBE")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
         if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << functionName(t.text);
             ++i;

@@ -131,6 +131,55 @@ TEST_P(NotRun, ParseOnlyAcceptsWhatOnlyExecutionRefuses)
 INSTANTIATE_TEST_SUITE_P(Statements, NotRun, ::testing::ValuesIn(kNotRunCases),
                          [](const auto &info) { return testName(info.param.title); });
 
+namespace {
+
+// Forms of current T-SQL on the embedded server: they run, or are refused as not run (40517), never
+// with a syntax error the server would not give. T1 holds the rows 1, 2 and NULL.
+struct ExecutionCase
+{
+    const char *title;
+    const char *batch;
+    int number; // 0: runs
+    int rows;   // the rows of its first result set, when it runs
+};
+
+const ExecutionCase kExecutionCases[] = {
+    {"is distinct from", "SELECT a FROM T1 WHERE a IS DISTINCT FROM 1", 0, 2},
+    {"is not distinct from in a select list",
+     "SELECT CASE WHEN a IS NOT DISTINCT FROM NULL THEN 'none' END AS c FROM T1", 0, 3},
+    {"is distinct from in an update", "UPDATE T1 SET a = 3 WHERE a IS DISTINCT FROM NULL\nSELECT a FROM T1 WHERE a = 3",
+     0, 2},
+    {"exec with recompile and undefined result sets",
+     "EXEC ('SELECT a FROM T1') WITH RESULT SETS UNDEFINED\nEXEC sp_executesql N'SELECT 1' WITH RECOMPILE", 0, 3},
+    {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
+    {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
+    {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
+};
+
+using Execution = WithTable<ExecutionCase>;
+
+} // namespace
+
+TEST_P(Execution, RunsOrIsRefusedAsNotRun)
+{
+    const ExecutionCase &c = GetParam();
+    run(QStringLiteral("INSERT INTO T1 VALUES (1), (2), (NULL)"));
+    const QString batch = QString::fromUtf8(c.batch);
+    if (c.number != 0) {
+        EXPECT_EQ(fail(batch).number, c.number);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T1"))[0][0].toInt(), 3);
+        return;
+    }
+    const BatchResult r = run(batch);
+    const auto first = std::find_if(r.items.begin(), r.items.end(),
+                                    [](const ResultItem &item) { return item.kind == ResultItem::ResultSet; });
+    ASSERT_NE(first, r.items.end());
+    EXPECT_EQ(first->rows.size(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Execution, ::testing::ValuesIn(kExecutionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
 TEST_F(LocalDbFixture, QuotedIdentifierActsWhenParsed)
 {
     // The rest of its own batch reads with the new setting, and so do the batches after it.
