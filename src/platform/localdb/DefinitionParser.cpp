@@ -102,6 +102,15 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
                                   .arg(typeName)));
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
+        static const QStringList sized = {QStringLiteral("decimal"),   QStringLiteral("numeric"),
+                                          QStringLiteral("float"),     QStringLiteral("time"),
+                                          QStringLiteral("datetime2"), QStringLiteral("datetimeoffset")};
+        if (!sqlType->variable && !sized.contains(QLatin1String(sqlType->name)))
+            raise(Messages::error(2716, 16, t.line,
+                                  QStringLiteral("Column, parameter, or variable #%1: Cannot specify a column width "
+                                                 "on data type %2.")
+                                      .arg(ordinal)
+                                      .arg(QLatin1String(sqlType->name))));
         ++i;
         eachListItem(i, [&] {
             const Token &a = at(i);

@@ -94,8 +94,9 @@ TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
 
 namespace {
 
-// Valid T-SQL that the embedded server cannot run: execution refuses it with 40517 (a construct it
-// does not run) or 2715 (a type it does not know); parse-only, which checks syntax only, accepts it.
+// Batches whose syntax holds but that execution refuses: with 40517 (a construct the embedded server
+// does not run), 2715 (a type it does not know) or 2716 (a width on a type without one). Parse-only,
+// which checks syntax only, accepts them.
 struct NotRunCase
 {
     const char *title;
@@ -109,6 +110,7 @@ const NotRunCase kNotRunCases[] = {
     {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
     {"user-defined type", "CREATE TABLE T7 (a dbo.Money19)", 2715},
+    {"width on a type without one", "CREATE TABLE T7 (a int(10))", 2716},
 };
 
 using NotRun = WithTable<NotRunCase>;
