@@ -83,7 +83,8 @@ private:
     StatementKind parseWhile();
     StatementKind parseReturn();
     StatementKind parseExecute();
-    void parseExecuteArgument();
+    void parseExecuteArguments();
+    bool parseExecuteArgument();
     void parseExecuteOptions();
     bool startsExecuteArgument() const;
     StatementKind parseRaiserror();
@@ -115,8 +116,8 @@ private:
     void parseNameOrCall();
     void parseCallArguments(const QString &function);
     void parseMethodCalls();
-    void parseOver();
-    void parseWindowSpecification();
+    bool parseOver();
+    bool parseWindowSpecification();
     void parseTrim();
     void parseJsonConstructor(const QString &function);
     void parseOdbcEscape();

@@ -22,6 +22,13 @@ bool isExpressionKeyword(const QString &u)
            u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
 }
 
+// Ranking, distribution and offset functions: they exist only over a window ordered by ORDER BY.
+bool isOrderedWindowFunction(const QString &u)
+{
+    return u == u"ROW_NUMBER" || u == u"RANK" || u == u"DENSE_RANK" || u == u"NTILE" || u == u"LAG" || u == u"LEAD" ||
+           u == u"FIRST_VALUE" || u == u"LAST_VALUE" || u == u"CUME_DIST" || u == u"PERCENT_RANK";
+}
+
 bool isFunctionKeyword(const QString &u)
 {
     return u == u"CONVERT" || u == u"TRY_CONVERT" || u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" ||
@@ -218,6 +225,7 @@ void Parser::parseNameOrCall()
         return;
     }
     const QString function = first.kind == TokenKind::Word ? first.upper : QString();
+    const int start = m_pos;
     parseObjectName();
     if (acceptOp("::")) { // a static member of a type: geography::Point(...), t::m
         parseIdentifier();
@@ -239,8 +247,15 @@ void Parser::parseNameOrCall()
         parseOrderBy();
         expectOp(")");
     }
-    if (isWord("OVER"))
-        parseOver();
+    // A one-part name: dbo.RANK() is a user function.
+    const bool ordered = isOrderedWindowFunction(function) && m_tokens[start + 1].isOperator("(");
+    if (!isWord("OVER")) {
+        if (ordered)
+            failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(first.text), first.line);
+    } else if (!parseOver() && ordered) {
+        failWith(4112, QStringLiteral("The function '%1' must have an OVER clause with ORDER BY.").arg(first.text),
+                 first.line);
+    }
     parseMethodCalls();
 }
 
@@ -350,30 +365,38 @@ void Parser::parseOdbcEscape()
     expectOp("}");
 }
 
-// OVER window name, or OVER ( [window name] [PARTITION BY ...] [ORDER BY ...] [frame] ).
-void Parser::parseOver()
+// OVER window name, or OVER ( [window name] [PARTITION BY ...] [ORDER BY ...] [frame] ). False
+// when the window is known to have no ORDER BY.
+bool Parser::parseOver()
 {
     expectWord("OVER");
     if (isName()) {
         advance();
-        return;
+        return true;
     }
     expectOp("(");
-    parseWindowSpecification();
+    const bool ordered = parseWindowSpecification();
     expectOp(")");
+    return ordered;
 }
 
-// The inside of a window's parentheses, here and in the WINDOW clause.
-void Parser::parseWindowSpecification()
+// The inside of a window's parentheses, here and in the WINDOW clause. False when the window is
+// known to have no ORDER BY (a window it refines by name may have one).
+bool Parser::parseWindowSpecification()
 {
-    if (isName() && !isWord("PARTITION") && !isWord("ROWS") && !isWord("RANGE"))
+    bool ordered = false;
+    if (isName() && !isWord("PARTITION") && !isWord("ROWS") && !isWord("RANGE")) {
         advance(); // the window this one refines
+        ordered = true;
+    }
     if (acceptWord("PARTITION")) {
         expectWord("BY");
         parseScalarList();
     }
-    if (isWord("ORDER"))
+    if (isWord("ORDER")) {
         parseOrderBy();
+        ordered = true;
+    }
     if (acceptWord("ROWS") || acceptWord("RANGE")) {
         const bool between = acceptWord("BETWEEN");
         for (int bound = 0; bound < (between ? 2 : 1); ++bound) {
@@ -393,6 +416,7 @@ void Parser::parseWindowSpecification()
             }
         }
     }
+    return ordered;
 }
 
 // CASE input WHEN value THEN result ... [ELSE result] END, or CASE WHEN condition THEN ... END.

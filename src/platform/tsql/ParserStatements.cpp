@@ -285,11 +285,7 @@ StatementKind Parser::parseExecute()
             advance();
         }
     }
-    if (startsExecuteArgument()) {
-        do {
-            parseExecuteArgument();
-        } while (acceptOp(","));
-    }
+    parseExecuteArguments();
     parseExecuteOptions();
     return StatementKind::Execute;
 }
@@ -344,11 +340,7 @@ StatementKind Parser::parseImplicitExecute()
     if (m_depth > 0 || !m_firstStatement)
         fail();
     parseObjectName();
-    if (startsExecuteArgument()) {
-        do {
-            parseExecuteArgument();
-        } while (acceptOp(","));
-    }
+    parseExecuteArguments();
     return StatementKind::Execute;
 }
 
@@ -367,31 +359,55 @@ bool Parser::startsExecuteArgument() const
     }
 }
 
-// [@parameter =] constant | @variable [OUTPUT] | bare name | DEFAULT | NULL. Expressions are not
-// allowed as procedure arguments.
-void Parser::parseExecuteArgument()
+// The arguments of a procedure call, if any. Once one is passed by name, all that follow must be
+// (119).
+void Parser::parseExecuteArguments()
 {
-    if (cur().kind == TokenKind::Variable && isOp("=", 1)) {
+    if (!startsExecuteArgument())
+        return;
+    bool named = false;
+    int number = 0;
+    do {
+        ++number;
+        const Token &argument = cur();
+        if (parseExecuteArgument())
+            named = true;
+        else if (named)
+            failWith(119,
+                     QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'. After "
+                                    "the form '@name = value' has been used, all subsequent parameters must be passed "
+                                    "in the form '@name = value'.")
+                         .arg(number),
+                     argument.line);
+    } while (acceptOp(","));
+}
+
+// [@parameter =] constant | @variable [OUTPUT] | bare name | DEFAULT | NULL. Expressions are not
+// allowed as procedure arguments. True when the argument is passed by name.
+bool Parser::parseExecuteArgument()
+{
+    const bool named = cur().kind == TokenKind::Variable && isOp("=", 1);
+    if (named) {
         advance();
         advance();
     }
     if (acceptWord("DEFAULT") || acceptWord("NULL"))
-        return;
+        return named;
     if (cur().kind == TokenKind::Variable) {
         advance();
         if (!acceptWord("OUTPUT"))
             acceptWord("OUT");
-        return;
+        return named;
     }
     if (acceptOp("-") || acceptOp("+")) {
         if (!isLiteral(cur().kind))
             fail();
         advance();
-        return;
+        return named;
     }
     if (isLiteral(cur().kind) || cur().kind == TokenKind::SystemVariable || isName()) {
         advance();
-        return;
+        return named;
     }
     fail();
 }

@@ -108,7 +108,7 @@ const FamilyCase kQueryFamilies[] = {
     {"null_treatment_and_write",
      "SELECT LAST_VALUE(a) IGNORE NULLS OVER (ORDER BY b), FIRST_VALUE(a) RESPECT NULLS OVER (ORDER BY b) FROM t; "
      "UPDATE t SET c.WRITE(N'x', 0, 1), d = 2 WHERE b = 1",
-     "SELECT LAST_VALUE(a) IGNORE OVER (ORDER BY b) FROM t", 156, 1, "Incorrect syntax near the keyword 'OVER'."},
+     "UPDATE t SET c.WRITE(N'x', 0, 1) = 2", 102, 1, "Incorrect syntax near '='."},
     {"dml_as_derived_table",
      "INSERT INTO log (a) SELECT a FROM (DELETE FROM t OUTPUT deleted.a) AS d (a) WHERE a > 0; "
      "INSERT INTO log SELECT * FROM (UPDATE t SET a = 1 OUTPUT inserted.a, deleted.a) u",
@@ -261,6 +261,17 @@ const FamilyCase kRejections[] = {
      "WITH c AS (SELECT a FROM t ORDER BY a) SELECT * FROM c", 1033, 1,
      "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table "
      "expressions, unless TOP, OFFSET or FOR XML is also specified."},
+    {"named_arguments_last", "EXEC p 1, @b = 2, @c = DEFAULT; EXEC p @a = 1, @b = @v OUTPUT", "EXEC p @a = 1,\n  2",
+     119, 2,
+     "Must pass parameter number 2 and subsequent parameters as '@name = value'. After the form '@name = value' has "
+     "been used, all subsequent parameters must be passed in the form '@name = value'."},
+    {"window_functions_need_over",
+     "SELECT ROW_NUMBER() OVER (ORDER BY a), RANK() OVER w, SUM(a), COUNT(*) OVER (), dbo.RANK() FROM t "
+     "WINDOW w AS (ORDER BY a)",
+     "SELECT a,\n  ROW_NUMBER() FROM t", 10753, 2, "The function 'ROW_NUMBER' must have an OVER clause."},
+    {"window_functions_need_order", "SELECT LAG(a) OVER (PARTITION BY b ORDER BY c) FROM t",
+     "SELECT Lag(a) OVER (PARTITION BY b) FROM t", 4112, 1,
+     "The function 'Lag' must have an OVER clause with ORDER BY."},
     {"check_subquery", "CREATE TABLE t (a int CHECK (a > 0 AND a IN (1, 2)), b int DEFAULT (1 + 2), CHECK (b < a))",
      "CREATE TABLE t (a int,\nCHECK (a IN (SELECT b FROM u)))", 1046, 2,
      "Subqueries are not allowed in this context. Only scalar expressions are allowed."},
