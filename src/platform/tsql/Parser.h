@@ -114,7 +114,8 @@ private:
     void continueScalar();
     void parsePrimary();
     void parseNameOrCall();
-    void parseCallArguments(const QString &function);
+    int parseCallArguments(const QString &function);
+    void checkArgumentCount(const Token &function, int count) const;
     void parseMethodCalls();
     bool parseOver();
     bool parseWindowSpecification();

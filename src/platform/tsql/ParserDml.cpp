@@ -158,11 +158,17 @@ StatementKind Parser::parseMerge()
     if (!isWord("WHEN"))
         fail();
     while (acceptWord("WHEN")) {
+        // Rows without a match in the source are inserted; matched rows, and target rows without a
+        // match in the source, are updated or deleted.
+        bool inserts = false;
         if (acceptWord("NOT")) {
             expectWord("MATCHED");
+            inserts = true;
             if (acceptWord("BY")) {
-                if (!acceptWord("TARGET"))
+                if (!acceptWord("TARGET")) {
                     expectWord("SOURCE");
+                    inserts = false;
+                }
             }
         } else {
             expectWord("MATCHED");
@@ -172,10 +178,12 @@ StatementKind Parser::parseMerge()
         if (acceptWord("AND"))
             parseCondition();
         expectWord("THEN");
-        if (acceptWord("UPDATE")) {
+        if (!inserts && acceptWord("UPDATE")) {
             expectWord("SET");
             parseAssignments();
-        } else if (!acceptWord("DELETE")) {
+        } else if (!inserts) {
+            expectWord("DELETE");
+        } else {
             expectWord("INSERT");
             if (isOp("("))
                 parseNameList();

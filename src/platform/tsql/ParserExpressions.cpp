@@ -22,6 +22,34 @@ bool isExpressionKeyword(const QString &u)
            u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
 }
 
+// Built-in functions of a fixed number of arguments, or a range of them.
+struct Arity
+{
+    const char *function; // in capitals
+    int least;
+    int most;
+};
+
+const Arity *arityOf(const QString &u)
+{
+    static const Arity arities[] = {
+        {"ABS", 1, 1},           {"CEILING", 1, 1},   {"CHARINDEX", 2, 3}, {"CONCAT", 2, 254},
+        {"DATALENGTH", 1, 1},    {"DATEADD", 3, 3},   {"DATEDIFF", 3, 3},  {"DATEDIFF_BIG", 3, 3},
+        {"DATEFROMPARTS", 3, 3}, {"DATENAME", 2, 2},  {"DATEPART", 2, 2},  {"DAY", 1, 1},
+        {"EOMONTH", 1, 2},       {"FLOOR", 1, 1},     {"GETDATE", 0, 0},   {"GETUTCDATE", 0, 0},
+        {"ISNULL", 2, 2},        {"ISNUMERIC", 1, 1}, {"LEFT", 2, 2},      {"LEN", 1, 1},
+        {"LOWER", 1, 1},         {"MONTH", 1, 1},     {"NEWID", 0, 0},     {"NULLIF", 2, 2},
+        {"PATINDEX", 2, 2},      {"POWER", 2, 2},     {"REPLACE", 3, 3},   {"REPLICATE", 2, 2},
+        {"REVERSE", 1, 1},       {"RIGHT", 2, 2},     {"ROUND", 2, 3},     {"SIGN", 1, 1},
+        {"SPACE", 1, 1},         {"SQRT", 1, 1},      {"STUFF", 4, 4},     {"SUBSTRING", 3, 3},
+        {"SYSDATETIME", 0, 0},   {"UPPER", 1, 1},     {"YEAR", 1, 1}};
+    for (const Arity &a : arities) {
+        if (u == QLatin1StringView(a.function))
+            return &a;
+    }
+    return nullptr;
+}
+
 // Ranking, distribution and offset functions: they exist only over a window ordered by ORDER BY.
 bool isOrderedWindowFunction(const QString &u)
 {
@@ -206,7 +234,7 @@ void Parser::parsePrimary()
     }
     if (u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT") {
         advance();
-        parseCallArguments(u);
+        checkArgumentCount(t, parseCallArguments(u));
         return;
     }
     fail();
@@ -236,7 +264,9 @@ void Parser::parseNameOrCall()
     }
     if (!isOp("("))
         return;
-    parseCallArguments(function);
+    const int count = parseCallArguments(function);
+    if (m_pos > start && m_tokens[start].kind == TokenKind::Word && m_tokens[start + 1].isOperator("("))
+        checkArgumentCount(m_tokens[start], count);
     if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
         advance();
         advance();
@@ -270,22 +300,22 @@ void Parser::parseMethodCalls()
 }
 
 // ( [DISTINCT | ALL] argument, ... ) or (*). IIF takes a condition first.
-void Parser::parseCallArguments(const QString &function)
+int Parser::parseCallArguments(const QString &function)
 {
     if (function == u"TRIM") {
         parseTrim();
-        return;
+        return 1;
     }
     if (function == u"JSON_OBJECT" || function == u"JSON_ARRAY" || function == u"JSON_ARRAYAGG") {
         parseJsonConstructor(function);
-        return;
+        return 1;
     }
     expectOp("(");
     if (acceptOp(")"))
-        return;
+        return 0;
     if (acceptOp("*")) {
         expectOp(")");
-        return;
+        return 1;
     }
     if (function == u"IIF") {
         parseCondition();
@@ -294,15 +324,35 @@ void Parser::parseCallArguments(const QString &function)
         expectOp(",");
         parseScalar();
         expectOp(")");
-        return;
+        return 3;
     }
     if (!acceptWord("DISTINCT"))
         acceptWord("ALL");
+    int count = 0;
     do {
         if (!acceptWord("DEFAULT")) // a user function's parameter default
             parseScalar();
+        ++count;
     } while (acceptOp(","));
     expectOp(")");
+    return count;
+}
+
+// A built-in function called with a number of arguments it does not take: 174 for a fixed number,
+// 189 for a range. The function is named in lower case, as SQL Server does.
+void Parser::checkArgumentCount(const Token &function, int count) const
+{
+    const Arity *arity = arityOf(function.upper);
+    if (!arity || (count >= arity->least && count <= arity->most))
+        return;
+    const QString name = function.upper.toLower();
+    if (arity->least == arity->most)
+        failWith(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(arity->least),
+                 function.line);
+    failWith(
+        189,
+        QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(arity->least).arg(arity->most),
+        function.line);
 }
 
 // (  [LEADING | TRAILING | BOTH] [characters FROM] string )

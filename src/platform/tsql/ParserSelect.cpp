@@ -33,18 +33,25 @@ bool Parser::startsQuery(int ahead) const
 Parser::QueryShape Parser::parseQueryExpression()
 {
     QueryShape shape;
-    shape.limited = parseQueryTerm();
+    const bool top = parseQueryTerm();
+    shape.limited = top;
+    bool single = true;
     while (true) {
         if (acceptWord("UNION"))
             acceptWord("ALL");
         else if (!acceptWord("EXCEPT") && !acceptWord("INTERSECT"))
             break;
         parseQueryTerm();
+        single = false;
     }
     if (isWord("ORDER")) {
         shape.orderBy = &cur();
         parseOrderBy();
-        if (acceptWord("OFFSET")) {
+        if (isWord("OFFSET")) {
+            if (top && single)
+                failWith(10741, QStringLiteral("A TOP can not be used in the same query or sub-query as a OFFSET."),
+                         cur().line);
+            advance();
             shape.limited = true;
             parseScalar();
             if (!acceptWord("ROWS"))
