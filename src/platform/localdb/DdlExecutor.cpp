@@ -117,8 +117,10 @@ void DdlExecutor::create(const Statement &s)
     } else if (what.isWord("DATABASE")) {
         int i = s.first + 2;
         const QStringList parts = p.name(i);
-        if (parts.size() != 1 || i < s.end)
+        if (parts.size() != 1)
             p.failAt(qMin(i, s.end - 1));
+        if (i < s.end) // files, collation, options: the embedded server keeps a database in one file
+            raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("CREATE DATABASE ") + m_tokens[i].text));
         try {
             m_context.instance().createDatabase(parts[0]);
         } catch (ServerError &e) {

@@ -78,7 +78,19 @@ enum class StatementKind {
     AlterAuthorization,
     AlterUser,
     CreatePartitionFunction,
-    CreatePartitionScheme
+    CreatePartitionScheme,
+    CreateDatabase,
+    AlterLogin,
+    Backup,
+    Restore,
+    BeginDialog,
+    Send,
+    EndConversation,
+    OpenKey,
+    CloseKey,
+    CreateAssembly,
+    CreateXmlSchemaCollection,
+    CreateFulltext
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -212,12 +212,23 @@ private:
     void parseCreateIndex();
     void parseCreateUser();
     void parseCreateLogin();
+    void parseCreateLoginOptions();
     void parseCreateType();
     void parseSequenceOptions();
     StatementKind parseAlterDatabase();
     StatementKind parseCreatePartition();
     StatementKind parseUpdateStatistics();
     StatementKind parseImplicitExecute();
+
+    // Administration (ParserAdmin.cpp)
+    void parseOptionValues();
+    StatementKind parseCreateDatabase();
+    StatementKind parseBackupOrRestore();
+    StatementKind parseBeginDialog();
+    StatementKind parseConversation();
+    StatementKind parseKeyStatement();
+    StatementKind parseAlterLogin();
+    StatementKind parseCreateCatalogued();
 
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);

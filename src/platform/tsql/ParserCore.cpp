@@ -176,7 +176,7 @@ int Parser::parseStatementList(bool untilEndKeyword)
     while (true) {
         while (acceptOp(";"))
             terminated = true;
-        if (atEnd() || (untilEndKeyword && isWord("END")))
+        if (atEnd() || (untilEndKeyword && isWord("END") && !isWord("CONVERSATION", 1)))
             break;
         m_terminated = terminated;
         parseStatement();
@@ -221,6 +221,8 @@ StatementKind Parser::parseStatement()
             return parseThrow();
         if (t.upper == u"RECEIVE" && !isOp("(", 1) && !isOp(".", 1))
             return parseReceive();
+        if (t.upper == u"SEND" && isWord("ON", 1))
+            return parseConversation();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
         return parseImplicitExecute();
@@ -261,8 +263,20 @@ StatementKind Parser::parseStatement()
         return parseIf();
     if (u == u"WHILE")
         return parseWhile();
-    if (u == u"BEGIN")
+    if (u == u"BEGIN") {
+        if (isWord("DIALOG", 1)) {
+            advance();
+            return parseBeginDialog();
+        }
         return parseBegin();
+    }
+    if (u == u"END" && isWord("CONVERSATION", 1))
+        return parseConversation();
+    if (u == u"BACKUP" || u == u"RESTORE")
+        return parseBackupOrRestore();
+    if ((u == u"OPEN" || u == u"CLOSE") &&
+        (isWord("SYMMETRIC", 1) || isWord("MASTER", 1) || (u == u"CLOSE" && isWord("ALL", 1))))
+        return parseKeyStatement();
     if (u == u"BREAK" || u == u"CONTINUE") {
         advance();
         return u == u"BREAK" ? StatementKind::Break : StatementKind::Continue;
@@ -443,7 +457,9 @@ void Parser::parseDataType()
         parseObjectName();
     }
     if (acceptOp("(")) {
-        if (!acceptWord("MAX")) {
+        if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
+            parseObjectName();
+        } else if (!acceptWord("MAX")) {
             if (cur().kind != TokenKind::Integer)
                 fail();
             advance();

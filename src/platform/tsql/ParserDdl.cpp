@@ -18,7 +18,7 @@ StatementKind Parser::parseCreate()
         return StatementKind::CreateTable;
     }
     if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX") || isWord("COLUMNSTORE") ||
-        isWord("XML") || isWord("SPATIAL") || (isWord("PRIMARY") && isWord("XML", 1))) {
+        (isWord("XML") && isWord("INDEX", 1)) || isWord("SPATIAL") || (isWord("PRIMARY") && isWord("XML", 1))) {
         parseCreateIndex();
         return StatementKind::CreateIndex;
     }
@@ -29,6 +29,10 @@ StatementKind Parser::parseCreate()
     }
     if (isWord("PARTITION"))
         return parseCreatePartition();
+    if (acceptWord("DATABASE"))
+        return parseCreateDatabase();
+    if (isWord("ASSEMBLY") || isWord("XML") || isWord("FULLTEXT"))
+        return parseCreateCatalogued();
     if (acceptWord("USER")) {
         parseCreateUser();
         return StatementKind::CreateUser;
@@ -239,6 +243,8 @@ StatementKind Parser::parseAlter()
     }
     if (isWord("DATABASE"))
         return parseAlterDatabase();
+    if (acceptWord("LOGIN"))
+        return parseAlterLogin();
     if (acceptWord("SEQUENCE")) {
         parseObjectName();
         parseSequenceOptions();
@@ -338,9 +344,9 @@ StatementKind Parser::parseCreatePartition()
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
-    static const char *const kinds[] = {"TABLE",   "PROC", "PROCEDURE", "VIEW",   "FUNCTION",   "TRIGGER",
-                                        "INDEX",   "USER", "ROLE",      "SCHEMA", "TYPE",       "SYNONYM",
-                                        "DEFAULT", "RULE", "SEQUENCE",  "LOGIN",  "STATISTICS", "ASSEMBLY"};
+    static const char *const kinds[] = {"TABLE",    "PROC",  "PROCEDURE",  "VIEW",     "FUNCTION", "TRIGGER", "INDEX",
+                                        "USER",     "ROLE",  "SCHEMA",     "TYPE",     "SYNONYM",  "DEFAULT", "RULE",
+                                        "SEQUENCE", "LOGIN", "STATISTICS", "ASSEMBLY", "DATABASE"};
     bool known = isWord("PARTITION") && (isWord("FUNCTION", 1) || isWord("SCHEME", 1));
     if (known)
         advance();
@@ -482,8 +488,13 @@ void Parser::parseCreateLogin()
         expectWord("WINDOWS");
     else if (!isWord("WITH"))
         fail();
-    if (!acceptWord("WITH"))
-        return;
+    if (acceptWord("WITH"))
+        parseCreateLoginOptions();
+}
+
+// option = value [HASHED] [MUST_CHANGE], ... of CREATE LOGIN and ALTER LOGIN
+void Parser::parseCreateLoginOptions()
+{
     do {
         parseIdentifier();
         expectOp("=");
@@ -491,7 +502,11 @@ void Parser::parseCreateLogin()
             advance();
         else if (!acceptWord("ON") && !acceptWord("OFF"))
             parseIdentifier();
-        while (acceptWord("HASHED") || acceptWord("MUST_CHANGE")) {
+        while (acceptWord("HASHED") || acceptWord("MUST_CHANGE") || acceptWord("UNLOCK")) {
+        }
+        if (acceptWord("OLD_PASSWORD")) {
+            expectOp("=");
+            expectString();
         }
     } while (acceptOp(","));
 }

@@ -117,8 +117,9 @@ void Parser::parseAssignments()
                 advance();
             }
         } else {
+            const int start = m_pos;
             parseObjectName();
-            if (m_tokens[m_pos - 1].isWord("WRITE") && isOp("(")) { // column.WRITE(value, offset, length)
+            if (m_pos > start + 1 && isOp("(")) { // a method: column.WRITE(...), doc.modify(...)
                 parseCallArguments(QString());
                 continue;
             }

@@ -183,6 +183,15 @@ void Parser::parsePrimary()
             parseOdbcEscape();
             return;
         }
+        if (isJoinedOp("$", "-") || isJoinedOp("$", "+")) { // money with its sign after the currency: $-1.5
+            advance();
+            advance();
+            if ((cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal) ||
+                m_tokens[m_pos - 1].end() != cur().offset)
+                fail();
+            advance();
+            return;
+        }
         if (!isOp("("))
             fail();
         advance();

@@ -109,6 +109,9 @@ const FamilyCase kQueryFamilies[] = {
      "SELECT LAST_VALUE(a) IGNORE NULLS OVER (ORDER BY b), FIRST_VALUE(a) RESPECT NULLS OVER (ORDER BY b) FROM t; "
      "UPDATE t SET c.WRITE(N'x', 0, 1), d = 2 WHERE b = 1",
      "UPDATE t SET c.WRITE(N'x', 0, 1) = 2", 102, 1, "Incorrect syntax near '='."},
+    {"signed_money_typed_xml_methods",
+     "SELECT $-1.5, $+2, -$3; DECLARE @x xml(CONTENT dbo.sc), @y xml(dbo.sc); UPDATE t SET x.modify('delete /a')",
+     "SELECT $-a", 102, 1, "Incorrect syntax near 'a'."},
     {"dml_as_derived_table",
      "INSERT INTO log (a) SELECT a FROM (DELETE FROM t OUTPUT deleted.a) AS d (a) WHERE a > 0; "
      "INSERT INTO log SELECT * FROM (UPDATE t SET a = 1 OUTPUT inserted.a, deleted.a) u",
@@ -234,6 +237,26 @@ const FamilyCase kDefinitionFamilies[] = {
      "ALTER AUTHORIZATION ON SCHEMA::s TO dbo; ALTER AUTHORIZATION ON dbo.t TO SCHEMA OWNER; ALTER USER u WITH "
      "DEFAULT_SCHEMA = s, NAME = u2; ALTER ROLE r WITH NAME = r2; DROP STATISTICS t.s",
      "ALTER AUTHORIZATION ON SCHEMA::s dbo", 102, 1, "Incorrect syntax near 'dbo'."},
+    {"databases",
+     "CREATE DATABASE Db; CREATE DATABASE Db2 ON PRIMARY (NAME = d, FILENAME = 'd.mdf') LOG ON (NAME = l, FILENAME = "
+     "'l.ldf') COLLATE Latin1_General_CI_AS WITH TRUSTWORTHY ON; DROP DATABASE IF EXISTS Db",
+     "CREATE DATABASE Db ON PRIMARY NAME = d", 102, 1, "Incorrect syntax near 'NAME'."},
+    {"backup_and_restore",
+     "BACKUP DATABASE Db TO DISK = 'c:\\b.bak' WITH INIT, COMPRESSION, STATS = 10; BACKUP LOG Db TO DISK = @f; "
+     "RESTORE DATABASE Db FROM DISK = 'c:\\b.bak' WITH REPLACE, MOVE 'd' TO 'e.mdf'; RESTORE FILELISTONLY FROM DISK = "
+     "'c:\\b.bak'",
+     "BACKUP DATABASE Db TO 'c:\\b.bak'", 102, 1, "Incorrect syntax near 'c:\\b.bak'."},
+    {"logins_keys_assemblies",
+     "ALTER LOGIN l WITH PASSWORD = 'x' OLD_PASSWORD = 'y', CHECK_POLICY = OFF; ALTER LOGIN l DISABLE; "
+     "OPEN SYMMETRIC KEY k DECRYPTION BY CERTIFICATE c; CLOSE SYMMETRIC KEY k; CLOSE ALL SYMMETRIC KEYS; "
+     "OPEN MASTER KEY DECRYPTION BY PASSWORD = 'p'; CREATE ASSEMBLY a FROM 0x4D5A WITH PERMISSION_SET = SAFE; "
+     "CREATE XML SCHEMA COLLECTION dbo.sc AS N'<xs:schema/>'; CREATE FULLTEXT CATALOG fc AS DEFAULT; "
+     "CREATE FULLTEXT INDEX ON t (a LANGUAGE 1033, b TYPE COLUMN ext) KEY INDEX pk ON fc WITH CHANGE_TRACKING AUTO",
+     "OPEN SYMMETRIC KEY k DECRYPTION CERTIFICATE c", 102, 1, "Incorrect syntax near 'CERTIFICATE'."},
+    {"dialogs",
+     "BEGIN DIALOG CONVERSATION @h FROM SERVICE s TO SERVICE 't' ON CONTRACT c WITH ENCRYPTION = OFF; "
+     "SEND ON CONVERSATION @h MESSAGE TYPE m (@body); BEGIN END CONVERSATION @h WITH CLEANUP END",
+     "BEGIN\n  END CONVERSATION @h WITH ERROR = 1\nEND", 156, 3, "Incorrect syntax near the keyword 'END'."},
     {"service_broker_waits",
      "WAITFOR (RECEIVE TOP (1) conversation_handle, message_body FROM q INTO @t WHERE conversation_group_id = @g), "
      "TIMEOUT 1000; WAITFOR (GET CONVERSATION GROUP @g FROM q); RECEIVE * FROM q",
