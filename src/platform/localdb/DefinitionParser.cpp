@@ -282,6 +282,10 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.identity = c.identity || t.isWord("IDENTITY");
         } else if (depth == 0 && t.isWord("DEFAULT")) {
             c.defaultValue = constantDefault(i + 1);
+        } else if (depth == 0 && (t.isWord("GENERATED") || t.isWord("HIDDEN") || t.isWord("MASKED") ||
+                                  t.isWord("ENCRYPTED") || t.isWord("COLUMN_SET"))) {
+            // Values the server fills in or hides: SPARSE alone changes nothing the engine shows.
+            raise(Messages::notSupported(t.line, t.text.toUpper()));
         }
         ++i;
     }
@@ -295,6 +299,8 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
     QStringList primaryKey;
     for (;;) {
         const Token &first = at(i);
+        if (first.isWord("PERIOD") && at(i + 1).isWord("FOR"))
+            raise(Messages::notSupported(first.line, QStringLiteral("PERIOD FOR SYSTEM_TIME")));
         if (first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE") ||
             first.isWord("FOREIGN") || first.isWord("CHECK") || first.isWord("INDEX")) {
             // A table constraint: remember PRIMARY KEY columns, skip the rest.

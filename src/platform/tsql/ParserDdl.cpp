@@ -231,6 +231,14 @@ StatementKind Parser::parseAlter()
             parseIdentifier();
         expectWord("ON");
         parseObjectName();
+        if (acceptWord("SET")) { // SET (option = value, ...)
+            skipBalanced();
+            return StatementKind::AlterIndex;
+        }
+        if (acceptWord("RESUME") || acceptWord("PAUSE") || acceptWord("ABORT")) { // resumable operations
+            parseStorageClauses();
+            return StatementKind::AlterIndex;
+        }
         if (!acceptWord("REBUILD") && !acceptWord("REORGANIZE"))
             expectWord("DISABLE");
         if (acceptWord("PARTITION")) {
@@ -355,6 +363,7 @@ StatementKind Parser::parseDrop()
     if (!known)
         fail();
     const bool index = isWord("INDEX");
+    const bool trigger = isWord("TRIGGER");
     advance();
     if (isWord("IF") && isWord("EXISTS", 1)) {
         advance();
@@ -369,6 +378,12 @@ StatementKind Parser::parseDrop()
             skipBalanced();
         }
     } while (acceptOp(","));
+    if (trigger && acceptWord("ON")) { // a database or server trigger
+        if (acceptWord("ALL"))
+            expectWord("SERVER");
+        else
+            expectWord("DATABASE");
+    }
     return StatementKind::Drop;
 }
 

@@ -134,8 +134,11 @@ bool Parser::parseQueryBlock()
     do {
         parseSelectItem();
     } while (acceptOp(","));
-    if (acceptWord("INTO"))
+    if (acceptWord("INTO")) {
         parseObjectName();
+        if (acceptWord("ON")) // the filegroup of the new table
+            parseIdentifier();
+    }
     if (isWord("FROM"))
         parseFrom();
     if (acceptWord("WHERE"))

@@ -156,6 +156,12 @@ const ExecutionCase kExecutionCases[] = {
     {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
     {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
     {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
+    {"temporal table",
+     "CREATE TABLE T2 (a int PRIMARY KEY, f datetime2 GENERATED ALWAYS AS ROW START NOT NULL, e datetime2 GENERATED "
+     "ALWAYS AS ROW END NOT NULL, PERIOD FOR SYSTEM_TIME (f, e))",
+     40517, 0},
+    {"period alone", "CREATE TABLE T2 (a int, f datetime2, e datetime2, PERIOD FOR SYSTEM_TIME (f, e))", 40517, 0},
+    {"database trigger dropped", "DROP TRIGGER trDdl ON DATABASE", 40517, 0},
 };
 
 using Execution = WithTable<ExecutionCase>;

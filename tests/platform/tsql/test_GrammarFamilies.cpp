@@ -190,6 +190,10 @@ const FamilyCase kTableFamilies[] = {
      "ROWGUIDCOL; ALTER TABLE t DROP CONSTRAINT pk WITH (ONLINE = ON); ALTER TABLE t ALTER COLUMN a int NOT NULL "
      "WITH (ONLINE = ON)",
      "ALTER TABLE t SWITCH PARTITION 1 t2", 102, 1, "Incorrect syntax near 't2'."},
+    {"server_triggers_and_index_settings",
+     "DROP TRIGGER tr ON DATABASE; DROP TRIGGER IF EXISTS tr2 ON ALL SERVER; ALTER INDEX ix ON t SET "
+     "(ALLOW_PAGE_LOCKS = ON); ALTER INDEX ALL ON t RESUME; SELECT * INTO t2 ON [PRIMARY] FROM t",
+     "DROP TRIGGER tr ON ALL DATABASE", 156, 1, "Incorrect syntax near the keyword 'DATABASE'."},
     {"drop_index_options", "DROP INDEX ix ON t WITH (ONLINE = ON), ix2 ON u", "DROP INDEX ix ON t WITH (ONLINE = ON",
      102, 1, "Incorrect syntax near 'ON'."},
 };
