@@ -101,6 +101,7 @@ BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : 
 QList<Statement> BatchExecutor::parse()
 {
     CheckedBatch checked = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
+    m_context.batchQuotedIdentifier = m_context.quotedIdentifier;
     m_tokens = std::move(checked.tokens);
     m_context.quotedIdentifier = checked.quotedIdentifier;
     // Token ranges [from, to) of consecutive top-level statements parsed while PARSEONLY is off.
@@ -193,11 +194,12 @@ void BatchExecutor::runTransaction(const Statement &s)
     abortTransaction();
 }
 
-int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
+int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
+                           BatchResult &result)
 {
     m_variables = &parameters;
     try {
-        m_tokens = tokenize(m_batch);
+        m_tokens = tokens;
         QList<Statement> statements;
         try {
             statements = StatementParser(m_tokens).parseBody(bodyFirst);

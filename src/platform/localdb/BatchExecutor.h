@@ -23,10 +23,12 @@ public:
     BatchResult run();
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
-    // Runs the body of a stored procedure whose module text this executor holds: the statements
-    // from token bodyFirst on, with the parameters as variables. Appends what the body produces to
-    // result and answers the return status. Errors name the procedure and the line in its text.
-    int runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result);
+    // Runs the body of a stored procedure whose module text this executor holds, read into tokens
+    // as it was created: the statements from token bodyFirst on, with the parameters as variables.
+    // Appends what the body produces to result and answers the return status. Errors name the
+    // procedure and the line in its text.
+    int runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
+                BatchResult &result);
 
 private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.

@@ -221,6 +221,7 @@ void DdlExecutor::defineModule(const Statement &s)
         q.run();
     }
     cat.setText(id, text, h.events);
+    cat.setQuotedIdentifier(id, m_context.batchQuotedIdentifier);
     cat.setColumns(id, columns);
     tx.commit();
 }

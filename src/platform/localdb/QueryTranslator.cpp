@@ -156,7 +156,7 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
     const QString text = m_context.catalogue().text(id).value_or(QString());
-    const QList<Token> tokens = tokenize(text);
+    const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(id));
     if (tokens.isEmpty())
         return QStringLiteral("SELECT NULL");
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);

@@ -204,6 +204,13 @@ TEST_F(LocalDbFixture, QuotedIdentifierActsWhenParsed)
     // A batch refused for its syntax sets nothing.
     EXPECT_EQ(fail(QStringLiteral("SET QUOTED_IDENTIFIER OFF\nSELECT FROM")).number, 156);
     EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A module reads with the setting it was created under, whatever the caller's.
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    run(QStringLiteral("CREATE PROCEDURE uspQ AS SELECT \"kept\" AS v"));
+    run(QStringLiteral("CREATE VIEW vwQ AS SELECT \"kept\" AS v"));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC uspQ"))), (QList<QStringList>{{"kept"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT v FROM vwQ"))), (QList<QStringList>{{"kept"}}));
 }
 
 namespace {
