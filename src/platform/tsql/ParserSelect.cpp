@@ -413,12 +413,21 @@ void Parser::parseTablePrimary()
         return;
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
+    const bool openJson = isWord("OPENJSON") && isOp("(", 1);
     parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
         parseCallArguments(QString());
-        if (isWord("WITH") && isOp("(", 1)) { // OPENJSON(...) WITH (column definitions)
-            advance();
-            skipBalanced();
+        if (openJson && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
+            expectOp("(");
+            do {
+                parseIdentifier();
+                parseDataType();
+                if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString)
+                    advance();
+                if (acceptWord("AS"))
+                    expectWord("JSON");
+            } while (acceptOp(","));
+            expectOp(")");
         }
         if (parseAlias(false) && isOp("("))
             parseNameList();

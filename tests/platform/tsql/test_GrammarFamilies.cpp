@@ -99,6 +99,10 @@ const FamilyCase kQueryFamilies[] = {
     {"change_tracking",
      "SELECT * FROM CHANGETABLE(CHANGES t, @v) AS c; WITH CHANGE_TRACKING_CONTEXT (@ctx) UPDATE t SET a = 1",
      "SELECT * FROM CHANGETABLE(CHANGES t, @v", 102, 1, "Incorrect syntax near '@v'."},
+    {"openjson_columns",
+     "SELECT * FROM OPENJSON(@j) WITH (a int '$.a', b nvarchar(max) '$.b' AS JSON, c date) AS j; "
+     "SELECT * FROM OPENJSON(@j, '$.x')",
+     "SELECT * FROM OPENJSON(@j) WITH (a '$.a')", 102, 1, "Incorrect syntax near '$.a'."},
     {"remote_rowsets",
      "SELECT * FROM OPENQUERY(srv, 'SELECT 1') q; SELECT * FROM OPENROWSET('SQLNCLI', 'Server=.;', 'SELECT 1') AS a; "
      "SELECT * FROM OPENROWSET('MSDASQL', 'dsn'; 'u'; 'p', db.dbo.t) AS b; SELECT * FROM OPENROWSET(BULK "
