@@ -683,7 +683,7 @@ void BatchExecutor::runSetVariable(const Statement &s)
 
 void BatchExecutor::runDeclare(const Statement &s)
 {
-    // DECLARE @a [AS] type [= expression] [, ...]
+    // DECLARE @a [AS] type [NULL] [= expression] [, ...]
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     int ordinal = 0;
@@ -699,6 +699,8 @@ void BatchExecutor::runDeclare(const Statement &s)
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
         m_variables->declare(name.text, type, declaredAt, name.line);
+        if (i < s.end && m_tokens[i].isWord("NULL")) // nullable, as every variable is here
+            ++i;
         if (i < s.end && m_tokens[i].isOperator("=")) {
             int end = i + 1;
             int depth = 0;

@@ -153,6 +153,7 @@ const ExecutionCase kExecutionCases[] = {
      0, 2},
     {"exec with recompile and undefined result sets",
      "EXEC ('SELECT a FROM T1') WITH RESULT SETS UNDEFINED\nEXEC sp_executesql N'SELECT 1' WITH RECOMPILE", 0, 3},
+    {"declared nullable", "DECLARE @v int NULL = 1, @w int NULL\nSELECT a FROM T1 WHERE a = @v OR a = @w", 0, 1},
     {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
     {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
     {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
