@@ -115,7 +115,9 @@ private:
     void parsePrimary();
     void parseNameOrCall();
     int parseCallArguments(const QString &function);
-    void checkArgumentCount(const Token &function, int count) const;
+    struct BuiltIn;
+    static const BuiltIn *builtInOf(const QString &function);
+    void checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const;
     void parseMethodCalls();
     bool parseOver();
     bool parseWindowSpecification();

@@ -1,5 +1,7 @@
 #include "platform/tsql/Parser.h"
 
+#include <QHash>
+
 namespace tsql {
 
 namespace {
@@ -22,40 +24,49 @@ bool isExpressionKeyword(const QString &u)
            u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
 }
 
-// Built-in functions of a fixed number of arguments, or a range of them.
-struct Arity
+} // namespace
+
+// Built-in functions the checker knows more of than their names: the number of arguments they take
+// (least -1: not checked here), and whether they exist only over a window ordered by ORDER BY
+// (ranking, distribution and offset functions).
+struct Parser::BuiltIn
 {
     const char *function; // in capitals
     int least;
     int most;
+    bool orderedWindow;
 };
 
-const Arity *arityOf(const QString &u)
+const Parser::BuiltIn *Parser::builtInOf(const QString &u)
 {
-    static const Arity arities[] = {
-        {"ABS", 1, 1},           {"CEILING", 1, 1},   {"CHARINDEX", 2, 3}, {"CONCAT", 2, 254},
-        {"DATALENGTH", 1, 1},    {"DATEADD", 3, 3},   {"DATEDIFF", 3, 3},  {"DATEDIFF_BIG", 3, 3},
-        {"DATEFROMPARTS", 3, 3}, {"DATENAME", 2, 2},  {"DATEPART", 2, 2},  {"DAY", 1, 1},
-        {"EOMONTH", 1, 2},       {"FLOOR", 1, 1},     {"GETDATE", 0, 0},   {"GETUTCDATE", 0, 0},
-        {"ISNULL", 2, 2},        {"ISNUMERIC", 1, 1}, {"LEFT", 2, 2},      {"LEN", 1, 1},
-        {"LOWER", 1, 1},         {"MONTH", 1, 1},     {"NEWID", 0, 0},     {"NULLIF", 2, 2},
-        {"PATINDEX", 2, 2},      {"POWER", 2, 2},     {"REPLACE", 3, 3},   {"REPLICATE", 2, 2},
-        {"REVERSE", 1, 1},       {"RIGHT", 2, 2},     {"ROUND", 2, 3},     {"SIGN", 1, 1},
-        {"SPACE", 1, 1},         {"SQRT", 1, 1},      {"STUFF", 4, 4},     {"SUBSTRING", 3, 3},
-        {"SYSDATETIME", 0, 0},   {"UPPER", 1, 1},     {"YEAR", 1, 1}};
-    for (const Arity &a : arities) {
-        if (u == QLatin1StringView(a.function))
-            return &a;
-    }
-    return nullptr;
+    static constexpr BuiltIn builtIns[] = {
+        {"ABS", 1, 1, false},         {"CEILING", 1, 1, false},      {"CHARINDEX", 2, 3, false},
+        {"CONCAT", 2, 254, false},    {"DATALENGTH", 1, 1, false},   {"DATEADD", 3, 3, false},
+        {"DATEDIFF", 3, 3, false},    {"DATEDIFF_BIG", 3, 3, false}, {"DATEFROMPARTS", 3, 3, false},
+        {"DATENAME", 2, 2, false},    {"DATEPART", 2, 2, false},     {"DAY", 1, 1, false},
+        {"EOMONTH", 1, 2, false},     {"FLOOR", 1, 1, false},        {"GETDATE", 0, 0, false},
+        {"GETUTCDATE", 0, 0, false},  {"ISNULL", 2, 2, false},       {"ISNUMERIC", 1, 1, false},
+        {"LEFT", 2, 2, false},        {"LEN", 1, 1, false},          {"LOWER", 1, 1, false},
+        {"MONTH", 1, 1, false},       {"NEWID", 0, 0, false},        {"NULLIF", 2, 2, false},
+        {"PATINDEX", 2, 2, false},    {"POWER", 2, 2, false},        {"REPLACE", 3, 3, false},
+        {"REPLICATE", 2, 2, false},   {"REVERSE", 1, 1, false},      {"RIGHT", 2, 2, false},
+        {"ROUND", 2, 3, false},       {"SIGN", 1, 1, false},         {"SPACE", 1, 1, false},
+        {"SQRT", 1, 1, false},        {"STUFF", 4, 4, false},        {"SUBSTRING", 3, 3, false},
+        {"SYSDATETIME", 0, 0, false}, {"UPPER", 1, 1, false},        {"YEAR", 1, 1, false},
+        {"ROW_NUMBER", -1, 0, true},  {"RANK", -1, 0, true},         {"DENSE_RANK", -1, 0, true},
+        {"NTILE", -1, 0, true},       {"LAG", -1, 0, true},          {"LEAD", -1, 0, true},
+        {"FIRST_VALUE", -1, 0, true}, {"LAST_VALUE", -1, 0, true},   {"CUME_DIST", -1, 0, true},
+        {"PERCENT_RANK", -1, 0, true}};
+    static const QHash<QString, const BuiltIn *> byName = [] {
+        QHash<QString, const BuiltIn *> names;
+        for (const BuiltIn &b : builtIns)
+            names.insert(QString::fromLatin1(b.function), &b);
+        return names;
+    }();
+    return byName.value(u);
 }
 
-// Ranking, distribution and offset functions: they exist only over a window ordered by ORDER BY.
-bool isOrderedWindowFunction(const QString &u)
-{
-    return u == u"ROW_NUMBER" || u == u"RANK" || u == u"DENSE_RANK" || u == u"NTILE" || u == u"LAG" || u == u"LEAD" ||
-           u == u"FIRST_VALUE" || u == u"LAST_VALUE" || u == u"CUME_DIST" || u == u"PERCENT_RANK";
-}
+namespace {
 
 bool isFunctionKeyword(const QString &u)
 {
@@ -140,9 +151,13 @@ void Parser::continueScalar()
             parsePrimary();
             continue;
         }
-        if (isJoinedOp("<", "<") || isJoinedOp(">", ">") || isJoinedOp("|", "|")) // shifts, || concatenation
+        const Token &t = cur();
+        if (t.kind != TokenKind::Operator || t.text.size() != 1)
+            return;
+        if ((t.text[0] == u'<' || t.text[0] == u'>' || t.text[0] == u'|') &&
+            (isJoinedOp("<", "<") || isJoinedOp(">", ">") || isJoinedOp("|", "|"))) // shifts, || concatenation
             advance();
-        else if (!isBinaryOperator(cur()))
+        else if (!isBinaryOperator(t))
             return;
         advance();
         while (isUnaryOperator(cur()))
@@ -243,7 +258,7 @@ void Parser::parsePrimary()
     }
     if (u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT") {
         advance();
-        checkArgumentCount(t, parseCallArguments(u));
+        checkArgumentCount(t, builtInOf(u), parseCallArguments(u));
         return;
     }
     fail();
@@ -273,9 +288,11 @@ void Parser::parseNameOrCall()
     }
     if (!isOp("("))
         return;
+    // A one-part name: dbo.RANK() is a user function.
+    const BuiltIn *builtIn =
+        m_tokens[start].kind == TokenKind::Word && m_tokens[start + 1].isOperator("(") ? builtInOf(function) : nullptr;
     const int count = parseCallArguments(function);
-    if (m_pos > start && m_tokens[start].kind == TokenKind::Word && m_tokens[start + 1].isOperator("("))
-        checkArgumentCount(m_tokens[start], count);
+    checkArgumentCount(m_tokens[start], builtIn, count);
     if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
         advance();
         advance();
@@ -286,8 +303,7 @@ void Parser::parseNameOrCall()
         parseOrderBy();
         expectOp(")");
     }
-    // A one-part name: dbo.RANK() is a user function.
-    const bool ordered = isOrderedWindowFunction(function) && m_tokens[start + 1].isOperator("(");
+    const bool ordered = builtIn && builtIn->orderedWindow;
     if (!isWord("OVER")) {
         if (ordered)
             failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(first.text), first.line);
@@ -349,18 +365,17 @@ int Parser::parseCallArguments(const QString &function)
 
 // A built-in function called with a number of arguments it does not take: 174 for a fixed number,
 // 189 for a range. The function is named in lower case, as SQL Server does.
-void Parser::checkArgumentCount(const Token &function, int count) const
+void Parser::checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const
 {
-    const Arity *arity = arityOf(function.upper);
-    if (!arity || (count >= arity->least && count <= arity->most))
+    if (!builtIn || builtIn->least < 0 || (count >= builtIn->least && count <= builtIn->most))
         return;
     const QString name = function.upper.toLower();
-    if (arity->least == arity->most)
-        failWith(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(arity->least),
+    if (builtIn->least == builtIn->most)
+        failWith(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(builtIn->least),
                  function.line);
     failWith(
         189,
-        QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(arity->least).arg(arity->most),
+        QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(builtIn->least).arg(builtIn->most),
         function.line);
 }
 

@@ -11,8 +11,10 @@ namespace {
 // settings lex such a token alike, only its kind differs. Returns the setting at the end.
 bool applyQuotedIdentifier(QList<Token> &tokens, bool quotedIdentifier)
 {
-    for (int i = 0; i < tokens.size(); ++i) {
-        Token &t = tokens[i];
+    Token *const data = tokens.data();
+    const int size = int(tokens.size());
+    for (int i = 0; i < size; ++i) {
+        Token &t = data[i];
         if (t.kind == TokenKind::Word) {
             if (t.upper.size() == 3 && t.upper == u"SET") {
                 if (const auto setting = onOffSetting(tokens, i, "QUOTED_IDENTIFIER"))
