@@ -90,6 +90,9 @@ TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
     run(QStringLiteral("SET PARSEONLY OFF"));
     EXPECT_TRUE(idOf(QStringLiteral("T9")).isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT 1")).size(), 1);
+    // Only what is parsed while PARSEONLY is on stays unrun, in the middle of a batch too.
+    EXPECT_EQ(texts(rows(QStringLiteral("SET PARSEONLY ON\nSELECT 1\nSET PARSEONLY OFF\nSELECT 2"))),
+              (QList<QStringList>{{"2"}}));
 }
 
 namespace {
