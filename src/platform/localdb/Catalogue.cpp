@@ -470,6 +470,28 @@ void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &eve
     }
 }
 
+namespace {
+
+// The bit of sysobjects.status set for a module created under SET QUOTED_IDENTIFIER OFF.
+constexpr qint64 kQuotedIdentifierOff = 0x1000000;
+
+} // namespace
+
+void Catalogue::setQuotedIdentifier(qint64 id, bool on)
+{
+    auto q = m_db.cached(QStringLiteral("UPDATE sysobjects SET status = CASE WHEN ? THEN status & ~? ELSE status | ? "
+                                        "END WHERE id = ?"));
+    q.bind(1, qint64(on)).bind(2, kQuotedIdentifierOff).bind(3, kQuotedIdentifierOff).bind(4, id);
+    q.run();
+}
+
+bool Catalogue::quotedIdentifier(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT status & ? FROM sysobjects WHERE id = ?"));
+    q.bind(1, kQuotedIdentifierOff).bind(2, id);
+    return !q.step() || q.integer(0) == 0;
+}
+
 std::optional<QString> Catalogue::text(qint64 id)
 {
     auto q = m_db.cached(QStringLiteral("SELECT definition FROM kovra_modules WHERE id = ?"));

@@ -76,6 +76,9 @@ public:
     void removeObject(qint64 id);
     void setText(qint64 id, const QString &text, const TriggerEvents &events = {});
     std::optional<QString> text(qint64 id);
+    // SET QUOTED_IDENTIFIER as it was when the module was created: its text always reads so.
+    void setQuotedIdentifier(qint64 id, bool on);
+    bool quotedIdentifier(qint64 id);
     TriggerEvents triggerEvents(qint64 id);
     void setColumns(qint64 id, const QList<ColumnDef> &columns);
     // ALTER TABLE: a new column takes the next colid; a dropped one leaves a gap, as on the server.

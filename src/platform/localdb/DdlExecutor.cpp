@@ -117,8 +117,10 @@ void DdlExecutor::create(const Statement &s)
     } else if (what.isWord("DATABASE")) {
         int i = s.first + 2;
         const QStringList parts = p.name(i);
-        if (parts.size() != 1 || i < s.end)
+        if (parts.size() != 1)
             p.failAt(qMin(i, s.end - 1));
+        if (i < s.end) // files, collation, options: the embedded server keeps a database in one file
+            raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("CREATE DATABASE ") + m_tokens[i].text));
         try {
             m_context.instance().createDatabase(parts[0]);
         } catch (ServerError &e) {
@@ -126,8 +128,7 @@ void DdlExecutor::create(const Statement &s)
             m.line = what.line;
             raise(m);
         }
-    } else if (what.isWord("PROC") || what.isWord("PROCEDURE") || what.isWord("VIEW") || what.isWord("FUNCTION") ||
-               what.isWord("TRIGGER")) {
+    } else if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
         defineModule(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
@@ -157,11 +158,13 @@ void DdlExecutor::defineModule(const Statement &s)
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
     const QString name = h.nameParts.last();
 
-    // The text is kept as submitted; an ALTER is kept as the CREATE it now stands for.
+    // The text is kept as submitted; an ALTER or CREATE OR ALTER is kept as the CREATE it now
+    // stands for.
     QString text = m_batch;
-    if (h.alter) {
+    if (h.alter || h.createOrAlter) {
         const Token &verb = m_tokens[s.first];
-        text = m_batch.left(verb.offset) + QStringLiteral("CREATE") + m_batch.mid(verb.end());
+        const Token &lastVerb = m_tokens[h.createOrAlter ? s.first + 2 : s.first];
+        text = m_batch.left(verb.offset) + QStringLiteral("CREATE") + m_batch.mid(lastVerb.end());
     }
     QList<ColumnDef> columns = h.xtype == QLatin1String("V") ? viewColumns(h, s) : QList<ColumnDef>();
     for (ColumnDef c : h.returnColumns) {
@@ -192,7 +195,7 @@ void DdlExecutor::defineModule(const Statement &s)
     }
     const auto existing = cat.findObject(name, objectUid);
     qint64 id = 0;
-    if (!h.alter) {
+    if (!h.alter && !(h.createOrAlter && existing)) {
         if (existing)
             raise(Messages::objectExists(line, name));
         id = cat.allocateId();
@@ -218,6 +221,7 @@ void DdlExecutor::defineModule(const Statement &s)
         q.run();
     }
     cat.setText(id, text, h.events);
+    cat.setQuotedIdentifier(id, m_context.batchQuotedIdentifier);
     cat.setColumns(id, columns);
     tx.commit();
 }

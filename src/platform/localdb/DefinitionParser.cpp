@@ -102,6 +102,15 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
                                   .arg(typeName)));
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
+        static const QStringList sized = {QStringLiteral("decimal"),   QStringLiteral("numeric"),
+                                          QStringLiteral("float"),     QStringLiteral("time"),
+                                          QStringLiteral("datetime2"), QStringLiteral("datetimeoffset")};
+        if (!sqlType->variable && !sized.contains(QLatin1String(sqlType->name)))
+            raise(Messages::error(2716, 16, t.line,
+                                  QStringLiteral("Column, parameter, or variable #%1: Cannot specify a column width "
+                                                 "on data type %2.")
+                                      .arg(ordinal)
+                                      .arg(QLatin1String(sqlType->name))));
         ++i;
         eachListItem(i, [&] {
             const Token &a = at(i);
@@ -287,6 +296,10 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.defaultValue = constantDefault(i + 1);
             if (c.defaultValue.isEmpty())
                 raise(Messages::notSupported(t.line, QStringLiteral("DEFAULT that is not a constant")));
+        } else if (depth == 0 && (t.isWord("GENERATED") || t.isWord("HIDDEN") || t.isWord("MASKED") ||
+                                  t.isWord("ENCRYPTED") || t.isWord("COLUMN_SET"))) {
+            // Values the server fills in or hides: SPARSE alone changes nothing the engine shows.
+            raise(Messages::notSupported(t.line, t.text.toUpper()));
         }
         ++i;
     }
@@ -300,6 +313,8 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
     QStringList primaryKey;
     for (;;) {
         const Token &first = at(i);
+        if (first.isWord("PERIOD") && at(i + 1).isWord("FOR"))
+            raise(Messages::notSupported(first.line, QStringLiteral("PERIOD FOR SYSTEM_TIME")));
         if (first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE") ||
             first.isWord("FOREIGN") || first.isWord("CHECK") || first.isWord("INDEX")) {
             // A table constraint: remember PRIMARY KEY columns, skip the rest.
@@ -339,6 +354,10 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
     int i = first;
     h.alter = at(i).isWord("ALTER");
     ++i;
+    if (at(i).isWord("OR")) {
+        h.createOrAlter = true;
+        i += 2;
+    }
     const Token &kind = at(i);
     ++i;
     const QString verb = h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");

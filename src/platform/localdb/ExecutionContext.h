@@ -51,10 +51,12 @@ public:
     bool noCount = false;
     bool parseOnly = false;
     bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
-    qint64 rowCount = 0;          // @@ROWCOUNT
-    int tranCount = 0;            // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
-    bool xactAbort = false;       // SET XACT_ABORT: an error rolls the user's transaction back
-    int nestLevel = 0;            // @@NESTLEVEL: procedures running inside each other
+    // SET QUOTED_IDENTIFIER as the running batch began: a module the batch creates keeps it.
+    bool batchQuotedIdentifier = true;
+    qint64 rowCount = 0;    // @@ROWCOUNT
+    int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
+    bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
+    int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;

@@ -209,7 +209,7 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
     const QString text = m_context.catalogue().text(id).value_or(QString());
-    const QList<Token> tokens = tokenize(text);
+    const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(id));
     if (tokens.isEmpty())
         return QStringLiteral("SELECT NULL");
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
@@ -475,8 +475,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                         ++d;
                     else if (m_tokens[end].isOperator(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].isWord("FROM") || m_tokens[end].isWord("UNION") ||
-                                        m_tokens[end].isWord("ORDER") || m_tokens[end].isWord("WHERE")))
+                    else if (d == 0 && ((m_tokens[end].isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) ||
+                                        m_tokens[end].isWord("UNION") || m_tokens[end].isWord("ORDER") ||
+                                        m_tokens[end].isWord("WHERE")))
                         break;
                     ++end;
                 }
@@ -485,6 +486,15 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
             }
             continue;
+        }
+        if (t.isWord("IS")) { // IS [NOT] DISTINCT FROM: SQLite's null-safe IS NOT and IS
+            const bool negated = i + 1 < to && m_tokens[i + 1].isWord("NOT");
+            const int distinct = i + (negated ? 2 : 1);
+            if (distinct + 1 < to && m_tokens[distinct].isWord("DISTINCT") && m_tokens[distinct + 1].isWord("FROM")) {
+                out << (negated ? QStringLiteral("IS") : QStringLiteral("IS NOT"));
+                i = distinct + 2;
+                continue;
+            }
         }
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
@@ -559,6 +569,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << convert(i, to);
             continue;
         }
+        if ((t.isWord("ROLLUP") || t.isWord("CUBE")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
         if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             // CAST(x AS nvarchar(10)): a type with its length, not a call.
             const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");
