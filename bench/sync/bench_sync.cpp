@@ -141,7 +141,8 @@ int main(int argc, char **argv)
         run.RunToEnd();
         return qint64(run.Problems().size());
     };
-    // The baseline reads what the compare must read at the least: both texts of every object.
+    // The baseline reads what the compare must read at the least: both texts of every object, the
+    // store's straight from the store.
     const auto texts = [&] {
         qint64 read = 0;
         for (const auto &kind : database.GetItemsForSyncronisation()) {
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
                 if (item->InSQL())
                     read += sql->GetObjectText(item->DBID()).size();
                 if (item->InVSS())
-                    read += vss->ItemContent(item->DBID() + collection->Extension(), false, -1, true).size();
+                    read += vss->ItemText(item->DBID() + collection->Extension(), false, true).size();
             }
         }
         return read;

@@ -139,5 +139,31 @@ int main(int argc, char **argv)
     const PairedTimes texts = timePairs(kPairs, textLayer, textRaw);
     printFigure("store_texts_via_working_copies", count, texts);
     checkSame(texts, "texts");
+
+    // 3. Every latest text straight from the store, as descriptions and store-only texts are read,
+    //    against the same rows read by name from the data file.
+    const PairedTimes straight = timePairs(
+        kPairs,
+        [&] {
+            qint64 bytes = 0;
+            for (const QString &n : names)
+                bytes += vss->ItemText(n, false, true).size();
+            return bytes;
+        },
+        [&] {
+            qint64 bytes = 0;
+            for (const QString &n : names) {
+                const QByteArray key = n.toUtf8();
+                sqlite3_reset(text);
+                sqlite3_bind_text(text, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+                if (sqlite3_step(text) == SQLITE_ROW)
+                    bytes += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(text, 2)),
+                                               sqlite3_column_bytes(text, 2))
+                                 .size();
+            }
+            return bytes;
+        });
+    printFigure("store_texts_straight", count, straight);
+    checkSame(straight, "straight texts");
     return 0;
 }

@@ -41,6 +41,14 @@ QString itemSentence(const QString &verb, const QString &itemName)
            QStringLiteral("'.");
 }
 
+QString contentSentence(const QString &itemName)
+{
+    return QStringLiteral("An error ocuured while trying to retrieve the contents for item '") + itemName +
+           QStringLiteral("'.");
+}
+
+const QString kContentTitle = QStringLiteral("Could not get Item Content");
+
 QString renameSentence(const QString &oldName, const QString &newName)
 {
     return QStringLiteral("An error ocuured while renaming the item '") + oldName + QStringLiteral("' to '") + newName +
@@ -358,9 +366,7 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, q
 {
     if (VersionNumer != -1)
         return ItemContentForVersion(ItemName, VersionNumer, bSilent);
-    const QString sentence = QStringLiteral("An error ocuured while trying to retrieve the contents for item '") +
-                             ItemName + QStringLiteral("'.");
-    return attempt(bSilent, sentence, QStringLiteral("Could not get Item Content"), QString(), [&] {
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
         const bool mine = item.IsCheckedOut() == 2;
@@ -374,6 +380,17 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, q
         }
         item.Get(file);
         return ReadTextFile(file, false);
+    });
+}
+
+QString KOVRAVSS::ItemText(const QString &ItemName, bool IfCheckedOutUseIt, bool bSilent, bool bDeleted)
+{
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+        const VssItem item = GetVSSItem(ItemName, bDeleted);
+        const QString file = workingFile(ItemName);
+        if (IfCheckedOutUseIt && item.IsCheckedOut() == 2 && FileExists(file))
+            return ReadTextFile(file, false);
+        return QString::fromUtf8(item.Text());
     });
 }
 

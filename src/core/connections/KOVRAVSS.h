@@ -73,6 +73,12 @@ public:
     QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);
     QString ItemContent(const QString &ItemName, bool IfCheckedOutUseIt = false, qint32 VersionNumer = -1,
                         bool bSilent = false, bool bDeleted = false);
+    // The latest text as ItemContent answers it, read straight from the store: no working copy is
+    // written (ItemContent refreshes the working copy as a side effect). With IfCheckedOutUseIt,
+    // the user's own working copy of an item they hold checked out, when the file exists. A
+    // failure is reported as ItemContent reports it and answers "".
+    QString ItemText(const QString &ItemName, bool IfCheckedOutUseIt = false, bool bSilent = false,
+                     bool bDeleted = false);
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
     bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
                  const QString &strComment = QString());

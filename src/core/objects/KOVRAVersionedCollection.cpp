@@ -169,7 +169,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
-                const QString text = m_vss->ItemContent(itemName, true, -1, false, false);
+                const QString text = m_vss->ItemText(itemName, true, false, false);
                 QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
                 if (!KOVRASQL::IsValidObjectName(objectName))
                     objectName.clear();
@@ -351,7 +351,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     for (const auto &record : deleted) {
         const QString base = record->Name().left(record->Name().size() - ext.size());
         if (IsValidDBID(base)) {
-            const QString text = m_vss->ItemContent(record->Name(), true, -1, false, true);
+            const QString text = m_vss->ItemText(record->Name(), true, false, true);
             QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
             if (!KOVRASQL::IsValidObjectName(objectName))
                 objectName.clear();
