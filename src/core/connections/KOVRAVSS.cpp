@@ -201,14 +201,12 @@ QString KOVRAVSS::openChecked(const QString &iniFile, const QString &userName, c
 
 VssItem KOVRAVSS::GetVSSItem(const QString &ItemName, bool bDeleted)
 {
-    VssDatabase &db = database();
-    return db.VSSItem(db.CurrentProject() + QLatin1Char('/') + ItemName, bDeleted);
+    return database().VSSItemInCurrentProject(ItemName, bDeleted);
 }
 
 VssItem KOVRAVSS::GetProjectItem()
 {
-    VssDatabase &db = database();
-    return db.VSSItem(db.CurrentProject(), false);
+    return database().VSSItemInCurrentProject(QString(), false);
 }
 
 QString KOVRAVSS::MakeTempFileName() const

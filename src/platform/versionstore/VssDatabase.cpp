@@ -46,6 +46,11 @@ VssItem VssDatabase::VSSItem(const QString &itemPath, bool deleted) const
     return VssItem(m_session, session().resolve(itemPath, deleted));
 }
 
+VssItem VssDatabase::VSSItemInCurrentProject(const QString &relativePath, bool deleted) const
+{
+    return VssItem(m_session, session().resolveInCurrentProject(relativePath, deleted));
+}
+
 QString VssDatabase::Username() const
 {
     return session().userName();

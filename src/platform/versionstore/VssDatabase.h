@@ -23,6 +23,9 @@ public:
     // The item of item path (absolute, or relative to the current project). With deleted, the deleted
     // item of that name (the one deleted last). Throws kNotFound.
     VssItem VSSItem(const QString &itemPath, bool deleted = false) const;
+    // VSSItem(CurrentProject() + "/" + relativePath, deleted), resolved from the current project
+    // without building and walking its path from the root (a failure names the whole path).
+    VssItem VSSItemInCurrentProject(const QString &relativePath, bool deleted = false) const;
 
     // The connected user's name as the store holds it.
     QString Username() const;

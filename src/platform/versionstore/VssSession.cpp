@@ -4,6 +4,8 @@
 #include "platform/versionstore/ItemName.h"
 #include "platform/versionstore/VssError.h"
 
+#include <QRegularExpression>
+
 namespace {
 // The row columns every item read answers, in the order readRow expects.
 #define ITEM_COLUMNS "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
@@ -66,16 +68,36 @@ VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
 {
     bool absolute = false;
     const QStringList names = ItemName::split(itemPath, absolute);
-    const auto notFound = [&]() {
-        VssError::raise(VssError::kNotFound,
-                        deleted
-                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
-                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
-    };
-    qint64 id = absolute ? 1 : m_currentProject;
+    return walk(absolute ? 1 : m_currentProject, names, deleted, [&] { return itemPath; });
+}
+
+VssSession::Row VssSession::resolveInCurrentProject(const QString &relativePath, bool deleted)
+{
+    // The names resolve() would find after the project's own in "<project path>/<relativePath>":
+    // only the end of that text is trimmed, and a "$" inside it marks nothing.
+    qsizetype end = relativePath.size();
+    while (end > 0 && relativePath.at(end - 1).isSpace())
+        --end;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList names = relativePath.left(end).split(separators, Qt::SkipEmptyParts);
+    const auto shown = [&] { return specOf(m_currentProject) + QLatin1Char('/') + relativePath; };
+    return walk(m_currentProject, names, deleted, shown);
+}
+
+void VssSession::notFound(const QString &itemPath, bool deleted)
+{
+    VssError::raise(VssError::kNotFound,
+                    deleted
+                        ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
+                        : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
+}
+
+VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool deleted,
+                                 const std::function<QString()> &shownPath)
+{
     if (names.isEmpty()) {
         if (deleted)
-            notFound();
+            notFound(shownPath(), deleted);
         return load(id);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -85,13 +107,13 @@ VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
                                 "ORDER BY deleted_seq DESC, id DESC LIMIT 1");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
             if (!q.next())
-                notFound();
+                notFound(shownPath(), deleted);
             id = q.integer(0);
         } else {
             auto q = m_db.query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
             if (!q.next() || (!last && q.integer(1) != 0))
-                notFound();
+                notFound(shownPath(), deleted);
             id = q.integer(0);
         }
     }
