@@ -93,6 +93,25 @@ QString dateTimeFormat(const QLocale &locale)
 
 KOVRAVSS::KOVRAVSS() = default;
 
+KOVRAVSS::ReadScope::ReadScope(const std::shared_ptr<KOVRAVSS> &vss) : m_vss(vss)
+{
+    if (!m_vss || !m_vss->m_connectionOpen || !m_vss->m_database)
+        return;
+    try {
+        m_vss->m_database->BeginReadSnapshot();
+        m_database = m_vss->m_database.get();
+    } catch (const std::exception &) {
+        // Without a snapshot every read runs in a transaction of its own, as it always may.
+    }
+}
+
+KOVRAVSS::ReadScope::~ReadScope()
+{
+    // A connection closed or opened again meanwhile took its snapshot with it.
+    if (m_database && m_vss->m_database.get() == m_database)
+        m_database->EndReadSnapshot();
+}
+
 KOVRAVSS::~KOVRAVSS()
 {
     m_connectionOpen = false;

@@ -29,6 +29,23 @@ public:
     KOVRAVSS(const KOVRAVSS &) = delete;
     KOVRAVSS &operator=(const KOVRAVSS &) = delete;
 
+    // While it lives, the reads of the open store run in one read transaction (a reload or a tree
+    // build sees one state of the store and takes its locks once); writes made meanwhile run in
+    // transactions of their own and are seen by the reads after them. Does nothing without a
+    // connection or while the connection is closed.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(const std::shared_ptr<KOVRAVSS> &vss);
+        ~ReadScope();
+        ReadScope(const ReadScope &) = delete;
+        ReadScope &operator=(const ReadScope &) = delete;
+
+    private:
+        std::shared_ptr<KOVRAVSS> m_vss;
+        const VssDatabase *m_database = nullptr;
+    };
+
     bool ConnectionOpen() const { return m_connectionOpen; }
     const QString &IniFile() const { return m_iniFile; }
     void SetIniFile(const QString &v) { m_iniFile = v; }

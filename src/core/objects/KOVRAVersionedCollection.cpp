@@ -98,6 +98,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     auto rs = m_sql->OpenRecordset(m_kind.ListQuery);
     const QHash<QString, QString> owners = readOwners();
     const bool useStore = !m_checkSQLOnly && m_vss;
+    const KOVRAVSS::ReadScope snapshot(useStore ? m_vss : nullptr);
     KOVRAVSSItems storeItems;
     if (useStore)
         storeItems = m_vss->Items(QLatin1Char('*') + m_kind.Extension, false, false);
@@ -267,6 +268,7 @@ KOVRADBTItems KOVRAVersionedCollection::GetItemInfo(bool bShowOwnerInName)
 KOVRADBTItems KOVRAVersionedCollection::buildItemInfo(bool bShowOwnerInName, const KOVRAObjectItem *parent)
 {
     std::optional<QSet<QString>> described; // listed after the reload, which may rename items
+    const KOVRAVSS::ReadScope snapshot(m_checkSQLOnly ? nullptr : m_vss);
     return reloadAndBuildNodes(m_items, [&](KOVRADBTItems &nodes, const ItemPtr &item) {
         if (!belongsTo(*item, parent))
             return;
@@ -339,6 +341,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     auto result = std::make_shared<KOVRADBTItems>();
     m_deletedItems.Clear();
     const QString &ext = m_kind.Extension;
+    const KOVRAVSS::ReadScope snapshot(m_vss);
     const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, true, true);
     const qint32 total = deleted.Count();
     qint32 current = 0;

@@ -51,6 +51,17 @@ VssItem VssDatabase::VSSItemInCurrentProject(const QString &relativePath, bool d
     return VssItem(m_session, session().resolveInCurrentProject(relativePath, deleted));
 }
 
+void VssDatabase::BeginReadSnapshot() const
+{
+    session().db().beginRead();
+}
+
+void VssDatabase::EndReadSnapshot() const
+{
+    if (m_session)
+        m_session->db().endRead();
+}
+
 QString VssDatabase::Username() const
 {
     return session().userName();
