@@ -10,6 +10,20 @@ namespace {
 // The row columns every item read answers, in the order readRow expects.
 #define ITEM_COLUMNS "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
 
+// The GLOB pattern of every key that ends with the key of ending: "*" and the key, its own
+// wildcard characters each in brackets.
+QString keyEndingPattern(const QString &ending)
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : ItemName::key(ending)) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
 VssSession::Row readRow(const StoreStatement &q)
 {
     VssSession::Row r;
@@ -133,10 +147,13 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
     QHash<qint64, qsizetype> index;
     {
         // The ending is compared with case, on the store's side, so a listing of one kind reads
-        // only that kind's rows.
-        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND (?2 OR i.deleted = 0) "
+        // only that kind's rows. A name that ends with it has a key that ends with its key: that
+        // test reads the project's index alone, so the other kinds' rows are passed over without
+        // reading them.
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                            "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
                             "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id");
-        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding);
+        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding).bind(4, keyEndingPattern(nameEnding));
         while (q.next()) {
             rows.append(readRow(q));
             index.insert(rows.last().id, rows.size() - 1);

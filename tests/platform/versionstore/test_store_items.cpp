@@ -365,3 +365,17 @@ TEST_F(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)
     addFile(ben, QStringLiteral("$/"), QStringLiteral("c.sp"), "third");
     EXPECT_EQ(db.VSSItem(QStringLiteral("$/c.sp")).Text(), QByteArray("third"));
 }
+
+TEST_F(StoreItems, ListingByEndingTakesBracketsAndLetterCaseLiterally)
+{
+    VssDatabase db = anna();
+    for (const char *name : {"a[1].sp", "a1.sp", "b[1].SP", "c].sp", "d[x].sp.desc", "e.Sp"})
+        addFile(db, QStringLiteral("$/"), QString::fromLatin1(name), "text");
+    const VssItem root = db.VSSItem(QStringLiteral("$/"));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("[1].sp"))), QStringList({"a[1].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("[1].SP"))), QStringList({"b[1].SP"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("].sp"))), QStringList({"a[1].sp", "c].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".sp"))), QStringList({"a1.sp", "a[1].sp", "c].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("x].sp.desc"))), QStringList({"d[x].sp.desc"}));
+    EXPECT_EQ(root.Items(false).size(), 6);
+}
