@@ -74,8 +74,14 @@ bool StoreConnection::inTransaction() const
 
 void StoreConnection::beginRead()
 {
-    if (m_readDepth++ == 0)
+    if (m_readDepth++ > 0)
+        return;
+    try {
         resumeRead();
+    } catch (...) {
+        m_readDepth = 0; // no snapshot: no endRead will come
+        throw;
+    }
 }
 
 void StoreConnection::endRead()
