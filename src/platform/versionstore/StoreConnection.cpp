@@ -79,6 +79,46 @@ StoreStatement StoreConnection::query(const char *sql)
     return StoreStatement(*this, stmt);
 }
 
+bool StoreConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void StoreConnection::beginRead()
+{
+    if (m_readDepth++ > 0)
+        return;
+    try {
+        resumeRead();
+    } catch (...) {
+        m_readDepth = 0; // no snapshot: no endRead will come
+        throw;
+    }
+}
+
+void StoreConnection::endRead()
+{
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
+    try {
+        pauseRead();
+    } catch (const std::exception &) {
+        // Ending a read transaction releases nothing but the lock: a failure leaves SQLite to end it.
+    }
+}
+
+void StoreConnection::resumeRead()
+{
+    if (m_readDepth > 0 && !inTransaction())
+        exec(QStringLiteral("BEGIN"));
+}
+
+void StoreConnection::pauseRead()
+{
+    if (inTransaction())
+        exec(QStringLiteral("COMMIT"));
+}
+
 qint64 StoreConnection::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
