@@ -104,6 +104,11 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     rows->addLayout(columns, 1);
     rows->addWidget(m_statusBar);
     setCentralWidget(client);
+    // Tab runs down the side panel, then on to the client area.
+    QWidget::setTabOrder(m_tvwDBT, m_cmdSplitDBT);
+    QWidget::setTabOrder(m_cmdSplitDBT, m_ebcExtraInfo);
+    QWidget::setTabOrder(m_ebcExtraInfo, m_cmdSplit);
+    QWidget::setTabOrder(m_cmdSplit, m_mdiArea);
 
     for (QToolBar *bar : {m_tbrDBT, m_tbrEdit}) {
         bar->setIconSize(QSize(16, 16));

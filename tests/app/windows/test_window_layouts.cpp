@@ -1,0 +1,70 @@
+#include "WindowCatalogue.h"
+#include "WindowChecks.h"
+#include "app/mainwindow/mdiMain.h"
+#include "support/ProjectEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// Every window fits the small screen, shows its controls whole and apart, and tabs through them in
+// reading order. With KOVRA_SCREENSHOT_DIR set, each window also leaves a picture for a look by eye.
+namespace {
+void expectLaidOut(QWidget *w, const QString &name)
+{
+    ASSERT_NE(w, nullptr) << name.toStdString();
+    w->show();
+    QTest::qWait(30);
+    // The About box's credits roll through their own frame; the query window's results toggle is a
+    // thin arrow strip.
+    const QMap<QString, QStringList> exempt{{QStringLiteral("about"), {QStringLiteral("lblText")}},
+                                            {QStringLiteral("query-window"), {QStringLiteral("cmdSplit")}}};
+    EXPECT_EQ(layoutFaults(w, exempt.value(name)), QStringList()) << name.toStdString();
+    EXPECT_EQ(tabOrderFaults(w), QStringList()) << name.toStdString();
+    saveScreenshot(w, QStringLiteral("layout-") + name);
+}
+} // namespace
+
+TEST_F(WindowCatalogue, EveryWindowFitsTheSmallScreenWholeAndTabsInReadingOrder)
+{
+    for (const Window &entry : windows()) {
+        const QString name = QString::fromLatin1(entry.name);
+        if (entry.make) {
+            std::unique_ptr<QWidget> w = entry.make();
+            expectLaidOut(w.get(), name);
+        } else {
+            bool seen = false;
+            QTimer::singleShot(50, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                seen = dialog != nullptr;
+                if (!dialog)
+                    return;
+                expectLaidOut(dialog, name);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            entry.openModal();
+            EXPECT_TRUE(seen) << entry.name;
+        }
+        m_ui->clear();
+    }
+}
+
+TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)
+{
+    ScopedScriptedUI ui;
+    ProjectEnvironment env;
+    env.storeProject(QStringLiteral("Sales"));
+    mdiMain window{mdiMain::ProjectBrowserHooks{}};
+    env.database().SetMainWindowFactory([&window] { return &window; });
+    const auto project = env.database().FindProjectByID(1);
+    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    ui->answerMsgBox(Msg::No);
+    env.database().OpenProject(project);
+    window.resize(kSmallScreen);
+    expectLaidOut(&window, QStringLiteral("main-window"));
+}
