@@ -1,7 +1,6 @@
+#include "MainWindowFixture.h"
 #include "WindowCatalogue.h"
 #include "WindowChecks.h"
-#include "app/mainwindow/mdiMain.h"
-#include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -57,14 +56,8 @@ TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;
-    env.storeProject(QStringLiteral("Sales"));
     mdiMain window{mdiMain::ProjectBrowserHooks{}};
-    env.database().SetMainWindowFactory([&window] { return &window; });
-    const auto project = env.database().FindProjectByID(1);
-    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
-    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
-    ui->answerMsgBox(Msg::No);
-    env.database().OpenProject(project);
+    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
     window.resize(kSmallScreen);
     expectLaidOut(&window, QStringLiteral("main-window"));
 }
