@@ -7,6 +7,7 @@
 #include "app/docgen/frmDocumentGenerationStart.h"
 #include "app/docgen/frmModuleMaint.h"
 #include "app/docgen/frmModuleManager.h"
+#include "app/editors/SQLTextEditor.h"
 #include "app/editors/frmComment.h"
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
@@ -14,6 +15,7 @@
 #include "app/editors/frmRenameObject.h"
 #include "app/editors/frmSQLQuery.h"
 #include "app/editors/frmUndelete.h"
+#include "app/editors/multiGrid.h"
 #include "app/options/frmOptions.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
@@ -29,6 +31,11 @@
 #include "core/docgen/DocGenProject.h"
 #include "core/scripts/ScriptFixture.h"
 #include "support/RecordingMainServices.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -53,12 +60,37 @@ protected:
         m_services = std::make_unique<RecordingMainServices>(m_db.get());
         m_procedure = storedProcedure(QStringLiteral("ListCustomers"), QStringLiteral("SELECT 1 AS one"));
         storedProcedure(QStringLiteral("ListOrders"), QStringLiteral("SELECT 2 AS two"));
-        m_docgen.Modules().Add();
+        m_docgen.Modules().Add().Name = QStringLiteral("Ordering");
     }
     void TearDown() override
     {
         m_services.reset();
         ScriptFixture::TearDown();
+    }
+
+    // Runs check on the window of entry, shown; a modal dialog is checked while it shows and then
+    // closed with Esc.
+    void withWindow(const Window &entry, const std::function<void(QWidget *)> &check)
+    {
+        if (entry.make) {
+            std::unique_ptr<QWidget> w = entry.make();
+            ASSERT_NE(w, nullptr) << entry.name;
+            w->show();
+            check(w.get());
+        } else {
+            bool seen = false;
+            QTimer::singleShot(50, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                seen = dialog != nullptr;
+                if (!dialog)
+                    return;
+                check(dialog);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            entry.openModal();
+            EXPECT_TRUE(seen) << entry.name;
+        }
+        m_ui->clear();
     }
 
     std::unique_ptr<QWidget> child(KOVRAChildWindow *w) { return std::unique_ptr<QWidget>(w ? w->widget() : nullptr); }
@@ -99,6 +131,16 @@ protected:
                  w->OpenSQLQuery(&db);
                  return w;
              }},
+            {"query-results",
+             [&] {
+                 auto w = std::make_unique<frmSQLQuery>(services);
+                 w->OpenSQLQuery(&db);
+                 w->Editor()->SetText(QStringLiteral("SELECT 1 AS one, 'first' AS label"));
+                 QSignalSpy finished(w->Results(), &multiGrid::runFinished);
+                 w->ExecuteQueryText();
+                 finished.wait(15000);
+                 return w;
+             }},
             {"history", [this] { return std::make_unique<frmItemHistory>(m_procedure); }},
             {"comment", nullptr,
              [] {
@@ -112,7 +154,12 @@ protected:
              }},
             {"save-prompt", nullptr, [&db] { frmEditObjectTextSavePrompt::ChangesMade(db, false); }},
             {"rename", [] { return std::make_unique<frmRenameObject>(); }},
-            {"undelete", [] { return std::make_unique<frmUndelete>(); }},
+            {"undelete", nullptr,
+             [this] {
+                 auto deleted = storedProcedure(QStringLiteral("OldOrders"), QStringLiteral("SELECT 3 AS three"));
+                 m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + deleted->DBID());
+                 MakeWindowRoutes().ShowDeletedItems(*m_services);
+             }},
             {"sync-process", [&services] { return std::make_unique<frmSyncProcess>(services); }},
             {"sync-results", [&services, problems] { return std::make_unique<frmSyncResults>(services, problems); }},
             {"sync-differences",

@@ -76,6 +76,7 @@ TEST_F(WindowCatalogue, F1OpensTheTopicOfTheWindowWhereverTheFocusIs)
         {QStringLiteral("text-editor"), 35},
         {QStringLiteral("permission-editor"), 39},
         {QStringLiteral("query-window"), 56},
+        {QStringLiteral("query-results"), 56},
         {QStringLiteral("history"), 48},
         {QStringLiteral("description"), 36},
         {QStringLiteral("save-prompt"), 29},
@@ -94,21 +95,9 @@ TEST_F(WindowCatalogue, F1OpensTheTopicOfTheWindowWhereverTheFocusIs)
         if (!contexts.contains(name))
             continue;
         QStringList reached;
-        if (entry.make) {
-            std::unique_ptr<QWidget> w = entry.make();
-            reached = helpByControl(w.get(), *m_ui, m_services.get());
-        } else {
-            QTimer::singleShot(50, [&] {
-                if (QWidget *dialog = QApplication::activeModalWidget()) {
-                    reached = helpByControl(dialog, *m_ui, m_services.get());
-                    QTest::keyClick(dialog, Qt::Key_Escape);
-                }
-            });
-            entry.openModal();
-        }
+        withWindow(entry, [&](QWidget *w) { reached = helpByControl(w, *m_ui, m_services.get()); });
         EXPECT_FALSE(reached.isEmpty()) << entry.name;
         EXPECT_EQ(reached, expectedByControl(reached, contexts.value(name))) << entry.name;
-        m_ui->clear();
     }
 }
 

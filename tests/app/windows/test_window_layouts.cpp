@@ -21,7 +21,8 @@ void expectLaidOut(QWidget *w, const QString &name)
     // The About box's credits roll through their own frame; the query window's results toggle is a
     // thin arrow strip.
     const QMap<QString, QStringList> exempt{{QStringLiteral("about"), {QStringLiteral("lblText")}},
-                                            {QStringLiteral("query-window"), {QStringLiteral("cmdSplit")}}};
+                                            {QStringLiteral("query-window"), {QStringLiteral("cmdSplit")}},
+                                            {QStringLiteral("query-results"), {QStringLiteral("cmdSplit")}}};
     EXPECT_EQ(layoutFaults(w, exempt.value(name)), QStringList()) << name.toStdString();
     EXPECT_EQ(tabOrderFaults(w), QStringList()) << name.toStdString();
     saveScreenshot(w, QStringLiteral("layout-") + name);
@@ -30,26 +31,8 @@ void expectLaidOut(QWidget *w, const QString &name)
 
 TEST_F(WindowCatalogue, EveryWindowFitsTheSmallScreenWholeAndTabsInReadingOrder)
 {
-    for (const Window &entry : windows()) {
-        const QString name = QString::fromLatin1(entry.name);
-        if (entry.make) {
-            std::unique_ptr<QWidget> w = entry.make();
-            expectLaidOut(w.get(), name);
-        } else {
-            bool seen = false;
-            QTimer::singleShot(50, [&] {
-                QWidget *dialog = QApplication::activeModalWidget();
-                seen = dialog != nullptr;
-                if (!dialog)
-                    return;
-                expectLaidOut(dialog, name);
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            });
-            entry.openModal();
-            EXPECT_TRUE(seen) << entry.name;
-        }
-        m_ui->clear();
-    }
+    for (const Window &entry : windows())
+        withWindow(entry, [&entry](QWidget *w) { expectLaidOut(w, QString::fromLatin1(entry.name)); });
 }
 
 TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)
