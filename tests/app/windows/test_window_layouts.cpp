@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "WindowCatalogue.h"
 #include "WindowChecks.h"
+#include "app/widgets/cNoStatusBar.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -43,4 +44,36 @@ TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)
     ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
     window.resize(kSmallScreen);
     expectLaidOut(&window, QStringLiteral("main-window"));
+}
+
+// On a first run the main window opens at its default size, narrower than its status bar's panels:
+// every panel keeps the width its text needs, and the bar cuts the panels at its right edge instead
+// of squeezing them.
+TEST(MainWindowLayout, FirstRunStatusBarKeepsNaturalWidthsAndCutsAtTheRightEdge)
+{
+    ScopedScriptedUI ui;
+    ProjectEnvironment env;
+    mdiMain window{mdiMain::ProjectBrowserHooks{}};
+    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
+    window.show();
+    QTest::qWait(30);
+    EXPECT_LE(window.width(), kSmallScreen.width());
+    EXPECT_LE(window.height(), kSmallScreen.height());
+    cNoStatusBar *bar = window.statusBarWidget();
+    ASSERT_EQ(bar->PanelCount(), 9);
+    int cut = 0;
+    for (int i = 1; i <= bar->PanelCount(); ++i) {
+        const QString number = QString::number(i);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(bar->GetPanelRect(number, left, top, right, bottom));
+        if (left >= bar->width())
+            break;
+        const QString text = bar->PanelText(number);
+        if (!text.isEmpty())
+            EXPECT_GE(right - left, bar->fontMetrics().horizontalAdvance(text) + 8) << text.toStdString();
+        if (right > bar->width())
+            ++cut;
+    }
+    EXPECT_EQ(cut, 1) << "the default window is narrower than the panels; one panel is cut at the edge";
+    saveScreenshot(&window, QStringLiteral("layout-first-run"));
 }
