@@ -32,6 +32,7 @@
 #include "core/scripts/ScriptFixture.h"
 #include "support/RecordingMainServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -169,6 +170,14 @@ protected:
                                                       QStringLiteral("SELECT 2 AS two"));
              }},
             {"script-wizard", [&services] { return std::make_unique<frmScriptCreator>(services); }},
+            {"script-wizard-custom-list",
+             [&services] {
+                 auto w = std::make_unique<frmScriptCreator>(services);
+                 w->show();
+                 w->findChild<QAbstractButton *>(QStringLiteral("optType4"))->setChecked(true);
+                 w->findChild<QAbstractButton *>(QStringLiteral("cmdNext"))->click();
+                 return w;
+             }},
             {"documentation-start", [&db] { return std::make_unique<frmDocumentGenerationStart>(db); }},
             {"module-manager", [this] { return std::make_unique<frmModuleManager>(m_docgen); }},
             {"module", [this] { return std::make_unique<frmModuleMaint>(m_docgen, -1); }},

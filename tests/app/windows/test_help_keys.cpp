@@ -86,6 +86,7 @@ TEST_F(WindowCatalogue, F1OpensTheTopicOfTheWindowWhereverTheFocusIs)
         {QStringLiteral("sync-results"), 50},
         {QStringLiteral("sync-differences"), 50},
         {QStringLiteral("script-wizard"), 62},
+        {QStringLiteral("script-wizard-custom-list"), 62},
         {QStringLiteral("documentation-start"), 60},
         {QStringLiteral("module-manager"), 61},
         {QStringLiteral("module"), 61},

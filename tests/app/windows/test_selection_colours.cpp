@@ -99,7 +99,7 @@ TEST_F(WindowCatalogue, SelectedRowsShowThePaletteHighlightReadably)
         withWindow(entry, [&](QWidget *w) { EXPECT_EQ(selectionFaults(w, checked), QStringList()) << entry.name; });
     // The lists that hold rows in these windows were all looked at.
     for (const char *view :
-         {"tvwCaterogies", "grdPermission", "lvwHistory", "grd", "lstModules", "lvwDeletedItems", "grd1"})
+         {"tvwCaterogies", "grdPermission", "lvwHistory", "grd", "lstModules", "lvwDeletedItems", "grd1", "lvwItems"})
         EXPECT_TRUE(checked.contains(QLatin1String(view)))
             << view << ": " << checked.join(QLatin1Char(' ')).toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,9 +25,26 @@ void expectLaidOut(QWidget *w, const QString &name)
     const QMap<QString, QStringList> exempt{{QStringLiteral("about"), {QStringLiteral("lblText")}},
                                             {QStringLiteral("query-window"), {QStringLiteral("cmdSplit")}},
                                             {QStringLiteral("query-results"), {QStringLiteral("cmdSplit")}}};
-    EXPECT_EQ(layoutFaults(w, exempt.value(name)), QStringList()) << name.toStdString();
-    EXPECT_EQ(tabOrderFaults(w), QStringList()) << name.toStdString();
-    saveScreenshot(w, QStringLiteral("layout-") + name);
+    auto check = [&](const QString &view) {
+        EXPECT_EQ(layoutFaults(w, exempt.value(name)), QStringList()) << view.toStdString();
+        EXPECT_EQ(tabOrderFaults(w), QStringList()) << view.toStdString();
+        saveScreenshot(w, QStringLiteral("layout-") + view);
+    };
+    check(name);
+    // A window of pages (the options' categories, the project wizard's steps) is checked on each.
+    for (QStackedWidget *pages : w->findChildren<QStackedWidget *>()) {
+        if (!pages->isVisible())
+            continue;
+        const int shown = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (i == shown)
+                continue;
+            pages->setCurrentIndex(i);
+            QTest::qWait(10);
+            check(QStringLiteral("%1-%2").arg(name).arg(i));
+        }
+        pages->setCurrentIndex(shown);
+    }
 }
 } // namespace
 
