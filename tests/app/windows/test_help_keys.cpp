@@ -103,12 +103,12 @@ TEST_F(WindowCatalogue, F1OpensTheTopicOfTheWindowWhereverTheFocusIs)
 }
 
 // In the main window the tree has a topic of its own; the extra panel, the split buttons and the
-// client area's background open the main window's.
+// client area's background open the main window's; an editor window inside it opens its own, once.
 TEST(MainWindowHelp, F1OpensTheTopicOfTheFocusedControl)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;
-    mdiMain window{mdiMain::ProjectBrowserHooks{}};
+    mdiMain window{mdiMain::ProjectBrowserHooks{}, MakeWindowRoutes()};
     ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
     window.show();
     window.activateWindow();
@@ -129,4 +129,15 @@ TEST(MainWindowHelp, F1OpensTheTopicOfTheFocusedControl)
         QTest::keyRelease(focus, Qt::Key_F1);
         EXPECT_EQ(ui->helpTopics, QList<int>{c.context}) << c.control;
     }
+
+    window.ExecuteCommand(CommandId::SQLQueryWindow);
+    auto *query = window.findChild<frmSQLQuery *>();
+    ASSERT_NE(query, nullptr);
+    query->Editor()->setFocus(Qt::MouseFocusReason);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && query->isAncestorOf(focus));
+    ui->helpTopics.clear();
+    QTest::keyPress(focus, Qt::Key_F1);
+    QTest::keyRelease(focus, Qt::Key_F1);
+    EXPECT_EQ(ui->helpTopics, QList<int>{56}) << "the query window's topic";
 }

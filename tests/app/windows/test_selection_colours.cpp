@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "WindowCatalogue.h"
+#include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemView>
@@ -78,6 +79,7 @@ QStringList selectionFaults(QWidget *window, QStringList &checked)
         const double wanted =
             contrast(palette.color(QPalette::Active, QPalette::HighlightedText).rgb(), highlight) * 0.6;
         checked << name;
+        saveScreenshot(window, QStringLiteral("selection-%1-%2").arg(window->objectName(), name));
         // The style shades its highlight a little.
         const bool nearHighlight = std::abs(qRed(background) - qRed(highlight)) <= 8 &&
                                    std::abs(qGreen(background) - qGreen(highlight)) <= 8 &&
