@@ -4,6 +4,7 @@
 #include "app/connections/frmVSSNewProject.h"
 #include "app/connections/frmVSSPassword.h"
 #include "app/connections/frmVSSProjectBrowser.h"
+#include "app/docgen/frmDocumentGenerationProgress.h"
 #include "app/docgen/frmDocumentGenerationStart.h"
 #include "app/docgen/frmModuleMaint.h"
 #include "app/docgen/frmModuleManager.h"
@@ -179,6 +180,8 @@ protected:
                  return w;
              }},
             {"documentation-start", [&db] { return std::make_unique<frmDocumentGenerationStart>(db); }},
+            {"documentation-progress",
+             [&db, this] { return std::make_unique<frmDocumentGenerationProgress>(db, m_docgen, nullptr); }},
             {"module-manager", [this] { return std::make_unique<frmModuleManager>(m_docgen); }},
             {"module", [this] { return std::make_unique<frmModuleMaint>(m_docgen, -1); }},
         };

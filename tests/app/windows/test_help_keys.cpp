@@ -88,6 +88,7 @@ TEST_F(WindowCatalogue, F1OpensTheTopicOfTheWindowWhereverTheFocusIs)
         {QStringLiteral("script-wizard"), 62},
         {QStringLiteral("script-wizard-custom-list"), 62},
         {QStringLiteral("documentation-start"), 60},
+        {QStringLiteral("documentation-progress"), 59},
         {QStringLiteral("module-manager"), 61},
         {QStringLiteral("module"), 61},
     };
