@@ -18,6 +18,14 @@ const QString kSource = QStringLiteral("KOVRAObjectVSS");
 const QString kDriverPrefix = QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]");
 const QString kCheckInTitle = QStringLiteral("Could not Check In Item");
 const QString kSyntaxTitle = QStringLiteral("Syntax Error");
+
+// The server's message without the driver's prefix, and the line of the object's text it points
+// at where the server reports one (the text sent keeps the object's lines: only words change).
+QString serverMessage(const KovraError &e)
+{
+    const QString message = StripODBCErrorPrefix(e.description());
+    return e.line() > 0 ? message + QStringLiteral("\r\n\r\nLine %1").arg(e.line()) : message;
+}
 } // namespace
 
 // ---- Shared helpers --------------------------------------------------------------------------
@@ -108,7 +116,7 @@ bool KOVRAObjectVSS::TestItem(const QString &strContent)
         execute(renamed);
         execute(m_dropSQL1 + t + m_dropSQL2 + t);
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kSyntaxTitle);
+        tell(serverMessage(e), Msg::Critical, kSyntaxTitle);
         return false;
     }
     if (m_isNew)
@@ -154,7 +162,7 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
         if (stored)
             RefreshState();
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kCheckInTitle);
+        tell(serverMessage(e), Msg::Critical, kCheckInTitle);
         if (!databaseChanged || stored)
             return false;
     }
@@ -194,7 +202,7 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
     try {
         execute(strContent);
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kCheckInTitle);
+        tell(serverMessage(e), Msg::Critical, kCheckInTitle);
         return false;
     }
     const QString id = sql().GetObjectID(name, owner);

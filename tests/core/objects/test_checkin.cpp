@@ -33,12 +33,14 @@ TEST_F(CheckIn, SyntaxErrorIsReportedByTheTestAndChangesNothing)
     const QString before = serverText(QStringLiteral("P1"));
     ASSERT_TRUE(p->CheckOut());
 
-    EXPECT_FALSE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELEC 2 FROM")));
+    EXPECT_FALSE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1\r\nAS\r\nSELEC 2 FROM")));
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Syntax Error"));
     EXPECT_EQ(m_ui->lastMessage().style, Msg::Critical);
     EXPECT_FALSE(m_ui->lastMessage().text.startsWith(QStringLiteral("[Microsoft]")));
-    EXPECT_FALSE(m_ui->lastMessage().text.isEmpty());
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("Incorrect syntax near")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_TRUE(m_ui->lastMessage().text.endsWith(QStringLiteral("Line 3"))) << m_ui->lastMessage().text.toStdString();
     EXPECT_EQ(serverText(QStringLiteral("P1")), before);
     EXPECT_EQ(versions(item), 1);
     EXPECT_TRUE(p->IsCheckedOutByMe());
