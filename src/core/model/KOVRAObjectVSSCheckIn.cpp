@@ -19,12 +19,11 @@ const QString kDriverPrefix = QStringLiteral("[Microsoft][ODBC SQL Server Driver
 const QString kCheckInTitle = QStringLiteral("Could not Check In Item");
 const QString kSyntaxTitle = QStringLiteral("Syntax Error");
 
-// The server's message without the driver's prefix, and the line of the object's text it points
-// at where the server reports one (the text sent keeps the object's lines: only words change).
-QString serverMessage(const KovraError &e)
+// The server's message followed by the line of the object's text it points at, where the server
+// reports one (the text sent keeps the object's lines: only words in it change).
+QString withLine(const QString &message, qint32 line)
 {
-    const QString message = StripODBCErrorPrefix(e.description());
-    return e.line() > 0 ? message + QStringLiteral("\r\n\r\nLine %1").arg(e.line()) : message;
+    return line > 0 ? message + QStringLiteral("\r\n\r\nLine %1").arg(line) : message;
 }
 } // namespace
 
@@ -116,7 +115,7 @@ bool KOVRAObjectVSS::TestItem(const QString &strContent)
         execute(renamed);
         execute(m_dropSQL1 + t + m_dropSQL2 + t);
     } catch (const KovraError &e) {
-        tell(serverMessage(e), Msg::Critical, kSyntaxTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kSyntaxTitle);
         return false;
     }
     if (m_isNew)
@@ -162,7 +161,7 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
         if (stored)
             RefreshState();
     } catch (const KovraError &e) {
-        tell(serverMessage(e), Msg::Critical, kCheckInTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
         if (!databaseChanged || stored)
             return false;
     }
@@ -202,7 +201,7 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
     try {
         execute(strContent);
     } catch (const KovraError &e) {
-        tell(serverMessage(e), Msg::Critical, kCheckInTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
         return false;
     }
     const QString id = sql().GetObjectID(name, owner);

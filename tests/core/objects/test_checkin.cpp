@@ -56,7 +56,7 @@ TEST_F(CheckIn, ServerRefusingTheAlterLeavesTheItemCheckedOut)
     // does not.
     exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
     const QString text = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
-    const QString expected = serverError(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+    const QString expected = serverError(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"), WithLine::Shown);
 
     EXPECT_FALSE(p->CheckIn(text));
     ASSERT_EQ(m_ui->messages().size(), 1);
@@ -121,7 +121,7 @@ TEST_F(CheckIn, ThrowAwayNameIsDateTimeAndNumberAndATakenNameIsNeverDropped)
     exec(QStringLiteral("CREATE PROCEDURE sptmp_20260314090509_7 AS SELECT 1 AS one"));
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString expected =
-        serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"));
+        serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"), WithLine::Shown);
 
     EXPECT_FALSE(p->TestItem(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
     EXPECT_EQ(m_ui->lastMessage().text, expected);
@@ -175,7 +175,7 @@ TEST_F(CheckIn, NewObjectRefusals)
         if (*c.message)
             EXPECT_EQ(m_ui->lastMessage().text, QLatin1String(c.message));
         else
-            EXPECT_EQ(m_ui->lastMessage().text, serverError(QLatin1String(c.text)));
+            EXPECT_EQ(m_ui->lastMessage().text, serverError(QLatin1String(c.text), WithLine::Shown));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Check In Item"));
         EXPECT_FALSE(m_ui->lastMessage().text.startsWith(QStringLiteral("[Microsoft]")));
     }
