@@ -14,7 +14,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/sync/SyncProcess.h"

@@ -13,7 +13,7 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
 #include <QFileDialog>

@@ -5,9 +5,9 @@
 #include "app/mainwindow/TreeProgressListener.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
-#include "core/model/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 

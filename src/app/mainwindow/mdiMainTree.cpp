@@ -5,8 +5,8 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modURLAndMail.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/mainwindow/TreeTexts.h"
-#include "core/model/KOVRADatabase.h"
 #include "kovra_build_config.h"
 
 // The main window's commands on its database tree and the objects in it, and the mail, project

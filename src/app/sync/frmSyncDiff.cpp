@@ -3,7 +3,7 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/sync/SyncResultRows.h"
 #include "platform/base/KovraError.h"

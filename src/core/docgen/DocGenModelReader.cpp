@@ -1,6 +1,6 @@
 #include "core/docgen/DocGenModelReader.h"
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"

@@ -2,7 +2,7 @@
 
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepSink.h"

@@ -4,7 +4,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"

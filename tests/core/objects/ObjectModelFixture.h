@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/dataaccess/ScopedDataHome.h"

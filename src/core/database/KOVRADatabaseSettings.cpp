@@ -1,8 +1,8 @@
 // The user settings of KOVRADatabase: text values of the program's registry key.
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "core/common/ScreenMetrics.h"
-#include "core/model/SettingRules.h"
+#include "core/database/SettingRules.h"
 #include "core/projects/RegistryLayout.h"
 #include "platform/registry/Registry.h"
 

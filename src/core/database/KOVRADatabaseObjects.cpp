@@ -1,11 +1,11 @@
 // The collection side of the current database object: building the five collections of a
 // project, the dispatch by tree tag and key, and the re-raising of the collections' progress.
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/model/KOVRAPermissions.h"
 #include "core/model/ObjectFieldLines.h"
 #include "core/objects/KOVRAStoredProcedures.h"

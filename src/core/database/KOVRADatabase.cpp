@@ -1,4 +1,4 @@
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
@@ -84,7 +84,6 @@ void KOVRADatabase::registerIcons()
     for (const char *name : fixed)
         m_icons.Add(QLatin1String(name));
 }
-
 
 // ---- Project store ---------------------------------------------------------------------------
 

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/database/KOVRAMainWindow.h"
 #include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRAField.h"
 #include "core/model/KOVRAGranteeRights.h"
 #include "core/model/KOVRAIcons.h"
-#include "core/model/KOVRAMainWindow.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -194,8 +194,8 @@ public:
     KOVRADBTItems AvailableEditableObjects(bool bOnlyForThisProject = false);
     // Editable collections on another database's connection, reading SQL Server only; element 0
     // is nullptr, the collections stand at 1..n. Their events reach this object's listeners.
-    QList<std::shared_ptr<KOVRAObjectCollection>> SetupAvailableEditableObjectsForAnotherDB(
-        const std::shared_ptr<KOVRASQL> &SQLConn);
+    QList<std::shared_ptr<KOVRAObjectCollection>>
+    SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
     std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey);
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false);
@@ -235,8 +235,7 @@ private:
     KOVRADBTItems kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder);
     bool functionsAllowed();
     // Listens to collection (and no longer to the one it replaces).
-    template <typename T>
-    void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
+    template <typename T> void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
 
     void RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
                               bool &Cancel) override;
