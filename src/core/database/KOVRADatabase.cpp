@@ -27,6 +27,7 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
     // registered before the fixed ones.
     InitCollections();
     m_registry = std::make_shared<Registry>(std::move(registryFile));
+    m_settings = std::make_unique<KOVRADatabaseSettings>(m_registry);
     m_secrets = std::make_shared<ProjectSecrets>(std::move(secretStore));
     m_projectStore = std::make_unique<ProjectStore>(m_registry, m_secrets);
     // An unreadable registry file has been (or will be) moved aside; the user hears of it here.

@@ -1,12 +1,12 @@
-// The user settings of KOVRADatabase: text values of the program's registry key.
-#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRADatabaseSettings.h"
 
 #include "core/common/ScreenMetrics.h"
 #include "core/database/SettingRules.h"
 #include "core/projects/RegistryLayout.h"
 #include "platform/registry/Registry.h"
 
-#include <functional>
+#include <QStringList>
+#include <array>
 
 using namespace SettingRules;
 
@@ -14,35 +14,56 @@ namespace {
 
 constexpr qint32 HKCU = Registry::HKEY_CURRENT_USER;
 
-double screenWidthTwips()
-{
-    return ScreenMetrics::current().widthTwips();
-}
-double screenHeightTwips()
-{
-    return ScreenMetrics::current().heightTwips();
-}
-double screenWidthPixels()
-{
-    const ScreenMetrics &m = ScreenMetrics::current();
-    return double(m.widthTwips()) / m.twipsPerPixelX();
-}
-double screenHeightPixels()
-{
-    const ScreenMetrics &m = ScreenMetrics::current();
-    return double(m.heightTwips()) / m.twipsPerPixelY();
-}
+using S = DatabaseSetting;
+using R = SettingRule;
+using L = SettingLimit;
 
-qint32 wholeOr(const QString &text, qint32 fallback, const std::function<bool(qint32)> &accept)
-{
-    const std::optional<qint32> value = wholeNumber(text);
-    return value && accept(*value) ? *value : fallback;
-}
+// Value name, rule, default and limits of every setting, in the order of DatabaseSetting.
+constexpr std::array<SettingSpec, 33> kSettings = {{
+    {S::OpenMostRecent, "ProjectToOpen", R::Flag, 0},
+    {S::WindowHeight, "WinHeight", R::Bounded, 8580, L::Fixed, 1000, L::ScreenHeightTwips},
+    {S::WindowWidth, "WinWidth", R::Bounded, 10320, L::Fixed, 1000, L::ScreenWidthTwips},
+    {S::WindowState, "WinState", R::StateRounded, 0},
+    {S::DBTWidth, "DatabaseListWidth", R::Bounded, 2865, L::Fixed, 0, L::ScreenWidthTwips},
+    {S::DBTVisible, "DatabaseList", R::Flag, 1},
+    {S::ExtraPanelVisible, "ExtraInfo", R::Flag, 1},
+    {S::ExtraPanelHeight, "ExtraInfoHeight", R::Bounded, -1, L::Fixed, 0, L::ScreenHeightPixels},
+    {S::DiffLeft, "DiffLeft", R::Bounded, 100, L::Fixed, 0, L::ScreenWidthPixels},
+    {S::DiffTop, "DiffTop", R::Bounded, 100, L::Fixed, 0, L::ScreenHeightPixels},
+    {S::DiffRight, "DiffRight", R::Bounded, 600, L::DiffLeft, 0, L::ScreenWidthPixels},
+    {S::DiffBottom, "DiffBottom", R::Bounded, 400, L::DiffTop, 0, L::ScreenHeightPixels},
+    {S::DiffMaximized, "DiffMax", R::Flag, 0},
+    {S::ShowMainStatusBar, "ShowMainStatusBar", R::Flag, 1},
+    {S::ShowDescriptionPrompt, "ShowDescriptionPrompt", R::Flag, 0},
+    {S::ShowDescriptionInDBT, "ShowDescriptionInDBT", R::Flag, 0},
+    {S::ShowOwnerNameInName, "ItemOwnerName", R::Flag, 0},
+    {S::ShowOwnerNameInProp, "ItemPropOwnerName", R::Flag, 0},
+    {S::DocGenType, "DocGenType", R::OneOrDefault, 0},
+    {S::DocGenFileName, "DocGenFileName", R::Text, 0},
+    {S::DocGenTempalte, "DocGenTempalte", R::Text, 0},
+    {S::ShowSaveChangesNew, "ShowSaveChangesPromptNew", R::Flag, 1},
+    {S::ShowSaveChangesEdit, "ShowSaveChangesPromptEdit", R::Flag, 1},
+    {S::ShowSaveChangesPermission, "ShowSaveChangesPermission", R::Choice012, 0},
+    {S::SaveChangesEditDefault, "SaveChangesEditDefault", R::WholeAtLeastOne, 0},
+    {S::SaveChangesNewDefault, "SaveChangesNewDefault", R::WholeAtLeastOne, 0},
+    {S::ShowPermissionsOnNewObjectCreate, "ShowPermissionsOnNewObjectCreate", R::Flag, 0},
+    {S::ShowCommentPrompt, "ShowCommentPrompt", R::Flag, 1},
+    {S::ChildWindowState, "ChildWindowState", R::WholeState, 0},
+    {S::ChildWindowWidth, "ChildWindowWidth", R::WholeAtLeastOne, 5000},
+    {S::ChildWindowHeight, "ChildWindowHeight", R::WholeAtLeastOne, 5000},
+    {S::ShowPermissionsInDBT, "ShowPermissionsInDBT", R::Choice012, 0},
+    {S::ShowPermissionsInEditor, "ShowPermissionsInEditor", R::Choice012, 0},
+}};
 
-bool atLeastOne(qint32 v)
+constexpr bool inSettingOrder()
 {
-    return v >= 1;
+    for (std::size_t i = 0; i < kSettings.size(); ++i)
+        if (std::size_t(kSettings[i].setting) != i)
+            return false;
+    return std::size_t(S::ShowPermissionsInEditor) + 1 == kSettings.size();
 }
+static_assert(inSettingOrder(), "one row per setting, in the order of DatabaseSetting");
+
 bool normalOrMaximised(qint32 v)
 {
     return v == 0 || v == 2;
@@ -50,172 +71,132 @@ bool normalOrMaximised(qint32 v)
 
 } // namespace
 
-QString KOVRADatabase::setting(const QString &valueName) const
+KOVRADatabaseSettings::KOVRADatabaseSettings(std::shared_ptr<Registry> registry) : m_registry(std::move(registry))
+{}
+
+std::span<const SettingSpec> KOVRADatabaseSettings::table()
 {
-    return m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, false)->GetValueData(valueName);
+    return kSettings;
 }
 
-void KOVRADatabase::writeSetting(const QString &valueName, const QString &text)
+const SettingSpec &KOVRADatabaseSettings::spec(DatabaseSetting setting)
 {
-    m_registry->WriteValue(HKCU, RegistryLayout::ProgramKey, valueName, text);
+    return kSettings[std::size_t(setting)];
 }
 
-bool KOVRADatabase::flagSetting(const QString &valueName, bool defaultOn) const
+double KOVRADatabaseSettings::limit(SettingLimit source, qint32 fixedValue) const
 {
-    const QString text = setting(valueName);
-    return defaultOn ? flagDefaultOn(text) : flagDefaultOff(text);
-}
-
-qint32 KOVRADatabase::boundedSetting(const QString &valueName, qint32 fallback, double lower, double upper) const
-{
-    return screenBounded(setting(valueName), lower, upper).value_or(fallback);
-}
-
-#define KOVRA_FLAG_SETTING(Property, ValueName, DefaultOn)                                                             \
-    bool KOVRADatabase::Property() const                                                                               \
-    {                                                                                                                  \
-        return flagSetting(QStringLiteral(ValueName), DefaultOn);                                                      \
-    }                                                                                                                  \
-    void KOVRADatabase::Set##Property(bool value)                                                                      \
-    {                                                                                                                  \
-        writeSetting(QStringLiteral(ValueName), flagText(value));                                                      \
+    const ScreenMetrics &m = ScreenMetrics::current();
+    switch (source) {
+    case L::Fixed:
+        return fixedValue;
+    case L::ScreenWidthTwips:
+        return m.widthTwips();
+    case L::ScreenHeightTwips:
+        return m.heightTwips();
+    case L::ScreenWidthPixels:
+        return double(m.widthTwips()) / m.twipsPerPixelX();
+    case L::ScreenHeightPixels:
+        return double(m.heightTwips()) / m.twipsPerPixelY();
+    case L::DiffLeft:
+        return number(S::DiffLeft);
+    case L::DiffTop:
+        return number(S::DiffTop);
     }
-
-#define KOVRA_CHOICE_SETTING(Property, ValueName)                                                                      \
-    qint16 KOVRADatabase::Property() const                                                                             \
-    {                                                                                                                  \
-        return choice012(setting(QStringLiteral(ValueName)));                                                          \
-    }                                                                                                                  \
-    void KOVRADatabase::Set##Property(qint16 value)                                                                    \
-    {                                                                                                                  \
-        writeSetting(QStringLiteral(ValueName), QString::number(value));                                               \
-    }
-
-#define KOVRA_NUMBER_WRITER(Property, Type, ValueName)                                                                 \
-    void KOVRADatabase::Set##Property(Type value)                                                                      \
-    {                                                                                                                  \
-        writeSetting(QStringLiteral(ValueName), QString::number(value));                                               \
-    }
-
-// A number kept strictly between two bounds; the setter's name is given as the diff rectangle's
-// properties are spelled with a small letter.
-#define KOVRA_BOUNDED_SETTING(Property, Setter, ValueName, Default, Lower, Upper)                                      \
-    qint32 KOVRADatabase::Property() const                                                                             \
-    {                                                                                                                  \
-        return boundedSetting(QStringLiteral(ValueName), Default, Lower, Upper);                                       \
-    }                                                                                                                  \
-    void KOVRADatabase::Set##Setter(qint32 value)                                                                      \
-    {                                                                                                                  \
-        writeSetting(QStringLiteral(ValueName), QString::number(value));                                               \
-    }
-
-#define KOVRA_WHOLE_SETTING(Property, ValueName, Default, Accept)                                                      \
-    qint32 KOVRADatabase::Property() const                                                                             \
-    {                                                                                                                  \
-        return wholeOr(setting(QStringLiteral(ValueName)), Default, Accept);                                           \
-    }                                                                                                                  \
-    KOVRA_NUMBER_WRITER(Property, qint32, ValueName)
-
-KOVRA_FLAG_SETTING(OpenMostRecent, "ProjectToOpen", false)
-
-KOVRA_BOUNDED_SETTING(WindowHeight, WindowHeight, "WinHeight", 8580, 1000, screenHeightTwips())
-
-KOVRA_BOUNDED_SETTING(WindowWidth, WindowWidth, "WinWidth", 10320, 1000, screenWidthTwips())
-
-qint32 KOVRADatabase::WindowState() const
-{
-    const std::optional<qint32> value = rounded(setting(QStringLiteral("WinState")));
-    return value && normalOrMaximised(*value) ? *value : 0;
-}
-void KOVRADatabase::SetWindowState(qint32 value)
-{
-    if (value != 1)
-        writeSetting(QStringLiteral("WinState"), QString::number(value));
+    return fixedValue;
 }
 
-KOVRA_BOUNDED_SETTING(DBTWidth, DBTWidth, "DatabaseListWidth", 2865, 0, screenWidthTwips())
-
-KOVRA_FLAG_SETTING(DBTVisible, "DatabaseList", true)
-KOVRA_FLAG_SETTING(ExtraPanelVisible, "ExtraInfo", true)
-
-KOVRA_BOUNDED_SETTING(ExtraPanelHeight, ExtraPanelHeight, "ExtraInfoHeight", -1, 0, screenHeightPixels())
-
-QString KOVRADatabase::diffRect() const
+QString KOVRADatabaseSettings::stored(const SettingSpec &spec) const
 {
-    return QStringLiteral("%1, %2, %3, %4").arg(diffLeft()).arg(diffTop()).arg(diffRight()).arg(diffBottom());
+    return m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, false)
+        ->GetValueData(QLatin1String(spec.valueName));
 }
-void KOVRADatabase::SetDiffRect(const QString &value)
+
+void KOVRADatabaseSettings::store(const SettingSpec &spec, const QString &text)
+{
+    m_registry->WriteValue(HKCU, RegistryLayout::ProgramKey, QLatin1String(spec.valueName), text);
+}
+
+bool KOVRADatabaseSettings::flag(DatabaseSetting setting) const
+{
+    const SettingSpec &s = spec(setting);
+    const QString text = stored(s);
+    return s.defaultValue ? flagDefaultOn(text) : flagDefaultOff(text);
+}
+
+qint32 KOVRADatabaseSettings::number(DatabaseSetting setting) const
+{
+    const SettingSpec &s = spec(setting);
+    const QString text = stored(s);
+    std::optional<qint32> value;
+    switch (s.rule) {
+    case R::Flag:
+        return flag(setting) ? 1 : 0;
+    case R::Text:
+        return s.defaultValue;
+    case R::Choice012:
+        return text == QLatin1String("1") || text == QLatin1String("2") ? choice012(text) : s.defaultValue;
+    case R::OneOrDefault:
+        return text == QLatin1String("1") ? 1 : s.defaultValue;
+    case R::Bounded:
+        value = screenBounded(text, limit(s.lower, s.lowerValue), limit(s.upper, 0));
+        break;
+    case R::StateRounded:
+        value = rounded(text);
+        if (value && !normalOrMaximised(*value))
+            value.reset();
+        break;
+    case R::WholeState:
+        value = wholeNumber(text);
+        if (value && !normalOrMaximised(*value))
+            value.reset();
+        break;
+    case R::WholeAtLeastOne:
+        value = wholeNumber(text);
+        if (value && *value < 1)
+            value.reset();
+        break;
+    }
+    return value.value_or(s.defaultValue);
+}
+
+QString KOVRADatabaseSettings::text(DatabaseSetting setting) const
+{
+    return stored(spec(setting));
+}
+
+void KOVRADatabaseSettings::setFlag(DatabaseSetting setting, bool value)
+{
+    store(spec(setting), flagText(value));
+}
+
+void KOVRADatabaseSettings::setNumber(DatabaseSetting setting, qint32 value)
+{
+    // A minimised main window is not remembered: the next start shows it as it was before.
+    if (setting == S::WindowState && value == 1)
+        return;
+    store(spec(setting), QString::number(value));
+}
+
+void KOVRADatabaseSettings::setText(DatabaseSetting setting, const QString &value)
+{
+    store(spec(setting), value);
+}
+
+QString KOVRADatabaseSettings::diffRect() const
+{
+    return QStringLiteral("%1, %2, %3, %4")
+        .arg(number(S::DiffLeft))
+        .arg(number(S::DiffTop))
+        .arg(number(S::DiffRight))
+        .arg(number(S::DiffBottom));
+}
+
+void KOVRADatabaseSettings::SetDiffRect(const QString &value)
 {
     const QStringList parts = value.split(QLatin1Char(','));
-    void (KOVRADatabase::*const setters[])(qint32) = {&KOVRADatabase::SetDiffLeft, &KOVRADatabase::SetDiffTop,
-                                                      &KOVRADatabase::SetDiffRight, &KOVRADatabase::SetDiffBottom};
+    const DatabaseSetting edges[] = {S::DiffLeft, S::DiffTop, S::DiffRight, S::DiffBottom};
     for (int i = 0; i < 4 && i < parts.size(); ++i)
-        if (const std::optional<qint32> number = rounded(parts[i]))
-            (this->*setters[i])(*number);
+        if (const std::optional<qint32> n = rounded(parts[i]))
+            setNumber(edges[i], *n);
 }
-
-KOVRA_BOUNDED_SETTING(diffLeft, DiffLeft, "DiffLeft", 100, 0, screenWidthPixels())
-
-KOVRA_BOUNDED_SETTING(diffTop, DiffTop, "DiffTop", 100, 0, screenHeightPixels())
-
-KOVRA_BOUNDED_SETTING(diffRight, DiffRight, "DiffRight", 600, diffLeft(), screenWidthPixels())
-
-KOVRA_BOUNDED_SETTING(diffBottom, DiffBottom, "DiffBottom", 400, diffTop(), screenHeightPixels())
-
-bool KOVRADatabase::diffMaximized() const
-{
-    return flagSetting(QStringLiteral("DiffMax"), false);
-}
-void KOVRADatabase::SetDiffMaximized(bool value)
-{
-    writeSetting(QStringLiteral("DiffMax"), flagText(value));
-}
-
-KOVRA_FLAG_SETTING(ShowMainStatusBar, "ShowMainStatusBar", true)
-KOVRA_FLAG_SETTING(ShowDescriptionPrompt, "ShowDescriptionPrompt", false)
-KOVRA_FLAG_SETTING(ShowDescriptionInDBT, "ShowDescriptionInDBT", false)
-KOVRA_FLAG_SETTING(ShowOwnerNameInName, "ItemOwnerName", false)
-KOVRA_FLAG_SETTING(ShowOwnerNameInProp, "ItemPropOwnerName", false)
-
-qint16 KOVRADatabase::DocGenType() const
-{
-    return setting(QStringLiteral("DocGenType")) == QLatin1String("1") ? 1 : 0;
-}
-KOVRA_NUMBER_WRITER(DocGenType, qint16, "DocGenType")
-
-QString KOVRADatabase::DocGenFileName() const
-{
-    return setting(QStringLiteral("DocGenFileName"));
-}
-void KOVRADatabase::SetDocGenFileName(const QString &value)
-{
-    writeSetting(QStringLiteral("DocGenFileName"), value);
-}
-QString KOVRADatabase::DocGenTempalte() const
-{
-    return setting(QStringLiteral("DocGenTempalte"));
-}
-void KOVRADatabase::SetDocGenTempalte(const QString &value)
-{
-    writeSetting(QStringLiteral("DocGenTempalte"), value);
-}
-
-KOVRA_FLAG_SETTING(ShowSaveChangesNew, "ShowSaveChangesPromptNew", true)
-KOVRA_FLAG_SETTING(ShowSaveChangesEdit, "ShowSaveChangesPromptEdit", true)
-KOVRA_CHOICE_SETTING(ShowSaveChangesPermission, "ShowSaveChangesPermission")
-
-KOVRA_WHOLE_SETTING(SaveChangesEditDefault, "SaveChangesEditDefault", 0, atLeastOne)
-
-KOVRA_WHOLE_SETTING(SaveChangesNewDefault, "SaveChangesNewDefault", 0, atLeastOne)
-
-KOVRA_FLAG_SETTING(ShowPermissionsOnNewObjectCreate, "ShowPermissionsOnNewObjectCreate", false)
-KOVRA_FLAG_SETTING(ShowCommentPrompt, "ShowCommentPrompt", true)
-
-KOVRA_WHOLE_SETTING(ChildWindowState, "ChildWindowState", 0, normalOrMaximised)
-
-KOVRA_WHOLE_SETTING(ChildWindowWidth, "ChildWindowWidth", 5000, atLeastOne)
-
-KOVRA_WHOLE_SETTING(ChildWindowHeight, "ChildWindowHeight", 5000, atLeastOne)
-
-KOVRA_CHOICE_SETTING(ShowPermissionsInDBT, "ShowPermissionsInDBT")
-KOVRA_CHOICE_SETTING(ShowPermissionsInEditor, "ShowPermissionsInEditor")
