@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(), -1, true)
+    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(),
+                             SQLAuthentication::Windows, true)
              .isEmpty())
         return 1;
     QDir().mkpath(dir.filePath(QStringLiteral("work")));

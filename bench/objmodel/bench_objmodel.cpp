@@ -73,7 +73,8 @@ int main(int argc, char **argv)
     const QString server = QStringLiteral("(localdb)");
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
+    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), SQLAuthentication::Windows, true)
+             .isEmpty())
         return 1;
     auto vss = std::make_shared<KOVRAVSS>();
     if (!vss->OpenConnection(ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),

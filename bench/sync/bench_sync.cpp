@@ -110,7 +110,8 @@ int main(int argc, char **argv)
                 made.objects, n / 5, gen.elapsed() / 1000.0, made.differing, made.sqlOnly, made.storeOnly);
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
+    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), SQLAuthentication::Windows, true)
+             .isEmpty())
         return 1;
     auto vss = std::make_shared<KOVRAVSS>();
     QDir().mkpath(dir.filePath(QStringLiteral("work")));

@@ -158,7 +158,9 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
 bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj)
 {
     if (!prj->SQL()->ConnectionOpen() &&
-        !prj->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, false).isEmpty())
+        !prj->SQL()
+             ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
+             .isEmpty())
         return false;
     if (!prj->VSS()->ConnectionOpen() &&
         !prj->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), false, false).isEmpty())

@@ -88,7 +88,9 @@ void frmInitialize::tmrTimer()
         SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to SQL"));
         bool connected =
             project->SQL()->ConnectionOpen() ||
-            project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, false).isEmpty();
+            project->SQL()
+                ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
+                .isEmpty();
         if (connected) {
             SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to VSS"));
             connected = project->VSS()->ConnectionOpen() ||

@@ -68,14 +68,16 @@ void KOVRASQL::CloseConnection()
 }
 
 QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
-                                 const QString &strPassword, qint16 bUseWinNTAuth, bool bSilent)
+                                 const QString &strPassword, SQLAuthentication bUseWinNTAuth, bool bSilent)
 {
     CloseConnection();
     const QString server = strServer.isEmpty() ? m_server : strServer;
     const QString database = strDatabase.isEmpty() ? m_database : strDatabase;
     QString login = strUsername.isEmpty() ? m_userName : strUsername;
     QString password = strPassword.isEmpty() ? m_password : strPassword;
-    const bool trusted = bUseWinNTAuth == -2 ? m_useWinNTAuth : bUseWinNTAuth == -1;
+    const bool trusted = bUseWinNTAuth == SQLAuthentication::StoredSetting
+                             ? m_useWinNTAuth
+                             : bUseWinNTAuth == SQLAuthentication::Windows;
 
     if (password.isEmpty() && !trusted && !m_passwordEntered && !m_storePassword) {
         if (!UserInterface::current().GetSQLUserNameAndPassword(server, database, login, password)) {

@@ -11,6 +11,14 @@
 class Connection;
 class Recordset;
 
+// How OpenConnection logs in: as the stored settings say, with Windows authentication, or with a
+// login and password.
+enum class SQLAuthentication : qint16 {
+    StoredSetting = -2,
+    Windows = -1,
+    Login = 0,
+};
+
 // The SQL Server connection of one project: its settings, one open connection, statement
 // execution, detached read-only record sets, the server-management services that need no open
 // connection (server and database lists, login checks, parse-only execution), the probe for
@@ -64,11 +72,10 @@ public:
 
     void CloseConnection();
 
-    // bUseWinNTAuth: -2 takes the stored flag, -1 Windows authentication, anything else a login.
     // Returns "" when connected, else the failure text (unformatted).
     QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),
                            const QString &strUsername = QString(), const QString &strPassword = QString(),
-                           qint16 bUseWinNTAuth = 0, bool bSilent = false);
+                           SQLAuthentication bUseWinNTAuth = SQLAuthentication::Login, bool bSilent = false);
 
     // "" when a connection could be opened, else the driver's error description. Changes nothing.
     QString TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,

@@ -254,7 +254,8 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
     m_sink.SetStepProgress(1);
 
     ConnectionCloser closer(other);
-    const QString failure = other.OpenConnection(QString(), QString(), QString(), QString(), -2, true);
+    const QString failure =
+        other.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true);
     if (!failure.isEmpty()) {
         m_error = KOVRASQL::FormatSQLError(failure);
         return Outcome::ConnectionFailed;

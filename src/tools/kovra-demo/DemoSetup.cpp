@@ -106,7 +106,8 @@ QString DemoSetup::createStore()
 void DemoSetup::fillStore(const QString &iniFile)
 {
     KOVRASQL sql;
-    QString failure = sql.OpenConnection(kServer, databaseName(), QString(), QString(), -1, true);
+    QString failure =
+        sql.OpenConnection(kServer, databaseName(), QString(), QString(), SQLAuthentication::Windows, true);
     if (!failure.isEmpty())
         throw KovraError(KovraError::kGeneric, QStringLiteral("kovra-demo"), failure);
     KOVRAProject project;

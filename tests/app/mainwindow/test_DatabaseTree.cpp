@@ -109,7 +109,9 @@ protected:
         m_window = new mdiMain(m_hooks, m_routes);
         m_env.database().SetMainWindowFactory([this] { return m_window; });
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
+                                           true),
+                  QString());
         ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
         m_ui->answerMsgBox(Msg::No); // no first synchronisation
         m_env.database().OpenProject(p);
@@ -653,7 +655,9 @@ TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
     m_window = new mdiMain(m_hooks, m_routes);
     m_env.database().SetMainWindowFactory([this] { return m_window; });
     auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-    ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(
+        p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true),
+        QString());
     ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
     m_ui->answerMsgBox(Msg::Yes);
     m_env.database().OpenProject(p);

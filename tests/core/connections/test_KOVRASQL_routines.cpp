@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnerAndItem,
                                            SplitCase{"db.dbo.Orders", "db", "dbo.Orders"},
                                            SplitCase{"[a.b]", "", "a.b"}, SplitCase{"", "", ""},
                                            // "]]" inside brackets is an escaped "]", not the end
-                                           SplitCase{"[a]].b].[c]", "a].b", "c"},
-                                           SplitCase{"dbo.[x]]y]", "dbo", "x]y"},
+                                           SplitCase{"[a]].b].[c]", "a].b", "c"}, SplitCase{"dbo.[x]]y]", "dbo", "x]y"},
                                            SplitCase{"dbo.[p[1]]]", "dbo", "p[1]"}));
 
 TEST(KOVRASQLNames, ValidObjectName)
@@ -166,7 +165,7 @@ TEST(KOVRASQLOpen, CancelledPromptEndsWithItsSentence)
 
     ui->clear();
     ui->answerLogin({false, {}, {}});
-    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), 0, true),
+    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::Login, true),
               QStringLiteral("Password was not entered!"));
     EXPECT_TRUE(ui->messages().isEmpty());
 }

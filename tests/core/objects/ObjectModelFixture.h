@@ -60,9 +60,9 @@ protected:
         localdb::createInstanceIfMissing(QStringLiteral("(localdb)"));
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Shop"));
         m_sql = std::make_shared<KOVRASQL>();
-        ASSERT_EQ(
-            m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-            QString());
+        ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                        SQLAuthentication::Windows, true),
+                  QString());
         m_project = std::make_shared<KOVRAProject>();
         m_project->SetName(QStringLiteral("Shop"));
         m_project->SetSQL(m_sql);

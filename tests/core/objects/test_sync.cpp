@@ -122,9 +122,9 @@ TEST_F(Sync, NothingIsReportedDoneWithTheServerConnectionClosed)
     EXPECT_FALSE(p->SyncRemove(2));
     EXPECT_FALSE(p->SyncChange(2));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
-    ASSERT_EQ(
-        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-        QString());
+    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                    SQLAuthentication::Windows, true),
+              QString());
     EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty()) << "still there";
 }
 

@@ -116,9 +116,9 @@ TEST_F(SyncApply, ADropWithTheConnectionClosedFailsAndEndsTheRun)
     EXPECT_EQ(rows.GetRowDirection(rowOf(rows, QStringLiteral("V_sqlonly"))), SyncDirection::MakeSQLLikeVSS);
     ASSERT_EQ(m_ui->messages().size(), 1) << "one message, and nothing was dropped";
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Synchronization Error"));
-    ASSERT_EQ(
-        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-        QString());
+    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                    SQLAuthentication::Windows, true),
+              QString());
     EXPECT_FALSE(idOf(QStringLiteral("P_sqlonly")).isEmpty());
 }
 
