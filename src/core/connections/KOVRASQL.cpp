@@ -379,26 +379,26 @@ QDateTime dateValue(const QVariant &v)
 
 } // namespace
 
-QString KOVRASQL::sqlFMTOUT(const QVariant &vData, qint32 lDataType, bool bAddComma)
+QString KOVRASQL::sqlFMTOUT(const QVariant &vData, SqlDataType lDataType, bool bAddComma)
 {
     static const QString null = QStringLiteral(" NULL");
     QString out;
-    if (vData.isNull() || lDataType == 12) {
+    if (vData.isNull() || lDataType == SqlDataType::Null) {
         out = null;
     } else {
         switch (lDataType) {
-        case 0: {
+        case SqlDataType::Text: {
             const QString text = vData.toString();
             out = text.isEmpty() ? null : QLatin1Char(' ') + QuoteLiteral(text);
             break;
         }
-        case 1:
-        case 3: {
+        case SqlDataType::Number:
+        case SqlDataType::Currency: {
             const QString number = numberLiteral(vData);
             out = number.isEmpty() ? null : QLatin1Char(' ') + number;
             break;
         }
-        case 2: {
+        case SqlDataType::DateTime: {
             const QDateTime dt = vData.toString().isEmpty() ? QDateTime() : dateValue(vData);
             out = dt.isValid()
                       ? QStringLiteral(" '") + dt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('\'')

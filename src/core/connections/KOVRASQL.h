@@ -11,6 +11,16 @@
 class Connection;
 class Recordset;
 
+// The kind of value sqlFMTOUT writes as an SQL literal. Currency is written as a number, like
+// Number.
+enum class SqlDataType : qint32 {
+    Text = 0,
+    Number = 1,
+    DateTime = 2,
+    Currency = 3,
+    Null = 12,
+};
+
 // How OpenConnection logs in: as the stored settings say, with Windows authentication, or with a
 // login and password.
 enum class SQLAuthentication : qint16 {
@@ -112,9 +122,9 @@ public:
     QString GetObjectText(const QString &ObjectID);
     QString DatabaseUserName();
 
-    // A value as an SQL literal behind a blank: 0 text, 1 and 3 number, 2 date and time, 12 NULL,
-    // other codes "". bAddComma appends "," in every case.
-    static QString sqlFMTOUT(const QVariant &vData, qint32 lDataType = 0, bool bAddComma = false);
+    // A value as an SQL literal behind a blank; NULL for a null value or the Null type, "" for a type
+    // this list does not name. bAddComma appends "," in every case.
+    static QString sqlFMTOUT(const QVariant &vData, SqlDataType lDataType = SqlDataType::Text, bool bAddComma = false);
     static bool IsValidObjectName(const QString &ObjectName);
     // Element 0 the owner (possibly ""), element 1 the name, both without brackets.
     static QStringList ExtractOwnerAndItemName(const QString &ObjectName);
