@@ -236,7 +236,8 @@ bool frmEditObjectText::UndoCheckout(Prompt prompt)
     bool askFirst = false;
     if (prompt == Prompt::Ask) {
         BusyPointer busy;
-        askFirst = m_txtSQL->IsModified() || !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(1), false, false);
+        askFirst = m_txtSQL->IsModified() ||
+                   !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore), false, false);
     }
     if (askFirst && ask(QStringLiteral("Are you sure you want to discard the changes made?"),
                         QStringLiteral("Undo Checkout?")) != Msg::Yes)

@@ -792,7 +792,7 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
         return;
     if (action == SyncAction::Remove) {
         // Removing from one side drops the only copy there is: the user confirms first.
-        const bool vss = location == SyncLocation::SourceSafe;
+        const bool vss = location == SyncLocation::VersionStore;
         const QString question = QStringLiteral("Are you sure you want to Delete the Item %1 from %2?")
                                      .arg(BracketedObjectName(object->Owner(), object->Name()),
                                           vss ? QStringLiteral("VSS") : QStringLiteral("SQL"));
@@ -803,13 +803,13 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
     }
     switch (action) {
     case SyncAction::Add:
-        object->SyncAdd(qint32(location));
+        object->SyncAdd(location);
         break;
     case SyncAction::Change:
-        object->SyncChange(qint32(location));
+        object->SyncChange(location);
         break;
     case SyncAction::Remove:
-        object->SyncRemove(qint32(location));
+        object->SyncRemove(location);
         break;
     }
     RefreshNode(node);

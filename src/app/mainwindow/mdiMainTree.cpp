@@ -52,13 +52,13 @@ bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
         RunSynchronisation();
         return true;
     case CommandId::AddToVSS:
-        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SourceSafe);
+        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::VersionStore);
         return true;
     case CommandId::AddToSQL:
         m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SQLServer);
         return true;
     case CommandId::DeleteFromVSS:
-        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SourceSafe);
+        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::VersionStore);
         return true;
     case CommandId::DeleteFromSQL:
         m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SQLServer);

@@ -155,9 +155,9 @@ void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, const SyncRow &ro
     {
         BusyPointer busy;
         if (row.kind != SyncProblemKind::VSSOnly)
-            sqlText = item->GetContent(toModelLocation(SyncLocation::SQLServer));
+            sqlText = item->GetContent(SyncLocation::SQLServer);
         if (row.kind != SyncProblemKind::SQLOnly)
-            vssText = item->GetContent(toModelLocation(SyncLocation::VersionStore));
+            vssText = item->GetContent(SyncLocation::VersionStore);
     }
     frmSyncDiff window(services, row.name, sqlText, vssText, parent);
     window.exec();

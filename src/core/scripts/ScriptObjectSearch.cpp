@@ -33,7 +33,7 @@ QString matchKey(const KOVRAVersionedItem &object)
 // never stored, its text in SQL Server.
 QString projectText(KOVRAVersionedItem &object)
 {
-    return object.InVSS() ? object.GetContent() : object.GetContent(2);
+    return object.InVSS() ? object.GetContent() : object.GetContent(SyncLocation::SQLServer);
 }
 } // namespace
 
@@ -310,7 +310,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
             if (!match) {
                 append(object, ScriptAction::Create);
                 ++found;
-            } else if (!CompareSQLText(projectText(*object), match->GetContent(2), true, true)) {
+            } else if (!CompareSQLText(projectText(*object), match->GetContent(SyncLocation::SQLServer), true, true)) {
                 append(object, ScriptAction::Alter);
                 ++found;
             }

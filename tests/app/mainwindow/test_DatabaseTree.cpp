@@ -117,7 +117,7 @@ protected:
         m_env.database().OpenProject(p);
         if (addToStore) {
             m_env.database().GetItemInfo(QStringLiteral("StoredProcedures"));
-            versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SyncAdd(1);
+            versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SyncAdd(SyncLocation::VersionStore);
         }
         m_ui->clear();
     }

@@ -145,7 +145,7 @@ TEST_F(SyncApply, CrLfLineEndingsSurviveCheckOutEditAndCheckIn)
     exec(text);
     auto p = procedure(QStringLiteral("Crlf"));
     ASSERT_TRUE(p);
-    ASSERT_TRUE(p->SyncAdd(1));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::VersionStore));
     ASSERT_TRUE(p->CheckOut());
     const QString edited = ReadTextFile(p->FileName(), false)
                                .replace(QStringLiteral("SELECT 1 AS one"), QStringLiteral("SELECT 2 AS two"));
