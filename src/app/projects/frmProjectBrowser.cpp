@@ -174,7 +174,7 @@ bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> 
 
 void frmProjectBrowser::SetupProjectList()
 {
-    SetupListView(m_lvwProjects, false, false, true, true, false, true, 1, false, 3, true, false);
+    SetupListView(m_lvwProjects, kRecordListView);
     m_lvwProjects->setColumnCount(4);
     m_lvwProjects->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("SQL Server"),
                                     QStringLiteral("SQL Database"), QStringLiteral("VSS Ini File")});
