@@ -19,7 +19,7 @@ struct TreeViewOptions
     bool hotTracking = false;
     double indentation = 0;
     LabelEdit labelEdit = LabelEdit::Automatic;
-    QString pathSeparator;
+    QString pathSeparator{};
     bool singleSel = false;
     int style = 7;
     bool bClearNodes = false;
