@@ -204,8 +204,10 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
         if (c->SubObjectType() == strTag) {
             const auto object = c->ItemObject(strKey);
             if (object->IsEditable())
-                return object->GetItemInfo(ShowOwnerNameInProp(), bOnlyFields, bIncludeNullable);
-            return object->GetItemInfo(ShowOwnerNameInProp());
+                return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp(),
+                                            .bOnlyFields = bOnlyFields,
+                                            .bIncludeNullable = bIncludeNullable});
+            return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp()});
         }
     }
     return KOVRADBTItems();

@@ -334,10 +334,10 @@ KOVRAFields KOVRAObjectVSS::GetFields(bool bIncludeNullable)
                             bIncludeNullable);
 }
 
-KOVRADBTItems KOVRAObjectVSS::GetItemInfo(bool bDisplayOwner, const QString &BlankNameText, bool bOnlyFields,
-                                          bool bIncludeNullable)
+KOVRADBTItems KOVRAObjectVSS::GetItemInfo(const ItemInfoOptions &options, const QString &BlankNameText)
 {
     (void)BlankNameText;
+    const auto &[bDisplayOwner, bOnlyFields, bIncludeNullable] = options;
     KOVRADBTItems lines;
     const QString stateImage = IconToUse(false);
     if (!m_inSQL) {

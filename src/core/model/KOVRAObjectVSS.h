@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/modParser.h"
+#include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRADescription.h"
@@ -105,8 +106,7 @@ public:
     void SetDescription(const QString &text);
 
     KOVRAFields GetFields(bool bIncludeNullable = true);
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, const QString &BlankNameText = QString(),
-                              bool bOnlyFields = false, bool bIncludeNullable = true);
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}, const QString &BlankNameText = QString());
     KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) const;
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
     bool GetLatestVersion();

@@ -10,8 +10,10 @@ KOVRAFields KOVRATrigger::GetFields(bool)
     return KOVRAFields();
 }
 
-KOVRADBTItems KOVRATrigger::GetItemInfo(bool bDisplayOwner, bool bOnlyFields, bool)
+KOVRADBTItems KOVRATrigger::GetItemInfo(const ItemInfoOptions &options)
 {
+    const bool bDisplayOwner = options.bDisplayOwner;
+    const bool bOnlyFields = options.bOnlyFields;
     KOVRADBTItems lines;
     const QString dbid = DBID();
     if (bDisplayOwner && !bOnlyFields)

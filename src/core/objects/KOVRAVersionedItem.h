@@ -51,11 +51,7 @@ public:
     bool IsNew() const { return m_object->IsNew(); }
     QString DropScript() const { return m_object->DropScript(); }
     KOVRAFields GetFields(bool bIncludeNullable = true) override { return m_object->GetFields(bIncludeNullable); }
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
-                              bool bIncludeNullable = true) override
-    {
-        return m_object->GetItemInfo(bDisplayOwner, QString(), bOnlyFields, bIncludeNullable);
-    }
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override { return m_object->GetItemInfo(options); }
     bool SyncRemove(SyncLocation removeLocation) { return m_object->SyncRemove(removeLocation); }
     bool SyncAdd(SyncLocation addLocation) { return m_object->SyncAdd(addLocation); }
     bool SyncChange(SyncLocation chngLocation) { return m_object->SyncChange(chngLocation); }
