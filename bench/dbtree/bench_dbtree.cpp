@@ -78,7 +78,9 @@ int main(int argc, char **argv)
     qint64 nodes = 0, items = 0;
     const double listOnly = bestOf(
         [&] {
-            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+            return qint64(
+                database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), {.bIncludeNullable = true})
+                    .Count());
         },
         items, 3);
     const double expand = bestOf(
@@ -92,7 +94,9 @@ int main(int argc, char **argv)
     const double listAgain = bestOf(
         [&] {
             database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"));
-            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+            return qint64(
+                database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), {.bIncludeNullable = true})
+                    .Count());
         },
         items, 3);
     const double refresh = bestOf(

@@ -112,7 +112,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
               if (!m_database)
                   return KOVRADBTItems();
               m_progress->takeCancelled();
-              KOVRADBTItems records = m_database->GetItemInfo(tag, key, false, true);
+              KOVRADBTItems records = m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
               if (m_progress->takeCancelled())
                   return std::nullopt;
               return records;
@@ -213,8 +213,8 @@ void DatabaseTree::InitDBT(KOVRADatabase *database)
     m_model->clear();
     if (m_database) {
         QList<QPersistentModelIndex> expand;
-        m_model->AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), false, true), QModelIndex(),
-                             {}, &expand);
+        m_model->AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), {.bIncludeNullable = true}),
+                             QModelIndex(), {}, &expand);
         expandAll(expand);
     }
     RefreshExtraInfo();

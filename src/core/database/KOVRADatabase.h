@@ -31,6 +31,13 @@ class Registry;
 class RegistryFile;
 class SecretStore;
 
+// Which lines of an editable object's node KOVRADatabase::GetItemInfo lists.
+struct ObjectLines
+{
+    bool bOnlyFields = false;
+    bool bIncludeNullable = false;
+};
+
 // The current database object: one per process. It owns the current project, the icon registry
 // and the registry store, keeps the user's settings and the project list, and (with the object
 // kinds) the collections built on the current project's connections.
@@ -196,8 +203,9 @@ public:
     KOVRADBTItems GetItemsForScriptGen() const { return GetItemsForSyncronisation(); }
     // The children of a tree node: "Start" the roots, "Permission" the grantees, a collection type
     // the kind's objects (for triggers, of the table keyed strKey), an item type the object's lines.
-    KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), bool bOnlyFields = false,
-                              bool bIncludeNullable = false);
+    // An editable object's lines follow lines (the owner line follows ShowOwnerNameInProp); other
+    // objects list all their lines.
+    KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), ObjectLines lines = {});
     // The roots of the tree; user-defined functions only when the server accepts them.
     KOVRADBTItems AvailableDBTObjects();
     KOVRADBTItems AvailableEditableObjects(bool bOnlyForThisProject = false);

@@ -182,8 +182,7 @@ KOVRADBTItems KOVRADatabase::AvailableEditableObjects(bool)
 
 // ---- Dispatch by tag and key -----------------------------------------------------------------
 
-KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &strKey, bool bOnlyFields,
-                                         bool bIncludeNullable)
+KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &strKey, ObjectLines lines)
 {
     if (strTag == QLatin1String("Start"))
         return AvailableDBTObjects();
@@ -205,8 +204,8 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
             const auto object = c->ItemObject(strKey);
             if (object->IsEditable())
                 return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp(),
-                                            .bOnlyFields = bOnlyFields,
-                                            .bIncludeNullable = bIncludeNullable});
+                                            .bOnlyFields = lines.bOnlyFields,
+                                            .bIncludeNullable = lines.bIncludeNullable});
             return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp()});
         }
     }
