@@ -249,7 +249,17 @@ private:
     std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionByItemType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionHolding(const QString &key) const;
-    KOVRADBTItems kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder);
+    // The kinds (editable ones, or the tree's roots) as nodes: named by item type, or by collection
+    // type with icon and tag when the server is asked about user-defined functions, with a
+    // placeholder child when the nodes expand.
+    struct KindListOptions
+    {
+        bool editableOnly;
+        bool byItemType;
+        bool probeFunctions;
+        bool withPlaceholder;
+    };
+    KOVRADBTItems kindList(KindListOptions options);
     bool functionsAllowed();
     // Listens to collection (and no longer to the one it replaces).
     template <typename T> void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);

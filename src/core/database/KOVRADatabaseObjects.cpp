@@ -133,8 +133,9 @@ bool KOVRADatabase::functionsAllowed()
     return m_project->SQL() && m_project->SQL()->UserDefinedFunctionsAllowed(false);
 }
 
-KOVRADBTItems KOVRADatabase::kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder)
+KOVRADBTItems KOVRADatabase::kindList(KindListOptions options)
 {
+    const auto [editableOnly, byItemType, probeFunctions, withPlaceholder] = options;
     const bool functions = !probeFunctions || functionsAllowed();
     KOVRADBTItems list;
     for (const auto &c : m_collections) {
@@ -162,22 +163,24 @@ KOVRADBTItems KOVRADatabase::kindList(bool editableOnly, bool byItemType, bool p
 
 KOVRADBTItems KOVRADatabase::GetItemsForNewMenu() const
 {
-    return const_cast<KOVRADatabase *>(this)->kindList(true, true, false, false);
+    return const_cast<KOVRADatabase *>(this)->kindList(
+        {.editableOnly = true, .byItemType = true, .probeFunctions = false, .withPlaceholder = false});
 }
 
 KOVRADBTItems KOVRADatabase::GetItemsForSyncronisation() const
 {
-    return const_cast<KOVRADatabase *>(this)->kindList(true, false, false, false);
+    return const_cast<KOVRADatabase *>(this)->kindList(
+        {.editableOnly = true, .byItemType = false, .probeFunctions = false, .withPlaceholder = false});
 }
 
 KOVRADBTItems KOVRADatabase::AvailableDBTObjects()
 {
-    return kindList(false, false, true, true);
+    return kindList({.editableOnly = false, .byItemType = false, .probeFunctions = true, .withPlaceholder = true});
 }
 
 KOVRADBTItems KOVRADatabase::AvailableEditableObjects(bool)
 {
-    return kindList(true, false, true, false);
+    return kindList({.editableOnly = true, .byItemType = false, .probeFunctions = true, .withPlaceholder = false});
 }
 
 // ---- Dispatch by tag and key -----------------------------------------------------------------
