@@ -16,7 +16,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(), -1, true)
+    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(),
+                             SQLAuthentication::Windows, true)
              .isEmpty())
         return 1;
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
         return qint64(model.rowCount(procedures));
     };
     const auto listOnly = [&] {
-        return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+        return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), {.bIncludeNullable = true}).Count());
     };
     const PairedTimes expand = timePairs(
         5,

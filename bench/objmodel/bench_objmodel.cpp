@@ -18,7 +18,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAStoredProcedures.h"
 #include "core/objects/KOVRATables.h"
 #include "core/objects/KOVRATriggers.h"
@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     const QString server = QStringLiteral("(localdb)");
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
+    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), SQLAuthentication::Windows, true)
+             .isEmpty())
         return 1;
     auto vss = std::make_shared<KOVRAVSS>();
     if (!vss->OpenConnection(ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),

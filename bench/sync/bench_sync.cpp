@@ -15,7 +15,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/sync/SyncProcess.h"
@@ -120,7 +120,8 @@ int main(int argc, char **argv)
 
     const QString server = QStringLiteral("(localdb)");
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
+    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), SQLAuthentication::Windows, true)
+             .isEmpty())
         return 1;
     auto vss = std::make_shared<KOVRAVSS>();
     QDir().mkpath(dir.filePath(QStringLiteral("work")));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
+#include "platform/base/PasswordHash.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
-#include "platform/base/PasswordHash.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssItem.h"
 #include "platform/versionstore/VssStoreAdmin.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/KOVRAMainWindow.h"
+#include "core/database/KOVRAMainWindow.h"
 
 #include <QStringList>
 

@@ -26,10 +26,10 @@ public:
 };
 } // namespace
 
-void SetupListView(QTreeWidget *lvw, bool checkboxes, bool flatScrollBar, bool fullRowSelect, bool gridLines,
-                   bool hideSelection, bool hotTracking, int labelEdit, bool multiSelect, int view, bool bClearItems,
-                   bool hideColumnHeaders)
+void SetupListView(QTreeWidget *lvw, const ListViewOptions &options)
 {
+    const auto &[checkboxes, flatScrollBar, fullRowSelect, gridLines, hideSelection, hotTracking, labelEdit,
+                 multiSelect, view, bClearItems, hideColumnHeaders] = options;
     lvw->setProperty("checkboxes", checkboxes);
     lvw->setProperty("flatScrollBar", flatScrollBar);
     lvw->setAllColumnsShowFocus(fullRowSelect);
@@ -45,8 +45,9 @@ void SetupListView(QTreeWidget *lvw, bool checkboxes, bool flatScrollBar, bool f
         lvw->setPalette(pal);
     }
     lvw->setMouseTracking(hotTracking);
-    lvw->setEditTriggers(labelEdit == 0 ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
-                                        : QAbstractItemView::NoEditTriggers);
+    lvw->setEditTriggers(labelEdit == LabelEdit::Automatic
+                             ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers);
     lvw->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     lvw->setProperty("view", view);
     lvw->setRootIsDecorated(false);

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-void SetupTreeView(QTreeWidget *tvw, bool checkboxes, bool fullRowSelect, bool hideSelection, bool hotTracking,
-                   double indentation, int labelEdit, const QString &pathSeparator, bool singleSel, int style,
-                   bool bClearNodes, int lineStyle)
+void SetupTreeView(QTreeWidget *tvw, const TreeViewOptions &options)
 {
+    const auto &[checkboxes, fullRowSelect, hideSelection, hotTracking, indentation, labelEdit, pathSeparator,
+                 singleSel, style, bClearNodes, lineStyle] = options;
     tvw->setProperty("checkboxes", checkboxes);
     tvw->setAllColumnsShowFocus(fullRowSelect);
     tvw->setProperty("hideSelection", hideSelection);
@@ -22,8 +22,9 @@ void SetupTreeView(QTreeWidget *tvw, bool checkboxes, bool fullRowSelect, bool h
     tvw->setMouseTracking(hotTracking);
     tvw->viewport()->setAttribute(Qt::WA_Hover, hotTracking);
     tvw->setIndentation(int(std::lround(indentation / 15.0)));
-    tvw->setEditTriggers(labelEdit == 0 ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
-                                        : QAbstractItemView::NoEditTriggers);
+    tvw->setEditTriggers(labelEdit == LabelEdit::Automatic
+                             ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers);
     tvw->setProperty("pathSeparator", pathSeparator);
     tvw->setProperty("singleSel", singleSel);
     tvw->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -37,7 +38,13 @@ void SetupTreeView(QTreeWidget *tvw, bool checkboxes, bool fullRowSelect, bool h
 
 void SetupStandardTreeView(QTreeWidget *tvw)
 {
-    SetupTreeView(tvw, false, false, false, true, 250.01, 1, QStringLiteral("\\"), false, 7, true, 1);
+    SetupTreeView(tvw, {.hotTracking = true,
+                        .indentation = 250.01,
+                        .labelEdit = LabelEdit::Manual,
+                        .pathSeparator = QStringLiteral("\\"),
+                        .style = 7,
+                        .bClearNodes = true,
+                        .lineStyle = 1});
 }
 
 void RemoveChildNodes(QTreeWidget *, QTreeWidgetItem *node)

@@ -1,17 +1,33 @@
 #pragma once
 
+#include "app/common/modListViews.h"
+
 #include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Gives a tree the program's look and, with bClearNodes, empties it. Indentation is in twips.
-// labelEdit 0 lets the user edit node texts, 1 only the program. style 7 shows lines, plus/minus
-// signs, pictures and text; lineStyle 1 also draws lines between the root nodes. pathSeparator and
-// singleSel are kept as properties of the tree ("pathSeparator", "singleSel") for its owner.
-void SetupTreeView(QTreeWidget *tvw, bool checkboxes, bool fullRowSelect, bool hideSelection, bool hotTracking,
-                   double indentation, int labelEdit, const QString &pathSeparator, bool singleSel, int style,
-                   bool bClearNodes, int lineStyle);
+// The look of a tree; every flag is off unless the caller names it. Indentation is in twips. style
+// 7 shows lines, plus/minus signs, pictures and text; lineStyle 1 also draws lines between the root
+// nodes. pathSeparator and singleSel are kept as properties of the tree ("pathSeparator",
+// "singleSel") for its owner.
+struct TreeViewOptions
+{
+    bool checkboxes = false;
+    bool fullRowSelect = false;
+    bool hideSelection = false;
+    bool hotTracking = false;
+    double indentation = 0;
+    LabelEdit labelEdit = LabelEdit::Automatic;
+    QString pathSeparator{};
+    bool singleSel = false;
+    int style = 7;
+    bool bClearNodes = false;
+    int lineStyle = 0;
+};
+
+// Gives a tree the program's look and, with bClearNodes, empties it.
+void SetupTreeView(QTreeWidget *tvw, const TreeViewOptions &options);
 
 // The system's standard tree: every caller uses these values.
 void SetupStandardTreeView(QTreeWidget *tvw);

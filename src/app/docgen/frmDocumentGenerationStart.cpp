@@ -7,7 +7,7 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include <QApplication>
 #include <QButtonGroup>

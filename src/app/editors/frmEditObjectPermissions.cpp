@@ -9,7 +9,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRAObjectItem.h"
 #include "core/model/KOVRAPermissions.h"
 

@@ -9,7 +9,7 @@
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
 

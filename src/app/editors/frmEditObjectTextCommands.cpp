@@ -13,7 +13,7 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
 #include <QFileDialog>
@@ -236,7 +236,8 @@ bool frmEditObjectText::UndoCheckout(Prompt prompt)
     bool askFirst = false;
     if (prompt == Prompt::Ask) {
         BusyPointer busy;
-        askFirst = m_txtSQL->IsModified() || !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(1), false, false);
+        askFirst = m_txtSQL->IsModified() ||
+                   !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore), false, false);
     }
     if (askFirst && ask(QStringLiteral("Are you sure you want to discard the changes made?"),
                         QStringLiteral("Undo Checkout?")) != Msg::Yes)

@@ -2,7 +2,7 @@
 
 #include "app/common/modDialogs.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "app/editors/multiGrid.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -5,9 +5,9 @@
 #include "app/mainwindow/TreeProgressListener.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
-#include "core/model/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 
@@ -112,7 +112,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
               if (!m_database)
                   return KOVRADBTItems();
               m_progress->takeCancelled();
-              KOVRADBTItems records = m_database->GetItemInfo(tag, key, false, true);
+              KOVRADBTItems records = m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
               if (m_progress->takeCancelled())
                   return std::nullopt;
               return records;
@@ -213,8 +213,8 @@ void DatabaseTree::InitDBT(KOVRADatabase *database)
     m_model->clear();
     if (m_database) {
         QList<QPersistentModelIndex> expand;
-        m_model->AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), false, true), QModelIndex(),
-                             {}, &expand);
+        m_model->AddDBTItems(m_database->GetItemInfo(QStringLiteral("Start"), QString(), {.bIncludeNullable = true}),
+                             QModelIndex(), {}, &expand);
         expandAll(expand);
     }
     RefreshExtraInfo();
@@ -792,7 +792,7 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
         return;
     if (action == SyncAction::Remove) {
         // Removing from one side drops the only copy there is: the user confirms first.
-        const bool vss = location == SyncLocation::SourceSafe;
+        const bool vss = location == SyncLocation::VersionStore;
         const QString question = QStringLiteral("Are you sure you want to Delete the Item %1 from %2?")
                                      .arg(BracketedObjectName(object->Owner(), object->Name()),
                                           vss ? QStringLiteral("VSS") : QStringLiteral("SQL"));
@@ -803,13 +803,13 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
     }
     switch (action) {
     case SyncAction::Add:
-        object->SyncAdd(qint32(location));
+        object->SyncAdd(location);
         break;
     case SyncAction::Change:
-        object->SyncChange(qint32(location));
+        object->SyncChange(location);
         break;
     case SyncAction::Remove:
-        object->SyncRemove(qint32(location));
+        object->SyncRemove(location);
         break;
     }
     RefreshNode(node);

@@ -5,6 +5,7 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/ExtraPanel.h"
+#include "core/model/SyncLocation.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -22,11 +23,6 @@ class QMenu;
 class QTreeView;
 class TreeProgressListener;
 
-// The side of an object a synchronisation action changes.
-enum class SyncLocation : int {
-    SourceSafe = 1,
-    SQLServer = 2,
-};
 enum class SyncAction : int {
     Add = 1,
     Change = 2,

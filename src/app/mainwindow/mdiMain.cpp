@@ -10,8 +10,8 @@
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRADBTItem.h"
-#include "core/model/KOVRADatabase.h"
 
 #include "app/common/KOVRAChildWindow.h"
 

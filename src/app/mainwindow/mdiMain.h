@@ -4,8 +4,8 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/KOVRAIconRegistry.h"
+#include "core/database/KOVRAMainWindow.h"
 #include "core/mainwindow/KOVRACommandTable.h"
-#include "core/model/KOVRAMainWindow.h"
 #include "core/projects/KOVRAProject.h"
 
 #include <QElapsedTimer>

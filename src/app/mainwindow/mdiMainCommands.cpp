@@ -8,8 +8,8 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modShortcutKeys.h"
 #include "core/common/modURLAndMail.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/mainwindow/WindowStepping.h"
-#include "core/model/KOVRADatabase.h"
 #include "kovra_build_config.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/mainwindow/mdiMain.h"
 
 #include "core/common/Guard.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRADBTItem.h"
-#include "core/model/KOVRADatabase.h"
 
 #include <QMdiArea>
 #include <QMenu>

@@ -5,8 +5,8 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modURLAndMail.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/mainwindow/TreeTexts.h"
-#include "core/model/KOVRADatabase.h"
 #include "kovra_build_config.h"
 
 // The main window's commands on its database tree and the objects in it, and the mail, project
@@ -52,13 +52,13 @@ bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
         RunSynchronisation();
         return true;
     case CommandId::AddToVSS:
-        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SourceSafe);
+        m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::VersionStore);
         return true;
     case CommandId::AddToSQL:
         m_tree->SyncroniseAction(selected, SyncAction::Add, SyncLocation::SQLServer);
         return true;
     case CommandId::DeleteFromVSS:
-        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SourceSafe);
+        m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::VersionStore);
         return true;
     case CommandId::DeleteFromSQL:
         m_tree->SyncroniseAction(selected, SyncAction::Remove, SyncLocation::SQLServer);

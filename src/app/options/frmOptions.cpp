@@ -3,8 +3,8 @@
 #include "app/editors/SQLTextEditor.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRADBTItem.h"
-#include "core/model/KOVRADatabase.h"
 
 #include <Qsci/qsciscintilla.h>
 

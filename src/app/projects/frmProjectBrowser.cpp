@@ -5,7 +5,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -158,7 +158,9 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
 bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj)
 {
     if (!prj->SQL()->ConnectionOpen() &&
-        !prj->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, false).isEmpty())
+        !prj->SQL()
+             ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
+             .isEmpty())
         return false;
     if (!prj->VSS()->ConnectionOpen() &&
         !prj->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), false, false).isEmpty())
@@ -172,7 +174,7 @@ bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> 
 
 void frmProjectBrowser::SetupProjectList()
 {
-    SetupListView(m_lvwProjects, false, false, true, true, false, true, 1, false, 3, true, false);
+    SetupListView(m_lvwProjects, kRecordListView);
     m_lvwProjects->setColumnCount(4);
     m_lvwProjects->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("SQL Server"),
                                     QStringLiteral("SQL Database"), QStringLiteral("VSS Ini File")});

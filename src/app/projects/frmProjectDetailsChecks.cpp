@@ -8,7 +8,7 @@
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/base/KovraError.h"
 

@@ -7,7 +7,7 @@
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/scripts/ScriptObjectSearch.h"
 #include "core/scripts/ScriptWriter.h"
 #include "platform/base/Clock.h"

@@ -3,7 +3,7 @@
 #include "app/scripts/frmScriptCreator.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>

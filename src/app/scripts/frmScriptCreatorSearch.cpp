@@ -3,7 +3,7 @@
 #include "app/scripts/frmScriptCreator.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/scripts/ScriptObjectSearch.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "kovra_build_config.h"
 
 #include <QApplication>
@@ -86,8 +86,11 @@ void frmInitialize::tmrTimer()
     SetStatus(QStringLiteral("Finding Most Recent %1 Project").arg(product));
     if (std::shared_ptr<KOVRAProject> project = m_database->GetDefaultProject()) {
         SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to SQL"));
-        bool connected = project->SQL()->ConnectionOpen() ||
-                         project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, false).isEmpty();
+        bool connected =
+            project->SQL()->ConnectionOpen() ||
+            project->SQL()
+                ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
+                .isEmpty();
         if (connected) {
             SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to VSS"));
             connected = project->VSS()->ConnectionOpen() ||

@@ -85,7 +85,7 @@ void frmSystem::AddError(const QString &name, const QString &minVersion, const Q
 
 void frmSystem::SetupErrorList()
 {
-    SetupListView(m_lvwError, false, false, true, true, false, true, 1, false, 3, true, false);
+    SetupListView(m_lvwError, kRecordListView);
     m_lvwError->setColumnCount(3);
     m_lvwError->setHeaderLabels(
         {QStringLiteral("Missing Component"), QStringLiteral("Min Version Required"), QStringLiteral("URL")});
@@ -102,12 +102,16 @@ void frmSystem::FillErrorList()
         new QTreeWidgetItem(m_lvwError, row);
 }
 
-void frmSystem::cmdCloseClick() { close(); }
+void frmSystem::cmdCloseClick()
+{
+    close();
+}
 
 void frmSystem::cmdContinueClick()
 {
     const Msg::Result answer = UserInterface::current().MsgBox(
-        QStringLiteral("WARNING: If you continue, KOVRA may crash at any time!\r\n\r\nAre you sure you wish to continue?"),
+        QStringLiteral(
+            "WARNING: If you continue, KOVRA may crash at any time!\r\n\r\nAre you sure you wish to continue?"),
         Msg::YesNo + Msg::Exclamation, QStringLiteral("Continue Anyway?"));
     if (answer == Msg::No)
         return;

@@ -11,7 +11,7 @@
 #include "app/startup/frmAbout.h"
 #include "app/startup/frmInitialize.h"
 #include "app/startup/frmSystem.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "kovra_build_config.h"
 
 #include <QApplication>
@@ -30,8 +30,7 @@ struct Globals
 
 frmProjectBrowser &browserOf(Globals &g)
 {
-    if (!g.browser)
-    {
+    if (!g.browser) {
         frmProjectBrowser::Wizard wizard;
         wizard.newProject = [](KOVRADatabase &db) {
             frmProjectDetails details(db);

@@ -3,7 +3,7 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/sync/SyncResultRows.h"
 #include "platform/base/KovraError.h"
@@ -155,9 +155,9 @@ void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, const SyncRow &ro
     {
         BusyPointer busy;
         if (row.kind != SyncProblemKind::VSSOnly)
-            sqlText = item->GetContent(toModelLocation(SyncLocation::SQLServer));
+            sqlText = item->GetContent(SyncLocation::SQLServer);
         if (row.kind != SyncProblemKind::SQLOnly)
-            vssText = item->GetContent(toModelLocation(SyncLocation::VersionStore));
+            vssText = item->GetContent(SyncLocation::VersionStore);
     }
     frmSyncDiff window(services, row.name, sqlText, vssText, parent);
     window.exec();

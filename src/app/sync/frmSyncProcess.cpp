@@ -6,7 +6,7 @@
 #include "app/sync/frmSyncResults.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/sync/SyncProcess.h"
 
 #include <QApplication>

@@ -68,14 +68,16 @@ void KOVRASQL::CloseConnection()
 }
 
 QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
-                                 const QString &strPassword, qint16 bUseWinNTAuth, bool bSilent)
+                                 const QString &strPassword, SQLAuthentication bUseWinNTAuth, bool bSilent)
 {
     CloseConnection();
     const QString server = strServer.isEmpty() ? m_server : strServer;
     const QString database = strDatabase.isEmpty() ? m_database : strDatabase;
     QString login = strUsername.isEmpty() ? m_userName : strUsername;
     QString password = strPassword.isEmpty() ? m_password : strPassword;
-    const bool trusted = bUseWinNTAuth == -2 ? m_useWinNTAuth : bUseWinNTAuth == -1;
+    const bool trusted = bUseWinNTAuth == SQLAuthentication::StoredSetting
+                             ? m_useWinNTAuth
+                             : bUseWinNTAuth == SQLAuthentication::Windows;
 
     if (password.isEmpty() && !trusted && !m_passwordEntered && !m_storePassword) {
         if (!UserInterface::current().GetSQLUserNameAndPassword(server, database, login, password)) {
@@ -377,26 +379,26 @@ QDateTime dateValue(const QVariant &v)
 
 } // namespace
 
-QString KOVRASQL::sqlFMTOUT(const QVariant &vData, qint32 lDataType, bool bAddComma)
+QString KOVRASQL::sqlFMTOUT(const QVariant &vData, SqlDataType lDataType, bool bAddComma)
 {
     static const QString null = QStringLiteral(" NULL");
     QString out;
-    if (vData.isNull() || lDataType == 12) {
+    if (vData.isNull() || lDataType == SqlDataType::Null) {
         out = null;
     } else {
         switch (lDataType) {
-        case 0: {
+        case SqlDataType::Text: {
             const QString text = vData.toString();
             out = text.isEmpty() ? null : QLatin1Char(' ') + QuoteLiteral(text);
             break;
         }
-        case 1:
-        case 3: {
+        case SqlDataType::Number:
+        case SqlDataType::Currency: {
             const QString number = numberLiteral(vData);
             out = number.isEmpty() ? null : QLatin1Char(' ') + number;
             break;
         }
-        case 2: {
+        case SqlDataType::DateTime: {
             const QDateTime dt = vData.toString().isEmpty() ? QDateTime() : dateValue(vData);
             out = dt.isValid()
                       ? QStringLiteral(" '") + dt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('\'')

@@ -11,6 +11,24 @@
 class Connection;
 class Recordset;
 
+// The kind of value sqlFMTOUT writes as an SQL literal. Currency is written as a number, like
+// Number.
+enum class SqlDataType : qint32 {
+    Text = 0,
+    Number = 1,
+    DateTime = 2,
+    Currency = 3,
+    Null = 12,
+};
+
+// How OpenConnection logs in: as the stored settings say, with Windows authentication, or with a
+// login and password.
+enum class SQLAuthentication : qint16 {
+    StoredSetting = -2,
+    Windows = -1,
+    Login = 0,
+};
+
 // The SQL Server connection of one project: its settings, one open connection, statement
 // execution, detached read-only record sets, the server-management services that need no open
 // connection (server and database lists, login checks, parse-only execution), the probe for
@@ -64,11 +82,10 @@ public:
 
     void CloseConnection();
 
-    // bUseWinNTAuth: -2 takes the stored flag, -1 Windows authentication, anything else a login.
     // Returns "" when connected, else the failure text (unformatted).
     QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),
                            const QString &strUsername = QString(), const QString &strPassword = QString(),
-                           qint16 bUseWinNTAuth = 0, bool bSilent = false);
+                           SQLAuthentication bUseWinNTAuth = SQLAuthentication::Login, bool bSilent = false);
 
     // "" when a connection could be opened, else the driver's error description. Changes nothing.
     QString TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
@@ -105,9 +122,9 @@ public:
     QString GetObjectText(const QString &ObjectID);
     QString DatabaseUserName();
 
-    // A value as an SQL literal behind a blank: 0 text, 1 and 3 number, 2 date and time, 12 NULL,
-    // other codes "". bAddComma appends "," in every case.
-    static QString sqlFMTOUT(const QVariant &vData, qint32 lDataType = 0, bool bAddComma = false);
+    // A value as an SQL literal behind a blank; NULL for a null value or the Null type, "" for a type
+    // this list does not name. bAddComma appends "," in every case.
+    static QString sqlFMTOUT(const QVariant &vData, SqlDataType lDataType = SqlDataType::Text, bool bAddComma = false);
     static bool IsValidObjectName(const QString &ObjectName);
     // Element 0 the owner (possibly ""), element 1 the name, both without brackets.
     static QStringList ExtractOwnerAndItemName(const QString &ObjectName);

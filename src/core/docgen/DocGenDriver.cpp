@@ -1,12 +1,12 @@
 #include "core/docgen/DocGenDriver.h"
 
+#include "core/database/KOVRADatabase.h"
 #include "core/docgen/DocGenHtmlWriter.h"
 #include "core/docgen/DocGenModelReader.h"
 #include "core/docgen/DocGenProject.h"
 #include "core/docgen/DocGenStepSink.h"
 #include "core/docgen/DocGenSteps.h"
 #include "core/docgen/DocGenWordWriter.h"
-#include "core/model/KOVRADatabase.h"
 #include "platform/base/KovraError.h"
 
 #include <QCoreApplication>

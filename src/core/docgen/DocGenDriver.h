@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/docgen/DocGenObject.h"
 #include "core/docgen/DocGenScanner.h"
-#include "core/model/KOVRADatabaseEvents.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "core/docgen/DocGenModelReader.h"
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
@@ -45,7 +45,8 @@ void LoadDetails(DocGenObject &object, bool includeOwnerNames)
         return;
     object.Description = item->Description();
     object.Fields.clear();
-    for (const auto &line : item->GetItemInfo(includeOwnerNames, true, false)) {
+    for (const auto &line :
+         item->GetItemInfo({.bDisplayOwner = includeOwnerNames, .bOnlyFields = true, .bIncludeNullable = false})) {
         const auto type = line->Children().FirstChild();
         object.Fields << DocGenField{line->Text(), type ? type->Text() : QString()};
     }

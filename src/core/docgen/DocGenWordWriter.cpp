@@ -13,7 +13,7 @@ DocxParagraph paragraph(const QString &text, const QString &style = QString(), b
     DocxParagraph p;
     p.Style = style;
     if (!text.isEmpty())
-        p.add(DocxRun{text, bold, false, {}, noProof, false});
+        p.add(DocxRun{.Text = text, .Bold = bold, .NoProof = noProof});
     return p;
 }
 
@@ -33,7 +33,7 @@ DocxRow headerRow(const QStringList &texts, DocxVAlign alignment)
         DocxCell cell;
         DocxParagraph p;
         p.Alignment = DocxAlign::Center;
-        p.add(DocxRun{text, true, false, kWhite, false, false});
+        p.add(DocxRun{.Text = text, .Bold = true, .Color = kWhite});
         cell.Blocks << p;
         cell.Fill = kHeaderFill;
         cell.VerticalAlignment = alignment;
@@ -179,7 +179,7 @@ DocxDocument DocGenWordWriter::BuildModule(const DocGenModule &module, const QLi
     progress(0);
     progress(1); // the "Code" style: part of every package's styles
     DocxParagraph pageBreak;
-    pageBreak.add(DocxRun{{}, false, false, {}, false, true});
+    pageBreak.add(DocxRun{.PageBreak = true});
     body << pageBreak;
     body << paragraph(QStringLiteral("Files used by Module"), QStringLiteral("Heading2"));
     if (!module.Path.isEmpty())
@@ -233,10 +233,10 @@ DocxDocument DocGenWordWriter::BuildModule(const DocGenModule &module, const QLi
             const QString match = s.mid(found->PositionStart, found->PositionEnd - 1 - found->PositionStart);
             const QString after = s.mid(found->PositionEnd - 1);
             if (!before.isEmpty())
-                context.add(DocxRun{before, false, false, {}, true, false});
-            context.add(DocxRun{match, true, false, kContextRed, true, false});
+                context.add(DocxRun{.Text = before, .NoProof = true});
+            context.add(DocxRun{.Text = match, .Bold = true, .Color = kContextRed, .NoProof = true});
             if (!after.isEmpty())
-                context.add(DocxRun{after, false, false, {}, true, false});
+                context.add(DocxRun{.Text = after, .NoProof = true});
             DocxCell cell;
             cell.ZeroPadding = true;
             cell.Blocks << context;

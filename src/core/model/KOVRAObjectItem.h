@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRAField.h"
@@ -29,8 +30,7 @@ public:
     virtual KOVRAFields GetFields(bool bIncludeNullable = true) = 0;
     // The lines below the object's tree node. Kinds that have no such choice ignore bOnlyFields
     // and bIncludeNullable.
-    virtual KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
-                                      bool bIncludeNullable = true) = 0;
+    virtual KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) = 0;
     // Re-reads the object's state and answers its tree node (RemoveItem, KeyChanged set as the
     // state requires).
     virtual std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) = 0;

@@ -41,9 +41,9 @@ std::shared_ptr<KOVRADBTItem> KOVRAObjectNonVSS::Refresh(bool bShowOwnerInName)
         m_name = rs->Value(QStringLiteral("name")).toString();
         m_owner = rs->Value(QStringLiteral("UserName")).toString();
     } else {
-        QString byName = m_dbQueryByName + KOVRASQL::sqlFMTOUT(m_name, 0);
+        QString byName = m_dbQueryByName + KOVRASQL::sqlFMTOUT(m_name, SqlDataType::Text);
         if (!m_owner.isEmpty())
-            byName += m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(m_owner, 0);
+            byName += m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(m_owner, SqlDataType::Text);
         auto found = sql().OpenRecordset(byName);
         if (!found || !found->IsOpen() || found->IsEOF()) {
             item->SetRemoveItem(true);

@@ -273,8 +273,8 @@ void KOVRAObjectVSS::RefreshState()
             const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(objectName);
             const QString owner = parts.value(0);
             const QString name = parts.value(1);
-            auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByName + KOVRASQL::sqlFMTOUT(name, 0) +
-                                       m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(owner, 0));
+            auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByName + KOVRASQL::sqlFMTOUT(name, SqlDataType::Text) +
+                                       m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(owner, SqlDataType::Text));
             if (rs && rs->IsOpen() && !rs->IsEOF()) {
                 const QString newId = rs->Value(QStringLiteral("id")).toString();
                 // The object was created again under another id: the script item and its
@@ -334,10 +334,10 @@ KOVRAFields KOVRAObjectVSS::GetFields(bool bIncludeNullable)
                             bIncludeNullable);
 }
 
-KOVRADBTItems KOVRAObjectVSS::GetItemInfo(bool bDisplayOwner, const QString &BlankNameText, bool bOnlyFields,
-                                          bool bIncludeNullable)
+KOVRADBTItems KOVRAObjectVSS::GetItemInfo(const ItemInfoOptions &options, const QString &BlankNameText)
 {
     (void)BlankNameText;
+    const auto &[bDisplayOwner, bOnlyFields, bIncludeNullable] = options;
     KOVRADBTItems lines;
     const QString stateImage = IconToUse(false);
     if (!m_inSQL) {

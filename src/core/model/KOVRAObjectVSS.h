@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/common/modParser.h"
+#include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRADescription.h"
 #include "core/model/KOVRAField.h"
+#include "core/model/SyncLocation.h"
 
 #include <QList>
 #include <QString>
@@ -104,28 +106,28 @@ public:
     void SetDescription(const QString &text);
 
     KOVRAFields GetFields(bool bIncludeNullable = true);
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, const QString &BlankNameText = QString(),
-                              bool bOnlyFields = false, bool bIncludeNullable = true);
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}, const QString &BlankNameText = QString());
     KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) const;
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
     bool GetLatestVersion();
 
-    // ---- Synchronisation and content (locations: 1 version store, 2 SQL Server) ---------------
+    // ---- Synchronisation and content ----------------------------------------------------------
     // Every statement these operations send needs an open SQL Server connection: with the
     // connection closed they fail rather than report work that was not done.
 
-    // Removes the script item (1) or drops the object (2). Errors of the connections reach the
+    // Removes the script item (VersionStore) or drops the object (SQLServer). Errors of the connections reach the
     // caller; False for another location or, at SQL Server, a closed connection.
-    bool SyncRemove(qint32 removeLocation);
+    bool SyncRemove(SyncLocation removeLocation);
     // Creates the object on the side where it is missing. Failures are shown ("Item not added")
     // and answered with False.
-    bool SyncAdd(qint32 addLocation);
+    bool SyncAdd(SyncLocation addLocation);
     // Overwrites one side's text with the other's. Failures are shown ("Item not changed") and
     // answered with False; a stored text without a CREATE statement is refused.
-    bool SyncChange(qint32 chngLocation);
-    // The text of a version (-1 the latest) in the store (1) or the live text (2), optionally with
+    bool SyncChange(SyncLocation chngLocation);
+    // The text of a version (-1 the latest) in the store or the live text at SQL Server, optionally with
     // its first CREATE turned into ALTER; "" for another location.
-    QString GetContent(qint32 getContentLocation = 1, qint32 VersionNumber = -1, bool GetAlterContent = false);
+    QString GetContent(SyncLocation getContentLocation = SyncLocation::VersionStore, qint32 VersionNumber = -1,
+                       bool GetAlterContent = false);
 
     // ---- Editing cycle ------------------------------------------------------------------------
     // False for a new object; otherwise the store's answer, with the state read again.

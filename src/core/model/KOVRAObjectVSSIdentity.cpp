@@ -104,7 +104,7 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
         return false;
     }
 
-    const QString oldText = GetContent(1, -1, false);
+    const QString oldText = GetContent(SyncLocation::VersionStore, -1, false);
     QString written;
     const QString newText = ReplaceObjectNameInSQL(m_parse, oldText, qualifiedName(m_owner, NewName), written);
     const QString writtenName = KOVRASQL::ExtractOwnerAndItemName(written).value(1);

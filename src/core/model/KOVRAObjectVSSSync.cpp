@@ -11,8 +11,8 @@
 
 namespace {
 const QString kSource = QStringLiteral("KOVRAObjectVSS");
-constexpr qint32 kStore = 1;
-constexpr qint32 kServer = 2;
+constexpr SyncLocation kStore = SyncLocation::VersionStore;
+constexpr SyncLocation kServer = SyncLocation::SQLServer;
 
 [[noreturn]] void fail(const QString &description)
 {
@@ -20,7 +20,7 @@ constexpr qint32 kServer = 2;
 }
 // "Could not add the item dbo.P to SQL", two line breaks, "Error Description: " and the error.
 QString syncFailure(const QString &start, const QString &owner, const QString &name, const QString &preposition,
-                    qint32 location, const QString &description)
+                    SyncLocation location, const QString &description)
 {
     return start + (owner.isEmpty() ? QString() : owner + QLatin1Char('.')) + name + preposition +
            (location == kServer ? QStringLiteral("SQL") : QStringLiteral("VSS")) +
@@ -28,7 +28,7 @@ QString syncFailure(const QString &start, const QString &owner, const QString &n
 }
 } // namespace
 
-bool KOVRAObjectVSS::SyncRemove(qint32 removeLocation)
+bool KOVRAObjectVSS::SyncRemove(SyncLocation removeLocation)
 {
     if (removeLocation == kStore)
         return vss().RemoveItem(ScriptItemName(), false);
@@ -41,7 +41,7 @@ bool KOVRAObjectVSS::SyncRemove(qint32 removeLocation)
     return false;
 }
 
-bool KOVRAObjectVSS::SyncAdd(qint32 addLocation)
+bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
 {
     if (addLocation != kStore && addLocation != kServer)
         return false;
@@ -83,7 +83,7 @@ bool KOVRAObjectVSS::SyncAdd(qint32 addLocation)
     }
 }
 
-bool KOVRAObjectVSS::SyncChange(qint32 chngLocation)
+bool KOVRAObjectVSS::SyncChange(SyncLocation chngLocation)
 {
     if (chngLocation != kStore && chngLocation != kServer)
         return false;
@@ -108,7 +108,7 @@ bool KOVRAObjectVSS::SyncChange(qint32 chngLocation)
     }
 }
 
-QString KOVRAObjectVSS::GetContent(qint32 getContentLocation, qint32 VersionNumber, bool GetAlterContent)
+QString KOVRAObjectVSS::GetContent(SyncLocation getContentLocation, qint32 VersionNumber, bool GetAlterContent)
 {
     QString text;
     if (getContentLocation == kStore)

@@ -60,10 +60,10 @@ std::optional<KOVRAPermissions::ObjectName> KOVRAPermissions::readObjectName()
 
 std::unique_ptr<Recordset> KOVRAPermissions::helpRotect(const QString &objectName, const QString &grantee)
 {
-    QString statement =
-        QStringLiteral("EXECUTE sp_helprotect ") + KOVRASQL::sqlFMTOUT(objectName, 0, !grantee.isEmpty());
+    QString statement = QStringLiteral("EXECUTE sp_helprotect ") +
+                        KOVRASQL::sqlFMTOUT(objectName, SqlDataType::Text, !grantee.isEmpty());
     if (!grantee.isEmpty())
-        statement += KOVRASQL::sqlFMTOUT(grantee, 0);
+        statement += KOVRASQL::sqlFMTOUT(grantee, SqlDataType::Text);
     try {
         return m_sql->OpenRecordset(statement);
     } catch (const KovraError &e) {

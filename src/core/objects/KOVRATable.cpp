@@ -22,9 +22,9 @@ KOVRAFields KOVRATable::GetFields(bool)
     return m_object.GetFields();
 }
 
-KOVRADBTItems KOVRATable::GetItemInfo(bool bDisplayOwner, bool, bool)
+KOVRADBTItems KOVRATable::GetItemInfo(const ItemInfoOptions &options)
 {
-    KOVRADBTItems lines = m_object.GetItemInfo(bDisplayOwner);
+    KOVRADBTItems lines = m_object.GetItemInfo(options.bDisplayOwner);
     // A table made outside a set of collections has no descriptor and so no folder.
     if (!m_triggersInfo)
         return lines;

@@ -27,8 +27,7 @@ public:
     // The table's columns; bIncludeNullable plays no part, every column has its nullability line.
     KOVRAFields GetFields(bool bIncludeNullable = true) override;
     // The generic lines, then the Triggers folder. bOnlyFields and bIncludeNullable play no part.
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
-                              bool bIncludeNullable = true) override;
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override;
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) override
     {
         return m_object.Refresh(bShowOwnerInName);

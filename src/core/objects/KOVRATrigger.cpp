@@ -10,8 +10,10 @@ KOVRAFields KOVRATrigger::GetFields(bool)
     return KOVRAFields();
 }
 
-KOVRADBTItems KOVRATrigger::GetItemInfo(bool bDisplayOwner, bool bOnlyFields, bool)
+KOVRADBTItems KOVRATrigger::GetItemInfo(const ItemInfoOptions &options)
 {
+    const bool bDisplayOwner = options.bDisplayOwner;
+    const bool bOnlyFields = options.bOnlyFields;
     KOVRADBTItems lines;
     const QString dbid = DBID();
     if (bDisplayOwner && !bOnlyFields)
@@ -42,7 +44,7 @@ bool KOVRATrigger::CheckIn(const QString &strContent, const QString &strComment)
     // Only a check-in that created the trigger gives it a table; a failed one has no id to read a
     // stored text by. The text the database took is the one to read when the store did not.
     if (wasNew && !IsNew() && ActiveDBConnection()) {
-        const QString text = InVSS() ? GetContent(1, -1, false) : strContent;
+        const QString text = InVSS() ? GetContent(SyncLocation::VersionStore, -1, false) : strContent;
         const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
         const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
         m_parentTableDBID =

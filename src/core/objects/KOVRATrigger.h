@@ -18,8 +18,7 @@ public:
     KOVRAFields GetFields(bool bIncludeNullable = true) override;
     // An OWNER line (with bDisplayOwner and not bOnlyFields), then one node per statement that
     // fires the trigger: INSERT, UPDATE, DELETE.
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
-                              bool bIncludeNullable = true) override;
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override;
     bool CheckIn(const QString &strContent, const QString &strComment = QString()) override;
 
 private:

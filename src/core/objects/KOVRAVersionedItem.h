@@ -51,15 +51,12 @@ public:
     bool IsNew() const { return m_object->IsNew(); }
     QString DropScript() const { return m_object->DropScript(); }
     KOVRAFields GetFields(bool bIncludeNullable = true) override { return m_object->GetFields(bIncludeNullable); }
-    KOVRADBTItems GetItemInfo(bool bDisplayOwner = false, bool bOnlyFields = false,
-                              bool bIncludeNullable = true) override
-    {
-        return m_object->GetItemInfo(bDisplayOwner, QString(), bOnlyFields, bIncludeNullable);
-    }
-    bool SyncRemove(qint32 removeLocation) { return m_object->SyncRemove(removeLocation); }
-    bool SyncAdd(qint32 addLocation) { return m_object->SyncAdd(addLocation); }
-    bool SyncChange(qint32 chngLocation) { return m_object->SyncChange(chngLocation); }
-    QString GetContent(qint32 getContentLocation = 1, qint32 VersionNumber = -1, bool GetAlterContent = false)
+    KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override { return m_object->GetItemInfo(options); }
+    bool SyncRemove(SyncLocation removeLocation) { return m_object->SyncRemove(removeLocation); }
+    bool SyncAdd(SyncLocation addLocation) { return m_object->SyncAdd(addLocation); }
+    bool SyncChange(SyncLocation chngLocation) { return m_object->SyncChange(chngLocation); }
+    QString GetContent(SyncLocation getContentLocation = SyncLocation::VersionStore, qint32 VersionNumber = -1,
+                       bool GetAlterContent = false)
     {
         return m_object->GetContent(getContentLocation, VersionNumber, GetAlterContent);
     }

@@ -2,7 +2,7 @@
 
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepSink.h"
@@ -33,7 +33,7 @@ QString matchKey(const KOVRAVersionedItem &object)
 // never stored, its text in SQL Server.
 QString projectText(KOVRAVersionedItem &object)
 {
-    return object.InVSS() ? object.GetContent() : object.GetContent(2);
+    return object.InVSS() ? object.GetContent() : object.GetContent(SyncLocation::SQLServer);
 }
 } // namespace
 
@@ -254,7 +254,8 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
     m_sink.SetStepProgress(1);
 
     ConnectionCloser closer(other);
-    const QString failure = other.OpenConnection(QString(), QString(), QString(), QString(), -2, true);
+    const QString failure =
+        other.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true);
     if (!failure.isEmpty()) {
         m_error = KOVRASQL::FormatSQLError(failure);
         return Outcome::ConnectionFailed;
@@ -309,7 +310,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
             if (!match) {
                 append(object, ScriptAction::Create);
                 ++found;
-            } else if (!CompareSQLText(projectText(*object), match->GetContent(2), true, true)) {
+            } else if (!CompareSQLText(projectText(*object), match->GetContent(SyncLocation::SQLServer), true, true)) {
                 append(object, ScriptAction::Alter);
                 ++found;
             }

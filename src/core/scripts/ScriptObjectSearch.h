@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/scripts/ObjectSearchTypes.h"
 #include "core/scripts/OtherDatabase.h"
 #include "core/scripts/ScriptTypes.h"

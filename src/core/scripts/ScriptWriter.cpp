@@ -39,8 +39,8 @@ QString entryText(const ScriptCreatorObject &entry, bool alter)
 {
     KOVRAVersionedItem &object = *entry.ScriptObject();
     if (!object.InVSS() && object.InSQL())
-        return object.GetContent(2, -1, alter);
-    return object.GetContent(1, entry.VersionNumber(), alter);
+        return object.GetContent(SyncLocation::SQLServer, -1, alter);
+    return object.GetContent(SyncLocation::VersionStore, entry.VersionNumber(), alter);
 }
 
 struct Section

@@ -4,7 +4,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"
@@ -93,7 +93,7 @@ bool SyncApplyRun::applyRow(const SyncRow &row)
     auto item = std::dynamic_pointer_cast<KOVRAVersionedItem>(m_database.GetObject(row.ObjectType, row.DBID));
     if (!item)
         fail(QStringLiteral("The object %1 could not be found.").arg(row.name));
-    const qint32 location = toModelLocation(ActionLocation(action));
+    const SyncLocation location = ActionLocation(action);
     switch (action) {
     case SyncActionCode::AddToSQL:
     case SyncActionCode::AddToVSS:
@@ -105,7 +105,7 @@ bool SyncApplyRun::applyRow(const SyncRow &row)
         return item->SyncRemove(location);
     case SyncActionCode::DropSQL: {
         // The object exists nowhere else: its text is kept before it goes.
-        const QString text = item->GetContent(toModelLocation(SyncLocation::SQLServer));
+        const QString text = item->GetContent(SyncLocation::SQLServer);
         if (text.trimmed().isEmpty())
             fail(QStringLiteral("The text of %1 could not be read from SQL Server, so it was not dropped.")
                      .arg(row.name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/SyncLocation.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -36,17 +38,6 @@ enum class SyncBlockPosition : int {
     Inner = 2,
     Last = 3,
 };
-
-// The side an object's synchronisation operations act on. The object model takes it as a number;
-// toModelLocation is the one conversion.
-enum class SyncLocation : int {
-    VersionStore = 1,
-    SQLServer = 2,
-};
-inline qint32 toModelLocation(SyncLocation location)
-{
-    return static_cast<qint32>(location);
-}
 
 SyncActionCode GetActionCode(SyncDirection direction, SyncProblemKind kind);
 // "NRM", "ADD:L", "ADD:R", "CNG:L", "CNG:R", "DEL:L" or "DEL:R".

@@ -1,6 +1,6 @@
 #include "core/sync/SyncProcess.h"
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/sync/SyncStepSink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/sync/SyncProblem.h"
 
 #include <QList>

@@ -11,10 +11,10 @@
 
 struct DocxRun
 {
-    QString Text; // line breaks (LF, CR LF) become line breaks within the paragraph
+    QString Text{}; // line breaks (LF, CR LF) become line breaks within the paragraph
     bool Bold = false;
     bool Italic = false;
-    QString Color;
+    QString Color{};
     bool NoProof = false;   // no spelling check (names, code)
     bool PageBreak = false; // the run is a page break; Text is ignored
 };

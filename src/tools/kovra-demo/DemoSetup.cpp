@@ -3,7 +3,7 @@
 #include "core/common/modWindowsUser.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
@@ -20,8 +20,14 @@ namespace {
 const QString kServer = QStringLiteral("(localdb)");
 const QString kStoreProject = QStringLiteral("$/KovraDemo");
 
-QString storeFolder() { return QDir(DemoSetup::demoFolder()).filePath(QStringLiteral("store")); }
-QString workFolder() { return QDir(DemoSetup::demoFolder()).filePath(QStringLiteral("work")); }
+QString storeFolder()
+{
+    return QDir(DemoSetup::demoFolder()).filePath(QStringLiteral("store"));
+}
+QString workFolder()
+{
+    return QDir(DemoSetup::demoFolder()).filePath(QStringLiteral("work"));
+}
 
 // The item name of an object kind, by its sysobjects type.
 QString extensionOf(const QString &xtype)
@@ -55,8 +61,8 @@ int DemoSetup::run(QTextStream &err)
     } catch (const KovraError &e) {
         err << "kovra-demo: " << e.description() << '\n';
     } catch (const localdb::ServerError &e) {
-        err << "kovra-demo: Msg " << e.message().number << ", line " << e.message().line << ": "
-            << e.message().text << '\n';
+        err << "kovra-demo: Msg " << e.message().number << ", line " << e.message().line << ": " << e.message().text
+            << '\n';
     } catch (const std::exception &e) {
         err << "kovra-demo: " << e.what() << '\n';
     }
@@ -100,7 +106,8 @@ QString DemoSetup::createStore()
 void DemoSetup::fillStore(const QString &iniFile)
 {
     KOVRASQL sql;
-    QString failure = sql.OpenConnection(kServer, databaseName(), QString(), QString(), -1, true);
+    QString failure =
+        sql.OpenConnection(kServer, databaseName(), QString(), QString(), SQLAuthentication::Windows, true);
     if (!failure.isEmpty())
         throw KovraError(KovraError::kGeneric, QStringLiteral("kovra-demo"), failure);
     KOVRAProject project;

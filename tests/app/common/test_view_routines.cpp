@@ -47,11 +47,18 @@ TEST(SetupListView, ClearFlagAndHeaders)
     QTreeWidget list;
     list.setHeaderLabels({QStringLiteral("Name"), QStringLiteral("State")});
     new QTreeWidgetItem(&list, {QStringLiteral("keep")});
-    SetupListView(&list, false, false, true, false, false, true, 1, true, 3, false, false);
+    SetupListView(
+        &list,
+        {.fullRowSelect = true, .hotTracking = true, .labelEdit = LabelEdit::Manual, .multiSelect = true, .view = 3});
     EXPECT_EQ(list.topLevelItemCount(), 1);
     EXPECT_EQ(list.columnCount(), 2);
     EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
-    SetupListView(&list, false, false, true, false, false, true, 1, false, 3, true, true);
+    SetupListView(&list, {.fullRowSelect = true,
+                          .hotTracking = true,
+                          .labelEdit = LabelEdit::Manual,
+                          .view = 3,
+                          .bClearItems = true,
+                          .hideColumnHeaders = true});
     EXPECT_EQ(list.topLevelItemCount(), 0);
     EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("State"));
     EXPECT_TRUE(list.isHeaderHidden());
@@ -74,7 +81,12 @@ TEST(SetupListView, GridLinesKeepThePaletteSelectionColours)
 {
     QTreeWidget list;
     list.setHeaderLabels({QStringLiteral("Project")});
-    SetupListView(&list, false, false, true, true, false, true, 1, false, 3, true, false);
+    SetupListView(&list, {.fullRowSelect = true,
+                          .gridLines = true,
+                          .hotTracking = true,
+                          .labelEdit = LabelEdit::Manual,
+                          .view = 3,
+                          .bClearItems = true});
     auto *first = new QTreeWidgetItem(&list, {QStringLiteral("KOVRA Demo")});
     new QTreeWidgetItem(&list, {QStringLiteral("Other")});
     list.resize(300, 200);

@@ -109,13 +109,15 @@ protected:
         m_window = new mdiMain(m_hooks, m_routes);
         m_env.database().SetMainWindowFactory([this] { return m_window; });
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
+                                           true),
+                  QString());
         ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
         m_ui->answerMsgBox(Msg::No); // no first synchronisation
         m_env.database().OpenProject(p);
         if (addToStore) {
             m_env.database().GetItemInfo(QStringLiteral("StoredProcedures"));
-            versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SyncAdd(1);
+            versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SyncAdd(SyncLocation::VersionStore);
         }
         m_ui->clear();
     }
@@ -653,7 +655,9 @@ TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
     m_window = new mdiMain(m_hooks, m_routes);
     m_env.database().SetMainWindowFactory([this] { return m_window; });
     auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-    ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(
+        p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true),
+        QString());
     ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
     m_ui->answerMsgBox(Msg::Yes);
     m_env.database().OpenProject(p);

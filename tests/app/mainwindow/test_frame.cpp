@@ -30,7 +30,9 @@ protected:
         m_env.database().SetMainWindowFactory([this] { return m_window; });
         m_ui->answerMsgBox(Msg::No); // the first-synchronisation question
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
+                                           true),
+                  QString());
         ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
         m_env.database().OpenProject(p);
         m_ui->clear();

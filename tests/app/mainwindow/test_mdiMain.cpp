@@ -25,7 +25,9 @@ protected:
     void open(const QString &name)
     {
         auto p = m_env.database().FindProjectByID(m_env.storeProject(name));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
+                                           true),
+                  QString());
         ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
         m_env.database().OpenProject(p);
     }

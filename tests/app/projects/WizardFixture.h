@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/projects/frmProjectDetails.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/ScopedDataHome.h"
 #include "platform/localdb/LocalDb.h"

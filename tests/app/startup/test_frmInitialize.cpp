@@ -1,5 +1,5 @@
 #include "app/startup/frmInitialize.h"
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMainWindow.h"
@@ -28,7 +28,8 @@ protected:
         steps.showProjectBrowser = [this](KOVRADatabase &) { ++m_browserShown; };
         QPointer<frmInitialize> w = new frmInitialize(std::move(steps));
         w->StartKOVRA();
-        EXPECT_TRUE(w->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version: ")));
+        EXPECT_TRUE(
+            w->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version: ")));
         QStringList history;
         QObject::connect(w, &frmInitialize::statusShown, [&history](const QString &t) { history.append(t); });
         // The steps run from the window's timer; it closes (and deletes) itself at the end.

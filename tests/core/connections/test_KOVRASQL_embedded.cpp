@@ -31,7 +31,9 @@ protected:
     // Connects with Windows authentication and runs the set-up statements.
     void openTrusted(KOVRASQL &sql)
     {
-        ASSERT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), -1, true), QString());
+        ASSERT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(),
+                                     SQLAuthentication::Windows, true),
+                  QString());
     }
 
     ScopedDataHome m_data;
@@ -44,7 +46,8 @@ TEST_F(KOVRASQLEmbedded, WindowsAuthenticationNeverPrompts)
 {
     KOVRASQL sql;
     sql.SetUserName(QStringLiteral("kept"));
-    EXPECT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), -1), QString());
+    EXPECT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), SQLAuthentication::Windows),
+              QString());
     EXPECT_TRUE(sql.ConnectionOpen());
     EXPECT_NE(sql.DBConn(), nullptr);
     EXPECT_TRUE(sql.UseWinNTAuth());
@@ -73,7 +76,8 @@ TEST_F(KOVRASQLEmbedded, LoginPromptsOnceAndStoresWhatConnected)
 
     // Reconnecting with the stored settings does not prompt again.
     m_ui->clear();
-    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), -2), QString());
+    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting),
+              QString());
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
@@ -81,8 +85,8 @@ TEST_F(KOVRASQLEmbedded, StoredEmptyPasswordTriesWithoutPrompt)
 {
     KOVRASQL sql;
     sql.SetStorePassword(true);
-    const QString failure =
-        sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(), 0, true);
+    const QString failure = sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(),
+                                               SQLAuthentication::Login, true);
     EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
@@ -115,7 +119,8 @@ TEST_F(KOVRASQLEmbedded, WrongPasswordShowsTheFormattedError)
 TEST_F(KOVRASQLEmbedded, UnknownDatabaseFails)
 {
     KOVRASQL sql;
-    const QString failure = sql.OpenConnection(server(), QStringLiteral("NoSuchDb"), QString(), QString(), -1);
+    const QString failure =
+        sql.OpenConnection(server(), QStringLiteral("NoSuchDb"), QString(), QString(), SQLAuthentication::Windows);
     EXPECT_TRUE(failure.startsWith(DataAccess::serverMessagePrefix())) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("NoSuchDb"))) << failure.toStdString();
     ASSERT_EQ(m_ui->messages().size(), 1);
@@ -251,7 +256,8 @@ TEST_F(KOVRASQLEmbedded, AfterOneConnectionNoPromptEvenWithoutPassword)
     KOVRASQL sql;
     openTrusted(sql);
     ASSERT_TRUE(sql.PasswordEntered());
-    const QString failure = sql.OpenConnection(QString(), QString(), QStringLiteral("anna"), QString(), 0, true);
+    const QString failure =
+        sql.OpenConnection(QString(), QString(), QStringLiteral("anna"), QString(), SQLAuthentication::Login, true);
     EXPECT_TRUE(m_ui->shown.isEmpty()) << "a connection that once opened never prompts again";
     EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
     EXPECT_FALSE(sql.ConnectionOpen());

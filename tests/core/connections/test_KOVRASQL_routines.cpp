@@ -14,7 +14,7 @@ namespace {
 struct FmtCase
 {
     QVariant value;
-    qint32 code;
+    SqlDataType code;
     bool comma;
     const char *expected;
 };
@@ -34,17 +34,23 @@ TEST_P(SqlFmtOut, FormatsLiteral)
 INSTANTIATE_TEST_SUITE_P(
     Table, SqlFmtOut,
     ::testing::Values(
-        FmtCase{QStringLiteral("O'Brien"), 0, false, " N'O''Brien'"}, FmtCase{QStringLiteral(""), 0, false, " NULL"},
-        FmtCase{QVariant(), 0, true, " NULL,"}, FmtCase{12, 1, false, " 12"},
-        FmtCase{QStringLiteral("12"), 3, false, " 12"}, FmtCase{QStringLiteral(" 7 "), 1, false, " 7"},
-        FmtCase{2.5, 1, true, " 2.5,"}, FmtCase{QStringLiteral("12; DROP TABLE x"), 1, false, " NULL"},
-        FmtCase{QStringLiteral("abc"), 1, false, " NULL"}, FmtCase{QStringLiteral("inf"), 1, false, " NULL"},
-        FmtCase{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), 2, false, " '2024-03-05T14:07:09'"},
-        FmtCase{QStringLiteral("05.03.2024 14:07:09"), 2, false, " '2024-03-05T14:07:09'"},
-        FmtCase{QStringLiteral("2024-03-05"), 2, false, " '2024-03-05T00:00:00'"},
-        FmtCase{QStringLiteral("not a date"), 2, false, " NULL"}, FmtCase{QStringLiteral(""), 2, false, " NULL"},
-        FmtCase{QStringLiteral("x"), 12, false, " NULL"}, FmtCase{QStringLiteral("x"), 7, true, ","},
-        FmtCase{QStringLiteral("x"), 7, false, ""}, FmtCase{QVariant(), 7, false, " NULL"}));
+        FmtCase{QStringLiteral("O'Brien"), SqlDataType::Text, false, " N'O''Brien'"},
+        FmtCase{QStringLiteral(""), SqlDataType::Text, false, " NULL"},
+        FmtCase{QVariant(), SqlDataType::Text, true, " NULL,"}, FmtCase{12, SqlDataType::Number, false, " 12"},
+        FmtCase{QStringLiteral("12"), SqlDataType::Currency, false, " 12"},
+        FmtCase{QStringLiteral(" 7 "), SqlDataType::Number, false, " 7"},
+        FmtCase{2.5, SqlDataType::Number, true, " 2.5,"},
+        FmtCase{QStringLiteral("12; DROP TABLE x"), SqlDataType::Number, false, " NULL"},
+        FmtCase{QStringLiteral("abc"), SqlDataType::Number, false, " NULL"},
+        FmtCase{QStringLiteral("inf"), SqlDataType::Number, false, " NULL"},
+        FmtCase{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), SqlDataType::DateTime, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("05.03.2024 14:07:09"), SqlDataType::DateTime, false, " '2024-03-05T14:07:09'"},
+        FmtCase{QStringLiteral("2024-03-05"), SqlDataType::DateTime, false, " '2024-03-05T00:00:00'"},
+        FmtCase{QStringLiteral("not a date"), SqlDataType::DateTime, false, " NULL"},
+        FmtCase{QStringLiteral(""), SqlDataType::DateTime, false, " NULL"},
+        FmtCase{QStringLiteral("x"), SqlDataType::Null, false, " NULL"},
+        FmtCase{QStringLiteral("x"), SqlDataType(7), true, ","},
+        FmtCase{QStringLiteral("x"), SqlDataType(7), false, ""}, FmtCase{QVariant(), SqlDataType(7), false, " NULL"}));
 
 namespace {
 
@@ -173,7 +179,7 @@ TEST(KOVRASQLOpen, CancelledPromptEndsWithItsSentence)
 
     ui->clear();
     ui->answerLogin({false, {}, {}});
-    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), 0, true),
+    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::Login, true),
               QStringLiteral("Password was not entered!"));
     EXPECT_TRUE(ui->messages().isEmpty());
 }

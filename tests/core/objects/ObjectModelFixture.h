@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabase.h"
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/dataaccess/ScopedDataHome.h"
@@ -60,9 +60,9 @@ protected:
         localdb::createInstanceIfMissing(QStringLiteral("(localdb)"));
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Shop"));
         m_sql = std::make_shared<KOVRASQL>();
-        ASSERT_EQ(
-            m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-            QString());
+        ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                        SQLAuthentication::Windows, true),
+                  QString());
         m_project = std::make_shared<KOVRAProject>();
         m_project->SetName(QStringLiteral("Shop"));
         m_project->SetSQL(m_sql);

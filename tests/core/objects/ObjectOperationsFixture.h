@@ -27,7 +27,7 @@ protected:
     {
         exec(QStringLiteral("CREATE PROCEDURE dbo.%1 AS %2").arg(name, body));
         auto p = procedure(name);
-        if (!p || !p->SyncAdd(1))
+        if (!p || !p->SyncAdd(SyncLocation::VersionStore))
             ADD_FAILURE() << "could not pair " << name.toStdString();
         m_ui->clear();
         return p;

@@ -149,7 +149,7 @@ TEST_F(Dispatch, RenameAndDeleteGoThroughTheKindsCollection)
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     const QString key = QStringLiteral("I") + idOf(QStringLiteral("P1"));
     m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
-    ASSERT_TRUE(m_db->StoredProcedures()->Item(key)->SyncAdd(1));
+    ASSERT_TRUE(m_db->StoredProcedures()->Item(key)->SyncAdd(SyncLocation::VersionStore));
     ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), key, QStringLiteral("P2")));
     const QString renamed = QStringLiteral("I") + idOf(QStringLiteral("P2"));
     EXPECT_EQ(idOf(QStringLiteral("P1")), QString());

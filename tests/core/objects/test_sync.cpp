@@ -28,7 +28,7 @@ TEST_F(Sync, AddToTheStoreTakesTheServersText)
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one"));
     auto p = procedure(QStringLiteral("P1"));
     ASSERT_FALSE(p->InVSS());
-    ASSERT_TRUE(p->SyncAdd(1));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::VersionStore));
     EXPECT_TRUE(p->InVSS());
     EXPECT_EQ(stored(p->DBID() + QStringLiteral(".sp")), serverText(QStringLiteral("P1")));
 }
@@ -37,7 +37,7 @@ TEST_F(Sync, AddToTheServerCreatesTheObjectAndRenamesTheItemToItsId)
 {
     const QString text = QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1 AS one");
     auto p = storeOnly(text, QStringLiteral("Gone"));
-    ASSERT_TRUE(p->SyncAdd(2));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::SQLServer));
     const QString id = idOf(QStringLiteral("Gone"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(p->InSQL());
@@ -51,7 +51,7 @@ TEST_F(Sync, AddToTheServerBringsTheDescriptionToTheNewId)
 {
     auto p = storeOnly(QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1 AS one"), QStringLiteral("Gone"));
     addItem(QStringLiteral("501.sp.desc"), QStringLiteral("Lists one"));
-    ASSERT_TRUE(p->SyncAdd(2));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::SQLServer));
     const QString id = idOf(QStringLiteral("Gone"));
     ASSERT_EQ(p->DBID(), id);
     EXPECT_TRUE(storeHas(id + QStringLiteral(".sp.desc")));
@@ -70,7 +70,7 @@ TEST_F(Sync, AddToTheServerOfATakenNameChangesNothing)
     } catch (const KovraError &e) {
         description = e.description();
     }
-    EXPECT_FALSE(p->SyncAdd(2));
+    EXPECT_FALSE(p->SyncAdd(SyncLocation::SQLServer));
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().text,
               QStringLiteral("Could not add the item dbo.Dup to SQL\r\n\r\nError Description: ") + description);
@@ -85,12 +85,12 @@ TEST_F(Sync, ChangeCopiesOneSidesTextToTheOther)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
     exec(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"));
-    ASSERT_TRUE(p->SyncChange(1));
+    ASSERT_TRUE(p->SyncChange(SyncLocation::VersionStore));
     EXPECT_EQ(stored(item), serverText(QStringLiteral("P1")));
     EXPECT_EQ(latestComment(item), QStringLiteral("Synchronization"));
 
     ASSERT_TRUE(m_vss->ChangeItemContent(item, QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three")));
-    ASSERT_TRUE(p->SyncChange(2));
+    ASSERT_TRUE(p->SyncChange(SyncLocation::SQLServer));
     EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three"));
     EXPECT_FALSE(p->SQLAndVSSDiffer());
 }
@@ -100,7 +100,7 @@ TEST_F(Sync, ChangeOfTheServerFromATextWithoutCreateIsRefused)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString before = serverText(QStringLiteral("P1"));
     ASSERT_TRUE(m_vss->ChangeItemContent(p->DBID() + QStringLiteral(".sp"), QStringLiteral("-- nothing here")));
-    EXPECT_FALSE(p->SyncChange(2));
+    EXPECT_FALSE(p->SyncChange(SyncLocation::SQLServer));
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
         QStringLiteral("Could not change the item dbo.P1 in SQL\r\n\r\nError Description: ")));
@@ -112,10 +112,10 @@ TEST_F(Sync, RemoveFromEitherSide)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
-    EXPECT_TRUE(p->SyncRemove(1));
+    EXPECT_TRUE(p->SyncRemove(SyncLocation::VersionStore));
     EXPECT_FALSE(storeHas(item));
     EXPECT_TRUE(m_vss->ItemIsDeleted(item));
-    EXPECT_TRUE(p->SyncRemove(2));
+    EXPECT_TRUE(p->SyncRemove(SyncLocation::SQLServer));
     EXPECT_EQ(idOf(QStringLiteral("P1")), QString());
 }
 
@@ -123,19 +123,19 @@ TEST_F(Sync, NothingIsReportedDoneWithTheServerConnectionClosed)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     m_sql->CloseConnection();
-    EXPECT_FALSE(p->SyncRemove(2));
-    EXPECT_FALSE(p->SyncChange(2));
+    EXPECT_FALSE(p->SyncRemove(SyncLocation::SQLServer));
+    EXPECT_FALSE(p->SyncChange(SyncLocation::SQLServer));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
-    ASSERT_EQ(
-        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-        QString());
+    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                    SQLAuthentication::Windows, true),
+              QString());
     EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty()) << "still there";
 }
 
 TEST_F(Sync, OtherLocationsDoNothing)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
-    for (qint32 location : {0, 3, -1}) {
+    for (SyncLocation location : {SyncLocation(0), SyncLocation(3), SyncLocation(-1)}) {
         EXPECT_FALSE(p->SyncAdd(location));
         EXPECT_FALSE(p->SyncChange(location));
         EXPECT_FALSE(p->SyncRemove(location));
@@ -150,13 +150,13 @@ TEST_F(Sync, ContentOfEitherSideAndVersion)
     const QString v1 = QStringLiteral("/* CREATE nothing */ CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one");
     exec(v1);
     auto p = procedure(QStringLiteral("P1"));
-    ASSERT_TRUE(p->SyncAdd(1));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::VersionStore));
     const QString item = p->DBID() + QStringLiteral(".sp");
     const QString v2 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
     ASSERT_TRUE(m_vss->ChangeItemContent(item, v2));
     EXPECT_EQ(p->GetContent(), v2);
-    EXPECT_EQ(p->GetContent(1, 1), v1);
-    EXPECT_EQ(p->GetContent(1, 1, true),
+    EXPECT_EQ(p->GetContent(SyncLocation::VersionStore, 1), v1);
+    EXPECT_EQ(p->GetContent(SyncLocation::VersionStore, 1, true),
               QStringLiteral("/* CREATE nothing */ ALTER PROCEDURE dbo.P1 AS SELECT 1 AS one"));
-    EXPECT_EQ(p->GetContent(2, 2), v1) << "the live text; the version plays no part";
+    EXPECT_EQ(p->GetContent(SyncLocation::SQLServer, 2), v1) << "the live text; the version plays no part";
 }

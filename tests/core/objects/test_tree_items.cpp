@@ -133,8 +133,8 @@ TEST_F(TreeItems, TriggerStatementsShowTheOwnerLineFirstUnlessOnlyFields)
     bool cancel = false;
     m_db->Triggers()->RefreshList(cancel);
     const auto trigger = m_db->Triggers()->Item(trgA);
-    EXPECT_EQ(keys(trigger->GetItemInfo(true)), (QStringList{"OWNER" + trgA, "INSERT" + trgA}));
-    EXPECT_EQ(keys(trigger->GetItemInfo(true, true)), QStringList{"INSERT" + trgA});
+    EXPECT_EQ(keys(trigger->GetItemInfo({.bDisplayOwner = true})), (QStringList{"OWNER" + trgA, "INSERT" + trgA}));
+    EXPECT_EQ(keys(trigger->GetItemInfo({.bDisplayOwner = true, .bOnlyFields = true})), QStringList{"INSERT" + trgA});
     EXPECT_EQ(trigger->ParentTableDBID(), idOf(QStringLiteral("Orders")));
 }
 

@@ -153,11 +153,11 @@ TEST_F(VersionedObject, FieldsListParametersAndTheFunctionsReturnValue)
     for (const auto &field : fn->GetFields(false))
         EXPECT_EQ(field->Children().Count(), 1);
     const auto p1 = m_db->StoredProcedures()->Item(idOf(QStringLiteral("P1")));
-    const KOVRADBTItems onlyFields = p1->GetItemInfo(true, true);
+    const KOVRADBTItems onlyFields = p1->GetItemInfo({.bDisplayOwner = true, .bOnlyFields = true});
     EXPECT_EQ(keys(onlyFields), QStringList{QStringLiteral("F") + p1->DBID() + QStringLiteral("_field_1")});
     EXPECT_EQ(keys(onlyFields.FirstChild()->Children()),
               (QStringList{"F" + p1->DBID() + "_field_1_1", "F" + p1->DBID() + "_field_1_2"}));
-    const KOVRADBTItems full = p1->GetItemInfo(true);
+    const KOVRADBTItems full = p1->GetItemInfo({.bDisplayOwner = true});
     EXPECT_EQ(keys(full), (QStringList{"OWNER" + p1->DBID(), "F" + p1->DBID() + "_field_1", "P" + p1->DBID(),
                                        "NOTINVSS" + p1->DBID()}));
     EXPECT_EQ(keys(full.Item(QStringLiteral("P") + p1->DBID())->Children()),
@@ -170,7 +170,8 @@ TEST_F(VersionedObject, StoreOnlyObjectShowsOneLine)
     bool cancel = false;
     m_db->StoredProcedures()->RefreshList(cancel);
     const auto p = m_db->StoredProcedures()->Item(QStringLiteral("123"));
-    EXPECT_EQ(keys(p->GetItemInfo(true, true)), (QStringList{"OWNER123", "NOTINSQL123"}));
+    EXPECT_EQ(keys(p->GetItemInfo({.bDisplayOwner = true, .bOnlyFields = true})),
+              (QStringList{"OWNER123", "NOTINSQL123"}));
     EXPECT_EQ(p->GetItemInfo().FirstChild()->Text(), QStringLiteral("Item out of sync (not in SQL)"));
 }
 

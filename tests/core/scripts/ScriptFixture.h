@@ -37,7 +37,7 @@ protected:
     {
         exec(text);
         auto object = item(kind, name);
-        if (!object || !object->SyncAdd(1))
+        if (!object || !object->SyncAdd(SyncLocation::VersionStore))
             ADD_FAILURE() << "could not store " << name.toStdString();
         m_ui->clear();
         return object;

@@ -115,7 +115,8 @@ protected:
     {
         ScriptFixture::SetUp();
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
-        ASSERT_EQ(m_other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Other"), {}, {}, -1, true),
+        ASSERT_EQ(m_other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Other"), {}, {},
+                                         SQLAuthentication::Windows, true),
                   QString());
     }
     OtherDatabaseLogin other() const

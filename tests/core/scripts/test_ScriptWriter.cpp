@@ -105,7 +105,9 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
         << output.toStdString();
 
     auto fresh = std::make_shared<KOVRASQL>();
-    ASSERT_EQ(fresh->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Fresh"), {}, {}, -1, true), QString());
+    ASSERT_EQ(fresh->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Fresh"), {}, {},
+                                    SQLAuthentication::Windows, true),
+              QString());
     QStringList objects;
     auto rs = fresh->OpenRecordset(
         QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'TR') ORDER BY name"));

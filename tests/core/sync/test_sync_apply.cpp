@@ -116,9 +116,9 @@ TEST_F(SyncApply, ADropWithTheConnectionClosedFailsAndEndsTheRun)
     EXPECT_EQ(rows.GetRowDirection(rowOf(rows, QStringLiteral("V_sqlonly"))), SyncDirection::MakeSQLLikeVSS);
     ASSERT_EQ(m_ui->messages().size(), 1) << "one message, and nothing was dropped";
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Synchronization Error"));
-    ASSERT_EQ(
-        m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
-        QString());
+    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                    SQLAuthentication::Windows, true),
+              QString());
     EXPECT_FALSE(idOf(QStringLiteral("P_sqlonly")).isEmpty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(SyncApply, CrLfLineEndingsSurviveCheckOutEditAndCheckIn)
     exec(text);
     auto p = procedure(QStringLiteral("Crlf"));
     ASSERT_TRUE(p);
-    ASSERT_TRUE(p->SyncAdd(1));
+    ASSERT_TRUE(p->SyncAdd(SyncLocation::VersionStore));
     ASSERT_TRUE(p->CheckOut());
     const QString edited = ReadTextFile(p->FileName(), false)
                                .replace(QStringLiteral("SELECT 1 AS one"), QStringLiteral("SELECT 2 AS two"));

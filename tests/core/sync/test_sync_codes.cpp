@@ -37,8 +37,8 @@ TEST(SyncCodes, ActionCodeOfEveryKindAndDirection)
         if (code != SyncActionCode::None)
             EXPECT_EQ(ActionLocation(code), c.location) << c.code;
     }
-    EXPECT_EQ(toModelLocation(SyncLocation::VersionStore), 1);
-    EXPECT_EQ(toModelLocation(SyncLocation::SQLServer), 2);
+    EXPECT_EQ(static_cast<int>(SyncLocation::VersionStore), 1);
+    EXPECT_EQ(static_cast<int>(SyncLocation::SQLServer), 2);
 }
 
 TEST(SyncCodes, ImageKeyJoinsCodeColourAndBlockPiece)

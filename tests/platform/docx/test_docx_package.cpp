@@ -37,7 +37,7 @@ DocxDocument sample()
     empty->ColumnWidthsPct = {100};
     document.Body << empty; // no rows: left out
     DocxParagraph breakThenCode;
-    breakThenCode.add(DocxRun{{}, false, false, {}, false, true});
+    breakThenCode.add(DocxRun{.PageBreak = true});
     document.Body << breakThenCode << text(QStringLiteral("exec x"), QStringLiteral("Code"));
     return document;
 }

@@ -196,7 +196,8 @@ TEST_F(PermissionState, AFailingStatementRollsBackTheWholeSave)
     // No transaction is left open: the next save is committed, seen from another connection.
     ExecutePermissionStatements(*m_sql->DBConn(), statements.mid(0, 2));
     KOVRASQL other;
-    ASSERT_EQ(other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(), -1, true),
+    ASSERT_EQ(other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
+                                   SQLAuthentication::Windows, true),
               QString());
     auto rs = other.OpenRecordset(QStringLiteral("EXECUTE sp_helprotect N'dbo.P'"));
     QStringList rows;

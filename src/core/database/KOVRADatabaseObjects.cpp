@@ -1,11 +1,11 @@
 // The collection side of the current database object: building the five collections of a
 // project, the dispatch by tree tag and key, and the re-raising of the collections' progress.
 
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/model/KOVRADatabaseEvents.h"
+#include "core/database/KOVRADatabaseEvents.h"
 #include "core/model/KOVRAPermissions.h"
 #include "core/model/ObjectFieldLines.h"
 #include "core/objects/KOVRAStoredProcedures.h"
@@ -133,8 +133,9 @@ bool KOVRADatabase::functionsAllowed()
     return m_project->SQL() && m_project->SQL()->UserDefinedFunctionsAllowed(false);
 }
 
-KOVRADBTItems KOVRADatabase::kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder)
+KOVRADBTItems KOVRADatabase::kindList(KindListOptions options)
 {
+    const auto [editableOnly, byItemType, probeFunctions, withPlaceholder] = options;
     const bool functions = !probeFunctions || functionsAllowed();
     KOVRADBTItems list;
     for (const auto &c : m_collections) {
@@ -162,28 +163,29 @@ KOVRADBTItems KOVRADatabase::kindList(bool editableOnly, bool byItemType, bool p
 
 KOVRADBTItems KOVRADatabase::GetItemsForNewMenu() const
 {
-    return const_cast<KOVRADatabase *>(this)->kindList(true, true, false, false);
+    return const_cast<KOVRADatabase *>(this)->kindList(
+        {.editableOnly = true, .byItemType = true, .probeFunctions = false, .withPlaceholder = false});
 }
 
 KOVRADBTItems KOVRADatabase::GetItemsForSyncronisation() const
 {
-    return const_cast<KOVRADatabase *>(this)->kindList(true, false, false, false);
+    return const_cast<KOVRADatabase *>(this)->kindList(
+        {.editableOnly = true, .byItemType = false, .probeFunctions = false, .withPlaceholder = false});
 }
 
 KOVRADBTItems KOVRADatabase::AvailableDBTObjects()
 {
-    return kindList(false, false, true, true);
+    return kindList({.editableOnly = false, .byItemType = false, .probeFunctions = true, .withPlaceholder = true});
 }
 
 KOVRADBTItems KOVRADatabase::AvailableEditableObjects(bool)
 {
-    return kindList(true, false, true, false);
+    return kindList({.editableOnly = true, .byItemType = false, .probeFunctions = true, .withPlaceholder = false});
 }
 
 // ---- Dispatch by tag and key -----------------------------------------------------------------
 
-KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &strKey, bool bOnlyFields,
-                                         bool bIncludeNullable)
+KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &strKey, ObjectLines lines)
 {
     if (strTag == QLatin1String("Start"))
         return AvailableDBTObjects();
@@ -204,8 +206,10 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
         if (c->SubObjectType() == strTag) {
             const auto object = c->ItemObject(strKey);
             if (object->IsEditable())
-                return object->GetItemInfo(ShowOwnerNameInProp(), bOnlyFields, bIncludeNullable);
-            return object->GetItemInfo(ShowOwnerNameInProp());
+                return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp(),
+                                            .bOnlyFields = lines.bOnlyFields,
+                                            .bIncludeNullable = lines.bIncludeNullable});
+            return object->GetItemInfo({.bDisplayOwner = ShowOwnerNameInProp()});
         }
     }
     return KOVRADBTItems();

@@ -1,4 +1,4 @@
-#include "core/model/DatabaseFixture.h"
+#include "core/database/DatabaseFixture.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMainWindow.h"
 
@@ -36,10 +36,9 @@ TEST_F(OpenProjectTest, BuildsTheWindowInOrderAndRenumbers)
     const auto third = m_db->FindProjectByID(3);
     ASSERT_TRUE(third);
     EXPECT_TRUE(m_db->OpenProject(third));
-    EXPECT_EQ(m_window.calls,
-              (QStringList{"Loading=true", "Init", "Caption=Three - KOVRA", "InitDBT(3000)", "Height=9000",
-                           "Width=12000", "State=2", "DBTVisible=true", "ExtraVisible=false", "Loading=false",
-                           "Visible=true", "CheckSync"}));
+    EXPECT_EQ(m_window.calls, (QStringList{"Loading=true", "Init", "Caption=Three - KOVRA", "InitDBT(3000)",
+                                           "Height=9000", "Width=12000", "State=2", "DBTVisible=true",
+                                           "ExtraVisible=false", "Loading=false", "Visible=true", "CheckSync"}));
     EXPECT_EQ(m_db->Project(), third);
     EXPECT_EQ(third->Sequence(), 3) << "the record keeps its old number";
     EXPECT_EQ(m_db->GetMostRecentProject(), (QStringList{"", "Three", "One", "Two"}));

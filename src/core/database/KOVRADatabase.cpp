@@ -1,4 +1,4 @@
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
@@ -27,6 +27,7 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
     // registered before the fixed ones.
     InitCollections();
     m_registry = std::make_shared<Registry>(std::move(registryFile));
+    m_settings = std::make_unique<KOVRADatabaseSettings>(m_registry);
     m_secrets = std::make_shared<ProjectSecrets>(std::move(secretStore));
     m_projectStore = std::make_unique<ProjectStore>(m_registry, m_secrets);
     // An unreadable registry file has been (or will be) moved aside; the user hears of it here.
@@ -84,7 +85,6 @@ void KOVRADatabase::registerIcons()
     for (const char *name : fixed)
         m_icons.Add(QLatin1String(name));
 }
-
 
 // ---- Project store ---------------------------------------------------------------------------
 

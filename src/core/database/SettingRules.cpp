@@ -1,4 +1,4 @@
-#include "core/model/SettingRules.h"
+#include "core/database/SettingRules.h"
 
 #include <QLocale>
 #include <QRegularExpression>

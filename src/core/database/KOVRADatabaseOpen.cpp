@@ -1,4 +1,4 @@
-#include "core/model/KOVRADatabase.h"
+#include "core/database/KOVRADatabase.h"
 
 #include "platform/base/KovraError.h"
 

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "core/database/KOVRADatabaseSettings.h"
+#include "core/database/KOVRAMainWindow.h"
 #include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRAField.h"
 #include "core/model/KOVRAGranteeRights.h"
 #include "core/model/KOVRAIcons.h"
-#include "core/model/KOVRAMainWindow.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -29,6 +30,13 @@ class ProjectStore;
 class Registry;
 class RegistryFile;
 class SecretStore;
+
+// Which lines of an editable object's node KOVRADatabase::GetItemInfo lists.
+struct ObjectLines
+{
+    bool bOnlyFields = false;
+    bool bIncludeNullable = false;
+};
 
 // The current database object: one per process. It owns the current project, the icon registry
 // and the registry store, keeps the user's settings and the project list, and (with the object
@@ -79,70 +87,89 @@ public:
     QStringList GetMostRecentProject() const;
 
     // ---- User settings ------------------------------------------------------------------------
-    // Not cached: each read takes the registry as it is now, each change is written at once; a
-    // value that is missing or not accepted reads as the setting's default. Sizes are in twips
-    // (15 per pixel at the usual resolution), except ExtraPanelHeight and the diff rectangle, which
-    // are in pixels.
-    bool OpenMostRecent() const;
-    void SetOpenMostRecent(bool value);
-    qint32 WindowHeight() const;
-    void SetWindowHeight(qint32 value);
-    qint32 WindowWidth() const;
-    void SetWindowWidth(qint32 value);
-    qint32 WindowState() const;        // 0 normal, 2 maximised
-    void SetWindowState(qint32 value); // 1 (minimised) is not stored
-    qint32 DBTWidth() const;
-    void SetDBTWidth(qint32 value);
-    bool DBTVisible() const;
-    void SetDBTVisible(bool value);
-    bool ExtraPanelVisible() const;
-    void SetExtraPanelVisible(bool value);
-    qint32 ExtraPanelHeight() const;
-    void SetExtraPanelHeight(qint32 value);
-    // "left, top, right, bottom"; a change sets each of the four that its comma-separated parts
-    // give as numbers.
-    QString diffRect() const;
-    void SetDiffRect(const QString &value);
-    qint32 diffLeft() const;
-    void SetDiffLeft(qint32 value);
-    qint32 diffTop() const;
-    void SetDiffTop(qint32 value);
-    qint32 diffRight() const;
-    void SetDiffRight(qint32 value);
-    qint32 diffBottom() const;
-    void SetDiffBottom(qint32 value);
-    bool diffMaximized() const;
-    void SetDiffMaximized(bool value);
-    bool ShowMainStatusBar() const;
-    void SetShowMainStatusBar(bool value);
-    bool ShowDescriptionPrompt() const;
-    void SetShowDescriptionPrompt(bool value);
-    bool ShowDescriptionInDBT() const;
-    void SetShowDescriptionInDBT(bool value);
-    bool ShowOwnerNameInName() const;
-    void SetShowOwnerNameInName(bool value);
-    bool ShowOwnerNameInProp() const;
-    void SetShowOwnerNameInProp(bool value);
-    qint16 DocGenType() const;
-    void SetDocGenType(qint16 value);
-    QString DocGenFileName() const;
-    void SetDocGenFileName(const QString &value);
-    QString DocGenTempalte() const;
-    void SetDocGenTempalte(const QString &value);
-    bool ShowSaveChangesNew() const;
-    void SetShowSaveChangesNew(bool value);
-    bool ShowSaveChangesEdit() const;
-    void SetShowSaveChangesEdit(bool value);
-    qint16 ShowSaveChangesPermission() const; // 0 ask, 1 discard, 2 save
-    void SetShowSaveChangesPermission(qint16 value);
-    qint32 SaveChangesEditDefault() const; // a close action, 0 none
-    void SetSaveChangesEditDefault(qint32 value);
-    qint32 SaveChangesNewDefault() const;
-    void SetSaveChangesNewDefault(qint32 value);
-    bool ShowPermissionsOnNewObjectCreate() const;
-    void SetShowPermissionsOnNewObjectCreate(bool value);
-    bool ShowCommentPrompt() const;
-    void SetShowCommentPrompt(bool value);
+    // The settings table (KOVRADatabaseSettings says how values are read and written); the members
+    // below forward the settings the windows and editors use by name.
+    KOVRADatabaseSettings &Settings() { return *m_settings; }
+    const KOVRADatabaseSettings &Settings() const { return *m_settings; }
+    bool OpenMostRecent() const { return m_settings->flag(DatabaseSetting::OpenMostRecent); }
+    void SetOpenMostRecent(bool value) { m_settings->setFlag(DatabaseSetting::OpenMostRecent, value); }
+    qint32 WindowHeight() const { return m_settings->number(DatabaseSetting::WindowHeight); }
+    void SetWindowHeight(qint32 value) { m_settings->setNumber(DatabaseSetting::WindowHeight, value); }
+    qint32 WindowWidth() const { return m_settings->number(DatabaseSetting::WindowWidth); }
+    void SetWindowWidth(qint32 value) { m_settings->setNumber(DatabaseSetting::WindowWidth, value); }
+    // 0 normal, 2 maximised; 1 (minimised) is not stored
+    qint32 WindowState() const { return m_settings->number(DatabaseSetting::WindowState); }
+    void SetWindowState(qint32 value) { m_settings->setNumber(DatabaseSetting::WindowState, value); }
+    qint32 DBTWidth() const { return m_settings->number(DatabaseSetting::DBTWidth); }
+    void SetDBTWidth(qint32 value) { m_settings->setNumber(DatabaseSetting::DBTWidth, value); }
+    bool DBTVisible() const { return m_settings->flag(DatabaseSetting::DBTVisible); }
+    void SetDBTVisible(bool value) { m_settings->setFlag(DatabaseSetting::DBTVisible, value); }
+    bool ExtraPanelVisible() const { return m_settings->flag(DatabaseSetting::ExtraPanelVisible); }
+    void SetExtraPanelVisible(bool value) { m_settings->setFlag(DatabaseSetting::ExtraPanelVisible, value); }
+    qint32 ExtraPanelHeight() const { return m_settings->number(DatabaseSetting::ExtraPanelHeight); }
+    void SetExtraPanelHeight(qint32 value) { m_settings->setNumber(DatabaseSetting::ExtraPanelHeight, value); }
+    bool ShowMainStatusBar() const { return m_settings->flag(DatabaseSetting::ShowMainStatusBar); }
+    void SetShowMainStatusBar(bool value) { m_settings->setFlag(DatabaseSetting::ShowMainStatusBar, value); }
+    bool ShowDescriptionPrompt() const { return m_settings->flag(DatabaseSetting::ShowDescriptionPrompt); }
+    void SetShowDescriptionPrompt(bool value) { m_settings->setFlag(DatabaseSetting::ShowDescriptionPrompt, value); }
+    bool ShowDescriptionInDBT() const { return m_settings->flag(DatabaseSetting::ShowDescriptionInDBT); }
+    void SetShowDescriptionInDBT(bool value) { m_settings->setFlag(DatabaseSetting::ShowDescriptionInDBT, value); }
+    bool ShowOwnerNameInName() const { return m_settings->flag(DatabaseSetting::ShowOwnerNameInName); }
+    void SetShowOwnerNameInName(bool value) { m_settings->setFlag(DatabaseSetting::ShowOwnerNameInName, value); }
+    bool ShowOwnerNameInProp() const { return m_settings->flag(DatabaseSetting::ShowOwnerNameInProp); }
+    void SetShowOwnerNameInProp(bool value) { m_settings->setFlag(DatabaseSetting::ShowOwnerNameInProp, value); }
+    bool ShowSaveChangesNew() const { return m_settings->flag(DatabaseSetting::ShowSaveChangesNew); }
+    void SetShowSaveChangesNew(bool value) { m_settings->setFlag(DatabaseSetting::ShowSaveChangesNew, value); }
+    bool ShowSaveChangesEdit() const { return m_settings->flag(DatabaseSetting::ShowSaveChangesEdit); }
+    void SetShowSaveChangesEdit(bool value) { m_settings->setFlag(DatabaseSetting::ShowSaveChangesEdit, value); }
+    // 0 ask, 1 discard, 2 save
+    qint16 ShowSaveChangesPermission() const
+    {
+        return qint16(m_settings->number(DatabaseSetting::ShowSaveChangesPermission));
+    }
+    void SetShowSaveChangesPermission(qint16 value)
+    {
+        m_settings->setNumber(DatabaseSetting::ShowSaveChangesPermission, value);
+    }
+    // a close action, 0 none
+    qint32 SaveChangesEditDefault() const { return m_settings->number(DatabaseSetting::SaveChangesEditDefault); }
+    void SetSaveChangesEditDefault(qint32 value)
+    {
+        m_settings->setNumber(DatabaseSetting::SaveChangesEditDefault, value);
+    }
+    qint32 SaveChangesNewDefault() const { return m_settings->number(DatabaseSetting::SaveChangesNewDefault); }
+    void SetSaveChangesNewDefault(qint32 value)
+    {
+        m_settings->setNumber(DatabaseSetting::SaveChangesNewDefault, value);
+    }
+    bool ShowPermissionsOnNewObjectCreate() const
+    {
+        return m_settings->flag(DatabaseSetting::ShowPermissionsOnNewObjectCreate);
+    }
+    void SetShowPermissionsOnNewObjectCreate(bool value)
+    {
+        m_settings->setFlag(DatabaseSetting::ShowPermissionsOnNewObjectCreate, value);
+    }
+    bool ShowCommentPrompt() const { return m_settings->flag(DatabaseSetting::ShowCommentPrompt); }
+    void SetShowCommentPrompt(bool value) { m_settings->setFlag(DatabaseSetting::ShowCommentPrompt, value); }
+    // 0 normal, 2 maximised
+    qint32 ChildWindowState() const { return m_settings->number(DatabaseSetting::ChildWindowState); }
+    void SetChildWindowState(qint32 value) { m_settings->setNumber(DatabaseSetting::ChildWindowState, value); }
+    qint32 ChildWindowWidth() const { return m_settings->number(DatabaseSetting::ChildWindowWidth); }
+    void SetChildWindowWidth(qint32 value) { m_settings->setNumber(DatabaseSetting::ChildWindowWidth, value); }
+    qint32 ChildWindowHeight() const { return m_settings->number(DatabaseSetting::ChildWindowHeight); }
+    void SetChildWindowHeight(qint32 value) { m_settings->setNumber(DatabaseSetting::ChildWindowHeight, value); }
+    // 0 roles and users, 1 roles only, 2 users only
+    qint16 ShowPermissionsInDBT() const { return qint16(m_settings->number(DatabaseSetting::ShowPermissionsInDBT)); }
+    void SetShowPermissionsInDBT(qint16 value) { m_settings->setNumber(DatabaseSetting::ShowPermissionsInDBT, value); }
+    qint16 ShowPermissionsInEditor() const
+    {
+        return qint16(m_settings->number(DatabaseSetting::ShowPermissionsInEditor));
+    }
+    void SetShowPermissionsInEditor(qint16 value)
+    {
+        m_settings->setNumber(DatabaseSetting::ShowPermissionsInEditor, value);
+    }
 
     // ---- Default object texts -----------------------------------------------------------------
     // The text a new object of the kind (its collection type, such as "StoredProcedures") starts
@@ -150,17 +177,6 @@ public:
     // or written.
     QString GetDefaultText(const QString &ObjectTag) const;
     void SetDefaultText(const QString &ObjectTag, const QString &DefaultText);
-
-    qint32 ChildWindowState() const; // 0 normal, 2 maximised
-    void SetChildWindowState(qint32 value);
-    qint32 ChildWindowWidth() const;
-    void SetChildWindowWidth(qint32 value);
-    qint32 ChildWindowHeight() const;
-    void SetChildWindowHeight(qint32 value);
-    qint16 ShowPermissionsInDBT() const; // 0 roles and users, 1 roles only, 2 users only
-    void SetShowPermissionsInDBT(qint16 value);
-    qint16 ShowPermissionsInEditor() const;
-    void SetShowPermissionsInEditor(qint16 value);
 
     // ---- Object collections -------------------------------------------------------------------
     // The five collections of the current project, in the order stored procedures, tables,
@@ -187,15 +203,16 @@ public:
     KOVRADBTItems GetItemsForScriptGen() const { return GetItemsForSyncronisation(); }
     // The children of a tree node: "Start" the roots, "Permission" the grantees, a collection type
     // the kind's objects (for triggers, of the table keyed strKey), an item type the object's lines.
-    KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), bool bOnlyFields = false,
-                              bool bIncludeNullable = false);
+    // An editable object's lines follow lines (the owner line follows ShowOwnerNameInProp); other
+    // objects list all their lines.
+    KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), ObjectLines lines = {});
     // The roots of the tree; user-defined functions only when the server accepts them.
     KOVRADBTItems AvailableDBTObjects();
     KOVRADBTItems AvailableEditableObjects(bool bOnlyForThisProject = false);
     // Editable collections on another database's connection, reading SQL Server only; element 0
     // is nullptr, the collections stand at 1..n. Their events reach this object's listeners.
-    QList<std::shared_ptr<KOVRAObjectCollection>> SetupAvailableEditableObjectsForAnotherDB(
-        const std::shared_ptr<KOVRASQL> &SQLConn);
+    QList<std::shared_ptr<KOVRAObjectCollection>>
+    SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
     std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey);
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false);
@@ -232,11 +249,20 @@ private:
     std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionByItemType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionHolding(const QString &key) const;
-    KOVRADBTItems kindList(bool editableOnly, bool byItemType, bool probeFunctions, bool withPlaceholder);
+    // The kinds (editable ones, or the tree's roots) as nodes: named by item type, or by collection
+    // type with icon and tag when the server is asked about user-defined functions, with a
+    // placeholder child when the nodes expand.
+    struct KindListOptions
+    {
+        bool editableOnly;
+        bool byItemType;
+        bool probeFunctions;
+        bool withPlaceholder;
+    };
+    KOVRADBTItems kindList(KindListOptions options);
     bool functionsAllowed();
     // Listens to collection (and no longer to the one it replaces).
-    template <typename T>
-    void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
+    template <typename T> void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
 
     void RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
                               bool &Cancel) override;
@@ -245,16 +271,12 @@ private:
     void CompletedCurrentStatus(KOVRAObjectCollection &source) override;
     QString defaultTextPath(const QString &objectTag) const;
 
-    QString setting(const QString &valueName) const;
-    void writeSetting(const QString &valueName, const QString &text);
-    bool flagSetting(const QString &valueName, bool defaultOn) const;
-    qint32 boundedSetting(const QString &valueName, qint32 fallback, double lower, double upper) const;
-
     std::shared_ptr<KOVRAProject> m_project;
     MainWindowFactory m_mainWindowFactory;
     KOVRAMainWindow *m_mainWindow = nullptr;
     KOVRAIcons m_icons;
     std::shared_ptr<Registry> m_registry;
+    std::unique_ptr<KOVRADatabaseSettings> m_settings;
     std::shared_ptr<ProjectSecrets> m_secrets;
     std::unique_ptr<ProjectStore> m_projectStore;
     QString m_userFolder;

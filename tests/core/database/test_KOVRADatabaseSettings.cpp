@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QSet>
 #include <functional>
 
 namespace {
@@ -20,6 +21,9 @@ QString text(const QString &s)
 }
 
 #define GET(Property) [](const KOVRADatabase &db) { return text(db.Property()); }
+#define GET_NUMBER(Setting) [](const KOVRADatabase &db) { return text(db.Settings().number(DatabaseSetting::Setting)); }
+#define GET_FLAG(Setting) [](const KOVRADatabase &db) { return text(db.Settings().flag(DatabaseSetting::Setting)); }
+#define GET_TEXT(Setting) [](const KOVRADatabase &db) { return text(db.Settings().text(DatabaseSetting::Setting)); }
 
 struct Setting
 {
@@ -38,20 +42,20 @@ const Setting kSettings[] = {
     {"DBTVisible", GET(DBTVisible), "true"},
     {"ExtraPanelVisible", GET(ExtraPanelVisible), "true"},
     {"ExtraPanelHeight", GET(ExtraPanelHeight), "-1"},
-    {"diffRect", GET(diffRect), "100, 100, 600, 400"},
-    {"diffLeft", GET(diffLeft), "100"},
-    {"diffTop", GET(diffTop), "100"},
-    {"diffRight", GET(diffRight), "600"},
-    {"diffBottom", GET(diffBottom), "400"},
-    {"diffMaximized", GET(diffMaximized), "false"},
+    {"diffRect", [](const KOVRADatabase &db) { return db.Settings().diffRect(); }, "100, 100, 600, 400"},
+    {"diffLeft", GET_NUMBER(DiffLeft), "100"},
+    {"diffTop", GET_NUMBER(DiffTop), "100"},
+    {"diffRight", GET_NUMBER(DiffRight), "600"},
+    {"diffBottom", GET_NUMBER(DiffBottom), "400"},
+    {"diffMaximized", GET_FLAG(DiffMaximized), "false"},
     {"ShowMainStatusBar", GET(ShowMainStatusBar), "true"},
     {"ShowDescriptionPrompt", GET(ShowDescriptionPrompt), "false"},
     {"ShowDescriptionInDBT", GET(ShowDescriptionInDBT), "false"},
     {"ShowOwnerNameInName", GET(ShowOwnerNameInName), "false"},
     {"ShowOwnerNameInProp", GET(ShowOwnerNameInProp), "false"},
-    {"DocGenType", GET(DocGenType), "0"},
-    {"DocGenFileName", GET(DocGenFileName), ""},
-    {"DocGenTempalte", GET(DocGenTempalte), ""},
+    {"DocGenType", GET_NUMBER(DocGenType), "0"},
+    {"DocGenFileName", GET_TEXT(DocGenFileName), ""},
+    {"DocGenTempalte", GET_TEXT(DocGenTempalte), ""},
     {"ShowSaveChangesNew", GET(ShowSaveChangesNew), "true"},
     {"ShowSaveChangesEdit", GET(ShowSaveChangesEdit), "true"},
     {"ShowSaveChangesPermission", GET(ShowSaveChangesPermission), "0"},
@@ -91,6 +95,13 @@ struct Change
 #Property, [](KOVRADatabase & db) { db.Setter(Value); }, GET(Property), ValueName, Stored, ReadBack            \
     }
 
+// A setting without a member of its own on the database object, changed through its table.
+// clang-format off
+#define CHANGE_IN_TABLE(Setting, Setter, Get, Value, ValueName, Stored, ReadBack)                                      \
+    Change{#Setting, [](KOVRADatabase &db) { db.Settings().Setter(DatabaseSetting::Setting, Value); }, Get(Setting),    \
+           ValueName, Stored, ReadBack}
+// clang-format on
+
 // Every setting written with a value other than its default, the text it is stored as, and what
 // it reads back as.
 const Change kChanges[] = {
@@ -102,20 +113,21 @@ const Change kChanges[] = {
     CHANGE(DBTVisible, SetDBTVisible, false, "DatabaseList", "0", "false"),
     CHANGE(ExtraPanelVisible, SetExtraPanelVisible, false, "ExtraInfo", "0", "false"),
     CHANGE(ExtraPanelHeight, SetExtraPanelHeight, 240, "ExtraInfoHeight", "240", "240"),
-    CHANGE(diffLeft, SetDiffLeft, 50, "DiffLeft", "50", "50"),
-    CHANGE(diffTop, SetDiffTop, 60, "DiffTop", "60", "60"),
-    CHANGE(diffRight, SetDiffRight, 700, "DiffRight", "700", "700"),
-    CHANGE(diffBottom, SetDiffBottom, 500, "DiffBottom", "500", "500"),
-    CHANGE(diffMaximized, SetDiffMaximized, true, "DiffMax", "1", "true"),
+    CHANGE_IN_TABLE(DiffLeft, setNumber, GET_NUMBER, 50, "DiffLeft", "50", "50"),
+    CHANGE_IN_TABLE(DiffTop, setNumber, GET_NUMBER, 60, "DiffTop", "60", "60"),
+    CHANGE_IN_TABLE(DiffRight, setNumber, GET_NUMBER, 700, "DiffRight", "700", "700"),
+    CHANGE_IN_TABLE(DiffBottom, setNumber, GET_NUMBER, 500, "DiffBottom", "500", "500"),
+    CHANGE_IN_TABLE(DiffMaximized, setFlag, GET_FLAG, true, "DiffMax", "1", "true"),
     CHANGE(ShowMainStatusBar, SetShowMainStatusBar, false, "ShowMainStatusBar", "0", "false"),
     CHANGE(ShowDescriptionPrompt, SetShowDescriptionPrompt, true, "ShowDescriptionPrompt", "1", "true"),
     CHANGE(ShowDescriptionInDBT, SetShowDescriptionInDBT, true, "ShowDescriptionInDBT", "1", "true"),
     CHANGE(ShowOwnerNameInName, SetShowOwnerNameInName, true, "ItemOwnerName", "1", "true"),
     CHANGE(ShowOwnerNameInProp, SetShowOwnerNameInProp, true, "ItemPropOwnerName", "1", "true"),
-    CHANGE(DocGenType, SetDocGenType, 1, "DocGenType", "1", "1"),
-    CHANGE(DocGenFileName, SetDocGenFileName, QStringLiteral("/docs/db.html"), "DocGenFileName", "/docs/db.html",
-           "/docs/db.html"),
-    CHANGE(DocGenTempalte, SetDocGenTempalte, QStringLiteral("/t/a.dotx"), "DocGenTempalte", "/t/a.dotx", "/t/a.dotx"),
+    CHANGE_IN_TABLE(DocGenType, setNumber, GET_NUMBER, 1, "DocGenType", "1", "1"),
+    CHANGE_IN_TABLE(DocGenFileName, setText, GET_TEXT, QStringLiteral("/docs/db.html"), "DocGenFileName",
+                    "/docs/db.html", "/docs/db.html"),
+    CHANGE_IN_TABLE(DocGenTempalte, setText, GET_TEXT, QStringLiteral("/t/a.dotx"), "DocGenTempalte", "/t/a.dotx",
+                    "/t/a.dotx"),
     CHANGE(ShowSaveChangesNew, SetShowSaveChangesNew, false, "ShowSaveChangesPromptNew", "0", "false"),
     CHANGE(ShowSaveChangesEdit, SetShowSaveChangesEdit, false, "ShowSaveChangesPromptEdit", "0", "false"),
     CHANGE(ShowSaveChangesPermission, SetShowSaveChangesPermission, 2, "ShowSaveChangesPermission", "2", "2"),
@@ -132,7 +144,7 @@ const Change kChanges[] = {
     // Values the rules do not take back.
     CHANGE(WindowState, SetWindowState, 0, "WinState", "0", "0"),
     CHANGE(ChildWindowState, SetChildWindowState, 1, "ChildWindowState", "1", "0"),
-    CHANGE(DocGenType, SetDocGenType, 2, "DocGenType", "2", "0"),
+    CHANGE_IN_TABLE(DocGenType, setNumber, GET_NUMBER, 2, "DocGenType", "2", "0"),
     CHANGE(ExtraPanelHeight, SetExtraPanelHeight, -1, "ExtraInfoHeight", "-1", "-1"),
     CHANGE(WindowHeight, SetWindowHeight, 20000, "WinHeight", "20000", "8580"),
 };
@@ -183,11 +195,11 @@ const Rule kRules[] = {
     {"ExtraInfoHeight", "1079", GET(ExtraPanelHeight), "1079"},
     {"ExtraInfoHeight", "1080", GET(ExtraPanelHeight), "-1"},
     {"ExtraInfoHeight", "0", GET(ExtraPanelHeight), "-1"},
-    {"DiffLeft", "1919", GET(diffLeft), "1919"},
-    {"DiffLeft", "1920", GET(diffLeft), "100"},
-    {"DiffRight", "90", GET(diffRight), "600"}, // not beyond the default left edge of 100
-    {"DiffBottom", "101", GET(diffBottom), "101"},
-    {"DiffBottom", "100", GET(diffBottom), "400"},
+    {"DiffLeft", "1919", GET_NUMBER(DiffLeft), "1919"},
+    {"DiffLeft", "1920", GET_NUMBER(DiffLeft), "100"},
+    {"DiffRight", "90", GET_NUMBER(DiffRight), "600"}, // not beyond the default left edge of 100
+    {"DiffBottom", "101", GET_NUMBER(DiffBottom), "101"},
+    {"DiffBottom", "100", GET_NUMBER(DiffBottom), "400"},
     {"WinState", "1", GET(WindowState), "0"},
     {"WinState", "2", GET(WindowState), "2"},
     {"WinState", "2.4", GET(WindowState), "2"},
@@ -213,7 +225,7 @@ const Rule kRules[] = {
     {"ShowPermissionsInDBT", "2", GET(ShowPermissionsInDBT), "2"},
     {"ShowPermissionsInEditor", "1", GET(ShowPermissionsInEditor), "1"},
     {"ShowSaveChangesPermission", " 1", GET(ShowSaveChangesPermission), "0"},
-    {"DocGenType", "1.0", GET(DocGenType), "0"},
+    {"DocGenType", "1.0", GET_NUMBER(DocGenType), "0"},
 };
 
 TEST_F(SettingsTest, StoredTextsAreReadByTheirSettingsRule)
@@ -243,7 +255,7 @@ TEST_F(SettingsTest, ScreenBoundsComeFromTheInstalledScreen)
     EXPECT_EQ(m_db->WindowHeight(), 8580);
     EXPECT_EQ(m_db->WindowWidth(), 10320);
     EXPECT_EQ(m_db->ExtraPanelHeight(), -1);
-    EXPECT_EQ(m_db->diffRight(), 600);
+    EXPECT_EQ(m_db->Settings().number(DatabaseSetting::DiffRight), 600);
     store(QStringLiteral("WinHeight"), QStringLiteral("7199"));
     EXPECT_EQ(m_db->WindowHeight(), 7199);
 }
@@ -261,20 +273,59 @@ TEST_F(SettingsTest, AMinimisedMainWindowIsNotStored)
 
 TEST_F(SettingsTest, TheDiffRectangleSetsTheEdgesItsPartsGive)
 {
-    m_db->SetDiffRect(QStringLiteral("10,20"));
-    EXPECT_EQ(m_db->diffRect(), QStringLiteral("10, 20, 600, 400"));
+    m_db->Settings().SetDiffRect(QStringLiteral("10,20"));
+    EXPECT_EQ(m_db->Settings().diffRect(), QStringLiteral("10, 20, 600, 400"));
     EXPECT_FALSE(isStored(QStringLiteral("DiffRight")));
 
-    m_db->SetDiffRect(QStringLiteral("x, 30 , 700,500, 9"));
-    EXPECT_EQ(m_db->diffRect(), QStringLiteral("10, 30, 700, 500"));
+    m_db->Settings().SetDiffRect(QStringLiteral("x, 30 , 700,500, 9"));
+    EXPECT_EQ(m_db->Settings().diffRect(), QStringLiteral("10, 30, 700, 500"));
 
-    m_db->SetDiffRect(QStringLiteral(",,,"));
-    m_db->SetDiffRect(QString());
-    EXPECT_EQ(m_db->diffRect(), QStringLiteral("10, 30, 700, 500"));
+    m_db->Settings().SetDiffRect(QStringLiteral(",,,"));
+    m_db->Settings().SetDiffRect(QString());
+    EXPECT_EQ(m_db->Settings().diffRect(), QStringLiteral("10, 30, 700, 500"));
 
     // The right and bottom edges are checked against the left and top edges as they read now.
-    m_db->SetDiffRect(QStringLiteral("800, 600"));
-    EXPECT_EQ(m_db->diffRect(), QStringLiteral("800, 600, 600, 400"));
+    m_db->Settings().SetDiffRect(QStringLiteral("800, 600"));
+    EXPECT_EQ(m_db->Settings().diffRect(), QStringLiteral("800, 600, 600, 400"));
+}
+
+TEST(SettingsTable, EachValueNameBelongsToOneSetting)
+{
+    QSet<QString> names;
+    for (const SettingSpec &row : KOVRADatabaseSettings::table()) {
+        EXPECT_EQ(&KOVRADatabaseSettings::spec(row.setting), &row);
+        EXPECT_FALSE(names.contains(QLatin1String(row.valueName))) << row.valueName;
+        names.insert(QLatin1String(row.valueName));
+    }
+}
+
+TEST_F(SettingsTest, TheTableLimitsFollowTheScreenAndTheLeftAndTopEdges)
+{
+    struct Limits
+    {
+        DatabaseSetting setting;
+        double lower;
+        double upper;
+    };
+    // 1920 x 1080 pixels at 15 twips per pixel, and the diff rectangle's left and top edges as they read.
+    store(QStringLiteral("DiffLeft"), QStringLiteral("300"));
+    const Limits expected[] = {
+        {DatabaseSetting::WindowHeight, 1000, 16200}, {DatabaseSetting::WindowWidth, 1000, 28800},
+        {DatabaseSetting::DBTWidth, 0, 28800},        {DatabaseSetting::ExtraPanelHeight, 0, 1080},
+        {DatabaseSetting::DiffLeft, 0, 1920},         {DatabaseSetting::DiffTop, 0, 1080},
+        {DatabaseSetting::DiffRight, 300, 1920},      {DatabaseSetting::DiffBottom, 100, 1080},
+    };
+    int bounded = 0;
+    for (const SettingSpec &row : KOVRADatabaseSettings::table())
+        bounded += row.rule == SettingRule::Bounded ? 1 : 0;
+    EXPECT_EQ(bounded, int(std::size(expected)));
+    for (const Limits &e : expected) {
+        const SettingSpec &row = KOVRADatabaseSettings::spec(e.setting);
+        SCOPED_TRACE(row.valueName);
+        EXPECT_EQ(row.rule, SettingRule::Bounded);
+        EXPECT_EQ(m_db->Settings().limit(row.lower, row.lowerValue), e.lower);
+        EXPECT_EQ(m_db->Settings().limit(row.upper, 0), e.upper);
+    }
 }
 
 TEST_F(SettingsTest, SettingsSitBesideTheProjectList)
