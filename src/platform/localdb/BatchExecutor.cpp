@@ -12,12 +12,14 @@
 #include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
+#include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/StatementParser.h"
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace localdb {
 
@@ -130,7 +132,7 @@ void BatchExecutor::check()
     parse();
 }
 
-BatchResult BatchExecutor::run()
+BatchResult BatchExecutor::runAll()
 {
     BatchResult result;
     try {
@@ -152,6 +154,8 @@ void BatchExecutor::abortTransaction()
     if (m_context.tranCount == 0)
         return;
     m_context.tranCount = 0;
+    m_context.transactionDoomed = false;
+    m_context.savepoints.clear();
     try {
         m_context.db().exec(QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
@@ -165,6 +169,10 @@ void BatchExecutor::runTransaction(const Statement &s)
     // (WriteTransaction). Nested BEGINs only count, as on the server; a name is not checked.
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
+    if (verb.isWord("SAVE")) {
+        runSave(s);
+        return;
+    }
     if (verb.isWord("BEGIN")) {
         if (m_context.tranCount == 0)
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -176,20 +184,43 @@ void BatchExecutor::runTransaction(const Statement &s)
             raise(Messages::error(3902, 16, line,
                                   QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
                                                  "TRANSACTION.")));
-        if (--m_context.tranCount == 0)
+        if (m_context.transactionDoomed)
+            raise(Messages::error(3930, 16, line,
+                                  QStringLiteral("The current transaction cannot be committed and cannot support "
+                                                 "operations that write to the log file. Roll back the "
+                                                 "transaction.")));
+        if (--m_context.tranCount == 0) {
             m_context.db().exec(QStringLiteral("COMMIT"));
+            m_context.savepoints.clear();
+        }
         return;
     }
     if (m_context.tranCount == 0)
         raise(Messages::error(3903, 16, line,
                               QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
                                              "TRANSACTION.")));
+    // ROLLBACK TRANSACTION savepoint undoes the work since SAVE TRANSACTION and keeps the
+    // transaction open.
+    int k = s.first + 1;
+    if (k < s.end && (m_tokens[k].isWord("TRAN") || m_tokens[k].isWord("TRANSACTION")))
+        ++k;
+    if (k < s.end && !m_context.transactionDoomed) {
+        const QString name = m_tokens[k].value();
+        const auto at = std::find_if(m_context.savepoints.crbegin(), m_context.savepoints.crend(),
+                                     [&](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+        if (at != m_context.savepoints.crend()) {
+            m_context.db().exec(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
+            m_context.savepoints.erase(at.base(), m_context.savepoints.cend());
+            return;
+        }
+    }
     abortTransaction();
 }
 
 int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
 {
     m_variables = &parameters;
+    m_procedure = procedure;
     try {
         m_tokens = tokenize(m_batch);
         QList<Statement> statements;
@@ -261,7 +292,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     }
 }
 
-BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
+BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &result)
 {
     const int line = m_tokens[s.first].line;
     try {
@@ -318,6 +349,11 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         case Statement::Transaction:
             runTransaction(s);
             break;
+        case Statement::TryCatch:
+            return runTryCatch(s, result);
+        case Statement::Throw:
+            runThrow(s);
+            break;
         case Statement::Break:
             return Flow::Break;
         case Statement::Continue:
@@ -338,7 +374,7 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         // A statement of its own (not one holding others, nor an EXEC, whose batches and bodies
         // answer for themselves) that our readers cannot follow.
         if (s.kind == Statement::If || s.kind == Statement::While || s.kind == Statement::Block ||
-            s.kind == Statement::Exec)
+            s.kind == Statement::Exec || s.kind == Statement::TryCatch || s.kind == Statement::Throw)
             throw;
         raiseAsUnsupported(e);
     }
@@ -560,7 +596,7 @@ void BatchExecutor::runNested(const QString &batch, BatchResult &result)
     BatchExecutor inner(m_context, batch);
     flushResultSets(result, m_context.rowSink);
     try {
-        result.items << inner.run().items;
+        result.items << inner.runAll().items;
     } catch (const ServerError &e) {
         result.items << e.partial().items;
         throw ServerError(e.message());

@@ -13,13 +13,17 @@ struct ProcedureArgument;
 
 // Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
 // error anywhere stops the batch before any statement runs, as on SQL Server), then runs the
-// statements in order, collecting result sets, row counts and messages. The first failing
-// statement ends the batch; what ran before it keeps its effect.
+// statements in order, collecting result sets, row counts and messages. An error ends the batch
+// where SQL Server ends it: a statement-level error (a constraint violation, RAISERROR, a missing
+// procedure ...) is reported in its place and the batch goes on, unless XACT_ABORT is on; inside
+// TRY the error goes to CATCH; other errors end the batch. What ran keeps its effect.
 class BatchExecutor
 {
 public:
     BatchExecutor(ExecutionContext &context, const QString &batch);
 
+    // Throws the batch's first error, with everything the batch gave (its later errors as
+    // messages) as the partial result.
     BatchResult run();
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
@@ -36,7 +40,15 @@ private:
     void checkGrammar();
     QList<Statement> parse();
     void checkStatement(const Statement &s);
+    // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
+    Flow dispatch(const Statement &s, BatchResult &result);
+    bool continuesAfter(const Statement &s, const ServerMessage &error) const;
+    // The statements of the batch; statement-level errors stay messages in the result.
+    BatchResult runAll();
+    Flow runTryCatch(const Statement &s, BatchResult &result);
+    void runThrow(const Statement &s);
+    void runSave(const Statement &s);
     Flow runStatements(const QList<Statement> &statements, BatchResult &result);
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
@@ -69,6 +81,7 @@ private:
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;
+    QString m_procedure; // of runBody: errors reported where they happen name it
 };
 
 } // namespace localdb

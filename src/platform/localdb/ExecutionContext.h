@@ -55,6 +55,19 @@ public:
     int tranCount = 0;            // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
     bool xactAbort = false;       // SET XACT_ABORT: an error rolls the user's transaction back
     int nestLevel = 0;            // @@NESTLEVEL: procedures running inside each other
+    int lastError = 0;            // @@ERROR: the number of the last statement's error, 0 after success
+    // TRY blocks running (of this batch and the procedures it calls): an error goes to the
+    // innermost CATCH instead of letting the batch go on.
+    int tryDepth = 0;
+    // The errors whose CATCH blocks are running, innermost last: what ERROR_NUMBER() and the other
+    // ERROR_ functions and a THROW without arguments read.
+    QList<ServerMessage> caughtErrors;
+    // THROW ends the whole batch (every calling scope), not only its statement.
+    bool batchAborting = false;
+    // An error inside TRY under XACT_ABORT leaves the transaction uncommittable (XACT_STATE -1):
+    // only a full rollback ends it.
+    bool transactionDoomed = false;
+    QStringList savepoints; // SAVE TRANSACTION names of the open transaction, as SQLite savepoints
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;

@@ -91,7 +91,7 @@ QString QueryTranslator::variable(const Token &t)
     if (upper == QLatin1String("@@ROWCOUNT"))
         return parameter(m_context.rowCount);
     if (upper == QLatin1String("@@ERROR"))
-        return parameter(qint64(0));
+        return parameter(qint64(m_context.lastError));
     if (upper == QLatin1String("@@TRANCOUNT"))
         return parameter(qint64(m_context.tranCount));
     if (upper == QLatin1String("@@NESTLEVEL"))
@@ -106,6 +106,30 @@ QString QueryTranslator::variable(const Token &t)
     if (!v)
         raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
     return parameter(v->value);
+}
+
+std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) const
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("XACT_STATE"))
+        return qint64(m_context.tranCount == 0 ? 0 : m_context.transactionDoomed ? -1 : 1);
+    if (!upper.startsWith(QLatin1String("ERROR_")))
+        return std::nullopt;
+    // Outside CATCH the ERROR_ functions answer NULL.
+    const ServerMessage *e = m_context.caughtErrors.isEmpty() ? nullptr : &m_context.caughtErrors.last();
+    if (upper == QLatin1String("ERROR_NUMBER"))
+        return e ? QVariant(qint64(e->number)) : QVariant();
+    if (upper == QLatin1String("ERROR_MESSAGE"))
+        return e ? QVariant(e->text) : QVariant();
+    if (upper == QLatin1String("ERROR_SEVERITY"))
+        return e ? QVariant(qint64(e->severity)) : QVariant();
+    if (upper == QLatin1String("ERROR_STATE"))
+        return e ? QVariant(qint64(e->state)) : QVariant();
+    if (upper == QLatin1String("ERROR_LINE"))
+        return e ? QVariant(qint64(e->line)) : QVariant();
+    if (upper == QLatin1String("ERROR_PROCEDURE"))
+        return e && !e->procedure.isEmpty() ? QVariant(e->procedure) : QVariant();
+    return std::nullopt;
 }
 
 // A text literal or a variable of a character type: "+" next to it joins texts.
@@ -509,6 +533,15 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isWord("CONVERT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << convert(i, to);
             continue;
+        }
+        if (t.kind == TokenKind::Word && i + 2 < to && m_tokens[i + 1].isOperator("(") &&
+            m_tokens[i + 2].isOperator(")")) {
+            const std::optional<QVariant> value = sessionFunction(t.text);
+            if (value) {
+                out << parameter(*value);
+                i += 3;
+                continue;
+            }
         }
         if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << functionName(t.text);

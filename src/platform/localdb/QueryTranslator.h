@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 namespace localdb {
 
@@ -62,6 +64,9 @@ private:
     QString parameter(const QVariant &value);
     QString convert(int &i, int to);
     QString variable(const Token &t);
+    // The value of a function without arguments that reads the session's state (ERROR_NUMBER(),
+    // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE()); nullopt for other names.
+    std::optional<QVariant> sessionFunction(const QString &name) const;
     bool isTextOperand(int i) const;
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads

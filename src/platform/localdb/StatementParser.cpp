@@ -11,10 +11,10 @@ bool isStatementKeyword(const Token &t)
     if (t.kind != TokenKind::Word)
         return false;
     static const char *const words[] = {
-        "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",       "DROP",
-        "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",   "RETURN",
-        "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",  "WITH",
-        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE"};
+        "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",        "DROP",
+        "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",    "RETURN",
+        "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",   "WITH",
+        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE", "THROW"};
     for (const char *w : words) {
         if (t.isWord(w))
             return true;
@@ -28,9 +28,9 @@ bool isOtherStatementWord(const Token &t)
 {
     if (t.kind != TokenKind::Word)
         return false;
-    static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
-                                        "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
-                                        "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
+    static const char *const words[] = {"MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",      "REVERT",
+                                        "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",    "RESTORE",
+                                        "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
     for (const char *w : words) {
         if (t.isWord(w))
             return true;
@@ -86,6 +86,8 @@ QList<Statement> StatementParser::parseBody(int from)
 
 bool StatementParser::startsStatement(int i) const
 {
+    if (i + 1 < m_tokens.size() && m_tokens[i].isWord("SAVE"))
+        return m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION");
     if (i >= m_tokens.size() || !isStatementKeyword(m_tokens[i]))
         return false;
     // WITH begins a statement only as a common table expression ("WITH name AS (", "WITH name (a,
@@ -209,6 +211,46 @@ void StatementParser::parseCondition(Statement &s, int &k, int to)
     s.children << parseStatement(k, to, false);
 }
 
+QList<Statement> StatementParser::parseBlockBody(int &k, int to, const char *endWord)
+{
+    QList<Statement> statements;
+    while (k < to && !(m_tokens[k].isWord("END") && (!endWord || (k + 1 < to && m_tokens[k + 1].isWord(endWord))))) {
+        if (m_tokens[k].isOperator(";")) {
+            ++k;
+            continue;
+        }
+        statements << parseStatement(k, to, false);
+    }
+    if (k >= to)
+        raise(Messages::syntaxNear(m_tokens[to - 1]));
+    return statements;
+}
+
+Statement StatementParser::parseTryCatch(int &i, int to)
+{
+    Statement s;
+    s.kind = Statement::TryCatch;
+    s.first = i;
+    int k = i;
+    for (const char *part : {"TRY", "CATCH"}) {
+        if (k + 1 >= to || !m_tokens[k].isWord("BEGIN") || !m_tokens[k + 1].isWord(part))
+            raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+        Statement block;
+        block.kind = Statement::Block;
+        block.first = k;
+        k += 2;
+        block.children = parseBlockBody(k, to, part);
+        k += 2;
+        block.end = k;
+        s.children << block;
+        while (k < to && m_tokens[k].isOperator(";"))
+            ++k;
+    }
+    s.end = k;
+    i = k;
+    return s;
+}
+
 Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
 {
     Statement s;
@@ -238,19 +280,13 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = k;
         return s;
     }
+    if (t.isWord("BEGIN") && i + 1 < to && m_tokens[i + 1].isWord("TRY"))
+        return parseTryCatch(i, to);
     if (t.isWord("BEGIN") &&
         !(i + 1 < to && (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION")))) {
         s.kind = Statement::Block;
         int k = i + 1;
-        while (k < to && !m_tokens[k].isWord("END")) {
-            if (m_tokens[k].isOperator(";")) {
-                ++k;
-                continue;
-            }
-            s.children << parseStatement(k, to, false);
-        }
-        if (k >= to)
-            raise(Messages::syntaxNear(m_tokens[to - 1]));
+        s.children = parseBlockBody(k, to, nullptr);
         s.end = k + 1;
         i = k + 1;
         return s;
@@ -275,8 +311,10 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Dml;
     else if ((t.isWord("BEGIN") && i + 1 < to &&
               (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION"))) ||
-             t.isWord("COMMIT") || t.isWord("ROLLBACK"))
+             t.isWord("COMMIT") || t.isWord("ROLLBACK") || (t.isWord("SAVE") && startsStatement(i)))
         s.kind = Statement::Transaction;
+    else if (t.isWord("THROW"))
+        s.kind = Statement::Throw;
     else if (t.isWord("DECLARE"))
         s.kind = Statement::Declare;
     else if (t.isWord("RAISERROR"))
