@@ -15,6 +15,7 @@
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/StatementParser.h"
 #include "platform/localdb/SystemProcedures.h"
+#include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 
@@ -67,16 +68,26 @@ namespace {
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
+    // Temporary tables are tempdb's; a table variable's table is its name and a number.
+    static const QRegularExpression tempNotNull(
+        QStringLiteral("^NOT NULL constraint failed: ([#@][^. ]*)[^.]*\\.(.+)$"));
+    QString tableName;
+    QString column;
     if (auto m = notNull.match(msg); m.hasMatch()) {
         const auto table = context.catalogue().findObject(m.captured(1).toLongLong());
-        const QString tableName = QStringLiteral("%1.%2.%3")
-                                      .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
-                                           table ? table->name : m.captured(1));
+        tableName = QStringLiteral("%1.%2.%3")
+                        .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
+                             table ? table->name : m.captured(1));
+        column = m.captured(2);
+    } else if (auto t = tempNotNull.match(msg); t.hasMatch()) {
+        tableName = t.captured(1).startsWith(u'#') ? QStringLiteral("tempdb.dbo.") + t.captured(1) : t.captured(1);
+        column = t.captured(2);
+    }
+    if (!tableName.isEmpty())
         raise(Messages::error(515, 16, line,
                               QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does "
                                              "not allow nulls. INSERT fails.")
-                                  .arg(m.captured(2), tableName)));
-    }
+                                  .arg(column, tableName)));
     raise(Messages::error(50000, 16, line, msg));
 }
 
@@ -101,6 +112,18 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
 {}
+
+BatchExecutor::~BatchExecutor()
+{
+    // Table variables end with their batch or procedure.
+    for (const QString &table : m_variables->tables()) {
+        try {
+            m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        } catch (const SqliteError &) {
+            // Its name is not used again: a table left behind goes with the session's file.
+        }
+    }
+}
 
 void BatchExecutor::checkGrammar()
 {
@@ -707,6 +730,17 @@ void BatchExecutor::runDeclare(const Statement &s)
         ++i;
         if (p.at(i).isWord("AS"))
             ++i;
+        if (p.at(i).isWord("TABLE") && declaredAt == s.first + 1) {
+            // DECLARE @t TABLE (columns): a table of the session's temporary file.
+            ++i;
+            const QList<ColumnDef> columns = p.tableColumns(i);
+            if (i < s.end)
+                p.failAt(i);
+            const QString table = TempTables::variableTable(m_context, name.text);
+            if (m_variables->declareTable(name.text, table, declaredAt, name.line))
+                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+            return;
+        }
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);

@@ -21,6 +21,9 @@ class BatchExecutor
 {
 public:
     BatchExecutor(ExecutionContext &context, const QString &batch);
+    ~BatchExecutor();
+    BatchExecutor(const BatchExecutor &) = delete;
+    BatchExecutor &operator=(const BatchExecutor &) = delete;
 
     // Throws the batch's first error, with everything the batch gave (its later errors as
     // messages) as the partial result.

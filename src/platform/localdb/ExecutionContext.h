@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTemporaryFile>
 #include <atomic>
 #include <memory>
 
@@ -40,6 +41,9 @@ public:
     std::optional<QString> schemaFor(const QString &database);
     // The schema holding the server-wide tables (syslogins, sysdatabases).
     QString masterSchema();
+    // The schema of the instance's global temporary tables (##name), attached on first use. Throws
+    // 40517 when that first use is inside a transaction, where SQLite cannot attach.
+    QString globalTempSchema(int line);
 
     // The database user the login maps to ("dbo" for the database owner and sysadmins).
     QString userName();
@@ -67,7 +71,9 @@ public:
     // An error inside TRY under XACT_ABORT leaves the transaction uncommittable (XACT_STATE -1):
     // only a full rollback ends it.
     bool transactionDoomed = false;
-    QStringList savepoints; // SAVE TRANSACTION names of the open transaction, as SQLite savepoints
+    QStringList savepoints;       // SAVE TRANSACTION names of the open transaction, as SQLite savepoints
+    QStringList globalTempTables; // ##name tables this session created: dropped when it ends
+    int tableVariables = 0;       // table variables declared so far: their tables' numbers
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;
@@ -83,7 +89,9 @@ private:
     LoginInfo m_login;
     QString m_database;
     std::unique_ptr<SqliteConnection> m_db;
-    QHash<QString, QString> m_attached; // lower-case database name -> schema alias
+    QHash<QString, QString> m_attached;         // lower-case database name -> schema alias
+    std::unique_ptr<QTemporaryFile> m_tempFile; // the session's temporary tables (schema kv_temp)
+    bool m_globalAttached = false;
     sqlite3_stmt *m_objectTypeQuery = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
@@ -210,15 +211,39 @@ QString QueryTranslator::userTable(int &i, int to)
 {
     const Token &first = m_tokens[i];
     const QString table = tableReference(i, to);
-    if (!table.contains(QLatin1String(".t_")))
+    if (!table.contains(QLatin1String(".t_")) && !table.startsWith(QLatin1String("kv_temp.")) &&
+        !table.startsWith(QLatin1String("kv_global.")))
         raise(
             Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
     return table;
 }
 
+std::optional<QString> QueryTranslator::temporaryTable(int &i, int to)
+{
+    const Token &first = m_tokens[i];
+    if (isVariable(first)) {
+        const QString table = m_variables ? m_variables->table(first.text) : QString();
+        if (table.isEmpty())
+            raise(Messages::error(1087, 15, first.line,
+                                  QStringLiteral("Must declare the table variable \"%1\".").arg(first.text)));
+        ++i;
+        return table;
+    }
+    if (!first.isNamePart() || !TempTables::isTemporary(first.value()) ||
+        (i + 1 < to && m_tokens[i + 1].isOperator(".")))
+        return std::nullopt;
+    const QString name = first.value();
+    if (!TempTables::exists(m_context, name, first.line))
+        raise(Messages::invalidObjectName(first.line, name));
+    ++i;
+    return TempTables::sqliteName(m_context, name, first.line);
+}
+
 QString QueryTranslator::tableReference(int &i, int to)
 {
     const Token &first = m_tokens[i];
+    if (auto temporary = temporaryTable(i, to))
+        return *temporary + aliasAndHints(i, to, QString());
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
     QStringList parts;
@@ -270,6 +295,12 @@ QString QueryTranslator::tableReference(int &i, int to)
             }
         }
     }
+    return result + aliasAndHints(i, to, defaultAlias);
+}
+
+QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAlias)
+{
+    QString result;
     // Alias: AS name, or a plain name that is not a keyword.
     if (i < to && m_tokens[i].isWord("AS") && i + 1 < to) {
         ++i;

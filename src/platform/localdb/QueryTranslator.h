@@ -57,6 +57,12 @@ public:
 private:
     QString emitRange(int from, int to, bool outerSelect, Query *query);
     QString tableReference(int &i, int to);
+    // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
+    // it. nullopt for other names; 1087 or 208 for one that does not exist.
+    std::optional<QString> temporaryTable(int &i, int to);
+    // " AS alias" of a table reference (the written alias, else defaultAlias); i moves past it and
+    // any table hints.
+    QString aliasAndHints(int &i, int to, const QString &defaultAlias);
     QString viewQuery(qint64 id, int line);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/TempTables.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -40,6 +41,19 @@ void objectId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     ExecutionContext &context = contextOf(ctx);
     const QString name = textArg(argv[0]);
     const QStringList parts = Catalogue::splitName(name);
+    // Temporary tables are reached through tempdb, as on the server.
+    if (parts.size() == 3 && parts[0].compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 &&
+        TempTables::isTemporary(parts.last())) {
+        try {
+            if (const auto id = TempTables::objectId(context, parts.last(), 0))
+                sqlite3_result_int64(ctx, *id);
+            else
+                sqlite3_result_null(ctx);
+        } catch (const std::exception &e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+        }
+        return;
+    }
     if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(context.database(), Qt::CaseInsensitive) != 0) {
         sqlite3_result_null(ctx);
         return;
