@@ -423,6 +423,10 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
 
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
+    if (const int into = selectInto(s); into >= 0) {
+        runSelectInto(s, into, result);
+        return;
+    }
     QueryTranslator translator(m_context, m_tokens, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.

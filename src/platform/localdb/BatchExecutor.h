@@ -55,6 +55,9 @@ private:
     Flow runStatements(const QList<Statement> &statements, BatchResult &result);
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
+    // The token index of the INTO of SELECT ... INTO, -1 when there is none.
+    int selectInto(const Statement &s) const;
+    void runSelectInto(const Statement &s, int into, BatchResult &result);
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
     QList<ProcedureArgument> execArguments(int i, int end);

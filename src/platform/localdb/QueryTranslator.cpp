@@ -150,8 +150,62 @@ bool QueryTranslator::isTextOperand(int i) const
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
     Query q;
-    q.sql = emitRange(from, to, true, &q);
+    QString with;
+    if (from < to && m_tokens[from].isWord("WITH")) {
+        with = commonTableExpressions(from, to);
+        if (from >= to || !m_tokens[from].isWord("SELECT"))
+            raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
+                                         QStringLiteral("WITH (common table expression) before ") +
+                                             m_tokens[qMin(from, to - 1)].text.toUpper()));
+    }
+    q.sql = with + emitRange(from, to, true, &q);
     return q;
+}
+
+QString QueryTranslator::commonTableExpressions(int &i, int to)
+{
+    QStringList parts;
+    ++i;
+    for (;;) {
+        if (i + 2 >= to || !m_tokens[i].isNamePart())
+            raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
+        const QString name = m_tokens[i].value();
+        m_shared->commonTables << name.toLower();
+        QString part = sqliteIdentifier(name);
+        ++i;
+        if (m_tokens[i].isOperator("(")) {
+            QStringList columns;
+            for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
+                if (m_tokens[i].isNamePart())
+                    columns << sqliteIdentifier(m_tokens[i].value());
+                else if (!m_tokens[i].isOperator(","))
+                    raise(Messages::syntaxNear(m_tokens[i]));
+            }
+            part += u'(' + columns.join(QStringLiteral(", ")) + u')';
+            ++i;
+        }
+        if (i + 1 >= to || !m_tokens[i].isWord("AS") || !m_tokens[i + 1].isOperator("("))
+            raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
+        const int open = i + 1;
+        int close = open;
+        for (int depth = 0; close < to; ++close) {
+            if (m_tokens[close].isOperator("("))
+                ++depth;
+            else if (m_tokens[close].isOperator(")") && --depth == 0)
+                break;
+        }
+        if (close >= to)
+            raise(Messages::syntaxNear(m_tokens[to - 1]));
+        part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+        parts << part;
+        i = close + 1;
+        if (i < to && m_tokens[i].isOperator(",")) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return QStringLiteral("WITH RECURSIVE ") + parts.join(QStringLiteral(", ")) + u' ';
 }
 
 QString QueryTranslator::translateExpression(int from, int to)
@@ -244,6 +298,11 @@ QString QueryTranslator::tableReference(int &i, int to)
     const Token &first = m_tokens[i];
     if (auto temporary = temporaryTable(i, to))
         return *temporary + aliasAndHints(i, to, QString());
+    if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
+        m_shared->commonTables.contains(first.value().toLower())) {
+        ++i;
+        return sqliteIdentifier(first.value()) + aliasAndHints(i, to, QString());
+    }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
     QStringList parts;

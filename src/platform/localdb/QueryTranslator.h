@@ -38,7 +38,8 @@ public:
         QStringList targets;
     };
 
-    // tokens[from] is SELECT; to is one past the statement's last token.
+    // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
+    // the statement's last token.
     Query translateSelect(int from, int to);
     // Any expression (an IF condition, a PRINT argument).
     QString translateExpression(int from, int to);
@@ -57,6 +58,9 @@ public:
 private:
     QString emitRange(int from, int to, bool outerSelect, Query *query);
     QString tableReference(int &i, int to);
+    // WITH name [(columns)] AS (query) [, ...] from WITH at i, as SQLite's WITH RECURSIVE (SQL Server
+    // needs no keyword for a recursive one); i moves to the statement after it.
+    QString commonTableExpressions(int &i, int to);
     // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
     // it. nullopt for other names; 1087 or 208 for one that does not exist.
     std::optional<QString> temporaryTable(int &i, int to);
@@ -81,7 +85,8 @@ private:
     {
         QVariantList bindings;
         QList<qint64> views;
-        int line = 0; // of the statement's reference to the outermost view: errors name it
+        int line = 0;             // of the statement's reference to the outermost view: errors name it
+        QStringList commonTables; // lower-case names of the statement's common table expressions
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -105,6 +105,8 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
     int caseDepth = 0;
     bool ownSet = kind == Statement::Dml && m_tokens[i].isWord("UPDATE");
     bool ownSelect = kind == Statement::Dml && m_tokens[i].isWord("INSERT");
+    // WITH name AS (...) [, ...] and the statement the common table expressions serve.
+    bool ownStatement = kind == Statement::Select && m_tokens[i].isWord("WITH");
     bool ownWith = kind == Statement::Raiserror; // RAISERROR (...) WITH NOWAIT
     for (int k = i + 1; k < to; ++k) {
         const Token &t = m_tokens[k];
@@ -131,6 +133,11 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 continue; // DROP TABLE IF EXISTS t
             if (t.isWord("SET") && ownSet) {
                 ownSet = false;
+                continue;
+            }
+            if (ownStatement &&
+                (t.isWord("SELECT") || t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE"))) {
+                ownStatement = false;
                 continue;
             }
             if (t.isWord("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
@@ -293,7 +300,8 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
     }
     if (t.isWord("ELSE") || t.isWord("END"))
         raise(Messages::syntaxNear(t));
-    if (t.isWord("SELECT") || (t.isOperator("(") && i + 1 < to && m_tokens[i + 1].isWord("SELECT")))
+    if (t.isWord("SELECT") || (t.isOperator("(") && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) ||
+        (t.isWord("WITH") && startsStatement(i)))
         s.kind = Statement::Select;
     else if (t.isWord("DROP"))
         s.kind = Statement::Drop;
