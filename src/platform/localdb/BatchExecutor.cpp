@@ -37,6 +37,11 @@ namespace {
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
     static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
+    // The built-ins' own errors (Builtins.h).
+    static const QRegularExpression builtin(QStringLiteral("^kv_error (\\d+) (\\d+) (.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    if (auto m = builtin.match(msg); m.hasMatch())
+        raise(Messages::error(m.captured(1).toInt(), m.captured(2).toInt(), line, m.captured(3)));
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1).section(u'.', -1)));
     if (auto m = ambiguous.match(msg); m.hasMatch())

@@ -46,6 +46,13 @@ QString functionName(const QString &name)
         {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
         {QStringLiteral("LEN"), QStringLiteral("length")},
         {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+        {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
+        {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},
+        {QStringLiteral("DATEFROMPARTS"), QStringLiteral("kv_datefromparts")},
+        {QStringLiteral("EOMONTH"), QStringLiteral("kv_eomonth")},
+        {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
+        {QStringLiteral("IIF"), QStringLiteral("iif")},
+        {QStringLiteral("TRIM"), QStringLiteral("trim")},
     };
     return map.value(upper, upper);
 }
@@ -387,40 +394,36 @@ QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAli
 
 QString QueryTranslator::convert(int &i, int to)
 {
-    // CONVERT(type, expression) reads as CAST(expression AS type); a style argument is not run.
+    // CONVERT(type, expression) reads as CAST(expression AS type); with a style, or as TRY_CONVERT,
+    // it is our kv_convert or kv_try_convert.
     const Token &word = m_tokens[i];
+    const bool tryConvert = word.isWord("TRY_CONVERT");
     int k = i + 2;
-    if (k >= to || !m_tokens[k].isNamePart())
-        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
-    const SqlType *type = SqlTypes::find(m_tokens[k].value());
-    if (!type)
-        raise(Messages::error(243, 16, word.line,
-                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value())));
-    QString typeSql = QString::fromLatin1(type->name);
-    ++k;
-    if (k + 2 < to && m_tokens[k].isOperator("(") && m_tokens[k + 2].isOperator(")") &&
-        (isNumber(m_tokens[k + 1]) || m_tokens[k + 1].isWord("MAX"))) {
-        if (isNumber(m_tokens[k + 1]))
-            typeSql += u'(' + m_tokens[k + 1].text + u')';
-        k += 3;
-    }
+    QString typeText;
+    QString typeSql = typeName(k, to, &typeText);
     if (k >= to || !m_tokens[k].isOperator(","))
         raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
     const int from = k + 1;
     int depth = 0;
+    int style = -1; // the comma before a style argument
     int end = from;
     for (; end < to; ++end) {
         if (m_tokens[end].isOperator("("))
             ++depth;
         else if (m_tokens[end].isOperator(")") && depth-- == 0)
             break;
-        else if (depth == 0 && m_tokens[end].isOperator(","))
-            raise(Messages::notSupported(word.line, QStringLiteral("CONVERT with a style")));
+        else if (depth == 0 && m_tokens[end].isOperator(",") && style < 0)
+            style = end;
     }
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
-    return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    if (style < 0 && !tryConvert)
+        return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    return QStringLiteral("%1(%2, %3, %4)")
+        .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
+             emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
+             style < 0 ? QStringLiteral("NULL") : emitRange(style + 1, end, false, nullptr));
 }
 
 QString QueryTranslator::itemName(int from, int to, int *exprEnd)
@@ -619,6 +622,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << t.text.toUpper();
             ++i;
             continue;
+        }
+        if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+            if (const std::optional<QString> call = builtinCall(i, to)) {
+                out << *call;
+                continue;
+            }
         }
         if (t.isWord("CONVERT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << convert(i, to);

@@ -73,6 +73,15 @@ private:
     QString qualifiedName(int &i, int to, QStringList *parts);
     QString parameter(const QVariant &value);
     QString convert(int &i, int to);
+    // A system type name at k with its size arguments; k moves past it. Answers the type as SQLite's
+    // CAST reads it and sets *written to the type as the server writes it ("decimal(10,2)").
+    // Throws 243 for an unknown type.
+    QString typeName(int &k, int to, QString *written);
+    // TRY_CAST, TRY_CONVERT and STRING_AGG ... WITHIN GROUP (ORDER BY ...) at i, which read
+    // differently from a plain call; i moves past the call. nullopt for other calls.
+    std::optional<QString> builtinCall(int &i, int to);
+    // The index of the ")" that closes the "(" at open.
+    int closingParenthesis(int open, int to) const;
     QString variable(const Token &t);
     // The value of a function without arguments that reads the session's state (ERROR_NUMBER(),
     // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE()); nullopt for other names.

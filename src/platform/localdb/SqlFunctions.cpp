@@ -1,6 +1,7 @@
 #include "platform/localdb/SqlFunctions.h"
 
 #include "platform/base/Clock.h"
+#include "platform/localdb/Builtins.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/TempTables.h"
@@ -201,6 +202,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_db_name", 0, flags, &context, dbName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_suser_sname", 0, flags, &context, loginName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_getdate", 0, flags, &context, getDate, nullptr, nullptr, nullptr);
+    registerBuiltins(db);
 }
 
 } // namespace localdb

@@ -118,12 +118,6 @@ const QueryCase kQueryCases[] = {
     {"CONVERT without a style",
      "SELECT CONVERT(varchar(10), 12345) AS c, CONVERT(int, '42') + 1 AS n",
      {"cols c,n", "row 12345,43"}},
-    {"CONVERT with a style is not run",
-     "SELECT CONVERT(varchar(10), GETDATE(), 120)",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'CONVERT with a style' is not supported in this version of SQL Server."},
     {"TOP in parentheses and from a variable",
      "INSERT INTO Orders (customer) VALUES ('c'), ('a'), ('b')\nDECLARE @n int = 2\nSELECT TOP (1) customer FROM "
      "Orders ORDER BY customer\nSELECT TOP (@n) customer FROM Orders ORDER BY customer DESC",
