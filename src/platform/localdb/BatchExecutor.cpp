@@ -868,29 +868,49 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         return k;
     };
     QString sql;
+    {
+        int exec = clauseAt(s, i, "EXEC");
+        if (exec < 0)
+            exec = clauseAt(s, i, "EXECUTE");
+        const int output = clauseAt(s, i, "OUTPUT");
+        if (output >= 0 && (exec < 0 || output < exec))
+            raise(Messages::notSupported(m_tokens[output].line, QStringLiteral("OUTPUT clause")));
+    }
     if (verb.isWord("INSERT")) {
         if (m_tokens[need(i)].isWord("INTO"))
             ++i;
         need(i);
         sql = QStringLiteral("INSERT INTO ") + translator.userTable(i, s.end) + u' ';
+        int exec = clauseAt(s, need(i), "EXEC");
+        if (exec < 0)
+            exec = clauseAt(s, i, "EXECUTE");
+        if (exec >= 0) {
+            runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
+            return;
+        }
         sql += translator.translateExpression(need(i), s.end);
     } else if (verb.isWord("UPDATE")) {
+        const int set = clauseAt(s, i, "SET");
+        if (const int from = set < 0 ? -1 : clauseAt(s, set, "FROM"); from >= 0) {
+            runUpdateFrom(s, i, set, from, result);
+            return;
+        }
         sql = QStringLiteral("UPDATE ") + translator.userTable(i, s.end) + u' ';
         if (!m_tokens[need(i)].isWord("SET"))
             raise(Messages::syntaxNear(m_tokens[i]));
-        for (int k = i; k < s.end; ++k) {
-            if (m_tokens[k].isWord("FROM"))
-                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE ... FROM")));
-        }
         sql += translator.translateExpression(i, s.end);
     } else if (verb.isWord("DELETE")) {
         if (m_tokens[need(i)].isWord("FROM"))
             ++i;
         need(i);
+        if (const int from = clauseAt(s, i, "FROM"); from >= 0) {
+            runDeleteFrom(s, i, from, result);
+            return;
+        }
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end) + u' ';
         if (i < s.end) {
             if (!m_tokens[i].isWord("WHERE"))
-                raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("DELETE ... FROM")));
+                raise(Messages::syntaxNear(m_tokens[i]));
             sql += translator.translateExpression(i, s.end);
         }
     } else { // TRUNCATE TABLE name
@@ -902,19 +922,34 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (i < s.end)
             raise(Messages::syntaxNear(m_tokens[i]));
     }
+    runWrite(sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+}
+
+void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
+                             BatchResult &result)
+{
     WriteTransaction tx(m_context.db());
     auto statement = m_context.db().prepare(sql);
     translator.bindTo(statement);
     statement.run();
     const qint64 changed = m_context.db().changes();
     tx.commit();
-    m_context.rowCount = changed;
-    if (!m_context.noCount && !verb.isWord("TRUNCATE")) {
-        ResultItem item;
-        item.kind = ResultItem::RowCount;
-        item.rowsAffected = changed;
-        result.items << item;
+    if (report == RowCountReport::Shown) {
+        reportRowCount(changed, result);
+        return;
     }
+    m_context.rowCount = changed;
+}
+
+void BatchExecutor::reportRowCount(qint64 changed, BatchResult &result)
+{
+    m_context.rowCount = changed;
+    if (m_context.noCount)
+        return;
+    ResultItem item;
+    item.kind = ResultItem::RowCount;
+    item.rowsAffected = changed;
+    result.items << item;
 }
 
 void BatchExecutor::runPermission(const Statement &s)

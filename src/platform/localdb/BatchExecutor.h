@@ -74,6 +74,21 @@ private:
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);
+    enum class RowCountReport { Shown, Hidden };
+    // Runs one translated INSERT, UPDATE or DELETE and reports the rows it changed.
+    void runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report, BatchResult &result);
+    // Sets @@ROWCOUNT and reports "(n rows affected)" unless NOCOUNT is on.
+    void reportRowCount(qint64 changed, BatchResult &result);
+    // The first token from `from` on that is `word` outside parentheses, -1 when there is none.
+    int clauseAt(const Statement &s, int from, const char *word) const;
+    // UPDATE target SET ... FROM tables [WHERE ...]: SQLite's UPDATE ... FROM, with the target's
+    // own entry in the FROM list taken out and its join condition moved to WHERE.
+    void runUpdateFrom(const Statement &s, int target, int set, int from, BatchResult &result);
+    // INSERT table [(columns)] EXEC ...: the rows of the result sets the EXEC gives; insert is the
+    // translated "INSERT INTO table (columns)".
+    void runInsertExec(const Statement &s, const QString &insert, int exec, BatchResult &result);
+    // DELETE [FROM] target FROM tables [WHERE ...]: the target's rows that the join selects.
+    void runDeleteFrom(const Statement &s, int target, int from, BatchResult &result);
     void runPermission(const Statement &s);
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);

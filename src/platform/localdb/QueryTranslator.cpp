@@ -351,7 +351,9 @@ QString QueryTranslator::tableReference(int &i, int to)
                 xtype = q.text(1).trimmed();
             }
             if (xtype == QLatin1String("U")) {
+                // Columns qualified with the table's name (Orders.id) need it as the alias.
                 result = *schema + QStringLiteral(".t_%1").arg(id);
+                defaultAlias = sqliteIdentifier(name);
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
                 result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
@@ -372,7 +374,8 @@ QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAli
         ++i;
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
-    } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH")) {
+    } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH") &&
+               !m_tokens[i].isWord("EXEC") && !m_tokens[i].isWord("EXECUTE") && !m_tokens[i].isWord("OUTPUT")) {
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
     } else if (!defaultAlias.isEmpty()) {

@@ -117,13 +117,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
     insert.run();
     const qint64 changed = m_context.db().changes();
     tx.commit();
-    m_context.rowCount = changed;
-    if (!m_context.noCount) {
-        ResultItem item;
-        item.kind = ResultItem::RowCount;
-        item.rowsAffected = changed;
-        result.items << item;
-    }
+    reportRowCount(changed, result);
 }
 
 } // namespace localdb

@@ -142,7 +142,7 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
             }
             if (t.isWord("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
                 ownSelect = false;
-            if (t.isWord("SELECT") && ownSelect) {
+            if ((t.isWord("SELECT") || t.isWord("EXEC") || t.isWord("EXECUTE")) && ownSelect) {
                 ownSelect = false;
                 continue;
             }
