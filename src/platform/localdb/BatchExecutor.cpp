@@ -120,8 +120,13 @@ BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : 
 
 BatchExecutor::~BatchExecutor()
 {
+    dropTableVariables(m_ownVariables);
+}
+
+void BatchExecutor::dropTableVariables(const Variables &variables)
+{
     // Table variables end with their batch or procedure.
-    for (const QString &table : m_variables->tables()) {
+    for (const QString &table : variables.tables()) {
         try {
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         } catch (const SqliteError &) {
@@ -249,15 +254,27 @@ int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &p
 {
     m_variables = &parameters;
     m_procedure = procedure;
-    try {
-        m_tokens = tokenize(m_batch);
-        QList<Statement> statements;
-        try {
-            statements = StatementParser(m_tokens).parseBody(bodyFirst);
-        } catch (const ServerError &e) {
-            raiseAsUnsupported(e);
+    struct BodyEnd
+    {
+        BatchExecutor &executor;
+        Variables &parameters;
+        ~BodyEnd()
+        {
+            executor.dropTableVariables(parameters);
+            executor.m_variables = &executor.m_ownVariables;
         }
-        runStatements(statements, result);
+    } bodyEnd{*this, parameters};
+    try {
+        // A body that runs again (a function called per row) is read once.
+        if (m_tokens.isEmpty()) {
+            m_tokens = tokenize(m_batch);
+            try {
+                m_body = StatementParser(m_tokens).parseBody(bodyFirst);
+            } catch (const ServerError &e) {
+                raiseAsUnsupported(e);
+            }
+        }
+        runStatements(m_body, result);
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
@@ -833,8 +850,11 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runReturn(const Statement &s)
 {
-    if (s.end > s.first + 1)
-        m_returnStatus = evaluate(s.first + 1, s.end).toInt();
+    m_returnValue = QVariant();
+    if (s.end > s.first + 1) {
+        m_returnValue = evaluate(s.first + 1, s.end);
+        m_returnStatus = m_returnValue.toInt();
+    }
 }
 
 void BatchExecutor::runUse(const Statement &s, BatchResult &result)

@@ -34,6 +34,8 @@ public:
     // from token bodyFirst on, with the parameters as variables. Appends what the body produces to
     // result and answers the return status. Errors name the procedure and the line in its text.
     int runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result);
+    // The value of the last RETURN with a value (a scalar function's result), else NULL.
+    const QVariant &returnValue() const { return m_returnValue; }
 
 private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.
@@ -102,6 +104,9 @@ private:
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;
+    QVariant m_returnValue;
+    QList<Statement> m_body; // of runBody
+    void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
 };
 

@@ -8,9 +8,7 @@
 
 namespace localdb {
 
-namespace {
-
-QVariant valueOf(sqlite3_value *v)
+QVariant argumentValue(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -26,7 +24,7 @@ QVariant valueOf(sqlite3_value *v)
     }
 }
 
-void result(sqlite3_context *ctx, const QVariant &value)
+void resultValue(sqlite3_context *ctx, const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
@@ -56,6 +54,8 @@ void resultError(sqlite3_context *ctx, const ServerMessage &m)
     sqlite3_result_error(ctx, text.constData(), int(text.size()));
 }
 
+namespace {
+
 // Runs a built-in's body: its ServerError becomes the statement's error.
 template <typename Body> void guarded(sqlite3_context *ctx, Body body)
 {
@@ -69,7 +69,7 @@ template <typename Body> void guarded(sqlite3_context *ctx, Body body)
 // Text of a value as CONCAT joins it: NULL is "".
 QString concatText(sqlite3_value *v)
 {
-    return sqlite3_value_type(v) == SQLITE_NULL ? QString() : valueOf(v).toString();
+    return sqlite3_value_type(v) == SQLITE_NULL ? QString() : argumentValue(v).toString();
 }
 
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -77,7 +77,7 @@ void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     QString s;
     for (int a = 0; a < argc; ++a)
         s += concatText(argv[a]);
-    result(ctx, s);
+    resultValue(ctx, s);
 }
 
 void choose(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -87,7 +87,7 @@ void choose(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                     Messages::error(174, 15, 0, QStringLiteral("The choose function requires 2 or more arguments.")));
         return;
     }
-    const QVariant index = valueOf(argv[0]);
+    const QVariant index = argumentValue(argv[0]);
     const qint64 n = index.isNull() ? 0 : index.toLongLong();
     if (n < 1 || n >= argc)
         sqlite3_result_null(ctx);
@@ -111,13 +111,13 @@ void dateFromParts(sqlite3_context *ctx, int, sqlite3_value **argv)
                                                         "values which are not valid.")));
         return;
     }
-    result(ctx, ValueFormats::dateText(d));
+    resultValue(ctx, ValueFormats::dateText(d));
 }
 
 void endOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
-        const QVariant start = valueOf(argv[0]);
+        const QVariant start = argumentValue(argv[0]);
         if (start.isNull() || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
             sqlite3_result_null(ctx);
             return;
@@ -126,25 +126,25 @@ void endOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
         if (argc > 1)
             d = d.addMonths(int(sqlite3_value_int64(argv[1])));
-        result(ctx, ValueFormats::dateText(QDate(d.year(), d.month(), d.daysInMonth())));
+        resultValue(ctx, ValueFormats::dateText(QDate(d.year(), d.month(), d.daysInMonth())));
     });
 }
 
 void convertWithStyle(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
-        const QVariant style = valueOf(argv[2]);
-        result(ctx, ValueFormats::convert(valueOf(argv[0]), valueOf(argv[1]).toString(),
-                                          style.isNull() ? 0 : style.toInt()));
+        const QVariant style = argumentValue(argv[2]);
+        resultValue(ctx, ValueFormats::convert(argumentValue(argv[0]), argumentValue(argv[1]).toString(),
+                                               style.isNull() ? 0 : style.toInt()));
     });
 }
 
 void tryConvert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     try {
-        const QVariant style = valueOf(argv[2]);
-        result(ctx, ValueFormats::convert(valueOf(argv[0]), valueOf(argv[1]).toString(),
-                                          style.isNull() ? 0 : style.toInt()));
+        const QVariant style = argumentValue(argv[2]);
+        resultValue(ctx, ValueFormats::convert(argumentValue(argv[0]), argumentValue(argv[1]).toString(),
+                                               style.isNull() ? 0 : style.toInt()));
     } catch (const ServerError &e) {
         // What does not convert is NULL; a conversion the embedded server does not run stays an error.
         if (e.message().number == 40517)
@@ -157,10 +157,10 @@ void tryConvert(sqlite3_context *ctx, int, sqlite3_value **argv)
 void format(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
-        const QVariant value = valueOf(argv[0]);
-        const QVariant pattern = valueOf(argv[1]);
+        const QVariant value = argumentValue(argv[0]);
+        const QVariant pattern = argumentValue(argv[1]);
         if (argc > 2) {
-            const QString culture = valueOf(argv[2]).toString();
+            const QString culture = argumentValue(argv[2]).toString();
             if (!culture.isEmpty() && culture.compare(QLatin1String("en-US"), Qt::CaseInsensitive) != 0)
                 raise(Messages::notSupported(0, QStringLiteral("FORMAT with the culture '%1'").arg(culture)));
         }
@@ -175,7 +175,7 @@ void format(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             text = ValueFormats::formatNumber(value.toDouble(), false, pattern.toString());
         else if (const auto when = ValueFormats::parseDateTime(value.toString()))
             text = ValueFormats::formatDateTime(*when, pattern.toString());
-        result(ctx, text ? QVariant(*text) : QVariant());
+        resultValue(ctx, text ? QVariant(*text) : QVariant());
     });
 }
 
@@ -213,12 +213,12 @@ void stringAggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     Aggregation::Row row;
-    row.value = valueOf(argv[0]).toString();
+    row.value = argumentValue(argv[0]).toString();
     agg.separator = concatText(argv[1]);
     agg.descending.clear();
     for (int a = 2; a + 1 < argc; a += 2) {
-        agg.descending << (valueOf(argv[a]).toString() == QLatin1String("D"));
-        row.keys << valueOf(argv[a + 1]);
+        agg.descending << (argumentValue(argv[a]).toString() == QLatin1String("D"));
+        row.keys << argumentValue(argv[a + 1]);
     }
     agg.rows << row;
 }
@@ -244,7 +244,7 @@ void stringAggFinal(sqlite3_context *ctx)
     QStringList values;
     for (const Aggregation::Row &row : std::as_const(agg->rows))
         values << row.value;
-    result(ctx, values.join(agg->separator));
+    resultValue(ctx, values.join(agg->separator));
     delete agg;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/localdb/LocalDb.h"
+
+#include <QVariant>
+
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace localdb {
 
@@ -10,5 +16,10 @@ namespace localdb {
 // kv_format(value, format [, culture]) and the aggregate kv_string_agg(value, separator [, 'A'|'D',
 // key ...]). Their errors reach SQLite as "kv_error <number> <severity> <text>" (errorFromSqlite).
 void registerBuiltins(sqlite3 *db);
+
+// The value of a function's argument, and a function's result or error as the built-ins give them.
+QVariant argumentValue(sqlite3_value *value);
+void resultValue(sqlite3_context *ctx, const QVariant &value);
+void resultError(sqlite3_context *ctx, const ServerMessage &message);
 
 } // namespace localdb

@@ -59,6 +59,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     m_database = found->first;
     m_attached.clear();
     m_globalAttached = false;
+    registeredFunctions.clear();
     m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
 }

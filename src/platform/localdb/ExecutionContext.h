@@ -5,6 +5,7 @@
 #include "platform/localdb/LocalDb.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTemporaryFile>
 #include <atomic>
@@ -15,6 +16,7 @@ struct sqlite3_stmt;
 namespace localdb {
 
 class SqliteConnection;
+struct FunctionBody;
 
 // What the statements of a session run against: the instance, the login, the current database
 // (its SQLite connection with our SQL functions registered) and the other databases attached to it
@@ -74,6 +76,10 @@ public:
     QStringList savepoints;       // SAVE TRANSACTION names of the open transaction, as SQLite savepoints
     QStringList globalTempTables; // ##name tables this session created: dropped when it ends
     int tableVariables = 0;       // table variables declared so far: their tables' numbers
+    // Scalar functions the queries of this session call (FunctionCall.h): their bodies as read,
+    // and the ones registered on the current connection.
+    QHash<qint64, std::shared_ptr<FunctionBody>> functionBodies;
+    QSet<qint64> registeredFunctions;
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;

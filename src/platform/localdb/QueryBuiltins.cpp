@@ -2,6 +2,8 @@
 
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/FunctionCall.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 
@@ -104,6 +106,21 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return sql + u')';
     }
     return std::nullopt;
+}
+
+QString QueryTranslator::userFunction(const QStringList &parts, int line)
+{
+    const QString written = parts.join(u'.');
+    const auto object = m_context.catalogue().resolve(written);
+    if (!object || !(object->xtype == QLatin1String("FN") || object->xtype == QLatin1String("IF") ||
+                     object->xtype == QLatin1String("TF")))
+        raise(Messages::error(4121, 16, line,
+                              QStringLiteral("Cannot find either column \"%1\" or the user-defined function or "
+                                             "aggregate \"%2\", or the name is ambiguous.")
+                                  .arg(parts.first(), written)));
+    if (object->xtype != QLatin1String("FN"))
+        raise(Messages::notSupported(line, QStringLiteral("call of the table-valued function ") + written));
+    return FunctionCall::sqliteName(m_context, object->id);
 }
 
 } // namespace localdb

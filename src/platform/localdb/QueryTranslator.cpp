@@ -2,6 +2,7 @@
 
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/FunctionCall.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
@@ -660,8 +661,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         }
         QStringList parts;
         const QString written = qualifiedName(i, to, &parts);
-        if (parts.size() > 1 && i < to && m_tokens[i].isOperator("("))
-            raise(Messages::notSupported(t.line, QStringLiteral("call of the user-defined function ") + written));
+        if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
+            out << userFunction(parts, t.line);
+            continue;
+        }
         QStringList quoted;
         for (const QString &p : parts)
             quoted << sqliteIdentifier(p);

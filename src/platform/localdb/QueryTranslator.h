@@ -80,6 +80,9 @@ private:
     // TRY_CAST, TRY_CONVERT and STRING_AGG ... WITHIN GROUP (ORDER BY ...) at i, which read
     // differently from a plain call; i moves past the call. nullopt for other calls.
     std::optional<QString> builtinCall(int &i, int to);
+    // The SQLite function that calls the scalar user-defined function named by parts (owner.name).
+    // Throws 4121 for a name that is none, 40517 for a table-valued one.
+    QString userFunction(const QStringList &parts, int line);
     // The index of the ")" that closes the "(" at open.
     int closingParenthesis(int open, int to) const;
     QString variable(const Token &t);

@@ -122,13 +122,13 @@ const QueryCase kQueryCases[] = {
      "INSERT INTO Orders (customer) VALUES ('c'), ('a'), ('b')\nDECLARE @n int = 2\nSELECT TOP (1) customer FROM "
      "Orders ORDER BY customer\nSELECT TOP (@n) customer FROM Orders ORDER BY customer DESC",
      {"(3 rows)", "cols customer", "row a", "cols customer", "row c", "row b"}},
-    {"user-defined functions are not run",
+    {"unknown user-defined function",
      "SELECT dbo.fx(1)",
      {},
-     40517,
+     4121,
      1,
-     "Keyword or statement option 'call of the user-defined function dbo.fx' is not supported in this version of SQL "
-     "Server."},
+     "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo.fx\", or the name is "
+     "ambiguous."},
     {"message numbers need sp_addmessage",
      "RAISERROR(50001, 16, 1)",
      {},
