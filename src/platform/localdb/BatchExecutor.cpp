@@ -305,6 +305,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     case Statement::If:
     case Statement::While:
     case Statement::Block:
+    case Statement::TryCatch:
         for (const Statement &c : s.children)
             checkStatement(c);
         break;

@@ -159,3 +159,13 @@ TEST_F(LocalDbFixture, XactAbortRollsTheTransactionBackWhenTheBatchEnds)
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
               (QList<QStringList>{{"0", "0"}}));
 }
+
+TEST_F(LocalDbFixture, ParsingChecksTheStatementsInsideTryAndCatch)
+{
+    ServerMessage error;
+    EXPECT_FALSE(m_session->parseOnly(
+        QStringLiteral("BEGIN TRY\n  PRINT 1\nEND TRY\nBEGIN CATCH\n  CREATE TABLE t (a nosuchtype)\nEND CATCH"),
+        &error));
+    EXPECT_EQ(error.number, 2715);
+    EXPECT_EQ(error.line, 5);
+}
