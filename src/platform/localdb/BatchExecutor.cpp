@@ -894,8 +894,12 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (exec < 0)
             exec = clauseAt(s, i, "EXECUTE");
         const int output = clauseAt(s, i, "OUTPUT");
-        if (output >= 0 && (exec < 0 || output < exec))
-            raise(Messages::notSupported(m_tokens[output].line, QStringLiteral("OUTPUT clause")));
+        if (output >= 0 && exec >= 0 && output < exec)
+            raise(Messages::notSupported(m_tokens[output].line, QStringLiteral("OUTPUT clause of INSERT ... EXEC")));
+        if (output >= 0 && exec < 0) {
+            runOutput(s, output, result);
+            return;
+        }
     }
     if (verb.isWord("INSERT")) {
         if (m_tokens[need(i)].isWord("INTO"))
@@ -950,9 +954,12 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
                              BatchResult &result)
 {
     WriteTransaction tx(m_context.db());
-    auto statement = m_context.db().prepare(sql);
+    auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
     translator.bindTo(statement);
-    statement.run();
+    if (m_returning)
+        readReturning(statement, *m_returning);
+    else
+        statement.run();
     const qint64 changed = m_context.db().changes();
     tx.commit();
     if (report == RowCountReport::Shown) {

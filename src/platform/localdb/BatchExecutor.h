@@ -8,6 +8,7 @@
 namespace localdb {
 
 class ExecutionContext;
+class SqliteStatement;
 class QueryTranslator;
 struct ProcedureArgument;
 
@@ -81,6 +82,17 @@ private:
     void runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report, BatchResult &result);
     // Sets @@ROWCOUNT and reports "(n rows affected)" unless NOCOUNT is on.
     void reportRowCount(qint64 changed, BatchResult &result);
+    // The rows a write statement changed (its RETURNING *), for the OUTPUT clause.
+    struct Returning
+    {
+        QStringList columns;
+        QStringList declaredTypes;
+        QList<QVariantList> rows;
+    };
+    // INSERT, UPDATE or DELETE with OUTPUT list [INTO target]: the statement without the clause runs
+    // with SQLite's RETURNING, and the list is selected from the rows it returned.
+    void runOutput(const Statement &s, int output, BatchResult &result);
+    static void readReturning(SqliteStatement &statement, Returning &returning);
     // The first token from `from` on that is `word` outside parentheses, -1 when there is none.
     int clauseAt(const Statement &s, int from, const char *word) const;
     // UPDATE target SET ... FROM tables [WHERE ...]: SQLite's UPDATE ... FROM, with the target's
@@ -105,7 +117,8 @@ private:
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;
     QVariant m_returnValue;
-    QList<Statement> m_body; // of runBody
+    QList<Statement> m_body;          // of runBody
+    Returning *m_returning = nullptr; // set while runOutput runs its statement
     void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
 };
