@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/localdb/LocalDb.h"
+#include "platform/localdb/SqliteStatement.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
@@ -8,7 +9,6 @@
 namespace localdb {
 
 class ExecutionContext;
-class SqliteStatement;
 class QueryTranslator;
 struct ProcedureArgument;
 
@@ -107,6 +107,11 @@ private:
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
+    // The compiled form of an expression's query, kept while this executor runs on the same
+    // connection, so that a loop's conditions and assignments (and a function's body called per
+    // row) compile once. A text already running (a nested use) compiles afresh.
+    SqliteStatement compiled(const QString &sql);
+    void finalizeCompiled();
     void addMessage(BatchResult &result, const ServerMessage &message);
 
     ExecutionContext &m_context;
@@ -119,6 +124,9 @@ private:
     QVariant m_returnValue;
     QList<Statement> m_body;          // of runBody
     Returning *m_returning = nullptr; // set while runOutput runs its statement
+    static constexpr int kMaxCompiled = 256;
+    QHash<QString, sqlite3_stmt *> m_compiled;
+    sqlite3 *m_compiledOn = nullptr; // the connection m_compiled belongs to
     void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
 };

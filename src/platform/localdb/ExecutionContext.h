@@ -80,6 +80,11 @@ public:
     // and the ones registered on the current connection.
     QHash<qint64, std::shared_ptr<FunctionBody>> functionBodies;
     QSet<qint64> registeredFunctions;
+    // Counts the batches the session runs: a function's name and text, once looked up, hold for
+    // the rest of the batch (a function cannot be altered inside a batch that calls it).
+    quint64 batchSerial = 0;
+    QHash<QString, qint64> functionIds; // lower-case written name -> id, for batchSerial
+    quint64 functionIdsSerial = 0;
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;

@@ -21,7 +21,8 @@ struct FunctionBody
     QString written; // owner.name, for the messages about its arguments
     ModuleHeader header;
     std::unique_ptr<BatchExecutor> executor;
-    bool running = false; // a call of the function is under way (it calls itself)
+    bool running = false;  // a call of the function is under way (it calls itself)
+    quint64 checkedIn = 0; // the batch that last compared the text with the catalogue
 };
 
 namespace FunctionCall {
@@ -36,10 +37,14 @@ struct Registration
 
 std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
 {
-    const QString text = context.catalogue().text(id).value_or(QString());
     std::shared_ptr<FunctionBody> &body = context.functionBodies[id];
-    if (body && body->text == text)
+    if (body && body->checkedIn == context.batchSerial)
         return body;
+    const QString text = context.catalogue().text(id).value_or(QString());
+    if (body && body->text == text) {
+        body->checkedIn = context.batchSerial;
+        return body;
+    }
     body = std::make_shared<FunctionBody>();
     body->text = text;
     const auto object = context.catalogue().findObject(id);
@@ -48,6 +53,7 @@ std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
     const QList<Token> tokens = tokenize(text);
     body->header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
     body->executor = std::make_unique<BatchExecutor>(context, text);
+    body->checkedIn = context.batchSerial;
     return body;
 }
 

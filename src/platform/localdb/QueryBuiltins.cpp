@@ -111,6 +111,13 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
 QString QueryTranslator::userFunction(const QStringList &parts, int line)
 {
     const QString written = parts.join(u'.');
+    if (m_context.functionIdsSerial != m_context.batchSerial) {
+        m_context.functionIds.clear();
+        m_context.functionIdsSerial = m_context.batchSerial;
+    }
+    const QString key = written.toLower();
+    if (const auto known = m_context.functionIds.constFind(key); known != m_context.functionIds.constEnd())
+        return FunctionCall::sqliteName(m_context, known.value());
     const auto object = m_context.catalogue().resolve(written);
     if (!object || !(object->xtype == QLatin1String("FN") || object->xtype == QLatin1String("IF") ||
                      object->xtype == QLatin1String("TF")))
@@ -120,6 +127,7 @@ QString QueryTranslator::userFunction(const QStringList &parts, int line)
                                   .arg(parts.first(), written)));
     if (object->xtype != QLatin1String("FN"))
         raise(Messages::notSupported(line, QStringLiteral("call of the table-valued function ") + written));
+    m_context.functionIds.insert(key, object->id);
     return FunctionCall::sqliteName(m_context, object->id);
 }
 

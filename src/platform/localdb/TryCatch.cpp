@@ -56,6 +56,7 @@ private:
 
 BatchResult BatchExecutor::run()
 {
+    ++m_context.batchSerial;
     m_context.batchAborting = false;
     m_context.caughtErrors.clear();
     m_context.tryDepth = 0;
