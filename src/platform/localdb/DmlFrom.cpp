@@ -222,10 +222,6 @@ void BatchExecutor::runDeleteFrom(const Statement &s, int target, int from, Batc
                           QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(written)));
 }
 
-} // namespace localdb
-
-namespace localdb {
-
 void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int exec, BatchResult &result)
 {
     // The EXEC's result sets are captured, not sent: the client sees only its messages and counts.
