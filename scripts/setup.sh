@@ -2,7 +2,8 @@
 # Installs every Debian package that building, testing and running KOVRA need, and registers the
 # ODBC drivers the data-access layer expects. Safe to run more than once.
 #   setup.sh          what building and running the program need
-#   setup.sh --tests  and what only the tests use (LibreOffice to check generated Word documents)
+#   setup.sh --tests  and what only the tests use (LibreOffice to check generated Word documents,
+#                     xdotool to drive the program for the README screenshots)
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libreoffice-writer-nogui poppler-utils)
+  packages+=(libreoffice-writer-nogui poppler-utils xdotool)
 fi
 
 SUDO=""

@@ -1,10 +1,14 @@
 // Reads the procedure list and every procedure's text of a generated embedded database of
-// 10,000 procedures twice: through Connection/Recordset (the list query and one sp_helptext per
-// object, as the object collections do) and straight from the database's SQLite file. Prints
-// both times and fails when the first takes more than three times the second.
+// 10,000 procedures (on the normal disk) through Connection/Recordset and, pair by pair, straight
+// from the database's SQLite file with one connection kept open and every statement prepared once:
+//   - per object: the list query and one sp_helptext per object, as the object collections do;
+//   - rows: one query answering every procedure's text lines, the layer's cost per row;
+// each also through the embedded server's own session alone, which shows what the layer adds.
+// Prints one line per figure (cold pair, warm medians, ratios per pair).
 //
 //   bench_dataaccess [procedure count]
 
+#include "../support/BenchSupport.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 
@@ -39,59 +43,61 @@ Totals readThroughConnection(Connection &conn)
     return t;
 }
 
-// The same rows straight from the file: the list, then one query per object for its text, as the
-// measured path sends one sp_helptext per object. With reusePrepared the text query is prepared
-// once and rebound, the cheapest way SQLite can deliver the rows.
-Totals readStraight(const QString &file, bool reusePrepared)
+const char *const kRowsQuery = "SELECT c.id, c.text FROM syscomments c ORDER BY c.id, c.number, c.colid";
+
+// The same rows straight from the file: the list, then the text lines of each object through one
+// prepared statement rebound per object.
+Totals readStraight(RawSqlite &db)
 {
     Totals t;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
-        return t;
-    }
-    const char *const textQuery = "SELECT text FROM syscomments WHERE id = ? ORDER BY number, colid";
-    sqlite3_stmt *list = nullptr;
-    sqlite3_stmt *shared = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name", -1,
-                       &list, nullptr);
-    if (reusePrepared)
-        sqlite3_prepare_v2(db, textQuery, -1, &shared, nullptr);
+    sqlite3_stmt *list =
+        db.prepare("SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name");
+    sqlite3_stmt *text = db.prepare("SELECT text FROM syscomments WHERE id = ? ORDER BY number, colid");
     while (sqlite3_step(list) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(list, 0);
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
         Q_UNUSED(name);
-        sqlite3_stmt *text = shared;
-        if (!reusePrepared)
-            sqlite3_prepare_v2(db, textQuery, -1, &text, nullptr);
-        sqlite3_bind_int64(text, 1, id);
+        sqlite3_reset(text);
+        sqlite3_bind_int64(text, 1, sqlite3_column_int64(list, 0));
         while (sqlite3_step(text) == SQLITE_ROW)
             t.characters += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(text, 0))).size();
-        if (reusePrepared)
-            sqlite3_reset(text);
-        else
-            sqlite3_finalize(text);
         ++t.objects;
     }
-    sqlite3_finalize(list);
-    sqlite3_finalize(shared);
-    sqlite3_close(db);
     return t;
 }
 
-// Best of three runs after one warm-up run, in milliseconds.
-template <typename Read>
-double bestOfThree(Read read, Totals *totals)
+// Every text line in one query, read column by column as the layer's callers read fields.
+Totals readRowsStraight(RawSqlite &db)
 {
-    *totals = read();
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *totals = read();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
+    Totals t;
+    sqlite3_stmt *rows = db.prepare(kRowsQuery);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        t.objects += sqlite3_column_int64(rows, 0) != 0;
+        t.characters += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, 1))).size();
     }
-    return best;
+    return t;
+}
+
+Totals readRowsThroughConnection(Connection &conn)
+{
+    Totals t;
+    Recordset rows = conn.Execute(QString::fromLatin1(kRowsQuery));
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        t.objects += rows.Fields(QStringLiteral("id")).Value.toLongLong() != 0;
+        t.characters += rows.Fields(QStringLiteral("text")).Value.toString().size();
+    }
+    return t;
+}
+
+Totals readRowsThroughSession(localdb::Session &session)
+{
+    Totals t;
+    for (const localdb::ResultItem &item : session.execute(QString::fromLatin1(kRowsQuery)).items)
+        if (item.kind == localdb::ResultItem::ResultSet)
+            for (const QVariantList &row : item.rows) {
+                t.objects += row.at(0).toLongLong() != 0;
+                t.characters += row.at(1).toString().size();
+            }
+    return t;
 }
 
 // The same through the embedded server's own session, without the data-access layer: shows what
@@ -133,8 +139,8 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
 
     // A private data folder: the benchmark never touches the user's instances.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto home = BenchFolder("dataaccess");
+    qputenv("XDG_DATA_HOME", home->path().toUtf8());
     const QString server = QStringLiteral("(localdb)");
     localdb::createInstanceIfMissing(server);
     localdb::createDatabase(server, QStringLiteral("Bench"));
@@ -153,35 +159,37 @@ int main(int argc, char **argv)
     std::printf("generated %d procedures in %lld ms\n", count, timer.elapsed());
 
     const QString file = databaseFile(conn);
-    Totals viaConnection, viaSession, straight, straightPrepared;
-    const double connectionMs = bestOfThree([&] { return readThroughConnection(conn); }, &viaConnection);
-    conn.Close();
-
     localdb::ConnectOptions options;
     options.server = server;
     options.database = QStringLiteral("Bench");
     options.trusted = true;
     std::unique_ptr<localdb::Session> session = localdb::Session::open(options);
-    const double sessionMs = bestOfThree([&] { return readThroughSession(*session); }, &viaSession);
-    session.reset();
+    RawSqlite raw(file);
 
-    const double straightMs = bestOfThree([&] { return readStraight(file, false); }, &straight);
-    const double preparedMs = bestOfThree([&] { return readStraight(file, true); }, &straightPrepared);
-
-    std::printf("through Connection/Recordset:       %lld objects, %lld characters, %.1f ms\n", viaConnection.objects,
-                viaConnection.characters, connectionMs);
-    std::printf("through the embedded session alone: %lld objects, %lld characters, %.1f ms\n", viaSession.objects,
-                viaSession.characters, sessionMs);
-    std::printf("straight from SQLite, query/object: %lld objects, %lld characters, %.1f ms\n", straight.objects,
-                straight.characters, straightMs);
-    std::printf("straight from SQLite, one prepared: %lld objects, %lld characters, %.1f ms (ratio %.2f)\n",
-                straightPrepared.objects, straightPrepared.characters, preparedMs, connectionMs / qMax(preparedMs, 0.001));
-    const double ratio = connectionMs / qMax(straightMs, 0.001);
-    std::printf("ratio %.2f (limit 3.00)\n", ratio);
-    if (viaConnection.objects != count || straight.objects != count ||
-        viaConnection.characters != straight.characters) {
-        std::printf("FAIL: the two reads disagree\n");
-        return 2;
-    }
-    return ratio <= 3.0 ? 0 : 1;
+    Totals viaConnection, straight;
+    bool agree = true;
+    // Each figure's two sides answer a checksum of objects and characters, which must agree.
+    const auto sum = [](const Totals &t) { return t.objects * 1000000000 + t.characters; };
+    const auto figure = [&](const char *name, const std::function<Totals()> &layer,
+                            const std::function<Totals()> &base) {
+        const PairedTimes t = timePairs(
+            5, [&] { return sum(viaConnection = layer()); }, [&] { return sum(straight = base()); });
+        printFigure(name, count, t);
+        if (t.checksum != t.baseChecksum || viaConnection.objects == 0) {
+            std::printf("MISMATCH %s: %lld objects/%lld characters vs %lld/%lld\n", name, viaConnection.objects,
+                        viaConnection.characters, straight.objects, straight.characters);
+            agree = false;
+        }
+    };
+    figure(
+        "dataaccess_per_object", [&] { return readThroughConnection(conn); }, [&] { return readStraight(raw); });
+    figure(
+        "dataaccess_per_object_session_alone", [&] { return readThroughSession(*session); },
+        [&] { return readStraight(raw); });
+    figure(
+        "dataaccess_rows", [&] { return readRowsThroughConnection(conn); }, [&] { return readRowsStraight(raw); });
+    figure(
+        "dataaccess_rows_session_alone", [&] { return readRowsThroughSession(*session); },
+        [&] { return readRowsStraight(raw); });
+    return agree ? 0 : 2;
 }

@@ -5,7 +5,8 @@
 //
 //   bench_dbtree [procedures (default 10000)]
 //
-// Every measurement is the best of three runs.
+// The data lives on the normal disk; each figure is the cold pair and five warm pairs, each pair the
+// tree and the item list alone back to back, with the ratio taken pair by pair.
 
 #include "../support/BenchObjectDatabase.h"
 #include "../support/BenchSupport.h"
@@ -30,9 +31,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/kovra-dbtree-XXXXXX"));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    const auto folder = BenchFolder("dbtree");
+    const QTemporaryDir &dir = *folder;
     UserInterface::install(nullptr);
     const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
 
@@ -74,37 +74,29 @@ int main(int argc, char **argv)
         view.viewport()->grab();
         return qint64(model.rowCount(procedures));
     };
-    qint64 nodes = 0, items = 0;
-    const double listOnly = bestOf(
-        [&] {
-            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
-        },
-        items, 3);
-    const double expand = bestOf(
+    const auto listOnly = [&] {
+        return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
+    };
+    const PairedTimes expand = timePairs(
+        5,
         [&] {
             view.collapse(procedures);
             model.unload(procedures);
             view.expand(procedures);
             return shown();
         },
-        nodes, 3);
-    const double listAgain = bestOf(
-        [&] {
-            database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"));
-            return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures"), QString(), false, true).Count());
-        },
-        items, 3);
-    const double refresh = bestOf(
+        listOnly);
+    printFigure("dbtree_expand_procedures", expand.checksum, expand);
+    const PairedTimes refresh = timePairs(
+        5,
         [&] {
             tree.RefreshNode(procedures);
             return shown();
         },
-        nodes, 3);
-
-    std::printf("procedure item list alone                    %9.1f ms (%lld items)\n", listOnly, items);
-    std::printf("expanding the root in the tree view          %9.1f ms (%lld nodes) ratio %.2f\n", expand, nodes,
-                expand / listOnly);
-    std::printf("refresh item and list alone                  %9.1f ms\n", listAgain);
-    std::printf("'Refresh from here' on the expanded root     %9.1f ms ratio %.2f\n", refresh, refresh / listAgain);
+        [&] {
+            database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"));
+            return listOnly();
+        });
+    printFigure("dbtree_refresh_procedures", refresh.checksum, refresh);
     return 0;
 }

@@ -112,40 +112,34 @@ int main(int argc, char **argv)
     std::printf("%d files, %.1f MB, %lld names\n", files, bytes / 1e6, qint64(objects.size()));
 
     NullSink sink;
-    qint64 references = 0;
-    auto searchWith = [&](int threads) {
-        return bestOf(
-            [&] {
-                DocGenScanner::SearchModule(module, kinds, sink, threads);
-                qint64 n = 0;
-                for (const auto &file : module.Files())
-                    n += file->FoundCount();
-                return n;
-            },
-            references, 3);
+    auto search = [&](int threads) {
+        return [&, threads] {
+            DocGenScanner::SearchModule(module, kinds, sink, threads);
+            qint64 n = 0;
+            for (const auto &file : module.Files())
+                n += file->FoundCount();
+            return n;
+        };
     };
-    const double single = searchWith(1);
-    const int threads = DocGenScanner::DefaultThreads();
-    const double search = searchWith(threads);
-
     const QString grepOut = dir.filePath(QStringLiteral("grep.out"));
-    qint64 grepLines = 0;
-    const double grep = bestOf(
-        [&] {
-            QProcess process;
-            // Into a file, not /dev/null: grep stops at the first match when it sees /dev/null.
-            process.setStandardOutputFile(grepOut);
-            process.start(QStringLiteral("grep"), QStringList{"-F", "-o", "-n", "-f", namesFile} + paths);
-            process.waitForFinished(-1);
-            QFile out(grepOut);
-            out.open(QIODevice::ReadOnly);
-            return qint64(out.readAll().count('\n'));
-        },
-        grepLines, 3);
+    auto grep = [&] {
+        QProcess process;
+        // Into a file, not /dev/null: grep stops at the first match when it sees /dev/null.
+        process.setStandardOutputFile(grepOut);
+        process.start(QStringLiteral("grep"), QStringList{"-F", "-o", "-n", "-f", namesFile} + paths);
+        process.waitForFinished(-1);
+        QFile out(grepOut);
+        out.open(QIODevice::ReadOnly);
+        return qint64(out.readAll().count('\n'));
+    };
 
-    std::printf("reference search, 1 thread:   %8.1f ms  (%lld references recorded)\n", single, references);
-    std::printf("reference search, %d threads:  %8.1f ms\n", threads, search);
-    std::printf("grep -F -o -n:                %8.1f ms  (%lld matches printed)\n", grep, grepLines);
-    std::printf("ratio search/grep: %.2f with 1 thread, %.2f with %d threads\n", single / grep, search / grep, threads);
+    // The search against grep pair by pair, once on one thread and once with the threads the
+    // generator uses; both must find the same number of references.
+    const PairedTimes single = timePairs(5, search(1), grep);
+    printFigure("reference_search_1_thread", bytes, single);
+    const int threads = DocGenScanner::DefaultThreads();
+    const PairedTimes parallel = timePairs(5, search(threads), grep);
+    printFigure("reference_search_generator_threads", bytes, parallel);
+    std::printf("references=%lld grep_matches=%lld threads=%d\n", parallel.checksum, parallel.baseChecksum, threads);
     return 0;
 }

@@ -8,13 +8,14 @@
 // n/100 items exist only in the store; every 50th item is checked out by another user and every
 // 20th has a description. Measured: reloading all five collections, then the roots and the full
 // tree items of the stored procedures (which reloads that kind again, with descriptions). The raw
-// side reads, per reload, the kind's rows with their owners and the store's items with their
-// check-outs, and the descriptions' texts. Every measurement is the best of three runs.
+// side reads, per reload, the kind's rows with their owners, the store's items with their
+// check-outs and the texts of the items only in the store, and the descriptions' texts. The data
+// lives on the normal disk; the cold pair and five warm pairs are timed, each pair the model and
+// the raw reads back to back, and the ratio is taken pair by pair.
 
 #include "../support/BenchObjectDatabase.h"
 #include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
-#include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/KOVRADatabase.h"
@@ -24,28 +25,19 @@
 #include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/KOVRAProject.h"
-#include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
-#include "platform/base/PasswordHash.h"
-#include "platform/versionstore/VssDatabase.h"
-#include "platform/versionstore/VssStoreAdmin.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 #include <sqlite3.h>
 
 namespace {
-
-double bestOf(const std::function<qint64()> &work, qint64 &checksum)
-{
-    return ::bestOf(work, checksum, 3);
-}
 
 using Raw = RawSqlite;
 
@@ -61,8 +53,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/kovra-objmodel-XXXXXX"));
+    const auto folder = BenchFolder("objmodel");
+    const QTemporaryDir &dir = *folder;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
     UserInterface::install(nullptr);
 
@@ -88,87 +80,94 @@ int main(int argc, char **argv)
                            std::make_shared<MemorySecretStore>(), dir.filePath(QStringLiteral("user")));
     database.SetProject(project);
 
-    qint64 layerCheck = 0, rawCheck = 0;
     double reloadMs[5] = {};
-    const double layer = bestOf(
-        [&] {
-            qint64 objects = 0;
-            int k = 0;
-            for (const auto &c : std::initializer_list<std::shared_ptr<KOVRAObjectCollection>>{
-                     database.StoredProcedures(), database.Tables(), database.UserDefinedFunctions(), database.Views(),
-                     database.Triggers()}) {
-                QElapsedTimer t;
-                t.start();
-                bool cancel = false;
-                c->RefreshList(cancel);
-                reloadMs[k++] = t.nsecsElapsed() / 1e6;
-                objects += c->Count();
-            }
-            objects += database.GetItemInfo(QStringLiteral("Start")).Count();
-            objects += database.GetItemInfo(QStringLiteral("StoredProcedures")).Count();
-            return objects;
-        },
-        layerCheck);
+    const auto layer = [&] {
+        qint64 objects = 0;
+        int k = 0;
+        for (const auto &c : std::initializer_list<std::shared_ptr<KOVRAObjectCollection>>{
+                 database.StoredProcedures(), database.Tables(), database.UserDefinedFunctions(), database.Views(),
+                 database.Triggers()}) {
+            QElapsedTimer t;
+            t.start();
+            bool cancel = false;
+            c->RefreshList(cancel);
+            reloadMs[k++] = t.nsecsElapsed() / 1e6;
+            objects += c->Count();
+        }
+        objects += database.GetItemInfo(QStringLiteral("Start")).Count();
+        objects += database.GetItemInfo(QStringLiteral("StoredProcedures")).Count();
+        return objects;
+    };
 
+    // The lower bound: both files kept open, every statement prepared once, and the same rows and
+    // texts read that a reload needs: per kind the objects with their owners and the store's items
+    // with their check-outs, the texts of the items only in the store (their objects are named by
+    // the text), and for the procedure tree the descriptions' texts.
     Raw rawDb(dbFile);
     Raw rawStore(QDir(storeFolder).filePath(QStringLiteral("kovra-store.db")));
     const Kind kinds[] = {
         {".sp", "'P'"}, {nullptr, "'U'"}, {".udf", "'FN','IF','TF'"}, {".vw", "'V'"}, {".trg", "'TR'"}};
-    const double raw = bestOf(
-        [&] {
-            qint64 objects = 0;
-            qint64 chars = 0;
-            auto reload = [&](const Kind &k, bool withDescriptions) {
-                const QByteArray list =
-                    "SELECT so.id, so.name, su.name, so.parent_obj FROM sysobjects so JOIN sysusers "
-                    "su ON su.uid = so.uid WHERE so.xtype IN (" +
-                    QByteArray(k.xtypes) + ") ORDER BY so.name";
-                qint64 count = rawDb.rows(list.constData(), &chars);
-                if (k.ext) {
-                    const QByteArray items =
-                        "SELECT i.name, (SELECT group_concat(u.name, ', ') FROM checkouts c JOIN users u ON u.id = "
-                        "c.user_id WHERE c.item_id = i.id) FROM items i JOIN items p ON p.id = i.parent_id WHERE "
-                        "p.name = 'Db' AND i.deleted = 0 AND i.name LIKE '%" +
-                        QByteArray(k.ext) + "'";
-                    const qint64 stored = rawStore.rows(items.constData(), &chars);
-                    count = std::max(count, stored); // the union of both sides, as the list holds
+    const auto raw = [&] {
+        qint64 objects = 0;
+        qint64 chars = 0;
+        auto reload = [&](const Kind &k, bool withDescriptions) {
+            const QByteArray list = "SELECT so.id, so.name, su.name, so.parent_obj FROM sysobjects so JOIN sysusers "
+                                    "su ON su.uid = so.uid WHERE so.xtype IN (" +
+                                    QByteArray(k.xtypes) + ") ORDER BY so.name";
+            QSet<qint64> ids;
+            sqlite3_stmt *s = rawDb.prepare(list);
+            qint64 count = 0;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                ++count;
+                ids.insert(sqlite3_column_int64(s, 0));
+                for (int c = 1; c < 3; ++c)
+                    chars += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c))).size();
+            }
+            if (k.ext) {
+                const QByteArray items =
+                    "SELECT i.id, i.name, (SELECT group_concat(u.name, ', ') FROM checkouts c JOIN users u ON u.id = "
+                    "c.user_id WHERE c.item_id = i.id) FROM items i JOIN items p ON p.id = i.parent_id WHERE "
+                    "p.name = 'Db' AND i.deleted = 0 AND i.name LIKE '%" +
+                    QByteArray(k.ext) + "'";
+                sqlite3_stmt *t = rawStore.prepare(items);
+                sqlite3_stmt *text = rawStore.prepare(
+                    "SELECT content FROM versions WHERE item_id = ?1 AND content IS NOT NULL ORDER BY number DESC "
+                    "LIMIT 1");
+                qint64 stored = 0;
+                while (sqlite3_step(t) == SQLITE_ROW) {
+                    ++stored;
+                    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t, 1)));
+                    chars += name.size() +
+                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t, 2))).size();
+                    if (ids.contains(name.left(name.indexOf(QLatin1Char('.'))).toLongLong()))
+                        continue;
+                    sqlite3_reset(text);
+                    sqlite3_bind_int64(text, 1, sqlite3_column_int64(t, 0));
+                    if (sqlite3_step(text) == SQLITE_ROW)
+                        chars += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(text, 0)),
+                                                   sqlite3_column_bytes(text, 0))
+                                     .size();
                 }
-                if (withDescriptions)
-                    rawStore.rows("SELECT v.content FROM items i JOIN versions v ON v.item_id = i.id AND v.number = "
-                                  "i.latest WHERE i.deleted = 0 AND i.name LIKE '%.sp.desc'",
-                                  &chars);
-                return count;
-            };
-            for (const Kind &k : kinds)
-                objects += reload(k, false);
-            objects += reload(kinds[0], true);
-            return objects + chars * 0;
-        },
-        rawCheck);
-
-    // Where a reload's time goes, for the views (the kind with the most store items per object).
-    qint64 sink = 0;
-    const double listing = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.vw")).Count()); }, sink);
-    auto rowCount = [&](const QString &query) {
-        return bestOf([&] { return sql->OpenRecordset(query)->RecordCount(); }, sink);
+                count = std::max(count, stored); // the union of both sides, as the list holds
+            }
+            if (withDescriptions)
+                rawStore.rows(
+                    "SELECT i.name, v.content FROM items i JOIN versions v ON v.item_id = i.id AND v.number = "
+                    "i.latest WHERE i.deleted = 0 AND i.name LIKE '%.sp.desc'",
+                    &chars);
+            return count;
+        };
+        for (const Kind &k : kinds)
+            objects += reload(k, false);
+        objects += reload(kinds[0], true);
+        return objects + chars * 0;
     };
-    const double listQuery = rowCount(QStringLiteral(
-        "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"));
-    const double ownerQuery = rowCount(QStringLiteral(
-        "SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.xtype "
-        "= N'V'"));
-    const double spNodes =
-        bestOf([&] { return qint64(database.GetItemInfo(QStringLiteral("StoredProcedures")).Count()); }, sink);
-    const double spDescribed = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.sp.desc")).Count()); }, sink);
-    std::printf("procedures: full tree items %.1f ms (description listing %.1f ms)\n", spNodes, spDescribed);
-    std::printf("views: store listing %.1f ms, list query %.1f ms, owner query %.1f ms\n", listing, listQuery,
-                ownerQuery);
-    std::printf("reload per kind (last run): procedures %.1f ms, tables %.1f ms, functions %.1f ms, views %.1f ms, "
-                "triggers %.1f ms\n",
-                reloadMs[0], reloadMs[1], reloadMs[2], reloadMs[3], reloadMs[4]);
-    std::printf("object model: reload all + roots + procedure tree items  %9.1f ms (%lld objects and nodes)\n", layer,
-                layerCheck);
-    std::printf("same rows straight from the two SQLite files               %9.1f ms (%lld rows)\n", raw, rawCheck);
-    std::printf("ratio %.2f\n", layer / raw);
+
+    const PairedTimes reloadTimes = timePairs(5, layer, raw);
+    printFigure("objmodel_reload", n * 17 / 10, reloadTimes);
+    std::printf("detail=reload_per_kind_last_run procedures_ms=%.1f tables_ms=%.1f functions_ms=%.1f views_ms=%.1f "
+                "triggers_ms=%.1f objects_and_nodes=%lld raw_rows=%lld\n",
+                reloadMs[0], reloadMs[1], reloadMs[2], reloadMs[3], reloadMs[4], reloadTimes.checksum,
+                reloadTimes.baseChecksum);
     return 0;
 }

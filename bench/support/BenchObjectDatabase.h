@@ -5,9 +5,11 @@
 // trigger each (17,000 objects for n = 10,000), and a version store ("$/Db", users "dev"/"d" and
 // "other"/"o") holding every programmable object's script item except every 100th (only in SQL
 // Server), n/100 items only in the store, every 50th item checked out by "other" and every 20th
-// with a description. XDG_DATA_HOME must point into the folder before the call.
+// with a description. Generated on a scratch folder and copied into dir (GenerateThenCopy):
+// XDG_DATA_HOME points to dir's "data" afterwards.
 
 #include "BenchStore.h"
+#include "BenchSupport.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QElapsedTimer>
@@ -21,7 +23,8 @@ struct GeneratedObjects
     QString ini;         // its "srcsafe.ini"
 };
 
-inline GeneratedObjects GenerateObjectDatabase(const QTemporaryDir &dir, int n)
+// Generates the project in dir; the paths answered are below dir.
+inline GeneratedObjects GenerateObjectsIn(const QTemporaryDir &dir, int n)
 {
     QElapsedTimer gen;
     gen.start();
@@ -85,4 +88,16 @@ inline GeneratedObjects GenerateObjectDatabase(const QTemporaryDir &dir, int n)
                 gen.elapsed() / 1000.0, sqlSeconds);
 
     return {dbFile, storeFolder, ini};
+}
+
+inline GeneratedObjects GenerateObjectDatabase(const QTemporaryDir &dir, int n)
+{
+    GeneratedObjects made;
+    QString scratchPath;
+    GenerateThenCopy(dir, [&](const QTemporaryDir &scratch) {
+        made = GenerateObjectsIn(scratch, n);
+        scratchPath = scratch.path();
+    });
+    const auto moved = [&](const QString &path) { return dir.filePath(QDir(scratchPath).relativeFilePath(path)); };
+    return {moved(made.dbFile), moved(made.storeFolder), moved(made.ini)};
 }

@@ -7,7 +7,8 @@
 // each (17,000 objects for n = 10000). Of the programmable objects, every 10th differs between the
 // two sides, and 5% exist on one side only: half of those only in SQL Server, half only in the
 // store. Measured: a whole run (reload of the four kinds, compare of every object, problem list),
-// and, as the baseline, reading both texts of every object the reloaded collections hold.
+// and, as the baseline, reading both texts of every object the reloaded collections hold. The data
+// lives on the normal disk; the cold pair and five warm pairs are timed, the ratio taken per pair.
 
 #include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
@@ -45,17 +46,10 @@ struct Generated
     int sqlOnly = 0;
     int storeOnly = 0;
 };
-} // namespace
 
-int main(int argc, char **argv)
+// Generates the project in dir (see the header).
+Generated generate(const QTemporaryDir &dir, int n)
 {
-    QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/kovra-sync-XXXXXX"));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    UserInterface::install(nullptr);
-
     QElapsedTimer gen;
     gen.start();
     const QString server = QStringLiteral("(localdb)");
@@ -109,13 +103,29 @@ int main(int argc, char **argv)
                 "only in the store\n",
                 made.objects, n / 5, gen.elapsed() / 1000.0, made.differing, made.sqlOnly, made.storeOnly);
 
+    return made;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const auto folder = BenchFolder("sync");
+    const QTemporaryDir &dir = *folder;
+    UserInterface::install(nullptr);
+
+    Generated made;
+    GenerateThenCopy(dir, [&](const QTemporaryDir &scratch) { made = generate(scratch, n); });
+
+    const QString server = QStringLiteral("(localdb)");
     auto sql = std::make_shared<KOVRASQL>();
     if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), -1, true).isEmpty())
         return 1;
     auto vss = std::make_shared<KOVRAVSS>();
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
-    if (!vss->OpenConnection(store.ini(), QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),
-                             dir.filePath(QStringLiteral("work")), true)
+    if (!vss->OpenConnection(dir.filePath(QStringLiteral("store/srcsafe.ini")), QStringLiteral("dev"),
+                             QStringLiteral("d"), QStringLiteral("$/Db"), dir.filePath(QStringLiteral("work")), true)
              .isEmpty())
         return 1;
     auto project = std::make_shared<KOVRAProject>();
@@ -125,38 +135,31 @@ int main(int argc, char **argv)
                            std::make_shared<MemorySecretStore>(), dir.filePath(QStringLiteral("user")));
     database.SetProject(project);
 
-    qint64 problems = 0;
-    const double compare = bestOf(
-        [&] {
-            QuietSink sink;
-            SyncProcess run(database, sink);
-            run.RunToEnd();
-            return qint64(run.Problems().size());
-        },
-        problems, 2);
-
-    // The baseline reads what the compare must read at the least: both texts of every object.
-    qint64 chars = 0;
-    const double texts = bestOf(
-        [&] {
-            qint64 read = 0;
-            for (const auto &kind : database.GetItemsForSyncronisation()) {
-                auto collection =
-                    std::dynamic_pointer_cast<KOVRAVersionedCollection>(database.GetObjectObjects(kind->Key()));
-                for (const auto &item : *collection) {
-                    if (item->InSQL())
-                        read += sql->GetObjectText(item->DBID()).size();
-                    if (item->InVSS())
-                        read += vss->ItemContent(item->DBID() + collection->Extension(), false, -1, true).size();
-                }
+    const auto compare = [&] {
+        QuietSink sink;
+        SyncProcess run(database, sink);
+        run.RunToEnd();
+        return qint64(run.Problems().size());
+    };
+    // The baseline reads what the compare must read at the least: both texts of every object, the
+    // store's straight from the store.
+    const auto texts = [&] {
+        qint64 read = 0;
+        for (const auto &kind : database.GetItemsForSyncronisation()) {
+            auto collection =
+                std::dynamic_pointer_cast<KOVRAVersionedCollection>(database.GetObjectObjects(kind->Key()));
+            for (const auto &item : *collection) {
+                if (item->InSQL())
+                    read += sql->GetObjectText(item->DBID()).size();
+                if (item->InVSS())
+                    read += vss->ItemText(item->DBID() + collection->Extension(), false, true).size();
             }
-            return read;
-        },
-        chars, 2);
+        }
+        return read;
+    };
+    const PairedTimes t = timePairs(5, compare, texts);
+    printFigure("sync_compare", made.objects, t);
     const qint64 expected = made.differing + made.sqlOnly + made.storeOnly;
-    std::printf("compare (reload four kinds + compare every object)  %9.1f ms, %lld problems (expected %lld)\n",
-                compare, problems, expected);
-    std::printf("reload four kinds + read both texts of every object  %9.1f ms (%lld characters)\n", texts, chars);
-    std::printf("ratio %.2f (target at most 3)\n", compare / texts);
-    return problems == expected ? 0 : 2;
+    std::printf("problems=%lld expected=%lld\n", t.checksum, expected);
+    return t.checksum == expected ? 0 : 2;
 }

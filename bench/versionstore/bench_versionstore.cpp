@@ -3,8 +3,9 @@
 //
 //   bench_versionstore [items (default 10000)] [--work <folder>]
 //
-// The store is generated in a private temporary folder (in /dev/shm when it exists, so that the
-// generation is not bound by the disk's flush rate); every measurement is the best of five runs.
+// The store lives in a private folder on the normal disk (generated on a scratch folder and copied
+// there); every figure is the cold pair and five warm pairs, each pair the layer and the raw reads
+// back to back, with the ratio taken pair by pair.
 
 #include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
@@ -20,16 +21,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 #include <sqlite3.h>
 
 namespace {
-constexpr int kRuns = 5;
-
-double bestOf(const std::function<qint64()> &work, qint64 &checksum)
-{
-    return ::bestOf(work, checksum, kRuns);
-}
+constexpr int kPairs = 5;
 
 QByteArray scriptText(int i)
 {
@@ -41,9 +36,10 @@ QByteArray scriptText(int i)
 
 using RawStore = RawSqlite;
 
-void print(const char *what, double layer, double raw)
+void checkSame(const PairedTimes &t, const char *what)
 {
-    std::printf("%-58s %9.1f ms  raw %8.1f ms  ratio %5.2f\n", what, layer, raw, layer / raw);
+    if (t.checksum != t.baseChecksum)
+        std::printf("MISMATCH %s: %lld vs %lld\n", what, t.checksum, t.baseChecksum);
 }
 } // namespace
 
@@ -52,8 +48,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const int count = args.isEmpty() ? 10000 : args.first().toInt();
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/kovra-bench-XXXXXX"));
+    const auto folder = BenchFolder("versionstore");
+    const QTemporaryDir &dir = *folder;
     const QString work = dir.filePath(QStringLiteral("work"));
     const QString rawWork = dir.filePath(QStringLiteral("raw"));
     QDir().mkpath(work);
@@ -62,13 +58,12 @@ int main(int argc, char **argv)
     // Generation: count files in $/Db, every tenth checked out by another user.
     QElapsedTimer gen;
     gen.start();
-    QString ini;
-    {
-        BenchStore store(dir.filePath(QStringLiteral("store")), dir.filePath(QStringLiteral("gen")));
+    GenerateThenCopy(dir, [&](const QTemporaryDir &scratch) {
+        BenchStore store(scratch.filePath(QStringLiteral("store")), scratch.filePath(QStringLiteral("gen")));
         for (int i = 1; i <= count; ++i)
             store.add(QStringLiteral("%1.sp").arg(i), QString::fromUtf8(scriptText(i)), i % 10 == 0);
-        ini = store.ini();
-    }
+    });
+    const QString ini = dir.filePath(QStringLiteral("store/srcsafe.ini"));
     std::printf("generated %d items (every tenth checked out) in %.1f s\n", count, gen.elapsed() / 1000.0);
 
     auto vss = std::make_shared<KOVRAVSS>();
@@ -76,36 +71,33 @@ int main(int argc, char **argv)
              .isEmpty())
         return 1;
     RawStore raw(QDir(dir.filePath(QStringLiteral("store"))).filePath(QStringLiteral("kovra-store.db")));
-    qint64 a = 0, b = 0;
 
     // 1. The listing with check-out state.
-    const double listLayer = bestOf([&] { return qint64(vss->Items(QStringLiteral("*.sp")).Count()); }, a);
     sqlite3_stmt *list = raw.prepare(
         "SELECT i.name, (SELECT group_concat(u.name, ', ') FROM checkouts c JOIN users u ON u.id = c.user_id "
         "WHERE c.item_id = i.id) FROM items i JOIN items p ON p.id = i.parent_id "
         "WHERE p.name = 'Db' AND p.parent_id = 1 AND i.deleted = 0 ORDER BY i.name_key");
-    const double listRaw = bestOf(
-        [&] {
-            qint64 n = 0;
-            while (sqlite3_step(list) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
-                const QString who = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
-                n += name.endsWith(QLatin1String(".sp")) ? 1 : 0;
-                n += who.isEmpty() ? 0 : 0;
-            }
-            sqlite3_reset(list);
-            return n;
-        },
-        b);
-    sqlite3_finalize(list);
-    print("listing with check-out state (KOVRAVSS::Items)", listLayer, listRaw);
+    const auto listRaw = [&] {
+        qint64 n = 0;
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+            const QString who = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)));
+            n += name.endsWith(QLatin1String(".sp")) ? 1 : 0;
+            n += who.isEmpty() ? 0 : 0;
+        }
+        sqlite3_reset(list);
+        return n;
+    };
+    const PairedTimes listing = timePairs(
+        kPairs, [&] { return qint64(vss->Items(QStringLiteral("*.sp")).Count()); }, listRaw);
+    printFigure("store_listing_kovravss", count, listing);
+    checkSame(listing, "listing");
     VssDatabase store;
     store.Open(ini, QStringLiteral("dev"), QStringLiteral("d"));
-    const double listStore =
-        bestOf([&] { return qint64(store.VSSItem(QStringLiteral("$/Db")).Items(false).size()); }, a);
-    print("listing with check-out state (VssItem::Items)", listStore, listRaw);
-    if (a != b)
-        std::printf("  MISMATCH: %lld vs %lld rows\n", a, b);
+    const PairedTimes storeListing = timePairs(
+        kPairs, [&] { return qint64(store.VSSItem(QStringLiteral("$/Db")).Items(false).size()); }, listRaw);
+    printFigure("store_listing_vssitem", count, storeListing);
+    checkSame(storeListing, "listing");
 
     // 2. Every latest text, through the store into the working folder and read back, against the
     //    same rows read by name from the data file and written to and read from the same kind of
@@ -113,44 +105,65 @@ int main(int argc, char **argv)
     QStringList names;
     for (int i = 1; i <= count; ++i)
         names << QStringLiteral("%1.sp").arg(i);
-    const double textLayer = bestOf(
-        [&] {
-            qint64 bytes = 0;
-            for (const QString &n : names)
-                bytes += vss->ItemContent(n, false, -1, true).size();
-            return bytes;
-        },
-        a);
+    const auto textLayer = [&] {
+        qint64 bytes = 0;
+        for (const QString &n : names)
+            bytes += vss->ItemContent(n, false, -1, true).size();
+        return bytes;
+    };
     sqlite3_stmt *text = raw.prepare(
         "SELECT i.id, (SELECT EXISTS(SELECT 1 FROM checkouts c JOIN users u ON u.id = c.user_id "
         "WHERE c.item_id = i.id AND u.name = 'dev')), v.content FROM items i "
         "JOIN versions v ON v.item_id = i.id AND v.number = (SELECT MAX(number) FROM versions WHERE item_id = i.id) "
         "WHERE i.parent_id = (SELECT id FROM items WHERE parent_id = 1 AND name = 'Db') AND i.name_key = ?1 "
         "AND i.deleted = 0");
-    const double textRaw = bestOf(
+    const auto textRaw = [&] {
+        qint64 bytes = 0;
+        for (const QString &n : names) {
+            const QByteArray key = n.toUtf8();
+            sqlite3_bind_text(text, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            if (sqlite3_step(text) == SQLITE_ROW) {
+                const QByteArray content(static_cast<const char *>(sqlite3_column_blob(text, 2)),
+                                         sqlite3_column_bytes(text, 2));
+                const QString file = rawWork + QLatin1Char('/') + n;
+                if (QFile::exists(file))
+                    SetReadOnlyFile(file, false);
+                WriteNewTextFile(file, QString::fromUtf8(content));
+                SetReadOnlyFile(file, true);
+                bytes += ReadTextFile(file, false).size();
+            }
+            sqlite3_reset(text);
+        }
+        return bytes;
+    };
+    const PairedTimes texts = timePairs(kPairs, textLayer, textRaw);
+    printFigure("store_texts_via_working_copies", count, texts);
+    checkSame(texts, "texts");
+
+    // 3. Every latest text straight from the store, as descriptions and store-only texts are read,
+    //    against the same rows read by name from the data file.
+    const PairedTimes straight = timePairs(
+        kPairs,
+        [&] {
+            qint64 bytes = 0;
+            for (const QString &n : names)
+                bytes += vss->ItemText(n, false, true).size();
+            return bytes;
+        },
         [&] {
             qint64 bytes = 0;
             for (const QString &n : names) {
                 const QByteArray key = n.toUtf8();
-                sqlite3_bind_text(text, 1, key.constData(), int(key.size()), SQLITE_STATIC);
-                if (sqlite3_step(text) == SQLITE_ROW) {
-                    const QByteArray content(static_cast<const char *>(sqlite3_column_blob(text, 2)),
-                                             sqlite3_column_bytes(text, 2));
-                    const QString file = rawWork + QLatin1Char('/') + n;
-                    if (QFile::exists(file))
-                        SetReadOnlyFile(file, false);
-                    WriteNewTextFile(file, QString::fromUtf8(content));
-                    SetReadOnlyFile(file, true);
-                    bytes += ReadTextFile(file, false).size();
-                }
                 sqlite3_reset(text);
+                sqlite3_bind_text(text, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+                if (sqlite3_step(text) == SQLITE_ROW)
+                    bytes += QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(text, 2)),
+                                               sqlite3_column_bytes(text, 2))
+                                 .size();
             }
             return bytes;
-        },
-        b);
-    sqlite3_finalize(text);
-    print("all latest texts via working copies (KOVRAVSS::ItemContent)", textLayer, textRaw);
-    if (a != b)
-        std::printf("  MISMATCH: %lld vs %lld bytes\n", a, b);
+        });
+    printFigure("store_texts_straight", count, straight);
+    checkSame(straight, "straight texts");
     return 0;
 }

@@ -5,6 +5,7 @@
 class QDialog;
 class QDialogButtonBox;
 class QKeyEvent;
+class QWidget;
 
 // Adds the standard "OK" (cmdOK, the default button) and "Cancel" (cmdCancel, closes the dialog as
 // cancelled) buttons to dialog. OK runs onOK through the event-handler guard; onOK decides whether
@@ -14,3 +15,8 @@ QDialogButtonBox *AddOKCancelButtons(QDialog *dialog, std::function<void()> onOK
 // Opens help topic contextId when event is F1 pressed without Shift, Ctrl or Alt. Dialogs call it
 // from their key-release handler.
 void ShowHelpOnF1(const QKeyEvent *event, int contextId);
+
+// Opens the window's help topic when F1 is released without Shift, Ctrl or Alt, whichever of its
+// controls has the focus: text boxes take the key release for themselves, so it never reaches the
+// window's own handler. Call it when the window's controls are made.
+void ShowHelpOnF1InDialog(QWidget *window, int contextId);

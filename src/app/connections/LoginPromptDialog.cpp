@@ -30,6 +30,7 @@ LoginPromptDialog::LoginPromptDialog(QWidget *parent, int helpContext)
     m_txtPwd->setMaxLength(128);
     SelectAllOnFocus(m_txtUserName);
     SelectAllOnFocus(m_txtPwd);
+    ShowHelpOnF1InDialog(this, m_helpContext);
 }
 
 QLineEdit *LoginPromptDialog::addLockedField(const QString &objectName, const QString &label)

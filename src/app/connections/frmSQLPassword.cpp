@@ -10,8 +10,8 @@ frmSQLPassword::frmSQLPassword(QWidget *parent) : LoginPromptDialog(parent, 11)
     finishLayout();
 }
 
-bool frmSQLPassword::GetUserNameAndPassword(const QString &strServer, const QString &strDatabase,
-                                            QString &strUsername, QString &strPassword)
+bool frmSQLPassword::GetUserNameAndPassword(const QString &strServer, const QString &strDatabase, QString &strUsername,
+                                            QString &strPassword)
 {
     m_txtServer->setText(strServer);
     m_txtDatabase->setText(strDatabase);

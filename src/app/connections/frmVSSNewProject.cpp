@@ -36,6 +36,7 @@ frmVSSNewProject::frmVSSNewProject(QWidget *parent) : QDialog(parent), m_txtVSSP
     layout->addLayout(form);
     layout->addWidget(buttons);
     resize(340, sizeHint().height());
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 QString frmVSSNewProject::NewVSSProjectName()

@@ -66,6 +66,7 @@ frmVSSProjectBrowser::frmVSSProjectBrowser(QWidget *parent)
         frmVSSNewProject prompt(owner);
         return prompt.NewVSSProjectName();
     };
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 QString frmVSSProjectBrowser::keyOf(const QTreeWidgetItem *node)

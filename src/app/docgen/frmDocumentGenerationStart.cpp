@@ -192,6 +192,7 @@ frmDocumentGenerationStart::frmDocumentGenerationStart(KOVRADatabase &database, 
 
     InitOutputTypes();
     LoadSettings();
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 void frmDocumentGenerationStart::InitOutputTypes()

@@ -149,6 +149,7 @@ frmModuleMaint::frmModuleMaint(DocGenProject &project, qint32 moduleIndex, QWidg
     if (m_moduleIndex != -1)
         LoadModule();
     m_dirty = false;
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 void frmModuleMaint::LoadModule()

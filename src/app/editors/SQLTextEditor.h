@@ -26,6 +26,11 @@ public:
     bool IsModified() const;
     bool CanUndo() const;
     bool CanRedo() const;
+    // What the clipboard commands can do now: cut and paste need an editable text, cut and copy a
+    // selection, paste text on the clipboard.
+    bool CanCut() const { return !Locked() && HasSelection(); }
+    bool CanCopy() const { return HasSelection(); }
+    bool CanPaste() const { return !Locked() && ClipboardHasText(); }
 
     QString Text() const;
     void SetText(const QString &text);

@@ -57,7 +57,12 @@ frmEditObjectPermissions::frmEditObjectPermissions(KOVRAMainServices &main, QWid
     setFocusProxy(m_grid);
 }
 
-frmEditObjectPermissions::~frmEditObjectPermissions() = default;
+frmEditObjectPermissions::~frmEditObjectPermissions()
+{
+    // QWidget's destructor hides the grid after m_state is gone, and a hidden header still asks the
+    // model for its captions: the grid lets go of the model first.
+    m_grid->setModel(nullptr);
+}
 
 void frmEditObjectPermissions::EditObjectPermissions(KOVRADatabase *sdbCurrent,
                                                      std::shared_ptr<KOVRAObjectItem> objToOpen)

@@ -388,24 +388,3 @@ bool frmEditObjectText::HasUnsavedChanges() const
 {
     return m_txtSQL->IsModified();
 }
-
-bool frmEditObjectText::CanCut() const
-{
-    return !m_txtSQL->Locked() && m_txtSQL->HasSelection();
-}
-bool frmEditObjectText::CanCopy() const
-{
-    return m_txtSQL->HasSelection();
-}
-bool frmEditObjectText::CanPaste() const
-{
-    return !m_txtSQL->Locked() && SQLTextEditor::ClipboardHasText();
-}
-bool frmEditObjectText::CanUndo() const
-{
-    return m_txtSQL->CanUndo();
-}
-bool frmEditObjectText::CanRedo() const
-{
-    return m_txtSQL->CanRedo();
-}

@@ -2,6 +2,7 @@
 
 #include "app/common/KOVRAChildWindow.h"
 #include "app/editors/ObjectTextEditorRules.h"
+#include "app/editors/SQLTextEditor.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -15,7 +16,6 @@ class KOVRAVersionedItem;
 class QKeyEvent;
 class QLabel;
 class QStatusBar;
-class SQLTextEditor;
 
 // The child window of the main window in which the text of one stored procedure, view,
 // user-defined function or trigger is edited through the check-out / check-in cycle.
@@ -55,11 +55,11 @@ public:
     bool CanOpenFile() const override { return m_flags.canOpenFile; }
     bool CanSaveFile() const override { return m_flags.canSaveFile; }
     bool HasUnsavedChanges() const override;
-    bool CanCut() const override;
-    bool CanCopy() const override;
-    bool CanPaste() const override;
-    bool CanUndo() const override;
-    bool CanRedo() const override;
+    bool CanCut() const override { return m_txtSQL->CanCut(); }
+    bool CanCopy() const override { return m_txtSQL->CanCopy(); }
+    bool CanPaste() const override { return m_txtSQL->CanPaste(); }
+    bool CanUndo() const override { return m_txtSQL->CanUndo(); }
+    bool CanRedo() const override { return m_txtSQL->CanRedo(); }
     bool CanTestSQL() const override { return m_flags.canEdit; }
     bool CanGetLatest() const override { return m_flags.canGetLatest; }
     bool CanCheckIn() const override { return m_flags.canEdit; }

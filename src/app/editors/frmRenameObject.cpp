@@ -1,7 +1,7 @@
 #include "app/editors/frmRenameObject.h"
 
+#include "app/common/modDialogs.h"
 #include "app/common/modGlobal.h"
-#include "app/editors/DialogHelpKey.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 

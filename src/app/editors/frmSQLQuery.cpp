@@ -223,31 +223,6 @@ void frmSQLQuery::RefreshCaption()
     setWindowTitle(m_caption);
 }
 
-bool frmSQLQuery::CanCut() const
-{
-    return !m_txtSQL->Locked() && m_txtSQL->HasSelection();
-}
-
-bool frmSQLQuery::CanCopy() const
-{
-    return m_txtSQL->HasSelection();
-}
-
-bool frmSQLQuery::CanPaste() const
-{
-    return !m_txtSQL->Locked() && SQLTextEditor::ClipboardHasText();
-}
-
-bool frmSQLQuery::CanUndo() const
-{
-    return m_txtSQL->CanUndo();
-}
-
-bool frmSQLQuery::CanRedo() const
-{
-    return m_txtSQL->CanRedo();
-}
-
 void frmSQLQuery::CutText()
 {
     m_txtSQL->bcCut();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/KOVRAChildWindow.h"
+#include "app/editors/SQLTextEditor.h"
 #include "core/query/QueryRunner.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class SQLTextEditor;
+
 class multiGrid;
 
 // The SQL query window: free SQL in an editor above, the results of parsing or executing it
@@ -51,11 +52,11 @@ public:
 
     bool CanOpenFile() const override { return true; }
     bool CanSaveFile() const override { return true; }
-    bool CanCut() const override;
-    bool CanCopy() const override;
-    bool CanPaste() const override;
-    bool CanUndo() const override;
-    bool CanRedo() const override;
+    bool CanCut() const override { return m_txtSQL->CanCut(); }
+    bool CanCopy() const override { return m_txtSQL->CanCopy(); }
+    bool CanPaste() const override { return m_txtSQL->CanPaste(); }
+    bool CanUndo() const override { return m_txtSQL->CanUndo(); }
+    bool CanRedo() const override { return m_txtSQL->CanRedo(); }
 
     QString OpenFileText() const override { return QStringLiteral("Open"); }
     QString SaveFileText() const override { return QStringLiteral("Save"); }

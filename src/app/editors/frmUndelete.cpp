@@ -1,6 +1,6 @@
 #include "app/editors/frmUndelete.h"
 
-#include "app/editors/DialogHelpKey.h"
+#include "app/common/modDialogs.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/model/KOVRADBTItem.h"

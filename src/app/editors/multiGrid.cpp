@@ -47,6 +47,8 @@ multiGrid::multiGrid(QWidget *parent)
     m_cmdResults->SetCaption(QStringLiteral("Results"));
     m_cmdResults->SetButtonStyle(TabButtonStyle::OpenAbove);
     m_cmdResults->NotPressed();
+    // When both tabs show, Results stands left of Messages.
+    setTabOrder(m_cmdResults, m_cmdMessages);
     connect(m_cmdMessages, &tabButton::Pressed, this, [this] { ShowMessages(true); });
     connect(m_cmdResults, &tabButton::Pressed, this, [this] { ShowMessages(false); });
 

@@ -104,6 +104,11 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     rows->addLayout(columns, 1);
     rows->addWidget(m_statusBar);
     setCentralWidget(client);
+    // Tab runs down the side panel, then on to the client area.
+    QWidget::setTabOrder(m_tvwDBT, m_cmdSplitDBT);
+    QWidget::setTabOrder(m_cmdSplitDBT, m_ebcExtraInfo);
+    QWidget::setTabOrder(m_ebcExtraInfo, m_cmdSplit);
+    QWidget::setTabOrder(m_cmdSplit, m_mdiArea);
 
     for (QToolBar *bar : {m_tbrDBT, m_tbrEdit}) {
         bar->setIconSize(QSize(16, 16));
@@ -438,12 +443,15 @@ bool mdiMain::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    // The frame's own controls (tree, side panel, toolbars, split buttons) hand their keys to the
-    // shortcut lookup; editor windows call KeyPreview themselves. A key that propagates to a
-    // parent is seen once, at the control that had the focus.
+    // The frame's own controls (tree, side panel, toolbars, split buttons, the client area's
+    // background) hand their keys to the shortcut lookup; editor windows call KeyPreview themselves.
+    // A key that propagates to a parent is seen once, at the control that had the focus.
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != this || m_mdiArea->isAncestorOf(widget))
+    if (!widget || widget->window() != this)
         return false;
+    for (QWidget *p = widget; p && p != m_mdiArea; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(p))
+            return false;
     QWidget *focus = QApplication::focusWidget();
     if (widget != focus && !(focus == nullptr && widget == this))
         return false;

@@ -331,6 +331,14 @@ void frmOptions::InitForm()
     for (QButtonGroup *group : {m_optDBTPermission, m_optEditorPermission, m_optEdit, m_optNew, m_optPermission})
         ClearOptionArray(group);
 
+    // The pages were made after the buttons; Tab reaches the buttons after the page's controls.
+    QWidget *last = previousInFocusChain();
+    while (last != this && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    QWidget::setTabOrder(last, m_cmdOK);
+    QWidget::setTabOrder(m_cmdOK, m_cmdCancel);
+    QWidget::setTabOrder(m_cmdCancel, m_cmdApply);
+
     // The dialog sees every key before the focused control.
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())

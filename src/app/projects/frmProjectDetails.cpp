@@ -42,6 +42,7 @@ frmProjectDetails::frmProjectDetails(const KOVRADatabase &database, QWidget *par
         frmVSSProjectBrowser picker(owner);
         return picker.GetFolder(currentFolder, connection);
     };
+    ShowHelpOnF1InDialog(this, kHelpContext);
 }
 
 frmProjectDetails::~frmProjectDetails() = default;

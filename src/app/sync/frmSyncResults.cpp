@@ -97,6 +97,8 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     bottom->addWidget(m_cmdApply);
     bottom->addWidget(m_cmdClose);
     layout->addLayout(bottom);
+    QWidget::setTabOrder(m_cmdInSQL, m_cmdDiff);
+    QWidget::setTabOrder(m_cmdDiff, m_cmdInVSS);
     // 10500 x 6705 twips at 15 twips per pixel, widened by the kind columns.
     resize(800, 447);
 

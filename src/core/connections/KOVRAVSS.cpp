@@ -41,6 +41,14 @@ QString itemSentence(const QString &verb, const QString &itemName)
            QStringLiteral("'.");
 }
 
+QString contentSentence(const QString &itemName)
+{
+    return QStringLiteral("An error ocuured while trying to retrieve the contents for item '") + itemName +
+           QStringLiteral("'.");
+}
+
+const QString kContentTitle = QStringLiteral("Could not get Item Content");
+
 QString renameSentence(const QString &oldName, const QString &newName)
 {
     return QStringLiteral("An error ocuured while renaming the item '") + oldName + QStringLiteral("' to '") + newName +
@@ -84,6 +92,25 @@ QString dateTimeFormat(const QLocale &locale)
 } // namespace
 
 KOVRAVSS::KOVRAVSS() = default;
+
+KOVRAVSS::ReadScope::ReadScope(const std::shared_ptr<KOVRAVSS> &vss) : m_vss(vss)
+{
+    if (!m_vss || !m_vss->m_connectionOpen || !m_vss->m_database)
+        return;
+    try {
+        m_vss->m_database->BeginReadSnapshot();
+        m_database = m_vss->m_database.get();
+    } catch (const std::exception &) {
+        // Without a snapshot every read runs in a transaction of its own, as it always may.
+    }
+}
+
+KOVRAVSS::ReadScope::~ReadScope()
+{
+    // A connection closed or opened again meanwhile took its snapshot with it.
+    if (m_database && m_vss->m_database.get() == m_database)
+        m_database->EndReadSnapshot();
+}
 
 KOVRAVSS::~KOVRAVSS()
 {
@@ -193,14 +220,12 @@ QString KOVRAVSS::openChecked(const QString &iniFile, const QString &userName, c
 
 VssItem KOVRAVSS::GetVSSItem(const QString &ItemName, bool bDeleted)
 {
-    VssDatabase &db = database();
-    return db.VSSItem(db.CurrentProject() + QLatin1Char('/') + ItemName, bDeleted);
+    return database().VSSItemInCurrentProject(ItemName, bDeleted);
 }
 
 VssItem KOVRAVSS::GetProjectItem()
 {
-    VssDatabase &db = database();
-    return db.VSSItem(db.CurrentProject(), false);
+    return database().VSSItemInCurrentProject(QString(), false);
 }
 
 QString KOVRAVSS::MakeTempFileName() const
@@ -358,9 +383,7 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, q
 {
     if (VersionNumer != -1)
         return ItemContentForVersion(ItemName, VersionNumer, bSilent);
-    const QString sentence = QStringLiteral("An error ocuured while trying to retrieve the contents for item '") +
-                             ItemName + QStringLiteral("'.");
-    return attempt(bSilent, sentence, QStringLiteral("Could not get Item Content"), QString(), [&] {
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
         const bool mine = item.IsCheckedOut() == 2;
@@ -374,6 +397,17 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, q
         }
         item.Get(file);
         return ReadTextFile(file, false);
+    });
+}
+
+QString KOVRAVSS::ItemText(const QString &ItemName, bool IfCheckedOutUseIt, bool bSilent, bool bDeleted)
+{
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+        const VssItem item = GetVSSItem(ItemName, bDeleted);
+        const QString file = workingFile(ItemName);
+        if (IfCheckedOutUseIt && item.IsCheckedOut() == 2 && FileExists(file))
+            return ReadTextFile(file, false);
+        return QString::fromUtf8(item.Text());
     });
 }
 

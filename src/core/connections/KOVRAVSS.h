@@ -29,6 +29,23 @@ public:
     KOVRAVSS(const KOVRAVSS &) = delete;
     KOVRAVSS &operator=(const KOVRAVSS &) = delete;
 
+    // While it lives, the reads of the open store run in one read transaction (a reload or a tree
+    // build sees one state of the store and takes its locks once); writes made meanwhile run in
+    // transactions of their own and are seen by the reads after them. Does nothing without a
+    // connection or while the connection is closed.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(const std::shared_ptr<KOVRAVSS> &vss);
+        ~ReadScope();
+        ReadScope(const ReadScope &) = delete;
+        ReadScope &operator=(const ReadScope &) = delete;
+
+    private:
+        std::shared_ptr<KOVRAVSS> m_vss;
+        const VssDatabase *m_database = nullptr;
+    };
+
     bool ConnectionOpen() const { return m_connectionOpen; }
     const QString &IniFile() const { return m_iniFile; }
     void SetIniFile(const QString &v) { m_iniFile = v; }
@@ -73,6 +90,12 @@ public:
     QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);
     QString ItemContent(const QString &ItemName, bool IfCheckedOutUseIt = false, qint32 VersionNumer = -1,
                         bool bSilent = false, bool bDeleted = false);
+    // The latest text as ItemContent answers it, read straight from the store: no working copy is
+    // written (ItemContent refreshes the working copy as a side effect). With IfCheckedOutUseIt,
+    // the user's own working copy of an item they hold checked out, when the file exists. A
+    // failure is reported as ItemContent reports it and answers "".
+    QString ItemText(const QString &ItemName, bool IfCheckedOutUseIt = false, bool bSilent = false,
+                     bool bDeleted = false);
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
     bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
                  const QString &strComment = QString());

@@ -146,12 +146,28 @@ QString KOVRADatabase::diffRect() const
 }
 void KOVRADatabase::SetDiffRect(const QString &value)
 {
+    // A switch rather than a table of member-function pointers: GCC's bounds sanitizer misreads an
+    // index into such a table.
     const QStringList parts = value.split(QLatin1Char(','));
-    void (KOVRADatabase::*const setters[])(qint32) = {&KOVRADatabase::SetDiffLeft, &KOVRADatabase::SetDiffTop,
-                                                      &KOVRADatabase::SetDiffRight, &KOVRADatabase::SetDiffBottom};
-    for (int i = 0; i < 4 && i < parts.size(); ++i)
-        if (const std::optional<qint32> number = rounded(parts[i]))
-            (this->*setters[i])(*number);
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        const std::optional<qint32> number = rounded(parts[i]);
+        if (!number)
+            continue;
+        switch (i) {
+        case 0:
+            SetDiffLeft(*number);
+            break;
+        case 1:
+            SetDiffTop(*number);
+            break;
+        case 2:
+            SetDiffRight(*number);
+            break;
+        default:
+            SetDiffBottom(*number);
+            break;
+        }
+    }
 }
 
 KOVRA_BOUNDED_SETTING(diffLeft, DiffLeft, "DiffLeft", 100, 0, screenWidthPixels())

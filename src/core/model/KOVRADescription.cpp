@@ -6,9 +6,8 @@ QString KOVRADescription::Description() const
 {
     if (m_vssItemName.isEmpty() || !m_vss)
         return QString();
-    if (!m_vss->ItemExists(itemName()))
-        return QString();
-    const QString content = m_vss->ItemContent(itemName(), false, -1, true, false);
+    // Silent: a missing item reads as "", as does any other failure.
+    const QString content = m_vss->ItemText(itemName(), false, true, false);
     // Only blanks count for emptiness; line breaks are content.
     qsizetype first = 0;
     while (first < content.size() && content.at(first) == QLatin1Char(' '))

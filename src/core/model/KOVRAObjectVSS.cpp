@@ -265,7 +265,7 @@ void KOVRAObjectVSS::RefreshState()
     }
     m_inVSS = store.ItemExists(ScriptItemName());
     if (m_inVSS && !m_inSQL) {
-        const QString text = store.ItemContent(ScriptItemName(), true, -1, false, false);
+        const QString text = store.ItemText(ScriptItemName(), true, false, false);
         QString objectName = GetObjectNameFromSQL(m_parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();

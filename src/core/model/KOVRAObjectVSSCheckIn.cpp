@@ -18,6 +18,13 @@ const QString kSource = QStringLiteral("KOVRAObjectVSS");
 const QString kDriverPrefix = QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]");
 const QString kCheckInTitle = QStringLiteral("Could not Check In Item");
 const QString kSyntaxTitle = QStringLiteral("Syntax Error");
+
+// The server's message followed by the line of the object's text it points at, where the server
+// reports one (the text sent keeps the object's lines: only words in it change).
+QString withLine(const QString &message, qint32 line)
+{
+    return line > 0 ? message + QStringLiteral("\r\n\r\nLine %1").arg(line) : message;
+}
 } // namespace
 
 // ---- Shared helpers --------------------------------------------------------------------------
@@ -108,7 +115,7 @@ bool KOVRAObjectVSS::TestItem(const QString &strContent)
         execute(renamed);
         execute(m_dropSQL1 + t + m_dropSQL2 + t);
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kSyntaxTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kSyntaxTitle);
         return false;
     }
     if (m_isNew)
@@ -154,7 +161,7 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
         if (stored)
             RefreshState();
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kCheckInTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
         if (!databaseChanged || stored)
             return false;
     }
@@ -194,7 +201,7 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
     try {
         execute(strContent);
     } catch (const KovraError &e) {
-        tell(StripODBCErrorPrefix(e.description()), Msg::Critical, kCheckInTitle);
+        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
         return false;
     }
     const QString id = sql().GetObjectID(name, owner);

@@ -98,6 +98,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     auto rs = m_sql->OpenRecordset(m_kind.ListQuery);
     const QHash<QString, QString> owners = readOwners();
     const bool useStore = !m_checkSQLOnly && m_vss;
+    const KOVRAVSS::ReadScope snapshot(useStore ? m_vss : nullptr);
     KOVRAVSSItems storeItems;
     if (useStore)
         storeItems = m_vss->Items(QLatin1Char('*') + m_kind.Extension, false, false);
@@ -169,7 +170,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
-                const QString text = m_vss->ItemContent(itemName, true, -1, false, false);
+                const QString text = m_vss->ItemText(itemName, true, false, false);
                 QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
                 if (!KOVRASQL::IsValidObjectName(objectName))
                     objectName.clear();
@@ -267,6 +268,7 @@ KOVRADBTItems KOVRAVersionedCollection::GetItemInfo(bool bShowOwnerInName)
 KOVRADBTItems KOVRAVersionedCollection::buildItemInfo(bool bShowOwnerInName, const KOVRAObjectItem *parent)
 {
     std::optional<QSet<QString>> described; // listed after the reload, which may rename items
+    const KOVRAVSS::ReadScope snapshot(m_checkSQLOnly ? nullptr : m_vss);
     return reloadAndBuildNodes(m_items, [&](KOVRADBTItems &nodes, const ItemPtr &item) {
         if (!belongsTo(*item, parent))
             return;
@@ -339,6 +341,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     auto result = std::make_shared<KOVRADBTItems>();
     m_deletedItems.Clear();
     const QString &ext = m_kind.Extension;
+    const KOVRAVSS::ReadScope snapshot(m_vss);
     const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, true, true);
     const qint32 total = deleted.Count();
     qint32 current = 0;
@@ -351,7 +354,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     for (const auto &record : deleted) {
         const QString base = record->Name().left(record->Name().size() - ext.size());
         if (IsValidDBID(base)) {
-            const QString text = m_vss->ItemContent(record->Name(), true, -1, false, true);
+            const QString text = m_vss->ItemText(record->Name(), true, false, true);
             QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
             if (!KOVRASQL::IsValidObjectName(objectName))
                 objectName.clear();

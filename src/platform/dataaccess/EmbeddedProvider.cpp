@@ -5,16 +5,18 @@
 
 namespace {
 
-void appendItems(const localdb::BatchResult &batch, ResultData &data, QList<KovraError> &records)
+// Takes the batch by value: the rows of a result just run move into the record set instead of
+// being copied.
+void appendItems(localdb::BatchResult batch, ResultData &data, QList<KovraError> &records)
 {
-    for (const localdb::ResultItem &item : batch.items) {
+    for (localdb::ResultItem &item : batch.items) {
         switch (item.kind) {
         case localdb::ResultItem::ResultSet: {
             ResultTable table;
             table.columns.reserve(item.columns.size());
             for (const localdb::Column &c : item.columns)
                 table.columns.append(c.name);
-            table.rows = item.rows;
+            table.rows = std::move(item.rows);
             table.streamed = item.streamed;
             table.streamedRows = item.streamed ? item.rowsAffected : 0;
             data.addTable(std::move(table));

@@ -18,6 +18,7 @@
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
+#include "platform/tsql/SyntaxChecker.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -73,6 +74,24 @@ namespace {
     if (auto m = noFunction.match(msg); m.hasMatch())
         raise(Messages::error(195, 15, line,
                               QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1))));
+    // The engine's own limits on nesting and on the size of one statement: the server's errors for
+    // a statement nested too deeply and for one too complex to plan.
+    if (msg == QLatin1String("parser stack overflow"))
+        raise(Messages::error(191, 15, line,
+                              QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query "
+                                             "or break it up into smaller queries.")));
+    if (msg.startsWith(QLatin1String("Expression tree is too large")) ||
+        msg.startsWith(QLatin1String("too many terms in compound SELECT")) ||
+        msg.startsWith(QLatin1String("too many terms in ORDER BY")) ||
+        msg.startsWith(QLatin1String("too many columns in result set")) ||
+        msg.startsWith(QLatin1String("too many SQL variables")))
+        raise(Messages::error(
+            8623, 16, line,
+            QStringLiteral("The query processor ran out of internal resources and could not produce a query plan. "
+                           "This is a rare event and only expected for extremely complex queries or queries that "
+                           "reference a very large number of tables or partitions. Please simplify the query. If "
+                           "you believe you have received this message in error, contact Customer Support Services "
+                           "for more information.")));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
     // Temporary tables are tempdb's; a table variable's table is its name and a number.
     static const QRegularExpression tempNotNull(
@@ -137,25 +156,34 @@ void BatchExecutor::dropTableVariables(const Variables &variables)
     }
 }
 
-void BatchExecutor::checkGrammar()
-{
-    m_tokens = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
-}
-
 QList<Statement> BatchExecutor::parse()
 {
-    checkGrammar();
-    QList<Statement> statements;
-    m_runnable.clear();
-    try {
-        statements = StatementParser(m_tokens).parseBatch();
-        for (const Statement &s : std::as_const(statements)) {
-            checkStatement(s);
-            m_runnable << !m_context.parseOnly;
-            // PARSEONLY acts when it is parsed, so it also governs the statements after it.
-            if (s.kind == Statement::Set)
-                runSet(s, true);
+    CheckedBatch checked = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
+    m_context.batchQuotedIdentifier = m_context.quotedIdentifier;
+    m_tokens = std::move(checked.tokens);
+    m_context.quotedIdentifier = checked.quotedIdentifier;
+    // Token ranges [from, to) of consecutive top-level statements parsed while PARSEONLY is off.
+    QList<std::pair<int, int>> runnable;
+    for (const tsql::BatchStatement &b : std::as_const(checked.statements)) {
+        if (!m_context.parseOnly) {
+            if (!runnable.isEmpty() && runnable.last().second == b.firstToken)
+                runnable.last().second = b.lastToken + 1;
+            else
+                runnable.append({b.firstToken, b.lastToken + 1});
         }
+        for (int i = b.firstToken; i <= b.lastToken; ++i) {
+            if (m_tokens[i].isWord("SET")) {
+                if (const auto setting = tsql::onOffSetting(m_tokens, i, "PARSEONLY"))
+                    m_context.parseOnly = *setting;
+            }
+        }
+    }
+    QList<Statement> statements;
+    try {
+        for (const auto &[from, to] : std::as_const(runnable))
+            statements << StatementParser(m_tokens).parseRange(from, to);
+        for (const Statement &s : std::as_const(statements))
+            checkStatement(s);
     } catch (const ServerError &e) {
         raiseAsUnsupported(e);
     }
@@ -172,8 +200,8 @@ BatchResult BatchExecutor::runAll()
     BatchResult result;
     try {
         const QList<Statement> statements = parse();
-        for (int i = 0; i < statements.size(); ++i) {
-            if (m_runnable[i] && runStatement(statements[i], result) == Flow::Return)
+        for (const Statement &s : statements) {
+            if (runStatement(s, result) == Flow::Return)
                 break;
         }
     } catch (const ServerError &e) {
@@ -252,7 +280,8 @@ void BatchExecutor::runTransaction(const Statement &s)
     abortTransaction();
 }
 
-int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result)
+int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
+                           BatchResult &result)
 {
     m_variables = &parameters;
     m_procedure = procedure;
@@ -267,9 +296,10 @@ int BatchExecutor::runBody(const QString &procedure, int bodyFirst, Variables &p
         }
     } bodyEnd{*this, parameters};
     try {
-        // A body that runs again (a function called per row) is read once.
+        // A body that runs again (a function called per row) is read once, from the tokens it was
+        // read into under the QUOTED_IDENTIFIER setting it was created with.
         if (m_tokens.isEmpty()) {
-            m_tokens = tokenize(m_batch);
+            m_tokens = tokens;
             try {
                 m_body = StatementParser(m_tokens).parseBody(bodyFirst);
             } catch (const ServerError &e) {
@@ -371,7 +401,7 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             runExec(s, result);
             break;
         case Statement::Set:
-            runSet(s, false);
+            runSet(s);
             break;
         case Statement::Use:
             runUse(s, result);
@@ -561,12 +591,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     const int line = m_tokens[s.first].line;
     if (i >= s.end)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+    const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
         // EXEC ('...'): the text runs as a batch of its own.
-        if (i + 2 >= s.end || !isString(m_tokens[i + 1]) || !m_tokens[s.end - 1].isOperator(")"))
+        if (i + 2 >= end || !isString(m_tokens[i + 1]) || !m_tokens[end - 1].isOperator(")"))
             raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
         QString text;
-        for (int k = i + 1; k < s.end - 1; ++k) {
+        for (int k = i + 1; k < end - 1; ++k) {
             if (isString(m_tokens[k]))
                 text += m_tokens[k].value();
             else if (!m_tokens[k].isOperator("+"))
@@ -603,7 +634,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     }
     if (!m_tokens[nameStart].isNamePart())
         raise(Messages::syntaxNear(m_tokens[nameStart]));
-    const QList<ProcedureArgument> arguments = execArguments(i, s.end);
+    const QList<ProcedureArgument> arguments = execArguments(i, end);
     const QString written = parts.join(u'.');
     QVariantList values; // system procedures take their arguments in order
     for (const ProcedureArgument &a : arguments)
@@ -616,13 +647,35 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
-        const auto object = m_context.catalogue().resolve(written);
+        const auto object = m_context.catalogue().resolve(parts);
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);
     }
     if (!statusVariable.isEmpty())
         m_variables->assign(statusVariable, qint64(status), line);
+}
+
+int BatchExecutor::execOptionsStart(const Statement &s) const
+{
+    int depth = 0;
+    for (int k = s.first + 1; k < s.end; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator("("))
+            ++depth;
+        else if (t.isOperator(")"))
+            --depth;
+        if (depth > 0 || !t.isWord("WITH"))
+            continue;
+        // WITH RECOMPILE changes nothing here, nor does RESULT SETS UNDEFINED; other result set
+        // shapes are not applied.
+        for (int o = k + 1; o < s.end; ++o) {
+            if (m_tokens[o].isWord("RESULT") && !(o + 2 < s.end && m_tokens[o + 2].isWord("UNDEFINED")))
+                raise(Messages::notSupported(m_tokens[o].line, QStringLiteral("WITH RESULT SETS")));
+        }
+        return k;
+    }
+    return s.end;
 }
 
 QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
@@ -674,33 +727,32 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
 
 void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
+    // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
+    const bool quotedIdentifier = m_context.quotedIdentifier;
     BatchExecutor inner(m_context, batch);
     flushResultSets(result, m_context.rowSink);
     try {
         result.items << inner.runAll().items;
+        m_context.quotedIdentifier = quotedIdentifier;
     } catch (const ServerError &e) {
+        m_context.quotedIdentifier = quotedIdentifier;
         result.items << e.partial().items;
         throw ServerError(e.message());
     }
 }
 
-void BatchExecutor::runSet(const Statement &s, bool atParse)
+void BatchExecutor::runSet(const Statement &s)
 {
     int option = 0;
     const QString value = setOptionValue(m_tokens, s, &option);
     const Token &name = m_tokens[option];
     if (isVariable(name)) {
-        if (!atParse)
-            runSetVariable(s);
+        runSetVariable(s);
         return;
     }
     const QString upper = name.text.toUpper();
-    if (upper == QLatin1String("PARSEONLY")) {
-        if (atParse && (value == QLatin1String("ON") || value == QLatin1String("OFF")))
-            m_context.parseOnly = value == QLatin1String("ON");
-        return;
-    }
-    if (atParse)
+    // PARSEONLY and QUOTED_IDENTIFIER acted when the batch was parsed (parse()).
+    if (upper == QLatin1String("PARSEONLY"))
         return;
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
@@ -743,8 +795,6 @@ void BatchExecutor::runSet(const Statement &s, bool atParse)
         m_context.noCount = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("QUOTED_IDENTIFIER"))
-        m_context.quotedIdentifier = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
 }
@@ -776,7 +826,7 @@ void BatchExecutor::runSetVariable(const Statement &s)
 
 void BatchExecutor::runDeclare(const Statement &s)
 {
-    // DECLARE @a [AS] type [= expression] [, ...]
+    // DECLARE @a [AS] type [NULL] [= expression] [, ...]
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     int ordinal = 0;
@@ -803,6 +853,8 @@ void BatchExecutor::runDeclare(const Statement &s)
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
         m_variables->declare(name.text, type, declaredAt, name.line);
+        if (i < s.end && m_tokens[i].isWord("NULL")) // nullable, as every variable is here
+            ++i;
         if (i < s.end && m_tokens[i].isOperator("=")) {
             int end = i + 1;
             int depth = 0;
@@ -974,6 +1026,10 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             raise(Messages::syntaxNear(m_tokens[i]));
         ++i;
         need(i);
+        for (int k = i; k < s.end; ++k) {
+            if (m_tokens[k].isWord("WITH")) // WITH (PARTITIONS (...)): the embedded server has no partitions
+                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("TRUNCATE TABLE ... WITH")));
+        }
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end);
         if (i < s.end)
             raise(Messages::syntaxNear(m_tokens[i]));

@@ -31,10 +31,12 @@ public:
     BatchResult run();
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
-    // Runs the body of a stored procedure whose module text this executor holds: the statements
-    // from token bodyFirst on, with the parameters as variables. Appends what the body produces to
-    // result and answers the return status. Errors name the procedure and the line in its text.
-    int runBody(const QString &procedure, int bodyFirst, Variables &parameters, BatchResult &result);
+    // Runs the body of a stored procedure whose module text this executor holds, read into tokens
+    // as it was created: the statements from token bodyFirst on, with the parameters as variables.
+    // Appends what the body produces to result and answers the return status. Errors name the
+    // procedure and the line in its text.
+    int runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
+                BatchResult &result);
     // The value of the last RETURN with a value (a scalar function's result), else NULL.
     const QVariant &returnValue() const { return m_returnValue; }
 
@@ -42,8 +44,10 @@ private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.
     enum class Flow { Next, Break, Continue, Return };
 
-    // The tsql grammar of the whole batch; its tokens are the ones the statements run on.
-    void checkGrammar();
+    // Checks the grammar of the whole batch, applies the settings that act when they are parsed
+    // (SET QUOTED_IDENTIFIER, SET PARSEONLY) and reads the statements that are to run: those parsed
+    // while PARSEONLY is off. What is parsed only is checked for syntax only, so nothing the
+    // embedded server cannot run is refused there.
     QList<Statement> parse();
     void checkStatement(const Statement &s);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).
@@ -64,9 +68,11 @@ private:
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
     QList<ProcedureArgument> execArguments(int i, int end);
+    // Where EXEC's WITH options begin (s.end when there are none); refuses the ones not run.
+    int execOptionsStart(const Statement &s) const;
     // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
     void runNested(const QString &batch, BatchResult &result);
-    void runSet(const Statement &s, bool atParse);
+    void runSet(const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
     void runRaiserror(const Statement &s, BatchResult &result);
@@ -117,7 +123,6 @@ private:
     ExecutionContext &m_context;
     const QString m_batch;
     QList<Token> m_tokens;
-    QList<bool> m_runnable; // per top-level statement: false when parsed under SET PARSEONLY ON
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;

@@ -5,7 +5,7 @@
 
 namespace localdb {
 
-QList<Token> checkBatchSyntax(const QString &batch, bool quotedIdentifier)
+CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
 {
     tsql::ParseOptions options;
     options.quotedIdentifier = quotedIdentifier;
@@ -13,7 +13,7 @@ QList<Token> checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
     dropEndToken(parsed.tokens);
-    return std::move(parsed.tokens);
+    return {std::move(parsed.tokens), std::move(parsed.statements), parsed.after.quotedIdentifier};
 }
 
 } // namespace localdb

@@ -2,6 +2,7 @@
 
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Tokens.h"
+#include "platform/tsql/BatchStatement.h"
 
 #include <QList>
 
@@ -12,9 +13,16 @@ namespace localdb {
 // exist and variables need not be declared: the server resolves them later. quotedIdentifier is
 // the session's SET QUOTED_IDENTIFIER.
 //
-// Returns the batch's tokens as tokenize() gives them, so the statements run on the reading the
-// grammar was checked on. Throws ServerError with the first syntax error as the server reports it
-// (number, severity, state, line within the batch).
-QList<Token> checkBatchSyntax(const QString &batch, bool quotedIdentifier);
+// Throws ServerError with the first syntax error as the server reports it (number, severity, state,
+// line within the batch).
+struct CheckedBatch
+{
+    // The batch's tokens as tokenize() gives them, so the statements run on the reading the grammar
+    // was checked on; "text" tokens after a SET QUOTED_IDENTIFIER read with its setting.
+    QList<Token> tokens;
+    QList<tsql::BatchStatement> statements; // the top-level statements, indexing tokens
+    bool quotedIdentifier = true;           // the setting the batch leaves in force
+};
+CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier);
 
 } // namespace localdb

@@ -366,8 +366,12 @@ std::optional<ObjectInfo> Catalogue::findObject(qint64 id)
 
 std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
 {
-    const QStringList parts = splitName(qualifiedName);
-    if (parts.size() > 3 || parts.last().isEmpty())
+    return resolve(splitName(qualifiedName));
+}
+
+std::optional<ObjectInfo> Catalogue::resolve(const QStringList &parts)
+{
+    if (parts.isEmpty() || parts.size() > 3 || parts.last().isEmpty())
         return std::nullopt;
     int uid = 1;
     const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
@@ -464,6 +468,28 @@ void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &eve
         ins.bind(1, id).bind(2, qint64(colid)).bind(3, text.mid(pos, 4000));
         ins.run();
     }
+}
+
+namespace {
+
+// The bit of sysobjects.status set for a module created under SET QUOTED_IDENTIFIER OFF.
+constexpr qint64 kQuotedIdentifierOff = 0x1000000;
+
+} // namespace
+
+void Catalogue::setQuotedIdentifier(qint64 id, bool on)
+{
+    auto q = m_db.cached(QStringLiteral("UPDATE sysobjects SET status = CASE WHEN ? THEN status & ~? ELSE status | ? "
+                                        "END WHERE id = ?"));
+    q.bind(1, qint64(on)).bind(2, kQuotedIdentifierOff).bind(3, kQuotedIdentifierOff).bind(4, id);
+    q.run();
+}
+
+bool Catalogue::quotedIdentifier(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT status & ? FROM sysobjects WHERE id = ?"));
+    q.bind(1, kQuotedIdentifierOff).bind(2, id);
+    return !q.step() || q.integer(0) == 0;
 }
 
 std::optional<QString> Catalogue::text(qint64 id)

@@ -62,6 +62,9 @@ public:
     std::optional<ObjectInfo> findObject(qint64 id);
     // Resolves a one-, two- or three-part name as OBJECT_ID does (owner defaults to dbo).
     std::optional<ObjectInfo> resolve(const QString &qualifiedName);
+    // The same for a name the parser has already split into parts (last part last): the parts are
+    // taken as they are, so a part may hold ".", "[" or '"'.
+    std::optional<ObjectInfo> resolve(const QStringList &parts);
     std::optional<int> userId(const QString &name);
     QString userName(int uid);
 
@@ -73,6 +76,9 @@ public:
     void removeObject(qint64 id);
     void setText(qint64 id, const QString &text, const TriggerEvents &events = {});
     std::optional<QString> text(qint64 id);
+    // SET QUOTED_IDENTIFIER as it was when the module was created: its text always reads so.
+    void setQuotedIdentifier(qint64 id, bool on);
+    bool quotedIdentifier(qint64 id);
     TriggerEvents triggerEvents(qint64 id);
     void setColumns(qint64 id, const QList<ColumnDef> &columns);
     // ALTER TABLE: a new column takes the next colid; a dropped one leaves a gap, as on the server.

@@ -118,8 +118,10 @@ void DdlExecutor::create(const Statement &s)
     } else if (what.isWord("DATABASE")) {
         int i = s.first + 2;
         const QStringList parts = p.name(i);
-        if (parts.size() != 1 || i < s.end)
+        if (parts.size() != 1)
             p.failAt(qMin(i, s.end - 1));
+        if (i < s.end) // files, collation, options: the embedded server keeps a database in one file
+            raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("CREATE DATABASE ") + m_tokens[i].text));
         try {
             m_context.instance().createDatabase(parts[0]);
         } catch (ServerError &e) {
@@ -127,8 +129,7 @@ void DdlExecutor::create(const Statement &s)
             m.line = what.line;
             raise(m);
         }
-    } else if (what.isWord("PROC") || what.isWord("PROCEDURE") || what.isWord("VIEW") || what.isWord("FUNCTION") ||
-               what.isWord("TRIGGER")) {
+    } else if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
         defineModule(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
@@ -158,11 +159,13 @@ void DdlExecutor::defineModule(const Statement &s)
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
     const QString name = h.nameParts.last();
 
-    // The text is kept as submitted; an ALTER is kept as the CREATE it now stands for.
+    // The text is kept as submitted; an ALTER or CREATE OR ALTER is kept as the CREATE it now
+    // stands for.
     QString text = m_batch;
-    if (h.alter) {
+    if (h.alter || h.createOrAlter) {
         const Token &verb = m_tokens[s.first];
-        text = m_batch.left(verb.offset) + QStringLiteral("CREATE") + m_batch.mid(verb.end());
+        const Token &lastVerb = m_tokens[h.createOrAlter ? s.first + 2 : s.first];
+        text = m_batch.left(verb.offset) + QStringLiteral("CREATE") + m_batch.mid(lastVerb.end());
     }
     QList<ColumnDef> columns = h.xtype == QLatin1String("V") ? viewColumns(h, s) : QList<ColumnDef>();
     for (ColumnDef c : h.returnColumns) {
@@ -180,7 +183,7 @@ void DdlExecutor::defineModule(const Statement &s)
     int objectUid = uid;
     if (h.xtype == QLatin1String("TR")) {
         const QString tableName = h.tableParts.join(u'.');
-        const auto table = cat.resolve(tableName);
+        const auto table = cat.resolve(h.tableParts);
         const bool fits =
             table && (table->xtype == QLatin1String("U") || (h.insteadOf && table->xtype == QLatin1String("V")));
         if (!fits)
@@ -193,7 +196,7 @@ void DdlExecutor::defineModule(const Statement &s)
     }
     const auto existing = cat.findObject(name, objectUid);
     qint64 id = 0;
-    if (!h.alter) {
+    if (!h.alter && !(h.createOrAlter && existing)) {
         if (existing)
             raise(Messages::objectExists(line, name));
         id = cat.allocateId();
@@ -219,6 +222,7 @@ void DdlExecutor::defineModule(const Statement &s)
         q.run();
     }
     cat.setText(id, text, h.events);
+    cat.setQuotedIdentifier(id, m_context.batchQuotedIdentifier);
     cat.setColumns(id, columns);
     tx.commit();
 }
@@ -345,8 +349,7 @@ void DdlExecutor::alterTable(const Statement &s)
     int i = s.first + 2;
     const Token &nameToken = p.at(i);
     const QStringList parts = p.name(i);
-    const QString written = parts.join(u'.');
-    const auto table = m_context.catalogue().resolve(written);
+    const auto table = m_context.catalogue().resolve(parts);
     if (!table || table->xtype != QLatin1String("U"))
         raise(Messages::error(4902, 16, nameToken.line,
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
@@ -426,7 +429,7 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     p.expectSymbol(i, "(");
     if (checkOnly)
         return;
-    const auto object = m_context.catalogue().resolve(table.join(u'.'));
+    const auto object = m_context.catalogue().resolve(table);
     if (!object || object->xtype != QLatin1String("U"))
         raise(Messages::error(1088, 16, m_tokens[tableToken].line,
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
@@ -479,7 +482,7 @@ void DdlExecutor::drop(const Statement &s)
         WriteTransaction tx(m_context.db());
         const bool otherDb = parts.size() == 3 && !parts[0].isEmpty() &&
                              parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
-        const auto object = otherDb ? std::nullopt : cat.resolve(written);
+        const auto object = otherDb ? std::nullopt : cat.resolve(parts);
         if (!object || !types.contains(object->xtype)) {
             if (ifExists)
                 continue;

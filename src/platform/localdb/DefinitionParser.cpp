@@ -102,6 +102,15 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
                                   .arg(typeName)));
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
+        static const QStringList sized = {QStringLiteral("decimal"),   QStringLiteral("numeric"),
+                                          QStringLiteral("float"),     QStringLiteral("time"),
+                                          QStringLiteral("datetime2"), QStringLiteral("datetimeoffset")};
+        if (!sqlType->variable && !sized.contains(QLatin1String(sqlType->name)))
+            raise(Messages::error(2716, 16, t.line,
+                                  QStringLiteral("Column, parameter, or variable #%1: Cannot specify a column width "
+                                                 "on data type %2.")
+                                      .arg(ordinal)
+                                      .arg(QLatin1String(sqlType->name))));
         ++i;
         eachListItem(i, [&] {
             const Token &a = at(i);
@@ -218,13 +227,23 @@ QString DefinitionParser::constantDefault(int i) const
     }
     if (i >= m_end)
         return {};
+    // A money constant keeps its value without the currency sign ("$.5" is 0.5, "$" alone 0).
+    auto number = [](const Token &n) {
+        if (n.kind != TokenKind::Money)
+            return n.text;
+        const QString digits = n.text.mid(1);
+        if (digits.isEmpty() || digits == QLatin1String("."))
+            return QStringLiteral("0");
+        return digits.startsWith(u'.') ? u'0' + digits : digits;
+    };
+    auto isNumeric = [](const Token &n) { return isNumber(n) || n.kind == TokenKind::Money; };
     const Token &t = m_tokens[i];
     QString value;
     int next = i + 1;
-    if (isNumber(t)) {
-        value = t.text;
-    } else if (t.isOperator("-") && i + 1 < m_end && isNumber(m_tokens[i + 1])) {
-        value = u'-' + m_tokens[i + 1].text;
+    if (isNumeric(t)) {
+        value = number(t);
+    } else if ((t.isOperator("-") || t.isOperator("+")) && i + 1 < m_end && isNumeric(m_tokens[i + 1])) {
+        value = t.text + number(m_tokens[i + 1]);
         next = i + 2;
     } else if (isString(t)) {
         // SQLite takes no parameters in CREATE TABLE: the one literal helper quotes the text.
@@ -272,7 +291,15 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.nullable = false;
             c.identity = c.identity || t.isWord("IDENTITY");
         } else if (depth == 0 && t.isWord("DEFAULT")) {
+            // A default the engine cannot keep is refused rather than left out: rows would
+            // silently get NULL where the server stores a value.
             c.defaultValue = constantDefault(i + 1);
+            if (c.defaultValue.isEmpty())
+                raise(Messages::notSupported(t.line, QStringLiteral("DEFAULT that is not a constant")));
+        } else if (depth == 0 && (t.isWord("GENERATED") || t.isWord("HIDDEN") || t.isWord("MASKED") ||
+                                  t.isWord("ENCRYPTED") || t.isWord("COLUMN_SET"))) {
+            // Values the server fills in or hides: SPARSE alone changes nothing the engine shows.
+            raise(Messages::notSupported(t.line, t.text.toUpper()));
         }
         ++i;
     }
@@ -286,6 +313,8 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
     QStringList primaryKey;
     for (;;) {
         const Token &first = at(i);
+        if (first.isWord("PERIOD") && at(i + 1).isWord("FOR"))
+            raise(Messages::notSupported(first.line, QStringLiteral("PERIOD FOR SYSTEM_TIME")));
         if (first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE") ||
             first.isWord("FOREIGN") || first.isWord("CHECK") || first.isWord("INDEX")) {
             // A table constraint: remember PRIMARY KEY columns, skip the rest.
@@ -325,6 +354,10 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
     int i = first;
     h.alter = at(i).isWord("ALTER");
     ++i;
+    if (at(i).isWord("OR")) {
+        h.createOrAlter = true;
+        i += 2;
+    }
     const Token &kind = at(i);
     ++i;
     const QString verb = h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");

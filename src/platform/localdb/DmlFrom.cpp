@@ -111,8 +111,8 @@ int BatchExecutor::clauseAt(const Statement &s, int from, const char *word) cons
             ++depth;
         else if (m_tokens[k].isOperator(")"))
             --depth;
-        else if (depth == 0 && m_tokens[k].isWord(word))
-            return k;
+        else if (depth == 0 && m_tokens[k].isWord(word) && !(k > from && m_tokens[k - 1].isWord("DISTINCT")))
+            return k; // the FROM of IS [NOT] DISTINCT FROM is no clause
     }
     return -1;
 }

@@ -57,11 +57,13 @@ public:
     bool noCount = false;
     bool parseOnly = false;
     bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
-    qint64 rowCount = 0;          // @@ROWCOUNT
-    int tranCount = 0;            // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
-    bool xactAbort = false;       // SET XACT_ABORT: an error rolls the user's transaction back
-    int nestLevel = 0;            // @@NESTLEVEL: procedures running inside each other
-    int lastError = 0;            // @@ERROR: the number of the last statement's error, 0 after success
+    // SET QUOTED_IDENTIFIER as the running batch began: a module the batch creates keeps it.
+    bool batchQuotedIdentifier = true;
+    qint64 rowCount = 0;    // @@ROWCOUNT
+    int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
+    bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
+    int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
+    int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
     // TRY blocks running (of this batch and the procedures it calls): an error goes to the
     // innermost CATCH instead of letting the batch go on.
     int tryDepth = 0;

@@ -17,8 +17,9 @@ namespace localdb {
 struct FunctionBody
 {
     QString text;
-    QString name;    // for ERROR_PROCEDURE
-    QString written; // owner.name, for the messages about its arguments
+    QString name;        // for ERROR_PROCEDURE
+    QString written;     // owner.name, for the messages about its arguments
+    QList<Token> tokens; // read under the QUOTED_IDENTIFIER setting the function was created with
     ModuleHeader header;
     std::unique_ptr<BatchExecutor> executor;
     bool running = false;  // a call of the function is under way (it calls itself)
@@ -50,8 +51,8 @@ std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
     const auto object = context.catalogue().findObject(id);
     body->name = object ? object->name : QString::number(id);
     body->written = context.catalogue().userName(object ? object->uid : 1) + u'.' + body->name;
-    const QList<Token> tokens = tokenize(text);
-    body->header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    body->tokens = tokenize(text, context.catalogue().quotedIdentifier(id));
+    body->header = DefinitionParser(body->tokens, int(body->tokens.size())).moduleHeader(0);
     body->executor = std::make_unique<BatchExecutor>(context, text);
     body->checkedIn = context.batchSerial;
     return body;
@@ -102,7 +103,7 @@ QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **ar
     body->running = true;
     ++context.nestLevel;
     BatchResult ignored;
-    executor->runBody(body->name, header.bodyFirst, parameters, ignored);
+    executor->runBody(body->name, body->tokens, header.bodyFirst, parameters, ignored);
     if (header.returnColumns.isEmpty())
         return executor->returnValue();
     return Variables::convert(header.returnColumns.first().type, executor->returnValue(), 0);

@@ -38,8 +38,7 @@ Instance::Instance(const QString &server)
     if (!isEmbeddedServerName(server))
         raise(Messages::serverNotFound());
     m_name = instanceName(server);
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!valid.match(m_name).hasMatch())
+    if (!isValidInstanceName(m_name))
         raise(Messages::serverNotFound());
     m_name = m_name.toLower();
 }
@@ -63,6 +62,12 @@ QString Instance::osUserName()
 {
     const passwd *pw = getpwuid(getuid());
     return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(getuid());
+}
+
+bool Instance::isValidInstanceName(const QString &name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return valid.match(name).hasMatch();
 }
 
 bool Instance::isValidName(const QString &name)

@@ -51,6 +51,9 @@ public:
     static QString osUserName();
     // True when a name may become an object, login or database name.
     static bool isValidName(const QString &name);
+    // True when a name may name an instance (its folder): 1 to 64 ASCII letters, digits, "_"
+    // and "-".
+    static bool isValidInstanceName(const QString &name);
 
 private:
     QString m_name;

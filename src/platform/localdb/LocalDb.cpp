@@ -78,6 +78,13 @@ QStringList databaseNames(const QString &server)
 
 void createInstanceIfMissing(const QString &server)
 {
+    // A name that can never be an instance is said to be invalid here; a connection to it still
+    // answers as the server does for any instance that is not there.
+    if (isEmbeddedServerName(server) && !Instance::isValidInstanceName(instanceName(server)))
+        raise(Messages::error(50000, 16, 0,
+                              QStringLiteral("'%1' is not a valid instance name: use 1 to 64 of the letters A-Z and "
+                                             "a-z, the digits 0-9, '_' and '-'.")
+                                  .arg(instanceName(server))));
     guarded([&] { Instance(server).createIfMissing(); });
 }
 

@@ -13,9 +13,10 @@ namespace localdb {
 struct ModuleHeader
 {
     bool alter = false;
-    QString xtype;          // P, V, FN, IF, TF, TR
-    QString statementWords; // "CREATE PROCEDURE", for messages
-    QStringList nameParts;  // owner (optional) and name
+    bool createOrAlter = false; // CREATE OR ALTER: alters the object when it exists, else creates it
+    QString xtype;              // P, V, FN, IF, TF, TR
+    QString statementWords;     // "CREATE PROCEDURE", for messages
+    QStringList nameParts;      // owner (optional) and name
     int nameLine = 1;
     QList<ColumnDef> parameters;
     QList<ColumnDef> returnColumns; // FN: the nameless return value; TF: the returned table's columns

@@ -50,7 +50,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
                                              "exceeded (limit %1).")
                                   .arg(kMaxNesting)));
     const QString text = m_context.catalogue().text(m_procedure.id).value_or(QString());
-    const QList<Token> tokens = tokenize(text);
+    const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(m_procedure.id));
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
 
     // Parameters become the body's variables, in declaration order.
@@ -110,7 +110,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
     {
         NestingGuard nesting(m_context);
         BatchExecutor body(m_context, text);
-        status = body.runBody(name, header.bodyFirst, parameters, result);
+        status = body.runBody(name, tokens, header.bodyFirst, parameters, result);
     }
     for (int a = 0; a < arguments.size(); ++a) {
         const ProcedureArgument &arg = arguments[a];

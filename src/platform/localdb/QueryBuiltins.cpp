@@ -118,7 +118,7 @@ QString QueryTranslator::userFunction(const QStringList &parts, int line)
     const QString key = written.toLower();
     if (const auto known = m_context.functionIds.constFind(key); known != m_context.functionIds.constEnd())
         return FunctionCall::sqliteName(m_context, known.value());
-    const auto object = m_context.catalogue().resolve(written);
+    const auto object = m_context.catalogue().resolve(parts);
     if (!object || !(object->xtype == QLatin1String("FN") || object->xtype == QLatin1String("IF") ||
                      object->xtype == QLatin1String("TF")))
         raise(Messages::error(4121, 16, line,

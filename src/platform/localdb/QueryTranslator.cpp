@@ -33,29 +33,77 @@ bool isQueryKeyword(const Token &t)
     return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
 }
 
-// Server functions that map to another SQLite name; the rest keep their own.
-QString functionName(const QString &name)
+// The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
+// reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
+// stay out of reach of a query, as it is on the server.
+std::optional<QString> functionName(const QString &name)
 {
     const QString upper = name.toUpper();
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("OBJECT_ID"), QStringLiteral("kv_object_id")},
-        {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
-        {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
-        {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
-        {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
-        {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
-        {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
-        {QStringLiteral("LEN"), QStringLiteral("length")},
-        {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
-        {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
-        {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},
-        {QStringLiteral("DATEFROMPARTS"), QStringLiteral("kv_datefromparts")},
-        {QStringLiteral("EOMONTH"), QStringLiteral("kv_eomonth")},
-        {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
-        {QStringLiteral("IIF"), QStringLiteral("iif")},
-        {QStringLiteral("TRIM"), QStringLiteral("trim")},
-    };
-    return map.value(upper, upper);
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m = {
+            {QStringLiteral("OBJECT_ID"), QStringLiteral("kv_object_id")},
+            {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
+            {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
+            {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
+            {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
+            {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
+            {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
+            {QStringLiteral("LEN"), QStringLiteral("length")},
+            {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+            // Built-ins the engine runs with functions of its own (Builtins.cpp).
+            {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
+            {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},
+            {QStringLiteral("DATEFROMPARTS"), QStringLiteral("kv_datefromparts")},
+            {QStringLiteral("EOMONTH"), QStringLiteral("kv_eomonth")},
+            {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
+        };
+        // Built-ins SQLite runs under the server's name with the server's meaning.
+        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
+                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
+            m.insert(QString::fromLatin1(same), QString::fromLatin1(same));
+        return m;
+    }();
+    const auto found = map.constFind(upper);
+    if (found == map.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+// Server built-ins this engine does not run: refused as not supported, where any other name is
+// not a built-in at all.
+bool isUnsupportedBuiltIn(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        const QStringList words =
+            QStringLiteral("CHARINDEX PATINDEX LEFT RIGHT STR SPACE REPLICATE REVERSE STUFF SOUNDEX DIFFERENCE "
+                           "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART DAY "
+                           "MONTH YEAR GETUTCDATE ISDATE ISNUMERIC CEILING FLOOR POWER SQRT SIGN EXP LOG LOG10 PI "
+                           "RAND SIN COS TAN NEWID OBJECT_NAME COL_NAME COL_LENGTH TYPE_NAME TYPE_ID USER_ID "
+                           "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
+                           "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
+                           "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
+                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT_WS PARSE "
+                           "TRY_PARSE TRANSLATE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
+                           "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
+                           "XACT_STATE ")
+                .split(u' ', Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    }();
+    return names.contains(name.toUpper());
+}
+
+// The call of a function of the given name, as the server answers it: the SQLite name, or 195 for
+// a name that is no built-in and 40517 for a built-in this engine does not run.
+QString builtInCall(const Token &t)
+{
+    if (t.kind == TokenKind::Word) {
+        if (const auto name = functionName(t.text))
+            return *name;
+        if (isUnsupportedBuiltIn(t.text))
+            raise(Messages::notSupported(t.line, QStringLiteral("the built-in function ") + t.text.toUpper()));
+    }
+    raise(Messages::error(195, 15, t.line,
+                          QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));
 }
 
 // Names that stand for a value without parentheses.
@@ -247,7 +295,7 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
     // A view reads as its query, translated afresh each time so it follows later changes of the
     // tables it reads.
     const QString text = m_context.catalogue().text(id).value_or(QString());
-    const QList<Token> tokens = tokenize(text);
+    const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(id));
     if (tokens.isEmpty())
         return QStringLiteral("SELECT NULL");
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
@@ -547,8 +595,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                         ++d;
                     else if (m_tokens[end].isOperator(")"))
                         --d;
-                    else if (d == 0 && (m_tokens[end].isWord("FROM") || m_tokens[end].isWord("UNION") ||
-                                        m_tokens[end].isWord("ORDER") || m_tokens[end].isWord("WHERE")))
+                    else if (d == 0 && ((m_tokens[end].isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) ||
+                                        m_tokens[end].isWord("UNION") || m_tokens[end].isWord("ORDER") ||
+                                        m_tokens[end].isWord("WHERE")))
                         break;
                     ++end;
                 }
@@ -557,6 +606,15 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
             }
             continue;
+        }
+        if (t.isWord("IS")) { // IS [NOT] DISTINCT FROM: SQLite's null-safe IS NOT and IS
+            const bool negated = i + 1 < to && m_tokens[i + 1].isWord("NOT");
+            const int distinct = i + (negated ? 2 : 1);
+            if (distinct + 1 < to && m_tokens[distinct].isWord("DISTINCT") && m_tokens[distinct + 1].isWord("FROM")) {
+                out << (negated ? QStringLiteral("IS") : QStringLiteral("IS NOT"));
+                i = distinct + 2;
+                continue;
+            }
         }
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
@@ -646,8 +704,14 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 continue;
             }
         }
-        if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
-            out << functionName(t.text);
+        if ((t.isWord("ROLLUP") || t.isWord("CUBE")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
+        if (t.isWord("GROUPING") && i + 2 < to && m_tokens[i + 1].isWord("SETS") && m_tokens[i + 2].isOperator("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY GROUPING SETS")));
+        if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+            // CAST(x AS nvarchar(10)): a type with its length, not a call.
+            const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");
+            out << (type ? t.text.toUpper() : builtInCall(t));
             ++i;
             continue;
         }

@@ -323,8 +323,7 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
         return;
 
     Catalogue cat = m_context.catalogue();
-    const QString written = objectName.join(u'.');
-    const auto object = cat.resolve(written);
+    const auto object = cat.resolve(objectName);
     if (!object)
         raise(Messages::error(15151, 16, line,
                               QStringLiteral("Cannot find the object '%1', because it does not exist "

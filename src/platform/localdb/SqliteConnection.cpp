@@ -3,6 +3,7 @@
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/WriteTransaction.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -173,6 +174,11 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
         m_db = nullptr;
         throw SqliteError(rc, msg);
     }
+    // The instance's files hold login hashes and the databases' rows: private to the user, like
+    // the instance's folder. SQLite gives its -wal and -shm files the mode of the database file.
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if ((QFile::permissions(path) & ~(kPrivate | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        QFile::setPermissions(path, kPrivate);
     sqlite3_extended_result_codes(m_db, 1);
     // Double-quoted words are identifiers only: a misspelt column must fail, not become a string.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -44,7 +44,9 @@ bool StatementParser::isModuleDefinition(int i, QString *what) const
 {
     if (i + 1 >= m_tokens.size() || !(m_tokens[i].isWord("CREATE") || m_tokens[i].isWord("ALTER")))
         return false;
-    const Token &kind = m_tokens[i + 1];
+    const bool createOrAlter =
+        m_tokens[i + 1].isWord("OR") && i + 3 < m_tokens.size() && m_tokens[i + 2].isWord("ALTER");
+    const Token &kind = m_tokens[createOrAlter ? i + 3 : i + 1];
     QString word;
     if (kind.isWord("PROC") || kind.isWord("PROCEDURE"))
         word = QStringLiteral("PROCEDURE");
@@ -68,9 +70,13 @@ QList<Statement> StatementParser::parseBatch()
 
 QList<Statement> StatementParser::parseBody(int from)
 {
+    return parseRange(from, int(m_tokens.size()));
+}
+
+QList<Statement> StatementParser::parseRange(int from, int to)
+{
     QList<Statement> statements;
     int i = from;
-    const int to = int(m_tokens.size());
     while (i < to) {
         if (m_tokens[i].isOperator(";")) {
             ++i;

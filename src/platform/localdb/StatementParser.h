@@ -16,9 +16,11 @@ public:
     QList<Statement> parseBatch();
     // The statements of tokens [from, size): a procedure's body.
     QList<Statement> parseBody(int from);
+    // The statements of tokens [from, to), which hold whole statements of the batch.
+    QList<Statement> parseRange(int from, int to);
 
-    // True for CREATE/ALTER PROC[EDURE], VIEW, FUNCTION, TRIGGER starting at i; what gets the
-    // statement's words for messages ("CREATE PROCEDURE").
+    // True for CREATE/ALTER/CREATE OR ALTER PROC[EDURE], VIEW, FUNCTION, TRIGGER starting at i;
+    // what gets the statement's words for messages ("CREATE PROCEDURE").
     bool isModuleDefinition(int i, QString *what = nullptr) const;
 
 private:

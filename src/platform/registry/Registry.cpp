@@ -124,6 +124,10 @@ bool Registry::Apply(qint32 KeyNode, const RegistryBatch &batch)
 {
     if (KeyNode != HKEY_CURRENT_USER)
         return false;
+    // A key deeper than the file can hold is refused before any node of it is made.
+    for (const RegistryBatch::Change &c : batch.m_changes)
+        if (RegistryNode::splitPath(c.keyName).size() > RegistryNode::kMaxDepth)
+            return false;
     return m_file->update([&](RegistryNode &root) {
         for (const RegistryBatch::Change &c : batch.m_changes) {
             QStringList path = RegistryNode::splitPath(c.keyName);

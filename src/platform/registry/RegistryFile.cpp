@@ -60,8 +60,10 @@ QString field(const QJsonObject &o, const QString &name)
     return v.toString();
 }
 
-RegistryNode nodeFromJson(const QJsonObject &o)
+RegistryNode nodeFromJson(const QJsonObject &o, int level = 0)
 {
+    if (level > RegistryNode::kMaxDepth)
+        throw FormatError{QStringLiteral("its keys lie more than %1 levels deep").arg(RegistryNode::kMaxDepth)};
     RegistryNode node(field(o, QStringLiteral("name")));
     for (const QJsonValue &item : o.value(QStringLiteral("values")).toArray()) {
         const QJsonObject vo = item.toObject();
@@ -84,7 +86,7 @@ RegistryNode nodeFromJson(const QJsonObject &o)
             throw FormatError{QStringLiteral("the value \"%1\" appears twice").arg(name)};
     }
     for (const QJsonValue &item : o.value(QStringLiteral("keys")).toArray()) {
-        RegistryNode child = nodeFromJson(item.toObject());
+        RegistryNode child = nodeFromJson(item.toObject(), level + 1);
         const QString name = child.name();
         if (!node.adoptKey(std::move(child)))
             throw FormatError{QStringLiteral("the key \"%1\" is invalid or appears twice").arg(name)};
@@ -279,6 +281,10 @@ bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &chang
     // Written at once, or the flush of a file written behind (no change of its own).
     if (change && !change(root))
         return false;
+    if (root.depth() > RegistryNode::kMaxDepth) {
+        m_lastError = QStringLiteral("a key would lie more than %1 levels deep").arg(RegistryNode::kMaxDepth);
+        return false;
+    }
 
     const QJsonObject top{{QStringLiteral("format"), kFormat},
                           {QStringLiteral("version"), kVersion},

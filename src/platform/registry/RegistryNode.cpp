@@ -40,6 +40,24 @@ std::vector<RegistryNode>::iterator RegistryNode::keyPosition(const QString &nam
     return std::lower_bound(m_keys.begin(), m_keys.end(), name, keyBefore);
 }
 
+int RegistryNode::depth(int limit) const
+{
+    // Depth-first with an explicit stack of (node, level): a hand-made file must not exhaust the
+    // call stack.
+    std::vector<std::pair<const RegistryNode *, int>> pending{{this, 0}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        if (deepest > limit)
+            return deepest;
+        for (const RegistryNode &k : node->m_keys)
+            pending.emplace_back(&k, level + 1);
+    }
+    return deepest;
+}
+
 RegistryNode &RegistryNode::ensure(const QStringList &path)
 {
     RegistryNode *node = this;

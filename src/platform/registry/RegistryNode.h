@@ -25,6 +25,11 @@ public:
         QByteArray bytes; // the data of every other type
     };
 
+    // Keys lie at most this many levels below the root. The file's reader reads no deeper (its
+    // JSON parser stops at 1024 nested arrays and objects, and each level takes two), so a deeper
+    // key is refused when written; and every walk over the tree stays within this bound.
+    static constexpr int kMaxDepth = 500;
+
     explicit RegistryNode(QString name = {}) : m_name(std::move(name)) {}
 
     static bool isTextType(quint32 type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -38,6 +43,9 @@ public:
 
     // The node at path below this one, or nullptr.
     const RegistryNode *find(const QStringList &path) const;
+    // How many levels of keys lie below this node (0 for a node without sub-keys), counted without
+    // recursion and up to limit + 1 at most.
+    int depth(int limit = kMaxDepth) const;
     RegistryNode *find(const QStringList &path);
     // The node at path, created with every missing key above it.
     RegistryNode &ensure(const QStringList &path);

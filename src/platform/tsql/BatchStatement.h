@@ -70,7 +70,27 @@ enum class StatementKind {
     CreateTrigger,
     AlterTrigger,
     CreateDefault,
-    CreateRule
+    CreateRule,
+    CreateSequence,
+    AlterSequence,
+    AlterDatabase,
+    Receive,
+    AlterAuthorization,
+    AlterUser,
+    CreatePartitionFunction,
+    CreatePartitionScheme,
+    CreateDatabase,
+    AlterLogin,
+    Backup,
+    Restore,
+    BeginDialog,
+    Send,
+    EndConversation,
+    OpenKey,
+    CloseKey,
+    CreateAssembly,
+    CreateXmlSchemaCollection,
+    CreateFulltext
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -45,6 +45,23 @@ bool isTwoCharOperator(QChar a, QChar b)
     }
 }
 
+constexpr int kMaxIdentifierLength = 128;
+
+// A name or variable longer than the server takes; the length counts the name without its
+// brackets or quotes.
+bool isTooLong(const Token &token)
+{
+    switch (token.kind) {
+    case TokenKind::Word:
+    case TokenKind::Variable:
+        return token.text.size() > kMaxIdentifierLength;
+    case TokenKind::QuotedName:
+        return token.text.size() - 2 > kMaxIdentifierLength && token.value().size() > kMaxIdentifierLength;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier)
@@ -150,6 +167,14 @@ QList<Token> Lexer::tokenize()
             advance(end - m_pos);
         } else {
             readOperator(token);
+        }
+        if (closed && isTooLong(token)) {
+            m_error =
+                SyntaxError{103, 15, 1, token.line,
+                            QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
+                                .arg(token.value().left(kMaxIdentifierLength))
+                                .arg(kMaxIdentifierLength)};
+            closed = false;
         }
         if (!closed) {
             token.kind = TokenKind::End;

@@ -24,7 +24,8 @@ public:
 
     // The lexical fault met by tokenize(), if any: 105 for an unclosed string, bracketed name or
     // quoted identifier, 113 for an unclosed block comment. Both carry the line on which the batch
-    // ends, because SQL Server only notices the fault when it runs out of text.
+    // ends, because SQL Server only notices the fault when it runs out of text. 103 for a name or
+    // variable longer than 128 characters, on the line where it stands.
     const std::optional<SyntaxError> &error() const { return m_error; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <optional>
+#include <vector>
 
 namespace tsql {
 
@@ -63,6 +64,9 @@ private:
     void expectOp(const char *op);
     bool isName(int ahead = 0) const;
     bool isAssignment(int ahead = 0) const;
+    void expectAssignment();
+    bool isJoinedOp(const char *first, const char *second, int ahead = 0) const;
+    void expectString();
     [[noreturn]] void fail() const;
     [[noreturn]] void failWith(int number, const QString &text, int line) const;
     void requireBatchStart(const char *statement, int line) const;
@@ -80,7 +84,9 @@ private:
     StatementKind parseWhile();
     StatementKind parseReturn();
     StatementKind parseExecute();
-    void parseExecuteArgument();
+    void parseExecuteArguments();
+    bool parseExecuteArgument();
+    void parseExecuteOptions();
     bool startsExecuteArgument() const;
     StatementKind parseRaiserror();
     StatementKind parseThrow();
@@ -89,6 +95,7 @@ private:
     StatementKind parseFetch();
     void parseCursorName();
     StatementKind parseWaitFor();
+    StatementKind parseReceive();
     StatementKind parsePermission(StatementKind kind);
     void parsePermissionList();
     void parsePrincipalList();
@@ -96,7 +103,9 @@ private:
 
     // Names and types (ParserCore.cpp)
     void parseIdentifier();
+    void checkIdentifierLength() const;
     void parseObjectName();
+    void parseTableName(int maxPrefixes);
     void parseNameList();
     void parseDataType();
     bool parseAlias(bool allowString);
@@ -106,14 +115,22 @@ private:
     void continueScalar();
     void parsePrimary();
     void parseNameOrCall();
-    void parseCallArguments(const QString &function);
+    int parseCallArguments(const QString &function);
+    struct BuiltIn;
+    static const BuiltIn *builtInOf(const QString &function);
+    void checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const;
     void parseMethodCalls();
-    void parseOver();
+    bool parseOver();
+    bool parseWindowSpecification();
+    void parseTrim();
+    void parseJsonConstructor(const QString &function);
+    void parseOdbcEscape();
     void parseCase();
     void parseCast();
     void parseConvert();
     void parseCondition();
     void parsePredicate();
+    void parseGraphMatch();
     bool parsePredicateTail(bool required);
     bool parseConditionOrScalar();
     void continueCondition();
@@ -123,23 +140,38 @@ private:
     bool startsScalar() const;
 
     // Queries (ParserSelect.cpp)
+    // What the ORDER BY rule of nested queries needs to know of a query expression.
+    struct QueryShape
+    {
+        const Token *orderBy = nullptr; // its ORDER keyword, if it has one
+        bool limited = false;           // TOP, OFFSET or FOR XML/JSON make an ORDER BY meaningful
+    };
     bool startsQuery(int ahead = 0) const;
-    void parseQueryExpression();
-    void parseQueryTerm();
-    void parseQueryBlock();
+    QueryShape parseQueryExpression();
+    void parseSubquery();
+    bool parseQueryTerm();
+    bool parseQueryBlock();
     void parseTop();
+    void parseGroupBy();
+    void parseGroupingElement();
+    void parseWindowClause();
+    void parseSystemTime();
+    void parseCursorUpdatability();
     void parseSelectItem();
     int qualifiedStarLength() const;
     void parseFrom();
     void parseTableSource();
     void parseTablePrimary();
     bool parseJoin();
+    bool startsTableHints() const;
+    void parseRowsetArguments();
     void parseTableHints();
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();
     void parseCommonTableExpressionList();
     StatementKind parseWith();
+    StatementKind parseDataChange();
 
     // Data changes (ParserDml.cpp)
     StatementKind parseInsert();
@@ -153,7 +185,7 @@ private:
     void parseDmlTail();
     void parseOptionClause();
 
-    // Definitions (ParserDdl.cpp)
+    // Definitions (ParserDdl.cpp; tables in ParserTables.cpp)
     StatementKind parseCreate();
     StatementKind parseAlter();
     StatementKind parseDrop();
@@ -169,16 +201,37 @@ private:
     void parseTableConstraint();
     void parseReferences();
     void parseCheckCondition();
+    void parseDefaultValue();
     void acceptNotForReplication();
     void parseIndexColumns();
     void parseStorageClauses();
+    void parseFileGroup();
+    // An INDEX inside a table definition: on its column, or on columns of the table it lists.
+    enum class IndexScope { Column, Table };
+    void parseInlineIndex(IndexScope scope);
+    void parseIndexTail();
+    void parsePeriod();
     void parseAlterTable();
     void parseCreateIndex();
     void parseCreateUser();
     void parseCreateLogin();
+    void parseCreateLoginOptions();
     void parseCreateType();
+    void parseSequenceOptions();
+    StatementKind parseAlterDatabase();
+    StatementKind parseCreatePartition();
     StatementKind parseUpdateStatistics();
     StatementKind parseImplicitExecute();
+
+    // Administration (ParserAdmin.cpp)
+    void parseOptionValues();
+    StatementKind parseCreateDatabase();
+    StatementKind parseBackupOrRestore();
+    StatementKind parseBeginDialog();
+    StatementKind parseConversation();
+    StatementKind parseKeyStatement();
+    StatementKind parseAlterLogin();
+    StatementKind parseCreateCatalogued();
 
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);
@@ -189,6 +242,7 @@ private:
     void parseFunction();
     void parseTrigger();
     void parseRoutineBody();
+    bool acceptExternalName();
     void expectEndOfBatch();
 
     const QList<Token> &m_tokens;
@@ -198,8 +252,14 @@ private:
     int m_depth = 0;      // nesting of statement lists
     int m_blockDepth = 0; // nesting of IF, WHILE and BEGIN ... END bodies
     int m_nesting = 0;    // nesting of parentheses and statements, see Nesting
+    // Found once for the whole batch, so that looking ahead over parentheses costs no rescan at
+    // each level: for every token, the first token at or after it that is not "("; for every "(",
+    // its matching ")" (m_last when it has none).
+    std::vector<int> m_afterOpenRun;
+    std::vector<int> m_closing;
     bool m_firstStatement = true;
-    bool m_terminated = true; // the statement being parsed opens its list or follows a semicolon
+    bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
+    bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     QList<BatchStatement> m_statements;
 };
 

@@ -3,8 +3,22 @@
 namespace tsql {
 
 Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
-    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
-{}
+    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1),
+      m_afterOpenRun(std::max<qsizetype>(tokens.size(), 1)), m_closing(std::max<qsizetype>(tokens.size(), 1))
+{
+    std::vector<int> open;
+    for (int i = 0; i <= m_last; ++i) {
+        m_closing[i] = m_last;
+        if (m_tokens[i].isOperator("(")) {
+            open.push_back(i);
+        } else if (m_tokens[i].isOperator(")") && !open.empty()) {
+            m_closing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    for (int i = m_last; i >= 0; --i)
+        m_afterOpenRun[i] = i < m_last && m_tokens[i].isOperator("(") ? m_afterOpenRun[i + 1] : i;
+}
 
 std::optional<SyntaxError> Parser::parse()
 {
@@ -105,6 +119,14 @@ bool Parser::isName(int ahead) const
     return (t.kind == TokenKind::Word && !t.reserved) || t.kind == TokenKind::QuotedName;
 }
 
+// A string constant, 'text' or N'text'.
+void Parser::expectString()
+{
+    if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+        fail();
+    advance();
+}
+
 void Parser::fail() const
 {
     if (atEnd()) {
@@ -168,7 +190,7 @@ int Parser::parseStatementList(bool untilEndKeyword)
     while (true) {
         while (acceptOp(";"))
             terminated = true;
-        if (atEnd() || (untilEndKeyword && isWord("END")))
+        if (atEnd() || (untilEndKeyword && isWord("END") && !isWord("CONVERSATION", 1)))
             break;
         m_terminated = terminated;
         parseStatement();
@@ -211,6 +233,10 @@ StatementKind Parser::parseStatement()
         }
         if (t.upper == u"THROW")
             return parseThrow();
+        if (t.upper == u"RECEIVE" && !isOp("(", 1) && !isOp(".", 1))
+            return parseReceive();
+        if (t.upper == u"SEND" && isWord("ON", 1))
+            return parseConversation();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
         return parseImplicitExecute();
@@ -220,6 +246,7 @@ StatementKind Parser::parseStatement()
     const QString &u = t.upper;
     if (u == u"SELECT") {
         parseQueryExpression();
+        parseCursorUpdatability();
         return StatementKind::Select;
     }
     if (u == u"WITH") {
@@ -250,8 +277,20 @@ StatementKind Parser::parseStatement()
         return parseIf();
     if (u == u"WHILE")
         return parseWhile();
-    if (u == u"BEGIN")
+    if (u == u"BEGIN") {
+        if (isWord("DIALOG", 1)) {
+            advance();
+            return parseBeginDialog();
+        }
         return parseBegin();
+    }
+    if (u == u"END" && isWord("CONVERSATION", 1))
+        return parseConversation();
+    if (u == u"BACKUP" || u == u"RESTORE")
+        return parseBackupOrRestore();
+    if ((u == u"OPEN" || u == u"CLOSE") &&
+        (isWord("SYMMETRIC", 1) || isWord("MASTER", 1) || (u == u"CLOSE" && isWord("ALL", 1))))
+        return parseKeyStatement();
     if (u == u"BREAK" || u == u"CONTINUE") {
         advance();
         return u == u"BREAK" ? StatementKind::Break : StatementKind::Continue;
@@ -351,7 +390,24 @@ void Parser::parseIdentifier()
 {
     if (!isName())
         fail();
+    checkIdentifierLength();
     advance();
+}
+
+// A name of more than 128 characters is refused (103), quoted or not.
+void Parser::checkIdentifierLength() const
+{
+    constexpr int kMaxIdentifier = 128;
+    const Token &t = cur();
+    if (t.text.size() <= kMaxIdentifier || !t.isNamePart())
+        return;
+    const QString name = t.value();
+    if (name.size() > kMaxIdentifier)
+        failWith(103,
+                 QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
+                     .arg(name.left(kMaxIdentifier))
+                     .arg(kMaxIdentifier),
+                 t.line);
 }
 
 // A dotted name of up to four names (server.database.schema.object); a middle one may be left
@@ -364,6 +420,31 @@ void Parser::parseObjectName()
         if (!isOp("."))
             parseIdentifier();
     }
+}
+
+// The name of a table or view; more parts than maxPrefixes + 1 are refused (117).
+void Parser::parseTableName(int maxPrefixes)
+{
+    const int first = m_pos;
+    parseObjectName();
+    int parts = 1;
+    for (int i = first; i < m_pos; ++i)
+        parts += m_tokens[i].isOperator(".") ? 1 : 0;
+    if (parts <= maxPrefixes + 1 && !(isOp(".") && (isName(1) || isOp(".", 1))))
+        return;
+    while (acceptOp(".")) {
+        if (isName())
+            advance();
+    }
+    QString name;
+    for (int i = first; i < m_pos; ++i)
+        name += m_tokens[i].isOperator(".") ? QStringLiteral(".") : m_tokens[i].value();
+    failWith(
+        117,
+        QStringLiteral("The object name '%1' contains more than the maximum number of prefixes. The maximum is %2.")
+            .arg(name)
+            .arg(maxPrefixes),
+        m_tokens[first].line);
 }
 
 // name [, name ...] in parentheses.
@@ -390,7 +471,9 @@ void Parser::parseDataType()
         parseObjectName();
     }
     if (acceptOp("(")) {
-        if (!acceptWord("MAX")) {
+        if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
+            parseObjectName();
+        } else if (!acceptWord("MAX")) {
             if (cur().kind != TokenKind::Integer)
                 fail();
             advance();
@@ -408,8 +491,11 @@ void Parser::parseDataType()
 // was read.
 bool Parser::parseAlias(bool allowString)
 {
+    if (isWord("WINDOW") && isName(1) && isWord("AS", 2)) // the WINDOW clause, not an alias
+        return false;
     const bool as = acceptWord("AS");
     if (isName() || (allowString && cur().kind == TokenKind::String)) {
+        checkIdentifierLength();
         advance();
         return true;
     }

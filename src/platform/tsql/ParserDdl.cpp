@@ -17,10 +17,22 @@ StatementKind Parser::parseCreate()
         parseCreateTable();
         return StatementKind::CreateTable;
     }
-    if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX")) {
+    if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX") || isWord("COLUMNSTORE") ||
+        (isWord("XML") && isWord("INDEX", 1)) || isWord("SPATIAL") || (isWord("PRIMARY") && isWord("XML", 1))) {
         parseCreateIndex();
         return StatementKind::CreateIndex;
     }
+    if (acceptWord("SEQUENCE")) {
+        parseObjectName();
+        parseSequenceOptions();
+        return StatementKind::CreateSequence;
+    }
+    if (isWord("PARTITION"))
+        return parseCreatePartition();
+    if (acceptWord("DATABASE"))
+        return parseCreateDatabase();
+    if (isWord("ASSEMBLY") || isWord("XML") || isWord("FULLTEXT"))
+        return parseCreateCatalogued();
     if (acceptWord("USER")) {
         parseCreateUser();
         return StatementKind::CreateUser;
@@ -77,19 +89,123 @@ StatementKind Parser::parseCreate()
             requireBatchStart("CREATE SCHEMA", line);
         expectWord("SCHEMA");
     }
-    parseIdentifier();
+    if (role || !isWord("AUTHORIZATION")) // CREATE SCHEMA AUTHORIZATION owner names the schema after its owner
+        parseIdentifier();
     if (acceptWord("AUTHORIZATION"))
         parseIdentifier();
     return role ? StatementKind::CreateRole : StatementKind::CreateSchema;
 }
 
-// CREATE TYPE name FROM base type [NULL | NOT NULL] or CREATE TYPE name AS TABLE (columns)
+// [AS type] [START WITH n] [INCREMENT BY n] [RESTART [WITH n]] [MINVALUE n | NO MINVALUE]
+// [MAXVALUE n | NO MAXVALUE] [CYCLE | NO CYCLE] [CACHE [n] | NO CACHE], in any order.
+void Parser::parseSequenceOptions()
+{
+    const auto number = [this] {
+        acceptOp("-");
+        if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal)
+            fail();
+        advance();
+    };
+    while (true) {
+        if (acceptWord("AS")) {
+            parseDataType();
+        } else if (acceptWord("START")) {
+            expectWord("WITH");
+            number();
+        } else if (acceptWord("RESTART")) {
+            if (acceptWord("WITH"))
+                number();
+        } else if (acceptWord("INCREMENT")) {
+            expectWord("BY");
+            number();
+        } else if (acceptWord("MINVALUE") || acceptWord("MAXVALUE")) {
+            number();
+        } else if (acceptWord("NO")) {
+            if (!acceptWord("MINVALUE") && !acceptWord("MAXVALUE") && !acceptWord("CYCLE"))
+                expectWord("CACHE");
+        } else if (acceptWord("CYCLE")) {
+        } else if (acceptWord("CACHE")) {
+            if (cur().kind == TokenKind::Integer)
+                advance();
+        } else {
+            return;
+        }
+    }
+}
+
+// ALTER DATABASE {name | CURRENT} SET option [, ...] [WITH ROLLBACK IMMEDIATE | ROLLBACK AFTER n
+// [SECONDS] | NO_WAIT], or ALTER DATABASE SCOPED CONFIGURATION [FOR SECONDARY] {SET name = value |
+// CLEAR PROCEDURE_CACHE}. An option is a word and its value: words, constants, = and parentheses.
+StatementKind Parser::parseAlterDatabase()
+{
+    expectWord("DATABASE");
+    if (acceptWord("SCOPED")) {
+        expectWord("CONFIGURATION");
+        if (acceptWord("FOR"))
+            expectWord("SECONDARY");
+        if (acceptWord("CLEAR")) {
+            expectWord("PROCEDURE_CACHE");
+            if (cur().kind == TokenKind::Binary)
+                advance();
+            return StatementKind::AlterDatabase;
+        }
+        expectWord("SET");
+        parseIdentifier();
+        expectOp("=");
+        if (isLiteral(cur().kind) || isWord("ON") || isWord("PRIMARY"))
+            advance();
+        else
+            parseIdentifier();
+        return StatementKind::AlterDatabase;
+    }
+    if (!acceptWord("CURRENT"))
+        parseIdentifier();
+    expectWord("SET");
+    do {
+        parseIdentifier();
+        while (isOp("=") || isOp("(") || isLiteral(cur().kind) || isName() || isWord("ON") || isWord("FULL")) {
+            if (isOp("("))
+                skipBalanced();
+            else
+                advance();
+        }
+    } while (acceptOp(","));
+    if (acceptWord("WITH")) {
+        if (acceptWord("ROLLBACK")) {
+            if (acceptWord("AFTER")) {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+                acceptWord("SECONDS");
+            } else {
+                expectWord("IMMEDIATE");
+            }
+        } else {
+            expectWord("NO_WAIT");
+        }
+    }
+    return StatementKind::AlterDatabase;
+}
+
+// CREATE TYPE name FROM base type [NULL | NOT NULL], CREATE TYPE name AS TABLE (columns) [WITH
+// (options)], or CREATE TYPE name EXTERNAL NAME assembly[.class]
 void Parser::parseCreateType()
 {
     parseObjectName();
     if (acceptWord("AS")) {
         expectWord("TABLE");
         parseTableElements();
+        if (isWord("WITH") && isOp("(", 1)) {
+            advance();
+            skipBalanced();
+        }
+        return;
+    }
+    if (acceptWord("EXTERNAL")) {
+        expectWord("NAME");
+        parseIdentifier();
+        if (acceptOp("."))
+            parseIdentifier();
         return;
     }
     expectWord("FROM");
@@ -115,10 +231,32 @@ StatementKind Parser::parseAlter()
             parseIdentifier();
         expectWord("ON");
         parseObjectName();
+        if (acceptWord("SET")) { // SET (option = value, ...)
+            skipBalanced();
+            return StatementKind::AlterIndex;
+        }
+        if (acceptWord("RESUME") || acceptWord("PAUSE") || acceptWord("ABORT")) { // resumable operations
+            parseStorageClauses();
+            return StatementKind::AlterIndex;
+        }
         if (!acceptWord("REBUILD") && !acceptWord("REORGANIZE"))
             expectWord("DISABLE");
+        if (acceptWord("PARTITION")) {
+            expectOp("=");
+            if (!acceptWord("ALL"))
+                parseScalar();
+        }
         parseStorageClauses();
         return StatementKind::AlterIndex;
+    }
+    if (isWord("DATABASE"))
+        return parseAlterDatabase();
+    if (acceptWord("LOGIN"))
+        return parseAlterLogin();
+    if (acceptWord("SEQUENCE")) {
+        parseObjectName();
+        parseSequenceOptions();
+        return StatementKind::AlterSequence;
     }
     if (acceptWord("SCHEMA")) { // ALTER SCHEMA s TRANSFER [class::]object
         parseIdentifier();
@@ -130,8 +268,41 @@ StatementKind Parser::parseAlter()
         parseObjectName();
         return StatementKind::AlterSchema;
     }
+    if (acceptWord("AUTHORIZATION")) { // ALTER AUTHORIZATION ON [class::]entity TO {principal | SCHEMA OWNER}
+        expectWord("ON");
+        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
+            advance();
+            advance();
+        }
+        parseObjectName();
+        expectWord("TO");
+        if (acceptWord("SCHEMA"))
+            expectWord("OWNER");
+        else
+            parseIdentifier();
+        return StatementKind::AlterAuthorization;
+    }
+    if (acceptWord("USER")) { // ALTER USER name WITH option = value, ...
+        parseIdentifier();
+        expectWord("WITH");
+        do {
+            parseIdentifier();
+            expectOp("=");
+            if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString || isWord("NULL"))
+                advance();
+            else
+                parseIdentifier();
+        } while (acceptOp(","));
+        return StatementKind::AlterUser;
+    }
     expectWord("ROLE");
     parseIdentifier();
+    if (acceptWord("WITH")) {
+        expectWord("NAME");
+        expectOp("=");
+        parseIdentifier();
+        return StatementKind::AlterRole;
+    }
     if (!acceptWord("ADD"))
         expectWord("DROP");
     expectWord("MEMBER");
@@ -139,19 +310,60 @@ StatementKind Parser::parseAlter()
     return StatementKind::AlterRole;
 }
 
+// CREATE PARTITION FUNCTION f (type) AS RANGE [LEFT | RIGHT] FOR VALUES (constants), or CREATE
+// PARTITION SCHEME s AS PARTITION f [ALL] TO (filegroups)
+StatementKind Parser::parseCreatePartition()
+{
+    expectWord("PARTITION");
+    if (acceptWord("FUNCTION")) {
+        parseIdentifier();
+        expectOp("(");
+        parseDataType();
+        expectOp(")");
+        expectWord("AS");
+        expectWord("RANGE");
+        if (!acceptWord("LEFT"))
+            acceptWord("RIGHT");
+        expectWord("FOR");
+        expectWord("VALUES");
+        expectOp("(");
+        if (!isOp(")"))
+            parseScalarList();
+        expectOp(")");
+        return StatementKind::CreatePartitionFunction;
+    }
+    expectWord("SCHEME");
+    parseIdentifier();
+    expectWord("AS");
+    expectWord("PARTITION");
+    parseIdentifier();
+    acceptWord("ALL");
+    expectWord("TO");
+    expectOp("(");
+    do {
+        if (!acceptWord("PRIMARY"))
+            parseIdentifier();
+    } while (acceptOp(","));
+    expectOp(")");
+    return StatementKind::CreatePartitionScheme;
+}
+
 // DROP kind [IF EXISTS] name [, name ...]; DROP INDEX name ON table or table.index.
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
-    static const char *const kinds[] = {"TABLE",   "PROC", "PROCEDURE", "VIEW",   "FUNCTION", "TRIGGER",
-                                        "INDEX",   "USER", "ROLE",      "SCHEMA", "TYPE",     "SYNONYM",
-                                        "DEFAULT", "RULE", "SEQUENCE",  "LOGIN"};
-    bool known = false;
+    static const char *const kinds[] = {"TABLE",    "PROC",  "PROCEDURE",  "VIEW",     "FUNCTION", "TRIGGER", "INDEX",
+                                        "USER",     "ROLE",  "SCHEMA",     "TYPE",     "SYNONYM",  "DEFAULT", "RULE",
+                                        "SEQUENCE", "LOGIN", "STATISTICS", "ASSEMBLY", "DATABASE"};
+    bool known = isWord("PARTITION") && (isWord("FUNCTION", 1) || isWord("SCHEME", 1));
+    if (known)
+        advance();
     for (const char *kind : kinds)
         known = known || isWord(kind);
     if (!known)
         fail();
     const bool index = isWord("INDEX");
+    const bool trigger = isWord("TRIGGER");
     advance();
     if (isWord("IF") && isWord("EXISTS", 1)) {
         advance();
@@ -161,7 +373,17 @@ StatementKind Parser::parseDrop()
         parseObjectName();
         if (index && acceptWord("ON"))
             parseObjectName();
+        if (index && isWord("WITH") && isOp("(", 1)) { // WITH (ONLINE = ON, MAXDOP = n, MOVE TO ...)
+            advance();
+            skipBalanced();
+        }
     } while (acceptOp(","));
+    if (trigger && acceptWord("ON")) { // a database or server trigger
+        if (acceptWord("ALL"))
+            expectWord("SERVER");
+        else
+            expectWord("DATABASE");
+    }
     return StatementKind::Drop;
 }
 
@@ -211,308 +433,65 @@ StatementKind Parser::parseTruncate()
 {
     expectWord("TRUNCATE");
     expectWord("TABLE");
-    parseObjectName();
+    parseTableName(3);
+    if (acceptWord("WITH")) { // WITH (PARTITIONS (n, n TO m, ...))
+        expectOp("(");
+        expectWord("PARTITIONS");
+        expectOp("(");
+        do {
+            parseScalar();
+            if (acceptWord("TO"))
+                parseScalar();
+        } while (acceptOp(","));
+        expectOp(")");
+        expectOp(")");
+    }
     return StatementKind::Truncate;
 }
 
-void Parser::parseCreateTable()
-{
-    parseObjectName();
-    parseTableElements();
-    parseStorageClauses();
-    if (acceptWord("TEXTIMAGE_ON")) {
-        if (cur().kind != TokenKind::Word && cur().kind != TokenKind::QuotedName)
-            fail();
-        advance();
-    }
-}
-
-// (column or constraint, ...) of CREATE TABLE, DECLARE @t TABLE and RETURNS @t TABLE; a trailing
-// comma before the closing parenthesis is accepted, as SQL Server does.
-void Parser::parseTableElements()
-{
-    expectOp("(");
-    parseTableElement();
-    while (acceptOp(",")) {
-        if (isOp(")"))
-            break;
-        parseTableElement();
-    }
-    expectOp(")");
-}
-
-void Parser::parseTableElement()
-{
-    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK")) {
-        parseTableConstraint();
-        return;
-    }
-    if (acceptWord("INDEX")) {
-        parseIdentifier();
-        if (!acceptWord("CLUSTERED"))
-            acceptWord("NONCLUSTERED");
-        parseIndexColumns();
-        return;
-    }
-    parseColumnDefinition();
-}
-
-// name type [options] or name AS expression [PERSISTED [NOT NULL]] (computed column).
-void Parser::parseColumnDefinition()
-{
-    parseIdentifier();
-    if (acceptWord("AS")) {
-        parseScalar();
-    } else {
-        parseDataType();
-    }
-    while (parseColumnConstraint()) {
-    }
-}
-
-// One option of a column definition; false when none follows.
-bool Parser::parseColumnConstraint()
-{
-    if (acceptWord("COLLATE")) {
-        parseIdentifier();
-        return true;
-    }
-    if (acceptWord("NULL") || acceptWord("ROWGUIDCOL") || acceptWord("SPARSE") || acceptWord("FILESTREAM") ||
-        acceptWord("PERSISTED"))
-        return true;
-    if (acceptWord("NOT")) {
-        if (!acceptWord("NULL")) {
-            expectWord("FOR");
-            expectWord("REPLICATION");
-        }
-        return true;
-    }
-    if (acceptWord("INDEX")) { // an index on this column alone
-        parseIdentifier();
-        if (!acceptWord("CLUSTERED"))
-            acceptWord("NONCLUSTERED");
-        return true;
-    }
-    if (acceptWord("IDENTITY")) {
-        if (acceptOp("(")) {
-            for (int i = 0; i < 2; ++i) {
-                if (i == 1)
-                    expectOp(",");
-                acceptOp("-");
-                if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal)
-                    fail();
-                advance();
-            }
-            expectOp(")");
-        }
-        return true;
-    }
-    if (acceptWord("CONSTRAINT")) {
-        parseIdentifier();
-        if (!isWord("PRIMARY") && !isWord("UNIQUE") && !isWord("FOREIGN") && !isWord("REFERENCES") &&
-            !isWord("CHECK") && !isWord("DEFAULT"))
-            fail();
-    }
-    if (acceptWord("DEFAULT")) {
-        parseScalar();
-        if (isWord("WITH") && isWord("VALUES", 1)) {
-            advance();
-            advance();
-        }
-        return true;
-    }
-    if (acceptWord("PRIMARY")) {
-        expectWord("KEY");
-        if (!acceptWord("CLUSTERED"))
-            acceptWord("NONCLUSTERED");
-        parseStorageClauses();
-        return true;
-    }
-    if (acceptWord("UNIQUE")) {
-        if (!acceptWord("CLUSTERED"))
-            acceptWord("NONCLUSTERED");
-        parseStorageClauses();
-        return true;
-    }
-    if (acceptWord("FOREIGN")) {
-        expectWord("KEY");
-        if (!isWord("REFERENCES"))
-            fail();
-    }
-    if (isWord("REFERENCES")) {
-        parseReferences();
-        return true;
-    }
-    if (acceptWord("CHECK")) {
-        parseCheckCondition();
-        return true;
-    }
-    return false;
-}
-
-// After CHECK: [NOT FOR REPLICATION] (condition)
-void Parser::parseCheckCondition()
-{
-    acceptNotForReplication();
-    expectOp("(");
-    parseCondition();
-    expectOp(")");
-}
-
-// NOT FOR REPLICATION, when it follows.
-void Parser::acceptNotForReplication()
-{
-    if (isWord("NOT") && isWord("FOR", 1)) {
-        advance();
-        advance();
-        expectWord("REPLICATION");
-    }
-}
-
-// [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
-void Parser::parseTableConstraint()
-{
-    if (acceptWord("CONSTRAINT"))
-        parseIdentifier();
-    if (acceptWord("PRIMARY") || acceptWord("UNIQUE")) {
-        if (m_tokens[m_pos - 1].upper == u"PRIMARY")
-            expectWord("KEY");
-        if (!acceptWord("CLUSTERED"))
-            acceptWord("NONCLUSTERED");
-        parseIndexColumns();
-        parseStorageClauses();
-    } else if (acceptWord("FOREIGN")) {
-        expectWord("KEY");
-        parseNameList();
-        parseReferences();
-    } else if (acceptWord("CHECK")) {
-        parseCheckCondition();
-    } else {
-        expectWord("DEFAULT");
-        parseScalar();
-        expectWord("FOR");
-        parseIdentifier();
-        if (isWord("WITH") && isWord("VALUES", 1)) {
-            advance();
-            advance();
-        }
-    }
-}
-
-// REFERENCES table [(columns)] [ON DELETE | ON UPDATE action ...] [NOT FOR REPLICATION]
-void Parser::parseReferences()
-{
-    expectWord("REFERENCES");
-    parseObjectName();
-    if (isOp("("))
-        parseNameList();
-    while (isWord("ON") && (isWord("DELETE", 1) || isWord("UPDATE", 1))) {
-        advance();
-        advance();
-        if (acceptWord("NO")) {
-            expectWord("ACTION");
-        } else if (acceptWord("SET")) {
-            if (!acceptWord("NULL"))
-                expectWord("DEFAULT");
-        } else {
-            expectWord("CASCADE");
-        }
-    }
-    acceptNotForReplication();
-}
-
-// (column [ASC | DESC], ...)
-void Parser::parseIndexColumns()
-{
-    expectOp("(");
-    do {
-        parseIdentifier();
-        if (!acceptWord("ASC"))
-            acceptWord("DESC");
-    } while (acceptOp(","));
-    expectOp(")");
-}
-
-// [WITH (options) | WITH FILLFACTOR = n] [ON filegroup | ON scheme(column)]
-void Parser::parseStorageClauses()
-{
-    if (isWord("WITH") && isOp("(", 1)) {
-        advance();
-        skipBalanced();
-    } else if (isWord("WITH") && isWord("FILLFACTOR", 1)) {
-        advance();
-        advance();
-        expectOp("=");
-        if (cur().kind != TokenKind::Integer)
-            fail();
-        advance();
-    }
-    if (isWord("ON") && (at(1).kind == TokenKind::Word || at(1).kind == TokenKind::QuotedName) &&
-        !isWord("DELETE", 1) && !isWord("UPDATE", 1)) {
-        advance();
-        advance();
-        if (isOp("("))
-            parseNameList();
-    }
-}
-
-void Parser::parseAlterTable()
-{
-    parseObjectName();
-    if (acceptWord("WITH")) {
-        if (!acceptWord("CHECK"))
-            expectWord("NOCHECK");
-    }
-    if (acceptWord("ADD")) {
-        do {
-            parseTableElement();
-        } while (acceptOp(","));
-    } else if (acceptWord("DROP")) {
-        do {
-            if (!acceptWord("COLUMN"))
-                acceptWord("CONSTRAINT");
-            if (isWord("IF") && isWord("EXISTS", 1)) {
-                advance();
-                advance();
-            }
-            parseIdentifier();
-        } while (acceptOp(","));
-    } else if (acceptWord("ALTER")) {
-        expectWord("COLUMN");
-        parseIdentifier();
-        parseDataType();
-        if (acceptWord("COLLATE"))
-            parseIdentifier();
-        if (!acceptWord("NULL") && acceptWord("NOT"))
-            expectWord("NULL");
-    } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
-        expectWord("CONSTRAINT");
-        parseNameOrAll();
-    } else {
-        if (!acceptWord("ENABLE"))
-            expectWord("DISABLE");
-        expectWord("TRIGGER");
-        parseNameOrAll();
-    }
-}
-
-// [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX name ON table (columns) [INCLUDE (columns)]
-// [WHERE condition] [WITH (options)] [ON filegroup]
+// [UNIQUE] [CLUSTERED | NONCLUSTERED] [COLUMNSTORE] INDEX name ON table (columns) [INCLUDE (columns)]
+// [WHERE condition] [WITH (options)] [ON filegroup] [FILESTREAM_ON filegroup]; a clustered
+// columnstore index takes no columns. [PRIMARY] XML INDEX name ON table (column) [USING XML INDEX
+// name FOR VALUE | PATH | PROPERTY] [WITH (options)]; SPATIAL INDEX name ON table (column) [USING
+// grid] [WITH (options)] [ON filegroup].
 void Parser::parseCreateIndex()
 {
+    if (acceptWord("PRIMARY") || acceptWord("XML") || acceptWord("SPATIAL")) {
+        const bool spatial = m_tokens[m_pos - 1].upper == u"SPATIAL";
+        if (m_tokens[m_pos - 1].upper == u"PRIMARY")
+            expectWord("XML");
+        expectWord("INDEX");
+        parseIdentifier();
+        expectWord("ON");
+        parseObjectName();
+        parseNameList();
+        if (acceptWord("USING")) {
+            if (spatial) {
+                parseIdentifier();
+            } else {
+                expectWord("XML");
+                expectWord("INDEX");
+                parseIdentifier();
+                expectWord("FOR");
+                if (!acceptWord("VALUE") && !acceptWord("PATH"))
+                    expectWord("PROPERTY");
+            }
+        }
+        parseStorageClauses();
+        return;
+    }
     acceptWord("UNIQUE");
-    if (!acceptWord("CLUSTERED"))
+    const bool clustered = acceptWord("CLUSTERED");
+    if (!clustered)
         acceptWord("NONCLUSTERED");
+    const bool columnstore = acceptWord("COLUMNSTORE");
     expectWord("INDEX");
     parseIdentifier();
     expectWord("ON");
     parseObjectName();
-    parseIndexColumns();
-    if (acceptWord("INCLUDE"))
-        parseNameList();
-    if (acceptWord("WHERE"))
-        parseCondition();
-    parseStorageClauses();
+    if (!(clustered && columnstore) || isOp("("))
+        parseIndexColumns();
+    parseIndexTail();
 }
 
 // CREATE LOGIN name {WITH PASSWORD = 'secret' [HASHED] [MUST_CHANGE] [, option = value ...] |
@@ -524,8 +503,13 @@ void Parser::parseCreateLogin()
         expectWord("WINDOWS");
     else if (!isWord("WITH"))
         fail();
-    if (!acceptWord("WITH"))
-        return;
+    if (acceptWord("WITH"))
+        parseCreateLoginOptions();
+}
+
+// option = value [HASHED] [MUST_CHANGE], ... of CREATE LOGIN and ALTER LOGIN
+void Parser::parseCreateLoginOptions()
+{
     do {
         parseIdentifier();
         expectOp("=");
@@ -533,7 +517,11 @@ void Parser::parseCreateLogin()
             advance();
         else if (!acceptWord("ON") && !acceptWord("OFF"))
             parseIdentifier();
-        while (acceptWord("HASHED") || acceptWord("MUST_CHANGE")) {
+        while (acceptWord("HASHED") || acceptWord("MUST_CHANGE") || acceptWord("UNLOCK")) {
+        }
+        if (acceptWord("OLD_PASSWORD")) {
+            expectOp("=");
+            expectString();
         }
     } while (acceptOp(","));
 }

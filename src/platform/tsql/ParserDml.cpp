@@ -8,7 +8,7 @@ void Parser::parseDmlTarget()
     if (cur().kind == TokenKind::Variable)
         advance();
     else
-        parseObjectName();
+        parseTableName(3);
     if (isWord("WITH") && isOp("(", 1))
         parseTableHints();
 }
@@ -111,18 +111,19 @@ void Parser::parseAssignments()
     do {
         if (cur().kind == TokenKind::Variable) {
             advance();
-            if (!isAssignment())
-                fail();
-            advance();
+            expectAssignment();
             if (isName() && isOp("=", 1)) {
                 advance();
                 advance();
             }
         } else {
+            const int start = m_pos;
             parseObjectName();
-            if (!isAssignment())
-                fail();
-            advance();
+            if (m_pos > start + 1 && isOp("(")) { // a method: column.WRITE(...), doc.modify(...)
+                parseCallArguments(QString());
+                continue;
+            }
+            expectAssignment();
         }
         if (!acceptWord("DEFAULT"))
             parseScalar();
@@ -158,11 +159,17 @@ StatementKind Parser::parseMerge()
     if (!isWord("WHEN"))
         fail();
     while (acceptWord("WHEN")) {
+        // Rows without a match in the source are inserted; matched rows, and target rows without a
+        // match in the source, are updated or deleted.
+        bool inserts = false;
         if (acceptWord("NOT")) {
             expectWord("MATCHED");
+            inserts = true;
             if (acceptWord("BY")) {
-                if (!acceptWord("TARGET"))
+                if (!acceptWord("TARGET")) {
                     expectWord("SOURCE");
+                    inserts = false;
+                }
             }
         } else {
             expectWord("MATCHED");
@@ -172,10 +179,12 @@ StatementKind Parser::parseMerge()
         if (acceptWord("AND"))
             parseCondition();
         expectWord("THEN");
-        if (acceptWord("UPDATE")) {
+        if (!inserts && acceptWord("UPDATE")) {
             expectWord("SET");
             parseAssignments();
-        } else if (!acceptWord("DELETE")) {
+        } else if (!inserts) {
+            expectWord("DELETE");
+        } else {
             expectWord("INSERT");
             if (isOp("("))
                 parseNameList();

@@ -1,5 +1,7 @@
 #include "platform/tsql/Parser.h"
 
+#include <QHash>
+
 namespace tsql {
 
 namespace {
@@ -22,6 +24,50 @@ bool isExpressionKeyword(const QString &u)
            u == u"SESSION_USER" || u == u"SYSTEM_USER" || u == u"USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE";
 }
 
+} // namespace
+
+// Built-in functions the checker knows more of than their names: the number of arguments they take
+// (least -1: not checked here), and whether they exist only over a window ordered by ORDER BY
+// (ranking, distribution and offset functions).
+struct Parser::BuiltIn
+{
+    const char *function; // in capitals
+    int least;
+    int most;
+    bool orderedWindow;
+};
+
+const Parser::BuiltIn *Parser::builtInOf(const QString &u)
+{
+    static constexpr BuiltIn builtIns[] = {
+        {"ABS", 1, 1, false},         {"CEILING", 1, 1, false},      {"CHARINDEX", 2, 3, false},
+        {"CONCAT", 2, 254, false},    {"DATALENGTH", 1, 1, false},   {"DATEADD", 3, 3, false},
+        {"DATEDIFF", 3, 3, false},    {"DATEDIFF_BIG", 3, 3, false}, {"DATEFROMPARTS", 3, 3, false},
+        {"DATENAME", 2, 2, false},    {"DATEPART", 2, 2, false},     {"DAY", 1, 1, false},
+        {"EOMONTH", 1, 2, false},     {"FLOOR", 1, 1, false},        {"GETDATE", 0, 0, false},
+        {"GETUTCDATE", 0, 0, false},  {"ISNULL", 2, 2, false},       {"ISNUMERIC", 1, 1, false},
+        {"LEFT", 2, 2, false},        {"LEN", 1, 1, false},          {"LOWER", 1, 1, false},
+        {"MONTH", 1, 1, false},       {"NEWID", 0, 0, false},        {"NULLIF", 2, 2, false},
+        {"PATINDEX", 2, 2, false},    {"POWER", 2, 2, false},        {"REPLACE", 3, 3, false},
+        {"REPLICATE", 2, 2, false},   {"REVERSE", 1, 1, false},      {"RIGHT", 2, 2, false},
+        {"ROUND", 2, 3, false},       {"SIGN", 1, 1, false},         {"SPACE", 1, 1, false},
+        {"SQRT", 1, 1, false},        {"STUFF", 4, 4, false},        {"SUBSTRING", 3, 3, false},
+        {"SYSDATETIME", 0, 0, false}, {"UPPER", 1, 1, false},        {"YEAR", 1, 1, false},
+        {"ROW_NUMBER", -1, 0, true},  {"RANK", -1, 0, true},         {"DENSE_RANK", -1, 0, true},
+        {"NTILE", -1, 0, true},       {"LAG", -1, 0, true},          {"LEAD", -1, 0, true},
+        {"FIRST_VALUE", -1, 0, true}, {"LAST_VALUE", -1, 0, true},   {"CUME_DIST", -1, 0, true},
+        {"PERCENT_RANK", -1, 0, true}};
+    static const QHash<QString, const BuiltIn *> byName = [] {
+        QHash<QString, const BuiltIn *> names;
+        for (const BuiltIn &b : builtIns)
+            names.insert(QString::fromLatin1(b.function), &b);
+        return names;
+    }();
+    return byName.value(u);
+}
+
+namespace {
+
 bool isFunctionKeyword(const QString &u)
 {
     return u == u"CONVERT" || u == u"TRY_CONVERT" || u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" ||
@@ -30,9 +76,25 @@ bool isFunctionKeyword(const QString &u)
 
 } // namespace
 
+// "=", a compound assignment (+=, -=, ...) or the string one, ||=.
 bool Parser::isAssignment(int ahead) const
 {
-    return at(ahead).isAssignment();
+    return at(ahead).isAssignment() || isJoinedOp("|", "|=", ahead);
+}
+
+void Parser::expectAssignment()
+{
+    if (!isAssignment())
+        fail();
+    if (isOp("|"))
+        advance();
+    advance();
+}
+
+// Two operator tokens written without space between them, read as one operator: || << >> ||=.
+bool Parser::isJoinedOp(const char *first, const char *second, int ahead) const
+{
+    return isOp(first, ahead) && isOp(second, ahead + 1) && at(ahead).end() == at(ahead + 1).offset;
 }
 
 bool Parser::isComparison() const
@@ -89,7 +151,13 @@ void Parser::continueScalar()
             parsePrimary();
             continue;
         }
-        if (!isBinaryOperator(cur()))
+        const Token &t = cur();
+        if (t.kind != TokenKind::Operator || t.text.size() != 1)
+            return;
+        if ((t.text[0] == u'<' || t.text[0] == u'>' || t.text[0] == u'|') &&
+            (isJoinedOp("<", "<") || isJoinedOp(">", ">") || isJoinedOp("|", "|"))) // shifts, || concatenation
+            advance();
+        else if (!isBinaryOperator(t))
             return;
         advance();
         while (isUnaryOperator(cur()))
@@ -126,11 +194,24 @@ void Parser::parsePrimary()
         parseNameOrCall();
         return;
     case TokenKind::Operator:
+        if (isOp("{")) {
+            parseOdbcEscape();
+            return;
+        }
+        if (isJoinedOp("$", "-") || isJoinedOp("$", "+")) { // money with its sign after the currency: $-1.5
+            advance();
+            advance();
+            if ((cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal) ||
+                m_tokens[m_pos - 1].end() != cur().offset)
+                fail();
+            advance();
+            return;
+        }
         if (!isOp("("))
             fail();
         advance();
         if (startsQuery())
-            parseQueryExpression();
+            parseSubquery();
         else
             parseScalar();
         expectOp(")");
@@ -177,7 +258,7 @@ void Parser::parsePrimary()
     }
     if (u == u"COALESCE" || u == u"NULLIF" || u == u"LEFT" || u == u"RIGHT") {
         advance();
-        parseCallArguments(u);
+        checkArgumentCount(t, builtInOf(u), parseCallArguments(u));
         return;
     }
     fail();
@@ -196,18 +277,40 @@ void Parser::parseNameOrCall()
         return;
     }
     const QString function = first.kind == TokenKind::Word ? first.upper : QString();
+    const int start = m_pos;
     parseObjectName();
+    if (acceptOp("::")) { // a static member of a type: geography::Point(...), t::m
+        parseIdentifier();
+        if (isOp("("))
+            parseCallArguments(QString());
+        parseMethodCalls();
+        return;
+    }
     if (!isOp("("))
         return;
-    parseCallArguments(function);
+    // A one-part name: dbo.RANK() is a user function.
+    const BuiltIn *builtIn =
+        m_tokens[start].kind == TokenKind::Word && m_tokens[start + 1].isOperator("(") ? builtInOf(function) : nullptr;
+    const int count = parseCallArguments(function);
+    checkArgumentCount(m_tokens[start], builtIn, count);
+    if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
+        advance();
+        advance();
+    }
     if (acceptWord("WITHIN")) {
         expectWord("GROUP");
         expectOp("(");
         parseOrderBy();
         expectOp(")");
     }
-    if (isWord("OVER"))
-        parseOver();
+    const bool ordered = builtIn && builtIn->orderedWindow;
+    if (!isWord("OVER")) {
+        if (ordered)
+            failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(first.text), first.line);
+    } else if (!parseOver() && ordered) {
+        failWith(4112, QStringLiteral("The function '%1' must have an OVER clause with ORDER BY.").arg(first.text),
+                 first.line);
+    }
     parseMethodCalls();
 }
 
@@ -222,14 +325,22 @@ void Parser::parseMethodCalls()
 }
 
 // ( [DISTINCT | ALL] argument, ... ) or (*). IIF takes a condition first.
-void Parser::parseCallArguments(const QString &function)
+int Parser::parseCallArguments(const QString &function)
 {
+    if (function == u"TRIM") {
+        parseTrim();
+        return 1;
+    }
+    if (function == u"JSON_OBJECT" || function == u"JSON_ARRAY" || function == u"JSON_ARRAYAGG") {
+        parseJsonConstructor(function);
+        return 1;
+    }
     expectOp("(");
     if (acceptOp(")"))
-        return;
+        return 0;
     if (acceptOp("*")) {
         expectOp(")");
-        return;
+        return 1;
     }
     if (function == u"IIF") {
         parseCondition();
@@ -238,27 +349,128 @@ void Parser::parseCallArguments(const QString &function)
         expectOp(",");
         parseScalar();
         expectOp(")");
-        return;
+        return 3;
     }
     if (!acceptWord("DISTINCT"))
         acceptWord("ALL");
+    int count = 0;
     do {
         if (!acceptWord("DEFAULT")) // a user function's parameter default
             parseScalar();
+        ++count;
     } while (acceptOp(","));
+    expectOp(")");
+    return count;
+}
+
+// A built-in function called with a number of arguments it does not take: 174 for a fixed number,
+// 189 for a range. The function is named in lower case, as SQL Server does.
+void Parser::checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const
+{
+    if (!builtIn || builtIn->least < 0 || (count >= builtIn->least && count <= builtIn->most))
+        return;
+    const QString name = function.upper.toLower();
+    if (builtIn->least == builtIn->most)
+        failWith(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(builtIn->least),
+                 function.line);
+    failWith(
+        189,
+        QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(builtIn->least).arg(builtIn->most),
+        function.line);
+}
+
+// (  [LEADING | TRAILING | BOTH] [characters FROM] string )
+void Parser::parseTrim()
+{
+    expectOp("(");
+    const bool side = (isWord("LEADING") || isWord("TRAILING") || isWord("BOTH")) && !isOp(")", 1) && !isOp(",", 1);
+    if (side)
+        advance();
+    if (!side || !acceptWord("FROM")) {
+        parseScalar();
+        if (acceptWord("FROM"))
+            parseScalar();
+        else if (side)
+            fail();
+    } else {
+        parseScalar();
+    }
     expectOp(")");
 }
 
-void Parser::parseOver()
+// JSON_OBJECT(key : value, ... [NULL | ABSENT ON NULL]), JSON_ARRAY(value, ... [NULL | ABSENT ON
+// NULL]), JSON_ARRAYAGG(value [ORDER BY ...] [NULL | ABSENT ON NULL]).
+void Parser::parseJsonConstructor(const QString &function)
+{
+    expectOp("(");
+    const auto atNullClause = [this] { return (isWord("NULL") || isWord("ABSENT")) && isWord("ON", 1); };
+    if (!isOp(")") && !atNullClause()) {
+        do {
+            parseScalar();
+            if (function == u"JSON_OBJECT") {
+                expectOp(":");
+                parseScalar();
+            }
+        } while (function != u"JSON_ARRAYAGG" && acceptOp(","));
+        if (function == u"JSON_ARRAYAGG" && isWord("ORDER"))
+            parseOrderBy();
+    }
+    if (atNullClause()) {
+        advance();
+        advance();
+        expectWord("NULL");
+    }
+    expectOp(")");
+}
+
+// ODBC escapes: {fn function(...)}, {d 'date'}, {t 'time'}, {ts 'timestamp'}, {guid 'guid'}.
+void Parser::parseOdbcEscape()
+{
+    expectOp("{");
+    if (acceptWord("FN")) {
+        parseNameOrCall();
+    } else {
+        if (!acceptWord("D") && !acceptWord("T") && !acceptWord("TS"))
+            expectWord("GUID");
+        if (cur().kind != TokenKind::String)
+            fail();
+        advance();
+    }
+    expectOp("}");
+}
+
+// OVER window name, or OVER ( [window name] [PARTITION BY ...] [ORDER BY ...] [frame] ). False
+// when the window is known to have no ORDER BY.
+bool Parser::parseOver()
 {
     expectWord("OVER");
+    if (isName()) {
+        advance();
+        return true;
+    }
     expectOp("(");
+    const bool ordered = parseWindowSpecification();
+    expectOp(")");
+    return ordered;
+}
+
+// The inside of a window's parentheses, here and in the WINDOW clause. False when the window is
+// known to have no ORDER BY (a window it refines by name may have one).
+bool Parser::parseWindowSpecification()
+{
+    bool ordered = false;
+    if (isName() && !isWord("PARTITION") && !isWord("ROWS") && !isWord("RANGE")) {
+        advance(); // the window this one refines
+        ordered = true;
+    }
     if (acceptWord("PARTITION")) {
         expectWord("BY");
         parseScalarList();
     }
-    if (isWord("ORDER"))
+    if (isWord("ORDER")) {
         parseOrderBy();
+        ordered = true;
+    }
     if (acceptWord("ROWS") || acceptWord("RANGE")) {
         const bool between = acceptWord("BETWEEN");
         for (int bound = 0; bound < (between ? 2 : 1); ++bound) {
@@ -278,7 +490,7 @@ void Parser::parseOver()
             }
         }
     }
-    expectOp(")");
+    return ordered;
 }
 
 // CASE input WHEN value THEN result ... [ELSE result] END, or CASE WHEN condition THEN ... END.
@@ -363,12 +575,16 @@ void Parser::parsePredicate()
     }
     if (acceptWord("EXISTS")) {
         expectOp("(");
-        parseQueryExpression();
+        parseSubquery();
         expectOp(")");
         return;
     }
     if (acceptWord("CONTAINS") || acceptWord("FREETEXT")) {
         skipBalanced();
+        return;
+    }
+    if (isWord("MATCH") && isOp("(", 1)) {
+        parseGraphMatch();
         return;
     }
     if (isOp("(") && !startsQuery(1)) {
@@ -384,6 +600,28 @@ void Parser::parsePredicate()
     parsePredicateTail(true);
 }
 
+// MATCH (node-(edge)->node<-(edge)-node ... [AND pattern ...]) over graph tables.
+void Parser::parseGraphMatch()
+{
+    expectWord("MATCH");
+    expectOp("(");
+    do {
+        parseIdentifier();
+        do {
+            const bool leftward = acceptOp("<");
+            expectOp("-");
+            expectOp("(");
+            parseIdentifier();
+            expectOp(")");
+            expectOp("-");
+            if (!leftward)
+                expectOp(">");
+            parseIdentifier();
+        } while (isOp("-") || isOp("<"));
+    } while (acceptWord("AND"));
+    expectOp(")");
+}
+
 // After a scalar expression: a comparison, [NOT] BETWEEN / IN / LIKE, or IS [NOT] NULL. When
 // required and absent, the expression stood where a condition belongs (message 4145).
 bool Parser::parsePredicateTail(bool required)
@@ -392,7 +630,7 @@ bool Parser::parsePredicateTail(bool required)
         advance();
         if (acceptWord("ALL") || acceptWord("ANY") || acceptWord("SOME")) {
             expectOp("(");
-            parseQueryExpression();
+            parseSubquery();
             expectOp(")");
         } else {
             parseScalar();
@@ -401,7 +639,12 @@ bool Parser::parsePredicateTail(bool required)
     }
     if (acceptWord("IS")) {
         acceptWord("NOT");
-        expectWord("NULL");
+        if (acceptWord("DISTINCT")) {
+            expectWord("FROM");
+            parseScalar();
+        } else {
+            expectWord("NULL");
+        }
         return true;
     }
     const bool negated = isWord("NOT") && (isWord("BETWEEN", 1) || isWord("IN", 1) || isWord("LIKE", 1));
@@ -416,7 +659,7 @@ bool Parser::parsePredicateTail(bool required)
     if (acceptWord("IN")) {
         expectOp("(");
         if (startsQuery())
-            parseQueryExpression();
+            parseSubquery();
         else
             parseScalarList();
         expectOp(")");

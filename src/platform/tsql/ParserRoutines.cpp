@@ -57,11 +57,26 @@ void Parser::parseProcedure()
     if (acceptWord("FOR"))
         expectWord("REPLICATION");
     expectWord("AS");
-    parseRoutineBody();
+    if (!acceptExternalName())
+        parseRoutineBody();
+}
+
+// EXTERNAL NAME assembly.class.method, the body of a CLR module; false when none follows.
+bool Parser::acceptExternalName()
+{
+    if (!isWord("EXTERNAL") || !isWord("NAME", 1))
+        return false;
+    advance();
+    advance();
+    parseIdentifier();
+    for (int part = 1; part < 3 && acceptOp("."); ++part)
+        parseIdentifier();
+    expectEndOfBatch();
+    return true;
 }
 
 // @name [AS] type [VARYING] [NULL | NOT NULL] [= default] [OUT | OUTPUT] [READONLY]; a default is
-// a constant, NULL or a bare word, never an expression.
+// a constant, NULL, DEFAULT or a bare word, never an expression.
 void Parser::parseParameter(bool routineIsFunction)
 {
     if (cur().kind != TokenKind::Variable)
@@ -76,7 +91,7 @@ void Parser::parseParameter(bool routineIsFunction)
     else
         acceptWord("NULL");
     if (acceptOp("=")) {
-        if (!acceptWord("NULL")) {
+        if (!acceptWord("NULL") && !acceptWord("DEFAULT")) {
             if (!acceptOp("-"))
                 acceptOp("+");
             if (isLiteral(cur().kind))
@@ -146,7 +161,7 @@ void Parser::parseView()
     expectWord("AS");
     if (isWord("WITH"))
         parseCommonTableExpressions();
-    parseQueryExpression();
+    parseSubquery();
     if (acceptWord("WITH")) {
         expectWord("CHECK");
         expectWord("OPTION");
@@ -176,7 +191,7 @@ void Parser::parseFunction()
         expectWord("RETURN");
         if (isWord("WITH"))
             parseCommonTableExpressions();
-        parseQueryExpression();
+        parseSubquery();
         expectEndOfBatch();
         return;
     }
@@ -190,7 +205,14 @@ void Parser::parseFunction()
     if (acceptWord("WITH"))
         parseRoutineOptions();
     acceptWord("AS");
+    if (acceptExternalName())
+        return;
     expectWord("BEGIN");
+    if (isWord("ATOMIC")) { // a natively compiled function's body
+        advance();
+        expectWord("WITH");
+        skipBalanced();
+    }
     if (parseStatementList(true) == 0)
         fail();
     expectWord("END");
@@ -216,11 +238,22 @@ void Parser::parseTrigger()
         expectWord("INSTEAD");
         expectWord("OF");
     }
+    QStringList actions;
     do {
-        if (ddl)
+        if (ddl) {
             parseIdentifier();
-        else if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
+            continue;
+        }
+        const Token &action = cur();
+        if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
             expectWord("DELETE");
+        if (actions.contains(action.upper))
+            failWith(1034,
+                     QStringLiteral("Syntax error: Duplicate specification of the action \"%1\" in the trigger "
+                                    "declaration.")
+                         .arg(action.upper),
+                     action.line);
+        actions << action.upper;
     } while (acceptOp(","));
     if (isWord("WITH") && isWord("APPEND", 1)) {
         advance();
@@ -228,7 +261,8 @@ void Parser::parseTrigger()
     }
     acceptNotForReplication();
     expectWord("AS");
-    parseRoutineBody();
+    if (!acceptExternalName())
+        parseRoutineBody();
 }
 
 } // namespace tsql

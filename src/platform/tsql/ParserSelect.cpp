@@ -9,40 +9,40 @@ bool Parser::startsQuery(int ahead) const
 {
     if (isWord("SELECT", ahead))
         return true;
-    int inner = ahead;
-    while (isOp("(", inner) && m_pos + inner < m_last)
-        ++inner;
-    if (inner == ahead || !isWord("SELECT", inner))
+    const int first = std::min(m_pos + ahead, m_last);
+    const int inner = m_afterOpenRun[first];
+    if (inner == first || !isWord("SELECT", inner - m_pos))
         return false;
-    int depth = 0;
-    int i = m_pos + ahead;
-    for (; i < m_last; ++i) {
-        const Token &t = m_tokens[i];
-        if (t.kind == TokenKind::Operator && t.text == u"(")
-            ++depth;
-        else if (t.kind == TokenKind::Operator && t.text == u")" && --depth == 0)
-            break;
-    }
-    const int after = i + 1 - m_pos;
+    const int after = m_closing[first] + 1 - m_pos;
     return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) || isWord("ORDER", after) ||
            isOp(")", after);
 }
 
 // Query terms joined by UNION [ALL], EXCEPT and INTERSECT, then ORDER BY with OFFSET/FETCH,
 // FOR XML/JSON/BROWSE and OPTION. FOR UPDATE and FOR READ ONLY are left to the cursor declaration.
-void Parser::parseQueryExpression()
+Parser::QueryShape Parser::parseQueryExpression()
 {
-    parseQueryTerm();
+    QueryShape shape;
+    const bool top = parseQueryTerm();
+    shape.limited = top;
+    bool single = true;
     while (true) {
         if (acceptWord("UNION"))
             acceptWord("ALL");
         else if (!acceptWord("EXCEPT") && !acceptWord("INTERSECT"))
             break;
         parseQueryTerm();
+        single = false;
     }
     if (isWord("ORDER")) {
+        shape.orderBy = &cur();
         parseOrderBy();
-        if (acceptWord("OFFSET")) {
+        if (isWord("OFFSET")) {
+            if (top && single)
+                failWith(10741, QStringLiteral("A TOP can not be used in the same query or sub-query as a OFFSET."),
+                         cur().line);
+            advance();
+            shape.limited = true;
             parseScalar();
             if (!acceptWord("ROWS"))
                 expectWord("ROW");
@@ -56,72 +56,186 @@ void Parser::parseQueryExpression()
             }
         }
     }
-    if (isWord("FOR") && (isWord("XML", 1) || isWord("JSON", 1) || isWord("BROWSE", 1)))
+    if (isWord("FOR") && (isWord("XML", 1) || isWord("JSON", 1) || isWord("BROWSE", 1))) {
+        shape.limited = true;
         parseForClause();
+    }
     parseOptionClause();
+    return shape;
 }
 
-void Parser::parseQueryTerm()
+// A query nested in a view, inline function, derived table, subquery or common table expression:
+// there an ORDER BY needs TOP, OFFSET or FOR XML (1033), and inside a CHECK or DEFAULT constraint
+// no query may stand at all (1046).
+void Parser::parseSubquery()
+{
+    if (m_scalarOnly)
+        failWith(1046,
+                 QStringLiteral("Subqueries are not allowed in this context. Only scalar expressions are allowed."),
+                 cur().line);
+    const QueryShape shape = parseQueryExpression();
+    if (shape.orderBy && !shape.limited)
+        failWith(
+            1033,
+            QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                           "and common table expressions, unless TOP, OFFSET or FOR XML is also specified."),
+            shape.orderBy->line);
+}
+
+// FOR READ ONLY or FOR UPDATE [OF columns], after the query of a cursor or a SELECT statement.
+void Parser::parseCursorUpdatability()
+{
+    if (!isWord("FOR") || !(isWord("READ", 1) || isWord("UPDATE", 1)))
+        return;
+    advance();
+    if (acceptWord("READ")) {
+        expectWord("ONLY");
+        return;
+    }
+    expectWord("UPDATE");
+    if (acceptWord("OF")) {
+        do {
+            parseIdentifier();
+        } while (acceptOp(","));
+    }
+}
+
+// One query term; true when it is a block with TOP.
+bool Parser::parseQueryTerm()
 {
     const Nesting nesting(*this);
     if (acceptOp("(")) {
         parseQueryExpression();
         expectOp(")");
-        return;
+        return false;
     }
-    parseQueryBlock();
+    return parseQueryBlock();
 }
 
-void Parser::parseQueryBlock()
+// One SELECT block; true when it has TOP.
+bool Parser::parseQueryBlock()
 {
     expectWord("SELECT");
     if (!acceptWord("ALL"))
         acceptWord("DISTINCT");
-    if (isWord("TOP"))
+    const bool top = isWord("TOP");
+    if (top)
         parseTop();
     do {
         parseSelectItem();
     } while (acceptOp(","));
-    if (acceptWord("INTO"))
+    if (acceptWord("INTO")) {
         parseObjectName();
+        if (acceptWord("ON")) // the filegroup of the new table
+            parseIdentifier();
+    }
     if (isWord("FROM"))
         parseFrom();
     if (acceptWord("WHERE"))
         parseCondition();
-    if (acceptWord("GROUP")) {
-        expectWord("BY");
-        acceptWord("ALL");
-        do {
-            if (isWord("GROUPING") && isWord("SETS", 1)) {
-                advance();
-                advance();
-                skipBalanced();
-            } else {
-                parseScalar();
-            }
-        } while (acceptOp(","));
-        if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
-            advance();
-            advance();
-        }
-    }
+    if (isWord("GROUP"))
+        parseGroupBy();
     if (acceptWord("HAVING"))
         parseCondition();
+    if (isWord("WINDOW") && isName(1) && isWord("AS", 2))
+        parseWindowClause();
+    return top;
 }
 
-// TOP (expression) or TOP constant, then [PERCENT] [WITH TIES].
+// GROUP BY [ALL] elements [WITH ROLLUP | WITH CUBE]
+void Parser::parseGroupBy()
+{
+    expectWord("GROUP");
+    expectWord("BY");
+    acceptWord("ALL");
+    do {
+        parseGroupingElement();
+    } while (acceptOp(","));
+    if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
+        advance();
+        advance();
+    }
+}
+
+// An expression, a parenthesised list of them, the empty set (), ROLLUP (...), CUBE (...) or
+// GROUPING SETS (...) of such elements.
+void Parser::parseGroupingElement()
+{
+    const Nesting nesting(*this);
+    if (isOp("(") && isOp(")", 1)) {
+        advance();
+        advance();
+        return;
+    }
+    const bool sets = isWord("GROUPING") && isWord("SETS", 1);
+    if (sets || ((isWord("ROLLUP") || isWord("CUBE")) && isOp("(", 1))) {
+        advance();
+        if (sets)
+            advance();
+        expectOp("(");
+        do {
+            parseGroupingElement();
+        } while (acceptOp(","));
+        expectOp(")");
+        return;
+    }
+    if (isOp("(")) { // (a, b) groups by both; ((a)) is an expression
+        int depth = 0;
+        for (int i = m_pos; i < m_last; ++i) {
+            const Token &t = m_tokens[i];
+            if (t.isOperator("("))
+                ++depth;
+            else if (t.isOperator(")") && --depth == 0)
+                break;
+            else if (depth == 1 && t.isOperator(",")) {
+                advance();
+                parseScalarList();
+                expectOp(")");
+                return;
+            }
+        }
+    }
+    parseScalar();
+}
+
+// WINDOW name AS (specification), ...
+void Parser::parseWindowClause()
+{
+    expectWord("WINDOW");
+    do {
+        parseIdentifier();
+        expectWord("AS");
+        expectOp("(");
+        parseWindowSpecification();
+        expectOp(")");
+    } while (acceptOp(","));
+}
+
+// TOP (expression) or TOP constant, then [PERCENT] [WITH TIES]. The expression may be a subquery.
+// A constant percentage over 100 is refused as SQL Server does (1031).
 void Parser::parseTop()
 {
     expectWord("TOP");
+    int constant = -1;
     if (acceptOp("(")) {
-        parseScalar();
+        if (isLiteral(cur().kind) && isOp(")", 1))
+            constant = m_pos;
+        if (startsQuery())
+            parseSubquery();
+        else
+            parseScalar();
         expectOp(")");
     } else if (cur().kind == TokenKind::Integer || cur().kind == TokenKind::Decimal) {
+        constant = m_pos;
         advance();
     } else {
         fail();
     }
-    acceptWord("PERCENT");
+    if (isWord("PERCENT")) {
+        if (constant >= 0 && m_tokens[constant].text.toDouble() > 100)
+            failWith(1031, QStringLiteral("Percent values must be between 0 and 100."), cur().line);
+        advance();
+    }
     if (isWord("WITH") && isWord("TIES", 1)) {
         advance();
         advance();
@@ -140,7 +254,7 @@ void Parser::parseSelectItem()
     }
     if (cur().kind == TokenKind::Variable && isAssignment(1)) {
         advance();
-        advance();
+        expectAssignment();
         parseScalar();
         return;
     }
@@ -230,12 +344,22 @@ bool Parser::parseJoin()
 void Parser::parseTablePrimary()
 {
     const Nesting nesting(*this);
+    if (isOp("{") && isWord("OJ", 1)) { // the ODBC outer join escape
+        advance();
+        advance();
+        parseTableSource();
+        expectOp("}");
+        return;
+    }
     if (acceptOp("(")) {
-        if (startsQuery() || isWord("VALUES")) {
-            if (isWord("VALUES"))
+        const bool change = isWord("INSERT") || isWord("UPDATE") || isWord("DELETE"); // its OUTPUT rows
+        if (change || startsQuery() || isWord("VALUES")) {
+            if (change)
+                parseDataChange();
+            else if (isWord("VALUES"))
                 parseValues();
             else
-                parseQueryExpression();
+                parseSubquery();
             expectOp(")");
             if (!parseAlias(false))
                 fail();
@@ -258,8 +382,17 @@ void Parser::parseTablePrimary()
         parseAlias(false);
         return;
     }
-    if (isWord("OPENXML") || isWord("OPENROWSET") || isWord("OPENQUERY") || isWord("OPENDATASOURCE") ||
-        isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE")) {
+    if ((isWord("OPENROWSET") || isWord("OPENQUERY")) && isOp("(", 1)) {
+        parseRowsetArguments();
+        if (isWord("WITH") && isOp("(", 1)) {
+            advance();
+            skipBalanced();
+        }
+        parseAlias(false);
+        return;
+    }
+    if (isWord("OPENXML") || isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
+        (isWord("CHANGETABLE") && isOp("(", 1))) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {
@@ -270,32 +403,132 @@ void Parser::parseTablePrimary()
         return;
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
-    parseObjectName();
-    if (isOp("(")) {
+    const bool openJson = isWord("OPENJSON") && isOp("(", 1);
+    parseTableName(3);
+    if (isOp("(") && !startsTableHints()) {
         parseCallArguments(QString());
-        if (isWord("WITH") && isOp("(", 1)) { // OPENJSON(...) WITH (column definitions)
-            advance();
-            skipBalanced();
+        if (openJson && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
+            expectOp("(");
+            do {
+                parseIdentifier();
+                parseDataType();
+                if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString)
+                    advance();
+                if (acceptWord("AS"))
+                    expectWord("JSON");
+            } while (acceptOp(","));
+            expectOp(")");
         }
         if (parseAlias(false) && isOp("("))
             parseNameList();
         return;
     }
+    if (isWord("FOR") && isWord("SYSTEM_TIME", 1))
+        parseSystemTime();
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
         skipBalanced();
         if (acceptWord("REPEATABLE"))
             skipBalanced();
     }
+    if (startsTableHints()) // the old form: t (NOLOCK) alias
+        parseTableHints();
     parseAlias(false);
-    if (isWord("WITH") && isOp("(", 1))
+    if (startsTableHints())
         parseTableHints();
 }
 
-// WITH (NOLOCK, INDEX(ix), ...)
+// The arguments of the remote rowsets, which take constants only:
+//   OPENQUERY (linked server, 'query')
+//   OPENROWSET ('provider', {'data source'; 'user'; 'password' | 'provider string'}, {object | 'query'})
+//   OPENROWSET (BULK 'file', {SINGLE_BLOB | SINGLE_CLOB | SINGLE_NCLOB | option = constant, ...})
+void Parser::parseRowsetArguments()
+{
+    const bool query = isWord("OPENQUERY");
+    advance();
+    expectOp("(");
+    if (query) {
+        parseIdentifier();
+        expectOp(",");
+        expectString();
+    } else if (acceptWord("BULK")) {
+        expectString();
+        expectOp(",");
+        do {
+            if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
+                continue;
+            parseIdentifier();
+            expectOp("=");
+            if (!isLiteral(cur().kind))
+                fail();
+            advance();
+        } while (acceptOp(","));
+    } else {
+        expectString();
+        expectOp(",");
+        expectString();
+        if (acceptOp(";")) {
+            expectString();
+            expectOp(";");
+            expectString();
+        }
+        expectOp(",");
+        if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString)
+            advance();
+        else
+            parseObjectName();
+    }
+    expectOp(")");
+}
+
+// FOR SYSTEM_TIME AS OF t | FROM t TO t | BETWEEN t AND t | CONTAINED IN (t, t) | ALL
+void Parser::parseSystemTime()
+{
+    expectWord("FOR");
+    expectWord("SYSTEM_TIME");
+    if (acceptWord("ALL"))
+        return;
+    if (acceptWord("AS")) {
+        expectWord("OF");
+        parseScalar();
+    } else if (acceptWord("FROM") || acceptWord("BETWEEN")) {
+        const bool between = m_tokens[m_pos - 1].upper == u"BETWEEN";
+        parseScalar();
+        expectWord(between ? "AND" : "TO");
+        parseScalar();
+    } else {
+        expectWord("CONTAINED");
+        expectWord("IN");
+        expectOp("(");
+        parseScalar();
+        expectOp(",");
+        parseScalar();
+        expectOp(")");
+    }
+}
+
+// WITH (hint, ...), or the old form without WITH whose parenthesis opens with a locking hint.
+bool Parser::startsTableHints() const
+{
+    if (isWord("WITH") && isOp("(", 1))
+        return true;
+    static const char *const hints[] = {"NOLOCK",         "HOLDLOCK",     "UPDLOCK",          "TABLOCK",
+                                        "TABLOCKX",       "ROWLOCK",      "PAGLOCK",          "READPAST",
+                                        "XLOCK",          "NOWAIT",       "READUNCOMMITTED",  "READCOMMITTED",
+                                        "REPEATABLEREAD", "SERIALIZABLE", "READCOMMITTEDLOCK"};
+    if (!isOp("("))
+        return false;
+    for (const char *hint : hints) {
+        if (isWord(hint, 1))
+            return true;
+    }
+    return false;
+}
+
+// [WITH] (NOLOCK, INDEX(ix), ...)
 void Parser::parseTableHints()
 {
-    expectWord("WITH");
+    acceptWord("WITH");
     expectOp("(");
     do {
         if (cur().kind != TokenKind::Word)
@@ -359,7 +592,7 @@ void Parser::parseCommonTableExpressionList()
             parseNameList();
         expectWord("AS");
         expectOp("(");
-        parseQueryExpression();
+        parseSubquery();
         expectOp(")");
     } while (acceptOp(","));
 }
@@ -368,6 +601,12 @@ void Parser::parseCommonTableExpressionList()
 // A statement that begins with WITH XMLNAMESPACES (...) and/or common table expressions.
 StatementKind Parser::parseWith()
 {
+    if (isWord("CHANGE_TRACKING_CONTEXT", 1)) { // WITH CHANGE_TRACKING_CONTEXT (context) data change
+        advance();
+        advance();
+        skipBalanced();
+        return parseDataChange();
+    }
     if (isWord("XMLNAMESPACES", 1)) {
         advance();
         advance();
@@ -381,6 +620,12 @@ StatementKind Parser::parseWith()
         parseQueryExpression();
         return StatementKind::Select;
     }
+    return parseDataChange();
+}
+
+// INSERT, UPDATE, DELETE or MERGE.
+StatementKind Parser::parseDataChange()
+{
     if (isWord("INSERT"))
         return parseInsert();
     if (isWord("UPDATE"))

@@ -91,6 +91,10 @@ StatementKind Parser::parseDeclare()
             parseTableElements();
         } else if (!acceptWord("CURSOR")) {
             parseDataType();
+            if (acceptWord("NOT"))
+                expectWord("NULL");
+            else
+                acceptWord("NULL");
             if (acceptOp("="))
                 parseScalar();
         }
@@ -105,18 +109,7 @@ void Parser::parseCursorRest()
         advance();
     expectWord("FOR");
     parseQueryExpression();
-    if (acceptWord("FOR")) {
-        if (acceptWord("READ")) {
-            expectWord("ONLY");
-        } else {
-            expectWord("UPDATE");
-            if (acceptWord("OF")) {
-                do {
-                    parseIdentifier();
-                } while (acceptOp(","));
-            }
-        }
-    }
+    parseCursorUpdatability();
 }
 
 StatementKind Parser::parseSet()
@@ -129,9 +122,7 @@ StatementKind Parser::parseSet()
             parseCallArguments(QString());
             return StatementKind::Set;
         }
-        if (!isAssignment())
-            fail();
-        advance();
+        expectAssignment();
         if (acceptWord("CURSOR"))
             parseCursorRest();
         else
@@ -212,8 +203,8 @@ StatementKind Parser::parseWhile()
     return StatementKind::While;
 }
 
-// BEGIN ... END (at least one statement), BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH, or
-// BEGIN [DISTRIBUTED] TRAN[SACTION] [name] [WITH MARK ['description']].
+// BEGIN ... END (at least one statement), BEGIN ATOMIC WITH (options) ... END, BEGIN TRY ... END TRY
+// BEGIN CATCH ... END CATCH, or BEGIN [DISTRIBUTED] TRAN[SACTION] [name] [WITH MARK ['description']].
 StatementKind Parser::parseBegin()
 {
     expectWord("BEGIN");
@@ -230,7 +221,11 @@ StatementKind Parser::parseBegin()
     }
     if (distributed)
         fail();
-    if (acceptWord("TRY")) {
+    if (isWord("ATOMIC") && isWord("WITH", 1)) { // the body of a natively compiled procedure
+        advance();
+        advance();
+        skipBalanced();
+    } else if (acceptWord("TRY")) {
         if (parseStatementList(true) == 0)
             fail();
         expectWord("END");
@@ -256,7 +251,8 @@ StatementKind Parser::parseReturn()
     return StatementKind::Return;
 }
 
-// EXEC ('dynamic' + @sql), EXEC [@status =] procedure [arguments] [WITH RECOMPILE], EXECUTE AS ...
+// EXEC ('dynamic' + @sql), EXEC [@status =] procedure[;number] [arguments] [WITH options],
+// EXECUTE AS ...
 StatementKind Parser::parseExecute()
 {
     advance();
@@ -271,6 +267,7 @@ StatementKind Parser::parseExecute()
         }
         if (acceptWord("AT"))
             parseIdentifier();
+        parseExecuteOptions();
         return StatementKind::Execute;
     }
     if (isWord("AS"))
@@ -279,20 +276,61 @@ StatementKind Parser::parseExecute()
         advance();
         advance();
     }
-    if (cur().kind == TokenKind::Variable)
+    if (cur().kind == TokenKind::Variable) {
         advance();
-    else
+    } else {
         parseObjectName();
-    if (startsExecuteArgument()) {
-        do {
-            parseExecuteArgument();
-        } while (acceptOp(","));
+        if (isOp(";") && at(1).kind == TokenKind::Integer) { // one procedure of a numbered group
+            advance();
+            advance();
+        }
     }
-    if (isWord("WITH") && isWord("RECOMPILE", 1)) {
-        advance();
-        advance();
-    }
+    parseExecuteArguments();
+    parseExecuteOptions();
     return StatementKind::Execute;
+}
+
+// WITH RECOMPILE and/or RESULT SETS {UNDEFINED | NONE | (definition, ...)}, where a definition is
+// (column type [COLLATE c] [NULL | NOT NULL], ...), AS OBJECT name, AS TYPE name or AS FOR XML.
+void Parser::parseExecuteOptions()
+{
+    if (!isWord("WITH") || !(isWord("RECOMPILE", 1) || isWord("RESULT", 1)))
+        return;
+    advance();
+    do {
+        if (acceptWord("RECOMPILE"))
+            continue;
+        expectWord("RESULT");
+        expectWord("SETS");
+        if (acceptWord("UNDEFINED") || acceptWord("NONE"))
+            continue;
+        expectOp("(");
+        do {
+            if (acceptWord("AS")) {
+                if (acceptWord("FOR")) {
+                    expectWord("XML");
+                } else {
+                    if (!acceptWord("OBJECT"))
+                        expectWord("TYPE");
+                    parseObjectName();
+                }
+                continue;
+            }
+            expectOp("(");
+            do {
+                parseIdentifier();
+                parseDataType();
+                if (acceptWord("COLLATE"))
+                    parseIdentifier();
+                if (acceptWord("NOT"))
+                    expectWord("NULL");
+                else
+                    acceptWord("NULL");
+            } while (acceptOp(","));
+            expectOp(")");
+        } while (acceptOp(","));
+        expectOp(")");
+    } while (acceptOp(","));
 }
 
 // SQL Server runs a procedure named without EXEC when the call opens the batch ("sp_help t").
@@ -302,11 +340,7 @@ StatementKind Parser::parseImplicitExecute()
     if (m_depth > 0 || !m_firstStatement)
         fail();
     parseObjectName();
-    if (startsExecuteArgument()) {
-        do {
-            parseExecuteArgument();
-        } while (acceptOp(","));
-    }
+    parseExecuteArguments();
     return StatementKind::Execute;
 }
 
@@ -325,31 +359,55 @@ bool Parser::startsExecuteArgument() const
     }
 }
 
-// [@parameter =] constant | @variable [OUTPUT] | bare name | DEFAULT | NULL. Expressions are not
-// allowed as procedure arguments.
-void Parser::parseExecuteArgument()
+// The arguments of a procedure call, if any. Once one is passed by name, all that follow must be
+// (119).
+void Parser::parseExecuteArguments()
 {
-    if (cur().kind == TokenKind::Variable && isOp("=", 1)) {
+    if (!startsExecuteArgument())
+        return;
+    bool named = false;
+    int number = 0;
+    do {
+        ++number;
+        const Token &argument = cur();
+        if (parseExecuteArgument())
+            named = true;
+        else if (named)
+            failWith(119,
+                     QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'. After "
+                                    "the form '@name = value' has been used, all subsequent parameters must be passed "
+                                    "in the form '@name = value'.")
+                         .arg(number),
+                     argument.line);
+    } while (acceptOp(","));
+}
+
+// [@parameter =] constant | @variable [OUTPUT] | bare name | DEFAULT | NULL. Expressions are not
+// allowed as procedure arguments. True when the argument is passed by name.
+bool Parser::parseExecuteArgument()
+{
+    const bool named = cur().kind == TokenKind::Variable && isOp("=", 1);
+    if (named) {
         advance();
         advance();
     }
     if (acceptWord("DEFAULT") || acceptWord("NULL"))
-        return;
+        return named;
     if (cur().kind == TokenKind::Variable) {
         advance();
         if (!acceptWord("OUTPUT"))
             acceptWord("OUT");
-        return;
+        return named;
     }
     if (acceptOp("-") || acceptOp("+")) {
         if (!isLiteral(cur().kind))
             fail();
         advance();
-        return;
+        return named;
     }
     if (isLiteral(cur().kind) || cur().kind == TokenKind::SystemVariable || isName()) {
         advance();
-        return;
+        return named;
     }
     fail();
 }
@@ -409,7 +467,8 @@ StatementKind Parser::parseThrow()
     return StatementKind::Throw;
 }
 
-// COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name
+// COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name; a COMMIT may end
+// with WITH (DELAYED_DURABILITY = ON | OFF).
 StatementKind Parser::parseTransaction(StatementKind kind)
 {
     advance();
@@ -418,12 +477,20 @@ StatementKind Parser::parseTransaction(StatementKind kind)
         if (kind == StatementKind::Save)
             fail();
         acceptWord("WORK");
-        return kind;
-    }
-    if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable)
+    } else if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable) {
         advance();
-    else if (kind == StatementKind::Save)
+    } else if (kind == StatementKind::Save) {
         fail();
+    }
+    if (kind == StatementKind::Commit && isWord("WITH") && isOp("(", 1)) {
+        advance();
+        advance();
+        expectWord("DELAYED_DURABILITY");
+        expectOp("=");
+        if (!acceptWord("ON"))
+            expectWord("OFF");
+        expectOp(")");
+    }
     return kind;
 }
 
@@ -473,16 +540,57 @@ StatementKind Parser::parseFetch()
     return StatementKind::Fetch;
 }
 
-// WAITFOR DELAY 'hh:mm:ss' | TIME 'hh:mm:ss' (or a variable)
+// WAITFOR DELAY 'hh:mm:ss' | TIME 'hh:mm:ss' (or a variable), or WAITFOR (RECEIVE ... | GET
+// CONVERSATION GROUP ...) [, TIMEOUT n]
 StatementKind Parser::parseWaitFor()
 {
     expectWord("WAITFOR");
+    if (acceptOp("(")) {
+        if (acceptWord("GET")) {
+            expectWord("CONVERSATION");
+            expectWord("GROUP");
+            if (cur().kind != TokenKind::Variable)
+                fail();
+            advance();
+            expectWord("FROM");
+            parseObjectName();
+        } else {
+            parseReceive();
+        }
+        expectOp(")");
+        if (acceptOp(",")) {
+            expectWord("TIMEOUT");
+            parseScalar();
+        }
+        return StatementKind::WaitFor;
+    }
     if (!acceptWord("DELAY"))
         expectWord("TIME");
     if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString && cur().kind != TokenKind::Variable)
         fail();
     advance();
     return StatementKind::WaitFor;
+}
+
+// RECEIVE [TOP (n)] columns FROM queue [INTO @table] [WHERE condition]
+StatementKind Parser::parseReceive()
+{
+    expectWord("RECEIVE");
+    if (isWord("TOP"))
+        parseTop();
+    do {
+        parseSelectItem();
+    } while (acceptOp(","));
+    expectWord("FROM");
+    parseObjectName();
+    if (acceptWord("INTO")) {
+        if (cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+    }
+    if (acceptWord("WHERE"))
+        parseCondition();
+    return StatementKind::Receive;
 }
 
 // GRANT permissions [ON securable] TO principals [WITH GRANT OPTION] [AS principal]

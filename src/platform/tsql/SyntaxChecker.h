@@ -31,21 +31,28 @@
 
 namespace tsql {
 
-struct ParsedBatch
-{
-    QList<Token> tokens;              // as the lexer produced them, ending with an End token
-    QList<BatchStatement> statements; // complete when error is empty
-    std::optional<SyntaxError> error; // the first error, as SQL Server would report it
-};
-
 // Session settings that change how a batch reads.
 struct ParseOptions
 {
     bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: off makes "text" a string literal
 };
 
-// Parses one batch (no GO lines: the client splits at GO).
+struct ParsedBatch
+{
+    QList<Token> tokens;              // as the lexer produced them, ending with an End token
+    QList<BatchStatement> statements; // complete when error is empty
+    std::optional<SyntaxError> error; // the first error, as SQL Server would report it
+    ParseOptions after;               // the settings in force after the batch (see parseBatch)
+};
+
+// Parses one batch (no GO lines: the client splits at GO). SET QUOTED_IDENTIFIER acts when it is
+// parsed, as on SQL Server: the "text" tokens after it read with its setting, wherever it stands
+// (inside IF, a block or a routine body too), and the setting holds for the batches that follow.
 ParsedBatch parseBatch(const QString &batch, const ParseOptions &options = {});
+
+// The value that a SET statement of ON/OFF options ("SET a, b ON") starting at token `first`
+// gives `option` (a keyword in capitals); nullopt when the tokens there do not set it.
+std::optional<bool> onOffSetting(const QList<Token> &tokens, int first, const char *option);
 
 // Checks one batch; nullopt when the grammar holds.
 std::optional<SyntaxError> checkBatch(const QString &batch, const ParseOptions &options = {});

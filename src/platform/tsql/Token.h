@@ -39,9 +39,11 @@ inline bool isArithmeticOperator(QChar c)
 // One token of a batch. Comments and white space are not tokens.
 struct Token
 {
+    // The two texts first: the small members then share one 8-byte slot instead of padding
+    // around them, and a batch holds millions of tokens.
+    QString text;  // as written in the batch
+    QString upper; // Word only: text in capitals, for keyword comparison
     TokenKind kind = TokenKind::End;
-    QString text;          // as written in the batch
-    QString upper;         // Word only: text in capitals, for keyword comparison
     int offset = 0;        // position of the first character within the batch
     int line = 1;          // line of the first character, from 1
     bool reserved = false; // Word only: a reserved keyword of SQL Server

@@ -3,6 +3,7 @@
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 
 namespace {
@@ -22,6 +23,12 @@ StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path
             VssError::kNotAStore,
             QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
     }
+    // The data file holds the users' password hashes: never readable by others. The group keeps
+    // access, as a team shares a store on one machine through it; SQLite gives its journal the
+    // same mode.
+    if (create)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::WriteGroup);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -40,7 +47,12 @@ void StoreConnection::fail(const QString &what) const
     QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         why = QStringLiteral("the store is busy with another user's work; try again");
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+    if (code == SQLITE_CORRUPT)
+        VssError::raise(VssError::kDamaged,
+                        QStringLiteral("The version store's data file '%1' is damaged (%2); run 'kovra-store check' "
+                                       "on the store to see what is affected")
+                            .arg(QDir::toNativeSeparators(m_path), why));
+    if (code == SQLITE_NOTADB)
         VssError::raise(VssError::kNotAStore,
                         QStringLiteral("'%1' is not a version store (%2)").arg(QDir::toNativeSeparators(m_path), why));
     VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(what, why));
@@ -65,6 +77,46 @@ StoreStatement StoreConnection::query(const char *sql)
         fail(QStringLiteral("The version store could not read its data file"));
     }
     return StoreStatement(*this, stmt);
+}
+
+bool StoreConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void StoreConnection::beginRead()
+{
+    if (m_readDepth++ > 0)
+        return;
+    try {
+        resumeRead();
+    } catch (...) {
+        m_readDepth = 0; // no snapshot: no endRead will come
+        throw;
+    }
+}
+
+void StoreConnection::endRead()
+{
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
+    try {
+        pauseRead();
+    } catch (const std::exception &) {
+        // Ending a read transaction releases nothing but the lock: a failure leaves SQLite to end it.
+    }
+}
+
+void StoreConnection::resumeRead()
+{
+    if (m_readDepth > 0 && !inTransaction())
+        exec(QStringLiteral("BEGIN"));
+}
+
+void StoreConnection::pauseRead()
+{
+    if (inTransaction())
+        exec(QStringLiteral("COMMIT"));
 }
 
 qint64 StoreConnection::lastInsertId() const

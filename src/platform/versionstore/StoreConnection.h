@@ -27,8 +27,22 @@ public:
 
     [[noreturn]] void fail(const QString &what) const;
 
+    // A read snapshot: from beginRead to the matching endRead (calls nest) the reads run in one
+    // read transaction, so a run of reads sees one state of the store and takes its locks once
+    // instead of once per statement. A write transaction (StoreTransaction) taken meanwhile ends
+    // the snapshot before it starts and opens a new one when it ends, so the reads after it see
+    // what it wrote. endRead never throws.
+    void beginRead();
+    void endRead();
+    // For StoreTransaction: ends an open snapshot's transaction, and opens it again.
+    void pauseRead();
+    void resumeRead();
+
 private:
+    bool inTransaction() const;
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     QHash<const char *, struct sqlite3_stmt *> m_cache;
+    int m_readDepth = 0;
 };

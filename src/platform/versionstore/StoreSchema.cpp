@@ -4,6 +4,7 @@
 #include "platform/versionstore/StoreTransaction.h"
 #include "platform/versionstore/VssError.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 namespace {
@@ -20,7 +21,9 @@ namespace {
 //             needs no look into the history.
 // versions  - the history of every item, numbered from 1 per item. content holds the whole text
 //             of a file version (NULL for label and project versions: their text is the nearest
-//             earlier content). name is the item's name when the version was made.
+//             earlier content). content_hash is the SHA-256 of content (NULL with it), checked
+//             whenever the text is read, so a damaged file never passes off a wrong text as a
+//             version (layout 2). name is the item's name when the version was made.
 // checkouts - who holds which file, one row per user and file; the store may allow several users
 //             on one file, never one user twice.
 const char *const kSchema = R"sql(
@@ -59,6 +62,7 @@ CREATE TABLE versions (
     label_comment TEXT NOT NULL DEFAULT '',
     name          TEXT NOT NULL,
     content       BLOB,
+    content_hash  BLOB,
     PRIMARY KEY (item_id, number)
 ) WITHOUT ROWID;
 CREATE TABLE checkouts (
@@ -81,7 +85,53 @@ int pragmaValue(StoreConnection &db, const char *sql)
     return q.next() ? int(q.integer(0)) : 0;
 }
 
+// Layout 1 to 2: every version's text gets its hash. The keys are read first and each text is
+// hashed on its own, so the upgrade never holds the whole history in memory.
+void addContentHashes(StoreConnection &db)
+{
+    db.exec(QStringLiteral("ALTER TABLE versions ADD COLUMN content_hash BLOB"));
+    QList<std::pair<qint64, qint64>> keys;
+    {
+        auto q = db.query("SELECT item_id, number FROM versions WHERE content IS NOT NULL");
+        while (q.next())
+            keys.append({q.integer(0), q.integer(1)});
+    }
+    for (const auto &[item, number] : keys) {
+        QByteArray content;
+        {
+            auto q = db.query("SELECT content FROM versions WHERE item_id = ?1 AND number = ?2");
+            q.bind(1, item).bind(2, number);
+            q.next();
+            content = q.blob(0);
+        }
+        db.query("UPDATE versions SET content_hash = ?3 WHERE item_id = ?1 AND number = ?2")
+            .bind(1, item)
+            .bind(2, number)
+            .bindBlob(3, StoreSchema::contentHash(content))
+            .run();
+    }
+}
+
+// Brings an older layout up to this release's, in place and in one transaction. Another process
+// may have done it meanwhile: the layout is read again under the write lock.
+void upgrade(StoreConnection &db)
+{
+    StoreTransaction tx(db);
+    const int version = pragmaValue(db, "PRAGMA user_version");
+    if (version >= StoreSchema::kVersion)
+        return;
+    if (version < 2)
+        addContentHashes(db);
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(StoreSchema::kVersion));
+    tx.commit();
+}
+
 } // namespace
+
+QByteArray StoreSchema::contentHash(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
 
 void StoreSchema::create(StoreConnection &db)
 {
@@ -110,4 +160,6 @@ void StoreSchema::check(StoreConnection &db)
         VssError::raise(
             VssError::kNotAStore,
             QStringLiteral("'%1' is not a complete version store").arg(QDir::toNativeSeparators(db.path())));
+    if (version < kVersion)
+        upgrade(db);
 }

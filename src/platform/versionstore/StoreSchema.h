@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QByteArray>
+
 class StoreConnection;
 
 // The layout of the store's data file and the checks that a file is one we can use.
 namespace StoreSchema {
 constexpr int kApplicationId = 0x4B565331; // "KVS1"
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // Lays out an empty data file (the root project "$" included) inside one transaction.
 void create(StoreConnection &db);
 // Throws kNotAStore for a file of another program (or no file at all) and kNewerStore for a store
-// laid out by a newer release; a store it accepts is left unchanged.
+// laid out by a newer release. A store of an older layout is upgraded in place (existing stores
+// keep opening); one of this layout is left unchanged.
 void check(StoreConnection &db);
+// The check value kept beside a version's text.
+QByteArray contentHash(const QByteArray &content);
 } // namespace StoreSchema

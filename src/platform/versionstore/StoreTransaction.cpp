@@ -5,7 +5,22 @@
 
 StoreTransaction::StoreTransaction(StoreConnection &db) : m_db(db)
 {
-    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_db.pauseRead();
+    try {
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        resumeReadQuietly();
+        throw;
+    }
+}
+
+void StoreTransaction::resumeReadQuietly()
+{
+    try {
+        m_db.resumeRead();
+    } catch (const KovraError &) {
+        // The next read runs in a transaction of its own then, as it would without a snapshot.
+    }
 }
 
 StoreTransaction::~StoreTransaction()
@@ -16,6 +31,7 @@ StoreTransaction::~StoreTransaction()
         } catch (const KovraError &) {
             // SQLite has already rolled back when the failing step ended the transaction.
         }
+        resumeReadQuietly();
     }
 }
 
@@ -23,4 +39,5 @@ void StoreTransaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT"));
     m_done = true;
+    resumeReadQuietly();
 }

@@ -46,6 +46,22 @@ VssItem VssDatabase::VSSItem(const QString &itemPath, bool deleted) const
     return VssItem(m_session, session().resolve(itemPath, deleted));
 }
 
+VssItem VssDatabase::VSSItemInCurrentProject(const QString &relativePath, bool deleted) const
+{
+    return VssItem(m_session, session().resolveInCurrentProject(relativePath, deleted));
+}
+
+void VssDatabase::BeginReadSnapshot() const
+{
+    session().db().beginRead();
+}
+
+void VssDatabase::EndReadSnapshot() const
+{
+    if (m_session)
+        m_session->db().endRead();
+}
+
 QString VssDatabase::Username() const
 {
     return session().userName();

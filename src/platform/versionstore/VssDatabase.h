@@ -23,6 +23,15 @@ public:
     // The item of item path (absolute, or relative to the current project). With deleted, the deleted
     // item of that name (the one deleted last). Throws kNotFound.
     VssItem VSSItem(const QString &itemPath, bool deleted = false) const;
+    // VSSItem(CurrentProject() + "/" + relativePath, deleted), resolved from the current project
+    // without building and walking its path from the root (a failure names the whole path).
+    VssItem VSSItemInCurrentProject(const QString &relativePath, bool deleted = false) const;
+
+    // A read snapshot of the connection (StoreConnection::beginRead/endRead): a run of reads
+    // between the two sees one state and takes the data file's locks once. EndReadSnapshot never
+    // throws and does nothing while no store is open.
+    void BeginReadSnapshot() const;
+    void EndReadSnapshot() const;
 
     // The connected user's name as the store holds it.
     QString Username() const;

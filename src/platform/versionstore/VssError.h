@@ -30,6 +30,7 @@ constexpr qint32 kStoreFailure = number(0x8004D10Cu);  // the data file refused 
 constexpr qint32 kNoRight = number(0x8004D10Du);       // the step needs the store's administrator
 constexpr qint32 kUserExists = number(0x8004D10Eu);    // a user of that name exists
 constexpr qint32 kStoreExists = number(0x8004D10Fu);   // a store is already in that folder
+constexpr qint32 kDamaged = number(0x8004D110u);       // the data file is damaged (kovra-store check tells where)
 
 // Throws a KovraError with the store as its source.
 [[noreturn]] void raise(qint32 number, const QString &description);

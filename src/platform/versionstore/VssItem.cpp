@@ -159,6 +159,13 @@ void VssItem::Get(const QString &localPath, int) const
     LocalFile::write(localPath, session().content(m_row.id, m_pinned), true);
 }
 
+QByteArray VssItem::Text() const
+{
+    if (m_row.type != 1)
+        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a file").arg(m_row.name));
+    return session().content(m_row.id, m_pinned);
+}
+
 void VssItem::Checkout(const QString &comment, const QString &localPath, int)
 {
     StoreConnection &db = session().db();

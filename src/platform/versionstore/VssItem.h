@@ -47,6 +47,8 @@ public:
 
     // Writes the text to localPath and marks that file read-only.
     void Get(const QString &localPath, int flags = 0) const;
+    // The text Get would write (of the pinned version, or the latest), read without any file.
+    QByteArray Text() const;
     // Takes a check-out for the connected user and writes the latest text to localPath, writable.
     // Refused when the user holds it already, or another user does and the store allows one
     // holder per file, or a project above it is deleted.

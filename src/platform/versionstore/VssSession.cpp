@@ -2,11 +2,28 @@
 
 #include "platform/base/Clock.h"
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/StoreSchema.h"
 #include "platform/versionstore/VssError.h"
+
+#include <QRegularExpression>
 
 namespace {
 // The row columns every item read answers, in the order readRow expects.
 #define ITEM_COLUMNS "i.id, i.parent_id, i.name, i.type, i.deleted, i.latest "
+
+// The GLOB pattern of every key that ends with the key of ending: "*" and the key, its own
+// wildcard characters each in brackets.
+QString keyEndingPattern(const QString &ending)
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : ItemName::key(ending)) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
 
 VssSession::Row readRow(const StoreStatement &q)
 {
@@ -66,16 +83,36 @@ VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
 {
     bool absolute = false;
     const QStringList names = ItemName::split(itemPath, absolute);
-    const auto notFound = [&]() {
-        VssError::raise(VssError::kNotFound,
-                        deleted
-                            ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
-                            : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
-    };
-    qint64 id = absolute ? 1 : m_currentProject;
+    return walk(absolute ? 1 : m_currentProject, names, deleted, [&] { return itemPath; });
+}
+
+VssSession::Row VssSession::resolveInCurrentProject(const QString &relativePath, bool deleted)
+{
+    // The names resolve() would find after the project's own in "<project path>/<relativePath>":
+    // only the end of that text is trimmed, and a "$" inside it marks nothing.
+    qsizetype end = relativePath.size();
+    while (end > 0 && relativePath.at(end - 1).isSpace())
+        --end;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList names = relativePath.left(end).split(separators, Qt::SkipEmptyParts);
+    const auto shown = [&] { return specOf(m_currentProject) + QLatin1Char('/') + relativePath; };
+    return walk(m_currentProject, names, deleted, shown);
+}
+
+void VssSession::notFound(const QString &itemPath, bool deleted)
+{
+    VssError::raise(VssError::kNotFound,
+                    deleted
+                        ? QStringLiteral("'%1' is not a deleted item of the version store").arg(itemPath)
+                        : QStringLiteral("'%1' is not an existing item or project of the version store").arg(itemPath));
+}
+
+VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool deleted,
+                                 const std::function<QString()> &shownPath)
+{
     if (names.isEmpty()) {
         if (deleted)
-            notFound();
+            notFound(shownPath(), deleted);
         return load(id);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -85,13 +122,13 @@ VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
                                 "ORDER BY deleted_seq DESC, id DESC LIMIT 1");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
             if (!q.next())
-                notFound();
+                notFound(shownPath(), deleted);
             id = q.integer(0);
         } else {
             auto q = m_db.query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
             if (!q.next() || (!last && q.integer(1) != 0))
-                notFound();
+                notFound(shownPath(), deleted);
             id = q.integer(0);
         }
     }
@@ -111,10 +148,13 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
     QHash<qint64, qsizetype> index;
     {
         // The ending is compared with case, on the store's side, so a listing of one kind reads
-        // only that kind's rows.
-        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND (?2 OR i.deleted = 0) "
+        // only that kind's rows. A name that ends with it has a key that ends with its key: that
+        // test reads the project's index alone, so the other kinds' rows are passed over without
+        // reading them.
+        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                            "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
                             "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id");
-        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding);
+        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding).bind(4, keyEndingPattern(nameEnding));
         while (q.next()) {
             rows.append(readRow(q));
             index.insert(rows.last().id, rows.size() - 1);
@@ -158,12 +198,21 @@ QString VssSession::specOf(qint64 id)
 
 QByteArray VssSession::content(qint64 id, int version)
 {
-    auto q = m_db.query("SELECT content FROM versions WHERE item_id = ?1 AND number <= ?2 AND content IS NOT NULL "
-                        "ORDER BY number DESC LIMIT 1");
+    auto q = m_db.query("SELECT content, content_hash, number FROM versions WHERE item_id = ?1 AND number <= ?2 "
+                        "AND content IS NOT NULL ORDER BY number DESC LIMIT 1");
     q.bind(1, id).bind(2, version > 0 ? qint64(version) : std::numeric_limits<qint32>::max());
     if (!q.next())
         VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
-    return q.blob(0);
+    QByteArray text = q.blob(0);
+    if (q.blob(1) != StoreSchema::contentHash(text)) {
+        const qint64 number = q.integer(2);
+        VssError::raise(VssError::kDamaged,
+                        QStringLiteral("The text of version %1 of '%2' is damaged in the version store's data file; "
+                                       "run 'kovra-store check' on the store")
+                            .arg(number)
+                            .arg(specOf(id)));
+    }
+    return text;
 }
 
 int VssSession::addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,
@@ -177,13 +226,14 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
             number = int(q.integer(0));
     }
     auto q = m_db.query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
-                        "label_comment, name, content) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                        "label_comment, name, content, content_hash) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     q.bind(1, id).bind(2, qint64(number)).bind(3, m_userId).bind(4, action).bind(5, now()).bind(6, comment);
     q.bind(7, label).bind(8, labelComment).bind(9, name);
     if (content)
-        q.bindBlob(10, *content);
+        q.bindBlob(10, *content).bindBlob(11, StoreSchema::contentHash(*content));
     else
-        q.bindNull(10);
+        q.bindNull(10).bindNull(11);
     q.run();
     return number;
 }

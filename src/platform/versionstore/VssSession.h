@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What one open store connection shares between its database object and the item objects it
 // hands out: the data file, the logged-in user and the current project.
@@ -42,6 +43,9 @@ public:
     // Throws kNotFound when no item answers the item path (for deleted: no deleted item of that name;
     // of several, the one deleted last).
     Row resolve(const QString &itemPath, bool deleted);
+    // resolve() of the current project's item path, "/" and relativePath, with the walk starting
+    // at the current project instead of at the root; a failure names that whole path.
+    Row resolveInCurrentProject(const QString &relativePath, bool deleted);
     Row load(qint64 id);
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
@@ -60,6 +64,10 @@ public:
     static qint64 now();
 
 private:
+    // From the project id down through names (for deleted, the last one a deleted item); throws
+    // kNotFound naming shownPath().
+    Row walk(qint64 id, const QStringList &names, bool deleted, const std::function<QString()> &shownPath);
+    [[noreturn]] static void notFound(const QString &itemPath, bool deleted);
     void addHolder(Row &row, qint64 userId, const QString &name) const;
 
     QString m_iniPath;

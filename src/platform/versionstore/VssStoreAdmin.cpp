@@ -116,6 +116,45 @@ VssStoreAdmin::VssStoreAdmin(const QString &iniPath, const QString &userName, co
 
 VssStoreAdmin::~VssStoreAdmin() = default;
 
+QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked)
+{
+    const StoreIni ini = StoreIni::read(iniPath);
+    StoreConnection db(ini.dataFilePath(), false);
+    QStringList problems;
+    qint64 checked = 0;
+    try {
+        {
+            auto q = db.query("PRAGMA integrity_check(100)");
+            while (q.next()) {
+                const QString line = q.text(0);
+                if (line != QLatin1String("ok"))
+                    problems.append(QStringLiteral("data file: %1").arg(line));
+            }
+        }
+        StoreSchema::check(db);
+        // The item paths are built by one recursive query rather than one per version.
+        auto q = db.query("WITH RECURSIVE path(id, spec) AS ("
+                          " SELECT id, '$' FROM items WHERE parent_id IS NULL"
+                          " UNION ALL SELECT i.id, path.spec || '/' || i.name FROM items i JOIN path"
+                          " ON i.parent_id = path.id)"
+                          " SELECT v.number, v.content, v.content_hash, COALESCE(p.spec, '#' || v.item_id)"
+                          " FROM versions v LEFT JOIN path p ON p.id = v.item_id"
+                          " WHERE v.content IS NOT NULL ORDER BY v.item_id, v.number");
+        while (q.next()) {
+            ++checked;
+            if (q.blob(2) != StoreSchema::contentHash(q.blob(1)))
+                problems.append(QStringLiteral("version %1 of '%2': the text does not match its check value")
+                                    .arg(q.integer(0))
+                                    .arg(q.text(3)));
+        }
+    } catch (const KovraError &e) {
+        problems.append(e.description());
+    }
+    if (versionsChecked)
+        *versionsChecked = checked;
+    return problems;
+}
+
 void VssStoreAdmin::requireAdmin() const
 {
     if (!m_admin)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class StoreConnection;
@@ -23,6 +24,13 @@ public:
     // first administrator. Refused when the folder holds a store already. Answers the ini path.
     static QString Create(const QString &folder, const QString &adminName, const QString &adminPassword,
                           bool multipleCheckouts = false, PasswordHash::Cost cost = PasswordHash::Cost::Default);
+
+    // What is wrong with a store's data file: SQLite's integrity check, then the hash of every
+    // version's text. Empty when the store is sound; versionsChecked (when given) counts the texts
+    // verified. Needs no login: it reads nothing a reader of the file could not read anyway, and a
+    // damaged user table must not keep the owner from finding out. Throws when the data file
+    // cannot be opened at all or is no version store.
+    static QStringList Check(const QString &iniPath, qint64 *versionsChecked = nullptr);
 
     // Throws as VssDatabase::Open does.
     VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password);

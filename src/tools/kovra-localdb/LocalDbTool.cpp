@@ -1,6 +1,7 @@
 #include "LocalDbTool.h"
 
 #include "tools/common/PasswordReader.h"
+#include "tools/common/ScriptFileText.h"
 
 #include "platform/tsql/ScriptSplitter.h"
 
@@ -30,7 +31,7 @@ QString LocalDbTool::helpText()
                           "                   (asked twice, not shown) or, when standard input is not a\n"
                           "                   terminal, as its first line. Passwords are never taken from\n"
                           "                   the command line; the instance keeps only a salted hash\n"
-                          "  run [-d DATABASE] [-U LOGIN] SCRIPT\n"
+                          "  run [-d DATABASE] [-U LOGIN] [--encoding NAME] SCRIPT\n"
                           "                   run a script file split into batches at lines holding only GO\n"
                           "                   (\"GO n\" runs a batch n times), like sqlcmd -i. Connects with\n"
                           "                   Windows authentication, or as LOGIN with a password read as\n"
@@ -38,7 +39,10 @@ QString LocalDbTool::helpText()
                           "                   row counts and messages; errors read\n"
                           "                   \"Msg <number>, Level <severity>, State <state>, Server <server>,\n"
                           "                   Line <line>\" with the line counted in the script file. Stops at\n"
-                          "                   the first failing batch with exit code 1\n"
+                          "                   the first failing batch with exit code 1. The script is read\n"
+                          "                   as UTF-8, or UTF-16 when it starts with a byte-order mark; a\n"
+                          "                   file that is neither is refused unless --encoding names its\n"
+                          "                   encoding (for example windows-1252 or ISO-8859-15)\n"
                           "  list-databases   list the instance's databases, master first\n"
                           "  list-instances   list the instances that exist\n"
                           "\n"
@@ -50,6 +54,7 @@ int LocalDbTool::run(const QStringList &arguments)
     QString server = QStringLiteral("(localdb)");
     QString database;
     QString login;
+    QString encoding;
     QStringList positional;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -57,13 +62,17 @@ int LocalDbTool::run(const QStringList &arguments)
             m_out << helpText();
             return 0;
         }
-        if (a == QLatin1String("-S") || a == QLatin1String("-d") || a == QLatin1String("-U")) {
+        if (a == QLatin1String("-S") || a == QLatin1String("-d") || a == QLatin1String("-U") ||
+            a == QLatin1String("--encoding")) {
             if (i + 1 >= arguments.size()) {
                 m_err << "kovra-localdb: " << a << " needs a value\n";
                 return 2;
             }
             const QString value = arguments[++i];
-            (a == QLatin1String("-S") ? server : a == QLatin1String("-d") ? database : login) = value;
+            (a == QLatin1String("-S")   ? server
+             : a == QLatin1String("-d") ? database
+             : a == QLatin1String("-U") ? login
+                                        : encoding) = value;
             continue;
         }
         if (a.startsWith(u'-') && a.size() > 1) {
@@ -131,8 +140,8 @@ int LocalDbTool::run(const QStringList &arguments)
         }
         if (command == QLatin1String("run")) {
             if (positional.size() != 1)
-                return usage("run [-d DATABASE] [-U LOGIN] SCRIPT");
-            return runScript(server, database, login, positional[0]);
+                return usage("run [-d DATABASE] [-U LOGIN] [--encoding NAME] SCRIPT");
+            return runScript(server, database, login, encoding, positional[0]);
         }
     } catch (const ServerError &e) {
         printError(e.message(), server, 1);
@@ -181,14 +190,20 @@ void LocalDbTool::printError(const ServerMessage &m, const QString &server, int 
     m_err.flush();
 }
 
-int LocalDbTool::runScript(const QString &server, const QString &database, const QString &login, const QString &path)
+int LocalDbTool::runScript(const QString &server, const QString &database, const QString &login,
+                           const QString &encoding, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_err << "kovra-localdb: cannot read " << path << ": " << file.errorString() << "\n";
         return 2;
     }
-    const QString script = QString::fromUtf8(file.readAll());
+    QString script;
+    QString why;
+    if (!ScriptFileText::decode(file.readAll(), encoding, script, why)) {
+        m_err << "kovra-localdb: cannot read " << path << ": " << why << "\n";
+        return 2;
+    }
     ConnectOptions options;
     options.server = server;
     options.database = database;

@@ -17,7 +17,8 @@ public:
     static QString helpText();
 
 private:
-    int runScript(const QString &server, const QString &database, const QString &login, const QString &path);
+    int runScript(const QString &server, const QString &database, const QString &login, const QString &encoding,
+                  const QString &path);
     void printItems(const localdb::BatchResult &result);
     void printError(const localdb::ServerMessage &m, const QString &server, int firstLine);
 

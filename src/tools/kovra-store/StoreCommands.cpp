@@ -43,6 +43,10 @@ const Command kCommands[] = {
     {"history", "history <srcsafe.ini> <item> [--as USER]",
      "Shows the versions of <item> (a full itemPath such as $/Db/12.sp), newest first: number, date,\n"
      "user, action and comment."},
+    {"check", "check <srcsafe.ini>",
+     "Checks the store's data file: SQLite's integrity check, then the check value kept with every\n"
+     "version's text. Lists what is damaged and exits with 1 when anything is; needs no password.\n"
+     "A store made by an earlier release is brought up to this release's layout first."},
 };
 
 const Command *findCommand(const QString &name)
@@ -112,6 +116,7 @@ int StoreCommands::run(QStringList arguments)
         {"projects", &StoreCommands::projects},
         {"items", &StoreCommands::items},
         {"history", &StoreCommands::history},
+        {"check", &StoreCommands::check},
     };
     for (const auto &[name, handler] : table) {
         if (command != QLatin1String(name))
@@ -287,5 +292,21 @@ int StoreCommands::history(const QStringList &given)
             m_out << "  - " << v.LabelComment();
         m_out << '\n';
     }
+    return 0;
+}
+
+int StoreCommands::check(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage(QStringLiteral("check"));
+    qint64 checked = 0;
+    const QStringList problems = VssStoreAdmin::Check(args[0], &checked);
+    for (const QString &problem : problems)
+        m_out << problem << '\n';
+    if (!problems.isEmpty()) {
+        m_err << "kovra-store: the store is damaged; restore its data file from a backup\n";
+        return 1;
+    }
+    m_out << "The store is sound; " << checked << (checked == 1 ? " version text" : " version texts") << " checked.\n";
     return 0;
 }

@@ -23,6 +23,7 @@ private:
     int projects(const QStringList &args);
     int items(const QStringList &args);
     int history(const QStringList &args);
+    int check(const QStringList &args);
 
     int usage(const QString &command);
     // Takes "--name value" out of args; def when absent.

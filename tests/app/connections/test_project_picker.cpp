@@ -41,7 +41,6 @@ void whileShown(QDialog &w, std::function<void()> work)
             w.done(QDialog::Rejected);
     });
 }
-} // namespace
 
 // A store with $/Db/Procs/Old, $/Db/Views and $/Db/Empty, seen through anna's connection.
 class ProjectPicker : public VssConnectionFixture
@@ -63,6 +62,8 @@ protected:
 
     frmVSSProjectBrowser m_browser;
 };
+
+} // namespace
 
 TEST_F(ProjectPicker, EmptyFolderShowsFirstLevelWithPlaceholdersAndNeedsASelection)
 {

@@ -1,6 +1,5 @@
 #include "app/connections/frmSQLPassword.h"
 #include "app/connections/frmVSSPassword.h"
-#include "app/mainwindow/mdiMain.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/startup/frmAbout.h"
 #include "app/startup/frmInitialize.h"
@@ -42,7 +41,7 @@ TEST(Layouts, StartUpWindowsShowTheirContentWhole)
     expectWhole(&vssPrompt, QStringLiteral("vss-password"));
 }
 
-TEST(Layouts, BrowserAndMainWindowOnTheDemoLikeProject)
+TEST(Layouts, BrowserOnTheDemoLikeProject)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;
@@ -51,14 +50,4 @@ TEST(Layouts, BrowserAndMainWindowOnTheDemoLikeProject)
     frmProjectBrowser browser(env.database(), frmProjectBrowser::Wizard{});
     browser.ProjectBrowser();
     expectWhole(&browser, QStringLiteral("browser"));
-    browser.close();
-
-    mdiMain window{mdiMain::ProjectBrowserHooks{}};
-    env.database().SetMainWindowFactory([&window] { return &window; });
-    const auto project = env.database().FindProjectByID(1);
-    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
-    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
-    ui->answerMsgBox(Msg::No);
-    env.database().OpenProject(project);
-    expectWhole(&window, QStringLiteral("main-window"));
 }

@@ -1,12 +1,14 @@
 #include "core/common/modFSO.h"
 #include "platform/base/KovraError.h"
 
+#include "support/QtPrinters.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+namespace {
 
 class FileHelpers : public ::testing::Test
 {
@@ -20,6 +22,8 @@ protected:
         return f.readAll();
     }
 };
+
+} // namespace
 
 TEST_F(FileHelpers, ExistenceTests)
 {

@@ -38,11 +38,11 @@ void expectPositionsConsistent(const QString &input, const SQLTokens &tokens)
     }
 }
 
-} // namespace
-
 class TokenizeTable : public ::testing::TestWithParam<TokenCase>
 {
 };
+
+} // namespace
 
 TEST_P(TokenizeTable, TokensAndKinds)
 {
@@ -108,6 +108,8 @@ TEST(TokenizeSQL, EmptyAndBlankTextGiveNoTokens)
     EXPECT_TRUE(TokenizeSQL(QStringLiteral(" \t\r\n "), true).isEmpty());
 }
 
+namespace {
+
 struct NameCase
 {
     const char *text;
@@ -117,6 +119,8 @@ struct NameCase
 class ObjectNameTable : public ::testing::TestWithParam<NameCase>
 {
 };
+
+} // namespace
 
 TEST_P(ObjectNameTable, ReadAndReplaceAgree)
 {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 // KOVRASQL against a private embedded server: every test gets its own data folder with one
 // database "Sales" and one login "anna".
 class KOVRASQLEmbedded : public ::testing::Test
@@ -35,6 +37,8 @@ protected:
     ScopedDataHome m_data;
     ScopedScriptedUI m_ui;
 };
+
+} // namespace
 
 TEST_F(KOVRASQLEmbedded, WindowsAuthenticationNeverPrompts)
 {

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+namespace {
+
 struct FmtCase
 {
     QVariant value;
@@ -20,6 +22,8 @@ struct FmtCase
 class SqlFmtOut : public ::testing::TestWithParam<FmtCase>
 {
 };
+
+} // namespace
 
 TEST_P(SqlFmtOut, FormatsLiteral)
 {
@@ -42,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         FmtCase{QStringLiteral("x"), 12, false, " NULL"}, FmtCase{QStringLiteral("x"), 7, true, ","},
         FmtCase{QStringLiteral("x"), 7, false, ""}, FmtCase{QVariant(), 7, false, " NULL"}));
 
+namespace {
+
 struct SplitCase
 {
     const char *name;
@@ -52,6 +58,8 @@ struct SplitCase
 class OwnerAndItem : public ::testing::TestWithParam<SplitCase>
 {
 };
+
+} // namespace
 
 TEST_P(OwnerAndItem, SplitsAtFirstDotOutsideBrackets)
 {
@@ -68,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnerAndItem,
                                            SplitCase{"db.dbo.Orders", "db", "dbo.Orders"},
                                            SplitCase{"[a.b]", "", "a.b"}, SplitCase{"", "", ""},
                                            // "]]" inside brackets is an escaped "]", not the end
-                                           SplitCase{"[a]].b].[c]", "a].b", "c"},
-                                           SplitCase{"dbo.[x]]y]", "dbo", "x]y"},
+                                           SplitCase{"[a]].b].[c]", "a].b", "c"}, SplitCase{"dbo.[x]]y]", "dbo", "x]y"},
                                            SplitCase{"dbo.[p[1]]]", "dbo", "p[1]"}));
 
 TEST(KOVRASQLNames, ValidObjectName)

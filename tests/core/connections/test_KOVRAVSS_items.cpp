@@ -83,6 +83,37 @@ TEST_F(KOVRAVSSItemOps, ContentReadsNeverOverwriteTheUsersEdits)
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
+TEST_F(KOVRAVSSItemOps, TextsReadStraightFromTheStoreLeaveTheWorkingFolderAlone)
+{
+    m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("stored\r\n"));
+    m_vss->AddItem(QStringLiteral("2.sp"), QStringLiteral("first"));
+    m_vss->ChangeItemContent(QStringLiteral("2.sp"), QStringLiteral("latest"));
+    m_vss->AddItem(QStringLiteral("3.sp"), QStringLiteral("deleted text"));
+    m_vss->RemoveItem(QStringLiteral("3.sp"));
+    for (const QString &name : workFolderFiles())
+        QFile::remove(working(name));
+
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp")), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), true), QStringLiteral("latest"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), true, false, true), QStringLiteral("deleted text"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), true, true, false), QString());
+    EXPECT_EQ(workFolderFiles(), QStringList()) << "nothing written, no temporary file left";
+
+    // The user's own checked-out working copy answers when asked for and present.
+    ASSERT_TRUE(m_vss->CheckOut(QStringLiteral("1.sp")));
+    writeFile(working("1.sp"), "edited, not checked in");
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), true), QStringLiteral("edited, not checked in"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), false), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(readFile(working("1.sp")), QByteArray("edited, not checked in"));
+    QFile::remove(working("1.sp"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), true), QStringLiteral("stored\r\n"));
+    // Another user's check-out does not make their copy ours.
+    other(QStringLiteral("Ben"), kBenPassword).VSSItem(QStringLiteral("2.sp")).Checkout({}, workFile("b"));
+    writeFile(working("2.sp"), "a stale copy");
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), true), QStringLiteral("latest"));
+    EXPECT_TRUE(m_ui->shown.isEmpty());
+}
+
 TEST_F(KOVRAVSSItemOps, StatePreconditionsAnswerFalseSilently)
 {
     m_vss->AddItem(QStringLiteral("mine.sp"), QStringLiteral("m"));
@@ -245,6 +276,8 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
          "Could not get Item Content", [&](bool s) { return QVariant(m_vss->ItemContentForVersion(missing, 2, s)); }},
         {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
          [&](bool s) { return QVariant(m_vss->ItemContent(missing, false, -1, s)); }},
+        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
+         [&](bool s) { return QVariant(m_vss->ItemText(missing, false, s)); }},
         {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
          [&](bool s) { return QVariant(m_vss->RemoveItem(missing, s)); }},
         {"An error ocuured while trying to add the item 'sub/x.sp'.", "Could not add Item",

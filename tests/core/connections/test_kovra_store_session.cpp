@@ -107,3 +107,26 @@ TEST(KovraStoreTool, RefusalsAndUsage)
         EXPECT_GT(one.out.count(QLatin1Char('\n')), 2) << command;
     }
 }
+
+TEST(KovraStoreTool, CheckReportsASoundAndADamagedStore)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    const QString ini = folder + QStringLiteral("/srcsafe.ini");
+    ASSERT_EQ(tool({"create", folder}, "admin pw\n").code, 0);
+
+    ToolRun r = tool({"check", ini});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("The store is sound"))) << r.out.toStdString();
+
+    QFile data(folder + QStringLiteral("/kovra-store.db"));
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    const qsizetype size = data.size();
+    data.seek(4096);
+    data.write(QByteArray(size - 4096, '\x5A'));
+    data.close();
+    r = tool({"check", ini});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("data file: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("damaged"))) << r.err.toStdString();
+}

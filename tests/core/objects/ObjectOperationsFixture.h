@@ -47,12 +47,20 @@ protected:
         return names;
     }
     // The server's own description of the error the statement raises, without the driver prefix.
-    QString serverError(const QString &statement)
+    // The server's message for the statement without the driver's prefix; with WithLine::Shown,
+    // followed by the line the server points at, as a failed test or check-in shows it.
+    enum class WithLine { Omitted, Shown };
+    QString serverError(const QString &statement, WithLine withLine = WithLine::Omitted)
     {
         try {
             exec(statement);
         } catch (const KovraError &e) {
-            return e.description().mid(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]").size());
+            const QString message =
+                e.description().mid(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]").size());
+            if (withLine == WithLine::Omitted)
+                return message;
+            EXPECT_GT(e.line(), 0) << "the server names no line for: " << statement.toStdString();
+            return message + QStringLiteral("\r\n\r\nLine %1").arg(e.line());
         }
         ADD_FAILURE() << "the statement ran: " << statement.toStdString();
         return QString();

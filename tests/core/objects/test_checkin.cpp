@@ -33,12 +33,14 @@ TEST_F(CheckIn, SyntaxErrorIsReportedByTheTestAndChangesNothing)
     const QString before = serverText(QStringLiteral("P1"));
     ASSERT_TRUE(p->CheckOut());
 
-    EXPECT_FALSE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELEC 2 FROM")));
+    EXPECT_FALSE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1\r\nAS\r\nSELEC 2 FROM")));
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Syntax Error"));
     EXPECT_EQ(m_ui->lastMessage().style, Msg::Critical);
     EXPECT_FALSE(m_ui->lastMessage().text.startsWith(QStringLiteral("[Microsoft]")));
-    EXPECT_FALSE(m_ui->lastMessage().text.isEmpty());
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("Incorrect syntax near")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_TRUE(m_ui->lastMessage().text.endsWith(QStringLiteral("Line 3"))) << m_ui->lastMessage().text.toStdString();
     EXPECT_EQ(serverText(QStringLiteral("P1")), before);
     EXPECT_EQ(versions(item), 1);
     EXPECT_TRUE(p->IsCheckedOutByMe());
@@ -54,7 +56,7 @@ TEST_F(CheckIn, ServerRefusingTheAlterLeavesTheItemCheckedOut)
     // does not.
     exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
     const QString text = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
-    const QString expected = serverError(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+    const QString expected = serverError(QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two"), WithLine::Shown);
 
     EXPECT_FALSE(p->CheckIn(text));
     ASSERT_EQ(m_ui->messages().size(), 1);
@@ -119,7 +121,7 @@ TEST_F(CheckIn, ThrowAwayNameIsDateTimeAndNumberAndATakenNameIsNeverDropped)
     exec(QStringLiteral("CREATE PROCEDURE sptmp_20260314090509_7 AS SELECT 1 AS one"));
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString expected =
-        serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"));
+        serverError(QStringLiteral("CREATE PROCEDURE [sptmp_20260314090509_7] AS SELECT 2 AS two"), WithLine::Shown);
 
     EXPECT_FALSE(p->TestItem(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
     EXPECT_EQ(m_ui->lastMessage().text, expected);
@@ -173,7 +175,7 @@ TEST_F(CheckIn, NewObjectRefusals)
         if (*c.message)
             EXPECT_EQ(m_ui->lastMessage().text, QLatin1String(c.message));
         else
-            EXPECT_EQ(m_ui->lastMessage().text, serverError(QLatin1String(c.text)));
+            EXPECT_EQ(m_ui->lastMessage().text, serverError(QLatin1String(c.text), WithLine::Shown));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Check In Item"));
         EXPECT_FALSE(m_ui->lastMessage().text.startsWith(QStringLiteral("[Microsoft]")));
     }
@@ -242,6 +244,8 @@ TEST_F(CheckIn, TextWithoutOwnerIsQualifiedWithTheObjectsOwner)
     EXPECT_EQ(serverText(QStringLiteral("P1")), stored(item));
 }
 
+namespace {
+
 // One kind's first text and changed text; the throw-away copy and its drop use the kind's own
 // statements.
 struct KindCase
@@ -255,6 +259,8 @@ struct KindCase
 class CheckInEveryKind : public ObjectOperationsFixture, public ::testing::WithParamInterface<KindCase>
 {
 };
+
+} // namespace
 
 TEST_P(CheckInEveryKind, NewThenChangedTextLeavesNoThrowAwayObject)
 {

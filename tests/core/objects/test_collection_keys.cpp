@@ -8,6 +8,8 @@
 #include "platform/base/KovraError.h"
 #include "support/QtPrinters.h"
 
+namespace {
+
 // A stored-procedure collection filled with four procedures B, D, F, H that exist on the server
 // only, so that ids are real and the order is known.
 class CollectionKeys : public ObjectModelFixture
@@ -31,6 +33,8 @@ protected:
     }
     QString id(const char *name) { return idOf(QLatin1String(name)); }
 };
+
+} // namespace
 
 TEST_F(CollectionKeys, LookupByIdOrTreeKey)
 {
@@ -62,6 +66,8 @@ TEST_F(CollectionKeys, RemoveAcceptsEveryKeyForm)
     EXPECT_EQ(sps()->Count(), 1);
 }
 
+namespace {
+
 struct ChangeKeyCase
 {
     qint32 oldIndex;
@@ -71,6 +77,8 @@ struct ChangeKeyCase
 class ChangeKeyPositions : public CollectionKeys, public ::testing::WithParamInterface<ChangeKeyCase>
 {
 };
+
+} // namespace
 
 TEST_P(ChangeKeyPositions, KeepThePositionGivenOrGoToTheEnd)
 {

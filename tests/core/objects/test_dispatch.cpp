@@ -163,6 +163,8 @@ TEST_F(Dispatch, RenameAndDeleteGoThroughTheKindsCollection)
     EXPECT_EQ(m_db->NewItemOfType(QStringLiteral("Nothing")), nullptr);
 }
 
+namespace {
+
 // Grantees in list order: who, role?, kind's right set, then values (0 none, 1 grant, 2 deny).
 struct PermissionCase
 {
@@ -174,6 +176,8 @@ struct PermissionCase
 class PermissionNodes : public ::testing::TestWithParam<PermissionCase>
 {
 };
+
+} // namespace
 
 static QStringList flatten(const KOVRADBTItems &items, const QString &indent = QString())
 {

@@ -2,6 +2,8 @@
 #include "core/common/modFSO.h"
 #include "core/model/KOVRAPermissions.h"
 
+namespace {
+
 class Identity : public ObjectOperationsFixture
 {
 protected:
@@ -21,6 +23,8 @@ protected:
         m_ui->clear();
     }
 };
+
+} // namespace
 
 TEST_F(Identity, RenameCreatesTheNewObjectMovesItemDescriptionAndPermissions)
 {
@@ -97,8 +101,8 @@ TEST_F(Identity, RenameToANameInBracketsFindsTheObjectItCreated)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString oldId = p->DBID();
 
-    ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId,
-                                 QStringLiteral("[P2]")));
+    ASSERT_TRUE(
+        m_db->RenameItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + oldId, QStringLiteral("[P2]")));
     EXPECT_EQ(objectsNamed(QStringLiteral("%P2%")), QStringList{"[P2]"});
     EXPECT_EQ(idOf(QStringLiteral("P1")), QString()) << "the old object is dropped";
     EXPECT_EQ(p->Name(), QStringLiteral("[P2]"));

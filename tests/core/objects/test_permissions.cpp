@@ -1,6 +1,8 @@
 #include "ObjectOperationsFixture.h"
 #include "core/model/KOVRAPermissions.h"
 
+namespace {
+
 class Permissions : public ObjectOperationsFixture
 {
 protected:
@@ -38,6 +40,8 @@ protected:
         return out;
     }
 };
+
+} // namespace
 
 TEST_F(Permissions, QuickListHoldsOnlyGranteesWithRights)
 {
@@ -202,6 +206,8 @@ TEST(PermissionRecord, StatesAndStatements)
               QStringLiteral("REVOKE DELETE ON [dbo].[V] TO [ben] CASCADE"));
 }
 
+namespace {
+
 // One grantee's rows of sp_helprotect, applied in order, and the states they leave.
 struct ProtectRowsCase
 {
@@ -213,6 +219,8 @@ struct ProtectRowsCase
 class ProtectRows : public ::testing::TestWithParam<ProtectRowsCase>
 {
 };
+
+} // namespace
 
 TEST_P(ProtectRows, SetTheStates)
 {

@@ -91,6 +91,8 @@ TEST_F(Reconciliation, CheckSQLOnlyReadsTheServerAloneAndDropsStoreOnlyObjects)
     EXPECT_EQ(sps->Item(idOf(QStringLiteral("P1")))->Name(), QStringLiteral("P1"));
 }
 
+namespace {
+
 // One kind of versioned object, for the tests that run on every kind.
 struct KindCase
 {
@@ -102,6 +104,8 @@ struct KindCase
 class OldStyleNames : public ObjectModelFixture, public ::testing::WithParamInterface<KindCase>
 {
 };
+
+} // namespace
 
 TEST_P(OldStyleNames, ItemsMoveToTheIdNamingWithTheirDescriptions)
 {
@@ -244,6 +248,8 @@ TEST_F(Reconciliation, ObjectCreatedBetweenTheTwoPassesDoesNotAbortTheReload)
     EXPECT_TRUE(storeHas(newId + QStringLiteral(".sp")));
 }
 
+namespace {
+
 struct StoreOnlyCase
 {
     const char *collectionType;
@@ -256,6 +262,8 @@ struct StoreOnlyCase
 class StoreOnlyObjects : public ObjectModelFixture, public ::testing::WithParamInterface<StoreOnlyCase>
 {
 };
+
+} // namespace
 
 TEST_P(StoreOnlyObjects, TakeNameAndOwnerFromTheirText)
 {

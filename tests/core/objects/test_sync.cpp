@@ -1,5 +1,7 @@
 #include "ObjectOperationsFixture.h"
 
+namespace {
+
 class Sync : public ObjectOperationsFixture
 {
 protected:
@@ -18,6 +20,8 @@ protected:
         return p;
     }
 };
+
+} // namespace
 
 TEST_F(Sync, AddToTheStoreTakesTheServersText)
 {

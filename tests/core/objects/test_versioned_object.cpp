@@ -39,6 +39,8 @@ TEST(VersionedObjectConstants, DropScriptQuotesNamesAndKeepsTheKindsWords)
     EXPECT_EQ(sp.Object().Parse().size(), 2);
 }
 
+namespace {
+
 // State flags and who holds the check-out ("me" is the connection's user anna).
 struct StateCase
 {
@@ -51,6 +53,8 @@ struct StateCase
 class StateIcons : public ObjectModelFixture, public ::testing::WithParamInterface<StateCase>
 {
 };
+
+} // namespace
 
 static QString actions(const KOVRAContextMenu &m)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 class SyncHistoryTest : public VssConnectionFixture
 {
 protected:
@@ -20,6 +22,8 @@ protected:
 
     KOVRAProject m_project;
 };
+
+} // namespace
 
 TEST_F(SyncHistoryTest, FirstUserUntilALineIsWritten)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 struct ParseCase
 {
     const char *text;
@@ -15,6 +17,8 @@ struct ParseCase
 class ConnectionTextParse : public ::testing::TestWithParam<ParseCase>
 {
 };
+
+} // namespace
 
 TEST_P(ConnectionTextParse, ReadsValue)
 {
@@ -32,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Server=(localdb)\\dev;Trusted_Connection=yes", "trusted_connection", "yes"},
                       ParseCase{"junk;Server=s;", "Server", "s"}, ParseCase{"Server=s;", "Pwd", ""}));
 
+namespace {
+
 struct QuoteCase
 {
     const char *value;
@@ -41,6 +47,8 @@ struct QuoteCase
 class ConnectionTextQuote : public ::testing::TestWithParam<QuoteCase>
 {
 };
+
+} // namespace
 
 TEST_P(ConnectionTextQuote, BracesOnlyWhereNeeded)
 {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 // The embedded provider behind Connection, on a private data folder.
 class EmbeddedProviderTest : public ::testing::Test
 {
@@ -22,6 +24,8 @@ protected:
     ScopedDataHome m_data;
     Connection m_conn;
 };
+
+} // namespace
 
 TEST_F(EmbeddedProviderTest, SeveralResultSetsAndMessagesInOrder)
 {

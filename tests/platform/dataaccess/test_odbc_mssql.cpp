@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 // Runs only when KOVRA_TEST_MSSQL holds the connection text of a real SQL Server.
 class OdbcOnSqlServer : public ::testing::Test
 {
@@ -18,6 +20,8 @@ protected:
     }
     Connection m_conn;
 };
+
+} // namespace
 
 TEST_F(OdbcOnSqlServer, SeveralResultSetsRowCountsAndMessages)
 {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
 // The ODBC provider's mechanics, exercised through the driver manager against the SQLite ODBC
 // driver on a private database file.
 class OdbcOnSqlite : public ::testing::Test
@@ -27,6 +29,8 @@ protected:
     QString m_text;
     Connection m_conn;
 };
+
+} // namespace
 
 TEST_F(OdbcOnSqlite, ReadsRowsWithExactCountAndCaseInsensitiveNames)
 {

@@ -63,6 +63,20 @@ TEST_F(Ddl, AlteredModuleReadsBackWithItsFirstAlterAsCreate)
     EXPECT_EQ(texts(params), (QList<QStringList>{{QStringLiteral("@x")}}));
 }
 
+TEST_F(Ddl, CreateOrAlterCreatesThenAltersInPlace)
+{
+    run(QStringLiteral("CREATE OR ALTER PROCEDURE uspA @x int = DEFAULT AS SELECT @x"));
+    const QString id = idOf(QStringLiteral("uspA"));
+    EXPECT_FALSE(id.isEmpty());
+    run(QStringLiteral("create or  alter PROCEDURE uspA @y int AS SELECT @y + 1"));
+    EXPECT_EQ(idOf(QStringLiteral("uspA")), id);
+    EXPECT_EQ(textOf(QStringLiteral("uspA")), QStringLiteral("CREATE PROCEDURE uspA @y int AS SELECT @y + 1"));
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC uspA 1"))), (QList<QStringList>{{QStringLiteral("2")}}));
+    run(QStringLiteral("CREATE OR ALTER VIEW vwA AS SELECT 1 AS one"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT one FROM vwA"))), (QList<QStringList>{{QStringLiteral("1")}}));
+    EXPECT_EQ(fail(QStringLiteral("SELECT 1\nCREATE OR ALTER VIEW vwB AS SELECT 1 AS one")).number, 111);
+}
+
 TEST_F(Ddl, HelpTextSplitsLinesLongerThan255Characters)
 {
     struct Case

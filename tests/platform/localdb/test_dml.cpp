@@ -110,8 +110,6 @@ TEST_F(Dml, DynamicTextRunsAsItsOwnBatch)
 
 TEST_F(Dml, UseAnotherDatabase)
 {
-    // CREATE DATABASE is not in the grammar checker's statements: the database is made by the
-    // administration call.
     createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Second"));
     run(QStringLiteral("USE Second\nCREATE TABLE Only (a int)"));
     EXPECT_EQ(m_session->database(), QStringLiteral("Second"));

@@ -64,6 +64,8 @@ const ErrorCase kErrors[] = {
      "Incorrect syntax near ','."},
     {"unknown parameter type", "CREATE PROCEDURE uspB @a int, @b nosuchtype AS SELECT 1", 2715, 16, 1,
      "Column, parameter, or variable #2: Cannot find data type nosuchtype."},
+    {"width on a type without one", "CREATE TABLE tB (a varchar(10), b decimal(9, 2),\n c INT(11))", 2716, 16, 2,
+     "Column, parameter, or variable #3: Cannot specify a column width on data type int."},
     {"function without RETURNS", "CREATE FUNCTION fnB () AS BEGIN RETURN 1 END", 156, 15, 1,
      "Incorrect syntax near the keyword 'AS'."},
     {"scalar function without BEGIN", "CREATE FUNCTION fnB () RETURNS int AS RETURN 1", 156, 15, 1,

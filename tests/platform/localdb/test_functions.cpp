@@ -66,3 +66,21 @@ TEST_F(LocalDbFixture, AnAlteredFunctionRunsItsNewBody)
     run(QStringLiteral("ALTER FUNCTION dbo.fnOne ()\nRETURNS int\nAS\nBEGIN\n  RETURN 2\nEND"));
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT dbo.fnOne() AS v"))), (QList<QStringList>{{"2"}}));
 }
+
+// A function keeps the SET QUOTED_IDENTIFIER it was created under, as procedures and views do.
+TEST_F(LocalDbFixture, AFunctionReadsItsTextUnderTheQuotedIdentifierItWasCreatedWith)
+{
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    run(QStringLiteral("CREATE FUNCTION dbo.fnText ()\nRETURNS varchar(10)\nAS\nBEGIN\n  RETURN \"text\"\nEND"));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT dbo.fnText() AS v"))), (QList<QStringList>{{"text"}}));
+}
+
+// The FROM of IS [NOT] DISTINCT FROM is no FROM clause of DELETE or UPDATE.
+TEST_F(LocalDbFixture, DistinctFromInDeleteAndUpdateIsNoFromClause)
+{
+    run(QStringLiteral("CREATE TABLE D (a int)\nINSERT INTO D VALUES (1), (2), (NULL)"));
+    run(QStringLiteral("DELETE FROM D WHERE a IS NOT DISTINCT FROM NULL"));
+    run(QStringLiteral("UPDATE D SET a = 5 WHERE a IS DISTINCT FROM 1"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT a FROM D ORDER BY a"))), (QList<QStringList>{{"1"}, {"5"}}));
+}

@@ -74,8 +74,6 @@ protected:
     int m_targetViews = 0;
 };
 
-} // namespace
-
 // The routines that cannot be created here, and the error that says why.
 struct Refusal
 {
@@ -93,6 +91,8 @@ const Refusal kRefusals[] = {
     {"routine_shapes.sql", 54, 40517,
      "Keyword or statement option 'DATABASE' is not supported in this version of SQL Server."},
 };
+
+} // namespace
 
 const Refusal *refusalOf(const ModuleBatch &m)
 {

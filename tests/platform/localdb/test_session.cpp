@@ -2,6 +2,7 @@
 
 #include "platform/localdb/Instance.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace localdb;
@@ -149,6 +150,15 @@ TEST_F(LocalDbFixture, LoginsKeepOnlySaltedHashes)
     EXPECT_FALSE(bytes.contains("same password"));
     EXPECT_FALSE(walBytes.contains("same password"));
     EXPECT_TRUE(bytes.contains("$argon2") || walBytes.contains("$argon2"));
+    // The files holding the hashes and the rows are the user's alone, like their folder.
+    const QDir folder(dataFolder() + QStringLiteral("/default"));
+    const QStringList files = folder.entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("master.sqlite-wal"))) << files.join(u' ').toStdString();
+    for (const QString &file : files) {
+        const auto others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        EXPECT_FALSE(QFile::permissions(folder.filePath(file)) & others) << file.toStdString();
+    }
     try {
         createLogin(QStringLiteral("(localdb)"), QStringLiteral("A"), QStringLiteral("x"));
         FAIL();

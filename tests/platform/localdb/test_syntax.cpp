@@ -90,6 +90,132 @@ TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
     run(QStringLiteral("SET PARSEONLY OFF"));
     EXPECT_TRUE(idOf(QStringLiteral("T9")).isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT 1")).size(), 1);
+    // Only what is parsed while PARSEONLY is on stays unrun, in the middle of a batch too.
+    EXPECT_EQ(texts(rows(QStringLiteral("SET PARSEONLY ON\nSELECT 1\nSET PARSEONLY OFF\nSELECT 2"))),
+              (QList<QStringList>{{"2"}}));
+}
+
+namespace {
+
+// Batches whose syntax holds but that execution refuses: with 40517 (a construct the embedded server
+// does not run), 2715 (a type it does not know) or 2716 (a width on a type without one). Parse-only,
+// which checks syntax only, accepts them.
+struct NotRunCase
+{
+    const char *title;
+    const char *batch;
+    int number; // what execution answers
+};
+
+const NotRunCase kNotRunCases[] = {
+    {"GROUP BY ROLLUP", "SELECT xtype FROM sysobjects GROUP BY ROLLUP (xtype)", 40517},
+    {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
+    {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
+    {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
+    {"user-defined type", "CREATE TABLE T7 (a dbo.Money19)", 2715},
+    {"width on a type without one", "CREATE TABLE T7 (a int(10))", 2716},
+};
+
+using NotRun = WithTable<NotRunCase>;
+
+} // namespace
+
+TEST_P(NotRun, ParseOnlyAcceptsWhatOnlyExecutionRefuses)
+{
+    const NotRunCase &c = GetParam();
+    const QString batch = QString::fromUtf8(c.batch);
+    EXPECT_EQ(fail(batch).number, c.number);
+    ServerMessage m;
+    EXPECT_TRUE(m_session->parseOnly(batch, &m)) << m.number << " " << m.text.toStdString();
+    run(QStringLiteral("SET PARSEONLY ON"));
+    EXPECT_TRUE(run(batch).items.isEmpty());
+    run(QStringLiteral("SET PARSEONLY OFF"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype <> 'S'"))[0][0].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, NotRun, ::testing::ValuesIn(kNotRunCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+namespace {
+
+// Forms of current T-SQL on the embedded server: they run, or are refused as not run (40517), never
+// with a syntax error the server would not give. T1 holds the rows 1, 2 and NULL.
+struct ExecutionCase
+{
+    const char *title;
+    const char *batch;
+    int number; // 0: runs
+    int rows;   // the rows of its first result set, when it runs
+};
+
+const ExecutionCase kExecutionCases[] = {
+    {"is distinct from", "SELECT a FROM T1 WHERE a IS DISTINCT FROM 1", 0, 2},
+    {"is not distinct from in a select list",
+     "SELECT CASE WHEN a IS NOT DISTINCT FROM NULL THEN 'none' END AS c FROM T1", 0, 3},
+    {"is distinct from in an update", "UPDATE T1 SET a = 3 WHERE a IS DISTINCT FROM NULL\nSELECT a FROM T1 WHERE a = 3",
+     0, 2},
+    {"exec with recompile and undefined result sets",
+     "EXEC ('SELECT a FROM T1') WITH RESULT SETS UNDEFINED\nEXEC sp_executesql N'SELECT 1' WITH RECOMPILE", 0, 3},
+    {"declared nullable", "DECLARE @v int NULL = 1, @w int NULL\nSELECT a FROM T1 WHERE a = @v OR a = @w", 0, 1},
+    {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
+    {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
+    {"grouping sets", "SELECT a, COUNT(*) FROM T1 GROUP BY GROUPING SETS ((a), ())", 40517, 0},
+    {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
+    {"temporal table",
+     "CREATE TABLE T2 (a int PRIMARY KEY, f datetime2 GENERATED ALWAYS AS ROW START NOT NULL, e datetime2 GENERATED "
+     "ALWAYS AS ROW END NOT NULL, PERIOD FOR SYSTEM_TIME (f, e))",
+     40517, 0},
+    {"period alone", "CREATE TABLE T2 (a int, f datetime2, e datetime2, PERIOD FOR SYSTEM_TIME (f, e))", 40517, 0},
+    {"database trigger dropped", "DROP TRIGGER trDdl ON DATABASE", 40517, 0},
+};
+
+using Execution = WithTable<ExecutionCase>;
+
+} // namespace
+
+TEST_P(Execution, RunsOrIsRefusedAsNotRun)
+{
+    const ExecutionCase &c = GetParam();
+    run(QStringLiteral("INSERT INTO T1 VALUES (1), (2), (NULL)"));
+    const QString batch = QString::fromUtf8(c.batch);
+    if (c.number != 0) {
+        EXPECT_EQ(fail(batch).number, c.number);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T1"))[0][0].toInt(), 3);
+        return;
+    }
+    const BatchResult r = run(batch);
+    const auto first = std::find_if(r.items.begin(), r.items.end(),
+                                    [](const ResultItem &item) { return item.kind == ResultItem::ResultSet; });
+    ASSERT_NE(first, r.items.end());
+    EXPECT_EQ(first->rows.size(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Execution, ::testing::ValuesIn(kExecutionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, QuotedIdentifierActsWhenParsed)
+{
+    // The rest of its own batch reads with the new setting, and so do the batches after it.
+    EXPECT_EQ(texts(rows(QStringLiteral("SET QUOTED_IDENTIFIER OFF\nSELECT \"ab\" + 'c'"))),
+              (QList<QStringList>{{"abc"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT \"ab\" + 'c'"))), (QList<QStringList>{{"abc"}}));
+    // Parsing sets it, whether or not the statement runs.
+    run(QStringLiteral("IF 1 = 0 SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A dynamic batch's setting holds only inside it.
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC ('SET QUOTED_IDENTIFIER OFF SELECT \"ab\"')"))),
+              (QList<QStringList>{{"ab"}}));
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A batch refused for its syntax sets nothing.
+    EXPECT_EQ(fail(QStringLiteral("SET QUOTED_IDENTIFIER OFF\nSELECT FROM")).number, 156);
+    EXPECT_EQ(fail(QStringLiteral("SELECT \"ab\"")).number, 207);
+    // A module reads with the setting it was created under, whatever the caller's.
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    run(QStringLiteral("CREATE PROCEDURE uspQ AS SELECT \"kept\" AS v"));
+    run(QStringLiteral("CREATE VIEW vwQ AS SELECT \"kept\" AS v"));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC uspQ"))), (QList<QStringList>{{"kept"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT v FROM vwQ"))), (QList<QStringList>{{"kept"}}));
 }
 
 namespace {

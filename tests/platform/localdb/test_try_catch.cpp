@@ -160,12 +160,15 @@ TEST_F(LocalDbFixture, XactAbortRollsTheTransactionBackWhenTheBatchEnds)
               (QList<QStringList>{{"0", "0"}}));
 }
 
+// The checks a batch passes before it runs reach the statements inside TRY and CATCH; parse-only
+// checks syntax only and accepts the batch.
 TEST_F(LocalDbFixture, ParsingChecksTheStatementsInsideTryAndCatch)
 {
-    ServerMessage error;
-    EXPECT_FALSE(m_session->parseOnly(
-        QStringLiteral("BEGIN TRY\n  PRINT 1\nEND TRY\nBEGIN CATCH\n  CREATE TABLE t (a nosuchtype)\nEND CATCH"),
-        &error));
+    const QString batch =
+        QStringLiteral("BEGIN TRY\n  PRINT 1\nEND TRY\nBEGIN CATCH\n  CREATE TABLE t (a nosuchtype)\nEND CATCH");
+    const ServerMessage error = fail(batch);
     EXPECT_EQ(error.number, 2715);
     EXPECT_EQ(error.line, 5);
+    ServerMessage parsed;
+    EXPECT_TRUE(m_session->parseOnly(batch, &parsed)) << parsed.text.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "platform/registry/RegistryFile.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -269,3 +270,31 @@ TEST_F(RegistryTest, ABatchThatWouldDeleteTheRootChangesNothing)
 }
 
 } // namespace
+
+// The writer refuses a key the reader could not read back, so the settings file (and every
+// project in it) stays readable; no depth overflows the stack.
+TEST_F(RegistryTest, KeysDeeperThanTheReaderReadsAreRefused)
+{
+    write(kKey, QStringLiteral("Project1"), QStringLiteral("kept"));
+    auto path = [](int levels) {
+        QStringList parts;
+        for (int i = 0; i < levels; ++i)
+            parts << QStringLiteral("k%1").arg(i);
+        return parts.join(u'\\');
+    };
+    const QString deepest = path(RegistryNode::kMaxDepth);
+    write(deepest, QStringLiteral("v"), QStringLiteral("deep"));
+    EXPECT_EQ(Registry(m_file).GetValue(HKCU, deepest, QStringLiteral("v")), QStringLiteral("deep"));
+    for (int levels : {RegistryNode::kMaxDepth + 1, 510, 100000}) {
+        SCOPED_TRACE(levels);
+        EXPECT_FALSE(m_registry->WriteValue(HKCU, path(levels), QStringLiteral("v"), QStringLiteral("x")));
+        EXPECT_FALSE(m_file->update([&](RegistryNode &root) {
+            root.ensure(RegistryNode::splitPath(deepest)).ensure({QStringLiteral("one more")});
+            return true;
+        }));
+        EXPECT_FALSE(m_file->lastError().isEmpty());
+    }
+    EXPECT_EQ(Registry(m_file).GetValue(HKCU, kKey, QStringLiteral("Project1")), QStringLiteral("kept"));
+    EXPECT_EQ(Registry(m_file).GetValue(HKCU, deepest, QStringLiteral("v")), QStringLiteral("deep"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("registry.json")});
+}

@@ -196,6 +196,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+TEST(Lexer, NamesAndVariablesOfMoreThan128CharactersAreRefused)
+{
+    const QString n128(128, u'n');
+    struct Case
+    {
+        QString name; // written as in the batch
+        bool fits;
+    };
+    const Case cases[] = {
+        {n128, true},
+        {n128 + u'x', false},
+        {u'[' + n128 + u']', true},
+        {u'[' + n128 + QStringLiteral("x]"), false},
+        {u'[' + QString(64, u']') + u']', true}, // 128 characters written, 64 meant
+        {u'"' + n128 + QStringLiteral("x\""), false},
+        {u'@' + QString(127, u'v'), true},
+        {u'@' + n128, false},
+    };
+    for (const Case &c : cases) {
+        const QString input = QStringLiteral("SELECT 1\nSELECT ") + c.name + QStringLiteral(" FROM t");
+        Lexer lexer(input);
+        const QList<Token> tokens = lexer.tokenize();
+        EXPECT_EQ(!lexer.error().has_value(), c.fits) << c.name.toStdString();
+        if (c.fits)
+            continue;
+        ASSERT_TRUE(lexer.error().has_value());
+        EXPECT_EQ(lexer.error()->number, 103);
+        EXPECT_EQ(lexer.error()->line, 2);
+        const QString start = (c.name.startsWith(u'@') ? c.name : n128).left(128);
+        EXPECT_EQ(
+            lexer.error()->text,
+            QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is 128.").arg(start));
+        EXPECT_EQ(tokens.size(), 4); // SELECT 1 SELECT End
+    }
+}
+
 TEST(Keywords, ReservedListAndNotReservedWords)
 {
     for (const char *word : {"ADD", "ALL", "BEGIN", "CURRENT_TIMESTAMP", "END", "IDENTITY_INSERT", "OFFSETS",

@@ -375,6 +375,30 @@ TEST(ParseBatch, QuotedIdentifierOffReadsDoubleQuotesAsStrings)
     EXPECT_EQ(parsed.tokens[1].value(), QStringLiteral("it's \"here\""));
 }
 
+// SET QUOTED_IDENTIFIER acts where it is parsed: the rest of its batch reads with its setting, and
+// the batch tells the setting it leaves for the next one.
+TEST(ParseBatch, QuotedIdentifierActsFromWhereItIsParsed)
+{
+    const struct
+    {
+        const char *batch;
+        bool initially;
+        int number; // 0: accepted
+        bool after;
+    } cases[] = {
+        {"SET QUOTED_IDENTIFIER OFF\nWAITFOR DELAY \"00:00:01\"", true, 0, false},
+        {"IF 1 = 0\n  SET ANSI_NULLS, QUOTED_IDENTIFIER OFF\nWAITFOR DELAY \"00:00:01\"", true, 0, false},
+        {"WAITFOR DELAY \"00:00:01\"\nSET QUOTED_IDENTIFIER OFF", true, 102, false},
+        {"SET QUOTED_IDENTIFIER ON\nWAITFOR DELAY \"00:00:01\"", false, 102, true},
+        {"SET ANSI_NULLS OFF\nWAITFOR DELAY \"00:00:01\"", false, 0, false},
+    };
+    for (const auto &c : cases) {
+        const tsql::ParsedBatch parsed = parseBatch(QString::fromUtf8(c.batch), {c.initially});
+        EXPECT_EQ(parsed.error ? parsed.error->number : 0, c.number) << c.batch;
+        EXPECT_EQ(parsed.after.quotedIdentifier, c.after) << c.batch;
+    }
+}
+
 TEST(ParseBatch, ListsTopLevelStatementsWithTheirTokens)
 {
     const QString batch = QStringLiteral("SET NOCOUNT ON;\n"

@@ -13,6 +13,10 @@ TEST_F(StoreAdmin, CreateRefusesAFolderThatHoldsAStore)
               }),
               VssError::kStoreExists);
     EXPECT_NO_THROW(anna());
+    // The data file holds the password hashes: the owner and the group that shares the store may
+    // read it, nobody else.
+    EXPECT_EQ(QFile::permissions(dataFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
 }
 
 TEST_F(StoreAdmin, UsersAreManagedByAdministratorsOnly)

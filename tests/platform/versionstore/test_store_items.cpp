@@ -168,7 +168,8 @@ TEST_F(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
     addFile(a, QStringLiteral("$/"), QStringLiteral("d.SP"), "d");
     addFile(a, QStringLiteral("$/"), QStringLiteral("e.vw"), "e");
     EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".sp"))), QStringList({"A.sp", "b.sp", "c.sp"}));
-    EXPECT_EQ(namesOf(root.Items(true, QStringLiteral(".sp"))), QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp"}));
+    EXPECT_EQ(namesOf(root.Items(true, QStringLiteral(".sp"))),
+              QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp"}));
     EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".vw"))), QStringList({"e.vw"}));
     EXPECT_EQ(root.Items(false, QStringLiteral(".sp")).first().IsCheckedOut(), 2);
 }
@@ -334,4 +335,47 @@ TEST_F(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
     a.VSSItem(QStringLiteral("$/P"), true).SetDeleted(false);
     staleFile.Checkout(QString(), path);
     EXPECT_EQ(staleFile.IsCheckedOut(), 2);
+}
+
+TEST_F(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)
+{
+    VssDatabase db = anna();
+    addFile(db, QStringLiteral("$/"), QStringLiteral("a.sp"), "first");
+    db.BeginReadSnapshot();
+    db.BeginReadSnapshot(); // nested: joins the snapshot
+    EXPECT_EQ(db.VSSItem(QStringLiteral("$/a.sp")).Text(), QByteArray("first"));
+    // A write inside the snapshot runs in its own transaction; the reads after it see it.
+    VssItem added = addFile(db, QStringLiteral("$/"), QStringLiteral("b.sp"), "second");
+    VssItem a = db.VSSItem(QStringLiteral("$/a.sp"));
+    a.Checkout(QString(), workFile(QStringLiteral("a.sp")));
+    writeFile(workFile(QStringLiteral("a.sp")), "changed");
+    a.Checkin(QString(), workFile(QStringLiteral("a.sp")));
+    EXPECT_EQ(db.VSSItem(QStringLiteral("$/a.sp")).Text(), QByteArray("changed"));
+    EXPECT_EQ(db.VSSItem(QStringLiteral("$/")).Items(false).size(), 2);
+    // A refused write leaves the snapshot usable.
+    EXPECT_THROW(db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("b.sp"), QString()), KovraError);
+    EXPECT_EQ(added.Text(), QByteArray("second"));
+    db.EndReadSnapshot();
+
+    // Another user reads meanwhile, and writes once the outer snapshot has ended.
+    VssDatabase ben = open(QStringLiteral("Ben"), kBenPassword);
+    EXPECT_EQ(ben.VSSItem(QStringLiteral("$/b.sp")).Text(), QByteArray("second"));
+    db.EndReadSnapshot();
+    db.EndReadSnapshot(); // one end too many changes nothing
+    addFile(ben, QStringLiteral("$/"), QStringLiteral("c.sp"), "third");
+    EXPECT_EQ(db.VSSItem(QStringLiteral("$/c.sp")).Text(), QByteArray("third"));
+}
+
+TEST_F(StoreItems, ListingByEndingTakesBracketsAndLetterCaseLiterally)
+{
+    VssDatabase db = anna();
+    for (const char *name : {"a[1].sp", "a1.sp", "b[1].SP", "c].sp", "d[x].sp.desc", "e.Sp"})
+        addFile(db, QStringLiteral("$/"), QString::fromLatin1(name), "text");
+    const VssItem root = db.VSSItem(QStringLiteral("$/"));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("[1].sp"))), QStringList({"a[1].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("[1].SP"))), QStringList({"b[1].SP"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("].sp"))), QStringList({"a[1].sp", "c].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".sp"))), QStringList({"a1.sp", "a[1].sp", "c].sp"}));
+    EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("x].sp.desc"))), QStringList({"d[x].sp.desc"}));
+    EXPECT_EQ(root.Items(false).size(), 6);
 }

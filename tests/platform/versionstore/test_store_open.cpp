@@ -197,6 +197,41 @@ TEST_F(StoreOpen, SpecsTolerateSeparatorsAndLetterCase)
     EXPECT_THROW(VssDatabase().VSSItem(QStringLiteral("$/")), KovraError);
 }
 
+TEST_F(StoreOpen, ItemsInTheCurrentProjectResolveAsTheirWholePathDoes)
+{
+    VssDatabase db = anna();
+    db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Sales"), QString());
+    db.VSSItem(QStringLiteral("$/Sales")).NewSubproject(QStringLiteral("Sub"), QString());
+    db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("12.sp"), QString());
+    addFile(db, QStringLiteral("$/Sales"), QStringLiteral("12.SP"), "text");
+    addFile(db, QStringLiteral("$/Sales/Sub"), QStringLiteral("x.sp"), "text");
+    addFile(db, QStringLiteral("$/Sales"), QStringLiteral("gone.sp"), "old");
+    db.VSSItem(QStringLiteral("$/Sales/gone.sp")).SetDeleted(true);
+    addFile(db, QStringLiteral("$/Sales"), QStringLiteral("gone.sp"), "new");
+    db.SetCurrentProject(QStringLiteral("$/Sales"));
+
+    // The answer (the item's spec and number of versions) or the error (number and text).
+    const auto answer = [](const std::function<VssItem()> &resolve) {
+        try {
+            const VssItem item = resolve();
+            return item.Spec() + QStringLiteral(" v") + QString::number(item.VersionNumber());
+        } catch (const KovraError &e) {
+            return QString::number(e.number()) + QLatin1Char(' ') + e.description();
+        }
+    };
+    const QStringList relative = {"12.sp",   "12.SP  ", "",     "Sub/x.sp", "Sub\\x.sp", "/12.sp",  "Sub//x.sp/",
+                                  "$/12.sp", " 12.sp",  "none", "12.sp/x",  "Sub",       "gone.sp", "none/x.sp"};
+    for (const bool deleted : {false, true})
+        for (const QString &path : relative) {
+            SCOPED_TRACE(path.toStdString() + (deleted ? " deleted" : ""));
+            const QString expected =
+                answer([&] { return db.VSSItem(db.CurrentProject() + QLatin1Char('/') + path, deleted); });
+            EXPECT_EQ(answer([&] { return db.VSSItemInCurrentProject(path, deleted); }), expected);
+        }
+    EXPECT_EQ(answer([&] { return db.VSSItemInCurrentProject(QStringLiteral("gone.sp"), true); }),
+              QStringLiteral("$/Sales/gone.sp v1"));
+}
+
 TEST_F(StoreOpen, NewSubprojectNamesAreChecked)
 {
     VssDatabase db = anna();

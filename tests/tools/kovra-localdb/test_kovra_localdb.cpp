@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,4 +190,76 @@ TEST_F(KovraLocalDbTool, ScriptsOfTwoProcessesRunAtOnce)
     options.trusted = true;
     options.database = QStringLiteral("Shop");
     EXPECT_EQ(names(*Session::open(options), QStringLiteral("xtype = 'P'")).size(), 80);
+}
+
+TEST_F(KovraLocalDbTool, ScriptFilesAreDecodedByTheirByteOrderMarkOrTheNamedEncoding)
+{
+    const QString script = QStringLiteral("-- menu\r\nCREATE PROCEDURE uspCafe AS SELECT N'caf\u00e9' AS v\r\n");
+    auto utf16 = [&](QStringConverter::Encoding e) {
+        return QByteArray(QStringEncoder(e, QStringConverter::Flag::WriteBom)(script));
+    };
+    struct Case
+    {
+        const char *title;
+        QByteArray bytes;
+        QString encoding;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"UTF-8", script.toUtf8(), {}, true},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + script.toUtf8(), {}, true},
+        {"UTF-16 little-endian", utf16(QStringConverter::Utf16LE), {}, true},
+        {"UTF-16 big-endian", utf16(QStringConverter::Utf16BE), {}, true},
+        {"Latin-1 refused", script.toLatin1(), {}, false},
+        {"Latin-1 named", script.toLatin1(), QStringLiteral("windows-1252"), true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString database = QStringLiteral("Db%1").arg(++n);
+        ASSERT_EQ(tool({QStringLiteral("create-database"), database}).exitCode, 0);
+        const QString path = m_dir.filePath(QStringLiteral("script%1.sql").arg(n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QStringList arguments{QStringLiteral("run"), QStringLiteral("-d"), database};
+        if (!c.encoding.isEmpty())
+            arguments << QStringLiteral("--encoding") << c.encoding;
+        const ToolRun r = tool(arguments << path);
+
+        ConnectOptions options;
+        options.trusted = true;
+        options.database = database;
+        auto session = Session::open(options);
+        if (c.runs) {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const BatchResult result = session->execute(QStringLiteral("EXEC uspCafe"));
+            ASSERT_FALSE(result.items.isEmpty());
+            EXPECT_EQ(result.items[0].rows, (QList<QVariantList>{{QStringLiteral("caf\u00e9")}}));
+        } else {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("line 2 is not valid UTF-8"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("--encoding"))) << r.err.toStdString();
+            EXPECT_TRUE(names(*session, QStringLiteral("xtype = 'P'")).isEmpty());
+        }
+    }
+    EXPECT_EQ(tool({QStringLiteral("run"), QStringLiteral("--encoding"), QStringLiteral("no-such-code"),
+                    m_dir.filePath(QStringLiteral("script1.sql"))})
+                  .exitCode,
+              2);
+}
+
+TEST_F(KovraLocalDbTool, InvalidInstanceNamesAreNamedAsInvalid)
+{
+    for (const char *name : {"a/b", "..", "a'b", "a b", "\u00e9t\u00e9"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = tool({QStringLiteral("-S"), QStringLiteral("(localdb)\\") + QString::fromUtf8(name),
+                                QStringLiteral("create-instance")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("'%1' is not a valid instance name").arg(QString::fromUtf8(name))))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("A-Z"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QString());
 }

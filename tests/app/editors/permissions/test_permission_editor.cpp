@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace {
+
 class PermissionEditor : public PermissionsFixture
 {
 protected:
@@ -79,6 +81,8 @@ protected:
 
     std::unique_ptr<RecordingMainServices> m_main;
 };
+
+} // namespace
 
 TEST_F(PermissionEditor, OpensAsThePermissionChildOfItsObject)
 {

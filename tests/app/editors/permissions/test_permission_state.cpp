@@ -7,6 +7,8 @@
 
 using State = PermissionCellState;
 
+namespace {
+
 class PermissionState : public PermissionsFixture
 {
 protected:
@@ -29,6 +31,8 @@ protected:
         return l;
     }
 };
+
+} // namespace
 
 TEST_F(PermissionState, ColumnsFollowTheKindOfTheList)
 {

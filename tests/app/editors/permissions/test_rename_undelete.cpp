@@ -26,7 +26,6 @@ void press(const char *button)
     ASSERT_NE(b, nullptr) << button;
     b->click();
 }
-} // namespace
 
 class RenameAndUndelete : public PermissionsFixture
 {
@@ -38,6 +37,8 @@ protected:
     }
     std::unique_ptr<RecordingMainServices> m_main;
 };
+
+} // namespace
 
 TEST(frmRenameObject, NameChecks)
 {

@@ -101,7 +101,7 @@ TEST_F(ObjectTextEditor, ACheckInTheServerRefusesKeepsTheItemCheckedOutAndTheTex
     ASSERT_TRUE(w->CheckOutItem());
     const QString broken = QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM");
     const QString expected =
-        serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM"));
+        serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM"), WithLine::Shown);
     typeText(w, broken);
 
     EXPECT_FALSE(w->CheckInItem());

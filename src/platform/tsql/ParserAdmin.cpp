@@ -1,0 +1,309 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+// option [[=] value] [, ...], where a value is a constant, a variable, a word or a parenthesised
+// group, and MOVE 'file' TO 'path': the options of CREATE DATABASE, BACKUP, RESTORE, CREATE
+// ASSEMBLY and the like.
+void Parser::parseOptionValues()
+{
+    const auto isValue = [this] {
+        return isLiteral(cur().kind) || cur().kind == TokenKind::Variable || cur().kind == TokenKind::QuotedName;
+    };
+    do {
+        if (cur().kind != TokenKind::Word)
+            fail();
+        advance();
+        if (acceptOp("=")) {
+            if (isOp("("))
+                skipBalanced();
+            else if (isValue() || cur().kind == TokenKind::Word)
+                advance();
+            else
+                fail();
+        } else if (isOp("(")) {
+            skipBalanced();
+        } else if (isValue()) {
+            advance();
+            if (acceptWord("TO")) {
+                if (!isValue())
+                    fail();
+                advance();
+            }
+        } else if (isWord("ON") || (cur().kind == TokenKind::Word && !cur().reserved)) {
+            advance();
+        }
+    } while (acceptOp(","));
+}
+
+// After CREATE DATABASE: name [CONTAINMENT = NONE | PARTIAL] [ON [PRIMARY] (file), ... [LOG ON (file),
+// ...]] [COLLATE name] [WITH options] [FOR ATTACH] [AS SNAPSHOT OF database]
+StatementKind Parser::parseCreateDatabase()
+{
+    parseIdentifier();
+    if (acceptWord("CONTAINMENT")) {
+        expectOp("=");
+        parseIdentifier();
+    }
+    for (const bool log : {false, true}) {
+        if (log ? !isWord("LOG") : !isWord("ON"))
+            continue;
+        advance();
+        if (log)
+            expectWord("ON");
+        do {
+            if (acceptWord("FILEGROUP"))
+                parseIdentifier();
+            acceptWord("PRIMARY");
+            skipBalanced();
+        } while (acceptOp(","));
+    }
+    if (acceptWord("COLLATE"))
+        parseIdentifier();
+    if (acceptWord("WITH"))
+        parseOptionValues();
+    if (acceptWord("FOR")) {
+        if (!acceptWord("ATTACH"))
+            expectWord("ATTACH_REBUILD_LOG");
+    } else if (acceptWord("AS")) {
+        expectWord("SNAPSHOT");
+        expectWord("OF");
+        parseIdentifier();
+    }
+    return StatementKind::CreateDatabase;
+}
+
+// BACKUP {DATABASE | LOG} name TO device, ... [WITH options], where a device is DISK | URL | TAPE =
+// 'path' (or a variable); RESTORE {DATABASE | LOG} name FROM device, ... [WITH options] and RESTORE
+// HEADERONLY | FILELISTONLY | VERIFYONLY | LABELONLY FROM device, ... [WITH options].
+StatementKind Parser::parseBackupOrRestore()
+{
+    const bool backup = isWord("BACKUP");
+    advance();
+    if (backup || acceptWord("DATABASE") || acceptWord("LOG")) {
+        if (backup && !acceptWord("DATABASE"))
+            expectWord("LOG");
+        if (cur().kind == TokenKind::Variable)
+            advance();
+        else
+            parseIdentifier();
+    } else if (!acceptWord("HEADERONLY") && !acceptWord("FILELISTONLY") && !acceptWord("LABELONLY")) {
+        expectWord("VERIFYONLY");
+    }
+    expectWord(backup ? "TO" : "FROM");
+    do {
+        if (!acceptWord("DISK") && !acceptWord("URL"))
+            expectWord("TAPE");
+        expectOp("=");
+        if (cur().kind == TokenKind::Variable)
+            advance();
+        else
+            expectString();
+    } while (acceptOp(","));
+    if (acceptWord("WITH"))
+        parseOptionValues();
+    return backup ? StatementKind::Backup : StatementKind::Restore;
+}
+
+// BEGIN DIALOG [CONVERSATION] @handle FROM SERVICE name TO SERVICE 'name' [, 'instance'] [ON
+// CONTRACT name] [WITH options]
+StatementKind Parser::parseBeginDialog()
+{
+    expectWord("DIALOG");
+    acceptWord("CONVERSATION");
+    if (cur().kind != TokenKind::Variable)
+        fail();
+    advance();
+    expectWord("FROM");
+    expectWord("SERVICE");
+    parseIdentifier();
+    expectWord("TO");
+    expectWord("SERVICE");
+    expectString();
+    if (acceptOp(","))
+        expectString();
+    if (acceptWord("ON")) {
+        expectWord("CONTRACT");
+        parseIdentifier();
+    }
+    if (acceptWord("WITH"))
+        parseOptionValues();
+    return StatementKind::BeginDialog;
+}
+
+// SEND ON CONVERSATION @handle [MESSAGE TYPE name] [(body)]; END CONVERSATION @handle [WITH ERROR =
+// n DESCRIPTION = 'text' | WITH CLEANUP]
+StatementKind Parser::parseConversation()
+{
+    const bool send = isWord("SEND");
+    advance();
+    if (send)
+        expectWord("ON");
+    expectWord("CONVERSATION");
+    if (cur().kind != TokenKind::Variable)
+        fail();
+    advance();
+    if (send) {
+        if (acceptWord("MESSAGE")) {
+            expectWord("TYPE");
+            parseIdentifier();
+        }
+        if (acceptOp("(")) {
+            parseScalar();
+            expectOp(")");
+        }
+        return StatementKind::Send;
+    }
+    if (acceptWord("WITH")) {
+        if (acceptWord("ERROR")) {
+            expectOp("=");
+            parseScalar();
+            expectWord("DESCRIPTION");
+            expectOp("=");
+            parseScalar();
+        } else {
+            expectWord("CLEANUP");
+        }
+    }
+    return StatementKind::EndConversation;
+}
+
+// OPEN SYMMETRIC KEY name DECRYPTION BY {CERTIFICATE name | ASYMMETRIC KEY name | SYMMETRIC KEY name
+// | PASSWORD = 'secret'} [WITH PASSWORD = 'secret'], OPEN MASTER KEY DECRYPTION BY PASSWORD =
+// 'secret'; CLOSE SYMMETRIC KEY name | ALL SYMMETRIC KEYS | MASTER KEY.
+StatementKind Parser::parseKeyStatement()
+{
+    const bool open = isWord("OPEN");
+    advance();
+    if (!open && acceptWord("ALL")) {
+        expectWord("SYMMETRIC");
+        expectWord("KEYS");
+        return StatementKind::CloseKey;
+    }
+    const bool master = acceptWord("MASTER");
+    if (!master)
+        expectWord("SYMMETRIC");
+    expectWord("KEY");
+    if (!master)
+        parseIdentifier();
+    if (!open)
+        return StatementKind::CloseKey;
+    expectWord("DECRYPTION");
+    expectWord("BY");
+    if (acceptWord("PASSWORD")) {
+        expectOp("=");
+        expectString();
+    } else {
+        if (acceptWord("ASYMMETRIC") || acceptWord("SYMMETRIC"))
+            expectWord("KEY");
+        else
+            expectWord("CERTIFICATE");
+        parseIdentifier();
+        if (acceptWord("WITH")) {
+            expectWord("PASSWORD");
+            expectOp("=");
+            expectString();
+        }
+    }
+    return StatementKind::OpenKey;
+}
+
+// ALTER LOGIN name {ENABLE | DISABLE | WITH option = value, ...}
+StatementKind Parser::parseAlterLogin()
+{
+    parseIdentifier();
+    if (!acceptWord("ENABLE") && !acceptWord("DISABLE")) {
+        expectWord("WITH");
+        parseCreateLoginOptions();
+    }
+    return StatementKind::AlterLogin;
+}
+
+// CREATE ASSEMBLY name [AUTHORIZATION owner] FROM {'path' | 0x...}, ... [WITH PERMISSION_SET = ...];
+// CREATE XML SCHEMA COLLECTION name AS expression; CREATE FULLTEXT CATALOG name [options] and CREATE
+// FULLTEXT INDEX ON table (columns) KEY INDEX name [ON catalog] [WITH options].
+StatementKind Parser::parseCreateCatalogued()
+{
+    if (acceptWord("ASSEMBLY")) {
+        parseIdentifier();
+        if (acceptWord("AUTHORIZATION"))
+            parseIdentifier();
+        expectWord("FROM");
+        do {
+            if (cur().kind != TokenKind::Binary && cur().kind != TokenKind::Variable)
+                expectString();
+            else
+                advance();
+        } while (acceptOp(","));
+        if (acceptWord("WITH"))
+            parseOptionValues();
+        return StatementKind::CreateAssembly;
+    }
+    if (acceptWord("XML")) {
+        expectWord("SCHEMA");
+        expectWord("COLLECTION");
+        parseObjectName();
+        expectWord("AS");
+        parseScalar();
+        return StatementKind::CreateXmlSchemaCollection;
+    }
+    expectWord("FULLTEXT");
+    if (acceptWord("CATALOG")) { // name [WITH ACCENT_SENSITIVITY = ON | OFF] [AS DEFAULT] [AUTHORIZATION owner]
+        parseIdentifier();
+        while (true) {
+            if (acceptWord("WITH")) {
+                expectWord("ACCENT_SENSITIVITY");
+                expectOp("=");
+                if (!acceptWord("ON"))
+                    expectWord("OFF");
+            } else if (acceptWord("AS")) {
+                expectWord("DEFAULT");
+            } else if (acceptWord("AUTHORIZATION")) {
+                parseIdentifier();
+            } else {
+                return StatementKind::CreateFulltext;
+            }
+        }
+    }
+    expectWord("INDEX");
+    expectWord("ON");
+    parseObjectName();
+    expectOp("(");
+    do { // column [TYPE COLUMN type column] [LANGUAGE language] [STATISTICAL_SEMANTICS]
+        parseIdentifier();
+        if (acceptWord("TYPE")) {
+            expectWord("COLUMN");
+            parseIdentifier();
+        }
+        if (acceptWord("LANGUAGE")) {
+            if (!isLiteral(cur().kind))
+                parseIdentifier();
+            else
+                advance();
+        }
+        acceptWord("STATISTICAL_SEMANTICS");
+    } while (acceptOp(","));
+    expectOp(")");
+    expectWord("KEY");
+    expectWord("INDEX");
+    parseIdentifier();
+    if (acceptWord("ON")) {
+        if (acceptOp("(")) {
+            parseIdentifier();
+            if (acceptOp(","))
+                parseIdentifier();
+            expectOp(")");
+        } else {
+            parseIdentifier();
+        }
+    }
+    if (acceptWord("WITH")) {
+        if (isOp("("))
+            skipBalanced();
+        else
+            parseOptionValues();
+    }
+    return StatementKind::CreateFulltext;
+}
+
+} // namespace tsql

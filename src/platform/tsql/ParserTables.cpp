@@ -1,0 +1,459 @@
+#include "platform/tsql/Parser.h"
+
+namespace tsql {
+
+// name {(elements) | AS FILETABLE [(elements)]} then, in any order: AS NODE | AS EDGE, ON
+// filegroup | scheme(column), TEXTIMAGE_ON filegroup, FILESTREAM_ON filegroup, WITH (options).
+void Parser::parseCreateTable()
+{
+    parseTableName(2);
+    const bool fileTable = isWord("AS") && isWord("FILETABLE", 1);
+    if (fileTable) {
+        advance();
+        advance();
+    }
+    if (!fileTable || isOp("("))
+        parseTableElements();
+    while (true) {
+        if (isWord("AS") && (isWord("NODE", 1) || isWord("EDGE", 1))) {
+            advance();
+            advance();
+        } else if (acceptWord("TEXTIMAGE_ON") || acceptWord("FILESTREAM_ON")) {
+            if (!acceptWord("DEFAULT"))
+                parseIdentifier();
+        } else if (isWord("WITH") && isOp("(", 1)) {
+            advance();
+            skipBalanced();
+        } else if (acceptWord("ON")) {
+            parseFileGroup();
+        } else {
+            return;
+        }
+    }
+}
+
+// filegroup, "default", or partition scheme(column).
+void Parser::parseFileGroup()
+{
+    if (cur().kind == TokenKind::String || acceptWord("DEFAULT")) {
+        if (cur().kind == TokenKind::String)
+            advance();
+        return;
+    }
+    parseIdentifier();
+    if (isOp("("))
+        parseNameList();
+}
+
+// (column or constraint, ...) of CREATE TABLE, DECLARE @t TABLE and RETURNS @t TABLE; a trailing
+// comma before the closing parenthesis is accepted, as SQL Server does.
+void Parser::parseTableElements()
+{
+    expectOp("(");
+    parseTableElement();
+    while (acceptOp(",")) {
+        if (isOp(")"))
+            break;
+        parseTableElement();
+    }
+    expectOp(")");
+}
+
+void Parser::parseTableElement()
+{
+    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK")) {
+        parseTableConstraint();
+        return;
+    }
+    if (isWord("INDEX")) {
+        parseInlineIndex(IndexScope::Table);
+        return;
+    }
+    if (isWord("PERIOD") && isWord("FOR", 1)) {
+        parsePeriod();
+        return;
+    }
+    parseColumnDefinition();
+}
+
+// PERIOD FOR SYSTEM_TIME (start column, end column)
+void Parser::parsePeriod()
+{
+    expectWord("PERIOD");
+    expectWord("FOR");
+    expectWord("SYSTEM_TIME");
+    expectOp("(");
+    parseIdentifier();
+    expectOp(",");
+    parseIdentifier();
+    expectOp(")");
+}
+
+// INDEX name [UNIQUE] [CLUSTERED | NONCLUSTERED] [HASH] [COLUMNSTORE] [(columns)] [INCLUDE (columns)]
+// [WHERE condition] [WITH (options)] [ON filegroup] [FILESTREAM_ON filegroup]; the columns belong to
+// an index of the table, never to one on a single column or to a clustered columnstore.
+void Parser::parseInlineIndex(IndexScope scope)
+{
+    expectWord("INDEX");
+    parseIdentifier();
+    acceptWord("UNIQUE");
+    const bool clustered = acceptWord("CLUSTERED");
+    if (!clustered)
+        acceptWord("NONCLUSTERED");
+    acceptWord("HASH");
+    const bool columnstore = acceptWord("COLUMNSTORE");
+    if (scope == IndexScope::Table && !(clustered && columnstore))
+        parseIndexColumns();
+    parseIndexTail();
+}
+
+// After an index's columns: [INCLUDE (columns)] [WHERE condition] [WITH (options)] [ON filegroup]
+// [FILESTREAM_ON filegroup]
+void Parser::parseIndexTail()
+{
+    if (acceptWord("INCLUDE"))
+        parseNameList();
+    if (acceptWord("WHERE"))
+        parseCondition();
+    parseStorageClauses();
+    if (acceptWord("FILESTREAM_ON"))
+        parseFileGroup();
+}
+
+// name type [options] or name AS expression [PERSISTED [NOT NULL]] (computed column).
+void Parser::parseColumnDefinition()
+{
+    parseIdentifier();
+    if (acceptWord("AS")) {
+        parseScalar();
+    } else {
+        parseDataType();
+    }
+    while (parseColumnConstraint()) {
+    }
+}
+
+// One option of a column definition; false when none follows.
+bool Parser::parseColumnConstraint()
+{
+    if (acceptWord("COLLATE")) {
+        parseIdentifier();
+        return true;
+    }
+    if (acceptWord("NULL") || acceptWord("ROWGUIDCOL") || acceptWord("SPARSE") || acceptWord("FILESTREAM") ||
+        acceptWord("PERSISTED"))
+        return true;
+    if (acceptWord("NOT")) {
+        if (!acceptWord("NULL")) {
+            expectWord("FOR");
+            expectWord("REPLICATION");
+        }
+        return true;
+    }
+    if (isWord("INDEX")) { // an index on this column alone
+        parseInlineIndex(IndexScope::Column);
+        return true;
+    }
+    if (acceptWord("GENERATED")) { // GENERATED ALWAYS AS ROW | TRANSACTION_ID | SEQUENCE_NUMBER START | END [HIDDEN]
+        expectWord("ALWAYS");
+        expectWord("AS");
+        if (!acceptWord("ROW") && !acceptWord("TRANSACTION_ID"))
+            expectWord("SEQUENCE_NUMBER");
+        if (!acceptWord("START"))
+            expectWord("END");
+        acceptWord("HIDDEN");
+        return true;
+    }
+    if (acceptWord("MASKED")) { // MASKED WITH (FUNCTION = 'mask')
+        expectWord("WITH");
+        expectOp("(");
+        expectWord("FUNCTION");
+        expectOp("=");
+        expectString();
+        expectOp(")");
+        return true;
+    }
+    if (acceptWord("ENCRYPTED")) {
+        expectWord("WITH");
+        skipBalanced();
+        return true;
+    }
+    if (acceptWord("COLUMN_SET")) {
+        expectWord("FOR");
+        expectWord("ALL_SPARSE_COLUMNS");
+        return true;
+    }
+    if (acceptWord("HIDDEN"))
+        return true;
+    if (acceptWord("IDENTITY")) {
+        if (acceptOp("(")) {
+            for (int i = 0; i < 2; ++i) {
+                if (i == 1)
+                    expectOp(",");
+                acceptOp("-");
+                if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal)
+                    fail();
+                advance();
+            }
+            expectOp(")");
+        }
+        return true;
+    }
+    if (acceptWord("CONSTRAINT")) {
+        parseIdentifier();
+        if (!isWord("PRIMARY") && !isWord("UNIQUE") && !isWord("FOREIGN") && !isWord("REFERENCES") &&
+            !isWord("CHECK") && !isWord("DEFAULT"))
+            fail();
+    }
+    if (acceptWord("DEFAULT")) {
+        parseDefaultValue();
+        if (isWord("WITH") && isWord("VALUES", 1)) {
+            advance();
+            advance();
+        }
+        return true;
+    }
+    if (acceptWord("PRIMARY") || acceptWord("UNIQUE")) {
+        if (m_tokens[m_pos - 1].upper == u"PRIMARY")
+            expectWord("KEY");
+        if (!acceptWord("CLUSTERED"))
+            acceptWord("NONCLUSTERED");
+        acceptWord("HASH");
+        parseStorageClauses();
+        return true;
+    }
+    if (acceptWord("FOREIGN")) {
+        expectWord("KEY");
+        if (!isWord("REFERENCES"))
+            fail();
+    }
+    if (isWord("REFERENCES")) {
+        parseReferences();
+        return true;
+    }
+    if (acceptWord("CHECK")) {
+        parseCheckCondition();
+        return true;
+    }
+    return false;
+}
+
+// After CHECK: [NOT FOR REPLICATION] (condition)
+void Parser::parseCheckCondition()
+{
+    acceptNotForReplication();
+    expectOp("(");
+    m_scalarOnly = true;
+    parseCondition();
+    m_scalarOnly = false;
+    expectOp(")");
+}
+
+// The value of a DEFAULT constraint: a scalar expression without subqueries.
+void Parser::parseDefaultValue()
+{
+    m_scalarOnly = true;
+    parseScalar();
+    m_scalarOnly = false;
+}
+
+// NOT FOR REPLICATION, when it follows.
+void Parser::acceptNotForReplication()
+{
+    if (isWord("NOT") && isWord("FOR", 1)) {
+        advance();
+        advance();
+        expectWord("REPLICATION");
+    }
+}
+
+// [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
+void Parser::parseTableConstraint()
+{
+    if (acceptWord("CONSTRAINT"))
+        parseIdentifier();
+    if (acceptWord("CONNECTION")) { // an edge table's (from node TO to node, ...)
+        expectOp("(");
+        do {
+            parseObjectName();
+            expectWord("TO");
+            parseObjectName();
+        } while (acceptOp(","));
+        expectOp(")");
+        if (acceptWord("ON")) {
+            expectWord("DELETE");
+            if (!acceptWord("CASCADE")) {
+                expectWord("NO");
+                expectWord("ACTION");
+            }
+        }
+        return;
+    }
+    if (acceptWord("PRIMARY") || acceptWord("UNIQUE")) {
+        if (m_tokens[m_pos - 1].upper == u"PRIMARY")
+            expectWord("KEY");
+        if (!acceptWord("CLUSTERED"))
+            acceptWord("NONCLUSTERED");
+        acceptWord("HASH");
+        parseIndexColumns();
+        parseStorageClauses();
+    } else if (acceptWord("FOREIGN")) {
+        expectWord("KEY");
+        parseNameList();
+        parseReferences();
+    } else if (acceptWord("CHECK")) {
+        parseCheckCondition();
+    } else {
+        expectWord("DEFAULT");
+        parseDefaultValue();
+        expectWord("FOR");
+        parseIdentifier();
+        if (isWord("WITH") && isWord("VALUES", 1)) {
+            advance();
+            advance();
+        }
+    }
+}
+
+// REFERENCES table [(columns)] [ON DELETE | ON UPDATE action ...] [NOT FOR REPLICATION]
+void Parser::parseReferences()
+{
+    expectWord("REFERENCES");
+    parseObjectName();
+    if (isOp("("))
+        parseNameList();
+    while (isWord("ON") && (isWord("DELETE", 1) || isWord("UPDATE", 1))) {
+        advance();
+        advance();
+        if (acceptWord("NO")) {
+            expectWord("ACTION");
+        } else if (acceptWord("SET")) {
+            if (!acceptWord("NULL"))
+                expectWord("DEFAULT");
+        } else {
+            expectWord("CASCADE");
+        }
+    }
+    acceptNotForReplication();
+}
+
+// (column [ASC | DESC], ...)
+void Parser::parseIndexColumns()
+{
+    expectOp("(");
+    do {
+        parseIdentifier();
+        if (!acceptWord("ASC"))
+            acceptWord("DESC");
+    } while (acceptOp(","));
+    expectOp(")");
+}
+
+// [WITH (options) | WITH FILLFACTOR = n] [ON filegroup | ON scheme(column)]
+void Parser::parseStorageClauses()
+{
+    if (isWord("WITH") && isOp("(", 1)) {
+        advance();
+        skipBalanced();
+    } else if (isWord("WITH") && isWord("FILLFACTOR", 1)) {
+        advance();
+        advance();
+        expectOp("=");
+        if (cur().kind != TokenKind::Integer)
+            fail();
+        advance();
+    }
+    if (isWord("ON") && (at(1).kind == TokenKind::Word || at(1).kind == TokenKind::QuotedName) &&
+        !isWord("DELETE", 1) && !isWord("UPDATE", 1)) {
+        advance();
+        parseFileGroup();
+    }
+}
+
+void Parser::parseAlterTable()
+{
+    parseObjectName();
+    if (acceptWord("WITH")) {
+        if (!acceptWord("CHECK"))
+            expectWord("NOCHECK");
+    }
+    if (acceptWord("ADD")) {
+        do {
+            parseTableElement();
+        } while (acceptOp(","));
+    } else if (acceptWord("DROP")) {
+        do {
+            if (isWord("PERIOD")) {
+                advance();
+                expectWord("FOR");
+                expectWord("SYSTEM_TIME");
+                continue;
+            }
+            if (!acceptWord("COLUMN"))
+                acceptWord("CONSTRAINT");
+            if (isWord("IF") && isWord("EXISTS", 1)) {
+                advance();
+                advance();
+            }
+            parseIdentifier();
+            if (isWord("WITH") && isOp("(", 1)) { // WITH (ONLINE = ON, MOVE TO ...)
+                advance();
+                skipBalanced();
+            }
+        } while (acceptOp(","));
+    } else if (acceptWord("ALTER")) {
+        expectWord("COLUMN");
+        parseIdentifier();
+        if (acceptWord("ADD") || acceptWord("DROP")) {
+            if (acceptWord("MASKED")) {
+                if (acceptWord("WITH"))
+                    skipBalanced();
+            } else if (acceptWord("NOT")) {
+                expectWord("FOR");
+                expectWord("REPLICATION");
+            } else if (!acceptWord("ROWGUIDCOL") && !acceptWord("PERSISTED") && !acceptWord("SPARSE")) {
+                expectWord("HIDDEN");
+            }
+            return;
+        }
+        parseDataType();
+        if (acceptWord("COLLATE"))
+            parseIdentifier();
+        acceptWord("SPARSE");
+        if (!acceptWord("NULL") && acceptWord("NOT"))
+            expectWord("NULL");
+        if (isWord("WITH") && isOp("(", 1)) {
+            advance();
+            skipBalanced();
+        }
+    } else if (acceptWord("SWITCH")) { // SWITCH [PARTITION n] TO table [PARTITION n] [WITH (...)]
+        if (acceptWord("PARTITION"))
+            parseScalar();
+        expectWord("TO");
+        parseObjectName();
+        if (acceptWord("PARTITION"))
+            parseScalar();
+        if (acceptWord("WITH"))
+            skipBalanced();
+    } else if (acceptWord("REBUILD")) { // REBUILD [PARTITION = ALL | n] [WITH (...)]
+        if (acceptWord("PARTITION")) {
+            expectOp("=");
+            if (!acceptWord("ALL"))
+                parseScalar();
+        }
+        if (acceptWord("WITH"))
+            skipBalanced();
+    } else if (acceptWord("SET")) {
+        skipBalanced();
+    } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
+        expectWord("CONSTRAINT");
+        parseNameOrAll();
+    } else {
+        if (!acceptWord("ENABLE"))
+            expectWord("DISABLE");
+        expectWord("TRIGGER");
+        parseNameOrAll();
+    }
+}
+
+} // namespace tsql

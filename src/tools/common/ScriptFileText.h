@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The text of a script file as the tools read it. A byte-order mark decides the encoding (UTF-8,
+// UTF-16 little- or big-endian); without one the file must be valid UTF-8, so that text in another
+// encoding is never stored with replacement characters. When the user names the file's encoding,
+// that encoding is used instead (a leading byte-order mark of it is dropped).
+class ScriptFileText
+{
+public:
+    // Answers false with a message naming the first line that does not decode, or the encoding
+    // name that is not known.
+    static bool decode(const QByteArray &bytes, const QString &encoding, QString &text, QString &error);
+};

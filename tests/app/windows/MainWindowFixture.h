@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/mainwindow/mdiMain.h"
+#include "support/ProjectEnvironment.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <gtest/gtest.h>
+
+// Opens a stored project "Sales" of env in window, as the project browser does, declining the
+// first synchronisation.
+inline void openProjectIn(mdiMain &window, ProjectEnvironment &env, ScriptedUserInterface &ui)
+{
+    env.storeProject(QStringLiteral("Sales"));
+    env.database().SetMainWindowFactory([&window] { return &window; });
+    const auto project = env.database().FindProjectByID(1);
+    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(), -2, true), QString());
+    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    ui.answerMsgBox(Msg::No);
+    env.database().OpenProject(project);
+}
