@@ -1,7 +1,8 @@
 // Reads every procedure of a large embedded database the way the object collection does (its list
 // query, then sp_helptext per object) and compares the time with reading the same rows straight
 // from the SQLite file in the same run. Prints the figures and the ratio; exits 1 when the ratio
-// is above the limit given as the first argument (default 3).
+// is above the limit given as the first argument (default 3). Then times a WHILE loop that calls a
+// scalar user-defined function 100,000 times.
 
 #include "platform/localdb/LocalDb.h"
 
@@ -16,6 +17,7 @@ using namespace localdb;
 namespace {
 
 constexpr int kProcedures = 10000;
+constexpr int kFunctionCalls = 100000;
 const char *const kListQuery =
     "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name";
 
@@ -132,5 +134,16 @@ int main(int argc, char *argv[])
     std::printf("  of which the list query:           %.1f ms (straight %.1f ms, ratio %.2f)\n", serverList / 1e6,
                 straightList / 1e6, double(serverList) / double(straightList));
     std::printf("ratio: %.2f (limit %.2f)\n", ratio, limit);
+
+    session->execute(QStringLiteral("CREATE FUNCTION dbo.fnBench (@i int)\nRETURNS int\nAS\nBEGIN\n  RETURN @i % "
+                                    "7\nEND"));
+    QElapsedTimer loop;
+    loop.start();
+    const BatchResult sum = session->execute(
+        QStringLiteral("DECLARE @i int = 0, @s bigint = 0\nWHILE @i < %1\nBEGIN\n  SET @s = @s + dbo.fnBench(@i)\n  "
+                       "SET @i = @i + 1\nEND\nSELECT @s")
+            .arg(kFunctionCalls));
+    std::printf("WHILE loop with %d function calls: %.2f s (sum %lld)\n", kFunctionCalls, loop.nsecsElapsed() / 1e9,
+                sum.items.value(0).rows.value(0).value(0).toLongLong());
     return ratio <= limit ? 0 : 1;
 }

@@ -12,13 +12,17 @@
 #include "platform/localdb/Security.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
+#include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/StatementParser.h"
 #include "platform/localdb/SystemProcedures.h"
+#include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -35,6 +39,11 @@ namespace {
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
     static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
+    // The built-ins' own errors (Builtins.h).
+    static const QRegularExpression builtin(QStringLiteral("^kv_error (\\d+) (\\d+) (.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    if (auto m = builtin.match(msg); m.hasMatch())
+        raise(Messages::error(m.captured(1).toInt(), m.captured(2).toInt(), line, m.captured(3)));
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1).section(u'.', -1)));
     if (auto m = ambiguous.match(msg); m.hasMatch())
@@ -84,16 +93,26 @@ namespace {
                            "you believe you have received this message in error, contact Customer Support Services "
                            "for more information.")));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
+    // Temporary tables are tempdb's; a table variable's table is its name and a number.
+    static const QRegularExpression tempNotNull(
+        QStringLiteral("^NOT NULL constraint failed: ([#@][^. ]*)[^.]*\\.(.+)$"));
+    QString tableName;
+    QString column;
     if (auto m = notNull.match(msg); m.hasMatch()) {
         const auto table = context.catalogue().findObject(m.captured(1).toLongLong());
-        const QString tableName = QStringLiteral("%1.%2.%3")
-                                      .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
-                                           table ? table->name : m.captured(1));
+        tableName = QStringLiteral("%1.%2.%3")
+                        .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
+                             table ? table->name : m.captured(1));
+        column = m.captured(2);
+    } else if (auto t = tempNotNull.match(msg); t.hasMatch()) {
+        tableName = t.captured(1).startsWith(u'#') ? QStringLiteral("tempdb.dbo.") + t.captured(1) : t.captured(1);
+        column = t.captured(2);
+    }
+    if (!tableName.isEmpty())
         raise(Messages::error(515, 16, line,
                               QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does "
                                              "not allow nulls. INSERT fails.")
-                                  .arg(m.captured(2), tableName)));
-    }
+                                  .arg(column, tableName)));
     raise(Messages::error(50000, 16, line, msg));
 }
 
@@ -118,6 +137,24 @@ QString setOptionValue(const QList<Token> &tokens, const Statement &s, int *opti
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
 {}
+
+BatchExecutor::~BatchExecutor()
+{
+    dropTableVariables(m_ownVariables);
+    finalizeCompiled();
+}
+
+void BatchExecutor::dropTableVariables(const Variables &variables)
+{
+    // Table variables end with their batch or procedure.
+    for (const QString &table : variables.tables()) {
+        try {
+            m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        } catch (const SqliteError &) {
+            // Its name is not used again: a table left behind goes with the session's file.
+        }
+    }
+}
 
 QList<Statement> BatchExecutor::parse()
 {
@@ -158,7 +195,7 @@ void BatchExecutor::check()
     parse();
 }
 
-BatchResult BatchExecutor::run()
+BatchResult BatchExecutor::runAll()
 {
     BatchResult result;
     try {
@@ -180,6 +217,8 @@ void BatchExecutor::abortTransaction()
     if (m_context.tranCount == 0)
         return;
     m_context.tranCount = 0;
+    m_context.transactionDoomed = false;
+    m_context.savepoints.clear();
     try {
         m_context.db().exec(QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
@@ -193,6 +232,10 @@ void BatchExecutor::runTransaction(const Statement &s)
     // (WriteTransaction). Nested BEGINs only count, as on the server; a name is not checked.
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
+    if (verb.isWord("SAVE")) {
+        runSave(s);
+        return;
+    }
     if (verb.isWord("BEGIN")) {
         if (m_context.tranCount == 0)
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -204,14 +247,36 @@ void BatchExecutor::runTransaction(const Statement &s)
             raise(Messages::error(3902, 16, line,
                                   QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
                                                  "TRANSACTION.")));
-        if (--m_context.tranCount == 0)
+        if (m_context.transactionDoomed)
+            raise(Messages::error(3930, 16, line,
+                                  QStringLiteral("The current transaction cannot be committed and cannot support "
+                                                 "operations that write to the log file. Roll back the "
+                                                 "transaction.")));
+        if (--m_context.tranCount == 0) {
             m_context.db().exec(QStringLiteral("COMMIT"));
+            m_context.savepoints.clear();
+        }
         return;
     }
     if (m_context.tranCount == 0)
         raise(Messages::error(3903, 16, line,
                               QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
                                              "TRANSACTION.")));
+    // ROLLBACK TRANSACTION savepoint undoes the work since SAVE TRANSACTION and keeps the
+    // transaction open.
+    int k = s.first + 1;
+    if (k < s.end && (m_tokens[k].isWord("TRAN") || m_tokens[k].isWord("TRANSACTION")))
+        ++k;
+    if (k < s.end && !m_context.transactionDoomed) {
+        const QString name = m_tokens[k].value();
+        const auto at = std::find_if(m_context.savepoints.crbegin(), m_context.savepoints.crend(),
+                                     [&](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+        if (at != m_context.savepoints.crend()) {
+            m_context.db().exec(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
+            m_context.savepoints.erase(at.base(), m_context.savepoints.cend());
+            return;
+        }
+    }
     abortTransaction();
 }
 
@@ -219,15 +284,29 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
                            BatchResult &result)
 {
     m_variables = &parameters;
-    try {
-        m_tokens = tokens;
-        QList<Statement> statements;
-        try {
-            statements = StatementParser(m_tokens).parseBody(bodyFirst);
-        } catch (const ServerError &e) {
-            raiseAsUnsupported(e);
+    m_procedure = procedure;
+    struct BodyEnd
+    {
+        BatchExecutor &executor;
+        Variables &parameters;
+        ~BodyEnd()
+        {
+            executor.dropTableVariables(parameters);
+            executor.m_variables = &executor.m_ownVariables;
         }
-        runStatements(statements, result);
+    } bodyEnd{*this, parameters};
+    try {
+        // A body that runs again (a function called per row) is read once, from the tokens it was
+        // read into under the QUOTED_IDENTIFIER setting it was created with.
+        if (m_tokens.isEmpty()) {
+            m_tokens = tokens;
+            try {
+                m_body = StatementParser(m_tokens).parseBody(bodyFirst);
+            } catch (const ServerError &e) {
+                raiseAsUnsupported(e);
+            }
+        }
+        runStatements(m_body, result);
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
@@ -258,6 +337,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     case Statement::If:
     case Statement::While:
     case Statement::Block:
+    case Statement::TryCatch:
         for (const Statement &c : s.children)
             checkStatement(c);
         break;
@@ -290,7 +370,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     }
 }
 
-BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
+BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &result)
 {
     const int line = m_tokens[s.first].line;
     try {
@@ -347,6 +427,11 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         case Statement::Transaction:
             runTransaction(s);
             break;
+        case Statement::TryCatch:
+            return runTryCatch(s, result);
+        case Statement::Throw:
+            runThrow(s);
+            break;
         case Statement::Break:
             return Flow::Break;
         case Statement::Continue:
@@ -367,7 +452,7 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
         // A statement of its own (not one holding others, nor an EXEC, whose batches and bodies
         // answer for themselves) that our readers cannot follow.
         if (s.kind == Statement::If || s.kind == Statement::While || s.kind == Statement::Block ||
-            s.kind == Statement::Exec)
+            s.kind == Statement::Exec || s.kind == Statement::TryCatch || s.kind == Statement::Throw)
             throw;
         raiseAsUnsupported(e);
     }
@@ -393,6 +478,10 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
 
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
+    if (const int into = selectInto(s); into >= 0) {
+        runSelectInto(s, into, result);
+        return;
+    }
     QueryTranslator translator(m_context, m_tokens, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.
@@ -419,9 +508,38 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     m_context.rowCount = rows.rows.size();
 }
 
+SqliteStatement BatchExecutor::compiled(const QString &sql)
+{
+    sqlite3 *db = m_context.db().handle();
+    if (db != m_compiledOn) {
+        finalizeCompiled();
+        m_compiledOn = db;
+    }
+    sqlite3_stmt *stmt = m_compiled.value(sql);
+    if (stmt && !sqlite3_stmt_busy(stmt))
+        return SqliteStatement(db, stmt, false);
+    if (stmt || m_compiled.size() >= kMaxCompiled)
+        return m_context.db().prepare(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return m_context.db().prepare(sql); // throws SQLite's complaint
+    }
+    m_compiled.insert(sql, stmt);
+    return SqliteStatement(db, stmt, false);
+}
+
+void BatchExecutor::finalizeCompiled()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_compiled))
+        sqlite3_finalize(stmt);
+    m_compiled.clear();
+}
+
 QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &translator)
 {
-    auto q = m_context.db().prepare(sql);
+    auto q = compiled(sql);
     translator.bindTo(q);
     if (!q.step())
         return {};
@@ -614,7 +732,7 @@ void BatchExecutor::runNested(const QString &batch, BatchResult &result)
     BatchExecutor inner(m_context, batch);
     flushResultSets(result, m_context.rowSink);
     try {
-        result.items << inner.run().items;
+        result.items << inner.runAll().items;
         m_context.quotedIdentifier = quotedIdentifier;
     } catch (const ServerError &e) {
         m_context.quotedIdentifier = quotedIdentifier;
@@ -720,6 +838,17 @@ void BatchExecutor::runDeclare(const Statement &s)
         ++i;
         if (p.at(i).isWord("AS"))
             ++i;
+        if (p.at(i).isWord("TABLE") && declaredAt == s.first + 1) {
+            // DECLARE @t TABLE (columns): a table of the session's temporary file.
+            ++i;
+            const QList<ColumnDef> columns = p.tableColumns(i);
+            if (i < s.end)
+                p.failAt(i);
+            const QString table = TempTables::variableTable(m_context, name.text);
+            if (m_variables->declareTable(name.text, table, declaredAt, name.line))
+                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+            return;
+        }
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
@@ -805,8 +934,11 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runReturn(const Statement &s)
 {
-    if (s.end > s.first + 1)
-        m_returnStatus = evaluate(s.first + 1, s.end).toInt();
+    m_returnValue = QVariant();
+    if (s.end > s.first + 1) {
+        m_returnValue = evaluate(s.first + 1, s.end);
+        m_returnStatus = m_returnValue.toInt();
+    }
 }
 
 void BatchExecutor::runUse(const Statement &s, BatchResult &result)
@@ -840,29 +972,53 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         return k;
     };
     QString sql;
+    {
+        int exec = clauseAt(s, i, "EXEC");
+        if (exec < 0)
+            exec = clauseAt(s, i, "EXECUTE");
+        const int output = clauseAt(s, i, "OUTPUT");
+        if (output >= 0 && exec >= 0 && output < exec)
+            raise(Messages::notSupported(m_tokens[output].line, QStringLiteral("OUTPUT clause of INSERT ... EXEC")));
+        if (output >= 0 && exec < 0) {
+            runOutput(s, output, result);
+            return;
+        }
+    }
     if (verb.isWord("INSERT")) {
         if (m_tokens[need(i)].isWord("INTO"))
             ++i;
         need(i);
         sql = QStringLiteral("INSERT INTO ") + translator.userTable(i, s.end) + u' ';
+        int exec = clauseAt(s, need(i), "EXEC");
+        if (exec < 0)
+            exec = clauseAt(s, i, "EXECUTE");
+        if (exec >= 0) {
+            runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
+            return;
+        }
         sql += translator.translateExpression(need(i), s.end);
     } else if (verb.isWord("UPDATE")) {
+        const int set = clauseAt(s, i, "SET");
+        if (const int from = set < 0 ? -1 : clauseAt(s, set, "FROM"); from >= 0) {
+            runUpdateFrom(s, i, set, from, result);
+            return;
+        }
         sql = QStringLiteral("UPDATE ") + translator.userTable(i, s.end) + u' ';
         if (!m_tokens[need(i)].isWord("SET"))
             raise(Messages::syntaxNear(m_tokens[i]));
-        for (int k = i; k < s.end; ++k) {
-            if (m_tokens[k].isWord("FROM") && !m_tokens[k - 1].isWord("DISTINCT"))
-                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE ... FROM")));
-        }
         sql += translator.translateExpression(i, s.end);
     } else if (verb.isWord("DELETE")) {
         if (m_tokens[need(i)].isWord("FROM"))
             ++i;
         need(i);
+        if (const int from = clauseAt(s, i, "FROM"); from >= 0) {
+            runDeleteFrom(s, i, from, result);
+            return;
+        }
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end) + u' ';
         if (i < s.end) {
             if (!m_tokens[i].isWord("WHERE"))
-                raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("DELETE ... FROM")));
+                raise(Messages::syntaxNear(m_tokens[i]));
             sql += translator.translateExpression(i, s.end);
         }
     } else { // TRUNCATE TABLE name
@@ -878,19 +1034,37 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (i < s.end)
             raise(Messages::syntaxNear(m_tokens[i]));
     }
+    runWrite(sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+}
+
+void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
+                             BatchResult &result)
+{
     WriteTransaction tx(m_context.db());
-    auto statement = m_context.db().prepare(sql);
+    auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
     translator.bindTo(statement);
-    statement.run();
+    if (m_returning)
+        readReturning(statement, *m_returning);
+    else
+        statement.run();
     const qint64 changed = m_context.db().changes();
     tx.commit();
-    m_context.rowCount = changed;
-    if (!m_context.noCount && !verb.isWord("TRUNCATE")) {
-        ResultItem item;
-        item.kind = ResultItem::RowCount;
-        item.rowsAffected = changed;
-        result.items << item;
+    if (report == RowCountReport::Shown) {
+        reportRowCount(changed, result);
+        return;
     }
+    m_context.rowCount = changed;
+}
+
+void BatchExecutor::reportRowCount(qint64 changed, BatchResult &result)
+{
+    m_context.rowCount = changed;
+    if (m_context.noCount)
+        return;
+    ResultItem item;
+    item.kind = ResultItem::RowCount;
+    item.rowsAffected = changed;
+    result.items << item;
 }
 
 void BatchExecutor::runPermission(const Statement &s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/localdb/LocalDb.h"
+#include "platform/localdb/SqliteStatement.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
@@ -13,13 +14,20 @@ struct ProcedureArgument;
 
 // Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
 // error anywhere stops the batch before any statement runs, as on SQL Server), then runs the
-// statements in order, collecting result sets, row counts and messages. The first failing
-// statement ends the batch; what ran before it keeps its effect.
+// statements in order, collecting result sets, row counts and messages. An error ends the batch
+// where SQL Server ends it: a statement-level error (a constraint violation, RAISERROR, a missing
+// procedure ...) is reported in its place and the batch goes on, unless XACT_ABORT is on; inside
+// TRY the error goes to CATCH; other errors end the batch. What ran keeps its effect.
 class BatchExecutor
 {
 public:
     BatchExecutor(ExecutionContext &context, const QString &batch);
+    ~BatchExecutor();
+    BatchExecutor(const BatchExecutor &) = delete;
+    BatchExecutor &operator=(const BatchExecutor &) = delete;
 
+    // Throws the batch's first error, with everything the batch gave (its later errors as
+    // messages) as the partial result.
     BatchResult run();
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
@@ -29,6 +37,8 @@ public:
     // procedure and the line in its text.
     int runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
                 BatchResult &result);
+    // The value of the last RETURN with a value (a scalar function's result), else NULL.
+    const QVariant &returnValue() const { return m_returnValue; }
 
 private:
     // How a statement ends: on to the next, or out of the enclosing loop, round or body.
@@ -40,10 +50,21 @@ private:
     // embedded server cannot run is refused there.
     QList<Statement> parse();
     void checkStatement(const Statement &s);
+    // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
+    Flow dispatch(const Statement &s, BatchResult &result);
+    bool continuesAfter(const Statement &s, const ServerMessage &error) const;
+    // The statements of the batch; statement-level errors stay messages in the result.
+    BatchResult runAll();
+    Flow runTryCatch(const Statement &s, BatchResult &result);
+    void runThrow(const Statement &s);
+    void runSave(const Statement &s);
     Flow runStatements(const QList<Statement> &statements, BatchResult &result);
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
+    // The token index of the INTO of SELECT ... INTO, -1 when there is none.
+    int selectInto(const Statement &s) const;
+    void runSelectInto(const Statement &s, int into, BatchResult &result);
     bool evaluateCondition(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
     QList<ProcedureArgument> execArguments(int i, int end);
@@ -62,10 +83,41 @@ private:
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);
+    enum class RowCountReport { Shown, Hidden };
+    // Runs one translated INSERT, UPDATE or DELETE and reports the rows it changed.
+    void runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report, BatchResult &result);
+    // Sets @@ROWCOUNT and reports "(n rows affected)" unless NOCOUNT is on.
+    void reportRowCount(qint64 changed, BatchResult &result);
+    // The rows a write statement changed (its RETURNING *), for the OUTPUT clause.
+    struct Returning
+    {
+        QStringList columns;
+        QStringList declaredTypes;
+        QList<QVariantList> rows;
+    };
+    // INSERT, UPDATE or DELETE with OUTPUT list [INTO target]: the statement without the clause runs
+    // with SQLite's RETURNING, and the list is selected from the rows it returned.
+    void runOutput(const Statement &s, int output, BatchResult &result);
+    static void readReturning(SqliteStatement &statement, Returning &returning);
+    // The first token from `from` on that is `word` outside parentheses, -1 when there is none.
+    int clauseAt(const Statement &s, int from, const char *word) const;
+    // UPDATE target SET ... FROM tables [WHERE ...]: SQLite's UPDATE ... FROM, with the target's
+    // own entry in the FROM list taken out and its join condition moved to WHERE.
+    void runUpdateFrom(const Statement &s, int target, int set, int from, BatchResult &result);
+    // INSERT table [(columns)] EXEC ...: the rows of the result sets the EXEC gives; insert is the
+    // translated "INSERT INTO table (columns)".
+    void runInsertExec(const Statement &s, const QString &insert, int exec, BatchResult &result);
+    // DELETE [FROM] target FROM tables [WHERE ...]: the target's rows that the join selects.
+    void runDeleteFrom(const Statement &s, int target, int from, BatchResult &result);
     void runPermission(const Statement &s);
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
+    // The compiled form of an expression's query, kept while this executor runs on the same
+    // connection, so that a loop's conditions and assignments (and a function's body called per
+    // row) compile once. A text already running (a nested use) compiles afresh.
+    SqliteStatement compiled(const QString &sql);
+    void finalizeCompiled();
     void addMessage(BatchResult &result, const ServerMessage &message);
 
     ExecutionContext &m_context;
@@ -74,6 +126,14 @@ private:
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;
+    QVariant m_returnValue;
+    QList<Statement> m_body;          // of runBody
+    Returning *m_returning = nullptr; // set while runOutput runs its statement
+    static constexpr int kMaxCompiled = 256;
+    QHash<QString, sqlite3_stmt *> m_compiled;
+    sqlite3 *m_compiledOn = nullptr; // the connection m_compiled belongs to
+    void dropTableVariables(const Variables &variables);
+    QString m_procedure; // of runBody: errors reported where they happen name it
 };
 
 } // namespace localdb

@@ -9,6 +9,7 @@
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/StatementParser.h"
+#include "platform/localdb/TempTables.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <sqlite3.h>
@@ -246,9 +247,24 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     }
     if (checkOnly)
         return;
-    if (parts.last().startsWith(u'#'))
-        raise(Messages::notSupported(line, QStringLiteral("temporary table")));
-    const int uid = resolveOwner(parts, line, QStringLiteral("CREATE TABLE"));
+    createTable(parts, columns, line);
+}
+
+QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
+{
+    QStringList defs;
+    bool hasIdentity = false;
+    for (const ColumnDef &c : columns) {
+        // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
+        const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
+        hasIdentity = hasIdentity || identity;
+        defs << columnSql(c, identity);
+    }
+    return u'(' + defs.join(QStringLiteral(", ")) + u')';
+}
+
+void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line)
+{
     const QString name = parts.last();
     for (int a = 0; a < columns.size(); ++a) {
         for (int b = 0; b < a; ++b) {
@@ -259,6 +275,15 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
                                           .arg(columns[a].name, name)));
         }
     }
+    if (TempTables::isTemporary(name)) {
+        if (TempTables::exists(m_context, name, line))
+            raise(Messages::objectExists(line, name));
+        m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
+                            columnsSql(columns));
+        TempTables::created(m_context, name);
+        return;
+    }
+    const int uid = resolveOwner(parts, line, QStringLiteral("CREATE TABLE"));
     WriteTransaction tx(m_context.db());
     Catalogue cat = m_context.catalogue();
     if (cat.findObject(name, uid))
@@ -266,15 +291,7 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     const qint64 id = cat.allocateId();
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("U"), uid, 0});
     cat.setColumns(id, columns);
-    QStringList defs;
-    bool hasIdentity = false;
-    for (const ColumnDef &c : columns) {
-        // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
-        const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
-        hasIdentity = hasIdentity || identity;
-        defs << columnSql(c, identity);
-    }
-    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 (%2)").arg(id).arg(defs.join(QStringLiteral(", "))));
+    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + columnsSql(columns));
     tx.commit();
 }
 
@@ -453,8 +470,16 @@ void DdlExecutor::drop(const Statement &s)
     // IF EXISTS it is passed over).
     Catalogue cat = m_context.catalogue();
     for (const QStringList &parts : names) {
-        WriteTransaction tx(m_context.db());
         const QString written = parts.join(u'.');
+        if (kind == QLatin1String("table") && TempTables::isTemporary(parts.last())) {
+            if (TempTables::exists(m_context, parts.last(), what.line))
+                m_context.db().exec(QStringLiteral("DROP TABLE ") +
+                                    TempTables::sqliteName(m_context, parts.last(), what.line));
+            else if (!ifExists)
+                raise(Messages::cannotDrop(what.line, kind, written));
+            continue;
+        }
+        WriteTransaction tx(m_context.db());
         const bool otherDb = parts.size() == 3 && !parts[0].isEmpty() &&
                              parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0;
         const auto object = otherDb ? std::nullopt : cat.resolve(parts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localdb/Catalogue.h"
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Tokens.h"
@@ -25,6 +26,11 @@ public:
     void drop(const Statement &s);
     // Checks the syntax of a CREATE/ALTER/DROP without touching the catalogue.
     void check(const Statement &s);
+    // Creates a table named by parts (a user table of the catalogue, or a temporary table #name,
+    // ##name) with these columns. Throws 2705 for a repeated column name, 2714 when it exists.
+    void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line);
+    // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
+    static QString columnsSql(const QList<ColumnDef> &columns);
 
 private:
     void defineModule(const Statement &s);

@@ -3,7 +3,10 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlFunctions.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
+#include "platform/localdb/SqliteQuoting.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -12,7 +15,21 @@ ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
     : m_instance(std::move(instance)), m_login(std::move(login))
 {}
 
-ExecutionContext::~ExecutionContext() = default;
+ExecutionContext::~ExecutionContext()
+{
+    if (!m_db || globalTempTables.isEmpty())
+        return;
+    // The session's global temporary tables end with it; its private file goes with m_tempFile.
+    try {
+        if (m_db->inTransaction())
+            m_db->exec(QStringLiteral("ROLLBACK"));
+        const QString schema = globalTempSchema(0);
+        for (const QString &name : std::as_const(globalTempTables))
+            m_db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + schema + u'.' + sqliteIdentifier(name));
+    } catch (const std::exception &) {
+        // Another session keeps the file busy: the tables stay until a session drops them.
+    }
+}
 
 void ExecutionContext::useDatabase(const QString &database, int line)
 {
@@ -29,9 +46,20 @@ void ExecutionContext::useDatabase(const QString &database, int line)
         db->handle(), 4000,
         [](void *context) { return static_cast<ExecutionContext *>(context)->interruptRequested.load() ? 1 : 0; },
         this);
+    // The session's temporary tables follow it into the new database.
+    if (!m_tempFile) {
+        m_tempFile = std::make_unique<QTemporaryFile>();
+        if (!m_tempFile->open())
+            throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot create the file of temporary tables"));
+    }
+    auto attach = db->prepare(QStringLiteral("ATTACH DATABASE ? AS kv_temp"));
+    attach.bind(1, m_tempFile->fileName());
+    attach.run();
     m_db = std::move(db);
     m_database = found->first;
     m_attached.clear();
+    m_globalAttached = false;
+    registeredFunctions.clear();
     m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
 }
@@ -54,6 +82,24 @@ std::optional<QString> ExecutionContext::schemaFor(const QString &database)
     attach.run();
     m_attached.insert(key, alias);
     return alias;
+}
+
+QString ExecutionContext::globalTempSchema(int line)
+{
+    if (!m_globalAttached) {
+        if (m_db->inTransaction())
+            raise(Messages::notSupported(line, QStringLiteral("a first global temporary table inside a transaction")));
+        // SQLite attaches with the flags the connection was opened with, which do not create files.
+        QFile file(m_instance.folder() + QStringLiteral("/tempdb.sqlite"));
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.close();
+        auto attach = m_db->prepare(QStringLiteral("ATTACH DATABASE ? AS kv_global"));
+        attach.bind(1, file.fileName());
+        attach.run();
+        m_globalAttached = true;
+    }
+    return QStringLiteral("kv_global");
 }
 
 QString ExecutionContext::masterSchema()

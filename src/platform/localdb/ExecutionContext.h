@@ -5,7 +5,9 @@
 #include "platform/localdb/LocalDb.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QTemporaryFile>
 #include <atomic>
 #include <memory>
 
@@ -14,6 +16,7 @@ struct sqlite3_stmt;
 namespace localdb {
 
 class SqliteConnection;
+struct FunctionBody;
 
 // What the statements of a session run against: the instance, the login, the current database
 // (its SQLite connection with our SQL functions registered) and the other databases attached to it
@@ -40,6 +43,9 @@ public:
     std::optional<QString> schemaFor(const QString &database);
     // The schema holding the server-wide tables (syslogins, sysdatabases).
     QString masterSchema();
+    // The schema of the instance's global temporary tables (##name), attached on first use. Throws
+    // 40517 when that first use is inside a transaction, where SQLite cannot attach.
+    QString globalTempSchema(int line);
 
     // The database user the login maps to ("dbo" for the database owner and sysadmins).
     QString userName();
@@ -57,6 +63,30 @@ public:
     int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
     bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
+    int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
+    // TRY blocks running (of this batch and the procedures it calls): an error goes to the
+    // innermost CATCH instead of letting the batch go on.
+    int tryDepth = 0;
+    // The errors whose CATCH blocks are running, innermost last: what ERROR_NUMBER() and the other
+    // ERROR_ functions and a THROW without arguments read.
+    QList<ServerMessage> caughtErrors;
+    // THROW ends the whole batch (every calling scope), not only its statement.
+    bool batchAborting = false;
+    // An error inside TRY under XACT_ABORT leaves the transaction uncommittable (XACT_STATE -1):
+    // only a full rollback ends it.
+    bool transactionDoomed = false;
+    QStringList savepoints;       // SAVE TRANSACTION names of the open transaction, as SQLite savepoints
+    QStringList globalTempTables; // ##name tables this session created: dropped when it ends
+    int tableVariables = 0;       // table variables declared so far: their tables' numbers
+    // Scalar functions the queries of this session call (FunctionCall.h): their bodies as read,
+    // and the ones registered on the current connection.
+    QHash<qint64, std::shared_ptr<FunctionBody>> functionBodies;
+    QSet<qint64> registeredFunctions;
+    // Counts the batches the session runs: a function's name and text, once looked up, hold for
+    // the rest of the batch (a function cannot be altered inside a batch that calls it).
+    quint64 batchSerial = 0;
+    QHash<QString, qint64> functionIds; // lower-case written name -> id, for batchSerial
+    quint64 functionIdsSerial = 0;
     // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
     // embedded server has no way to cancel a running batch, so no loop may run unbounded.
     int maxLoopIterations = 1000000;
@@ -72,7 +102,9 @@ private:
     LoginInfo m_login;
     QString m_database;
     std::unique_ptr<SqliteConnection> m_db;
-    QHash<QString, QString> m_attached; // lower-case database name -> schema alias
+    QHash<QString, QString> m_attached;         // lower-case database name -> schema alias
+    std::unique_ptr<QTemporaryFile> m_tempFile; // the session's temporary tables (schema kv_temp)
+    bool m_globalAttached = false;
     sqlite3_stmt *m_objectTypeQuery = nullptr;
 };
 

@@ -2,10 +2,12 @@
 
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/FunctionCall.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
@@ -48,10 +50,16 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
             {QStringLiteral("LEN"), QStringLiteral("length")},
             {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+            // Built-ins the engine runs with functions of its own (Builtins.cpp).
+            {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
+            {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},
+            {QStringLiteral("DATEFROMPARTS"), QStringLiteral("kv_datefromparts")},
+            {QStringLiteral("EOMONTH"), QStringLiteral("kv_eomonth")},
+            {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
         };
         // Built-ins SQLite runs under the server's name with the server's meaning.
         for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
-                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST"})
+                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
             m.insert(QString::fromLatin1(same), QString::fromLatin1(same));
         return m;
     }();
@@ -74,10 +82,10 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
                            "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
                            "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
-                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT CONCAT_WS "
-                           "FORMAT IIF CHOOSE TRY_CAST TRY_CONVERT PARSE TRY_PARSE STRING_AGG TRIM TRANSLATE "
-                           "EOMONTH DATEFROMPARTS SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
-                           "ERROR_MESSAGE ERROR_NUMBER ")
+                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT_WS PARSE "
+                           "TRY_PARSE TRANSLATE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
+                           "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
+                           "XACT_STATE ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();
@@ -140,7 +148,7 @@ QString QueryTranslator::variable(const Token &t)
     if (upper == QLatin1String("@@ROWCOUNT"))
         return parameter(m_context.rowCount);
     if (upper == QLatin1String("@@ERROR"))
-        return parameter(qint64(0));
+        return parameter(qint64(m_context.lastError));
     if (upper == QLatin1String("@@TRANCOUNT"))
         return parameter(qint64(m_context.tranCount));
     if (upper == QLatin1String("@@NESTLEVEL"))
@@ -155,6 +163,30 @@ QString QueryTranslator::variable(const Token &t)
     if (!v)
         raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
     return parameter(v->value);
+}
+
+std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) const
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("XACT_STATE"))
+        return qint64(m_context.tranCount == 0 ? 0 : m_context.transactionDoomed ? -1 : 1);
+    if (!upper.startsWith(QLatin1String("ERROR_")))
+        return std::nullopt;
+    // Outside CATCH the ERROR_ functions answer NULL.
+    const ServerMessage *e = m_context.caughtErrors.isEmpty() ? nullptr : &m_context.caughtErrors.last();
+    if (upper == QLatin1String("ERROR_NUMBER"))
+        return e ? QVariant(qint64(e->number)) : QVariant();
+    if (upper == QLatin1String("ERROR_MESSAGE"))
+        return e ? QVariant(e->text) : QVariant();
+    if (upper == QLatin1String("ERROR_SEVERITY"))
+        return e ? QVariant(qint64(e->severity)) : QVariant();
+    if (upper == QLatin1String("ERROR_STATE"))
+        return e ? QVariant(qint64(e->state)) : QVariant();
+    if (upper == QLatin1String("ERROR_LINE"))
+        return e ? QVariant(qint64(e->line)) : QVariant();
+    if (upper == QLatin1String("ERROR_PROCEDURE"))
+        return e && !e->procedure.isEmpty() ? QVariant(e->procedure) : QVariant();
+    return std::nullopt;
 }
 
 // A text literal or a variable of a character type: "+" next to it joins texts.
@@ -174,8 +206,62 @@ bool QueryTranslator::isTextOperand(int i) const
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
     Query q;
-    q.sql = emitRange(from, to, true, &q);
+    QString with;
+    if (from < to && m_tokens[from].isWord("WITH")) {
+        with = commonTableExpressions(from, to);
+        if (from >= to || !m_tokens[from].isWord("SELECT"))
+            raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
+                                         QStringLiteral("WITH (common table expression) before ") +
+                                             m_tokens[qMin(from, to - 1)].text.toUpper()));
+    }
+    q.sql = with + emitRange(from, to, true, &q);
     return q;
+}
+
+QString QueryTranslator::commonTableExpressions(int &i, int to)
+{
+    QStringList parts;
+    ++i;
+    for (;;) {
+        if (i + 2 >= to || !m_tokens[i].isNamePart())
+            raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
+        const QString name = m_tokens[i].value();
+        m_shared->commonTables << name.toLower();
+        QString part = sqliteIdentifier(name);
+        ++i;
+        if (m_tokens[i].isOperator("(")) {
+            QStringList columns;
+            for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
+                if (m_tokens[i].isNamePart())
+                    columns << sqliteIdentifier(m_tokens[i].value());
+                else if (!m_tokens[i].isOperator(","))
+                    raise(Messages::syntaxNear(m_tokens[i]));
+            }
+            part += u'(' + columns.join(QStringLiteral(", ")) + u')';
+            ++i;
+        }
+        if (i + 1 >= to || !m_tokens[i].isWord("AS") || !m_tokens[i + 1].isOperator("("))
+            raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
+        const int open = i + 1;
+        int close = open;
+        for (int depth = 0; close < to; ++close) {
+            if (m_tokens[close].isOperator("("))
+                ++depth;
+            else if (m_tokens[close].isOperator(")") && --depth == 0)
+                break;
+        }
+        if (close >= to)
+            raise(Messages::syntaxNear(m_tokens[to - 1]));
+        part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+        parts << part;
+        i = close + 1;
+        if (i < to && m_tokens[i].isOperator(",")) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return QStringLiteral("WITH RECURSIVE ") + parts.join(QStringLiteral(", ")) + u' ';
 }
 
 QString QueryTranslator::translateExpression(int from, int to)
@@ -235,15 +321,44 @@ QString QueryTranslator::userTable(int &i, int to)
 {
     const Token &first = m_tokens[i];
     const QString table = tableReference(i, to);
-    if (!table.contains(QLatin1String(".t_")))
+    if (!table.contains(QLatin1String(".t_")) && !table.startsWith(QLatin1String("kv_temp.")) &&
+        !table.startsWith(QLatin1String("kv_global.")))
         raise(
             Messages::error(259, 16, first.line, QStringLiteral("Ad hoc updates to system catalogs are not allowed.")));
     return table;
 }
 
+std::optional<QString> QueryTranslator::temporaryTable(int &i, int to)
+{
+    const Token &first = m_tokens[i];
+    if (isVariable(first)) {
+        const QString table = m_variables ? m_variables->table(first.text) : QString();
+        if (table.isEmpty())
+            raise(Messages::error(1087, 15, first.line,
+                                  QStringLiteral("Must declare the table variable \"%1\".").arg(first.text)));
+        ++i;
+        return table;
+    }
+    if (!first.isNamePart() || !TempTables::isTemporary(first.value()) ||
+        (i + 1 < to && m_tokens[i + 1].isOperator(".")))
+        return std::nullopt;
+    const QString name = first.value();
+    if (!TempTables::exists(m_context, name, first.line))
+        raise(Messages::invalidObjectName(first.line, name));
+    ++i;
+    return TempTables::sqliteName(m_context, name, first.line);
+}
+
 QString QueryTranslator::tableReference(int &i, int to)
 {
     const Token &first = m_tokens[i];
+    if (auto temporary = temporaryTable(i, to))
+        return *temporary + aliasAndHints(i, to, QString());
+    if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
+        m_shared->commonTables.contains(first.value().toLower())) {
+        ++i;
+        return sqliteIdentifier(first.value()) + aliasAndHints(i, to, QString());
+    }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
     QStringList parts;
@@ -285,7 +400,9 @@ QString QueryTranslator::tableReference(int &i, int to)
                 xtype = q.text(1).trimmed();
             }
             if (xtype == QLatin1String("U")) {
+                // Columns qualified with the table's name (Orders.id) need it as the alias.
                 result = *schema + QStringLiteral(".t_%1").arg(id);
+                defaultAlias = sqliteIdentifier(name);
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
                 result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
@@ -295,12 +412,19 @@ QString QueryTranslator::tableReference(int &i, int to)
             }
         }
     }
+    return result + aliasAndHints(i, to, defaultAlias);
+}
+
+QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAlias)
+{
+    QString result;
     // Alias: AS name, or a plain name that is not a keyword.
     if (i < to && m_tokens[i].isWord("AS") && i + 1 < to) {
         ++i;
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
-    } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH")) {
+    } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH") &&
+               !m_tokens[i].isWord("EXEC") && !m_tokens[i].isWord("EXECUTE") && !m_tokens[i].isWord("OUTPUT")) {
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
         ++i;
     } else if (!defaultAlias.isEmpty()) {
@@ -322,40 +446,36 @@ QString QueryTranslator::tableReference(int &i, int to)
 
 QString QueryTranslator::convert(int &i, int to)
 {
-    // CONVERT(type, expression) reads as CAST(expression AS type); a style argument is not run.
+    // CONVERT(type, expression) reads as CAST(expression AS type); with a style, or as TRY_CONVERT,
+    // it is our kv_convert or kv_try_convert.
     const Token &word = m_tokens[i];
+    const bool tryConvert = word.isWord("TRY_CONVERT");
     int k = i + 2;
-    if (k >= to || !m_tokens[k].isNamePart())
-        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
-    const SqlType *type = SqlTypes::find(m_tokens[k].value());
-    if (!type)
-        raise(Messages::error(243, 16, word.line,
-                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value())));
-    QString typeSql = QString::fromLatin1(type->name);
-    ++k;
-    if (k + 2 < to && m_tokens[k].isOperator("(") && m_tokens[k + 2].isOperator(")") &&
-        (isNumber(m_tokens[k + 1]) || m_tokens[k + 1].isWord("MAX"))) {
-        if (isNumber(m_tokens[k + 1]))
-            typeSql += u'(' + m_tokens[k + 1].text + u')';
-        k += 3;
-    }
+    QString typeText;
+    QString typeSql = typeName(k, to, &typeText);
     if (k >= to || !m_tokens[k].isOperator(","))
         raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
     const int from = k + 1;
     int depth = 0;
+    int style = -1; // the comma before a style argument
     int end = from;
     for (; end < to; ++end) {
         if (m_tokens[end].isOperator("("))
             ++depth;
         else if (m_tokens[end].isOperator(")") && depth-- == 0)
             break;
-        else if (depth == 0 && m_tokens[end].isOperator(","))
-            raise(Messages::notSupported(word.line, QStringLiteral("CONVERT with a style")));
+        else if (depth == 0 && m_tokens[end].isOperator(",") && style < 0)
+            style = end;
     }
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
-    return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    if (style < 0 && !tryConvert)
+        return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    return QStringLiteral("%1(%2, %3, %4)")
+        .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
+             emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
+             style < 0 ? QStringLiteral("NULL") : emitRange(style + 1, end, false, nullptr));
 }
 
 QString QueryTranslator::itemName(int from, int to, int *exprEnd)
@@ -565,12 +685,29 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
+        if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+            if (const std::optional<QString> call = builtinCall(i, to)) {
+                out << *call;
+                continue;
+            }
+        }
         if (t.isWord("CONVERT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             out << convert(i, to);
             continue;
         }
+        if (t.kind == TokenKind::Word && i + 2 < to && m_tokens[i + 1].isOperator("(") &&
+            m_tokens[i + 2].isOperator(")")) {
+            const std::optional<QVariant> value = sessionFunction(t.text);
+            if (value) {
+                out << parameter(*value);
+                i += 3;
+                continue;
+            }
+        }
         if ((t.isWord("ROLLUP") || t.isWord("CUBE")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
             raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
+        if (t.isWord("GROUPING") && i + 2 < to && m_tokens[i + 1].isWord("SETS") && m_tokens[i + 2].isOperator("("))
+            raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY GROUPING SETS")));
         if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             // CAST(x AS nvarchar(10)): a type with its length, not a call.
             const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");
@@ -588,8 +725,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         }
         QStringList parts;
         const QString written = qualifiedName(i, to, &parts);
-        if (parts.size() > 1 && i < to && m_tokens[i].isOperator("("))
-            raise(Messages::notSupported(t.line, QStringLiteral("call of the user-defined function ") + written));
+        if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
+            out << userFunction(parts, t.line);
+            continue;
+        }
         QStringList quoted;
         for (const QString &p : parts)
             quoted << sqliteIdentifier(p);

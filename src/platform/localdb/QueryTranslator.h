@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 namespace localdb {
 
@@ -36,7 +38,8 @@ public:
         QStringList targets;
     };
 
-    // tokens[from] is SELECT; to is one past the statement's last token.
+    // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
+    // the statement's last token.
     Query translateSelect(int from, int to);
     // Any expression (an IF condition, a PRINT argument).
     QString translateExpression(int from, int to);
@@ -55,13 +58,37 @@ public:
 private:
     QString emitRange(int from, int to, bool outerSelect, Query *query);
     QString tableReference(int &i, int to);
+    // WITH name [(columns)] AS (query) [, ...] from WITH at i, as SQLite's WITH RECURSIVE (SQL Server
+    // needs no keyword for a recursive one); i moves to the statement after it.
+    QString commonTableExpressions(int &i, int to);
+    // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
+    // it. nullopt for other names; 1087 or 208 for one that does not exist.
+    std::optional<QString> temporaryTable(int &i, int to);
+    // " AS alias" of a table reference (the written alias, else defaultAlias); i moves past it and
+    // any table hints.
+    QString aliasAndHints(int &i, int to, const QString &defaultAlias);
     QString viewQuery(qint64 id, int line);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
     QString parameter(const QVariant &value);
     QString convert(int &i, int to);
+    // A system type name at k with its size arguments; k moves past it. Answers the type as SQLite's
+    // CAST reads it and sets *written to the type as the server writes it ("decimal(10,2)").
+    // Throws 243 for an unknown type.
+    QString typeName(int &k, int to, QString *written);
+    // TRY_CAST, TRY_CONVERT and STRING_AGG ... WITHIN GROUP (ORDER BY ...) at i, which read
+    // differently from a plain call; i moves past the call. nullopt for other calls.
+    std::optional<QString> builtinCall(int &i, int to);
+    // The SQLite function that calls the scalar user-defined function named by parts (owner.name).
+    // Throws 4121 for a name that is none, 40517 for a table-valued one.
+    QString userFunction(const QStringList &parts, int line);
+    // The index of the ")" that closes the "(" at open.
+    int closingParenthesis(int open, int to) const;
     QString variable(const Token &t);
+    // The value of a function without arguments that reads the session's state (ERROR_NUMBER(),
+    // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE()); nullopt for other names.
+    std::optional<QVariant> sessionFunction(const QString &name) const;
     bool isTextOperand(int i) const;
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads
@@ -70,7 +97,8 @@ private:
     {
         QVariantList bindings;
         QList<qint64> views;
-        int line = 0; // of the statement's reference to the outermost view: errors name it
+        int line = 0;             // of the statement's reference to the outermost view: errors name it
+        QStringList commonTables; // lower-case names of the statement's common table expressions
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -1,8 +1,10 @@
 #include "platform/localdb/SqlFunctions.h"
 
 #include "platform/base/Clock.h"
+#include "platform/localdb/Builtins.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/TempTables.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -40,6 +42,19 @@ void objectId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     ExecutionContext &context = contextOf(ctx);
     const QString name = textArg(argv[0]);
     const QStringList parts = Catalogue::splitName(name);
+    // Temporary tables are reached through tempdb, as on the server.
+    if (parts.size() == 3 && parts[0].compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 &&
+        TempTables::isTemporary(parts.last())) {
+        try {
+            if (const auto id = TempTables::objectId(context, parts.last(), 0))
+                sqlite3_result_int64(ctx, *id);
+            else
+                sqlite3_result_null(ctx);
+        } catch (const std::exception &e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+        }
+        return;
+    }
     if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(context.database(), Qt::CaseInsensitive) != 0) {
         sqlite3_result_null(ctx);
         return;
@@ -187,6 +202,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_db_name", 0, flags, &context, dbName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_suser_sname", 0, flags, &context, loginName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_getdate", 0, flags, &context, getDate, nullptr, nullptr, nullptr);
+    registerBuiltins(db);
 }
 
 } // namespace localdb

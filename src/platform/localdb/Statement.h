@@ -6,7 +6,8 @@ namespace localdb {
 
 // One statement of a batch as token positions: tokens [first, end). IF and WHILE keep their
 // condition in [first + 1, conditionEnd) and their statements in children (IF: then, optionally
-// else; WHILE: the body); a BEGIN ... END block keeps its statements in children.
+// else; WHILE: the body); a BEGIN ... END block keeps its statements in children. BEGIN TRY ... END
+// TRY BEGIN CATCH ... END CATCH keeps two blocks in children: the TRY statements, then the CATCH ones.
 struct Statement
 {
     enum Kind {
@@ -28,7 +29,9 @@ struct Statement
         Return,
         Break,
         Continue,
-        Transaction, // BEGIN TRANSACTION, COMMIT, ROLLBACK
+        Transaction, // BEGIN TRANSACTION, COMMIT, ROLLBACK, SAVE TRANSACTION
+        TryCatch,
+        Throw,
         Unsupported
     };
     Kind kind = Select;

@@ -11,10 +11,10 @@ bool isStatementKeyword(const Token &t)
     if (t.kind != TokenKind::Word)
         return false;
     static const char *const words[] = {
-        "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",       "DROP",
-        "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",   "RETURN",
-        "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",  "WITH",
-        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE"};
+        "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",        "DROP",
+        "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",    "RETURN",
+        "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",   "WITH",
+        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE", "THROW"};
     for (const char *w : words) {
         if (t.isWord(w))
             return true;
@@ -28,9 +28,9 @@ bool isOtherStatementWord(const Token &t)
 {
     if (t.kind != TokenKind::Word)
         return false;
-    static const char *const words[] = {"THROW",   "MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",
-                                        "REVERT",  "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",
-                                        "RESTORE", "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
+    static const char *const words[] = {"MERGE",       "BULK",    "DBCC",     "CHECKPOINT", "KILL",      "REVERT",
+                                        "RECONFIGURE", "SAVE",    "ENABLE",   "DISABLE",    "BACKUP",    "RESTORE",
+                                        "SHUTDOWN",    "SETUSER", "READTEXT", "WRITETEXT",  "UPDATETEXT"};
     for (const char *w : words) {
         if (t.isWord(w))
             return true;
@@ -92,6 +92,8 @@ QList<Statement> StatementParser::parseRange(int from, int to)
 
 bool StatementParser::startsStatement(int i) const
 {
+    if (i + 1 < m_tokens.size() && m_tokens[i].isWord("SAVE"))
+        return m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION");
     if (i >= m_tokens.size() || !isStatementKeyword(m_tokens[i]))
         return false;
     // WITH begins a statement only as a common table expression ("WITH name AS (", "WITH name (a,
@@ -109,6 +111,8 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
     int caseDepth = 0;
     bool ownSet = kind == Statement::Dml && m_tokens[i].isWord("UPDATE");
     bool ownSelect = kind == Statement::Dml && m_tokens[i].isWord("INSERT");
+    // WITH name AS (...) [, ...] and the statement the common table expressions serve.
+    bool ownStatement = kind == Statement::Select && m_tokens[i].isWord("WITH");
     bool ownWith = kind == Statement::Raiserror; // RAISERROR (...) WITH NOWAIT
     for (int k = i + 1; k < to; ++k) {
         const Token &t = m_tokens[k];
@@ -137,9 +141,14 @@ int StatementParser::simpleEnd(int i, int to, Statement::Kind kind) const
                 ownSet = false;
                 continue;
             }
+            if (ownStatement &&
+                (t.isWord("SELECT") || t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE"))) {
+                ownStatement = false;
+                continue;
+            }
             if (t.isWord("VALUES") && ownSelect) // INSERT ... VALUES: a later SELECT is a statement of its own
                 ownSelect = false;
-            if (t.isWord("SELECT") && ownSelect) {
+            if ((t.isWord("SELECT") || t.isWord("EXEC") || t.isWord("EXECUTE")) && ownSelect) {
                 ownSelect = false;
                 continue;
             }
@@ -215,6 +224,46 @@ void StatementParser::parseCondition(Statement &s, int &k, int to)
     s.children << parseStatement(k, to, false);
 }
 
+QList<Statement> StatementParser::parseBlockBody(int &k, int to, const char *endWord)
+{
+    QList<Statement> statements;
+    while (k < to && !(m_tokens[k].isWord("END") && (!endWord || (k + 1 < to && m_tokens[k + 1].isWord(endWord))))) {
+        if (m_tokens[k].isOperator(";")) {
+            ++k;
+            continue;
+        }
+        statements << parseStatement(k, to, false);
+    }
+    if (k >= to)
+        raise(Messages::syntaxNear(m_tokens[to - 1]));
+    return statements;
+}
+
+Statement StatementParser::parseTryCatch(int &i, int to)
+{
+    Statement s;
+    s.kind = Statement::TryCatch;
+    s.first = i;
+    int k = i;
+    for (const char *part : {"TRY", "CATCH"}) {
+        if (k + 1 >= to || !m_tokens[k].isWord("BEGIN") || !m_tokens[k + 1].isWord(part))
+            raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+        Statement block;
+        block.kind = Statement::Block;
+        block.first = k;
+        k += 2;
+        block.children = parseBlockBody(k, to, part);
+        k += 2;
+        block.end = k;
+        s.children << block;
+        while (k < to && m_tokens[k].isOperator(";"))
+            ++k;
+    }
+    s.end = k;
+    i = k;
+    return s;
+}
+
 Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
 {
     Statement s;
@@ -244,26 +293,21 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         i = k;
         return s;
     }
+    if (t.isWord("BEGIN") && i + 1 < to && m_tokens[i + 1].isWord("TRY"))
+        return parseTryCatch(i, to);
     if (t.isWord("BEGIN") &&
         !(i + 1 < to && (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION")))) {
         s.kind = Statement::Block;
         int k = i + 1;
-        while (k < to && !m_tokens[k].isWord("END")) {
-            if (m_tokens[k].isOperator(";")) {
-                ++k;
-                continue;
-            }
-            s.children << parseStatement(k, to, false);
-        }
-        if (k >= to)
-            raise(Messages::syntaxNear(m_tokens[to - 1]));
+        s.children = parseBlockBody(k, to, nullptr);
         s.end = k + 1;
         i = k + 1;
         return s;
     }
     if (t.isWord("ELSE") || t.isWord("END"))
         raise(Messages::syntaxNear(t));
-    if (t.isWord("SELECT") || (t.isOperator("(") && i + 1 < to && m_tokens[i + 1].isWord("SELECT")))
+    if (t.isWord("SELECT") || (t.isOperator("(") && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) ||
+        (t.isWord("WITH") && startsStatement(i)))
         s.kind = Statement::Select;
     else if (t.isWord("DROP"))
         s.kind = Statement::Drop;
@@ -281,8 +325,10 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Dml;
     else if ((t.isWord("BEGIN") && i + 1 < to &&
               (m_tokens[i + 1].isWord("TRAN") || m_tokens[i + 1].isWord("TRANSACTION"))) ||
-             t.isWord("COMMIT") || t.isWord("ROLLBACK"))
+             t.isWord("COMMIT") || t.isWord("ROLLBACK") || (t.isWord("SAVE") && startsStatement(i)))
         s.kind = Statement::Transaction;
+    else if (t.isWord("THROW"))
+        s.kind = Statement::Throw;
     else if (t.isWord("DECLARE"))
         s.kind = Statement::Declare;
     else if (t.isWord("RAISERROR"))

@@ -27,6 +27,11 @@ private:
     Statement parseStatement(int &i, int to, bool firstInBatch);
     // IF and WHILE: the condition up to the next statement keyword, then the statement it governs.
     void parseCondition(Statement &s, int &k, int to);
+    // The statements of a block from k up to its END (END endWord when endWord is given); k stops
+    // at that END.
+    QList<Statement> parseBlockBody(int &k, int to, const char *endWord);
+    // BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH, from BEGIN at i.
+    Statement parseTryCatch(int &i, int to);
     int simpleEnd(int i, int to, Statement::Kind kind) const;
     int permissionEnd(int i, int to) const;
     bool startsStatement(int i) const;

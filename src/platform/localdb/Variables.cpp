@@ -7,6 +7,18 @@
 
 namespace localdb {
 
+namespace {
+
+[[noreturn]] void alreadyDeclared(const QString &name, int line)
+{
+    raise(Messages::error(134, 15, line,
+                          QStringLiteral("The variable name '%1' has already been declared. Variable names must be "
+                                         "unique within a query batch or stored procedure.")
+                              .arg(name)));
+}
+
+} // namespace
+
 void Variables::declare(const QString &name, const ResolvedType &type, int declaredAt, int line)
 {
     const QString key = name.toLower();
@@ -14,12 +26,28 @@ void Variables::declare(const QString &name, const ResolvedType &type, int decla
     if (it != m_variables.end()) {
         if (it->declaredAt == declaredAt)
             return;
-        raise(Messages::error(134, 15, line,
-                              QStringLiteral("The variable name '%1' has already been declared. Variable names must "
-                                             "be unique within a query batch or stored procedure.")
-                                  .arg(name)));
+        alreadyDeclared(name, line);
     }
+    if (m_tables.contains(key))
+        alreadyDeclared(name, line);
     m_variables.insert(key, Variable{name, type, QVariant(), declaredAt});
+}
+
+bool Variables::declareTable(const QString &name, const QString &table, int declaredAt, int line)
+{
+    const QString key = name.toLower();
+    if (m_tables.contains(key) && m_tableDeclaredAt.value(key) == declaredAt)
+        return false;
+    if (m_tables.contains(key) || m_variables.contains(key))
+        alreadyDeclared(name, line);
+    m_tables.insert(key, table);
+    m_tableDeclaredAt.insert(key, declaredAt);
+    return true;
+}
+
+QString Variables::table(const QString &name) const
+{
+    return m_tables.value(name.toLower());
 }
 
 const Variable *Variables::find(const QString &name) const

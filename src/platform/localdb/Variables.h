@@ -26,6 +26,14 @@ public:
     // used the name; running the same DECLARE again (in a loop) keeps the variable.
     void declare(const QString &name, const ResolvedType &type, int declaredAt, int line);
     const Variable *find(const QString &name) const;
+    // DECLARE @t TABLE: table is the SQLite table that holds its rows. Running the same DECLARE
+    // again keeps the table and its rows; another declaration of the name is 134.
+    // Answers false when this DECLARE ran before (the table exists).
+    bool declareTable(const QString &name, const QString &table, int declaredAt, int line);
+    // The SQLite table of a table variable, "" when name is none.
+    QString table(const QString &name) const;
+    // The SQLite tables of all table variables.
+    QStringList tables() const { return m_tables.values(); }
     // Stores a value converted to the variable's type. Throws 137 for an undeclared name and 245
     // when a text does not convert to a number.
     void assign(const QString &name, const QVariant &value, int line);
@@ -38,6 +46,8 @@ public:
 
 private:
     QHash<QString, Variable> m_variables; // key: lower-case name
+    QHash<QString, QString> m_tables;     // table variables: lower-case name -> SQLite table
+    QHash<QString, int> m_tableDeclaredAt;
 };
 
 } // namespace localdb

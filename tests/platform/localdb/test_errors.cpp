@@ -133,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Statements, Errors, ::testing::ValuesIn(kErrors),
 TEST_F(LocalDbFixture, FailedBatchKeepsWhatRanBeforeTheError)
 {
     try {
-        m_session->execute(QStringLiteral("PRINT 'one'\nSELECT name FROM sysusers WHERE uid = 1\nDROP VIEW vwNone\n"
-                                          "PRINT 'never'"));
+        m_session->execute(QStringLiteral("PRINT 'one'\nSELECT name FROM sysusers WHERE uid = 1\nSELECT * FROM "
+                                          "vwNone\nPRINT 'never'"));
         FAIL();
     } catch (const ServerError &e) {
-        EXPECT_EQ(e.message().number, 3701);
+        EXPECT_EQ(e.message().number, 208);
         EXPECT_EQ(e.message().line, 3);
         ASSERT_EQ(e.partial().items.size(), 2);
         EXPECT_EQ(e.partial().items[0].message.text, QStringLiteral("one"));

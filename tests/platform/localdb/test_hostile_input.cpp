@@ -89,11 +89,15 @@ TEST_F(LocalDbFixture, SqliteFunctionsAreNotBuiltIns)
             << m.text.toStdString();
     }
     // The server's own built-ins that this engine does not run say so.
-    for (const char *call : {"CHARINDEX('a', 'cat')", "CONCAT('a', 'b')"})
+    for (const char *call : {"CHARINDEX('a', 'cat')", "CONCAT_WS('-', 'a', 'b')"})
         EXPECT_EQ(fail(QStringLiteral("SELECT ") + QString::fromUtf8(call)).number, 40517) << call;
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT UPPER('a'), LEN('abc'), ISNULL(NULL, 2), COALESCE(NULL, 3), "
                                         "ABS(-4), REPLACE('aXb', 'X', '-'), SUBSTRING('hello', 2, 3)"))),
               (QList<QStringList>{{"A", "3", "2", "3", "4", "a-b", "ell"}}));
+    // Built-ins the engine runs with functions of its own reach them, not SQLite's.
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT CONCAT('a', NULL, 1), IIF(1 = 1, 'y', 'n'), CHOOSE(2, 'a', 'b'), "
+                                        "TRIM('  x  ')"))),
+              (QList<QStringList>{{"a1", "y", "b", "x"}}));
 }
 
 // Expressions the grammar accepts but the engine cannot hold are answered with the server's own

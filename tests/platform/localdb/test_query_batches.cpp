@@ -1,3 +1,4 @@
+#include "BatchCases.h"
 #include "LocalDbFixture.h"
 
 #include "platform/localdb/EmbeddedSession.h"
@@ -5,66 +6,6 @@
 using namespace localdb;
 
 namespace {
-
-// What a batch gave, item by item: "cols a,b", then "row 1,x" per row; "(n rows)" for a row count;
-// "msg <number>/<severity>: text" for a message.
-QStringList summary(const BatchResult &result)
-{
-    QStringList out;
-    for (const ResultItem &item : result.items) {
-        switch (item.kind) {
-        case ResultItem::ResultSet: {
-            QStringList names;
-            for (const Column &c : item.columns)
-                names << c.name;
-            out << QStringLiteral("cols ") + names.join(u',');
-            for (const QVariantList &row : item.rows)
-                out << QStringLiteral("row ") + texts(row).join(u',');
-            break;
-        }
-        case ResultItem::RowCount:
-            out << QStringLiteral("(%1 rows)").arg(item.rowsAffected);
-            break;
-        case ResultItem::Message:
-            out << QStringLiteral("msg %1/%2: %3")
-                       .arg(item.message.number)
-                       .arg(item.message.severity)
-                       .arg(item.message.text);
-            break;
-        }
-    }
-    return out;
-}
-
-// A batch, what it gives up to its error if any, and the error that ends it (number 0: none).
-struct QueryCase
-{
-    const char *title;
-    const char *batch;
-    std::initializer_list<const char *> items;
-    int error = 0;
-    int errorLine = 0;
-    const char *errorText = "";
-    const char *procedure = ""; // the procedure the error names
-};
-
-void expectOutcome(localdb::Session &session, const QueryCase &c)
-{
-    QStringList expected;
-    for (const char *item : c.items)
-        expected << QString::fromUtf8(item);
-    try {
-        const BatchResult r = session.execute(QString::fromUtf8(c.batch));
-        EXPECT_EQ(c.error, 0) << "the batch did not fail";
-        EXPECT_EQ(summary(r), expected);
-    } catch (const ServerError &e) {
-        EXPECT_EQ(e.message().number, c.error) << e.what();
-        EXPECT_EQ(e.message().line, c.errorLine);
-        EXPECT_EQ(e.message().text, QString::fromUtf8(c.errorText));
-        EXPECT_EQ(e.message().procedure, QString::fromUtf8(c.procedure));
-        EXPECT_EQ(summary(e.partial()), expected);
-    }
-}
 
 const QueryCase kQueryCases[] = {
     {"several result sets and counts in order",
@@ -97,9 +38,9 @@ const QueryCase kQueryCases[] = {
     {"informational RAISERROR with arguments",
      "RAISERROR('%s has %d rows, %5.2s|%-4d|', 0, 1, N'Orders', 0, 'abc', 7) WITH NOWAIT",
      {"msg 50000/0: Orders has 0 rows,    ab|7   |"}},
-    {"RAISERROR error ends the batch",
+    {"RAISERROR error ends only its statement",
      "PRINT 'before'\nRAISERROR(N'Customer %d does not exist.', 16, 3, 42)\nPRINT 'after'",
-     {"msg 0/0: before"},
+     {"msg 0/0: before", "msg 0/0: after"},
      50000,
      2,
      "Customer 42 does not exist."},
@@ -168,50 +109,26 @@ const QueryCase kQueryCases[] = {
      40517,
      2,
      "Keyword or statement option 'USE inside a transaction' is not supported in this version of SQL Server."},
-    {"savepoints are not run",
+    {"savepoint without a transaction",
      "SAVE TRANSACTION here",
      {},
-     40517,
+     628,
      1,
-     "Keyword or statement option 'SAVE TRANSACTION' is not supported in this version of SQL Server."},
-    {"table variables are not run",
-     "DECLARE @t TABLE (a int)",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'DECLARE of a TABLE variable' is not supported in this version of SQL Server."},
+     "Cannot issue SAVE TRANSACTION when there is no active transaction."},
     {"CONVERT without a style",
      "SELECT CONVERT(varchar(10), 12345) AS c, CONVERT(int, '42') + 1 AS n",
      {"cols c,n", "row 12345,43"}},
-    {"CONVERT with a style is not run",
-     "SELECT CONVERT(varchar(10), GETDATE(), 120)",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'CONVERT with a style' is not supported in this version of SQL Server."},
     {"TOP in parentheses and from a variable",
      "INSERT INTO Orders (customer) VALUES ('c'), ('a'), ('b')\nDECLARE @n int = 2\nSELECT TOP (1) customer FROM "
      "Orders ORDER BY customer\nSELECT TOP (@n) customer FROM Orders ORDER BY customer DESC",
      {"(3 rows)", "cols customer", "row a", "cols customer", "row c", "row b"}},
-    {"user-defined functions are not run",
+    {"unknown user-defined function",
      "SELECT dbo.fx(1)",
      {},
-     40517,
+     4121,
      1,
-     "Keyword or statement option 'call of the user-defined function dbo.fx' is not supported in this version of SQL "
-     "Server."},
-    {"SELECT INTO is not run",
-     "SELECT * INTO Copy FROM Orders",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'INTO' is not supported in this version of SQL Server."},
-    {"common table expressions are not run",
-     "WITH c AS (SELECT id FROM Orders) SELECT * FROM c",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'WITH (common table expression)' is not supported in this version of SQL Server."},
+     "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo.fx\", or the name is "
+     "ambiguous."},
     {"message numbers need sp_addmessage",
      "RAISERROR(50001, 16, 1)",
      {},
@@ -223,12 +140,7 @@ const QueryCase kQueryCases[] = {
      "DECLARE @i int = 0\nWHILE @i < 3\nBEGIN\n  DECLARE @sum int\n  SET @sum = ISNULL(@sum, 0) + 10\n  SET @i += "
      "1\nEND\nPRINT @sum",
      {"msg 0/0: 30"}},
-    {"THROW first in the batch is no procedure call",
-     "THROW 50001, 'stop', 1",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'THROW' is not supported in this version of SQL Server."},
+    {"THROW first in the batch is no procedure call", "THROW 50001, 'stop', 1", {}, 50001, 1, "stop"},
     {"CASE ... ELSE at the top of a statement",
      "INSERT INTO Orders (customer, total) VALUES ('a', 5)\nSELECT CASE WHEN total > 3 THEN 'big' ELSE 'small' END AS "
      "size FROM Orders WITH (NOLOCK)\nSELECT 1 AS one",
@@ -303,7 +215,7 @@ const char *const kProcedures[] = {
     "CAST(@r AS varchar(10))",
     "CREATE PROCEDURE usp_Fail\nAS\nPRINT 'started'\n\nRAISERROR('failed in %s', 16, 1, 'usp_Fail')",
     "CREATE PROCEDURE usp_Forever @n int\nAS\nSET @n = @n + 1\nEXEC usp_Forever @n",
-    "CREATE PROCEDURE usp_Try\nAS\nBEGIN TRY\n  SELECT 1\nEND TRY\nBEGIN CATCH\n  SELECT 2\nEND CATCH",
+    "CREATE PROCEDURE usp_Cursor\nAS\nDECLARE c CURSOR FOR SELECT 1",
 };
 
 const QueryCase kExecCases[] = {
@@ -351,12 +263,12 @@ const QueryCase kExecCases[] = {
      "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).",
      "usp_Forever"},
     {"statement the embedded server does not run",
-     "EXEC usp_Try",
+     "EXEC usp_Cursor",
      {},
      40517,
      3,
-     "Keyword or statement option 'TRY' is not supported in this version of SQL Server.",
-     "usp_Try"},
+     "Keyword or statement option 'DECLARE CURSOR' is not supported in this version of SQL Server.",
+     "usp_Cursor"},
     {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
     {"positional after named",
      "EXEC usp_Add @a = 1, 2",

@@ -108,7 +108,7 @@ struct NotRunCase
 };
 
 const NotRunCase kNotRunCases[] = {
-    {"top-level TRY CATCH", "BEGIN TRY\n  SELECT 1\nEND TRY\nBEGIN CATCH\n  SELECT 2\nEND CATCH", 40517},
+    {"GROUP BY ROLLUP", "SELECT xtype FROM sysobjects GROUP BY ROLLUP (xtype)", 40517},
     {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
     {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
@@ -159,6 +159,7 @@ const ExecutionCase kExecutionCases[] = {
     {"declared nullable", "DECLARE @v int NULL = 1, @w int NULL\nSELECT a FROM T1 WHERE a = @v OR a = @w", 0, 1},
     {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
     {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
+    {"grouping sets", "SELECT a, COUNT(*) FROM T1 GROUP BY GROUPING SETS ((a), ())", 40517, 0},
     {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
     {"temporal table",
      "CREATE TABLE T2 (a int PRIMARY KEY, f datetime2 GENERATED ALWAYS AS ROW START NOT NULL, e datetime2 GENERATED "

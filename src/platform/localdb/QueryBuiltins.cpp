@@ -1,0 +1,134 @@
+// The built-ins whose calls QueryTranslator reads in a form of their own.
+
+#include "platform/localdb/QueryTranslator.h"
+
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/FunctionCall.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqlTypes.h"
+
+namespace localdb {
+
+int QueryTranslator::closingParenthesis(int open, int to) const
+{
+    int depth = 0;
+    for (int k = open; k < to; ++k) {
+        if (m_tokens[k].isOperator("("))
+            ++depth;
+        else if (m_tokens[k].isOperator(")") && --depth == 0)
+            return k;
+    }
+    raise(Messages::syntaxNear(m_tokens[to - 1]));
+}
+
+QString QueryTranslator::typeName(int &k, int to, QString *written)
+{
+    if (k >= to || !m_tokens[k].isNamePart())
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const SqlType *type = SqlTypes::find(m_tokens[k].value());
+    if (!type)
+        raise(Messages::error(243, 16, m_tokens[k].line,
+                              QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value())));
+    QString typeSql = QString::fromLatin1(type->name);
+    *written = typeSql;
+    ++k;
+    if (k + 2 < to && m_tokens[k].isOperator("(") && (isNumber(m_tokens[k + 1]) || m_tokens[k + 1].isWord("MAX"))) {
+        QStringList args;
+        int a = k + 1;
+        for (; a < to && !m_tokens[a].isOperator(")"); ++a) {
+            if (isNumber(m_tokens[a]) || m_tokens[a].isWord("MAX"))
+                args << m_tokens[a].text.toLower();
+            else if (!m_tokens[a].isOperator(","))
+                raise(Messages::syntaxNear(m_tokens[a]));
+        }
+        if (a >= to)
+            raise(Messages::syntaxNear(m_tokens[to - 1]));
+        *written += u'(' + args.join(u',') + u')';
+        if (args.size() == 1 && args[0] != QLatin1String("max"))
+            typeSql += u'(' + args[0] + u')';
+        k = a + 1;
+    }
+    return typeSql;
+}
+
+std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
+{
+    const Token &word = m_tokens[i];
+    if (word.isWord("TRY_CONVERT"))
+        return convert(i, to);
+    if (word.isWord("TRY_CAST")) {
+        // TRY_CAST(expression AS type)
+        const int close = closingParenthesis(i + 1, to);
+        int as = close - 1;
+        while (as > i + 2 && !m_tokens[as].isWord("AS"))
+            --as;
+        if (as <= i + 2)
+            raise(Messages::syntaxNear(m_tokens[close]));
+        int k = as + 1;
+        QString written;
+        typeName(k, close, &written);
+        if (k != close)
+            raise(Messages::syntaxNear(m_tokens[k]));
+        const QString expression = emitRange(i + 2, as, false, nullptr);
+        i = close + 1;
+        return QStringLiteral("kv_try_convert(%1, %2, NULL)").arg(expression, parameter(written));
+    }
+    if (word.isWord("STRING_AGG")) {
+        // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC] [, ...])]
+        const int close = closingParenthesis(i + 1, to);
+        QString sql = QStringLiteral("kv_string_agg(") + emitRange(i + 2, close, false, nullptr);
+        i = close + 1;
+        if (i + 4 < to && m_tokens[i].isWord("WITHIN") && m_tokens[i + 1].isWord("GROUP") &&
+            m_tokens[i + 2].isOperator("(") && m_tokens[i + 3].isWord("ORDER") && m_tokens[i + 4].isWord("BY")) {
+            const int end = closingParenthesis(i + 2, to);
+            int start = i + 5;
+            int depth = 0;
+            for (int k = start; k <= end; ++k) {
+                if (k < end && m_tokens[k].isOperator("("))
+                    ++depth;
+                else if (k < end && m_tokens[k].isOperator(")"))
+                    --depth;
+                if (k < end && !(depth == 0 && m_tokens[k].isOperator(",")))
+                    continue;
+                int keyEnd = k;
+                QString direction = QStringLiteral("'A'");
+                if (keyEnd - 1 > start && (m_tokens[keyEnd - 1].isWord("ASC") || m_tokens[keyEnd - 1].isWord("DESC"))) {
+                    if (m_tokens[keyEnd - 1].isWord("DESC"))
+                        direction = QStringLiteral("'D'");
+                    --keyEnd;
+                }
+                sql +=
+                    QStringLiteral(", ") + direction + QStringLiteral(", ") + emitRange(start, keyEnd, false, nullptr);
+                start = k + 1;
+            }
+            i = end + 1;
+        }
+        return sql + u')';
+    }
+    return std::nullopt;
+}
+
+QString QueryTranslator::userFunction(const QStringList &parts, int line)
+{
+    const QString written = parts.join(u'.');
+    if (m_context.functionIdsSerial != m_context.batchSerial) {
+        m_context.functionIds.clear();
+        m_context.functionIdsSerial = m_context.batchSerial;
+    }
+    const QString key = written.toLower();
+    if (const auto known = m_context.functionIds.constFind(key); known != m_context.functionIds.constEnd())
+        return FunctionCall::sqliteName(m_context, known.value());
+    const auto object = m_context.catalogue().resolve(parts);
+    if (!object || !(object->xtype == QLatin1String("FN") || object->xtype == QLatin1String("IF") ||
+                     object->xtype == QLatin1String("TF")))
+        raise(Messages::error(4121, 16, line,
+                              QStringLiteral("Cannot find either column \"%1\" or the user-defined function or "
+                                             "aggregate \"%2\", or the name is ambiguous.")
+                                  .arg(parts.first(), written)));
+    if (object->xtype != QLatin1String("FN"))
+        raise(Messages::notSupported(line, QStringLiteral("call of the table-valued function ") + written));
+    m_context.functionIds.insert(key, object->id);
+    return FunctionCall::sqliteName(m_context, object->id);
+}
+
+} // namespace localdb

@@ -1,0 +1,64 @@
+#include "platform/localdb/TempTables.h"
+
+#include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteQuoting.h"
+
+namespace localdb {
+
+namespace TempTables {
+
+namespace {
+
+bool isGlobal(const QString &name)
+{
+    return name.startsWith(QLatin1String("##"));
+}
+
+} // namespace
+
+bool isTemporary(const QString &name)
+{
+    return name.startsWith(u'#');
+}
+
+QString sqliteName(ExecutionContext &context, const QString &name, int line)
+{
+    if (!isGlobal(name))
+        return QStringLiteral("kv_temp.") + sqliteIdentifier(name);
+    return context.globalTempSchema(line) + u'.' + sqliteIdentifier(name);
+}
+
+std::optional<qint64> objectId(ExecutionContext &context, const QString &name, int line)
+{
+    const QString schema = isGlobal(name) ? context.globalTempSchema(line) : QStringLiteral("kv_temp");
+    auto q = context.db().prepare(
+        QStringLiteral("SELECT rowid FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+            .arg(schema));
+    q.bind(1, name);
+    if (!q.step())
+        return std::nullopt;
+    return -q.integer(0);
+}
+
+bool exists(ExecutionContext &context, const QString &name, int line)
+{
+    return objectId(context, name, line).has_value();
+}
+
+void created(ExecutionContext &context, const QString &name)
+{
+    if (isGlobal(name))
+        context.globalTempTables << name;
+}
+
+QString variableTable(ExecutionContext &context, const QString &variable)
+{
+    return QStringLiteral("kv_temp.") +
+           sqliteIdentifier(QStringLiteral("%1 %2").arg(variable).arg(++context.tableVariables));
+}
+
+} // namespace TempTables
+
+} // namespace localdb

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace localdb {
+
+// The value conversions and formats of the server's built-ins, on the values the embedded server
+// keeps (numbers, texts; dates and times as "yyyy-MM-dd[ HH:mm:ss.zzz]" texts), for the en-US
+// language and culture.
+namespace ValueFormats {
+
+// A date or date and time written in one of the forms the server reads: ISO ("2026-12-14",
+// "2026-12-14 10:30:00.000", "2026-12-14T10:30:00"), "20261214", and the forms of CONVERT's styles
+// (style 0: US "12/14/2026").
+std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+
+// How the server keeps a date ("yyyy-MM-dd") or a date and time ("yyyy-MM-dd HH:mm:ss.zzz").
+QString dateText(const QDate &date);
+QString dateTimeText(const QDateTime &dateTime);
+
+// A date and time as CONVERT writes it to a text with a style (0/100, 1/101, 2/102, 3/103, 4/104,
+// 5/105, 6/106, 7/107, 8/108, 10/110, 11/111, 12/112, 20/120, 21/121, 23, 126). nullopt for a style
+// it does not know.
+std::optional<QString> dateWithStyle(const QDateTime &value, int style);
+
+// The outcome of CONVERT/CAST to a type (a name with its length, "nvarchar(10)", "int", "date").
+// Throws ServerError (241, 245, 8114, 8115) for a value that does not convert.
+QVariant convert(const QVariant &value, const QString &type, int style);
+
+// FORMAT(value, format) for a number (standard formats C, D, F, N, P, X with a precision, and
+// custom ones of 0, #, ",", "." and literal text) or a date and time (standard d, D, f, F, g, G,
+// m, M, s, t, T, u, y, Y and custom patterns). nullopt where .NET would refuse the format (the
+// server then answers NULL). Throws ServerError 40517 for a format the embedded server does not
+// write.
+std::optional<QString> formatNumber(double value, bool integral, const QString &format);
+std::optional<QString> formatDateTime(const QDateTime &value, const QString &format);
+
+} // namespace ValueFormats
+
+} // namespace localdb

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QStringList>
+#include <initializer_list>
+
+// What a batch gave, item by item: "cols a,b", then "row 1,x" per row; "(n rows)" for a row count;
+// "msg <number>/<severity>: text" for a message (an error the batch went on after included).
+QStringList summary(const localdb::BatchResult &result);
+
+// A batch, everything it gives, and the first error it reports (number 0: none). A batch that
+// goes on after an error throws that error at its end with the rest of what it gave.
+struct QueryCase
+{
+    const char *title;
+    const char *batch;
+    std::initializer_list<const char *> items;
+    int error = 0;
+    int errorLine = 0;
+    const char *errorText = "";
+    const char *procedure = ""; // the procedure the error names
+};
+
+void expectOutcome(localdb::Session &session, const QueryCase &c);

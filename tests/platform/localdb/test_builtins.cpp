@@ -1,0 +1,96 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define KOVRA_WHEN "DECLARE @d datetime = '2026-12-14 09:05:03.250'\n"
+
+const QueryCase kCases[] = {
+    {"CONCAT treats NULL as empty", "SELECT CONCAT('a', NULL, 1, N'b') AS c", {"cols c", "row a1b"}},
+    {"IIF", "SELECT IIF(1 > 2, 'yes', 'no') AS r", {"cols r", "row no"}},
+    {"CHOOSE", "SELECT CHOOSE(2, 'a', 'b', 'c') AS r, CHOOSE(4, 'a', 'b', 'c') AS n", {"cols r,n", "row b,NULL"}},
+    {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
+    {"DATEFROMPARTS", "SELECT DATEFROMPARTS(2024, 2, 29) AS d", {"cols d", "row 2024-02-29"}},
+    {"DATEFROMPARTS of a day that does not exist",
+     "SELECT DATEFROMPARTS(2026, 2, 30) AS d",
+     {},
+     289,
+     1,
+     "Cannot construct data type date, some of the arguments have values which are not valid."},
+    {"EOMONTH",
+     "SELECT EOMONTH('2024-02-10') AS a, EOMONTH('2026-12-14', 2) AS b, EOMONTH('2026-01-31', -1) AS c",
+     {"cols a,b,c", "row 2024-02-29,2027-02-28,2025-12-31"}},
+    {"TRY_CONVERT and TRY_CAST",
+     "SELECT TRY_CONVERT(int, 'abc') AS a, TRY_CONVERT(int, ' 42 ') AS b, TRY_CAST('12.46' AS decimal(5, 1)) AS c, "
+     "TRY_CAST('x' AS date) AS d, TRY_CONVERT(date, '31/12/2026', 103) AS e, TRY_CONVERT(tinyint, 300) AS f",
+     {"cols a,b,c,d,e,f", "row NULL,42,12.5,NULL,2026-12-31,NULL"}},
+    {"CONVERT of a date to text with the common styles",
+     KOVRA_WHEN "SELECT CONVERT(varchar(10), @d, 101) AS s101, CONVERT(varchar(10), @d, 103) AS s103, "
+                "CONVERT(varchar(10), @d, 104) AS s104, CONVERT(char(8), @d, 112) AS s112, CONVERT(varchar(19), "
+                "@d, 120) AS s120, CONVERT(varchar(23), @d, 121) AS s121, CONVERT(varchar(8), @d, 108) AS s108, "
+                "CONVERT(varchar(11), @d, 106) AS s106, CONVERT(varchar, @d, 100) AS s100, CONVERT(varchar(30), "
+                "@d, 126) AS s126, CONVERT(nvarchar(10), @d, 23) AS s23",
+     {"cols s101,s103,s104,s112,s120,s121,s108,s106,s100,s126,s23",
+      "row 12/14/2026,14/12/2026,14.12.2026,20261214,2026-12-14 09:05:03,2026-12-14 09:05:03.250,09:05:03,14 Dec "
+      "2026,Dec 14 2026  9:05AM,2026-12-14T09:05:03.250,2026-12-14"}},
+    {"CONVERT of a text to a date with a style",
+     "SELECT CONVERT(datetime, '14.12.2026', 104) AS a, CONVERT(date, '12/14/2026', 101) AS b",
+     {"cols a,b", "row 2026-12-14 00:00:00.000,2026-12-14"}},
+    {"CONVERT with a style of a text that is no date",
+     "SELECT CONVERT(date, '2026-14-14', 120) AS d",
+     {},
+     241,
+     1,
+     "Conversion failed when converting date and/or time from character string."},
+    {"STRING_AGG in order",
+     "SELECT STRING_AGG(name, ', ') WITHIN GROUP (ORDER BY name DESC) AS names FROM People",
+     {"cols names", "row Cy, Bob, Ann"}},
+    {"STRING_AGG per group, NULLs left out",
+     "SELECT dept, STRING_AGG(nick, ';') WITHIN GROUP (ORDER BY id) AS nicks FROM People GROUP BY dept ORDER BY "
+     "dept",
+     {"cols dept,nicks", "row 1,a;c", "row 2,NULL"}},
+    {"FORMAT of numbers",
+     "SELECT FORMAT(1234567.891, 'N2') AS n, FORMAT(1234.5, 'C') AS c, FORMAT(42, 'D5') AS d, FORMAT(255, 'X') AS "
+     "x, FORMAT(1234.5678, '#,##0.00') AS p, FORMAT(5, '000') AS z, FORMAT(-3.25, '0.0') AS m, FORMAT(3.14159, 'F3') "
+     "AS f",
+     {"cols n,c,d,x,p,z,m,f", "row 1,234,567.89,$1,234.50,00042,FF,1,234.57,005,-3.3,3.142"}},
+    {"FORMAT of dates",
+     KOVRA_WHEN "SELECT FORMAT(@d, 'yyyy-MM-dd') AS a, FORMAT(@d, 'dd/MM/yyyy HH:mm') AS b, FORMAT(@d, 'MMMM yyyy') "
+                "AS c, FORMAT(@d, 'd') AS d, FORMAT(@d, 'D') AS e, FORMAT(@d, 'hh:mm tt') AS f, FORMAT(@d, 'ddd d "
+                "MMM') AS g",
+     {"cols a,b,c,d,e,f,g",
+      "row 2026-12-14,14/12/2026 09:05,December 2026,12/14/2026,Monday, December 14, 2026,09:05 AM,Mon 14 Dec"}},
+    {"FORMAT for another culture",
+     "SELECT FORMAT(1, 'N', 'de-DE') AS n",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'FORMAT with the culture 'de-DE'' is not supported in this version of SQL "
+     "Server."},
+};
+
+#undef KOVRA_WHEN
+
+class Builtins : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE People (id int PRIMARY KEY, name nvarchar(20), dept int, nick nvarchar(5))"));
+        run(QStringLiteral("INSERT INTO People VALUES (1, N'Bob', 1, N'a'), (2, N'Ann', 2, NULL), (3, N'Cy', 1, "
+                           "N'c')"));
+    }
+};
+
+} // namespace
+
+TEST_P(Builtins, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Builtins, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });

@@ -1,0 +1,86 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCases[] = {
+    {"scalar function with parameters", "SELECT dbo.fnAdd(2, 3) AS s", {"cols s", "row 5"}},
+    {"scalar function per row",
+     "SELECT id, dbo.fnAdd(id, 10) AS n FROM Numbers ORDER BY id",
+     {"cols id,n", "row 1,11", "row 2,12", "row 3,13"}},
+    {"function with statements", "SELECT dbo.fnGrade(95) AS a, dbo.fnGrade(50) AS b", {"cols a,b", "row A,B"}},
+    {"the return value takes the declared type", "SELECT dbo.fnShort('abcdef') AS s", {"cols s", "row abc"}},
+    {"function calling itself", "SELECT dbo.fnFact(5) AS f", {"cols f", "row 120"}},
+    {"function in SET, DECLARE and WHERE",
+     "DECLARE @x int = dbo.fnAdd(1, 1)\nSET @x = dbo.fnAdd(@x, 5)\nSELECT @x AS x, COUNT(*) AS n FROM Numbers WHERE "
+     "dbo.fnAdd(id, 0) >= 2",
+     {"cols x,n", "row 7,2"}},
+    {"too few arguments",
+     "SELECT dbo.fnAdd(1)",
+     {},
+     313,
+     1,
+     "An insufficient number of arguments were supplied for the procedure or function dbo.fnAdd."},
+    {"too many arguments",
+     "SELECT dbo.fnAdd(1, 2, 3)",
+     {},
+     8144,
+     1,
+     "Procedure or function dbo.fnAdd has too many arguments specified."},
+};
+
+class Functions : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Numbers (id int)\nINSERT INTO Numbers VALUES (1), (2), (3)"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnAdd (@a int, @b int)\nRETURNS int\nAS\nBEGIN\n  RETURN @a + "
+                           "@b\nEND"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnGrade (@n int)\nRETURNS varchar(10)\nAS\nBEGIN\n  DECLARE @r "
+                           "varchar(10)\n  IF @n >= 90\n    SET @r = 'A'\n  ELSE\n    SET @r = 'B'\n  RETURN @r\nEND"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnShort (@s nvarchar(20))\nRETURNS nvarchar(3)\nAS\nBEGIN\n  RETURN "
+                           "@s\nEND"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnFact (@n int)\nRETURNS int\nAS\nBEGIN\n  IF @n <= 1\n    RETURN "
+                           "1\n  RETURN @n * dbo.fnFact(@n - 1)\nEND"));
+    }
+};
+
+} // namespace
+
+TEST_P(Functions, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Functions, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, AnAlteredFunctionRunsItsNewBody)
+{
+    run(QStringLiteral("CREATE FUNCTION dbo.fnOne ()\nRETURNS int\nAS\nBEGIN\n  RETURN 1\nEND"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT dbo.fnOne() AS v"))), (QList<QStringList>{{"1"}}));
+    run(QStringLiteral("ALTER FUNCTION dbo.fnOne ()\nRETURNS int\nAS\nBEGIN\n  RETURN 2\nEND"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT dbo.fnOne() AS v"))), (QList<QStringList>{{"2"}}));
+}
+
+// A function keeps the SET QUOTED_IDENTIFIER it was created under, as procedures and views do.
+TEST_F(LocalDbFixture, AFunctionReadsItsTextUnderTheQuotedIdentifierItWasCreatedWith)
+{
+    run(QStringLiteral("SET QUOTED_IDENTIFIER OFF"));
+    run(QStringLiteral("CREATE FUNCTION dbo.fnText ()\nRETURNS varchar(10)\nAS\nBEGIN\n  RETURN \"text\"\nEND"));
+    run(QStringLiteral("SET QUOTED_IDENTIFIER ON"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT dbo.fnText() AS v"))), (QList<QStringList>{{"text"}}));
+}
+
+// The FROM of IS [NOT] DISTINCT FROM is no FROM clause of DELETE or UPDATE.
+TEST_F(LocalDbFixture, DistinctFromInDeleteAndUpdateIsNoFromClause)
+{
+    run(QStringLiteral("CREATE TABLE D (a int)\nINSERT INTO D VALUES (1), (2), (NULL)"));
+    run(QStringLiteral("DELETE FROM D WHERE a IS NOT DISTINCT FROM NULL"));
+    run(QStringLiteral("UPDATE D SET a = 5 WHERE a IS DISTINCT FROM 1"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT a FROM D ORDER BY a"))), (QList<QStringList>{{"1"}, {"5"}}));
+}

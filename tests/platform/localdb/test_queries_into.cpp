@@ -1,0 +1,82 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCases[] = {
+    {"common table expression",
+     "WITH c AS (SELECT id, name FROM Staff WHERE id > 1)\nSELECT name FROM c ORDER BY name",
+     {"cols name", "row Bob", "row Cy", "row Di"}},
+    {"common table expressions with column lists reading each other",
+     "WITH a (n) AS (SELECT 1), b AS (SELECT n + 1 AS m FROM a)\nSELECT a.n, b.m FROM a CROSS JOIN b",
+     {"cols n,m", "row 1,2"}},
+    {"recursive common table expression",
+     "WITH n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5)\nSELECT SUM(i) AS total FROM n",
+     {"cols total", "row 15"}},
+    {"recursive common table expression over a hierarchy",
+     "WITH chain AS (SELECT id, name, 0 AS depth FROM Staff WHERE boss IS NULL\n  UNION ALL\n  SELECT s.id, s.name, "
+     "c.depth + 1 FROM Staff s JOIN chain c ON s.boss = c.id)\nSELECT name, depth FROM chain ORDER BY depth, name",
+     {"cols name,depth", "row Ann,0", "row Bob,1", "row Cy,1", "row Di,2"}},
+    {"common table expression after a statement ended by a semicolon",
+     "DECLARE @min int = 2;\nWITH c AS (SELECT id FROM Staff WHERE id >= @min)\nSELECT COUNT(*) AS n FROM c",
+     {"cols n", "row 3"}},
+    {"common table expression before INSERT",
+     "WITH c AS (SELECT id FROM Staff)\nINSERT INTO Staff (id, name) SELECT id + 10, 'x' FROM c",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'WITH (common table expression) before INSERT' is not supported in this version "
+     "of SQL Server."},
+    {"SELECT INTO a user table keeps the column types",
+     "SELECT id, name INTO Copy FROM Staff WHERE id < 3\nSELECT id, name FROM Copy ORDER BY id\nSELECT c.name, "
+     "t.name AS type, c.length FROM syscolumns c JOIN systypes t ON t.xusertype = c.xusertype WHERE c.id = "
+     "OBJECT_ID('Copy') ORDER BY c.colid",
+     {"(2 rows)", "cols id,name", "row 1,Ann", "row 2,Bob", "cols name,type,length", "row id,int,4",
+      "row name,nvarchar,40"}},
+    {"SELECT INTO a temporary table from expressions",
+     "SELECT id * 10 AS ten, 'x' + name AS tag INTO #t FROM Staff WHERE id <= 2\nSELECT ten, tag FROM #t ORDER BY "
+     "ten",
+     {"(2 rows)", "cols ten,tag", "row 10,xAnn", "row 20,xBob"}},
+    {"SELECT INTO from a common table expression",
+     "WITH c AS (SELECT name FROM Staff WHERE boss = 1)\nSELECT * INTO #bosses FROM c\nSELECT name FROM #bosses ORDER "
+     "BY name",
+     {"(2 rows)", "cols name", "row Bob", "row Cy"}},
+    {"SELECT INTO a table that exists",
+     "SELECT id INTO Staff FROM Staff",
+     {},
+     2714,
+     1,
+     "There is already an object named 'Staff' in the database."},
+    {"SELECT INTO a column without a name",
+     "SELECT id + 1 INTO #t FROM Staff",
+     {},
+     1038,
+     1,
+     "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. For "
+     "other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias "
+     "to a valid name."},
+};
+
+class QueriesInto : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Staff (id int PRIMARY KEY, name nvarchar(20) NOT NULL, boss int NULL)"));
+        run(QStringLiteral("INSERT INTO Staff VALUES (1, N'Ann', NULL), (2, N'Bob', 1), (3, N'Cy', "
+                           "1), (4, N'Di', 2)"));
+    }
+};
+
+} // namespace
+
+TEST_P(QueriesInto, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, QueriesInto, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });

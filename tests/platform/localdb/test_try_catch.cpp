@@ -1,0 +1,174 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const char *const kNullName = "Cannot insert the value NULL into column 'name', table 'KovraTest.dbo.Items'; column "
+                              "does not allow nulls. INSERT fails.";
+
+const QueryCase kErrorCases[] = {
+    {"RAISERROR inside TRY goes to CATCH with the error's fields",
+     "BEGIN TRY\n  PRINT 'in try'\n  RAISERROR('bad %d', 16, 5, 7)\n  PRINT 'not here'\nEND TRY\nBEGIN CATCH\n  "
+     "SELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() AS s, ERROR_STATE() AS st, ERROR_LINE() AS l, ERROR_MESSAGE() "
+     "AS m, ERROR_PROCEDURE() AS p\nEND CATCH\nSELECT ERROR_NUMBER() AS outside",
+     {"msg 0/0: in try", "cols n,s,st,l,m,p", "row 50000,16,5,3,bad 7,NULL", "cols outside", "row NULL"}},
+    {"informational RAISERROR inside TRY stays a message",
+     "BEGIN TRY\n  RAISERROR('note', 10, 1)\n  PRINT 'after'\nEND TRY\nBEGIN CATCH\n  PRINT 'caught'\nEND CATCH",
+     {"msg 50000/10: note", "msg 0/0: after"}},
+    {"constraint violation inside TRY",
+     "BEGIN TRY\n  INSERT INTO Items (name) VALUES (NULL)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_SEVERITY() AS s, ERROR_LINE() AS l, @@ERROR AS e\nEND CATCH",
+     {"cols n,s,l,e", "row 515,16,2,515"}},
+    {"THROW with arguments is caught",
+     "BEGIN TRY\n  THROW 50010, N'custom text', 2;\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_SEVERITY() AS s, ERROR_STATE() AS st, ERROR_MESSAGE() AS m\nEND CATCH",
+     {"cols n,s,st,m", "row 50010,16,2,custom text"}},
+    {"THROW without arguments rethrows the caught error and ends the batch",
+     "BEGIN TRY\n  RAISERROR('first', 16, 4)\nEND TRY\nBEGIN CATCH\n  PRINT 'caught';\n  THROW;\nEND CATCH\nPRINT "
+     "'never'",
+     {"msg 0/0: caught"},
+     50000,
+     2,
+     "first"},
+    {"THROW outside TRY ends the batch",
+     "PRINT 'a';\nTHROW 50001, 'stop', 1;\nPRINT 'b'",
+     {"msg 0/0: a"},
+     50001,
+     2,
+     "stop"},
+    {"THROW below 50000",
+     "THROW 49999, 'low', 1",
+     {},
+     35100,
+     1,
+     "Error number 49999 in the THROW statement is outside the valid range. Specify an error number in the valid "
+     "range of 50000 to 2147483647."},
+    {"THROW without arguments outside CATCH",
+     "THROW",
+     {},
+     10704,
+     1,
+     "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the THROW statement inside a "
+     "CATCH block, or add error parameters to the THROW statement."},
+    {"nested TRY: the inner CATCH rethrows to the outer",
+     "BEGIN TRY\n  BEGIN TRY\n    RAISERROR('inner', 16, 1)\n  END TRY\n  BEGIN CATCH\n    PRINT 'inner catch ' + "
+     "ERROR_MESSAGE();\n    THROW 50002, 'outer', 1;\n  END CATCH\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS "
+     "n, ERROR_MESSAGE() AS m, ERROR_LINE() AS l\nEND CATCH\nPRINT 'goes on'",
+     {"msg 0/0: inner catch inner", "cols n,m,l", "row 50002,outer,7", "msg 0/0: goes on"}},
+    {"statement-level error lets the batch go on",
+     "INSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e\nINSERT INTO Items (name) VALUES ('kept')\nSELECT "
+     "@@ERROR AS e, name FROM Items",
+     {"cols e", "row 515", "(1 rows)", "cols e,name", "row 0,kept"},
+     515,
+     1,
+     kNullName},
+    {"RAISERROR goes on even under XACT_ABORT",
+     "SET XACT_ABORT ON\nRAISERROR('warned', 16, 1)\nPRINT 'on'\nSET XACT_ABORT OFF",
+     {"msg 0/0: on"},
+     50000,
+     2,
+     "warned"},
+    {"XACT_ABORT ends the batch at a statement error",
+     "SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items (name) VALUES ('undone')\nINSERT INTO Items (name) VALUES "
+     "(NULL)\nPRINT 'never'",
+     {"(1 rows)"},
+     515,
+     4,
+     kNullName},
+    {"a name that does not resolve is not caught in its own scope",
+     "BEGIN TRY\n  SELECT * FROM NoSuchTable\nEND TRY\nBEGIN CATCH\n  PRINT 'caught'\nEND CATCH\nPRINT 'never'",
+     {},
+     208,
+     2,
+     "Invalid object name 'NoSuchTable'."},
+    {"a called procedure's missing name is caught by the caller",
+     "BEGIN TRY\n  EXEC usp_Missing\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, "
+     "ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,p,l", "row 208,usp_Missing,3"}},
+    {"a procedure's error inside TRY ends the procedure",
+     "BEGIN TRY\n  EXEC usp_Fail\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_PROCEDURE() AS p, ERROR_LINE() AS l, "
+     "ERROR_MESSAGE() AS m\nEND CATCH",
+     {"msg 0/0: started", "cols p,l,m", "row usp_Fail,4,failed in usp_Fail"}},
+    {"a procedure's statement error outside TRY lets it and its caller go on",
+     "EXEC usp_Fail\nPRINT 'caller goes on'",
+     {"msg 0/0: started", "msg 0/0: still runs", "msg 0/0: caller goes on"},
+     50000,
+     4,
+     "failed in usp_Fail",
+     "usp_Fail"},
+    {"XACT_STATE and @@TRANCOUNT",
+     "SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\nBEGIN TRAN\nBEGIN TRAN\nSELECT XACT_STATE() AS s, @@TRANCOUNT AS "
+     "t\nCOMMIT\nSELECT @@TRANCOUNT AS t\nROLLBACK",
+     {"cols s,t", "row 0,0", "cols s,t", "row 1,2", "cols t", "row 1"}},
+    {"an error inside TRY under XACT_ABORT dooms the transaction",
+     "SET XACT_ABORT ON\nBEGIN TRY\n  BEGIN TRAN\n  INSERT INTO Items (name) VALUES ('a')\n  INSERT INTO Items "
+     "(name) VALUES (NULL)\n  COMMIT\nEND TRY\nBEGIN CATCH\n  SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\n  IF "
+     "XACT_STATE() = -1 ROLLBACK\nEND CATCH\nSELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items\nSET XACT_ABORT OFF",
+     {"(1 rows)", "cols s,t", "row -1,1", "cols t,n", "row 0,0"}},
+    {"without XACT_ABORT the transaction stays committable in CATCH",
+     "BEGIN TRY\n  BEGIN TRAN\n  INSERT INTO Items (name) VALUES ('a')\n  INSERT INTO Items (name) VALUES "
+     "(NULL)\nEND TRY\nBEGIN CATCH\n  SELECT XACT_STATE() AS s\n  COMMIT\nEND CATCH\nSELECT name FROM Items",
+     {"(1 rows)", "cols s", "row 1", "cols name", "row a"}},
+    {"a doomed transaction cannot be committed",
+     "SET XACT_ABORT ON\nBEGIN TRY\n  BEGIN TRAN\n  INSERT INTO Items (name) VALUES (NULL)\nEND TRY\nBEGIN CATCH\n  "
+     "COMMIT\nEND CATCH",
+     {},
+     3930,
+     7,
+     "The current transaction cannot be committed and cannot support operations that write to the log file. Roll "
+     "back the transaction."},
+    {"ROLLBACK to a savepoint keeps the transaction",
+     "BEGIN TRAN\nINSERT INTO Items (name) VALUES ('a')\nSAVE TRANSACTION s1\nINSERT INTO Items (name) VALUES "
+     "('b')\nROLLBACK TRANSACTION s1\nSELECT @@TRANCOUNT AS t\nINSERT INTO Items (name) VALUES ('c')\nCOMMIT\nSELECT "
+     "name FROM Items ORDER BY name",
+     {"(1 rows)", "(1 rows)", "cols t", "row 1", "(1 rows)", "cols name", "row a", "row c"}},
+};
+
+class ErrorHandling : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Items (id int IDENTITY(1, 1) PRIMARY KEY, name nvarchar(20) NOT NULL)"));
+        run(QStringLiteral("CREATE PROCEDURE usp_Fail\nAS\nPRINT 'started'\nRAISERROR('failed in %s', 16, 1, "
+                           "'usp_Fail')\nPRINT 'still runs'"));
+        run(QStringLiteral("CREATE PROCEDURE usp_Missing\nAS\nSELECT * FROM NoSuchTable"));
+    }
+};
+
+} // namespace
+
+TEST_P(ErrorHandling, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ErrorHandling, ::testing::ValuesIn(kErrorCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(LocalDbFixture, XactAbortRollsTheTransactionBackWhenTheBatchEnds)
+{
+    run(QStringLiteral("CREATE TABLE Items (name nvarchar(20) NOT NULL)"));
+    EXPECT_EQ(fail(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items VALUES ('undone')\nINSERT INTO "
+                                  "Items VALUES (NULL)"))
+                  .number,
+              515);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
+              (QList<QStringList>{{"0", "0"}}));
+}
+
+// The checks a batch passes before it runs reach the statements inside TRY and CATCH; parse-only
+// checks syntax only and accepts the batch.
+TEST_F(LocalDbFixture, ParsingChecksTheStatementsInsideTryAndCatch)
+{
+    const QString batch =
+        QStringLiteral("BEGIN TRY\n  PRINT 1\nEND TRY\nBEGIN CATCH\n  CREATE TABLE t (a nosuchtype)\nEND CATCH");
+    const ServerMessage error = fail(batch);
+    EXPECT_EQ(error.number, 2715);
+    EXPECT_EQ(error.line, 5);
+    ServerMessage parsed;
+    EXPECT_TRUE(m_session->parseOnly(batch, &parsed)) << parsed.text.toStdString();
+}
