@@ -225,3 +225,17 @@ TEST_F(QueryFixture, ACancelStopsAStatementTheServerIsRunning)
     EXPECT_GT(count.rows[0][0][0].toInt(), 0);
     EXPECT_LT(count.rows[0][0][0].toInt(), 999999);
 }
+
+// A statement-level error lets the rest of its batch run: the result sets of the statements before
+// and after it are shown with the error.
+TEST_F(QueryFixture, AStatementLevelErrorKeepsTheResultsAroundIt)
+{
+    const Recorded r = run(QStringLiteral("SELECT 1 AS a\nRAISERROR('half way', 16, 1)\nSELECT 2 AS b\nPRINT 'end'"));
+    EXPECT_TRUE(r.outcome.failed);
+    ASSERT_EQ(r.rows.size(), 2) << r.messages.join(u'|').toStdString();
+    EXPECT_EQ(r.rows[0], (QList<QVariantList>{{1}}));
+    EXPECT_EQ(r.rows[1], (QList<QVariantList>{{2}}));
+    const QString messages = r.messages.join(u'|');
+    EXPECT_TRUE(messages.contains(QStringLiteral("Line 2: half way"))) << messages.toStdString();
+    EXPECT_TRUE(r.messages.contains(QStringLiteral("end"))) << messages.toStdString();
+}
