@@ -153,7 +153,7 @@ int main(int argc, char **argv)
                 if (item->InSQL())
                     read += sql->GetObjectText(item->DBID()).size();
                 if (item->InVSS())
-                    read += vss->ItemText(item->DBID() + collection->Extension(), false, true).size();
+                    read += vss->ItemText(item->DBID() + collection->Extension(), {.bSilent = true}).size();
             }
         }
         return read;

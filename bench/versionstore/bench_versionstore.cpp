@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     const auto textLayer = [&] {
         qint64 bytes = 0;
         for (const QString &n : names)
-            bytes += vss->ItemContent(n, false, -1, true).size();
+            bytes += vss->ItemContent(n, {.bSilent = true}).size();
         return bytes;
     };
     sqlite3_stmt *text = raw.prepare(
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         [&] {
             qint64 bytes = 0;
             for (const QString &n : names)
-                bytes += vss->ItemText(n, false, true).size();
+                bytes += vss->ItemText(n, {.bSilent = true}).size();
             return bytes;
         },
         [&] {

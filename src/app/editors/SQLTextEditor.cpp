@@ -333,8 +333,9 @@ bool SQLTextEditor::FindPrevious()
     return m_findBar->findAgain(false);
 }
 
-bool SQLTextEditor::FindText(const QString &text, bool matchCase, bool wholeWord, bool forward)
+bool SQLTextEditor::FindText(const QString &text, const FindOptions &options)
 {
+    const bool forward = options.forward;
     if (text.isEmpty())
         return false;
     // The search starts at the edge of the selection it moves away from, so that repeating it
@@ -349,7 +350,7 @@ bool SQLTextEditor::FindText(const QString &text, bool matchCase, bool wholeWord
     }
     const int line = forward ? lineTo : lineFrom;
     const int index = forward ? indexTo : indexFrom;
-    return m_editor->findFirst(text, false, matchCase, wholeWord, true, forward, line, index, true);
+    return m_editor->findFirst(text, false, options.matchCase, options.wholeWord, true, forward, line, index, true);
 }
 
 bool SQLTextEditor::SelectionMatches(const QString &text, bool matchCase) const

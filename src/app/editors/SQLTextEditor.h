@@ -8,6 +8,14 @@ class QsciScintilla;
 class QsciLexerSQL;
 class SQLTextEditorFindBar;
 
+// How FindText matches and which way it searches.
+struct SQLTextFindOptions
+{
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool forward = true; // towards the end of the text
+};
+
 // The control in which every SQL text of the program is edited: the object text editor, the query
 // window and the Options dialog's default texts. It wraps a QScintilla editor with T-SQL colouring,
 // line numbers, the current line highlighted, brace matching and the desktop's fixed-width font,
@@ -71,9 +79,10 @@ public:
     void Replace();
     SQLTextEditorFindBar *findBar() const { return m_findBar; }
 
+    using FindOptions = SQLTextFindOptions;
     // Selects the next (or previous) match of text after (before) the selection, wrapping at the
     // end (start) of the text; false and the selection unchanged when there is none.
-    bool FindText(const QString &text, bool matchCase, bool wholeWord, bool forward);
+    bool FindText(const QString &text, const FindOptions &options = {});
     // Whether the selection is exactly text.
     bool SelectionMatches(const QString &text, bool matchCase) const;
     // Replaces every match from the top, as one undo step; the number replaced (0 while read-only).

@@ -116,7 +116,8 @@ bool SQLTextEditorFindBar::findAgain(bool forward)
 {
     if (m_txtFind->text().isEmpty())
         return false;
-    const bool found = m_editor->FindText(m_txtFind->text(), matchCase(), wholeWord(), forward);
+    const bool found =
+        m_editor->FindText(m_txtFind->text(), {.matchCase = matchCase(), .wholeWord = wholeWord(), .forward = forward});
     setMessage(found ? QString() : QStringLiteral("Text not found"));
     return found;
 }

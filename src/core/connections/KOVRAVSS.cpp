@@ -327,9 +327,10 @@ QString KOVRAVSS::CheckedOutBy(const QString &ItemName)
     return checkedOutText(GetVSSItem(ItemName, false));
 }
 
-bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, bool bSilent, bool ItemMayNotExist,
-                          bool ItemIsDeleted)
+bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, const RenameOptions &options)
 {
+    const bool bSilent = options.bSilent, ItemMayNotExist = options.ItemMayNotExist,
+               ItemIsDeleted = options.ItemIsDeleted;
     const bool exists = ItemExists(OldName, ItemIsDeleted);
     if (!exists && ItemMayNotExist)
         return false;
@@ -378,9 +379,9 @@ QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionN
     });
 }
 
-QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, qint32 VersionNumer, bool bSilent,
-                              bool bDeleted)
+QString KOVRAVSS::ItemContent(const QString &ItemName, const ReadOptions &options, qint32 VersionNumer)
 {
+    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bSilent = options.bSilent, bDeleted = options.bDeleted;
     if (VersionNumer != -1)
         return ItemContentForVersion(ItemName, VersionNumer, bSilent);
     return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
@@ -400,8 +401,9 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, bool IfCheckedOutUseIt, q
     });
 }
 
-QString KOVRAVSS::ItemText(const QString &ItemName, bool IfCheckedOutUseIt, bool bSilent, bool bDeleted)
+QString KOVRAVSS::ItemText(const QString &ItemName, const ReadOptions &options)
 {
+    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bSilent = options.bSilent, bDeleted = options.bDeleted;
     return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);

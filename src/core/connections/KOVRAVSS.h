@@ -13,6 +13,22 @@
 class VssDatabase;
 class VssItem;
 
+// How RenameItem treats a missing or deleted item and its errors.
+struct KOVRAVSSRenameOptions
+{
+    bool bSilent = false;         // nothing is shown; the answer alone tells
+    bool ItemMayNotExist = false; // a missing item answers False without a message
+    bool ItemIsDeleted = false;   // the item is a deleted one, and the rename restores it
+};
+
+// Which copy of an item's text ItemContent and ItemText answer, and how they report errors.
+struct KOVRAVSSReadOptions
+{
+    bool IfCheckedOutUseIt = false; // the user's own working copy of an item they hold checked out
+    bool bSilent = false;           // nothing is shown; a failure answers ""
+    bool bDeleted = false;          // the item is a deleted one
+};
+
 // The version-store side of one project: its connection settings, the open store, the working
 // folder, and every item operation of the program. Nothing else in the program talks to the store.
 //
@@ -83,19 +99,19 @@ public:
     KOVRAVSSItems Items(const QString &Filter = QString(), bool bDeleted = false, bool bDeletedOnly = false);
     KOVRAVSSItem Item(const QString &ItemName);
     QString CheckedOutBy(const QString &ItemName);
-    bool RenameItem(const QString &OldName, const QString &NewName, bool bSilent = false, bool ItemMayNotExist = false,
-                    bool ItemIsDeleted = false);
+    using RenameOptions = KOVRAVSSRenameOptions;
+    bool RenameItem(const QString &OldName, const QString &NewName, const RenameOptions &options = {});
     bool RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
                                   const QString &Comment = QString(), bool bSilent = false);
     QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);
-    QString ItemContent(const QString &ItemName, bool IfCheckedOutUseIt = false, qint32 VersionNumer = -1,
-                        bool bSilent = false, bool bDeleted = false);
+    using ReadOptions = KOVRAVSSReadOptions;
+    // The text of the latest version (VersionNumer -1) or of the numbered one.
+    QString ItemContent(const QString &ItemName, const ReadOptions &options = {}, qint32 VersionNumer = -1);
     // The latest text as ItemContent answers it, read straight from the store: no working copy is
     // written (ItemContent refreshes the working copy as a side effect). With IfCheckedOutUseIt,
     // the user's own working copy of an item they hold checked out, when the file exists. A
     // failure is reported as ItemContent reports it and answers "".
-    QString ItemText(const QString &ItemName, bool IfCheckedOutUseIt = false, bool bSilent = false,
-                     bool bDeleted = false);
+    QString ItemText(const QString &ItemName, const ReadOptions &options = {});
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
     bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
                  const QString &strComment = QString());

@@ -7,7 +7,7 @@ QString KOVRADescription::Description() const
     if (m_vssItemName.isEmpty() || !m_vss)
         return QString();
     // Silent: a missing item reads as "", as does any other failure.
-    const QString content = m_vss->ItemText(itemName(), false, true, false);
+    const QString content = m_vss->ItemText(itemName(), {.bSilent = true});
     // Only blanks count for emptiness; line breaks are content.
     qsizetype first = 0;
     while (first < content.size() && content.at(first) == QLatin1Char(' '))
@@ -38,7 +38,7 @@ bool KOVRADescription::Rename(const QString &NewItemName)
 {
     if (!m_vss)
         return false;
-    if (!m_vss->RenameItem(itemName(), NewItemName + QStringLiteral(".desc"), false, true, false))
+    if (!m_vss->RenameItem(itemName(), NewItemName + QStringLiteral(".desc"), {.ItemMayNotExist = true}))
         return false;
     m_vssItemName = NewItemName;
     return true;

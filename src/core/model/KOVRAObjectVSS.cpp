@@ -164,7 +164,7 @@ QList<QStringList> KOVRAObjectVSS::DateSummary(bool OrderByDateAsc)
 
 bool KOVRAObjectVSS::SQLAndVSSDiffer()
 {
-    const QString stored = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+    const QString stored = vss().ItemContent(ScriptItemName());
     const QString live = sql().GetObjectText(m_dbid);
     return !CompareSQLText(stored, live, true, true);
 }
@@ -265,7 +265,7 @@ void KOVRAObjectVSS::RefreshState()
     }
     m_inVSS = store.ItemExists(ScriptItemName());
     if (m_inVSS && !m_inSQL) {
-        const QString text = store.ItemText(ScriptItemName(), true, false, false);
+        const QString text = store.ItemText(ScriptItemName(), {.IfCheckedOutUseIt = true});
         QString objectName = GetObjectNameFromSQL(m_parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();
@@ -283,9 +283,9 @@ void KOVRAObjectVSS::RefreshState()
                 // its item under the old id and counts as missing from SQL Server.
                 if (IsValidDBID(newId) && newId != m_dbid) {
                     const QString oldItem = ScriptItemName();
-                    if (store.RenameItem(oldItem, newId + m_vssExt, true, false, false)) {
+                    if (store.RenameItem(oldItem, newId + m_vssExt, {.bSilent = true})) {
                         store.RenameItem(oldItem + QStringLiteral(".desc"), newId + m_vssExt + QStringLiteral(".desc"),
-                                         true, true, false);
+                                         {.bSilent = true, .ItemMayNotExist = true});
                         m_dbid = newId;
                         m_inSQL = true;
                     }

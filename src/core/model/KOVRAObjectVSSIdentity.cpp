@@ -187,8 +187,8 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
         return false;
     }
     const QString item = ScriptItemName();
-    const QString current = vss().ItemContent(item, false, -1, false, false);
-    const QString old = vss().ItemContent(item, false, RollbackToVersion, false, false);
+    const QString current = vss().ItemContent(item);
+    const QString old = vss().ItemContent(item, {}, RollbackToVersion);
     if (CompareSQLText(current, old, false, false)) {
         if (!bSilent)
             tell(QStringLiteral("The current version and the selected version are identical!"), Msg::Exclamation,
@@ -286,7 +286,7 @@ bool KOVRAObjectVSS::UnDelete(bool bSilent)
 {
     (void)bSilent; // the undelete always reports
     const QString item = ScriptItemName();
-    const QString text = vss().ItemContent(item, true, -1, false, true);
+    const QString text = vss().ItemContent(item, {.IfCheckedOutUseIt = true, .bDeleted = true});
     try {
         if (text.isEmpty())
             throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
@@ -303,7 +303,7 @@ bool KOVRAObjectVSS::UnDelete(bool bSilent)
              Msg::Critical, QStringLiteral("Undelete Aborted"));
         return false;
     }
-    if (!vss().RenameItem(item, newId + m_vssExt, false, false, true)) {
+    if (!vss().RenameItem(item, newId + m_vssExt, {.ItemIsDeleted = true})) {
         tell(QStringLiteral("Cannot undelete the Item! There was a problem renaming the VSS file!") +
                  QStringLiteral("\r\n\r\nThe object ") + qualifiedName(m_owner, m_name) +
                  QStringLiteral(" was created in the database again, while the version store still holds its item ") +

@@ -55,7 +55,7 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
             m_inVSS = true;
             return true;
         }
-        const QString text = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+        const QString text = vss().ItemContent(ScriptItemName());
         if (text.isEmpty())
             fail(QStringLiteral("The version store returned no text for the item."));
         execute(text);
@@ -69,7 +69,7 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
         // description item follows the script item: left under the old id it would no longer be
         // found, and the user's description would be lost to them.
         const QString oldItem = ScriptItemName();
-        if (vss().RenameItem(oldItem, id + m_vssExt, false, false, false)) {
+        if (vss().RenameItem(oldItem, id + m_vssExt)) {
             m_dbid = id;
             m_description.SetVSSItemName(oldItem);
             m_description.Rename(ScriptItemName());
@@ -94,7 +94,7 @@ bool KOVRAObjectVSS::SyncChange(SyncLocation chngLocation)
                 fail(QStringLiteral("SQL Server returned no text for the object."));
             return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"), false);
         }
-        const QString text = vss().ItemContent(ScriptItemName(), false, -1, false, false);
+        const QString text = vss().ItemContent(ScriptItemName());
         const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));
         if (alterText.isEmpty())
             fail(QStringLiteral("The stored text holds no CREATE statement to change the object with."));
@@ -112,7 +112,7 @@ QString KOVRAObjectVSS::GetContent(SyncLocation getContentLocation, qint32 Versi
 {
     QString text;
     if (getContentLocation == kStore)
-        text = vss().ItemContent(ScriptItemName(), false, VersionNumber, false, false);
+        text = vss().ItemContent(ScriptItemName(), {}, VersionNumber);
     else if (getContentLocation == kServer)
         text = sql().GetObjectText(m_dbid);
     else

@@ -151,9 +151,9 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 objectName = base.mid(dot + 1);
             }
             const QString newId = m_sql->GetObjectID(objectName, owner);
-            if (IsValidDBID(newId) && m_vss->RenameItem(itemName, newId + ext, false, false, false)) {
-                m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"), true,
-                                  false, false);
+            if (IsValidDBID(newId) && m_vss->RenameItem(itemName, newId + ext)) {
+                m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
+                                  {.bSilent = true});
                 base = newId;
                 itemName = newId + ext;
                 currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
@@ -170,7 +170,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
-                const QString text = m_vss->ItemText(itemName, true, false, false);
+                const QString text = m_vss->ItemText(itemName, {.IfCheckedOutUseIt = true});
                 QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
                 if (!KOVRASQL::IsValidObjectName(objectName))
                     objectName.clear();
@@ -182,10 +182,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                     // follow the object (a description left under the old id would be lost to
                     // the user). An object whose item could not be renamed has no item under its
                     // id and is not marked as present in the store.
-                    const bool renamed = m_vss->RenameItem(itemName, newId + ext, false, false, false);
+                    const bool renamed = m_vss->RenameItem(itemName, newId + ext);
                     if (renamed)
                         m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
-                                          true, true, false);
+                                          {.bSilent = true, .ItemMayNotExist = true});
                     ItemPtr target = m_items.Find(newId);
                     if (!target) {
                         // Created after the SQL Server pass listed the kind.
@@ -354,7 +354,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     for (const auto &record : deleted) {
         const QString base = record->Name().left(record->Name().size() - ext.size());
         if (IsValidDBID(base)) {
-            const QString text = m_vss->ItemText(record->Name(), true, false, true);
+            const QString text = m_vss->ItemText(record->Name(), {.IfCheckedOutUseIt = true, .bDeleted = true});
             QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
             if (!KOVRASQL::IsValidObjectName(objectName))
                 objectName.clear();

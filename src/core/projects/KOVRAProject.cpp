@@ -8,7 +8,8 @@ namespace {
 const QString kSyncHistory = QStringLiteral("SyncHistory");
 }
 
-KOVRAProject::KOVRAProject() : m_vss(std::make_shared<KOVRAVSS>()), m_sql(std::make_shared<KOVRASQL>()) {}
+KOVRAProject::KOVRAProject() : m_vss(std::make_shared<KOVRAVSS>()), m_sql(std::make_shared<KOVRASQL>())
+{}
 
 SQLConnectionSettings KOVRAProject::SQLSettings() const
 {
@@ -58,13 +59,14 @@ bool KOVRAProject::IsFirstUserToConnect() const
 {
     if (!m_vss->ConnectionOpen() || !m_vss->ItemExists(kSyncHistory, false))
         return true;
-    return m_vss->ItemContent(kSyncHistory, true, -1, false, false).isEmpty();
+    return m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true}).isEmpty();
 }
 
 void KOVRAProject::ProjectWasSyncronized(const QString &strComment)
 {
-    const QString oldText =
-        m_vss->ItemExists(kSyncHistory, false) ? m_vss->ItemContent(kSyncHistory, true, -1, false, false) : QString();
+    const QString oldText = m_vss->ItemExists(kSyncHistory, false)
+                                ? m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true})
+                                : QString();
     const QString line = strComment + QStringLiteral(": ") +
                          Clock::current().now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                          QStringLiteral(" - ") + m_vss->UserName() + QStringLiteral("\r\n");

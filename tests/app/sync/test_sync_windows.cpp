@@ -75,7 +75,7 @@ protected:
     bool historyHasSynchronization()
     {
         return m_vss->ItemExists(QStringLiteral("SyncHistory")) &&
-               m_vss->ItemContent(QStringLiteral("SyncHistory"), false, -1, true).startsWith("Synchronization: ");
+               m_vss->ItemContent(QStringLiteral("SyncHistory"), {.bSilent = true}).startsWith("Synchronization: ");
     }
 
     std::unique_ptr<RecordingMainServices> m_services;

@@ -193,7 +193,7 @@ TEST_F(KOVRAVSSConnection, TemporaryVersionFilesAreNamedByClockAndRandom)
     writeFile(expected, "stale");
     EXPECT_EQ(m_vss->ItemContentForVersion(QStringLiteral("1.sp"), 1), QStringLiteral("one"));
     EXPECT_FALSE(QFileInfo::exists(expected));
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), false, 2), QStringLiteral("two"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), {}, 2), QStringLiteral("two"));
     Clock::install(nullptr);
     RandomSource::install(nullptr);
     EXPECT_EQ(workFolderFiles(), QStringList({"1.sp"}));

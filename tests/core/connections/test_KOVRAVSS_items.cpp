@@ -66,18 +66,19 @@ TEST_F(KOVRAVSSItemOps, ContentReadsNeverOverwriteTheUsersEdits)
     ASSERT_TRUE(m_vss->CheckOut(QStringLiteral("1.sp")));
     writeFile(working("1.sp"), "edited, not checked in");
 
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), true), QStringLiteral("edited, not checked in"));
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), false), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), {.IfCheckedOutUseIt = true}),
+              QStringLiteral("edited, not checked in"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp")), QStringLiteral("stored\r\n"));
     EXPECT_EQ(readFile(working("1.sp")), QByteArray("edited, not checked in"));
     EXPECT_EQ(workFolderFiles(), QStringList({"1.sp"})) << "no tmp. file remains";
     // A checked-out item whose working copy is missing is read from the store.
     QFile::remove(working("1.sp"));
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), true), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("stored\r\n"));
 
     // Not checked out: the working copy becomes the latest version.
     m_vss->AddItem(QStringLiteral("2.sp"), QStringLiteral("latest"));
     writeFile(working("2.sp"), "old copy");
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("2.sp"), true), QStringLiteral("latest"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("2.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("latest"));
     EXPECT_EQ(readFile(working("2.sp")), QByteArray("latest"));
     EXPECT_EQ(m_vss->ItemContentForVersion(QStringLiteral("2.sp"), 5), QString());
     EXPECT_TRUE(m_ui->shown.isEmpty());
@@ -94,23 +95,25 @@ TEST_F(KOVRAVSSItemOps, TextsReadStraightFromTheStoreLeaveTheWorkingFolderAlone)
         QFile::remove(working(name));
 
     EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp")), QStringLiteral("stored\r\n"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), true), QStringLiteral("latest"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), true, false, true), QStringLiteral("deleted text"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), true, true, false), QString());
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("latest"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), {.IfCheckedOutUseIt = true, .bDeleted = true}),
+              QStringLiteral("deleted text"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), {.IfCheckedOutUseIt = true, .bSilent = true}), QString());
     EXPECT_EQ(workFolderFiles(), QStringList()) << "nothing written, no temporary file left";
 
     // The user's own checked-out working copy answers when asked for and present.
     ASSERT_TRUE(m_vss->CheckOut(QStringLiteral("1.sp")));
     writeFile(working("1.sp"), "edited, not checked in");
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), true), QStringLiteral("edited, not checked in"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), false), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), {.IfCheckedOutUseIt = true}),
+              QStringLiteral("edited, not checked in"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp")), QStringLiteral("stored\r\n"));
     EXPECT_EQ(readFile(working("1.sp")), QByteArray("edited, not checked in"));
     QFile::remove(working("1.sp"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), true), QStringLiteral("stored\r\n"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("1.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("stored\r\n"));
     // Another user's check-out does not make their copy ours.
     other(QStringLiteral("Ben"), kBenPassword).VSSItem(QStringLiteral("2.sp")).Checkout({}, workFile("b"));
     writeFile(working("2.sp"), "a stale copy");
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), true), QStringLiteral("latest"));
+    EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("latest"));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
@@ -179,7 +182,7 @@ TEST_F(KOVRAVSSItemOps, CheckInStoresTheGivenTextOrTheWorkingCopy)
     EXPECT_EQ(history[1]->UserName(), QStringLiteral("anna"));
     EXPECT_FALSE(history[1]->IsLabel());
     EXPECT_EQ(history[3]->VersionNumber(), 1);
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), false, 2), QStringLiteral("from the working copy"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), {}, 2), QStringLiteral("from the working copy"));
     EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp")), QStringLiteral("given"));
 
     other(QStringLiteral("anna"), kAnnaPassword).VSSItem(QStringLiteral("1.sp")).Label("R1", "first release");
@@ -187,7 +190,7 @@ TEST_F(KOVRAVSSItemOps, CheckInStoresTheGivenTextOrTheWorkingCopy)
     EXPECT_TRUE(labelled[1]->IsLabel());
     EXPECT_EQ(labelled[1]->LabelComment(), QStringLiteral("first release"));
     EXPECT_EQ(labelled[2]->LabelComment(), QString());
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), false, 4), QStringLiteral("given"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp"), {}, 4), QStringLiteral("given"));
 }
 
 TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
@@ -209,9 +212,9 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
     EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp")), QStringLiteral("c"));
 
     // Rename of a missing item: silent with ItemMayNotExist, reported otherwise (unless silent).
-    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), false, true));
+    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), {.ItemMayNotExist = true}));
     EXPECT_TRUE(m_ui->shown.isEmpty());
-    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), true));
+    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), {.bSilent = true}));
     EXPECT_TRUE(m_ui->shown.isEmpty());
     EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp")));
     ASSERT_EQ(m_ui->messages().size(), 1);
@@ -221,13 +224,13 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
 
     // A deleted item is restored and renamed in one call.
     m_vss->RemoveItem(QStringLiteral("1.sp"));
-    EXPECT_TRUE(m_vss->RenameItem(QStringLiteral("1.sp"), QStringLiteral("2.sp"), false, false, true));
+    EXPECT_TRUE(m_vss->RenameItem(QStringLiteral("1.sp"), QStringLiteral("2.sp"), {.ItemIsDeleted = true}));
     EXPECT_FALSE(m_vss->ItemIsDeleted(QStringLiteral("1.sp")));
     EXPECT_EQ(m_vss->GetItemHistory(QStringLiteral("2.sp")).size(), 4);
 
     // New content and a new name: the working copy keeps the old file name.
     EXPECT_TRUE(m_vss->RenameItemWithNewContent(QStringLiteral("2.sp"), QStringLiteral("3.sp"), "d", "renamed"));
-    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("3.sp"), false, -1), QStringLiteral("d"));
+    EXPECT_EQ(m_vss->ItemContent(QStringLiteral("3.sp")), QStringLiteral("d"));
     EXPECT_EQ(readFile(working("2.sp")), QByteArray("d"));
     EXPECT_EQ(m_vss->Item(QStringLiteral("3.sp")).CheckedOutBy(), QString());
 }
@@ -275,9 +278,9 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
         {"An error ocuured while trying to retrieve the contents for item 'none.sp', version '2'.",
          "Could not get Item Content", [&](bool s) { return QVariant(m_vss->ItemContentForVersion(missing, 2, s)); }},
         {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
-         [&](bool s) { return QVariant(m_vss->ItemContent(missing, false, -1, s)); }},
+         [&](bool s) { return QVariant(m_vss->ItemContent(missing, {.bSilent = s})); }},
         {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
-         [&](bool s) { return QVariant(m_vss->ItemText(missing, false, s)); }},
+         [&](bool s) { return QVariant(m_vss->ItemText(missing, {.bSilent = s})); }},
         {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
          [&](bool s) { return QVariant(m_vss->RemoveItem(missing, s)); }},
         {"An error ocuured while trying to add the item 'sub/x.sp'.", "Could not add Item",
@@ -323,7 +326,7 @@ TEST_F(KOVRAVSSItemOps, NamesThatAreNoPlainFileNamesStayOutOfPaths)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(m_vss->CheckOut(name, true));
         EXPECT_FALSE(m_vss->GetLatestVersion(name, true));
-        EXPECT_EQ(m_vss->ItemContent(name, false, -1, true), QString());
+        EXPECT_EQ(m_vss->ItemContent(name, {.bSilent = true}), QString());
         EXPECT_FALSE(m_vss->AddItem(name, QStringLiteral("x"), true));
     }
     EXPECT_EQ(db.VSSItem(QStringLiteral("$/Db/Sub/1.sp")).IsCheckedOut(), 0);
@@ -338,17 +341,17 @@ TEST_F(KOVRAVSSItemOps, SyncHistoryCanBeReadAndAppended)
     const QString log = QStringLiteral("SyncHistory");
     EXPECT_FALSE(m_vss->ItemExists(log));
     ASSERT_TRUE(m_vss->AddItem(log, QStringLiteral("Synchronization: 01.02.2024 10:00:00 - anna\r\n"), true));
-    const QString old = m_vss->ItemContent(log, true, -1, false, false);
+    const QString old = m_vss->ItemContent(log, {.IfCheckedOutUseIt = true});
     ASSERT_TRUE(m_vss->CheckOut(log, true));
     ASSERT_TRUE(m_vss->CheckIn(log, QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\n") + old, {}, true));
     EXPECT_EQ(
-        m_vss->ItemContent(log, true),
+        m_vss->ItemContent(log, {.IfCheckedOutUseIt = true}),
         QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\nSynchronization: 01.02.2024 10:00:00 - anna\r\n"));
 
     // Held by another user: the check-out fails silently and nothing is written.
     other(QStringLiteral("Ben"), kBenPassword).VSSItem(log).Checkout({}, workFile("b"));
     EXPECT_FALSE(m_vss->CheckOut(log, true));
     EXPECT_FALSE(m_vss->CheckIn(log, QStringLiteral("lost"), {}, true));
-    EXPECT_TRUE(m_vss->ItemContent(log, true).startsWith(QStringLiteral("NoSyncWanted")));
+    EXPECT_TRUE(m_vss->ItemContent(log, {.IfCheckedOutUseIt = true}).startsWith(QStringLiteral("NoSyncWanted")));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }

@@ -36,24 +36,24 @@ TEST(SQLTextEditorFind, NextAndPreviousStepThroughMatchesAndWrap)
     e.editor()->setCursorPosition(0, 0);
 
     // Whole words, any case: lines 0 and 1; "selected" is no match.
-    ASSERT_TRUE(e.FindText(QStringLiteral("select"), false, true, true));
+    ASSERT_TRUE(e.FindText(QStringLiteral("select"), {.wholeWord = true}));
     EXPECT_EQ(selectionStart(e), std::make_pair(0, 0));
-    ASSERT_TRUE(e.FindText(QStringLiteral("select"), false, true, true));
+    ASSERT_TRUE(e.FindText(QStringLiteral("select"), {.wholeWord = true}));
     EXPECT_EQ(selectionStart(e), std::make_pair(1, 0));
-    ASSERT_TRUE(e.FindText(QStringLiteral("select"), false, true, true));
+    ASSERT_TRUE(e.FindText(QStringLiteral("select"), {.wholeWord = true}));
     EXPECT_EQ(selectionStart(e), std::make_pair(0, 0)) << "wraps to the top";
-    ASSERT_TRUE(e.FindText(QStringLiteral("select"), false, true, false));
+    ASSERT_TRUE(e.FindText(QStringLiteral("select"), {.wholeWord = true, .forward = false}));
     EXPECT_EQ(selectionStart(e), std::make_pair(1, 0)) << "backwards wraps to the bottom";
-    ASSERT_TRUE(e.FindText(QStringLiteral("select"), false, true, false));
+    ASSERT_TRUE(e.FindText(QStringLiteral("select"), {.wholeWord = true, .forward = false}));
     EXPECT_EQ(selectionStart(e), std::make_pair(0, 0));
 
     // Matching case: only the capitals.
-    ASSERT_TRUE(e.FindText(QStringLiteral("SELECT"), true, false, true));
+    ASSERT_TRUE(e.FindText(QStringLiteral("SELECT"), {.matchCase = true}));
     EXPECT_EQ(selectionStart(e), std::make_pair(1, 0));
-    ASSERT_TRUE(e.FindText(QStringLiteral("SELECT"), true, false, true));
+    ASSERT_TRUE(e.FindText(QStringLiteral("SELECT"), {.matchCase = true}));
     EXPECT_EQ(selectionStart(e), std::make_pair(1, 0));
 
-    EXPECT_FALSE(e.FindText(QStringLiteral("missing"), false, false, true));
+    EXPECT_FALSE(e.FindText(QStringLiteral("missing")));
     EXPECT_EQ(selectionStart(e), std::make_pair(1, 0)) << "a failed search keeps the selection";
     EXPECT_FALSE(e.IsModified());
 }
@@ -136,7 +136,7 @@ TEST(SQLTextEditorReplace, ReplaceStepsThroughMatchesAndReadOnlyRefusesEveryChan
     e.ReplaceAllText(QStringLiteral("other"));
     e.Paste(QStringLiteral("x"));
     EXPECT_EQ(e.Text(), QStringLiteral("b1 a2 a3"));
-    EXPECT_TRUE(e.FindText(QStringLiteral("a3"), false, false, true)) << "finding works while read-only";
+    EXPECT_TRUE(e.FindText(QStringLiteral("a3"))) << "finding works while read-only";
 }
 
 TEST(SQLTextEditorReplace, ReplacingTheWholeTextIsAnUndoableChange)
