@@ -8,6 +8,7 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/StatementTree.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <QRegularExpression>
@@ -59,16 +60,7 @@ ResolvedType columnType(const SqliteStatement &query, int column, bool hasRow)
 
 int BatchExecutor::selectInto(const Statement &s) const
 {
-    int depth = 0;
-    for (int k = s.first; k < s.end; ++k) {
-        if (m_tokens[k].isOperator("("))
-            ++depth;
-        else if (m_tokens[k].isOperator(")"))
-            --depth;
-        else if (depth == 0 && m_tokens[k].isWord("INTO"))
-            return k;
-    }
-    return -1;
+    return clauseStart(m_tree, s, tsql::ClauseKind::Into);
 }
 
 void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &result)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/tsql/BatchStatement.h"
+
 #include <QList>
 
 namespace localdb {
 
-// One statement of a batch as token positions: tokens [first, end). IF and WHILE keep their
+// One statement of a batch as token positions: tokens [first, end), read off the batch's syntax
+// tree (StatementTree.h). IF and WHILE keep their
 // condition in [first + 1, conditionEnd) and their statements in children (IF: then, optionally
 // else; WHILE: the body); a BEGIN ... END block keeps its statements in children. BEGIN TRY ... END
 // TRY BEGIN CATCH ... END CATCH keeps two blocks in children: the TRY statements, then the CATCH ones.
@@ -35,6 +38,8 @@ struct Statement
         Unsupported
     };
     Kind kind = Select;
+    tsql::StatementKind syntax = tsql::StatementKind::Select; // what the grammar read
+    int node = -1; // its node in the syntax tree of the tokens it indexes
     int first = 0;
     int end = 0;
     int conditionEnd = 0;

@@ -137,6 +137,7 @@ void Parser::parseRoutineOptions()
 // At least one statement up to the end of the batch.
 void Parser::parseRoutineBody()
 {
+    const Branch body(*this, NodeKind::Clause, ClauseKind::Body);
     if (parseStatementList(false) == 0)
         fail();
 }
@@ -207,15 +208,18 @@ void Parser::parseFunction()
     acceptWord("AS");
     if (acceptExternalName())
         return;
-    expectWord("BEGIN");
-    if (isWord("ATOMIC")) { // a natively compiled function's body
-        advance();
-        expectWord("WITH");
-        skipBalanced();
+    {
+        const Branch body(*this, NodeKind::Clause, ClauseKind::Body);
+        expectWord("BEGIN");
+        if (isWord("ATOMIC")) { // a natively compiled function's body
+            advance();
+            expectWord("WITH");
+            skipBalanced();
+        }
+        if (parseStatementList(true) == 0)
+            fail();
+        expectWord("END");
     }
-    if (parseStatementList(true) == 0)
-        fail();
-    expectWord("END");
     expectEndOfBatch();
 }
 
