@@ -259,6 +259,7 @@ private:
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);
     void parseProcedure();
+    void parseRoutineName(const char *kind);
     void parseParameter(bool routineIsFunction);
     void parseRoutineOptions();
     void parseView();
