@@ -38,8 +38,9 @@ struct Statement
         Unsupported
     };
     Kind kind = Select;
-    tsql::StatementKind syntax = tsql::StatementKind::Select; // what the grammar read
-    int node = -1; // its node in the syntax tree of the tokens it indexes
+    // What the grammar read, and the statement's node in the syntax tree of the tokens it indexes.
+    tsql::StatementKind syntax = tsql::StatementKind::Select;
+    int node = -1;
     int first = 0;
     int end = 0;
     int conditionEnd = 0;

@@ -528,9 +528,8 @@ void Parser::checkTypeSize(const QString &type, const Token &size) const
     const qlonglong length = size.text.toLongLong(&ok);
     if (most == 0 || (ok && length <= most))
         return;
-    const QString what = m_columnName >= 0
-                             ? QStringLiteral("column '%1'").arg(m_tokens[m_columnName].value())
-                             : QStringLiteral("type '%1'").arg(type);
+    const QString what = m_columnName >= 0 ? QStringLiteral("column '%1'").arg(m_tokens[m_columnName].value())
+                                           : QStringLiteral("type '%1'").arg(type);
     throw Failure{SyntaxError{131, 15, m_columnName >= 0 ? 2 : 3, size.line,
                               QStringLiteral("The size (%1) given to the %2 exceeds the maximum allowed for any data "
                                              "type (%3).")

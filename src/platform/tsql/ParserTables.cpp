@@ -141,11 +141,11 @@ void Parser::parseColumnDefinition()
         if (!parseColumnConstraint())
             break;
         if (isDefault && hasDefault)
-            throw Failure{SyntaxError{8148, 16, 0, constraint.line,
-                                      QStringLiteral("More than one column DEFAULT constraint specified for column "
-                                                     "'%1', table '%2'.")
-                                          .arg(column.value(),
-                                               m_tableName >= 0 ? m_tokens[m_tableName].value() : QString())}};
+            throw Failure{
+                SyntaxError{8148, 16, 0, constraint.line,
+                            QStringLiteral("More than one column DEFAULT constraint specified for column "
+                                           "'%1', table '%2'.")
+                                .arg(column.value(), m_tableName >= 0 ? m_tokens[m_tableName].value() : QString())}};
         hasDefault = hasDefault || isDefault;
     }
 }

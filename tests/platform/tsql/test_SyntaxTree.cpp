@@ -47,7 +47,8 @@ std::vector<StatementKind> statementKinds(const SyntaxTree &tree, int node)
 
 TEST(SyntaxTree, NestsStatementsOfBlocksAndControlFlowWithoutTheirSemicolons)
 {
-    const ParsedBatch p = parsedOk("IF @a = 1\nBEGIN SELECT 1; PRINT 2 END ELSE RETURN;\nWHILE 1 = 1 BREAK;\nSELECT 3;");
+    const ParsedBatch p =
+        parsedOk("IF @a = 1\nBEGIN SELECT 1; PRINT 2 END ELSE RETURN;\nWHILE 1 = 1 BREAK;\nSELECT 3;");
     const SyntaxTree &tree = p.tree;
     const std::vector<int> top = tree.statements(SyntaxTree::root());
     ASSERT_EQ(top.size(), 3u);
