@@ -13,7 +13,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
-#include "platform/localdb/StatementParser.h"
+#include "platform/localdb/StatementTree.h"
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
@@ -161,33 +161,45 @@ QList<Statement> BatchExecutor::parse()
     CheckedBatch checked = checkBatchSyntax(m_batch, m_context.quotedIdentifier);
     m_context.batchQuotedIdentifier = m_context.quotedIdentifier;
     m_tokens = std::move(checked.tokens);
+    m_tree = std::move(checked.tree);
     m_context.quotedIdentifier = checked.quotedIdentifier;
-    // Token ranges [from, to) of consecutive top-level statements parsed while PARSEONLY is off.
-    QList<std::pair<int, int>> runnable;
-    for (const tsql::BatchStatement &b : std::as_const(checked.statements)) {
-        if (!m_context.parseOnly) {
-            if (!runnable.isEmpty() && runnable.last().second == b.firstToken)
-                runnable.last().second = b.lastToken + 1;
-            else
-                runnable.append({b.firstToken, b.lastToken + 1});
-        }
-        for (int i = b.firstToken; i <= b.lastToken; ++i) {
+    // The top-level statements parsed while PARSEONLY is off run.
+    QList<Statement> statements;
+    for (const int node : m_tree.statements(tsql::SyntaxTree::root())) {
+        if (!m_context.parseOnly)
+            statements << statementOf(m_tree, m_tokens, node);
+        for (int i = m_tree[node].first; i < m_tree[node].end; ++i) {
             if (m_tokens[i].isWord("SET")) {
                 if (const auto setting = tsql::onOffSetting(m_tokens, i, "PARSEONLY"))
                     m_context.parseOnly = *setting;
             }
         }
     }
-    QList<Statement> statements;
     try {
-        for (const auto &[from, to] : std::as_const(runnable))
-            statements << StatementParser(m_tokens).parseRange(from, to);
         for (const Statement &s : std::as_const(statements))
             checkStatement(s);
     } catch (const ServerError &e) {
         raiseAsUnsupported(e);
     }
     return statements;
+}
+
+void BatchExecutor::runOnTokens(QList<Token> tokens, const std::function<void(const Statement &)> &run)
+{
+    CheckedBatch own = checkTokenSyntax(std::move(tokens));
+    std::swap(m_tokens, own.tokens);
+    std::swap(m_tree, own.tree);
+    struct Restore
+    {
+        BatchExecutor &executor;
+        CheckedBatch &own;
+        ~Restore()
+        {
+            std::swap(executor.m_tokens, own.tokens);
+            std::swap(executor.m_tree, own.tree);
+        }
+    } restore{*this, own};
+    run(statementOf(m_tree, m_tokens, m_tree.statements(tsql::SyntaxTree::root()).at(0)));
 }
 
 void BatchExecutor::check()
@@ -299,11 +311,16 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         // A body that runs again (a function called per row) is read once, from the tokens it was
         // read into under the QUOTED_IDENTIFIER setting it was created with.
         if (m_tokens.isEmpty()) {
-            m_tokens = tokens;
-            try {
-                m_body = StatementParser(m_tokens).parseBody(bodyFirst);
-            } catch (const ServerError &e) {
-                raiseAsUnsupported(e);
+            CheckedBatch module = checkTokenSyntax(tokens);
+            m_tokens = std::move(module.tokens);
+            m_tree = std::move(module.tree);
+            const int routine = m_tree[tsql::SyntaxTree::root()].firstChild;
+            const int body = routine < 0 ? -1 : m_tree.clause(routine, tsql::ClauseKind::Body);
+            if (body >= 0) {
+                for (const Statement &s : statementsOf(m_tree, m_tokens, body)) {
+                    if (s.first >= bodyFirst)
+                        m_body << s;
+                }
             }
         }
         runStatements(m_body, result);
@@ -973,10 +990,8 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
     };
     QString sql;
     {
-        int exec = clauseAt(s, i, "EXEC");
-        if (exec < 0)
-            exec = clauseAt(s, i, "EXECUTE");
-        const int output = clauseAt(s, i, "OUTPUT");
+        const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute);
+        const int output = clauseStart(m_tree, s, tsql::ClauseKind::Output);
         if (output >= 0 && exec >= 0 && output < exec)
             raise(Messages::notSupported(m_tokens[output].line, QStringLiteral("OUTPUT clause of INSERT ... EXEC")));
         if (output >= 0 && exec < 0) {
@@ -989,17 +1004,15 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             ++i;
         need(i);
         sql = QStringLiteral("INSERT INTO ") + translator.userTable(i, s.end) + u' ';
-        int exec = clauseAt(s, need(i), "EXEC");
-        if (exec < 0)
-            exec = clauseAt(s, i, "EXECUTE");
-        if (exec >= 0) {
+        need(i);
+        if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
             runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
             return;
         }
         sql += translator.translateExpression(need(i), s.end);
     } else if (verb.isWord("UPDATE")) {
-        const int set = clauseAt(s, i, "SET");
-        if (const int from = set < 0 ? -1 : clauseAt(s, set, "FROM"); from >= 0) {
+        const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
+        if (const int from = set < 0 ? -1 : clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
             runUpdateFrom(s, i, set, from, result);
             return;
         }
@@ -1011,7 +1024,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (m_tokens[need(i)].isWord("FROM"))
             ++i;
         need(i);
-        if (const int from = clauseAt(s, i, "FROM"); from >= 0) {
+        if (const int from = clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
             runDeleteFrom(s, i, from, result);
             return;
         }

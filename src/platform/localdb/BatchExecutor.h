@@ -5,6 +5,9 @@
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
+#include "platform/tsql/SyntaxTree.h"
+
+#include <functional>
 
 namespace localdb {
 
@@ -32,7 +35,8 @@ public:
     // Parses and checks the batch without running it (SET PARSEONLY still takes effect).
     void check();
     // Runs the body of a stored procedure whose module text this executor holds, read into tokens
-    // as it was created: the statements from token bodyFirst on, with the parameters as variables.
+    // as it was created: the statements of the routine's body as its syntax tree gives them, from
+    // token bodyFirst on, with the parameters as variables.
     // Appends what the body produces to result and answers the return status. Errors name the
     // procedure and the line in its text.
     int runBody(const QString &procedure, const QList<Token> &tokens, int bodyFirst, Variables &parameters,
@@ -99,8 +103,9 @@ private:
     // with SQLite's RETURNING, and the list is selected from the rows it returned.
     void runOutput(const Statement &s, int output, BatchResult &result);
     static void readReturning(SqliteStatement &statement, Returning &returning);
-    // The first token from `from` on that is `word` outside parentheses, -1 when there is none.
-    int clauseAt(const Statement &s, int from, const char *word) const;
+    // Runs a statement the executor put together from tokens of its batch: they are read into a
+    // syntax tree of their own for as long as run runs, then the batch's tokens and tree return.
+    void runOnTokens(QList<Token> tokens, const std::function<void(const Statement &)> &run);
     // UPDATE target SET ... FROM tables [WHERE ...]: SQLite's UPDATE ... FROM, with the target's
     // own entry in the FROM list taken out and its join condition moved to WHERE.
     void runUpdateFrom(const Statement &s, int target, int set, int from, BatchResult &result);
@@ -123,6 +128,7 @@ private:
     ExecutionContext &m_context;
     const QString m_batch;
     QList<Token> m_tokens;
+    tsql::SyntaxTree m_tree; // of m_tokens; every Statement run here is a node of it
     Variables m_ownVariables;
     Variables *m_variables = &m_ownVariables;
     int m_returnStatus = 0;

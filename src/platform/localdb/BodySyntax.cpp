@@ -13,7 +13,16 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
     dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.statements), parsed.after.quotedIdentifier};
+    return {std::move(parsed.tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
+}
+
+CheckedBatch checkTokenSyntax(QList<Token> tokens)
+{
+    tsql::ParsedBatch parsed = tsql::parseTokens(std::move(tokens));
+    if (parsed.error)
+        raise(syntaxMessage(*parsed.error));
+    dropEndToken(parsed.tokens);
+    return {std::move(parsed.tokens), std::move(parsed.tree), true};
 }
 
 } // namespace localdb

@@ -2,7 +2,7 @@
 
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/Tokens.h"
-#include "platform/tsql/BatchStatement.h"
+#include "platform/tsql/SyntaxTree.h"
 
 #include <QList>
 
@@ -20,9 +20,13 @@ struct CheckedBatch
     // The batch's tokens as tokenize() gives them, so the statements run on the reading the grammar
     // was checked on; "text" tokens after a SET QUOTED_IDENTIFIER read with its setting.
     QList<Token> tokens;
-    QList<tsql::BatchStatement> statements; // the top-level statements, indexing tokens
-    bool quotedIdentifier = true;           // the setting the batch leaves in force
+    tsql::SyntaxTree tree;        // the batch's syntax tree, indexing tokens
+    bool quotedIdentifier = true; // the setting the batch leaves in force
 };
 CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier);
+
+// The same for a statement the engine put together from tokens of checked batches (an OUTPUT
+// clause's parts): its grammar is checked again and its tree built.
+CheckedBatch checkTokenSyntax(QList<Token> tokens);
 
 } // namespace localdb

@@ -8,7 +8,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
-#include "platform/localdb/StatementParser.h"
+#include "platform/localdb/StatementTree.h"
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/WriteTransaction.h"
 
@@ -90,7 +90,7 @@ void DdlExecutor::check(const Statement &s)
         }
         return;
     }
-    if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
+    if (isModuleDefinition(s.syntax)) {
         // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
         p.moduleHeader(s.first);
     } else if (s.kind == Statement::Alter) {
@@ -129,7 +129,7 @@ void DdlExecutor::create(const Statement &s)
             m.line = what.line;
             raise(m);
         }
-    } else if (StatementParser(m_tokens).isModuleDefinition(s.first)) {
+    } else if (isModuleDefinition(s.syntax)) {
         defineModule(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);

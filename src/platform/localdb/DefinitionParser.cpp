@@ -116,6 +116,14 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
             const Token &a = at(i);
             if (isNumber(a))
                 args << a.text.toInt();
+            else if (a.isWord("MAX") && (sqlType->column == ColumnType::Char || sqlType->column == ColumnType::NChar ||
+                                         sqlType->column == ColumnType::Binary))
+                // Only the varying types take (max).
+                raise(Messages::error(2717, 16, a.line,
+                                      QStringLiteral("The size (max) given to the type '%1' exceeds the maximum "
+                                                     "allowed (%2).")
+                                          .arg(QLatin1String(sqlType->name))
+                                          .arg(sqlType->wide ? 4000 : 8000)));
             else if (a.isWord("MAX"))
                 args << -1;
             else

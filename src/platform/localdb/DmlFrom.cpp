@@ -8,6 +8,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/StatementTree.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <optional>
@@ -103,23 +104,9 @@ Token syntheticToken(const Token &at, TokenKind kind, const char *text)
 
 } // namespace
 
-int BatchExecutor::clauseAt(const Statement &s, int from, const char *word) const
-{
-    int depth = 0;
-    for (int k = from; k < s.end; ++k) {
-        if (m_tokens[k].isOperator("("))
-            ++depth;
-        else if (m_tokens[k].isOperator(")"))
-            --depth;
-        else if (depth == 0 && m_tokens[k].isWord(word) && !(k > from && m_tokens[k - 1].isWord("DISTINCT")))
-            return k; // the FROM of IS [NOT] DISTINCT FROM is no clause
-    }
-    return -1;
-}
-
 void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int from, BatchResult &result)
 {
-    const int where = clauseAt(s, from, "WHERE");
+    const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
     const int fromEnd = where < 0 ? s.end : where;
     const QString written = m_tokens[set - 1].value();
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, fromEnd);
@@ -202,7 +189,7 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
 
 void BatchExecutor::runDeleteFrom(const Statement &s, int target, int from, BatchResult &result)
 {
-    const int where = clauseAt(s, from, "WHERE");
+    const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
     const QString written = m_tokens[from - 1].value();
     if (target + 1 != from && !(target + 3 == from && m_tokens[target + 1].isOperator(".")))
         raise(Messages::syntaxNear(m_tokens[from]));

@@ -8,6 +8,7 @@
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/tsql/Keywords.h"
 
 #include <sqlite3.h>
 
@@ -28,7 +29,7 @@ Token word(const Token &at, TokenKind kind, const char *text)
     t.kind = kind;
     t.text = QString::fromLatin1(text);
     t.upper = t.text.toUpper();
-    t.reserved = false;
+    t.reserved = kind == TokenKind::Word && tsql::isReservedKeyword(text);
     return t;
 }
 
@@ -101,22 +102,14 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     statementTokens << m_tokens.mid(clauseEnd, s.end - clauseEnd);
     Returning returning;
     BatchResult counts;
-    {
-        const QList<Token> own = std::exchange(m_tokens, statementTokens);
-        Statement inner = s;
-        inner.first = 0;
-        inner.end = int(statementTokens.size());
-        m_returning = &returning;
-        try {
-            runDml(inner, counts);
-        } catch (...) {
-            m_returning = nullptr;
-            m_tokens = own;
-            throw;
-        }
+    m_returning = &returning;
+    try {
+        runOnTokens(std::move(statementTokens), [&](const Statement &inner) { runDml(inner, counts); });
+    } catch (...) {
         m_returning = nullptr;
-        m_tokens = own;
+        throw;
     }
+    m_returning = nullptr;
 
     // The rows go to a table of the session's own, which the list then reads as inserted or deleted.
     const QString rowsTable = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kRowsTable));
@@ -157,32 +150,22 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
         select << word(at, TokenKind::Word, "INSERT") << word(at, TokenKind::Word, "INTO")
                << m_tokens.mid(listEnd + 1, clauseEnd - listEnd - 1);
     }
-    const int selectAt = int(select.size());
     select << word(at, TokenKind::Word, "SELECT") << m_tokens.mid(output + 1, listEnd - output - 1)
            << word(at, TokenKind::Word, "FROM") << word(at, TokenKind::Word, kRowsTable)
            << word(at, TokenKind::Word, "AS") << word(at, TokenKind::Word, rowsName);
-    const QList<Token> own = std::exchange(m_tokens, select);
-    try {
-        Statement query;
-        query.kind = listEnd < clauseEnd ? Statement::Dml : Statement::Select;
-        query.first = listEnd < clauseEnd ? 0 : selectAt;
-        query.end = int(select.size());
-        // The INSERT of OUTPUT INTO reports no count of its own.
-        struct NoCount
-        {
-            bool &flag;
-            bool old;
-            ~NoCount() { flag = old; }
-        } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
+    // The INSERT of OUTPUT INTO reports no count of its own.
+    struct NoCount
+    {
+        bool &flag;
+        bool old;
+        ~NoCount() { flag = old; }
+    } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
+    runOnTokens(std::move(select), [&](const Statement &query) {
         if (query.kind == Statement::Dml)
             runDml(query, result);
         else
             runSelect(query, result);
-    } catch (...) {
-        m_tokens = own;
-        throw;
-    }
-    m_tokens = own;
+    });
     result.items << counts.items;
     m_context.rowCount = returning.rows.size();
 }

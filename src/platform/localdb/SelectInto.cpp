@@ -3,11 +3,11 @@
 #include "platform/localdb/BatchExecutor.h"
 
 #include "platform/localdb/DdlExecutor.h"
-#include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/StatementTree.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <QRegularExpression>
@@ -59,25 +59,21 @@ ResolvedType columnType(const SqliteStatement &query, int column, bool hasRow)
 
 int BatchExecutor::selectInto(const Statement &s) const
 {
-    int depth = 0;
-    for (int k = s.first; k < s.end; ++k) {
-        if (m_tokens[k].isOperator("("))
-            ++depth;
-        else if (m_tokens[k].isOperator(")"))
-            --depth;
-        else if (depth == 0 && m_tokens[k].isWord("INTO"))
-            return k;
-    }
-    return -1;
+    return clauseStart(m_tree, s, tsql::ClauseKind::Into);
 }
 
 void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &result)
 {
     // The query without "INTO name" is translated on tokens of its own.
     const int line = m_tokens[into].line;
-    DefinitionParser p(m_tokens, s.end);
-    int nameEnd = into + 1;
-    const QStringList parts = p.name(nameEnd);
+    const int clause = m_tree.clause(m_tree.child(s.node, tsql::NodeKind::QueryBlock), tsql::ClauseKind::Into);
+    const tsql::SyntaxNode &name = m_tree[m_tree.child(clause, tsql::NodeKind::Name)];
+    const QStringList parts = tsql::SyntaxTree::nameParts(m_tokens, name);
+    if (name.end != m_tree[clause].end)
+        raise(Messages::notSupported(line, QStringLiteral("SELECT ... INTO ... ON a filegroup")));
+    if (parts.size() > 3)
+        raise(Messages::notSupported(line, QStringLiteral("SELECT ... INTO a table of another server")));
+    const int nameEnd = name.end;
     QList<Token> tokens = m_tokens.mid(0, into);
     tokens << m_tokens.mid(nameEnd, s.end - nameEnd);
     QueryTranslator translator(m_context, tokens, m_variables);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/tsql/BatchStatement.h"
+
 #include <QList>
 
 namespace localdb {
 
-// One statement of a batch as token positions: tokens [first, end). IF and WHILE keep their
+// One statement of a batch as token positions: tokens [first, end), read off the batch's syntax
+// tree (StatementTree.h). IF and WHILE keep their
 // condition in [first + 1, conditionEnd) and their statements in children (IF: then, optionally
 // else; WHILE: the body); a BEGIN ... END block keeps its statements in children. BEGIN TRY ... END
 // TRY BEGIN CATCH ... END CATCH keeps two blocks in children: the TRY statements, then the CATCH ones.
@@ -35,6 +38,9 @@ struct Statement
         Unsupported
     };
     Kind kind = Select;
+    // What the grammar read, and the statement's node in the syntax tree of the tokens it indexes.
+    tsql::StatementKind syntax = tsql::StatementKind::Select;
+    int node = -1;
     int first = 0;
     int end = 0;
     int conditionEnd = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/SyntaxError.h"
+#include "platform/tsql/SyntaxTree.h"
 #include "platform/tsql/Token.h"
 
 #include <QList>
@@ -10,8 +11,9 @@
 
 namespace tsql {
 
-// A recursive-descent parser over the tokens of one batch. It builds no tree: it accepts or
-// rejects, and records the top-level statements. The first fault ends parsing.
+// A recursive-descent parser over the tokens of one batch. It accepts or rejects, and builds the
+// batch's syntax tree as it goes: statements with their clauses, query blocks, select items and
+// names, each as a token range. The first fault ends parsing; the tree is then incomplete.
 //
 // Where a fault is reported: at the token that cannot continue the grammar. When the batch ends
 // too early the fault is reported at the last token of the batch as 102 "Incorrect syntax near
@@ -28,6 +30,8 @@ public:
     // Parses the whole batch; returns the first fault or nullopt.
     std::optional<SyntaxError> parse();
     const QList<BatchStatement> &statements() const { return m_statements; }
+    const SyntaxTree &tree() const { return m_tree; }
+    SyntaxTree takeTree() { return std::move(m_tree); }
 
 private:
     struct Failure
@@ -49,6 +53,23 @@ private:
         Parser &m_parser;
     };
     static constexpr int kMaxNesting = 200;
+
+    // A node of the tree for as long as it lives: opened at the current token (or at `first`)
+    // under the node being built, closed at the token after the last one read.
+    class Branch
+    {
+    public:
+        Branch(Parser &parser, NodeKind kind, ClauseKind clause = ClauseKind::None, int first = -1);
+        ~Branch();
+        Branch(const Branch &) = delete;
+        Branch &operator=(const Branch &) = delete;
+        int index() const { return m_index; }
+
+    private:
+        Parser &m_parser;
+        int m_index;
+        int m_parent;
+    };
 
     // Tokens (ParserCore.cpp)
     const Token &cur() const { return m_tokens[m_pos]; }
@@ -74,6 +95,7 @@ private:
 
     // Statements (ParserCore.cpp, ParserStatements.cpp)
     StatementKind parseStatement();
+    StatementKind parseStatementBody();
     int parseStatementList(bool stopAtEnd);
     void parseBlockOrStatement();
     StatementKind parseBegin();
@@ -108,6 +130,7 @@ private:
     void parseTableName(int maxPrefixes);
     void parseNameList();
     void parseDataType();
+    void checkTypeSize(const QString &type, const Token &size) const;
     bool parseAlias(bool allowString);
 
     // Expressions (ParserExpressions.cpp)
@@ -236,6 +259,7 @@ private:
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);
     void parseProcedure();
+    void parseRoutineName(const char *kind);
     void parseParameter(bool routineIsFunction);
     void parseRoutineOptions();
     void parseView();
@@ -260,7 +284,11 @@ private:
     bool m_firstStatement = true;
     bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
+    int m_tableName = -1;      // the token naming the table whose columns are being defined
+    int m_columnName = -1;     // the token naming the column whose type is being read, -1 elsewhere
     QList<BatchStatement> m_statements;
+    SyntaxTree m_tree;
+    int m_node = SyntaxTree::root(); // the node being built
 };
 
 } // namespace tsql

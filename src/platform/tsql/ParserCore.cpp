@@ -43,6 +43,7 @@ std::optional<SyntaxError> Parser::parse()
             statement.length = last.offset + int(last.text.size()) - statement.offset;
             m_statements.append(statement);
         }
+        m_tree.close(SyntaxTree::root(), m_pos);
     } catch (const Failure &failure) {
         return failure.error;
     }
@@ -61,6 +62,20 @@ Parser::Nesting::Nesting(Parser &parser) : m_parser(parser)
                         QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
                                        "break it up into smaller queries."),
                         parser.cur().line);
+}
+
+Parser::Branch::Branch(Parser &parser, NodeKind kind, ClauseKind clause, int first)
+    : m_parser(parser), m_index(parser.m_tree.open(kind, parser.m_node, first < 0 ? parser.m_pos : first)),
+      m_parent(parser.m_node)
+{
+    parser.m_tree.at(m_index).clause = clause;
+    parser.m_node = m_index;
+}
+
+Parser::Branch::~Branch()
+{
+    m_parser.m_tree.close(m_index, m_parser.m_pos);
+    m_parser.m_node = m_parent;
 }
 
 bool Parser::followsSemicolon() const
@@ -216,6 +231,14 @@ void Parser::parseBlockOrStatement()
 }
 
 StatementKind Parser::parseStatement()
+{
+    const Branch node(*this, NodeKind::Statement);
+    const StatementKind kind = parseStatementBody();
+    m_tree.at(node.index()).statement = kind;
+    return kind;
+}
+
+StatementKind Parser::parseStatementBody()
 {
     const Nesting nesting(*this);
     const Token &t = cur();
@@ -414,6 +437,7 @@ void Parser::checkIdentifierLength() const
 // empty (db..name).
 void Parser::parseObjectName()
 {
+    const Branch name(*this, NodeKind::Name);
     parseIdentifier();
     for (int names = 1; names < 4 && isOp("."); ++names) {
         advance();
@@ -463,12 +487,16 @@ void Parser::parseDataType()
         expectWord("PRECISION");
         return;
     }
+    const int first = m_pos;
+    QString type;
     if (acceptWord("NATIONAL")) {
         if (!acceptWord("CHARACTER") && !acceptWord("CHAR"))
             fail();
-        acceptWord("VARYING");
+        type = acceptWord("VARYING") ? QStringLiteral("nvarchar") : QStringLiteral("nchar");
     } else {
         parseObjectName();
+        if (m_pos == first + 1)
+            type = m_tokens[first].value().toLower();
     }
     if (acceptOp("(")) {
         if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
@@ -476,6 +504,7 @@ void Parser::parseDataType()
         } else if (!acceptWord("MAX")) {
             if (cur().kind != TokenKind::Integer)
                 fail();
+            checkTypeSize(type, cur());
             advance();
             if (acceptOp(",")) {
                 if (cur().kind != TokenKind::Integer)
@@ -485,6 +514,27 @@ void Parser::parseDataType()
         }
         expectOp(")");
     }
+}
+
+// A length over what the character and binary types hold is refused where it is written (131).
+void Parser::checkTypeSize(const QString &type, const Token &size) const
+{
+    int most = 0;
+    if (type == u"char" || type == u"varchar" || type == u"binary" || type == u"varbinary" || type == u"character")
+        most = 8000;
+    else if (type == u"nchar" || type == u"nvarchar")
+        most = 4000;
+    bool ok = false;
+    const qlonglong length = size.text.toLongLong(&ok);
+    if (most == 0 || (ok && length <= most))
+        return;
+    const QString what = m_columnName >= 0 ? QStringLiteral("column '%1'").arg(m_tokens[m_columnName].value())
+                                           : QStringLiteral("type '%1'").arg(type);
+    throw Failure{SyntaxError{131, 15, m_columnName >= 0 ? 2 : 3, size.line,
+                              QStringLiteral("The size (%1) given to the %2 exceeds the maximum allowed for any data "
+                                             "type (%3).")
+                                  .arg(size.text, what)
+                                  .arg(most)}};
 }
 
 // [AS] alias; a string alias only where SQL Server allows one (select lists). True when an alias

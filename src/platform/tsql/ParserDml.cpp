@@ -25,10 +25,12 @@ StatementKind Parser::parseInsert()
     if (isWord("OUTPUT"))
         parseOutput();
     if (isWord("VALUES")) {
+        const Branch values(*this, NodeKind::Clause, ClauseKind::Values);
         parseValues();
     } else if (acceptWord("DEFAULT")) {
         expectWord("VALUES");
     } else if (isWord("EXEC") || isWord("EXECUTE")) {
+        const Branch execute(*this, NodeKind::Clause, ClauseKind::Execute);
         parseExecute();
     } else if (startsQuery()) {
         parseQueryExpression();
@@ -55,6 +57,7 @@ void Parser::parseValues()
 // OUTPUT items [INTO target [(columns)]], possibly followed by a second OUTPUT clause.
 void Parser::parseOutput()
 {
+    const Branch clause(*this, NodeKind::Clause, ClauseKind::Output);
     expectWord("OUTPUT");
     do {
         parseSelectItem();
@@ -79,8 +82,11 @@ StatementKind Parser::parseUpdate()
     if (isWord("TOP"))
         parseTop();
     parseDmlTarget();
-    expectWord("SET");
-    parseAssignments();
+    {
+        const Branch set(*this, NodeKind::Clause, ClauseKind::Set);
+        expectWord("SET");
+        parseAssignments();
+    }
     parseDmlTail();
     return StatementKind::Update;
 }
@@ -93,7 +99,9 @@ void Parser::parseDmlTail()
         parseOutput();
     if (isWord("FROM"))
         parseFrom();
-    if (acceptWord("WHERE")) {
+    if (isWord("WHERE")) {
+        const Branch where(*this, NodeKind::Clause, ClauseKind::Where);
+        advance();
         if (isWord("CURRENT") && isWord("OF", 1)) {
             advance();
             advance();
@@ -233,8 +241,11 @@ StatementKind Parser::parseUpdateStatistics()
 
 void Parser::parseOptionClause()
 {
-    if (acceptWord("OPTION"))
-        skipBalanced();
+    if (!isWord("OPTION"))
+        return;
+    const Branch clause(*this, NodeKind::Clause, ClauseKind::Option);
+    advance();
+    skipBalanced();
 }
 
 } // namespace tsql

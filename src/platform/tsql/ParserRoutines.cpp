@@ -38,7 +38,7 @@ StatementKind Parser::parseRoutine(bool alter, int createLine)
 // name [;number] [(] @parameter ... [)] [WITH options] [FOR REPLICATION] AS statements
 void Parser::parseProcedure()
 {
-    parseObjectName();
+    parseRoutineName("PROCEDURE");
     if (acceptOp(";")) {
         if (cur().kind != TokenKind::Integer)
             fail();
@@ -59,6 +59,24 @@ void Parser::parseProcedure()
     expectWord("AS");
     if (!acceptExternalName())
         parseRoutineBody();
+}
+
+// [schema.]name of the module being created or altered: it lives in the current database, so a
+// database prefix is refused (166), and a server prefix with it (117).
+void Parser::parseRoutineName(const char *kind)
+{
+    const Token &first = cur();
+    const int start = m_pos;
+    parseTableName(2);
+    int parts = 1;
+    for (int i = start; i < m_pos; ++i)
+        parts += m_tokens[i].isOperator(".") ? 1 : 0;
+    if (parts > 2)
+        failWith(166,
+                 QStringLiteral("'CREATE/ALTER %1' does not allow specifying the database name as a prefix to the "
+                                "object name.")
+                     .arg(QLatin1StringView(kind)),
+                 first.line);
 }
 
 // EXTERNAL NAME assembly.class.method, the body of a CLR module; false when none follows.
@@ -137,6 +155,7 @@ void Parser::parseRoutineOptions()
 // At least one statement up to the end of the batch.
 void Parser::parseRoutineBody()
 {
+    const Branch body(*this, NodeKind::Clause, ClauseKind::Body);
     if (parseStatementList(false) == 0)
         fail();
 }
@@ -153,7 +172,7 @@ void Parser::expectEndOfBatch()
 // name [(columns)] [WITH options] AS [WITH cte] query [WITH CHECK OPTION]
 void Parser::parseView()
 {
-    parseObjectName();
+    parseRoutineName("VIEW");
     if (isOp("("))
         parseNameList();
     if (acceptWord("WITH"))
@@ -175,7 +194,7 @@ void Parser::parseView()
 //   @t TABLE (columns) [WITH options] [AS] BEGIN statements END        (multi-statement table)
 void Parser::parseFunction()
 {
-    parseObjectName();
+    parseRoutineName("FUNCTION");
     expectOp("(");
     if (cur().kind == TokenKind::Variable) {
         do {
@@ -207,15 +226,18 @@ void Parser::parseFunction()
     acceptWord("AS");
     if (acceptExternalName())
         return;
-    expectWord("BEGIN");
-    if (isWord("ATOMIC")) { // a natively compiled function's body
-        advance();
-        expectWord("WITH");
-        skipBalanced();
+    {
+        const Branch body(*this, NodeKind::Clause, ClauseKind::Body);
+        expectWord("BEGIN");
+        if (isWord("ATOMIC")) { // a natively compiled function's body
+            advance();
+            expectWord("WITH");
+            skipBalanced();
+        }
+        if (parseStatementList(true) == 0)
+            fail();
+        expectWord("END");
     }
-    if (parseStatementList(true) == 0)
-        fail();
-    expectWord("END");
     expectEndOfBatch();
 }
 
@@ -223,7 +245,7 @@ void Parser::parseFunction()
 // [WITH APPEND] [NOT FOR REPLICATION] AS statements
 void Parser::parseTrigger()
 {
-    parseObjectName();
+    parseRoutineName("TRIGGER");
     expectWord("ON");
     bool ddl = true;
     if (acceptWord("ALL"))

@@ -36,6 +36,7 @@ Parser::QueryShape Parser::parseQueryExpression()
     }
     if (isWord("ORDER")) {
         shape.orderBy = &cur();
+        const Branch orderBy(*this, NodeKind::Clause, ClauseKind::OrderBy);
         parseOrderBy();
         if (isWord("OFFSET")) {
             if (top && single)
@@ -115,28 +116,42 @@ bool Parser::parseQueryTerm()
 // One SELECT block; true when it has TOP.
 bool Parser::parseQueryBlock()
 {
+    const Branch block(*this, NodeKind::QueryBlock);
     expectWord("SELECT");
     if (!acceptWord("ALL"))
         acceptWord("DISTINCT");
     const bool top = isWord("TOP");
     if (top)
         parseTop();
-    do {
-        parseSelectItem();
-    } while (acceptOp(","));
-    if (acceptWord("INTO")) {
+    {
+        const Branch list(*this, NodeKind::Clause, ClauseKind::SelectList);
+        do {
+            parseSelectItem();
+        } while (acceptOp(","));
+    }
+    if (isWord("INTO")) {
+        const Branch into(*this, NodeKind::Clause, ClauseKind::Into);
+        advance();
         parseObjectName();
         if (acceptWord("ON")) // the filegroup of the new table
             parseIdentifier();
     }
     if (isWord("FROM"))
         parseFrom();
-    if (acceptWord("WHERE"))
+    if (isWord("WHERE")) {
+        const Branch where(*this, NodeKind::Clause, ClauseKind::Where);
+        advance();
         parseCondition();
-    if (isWord("GROUP"))
+    }
+    if (isWord("GROUP")) {
+        const Branch groupBy(*this, NodeKind::Clause, ClauseKind::GroupBy);
         parseGroupBy();
-    if (acceptWord("HAVING"))
+    }
+    if (isWord("HAVING")) {
+        const Branch having(*this, NodeKind::Clause, ClauseKind::Having);
+        advance();
         parseCondition();
+    }
     if (isWord("WINDOW") && isName(1) && isWord("AS", 2))
         parseWindowClause();
     return top;
@@ -215,6 +230,7 @@ void Parser::parseWindowClause()
 // A constant percentage over 100 is refused as SQL Server does (1031).
 void Parser::parseTop()
 {
+    const Branch clause(*this, NodeKind::Clause, ClauseKind::Top);
     expectWord("TOP");
     int constant = -1;
     if (acceptOp("(")) {
@@ -245,6 +261,7 @@ void Parser::parseTop()
 // *, name.*, @variable = expression, alias = expression, or expression [[AS] alias].
 void Parser::parseSelectItem()
 {
+    const Branch item(*this, NodeKind::SelectItem);
     if (acceptOp("*"))
         return;
     if (const int length = qualifiedStarLength()) {
@@ -286,6 +303,7 @@ int Parser::qualifiedStarLength() const
 
 void Parser::parseFrom()
 {
+    const Branch clause(*this, NodeKind::Clause, ClauseKind::From);
     expectWord("FROM");
     do {
         parseTableSource();
@@ -601,21 +619,25 @@ void Parser::parseCommonTableExpressionList()
 // A statement that begins with WITH XMLNAMESPACES (...) and/or common table expressions.
 StatementKind Parser::parseWith()
 {
-    if (isWord("CHANGE_TRACKING_CONTEXT", 1)) { // WITH CHANGE_TRACKING_CONTEXT (context) data change
-        advance();
-        advance();
-        skipBalanced();
+    const bool changeTracking = isWord("CHANGE_TRACKING_CONTEXT", 1);
+    {
+        const Branch with(*this, NodeKind::Clause, ClauseKind::With);
+        if (changeTracking) { // WITH CHANGE_TRACKING_CONTEXT (context) data change
+            advance();
+            advance();
+            skipBalanced();
+        } else if (isWord("XMLNAMESPACES", 1)) {
+            advance();
+            advance();
+            skipBalanced();
+            if (acceptOp(","))
+                parseCommonTableExpressionList();
+        } else {
+            parseCommonTableExpressions();
+        }
+    }
+    if (changeTracking)
         return parseDataChange();
-    }
-    if (isWord("XMLNAMESPACES", 1)) {
-        advance();
-        advance();
-        skipBalanced();
-        if (acceptOp(","))
-            parseCommonTableExpressionList();
-    } else {
-        parseCommonTableExpressions();
-    }
     if (startsQuery()) {
         parseQueryExpression();
         return StatementKind::Select;

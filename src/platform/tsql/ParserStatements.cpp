@@ -85,6 +85,7 @@ StatementKind Parser::parseDeclare()
     do {
         if (cur().kind != TokenKind::Variable)
             fail();
+        m_tableName = m_pos;
         advance();
         acceptWord("AS");
         if (acceptWord("TABLE")) {
@@ -188,7 +189,10 @@ StatementKind Parser::parseSet()
 StatementKind Parser::parseIf()
 {
     expectWord("IF");
-    parseCondition();
+    {
+        const Branch condition(*this, NodeKind::Clause, ClauseKind::Condition);
+        parseCondition();
+    }
     parseBlockOrStatement();
     if (acceptWord("ELSE"))
         parseBlockOrStatement();
@@ -198,7 +202,10 @@ StatementKind Parser::parseIf()
 StatementKind Parser::parseWhile()
 {
     expectWord("WHILE");
-    parseCondition();
+    {
+        const Branch condition(*this, NodeKind::Clause, ClauseKind::Condition);
+        parseCondition();
+    }
     parseBlockOrStatement();
     return StatementKind::While;
 }
@@ -226,10 +233,14 @@ StatementKind Parser::parseBegin()
         advance();
         skipBalanced();
     } else if (acceptWord("TRY")) {
-        if (parseStatementList(true) == 0)
-            fail();
-        expectWord("END");
-        expectWord("TRY");
+        {
+            const Branch block(*this, NodeKind::Clause, ClauseKind::Try, m_pos - 2);
+            if (parseStatementList(true) == 0)
+                fail();
+            expectWord("END");
+            expectWord("TRY");
+        }
+        const Branch block(*this, NodeKind::Clause, ClauseKind::Catch);
         expectWord("BEGIN");
         expectWord("CATCH");
         parseStatementList(true);
@@ -339,6 +350,7 @@ StatementKind Parser::parseImplicitExecute()
 {
     if (m_depth > 0 || !m_firstStatement)
         fail();
+    m_tree.at(m_node).implicitExecute = true;
     parseObjectName();
     parseExecuteArguments();
     return StatementKind::Execute;

@@ -7,6 +7,7 @@ namespace tsql {
 void Parser::parseCreateTable()
 {
     parseTableName(2);
+    m_tableName = m_pos - 1;
     const bool fileTable = isWord("AS") && isWord("FILETABLE", 1);
     if (fileTable) {
         advance();
@@ -123,13 +124,29 @@ void Parser::parseIndexTail()
 // name type [options] or name AS expression [PERSISTED [NOT NULL]] (computed column).
 void Parser::parseColumnDefinition()
 {
+    const Token &column = cur();
     parseIdentifier();
     if (acceptWord("AS")) {
         parseScalar();
     } else {
+        m_columnName = m_pos - 1;
         parseDataType();
+        m_columnName = -1;
     }
-    while (parseColumnConstraint()) {
+    // A column takes one DEFAULT (8148, a binding error SQL Server reports with severity 16).
+    bool hasDefault = false;
+    while (true) {
+        const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
+        const Token &constraint = cur();
+        if (!parseColumnConstraint())
+            break;
+        if (isDefault && hasDefault)
+            throw Failure{
+                SyntaxError{8148, 16, 0, constraint.line,
+                            QStringLiteral("More than one column DEFAULT constraint specified for column "
+                                           "'%1', table '%2'.")
+                                .arg(column.value(), m_tableName >= 0 ? m_tokens[m_tableName].value() : QString())}};
+        hasDefault = hasDefault || isDefault;
     }
 }
 
@@ -373,6 +390,7 @@ void Parser::parseStorageClauses()
 void Parser::parseAlterTable()
 {
     parseObjectName();
+    m_tableName = m_pos - 1;
     if (acceptWord("WITH")) {
         if (!acceptWord("CHECK"))
             expectWord("NOCHECK");

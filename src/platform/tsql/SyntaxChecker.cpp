@@ -63,6 +63,27 @@ ParsedBatch parseBatch(const QString &batch, const ParseOptions &options)
     Parser parser(result.tokens, lexer.error());
     result.error = parser.parse();
     result.statements = parser.statements();
+    result.tree = parser.takeTree();
+    return result;
+}
+
+ParsedBatch parseTokens(QList<Token> tokens)
+{
+    if (tokens.isEmpty() || tokens.last().kind != TokenKind::End) {
+        Token end;
+        if (!tokens.isEmpty()) {
+            end.offset = tokens.last().end();
+            end.line = tokens.last().line;
+        }
+        tokens.append(end);
+    }
+    ParsedBatch result;
+    result.tokens = std::move(tokens);
+    const std::optional<SyntaxError> noLexicalFault;
+    Parser parser(result.tokens, noLexicalFault);
+    result.error = parser.parse();
+    result.statements = parser.statements();
+    result.tree = parser.takeTree();
     return result;
 }
 

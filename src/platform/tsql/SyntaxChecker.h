@@ -23,6 +23,7 @@
 
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/SyntaxError.h"
+#include "platform/tsql/SyntaxTree.h"
 #include "platform/tsql/Token.h"
 
 #include <QList>
@@ -41,6 +42,7 @@ struct ParsedBatch
 {
     QList<Token> tokens;              // as the lexer produced them, ending with an End token
     QList<BatchStatement> statements; // complete when error is empty
+    SyntaxTree tree;                  // the batch's syntax tree; complete when error is empty
     std::optional<SyntaxError> error; // the first error, as SQL Server would report it
     ParseOptions after;               // the settings in force after the batch (see parseBatch)
 };
@@ -49,6 +51,10 @@ struct ParsedBatch
 // parsed, as on SQL Server: the "text" tokens after it read with its setting, wherever it stands
 // (inside IF, a block or a routine body too), and the setting holds for the batches that follow.
 ParsedBatch parseBatch(const QString &batch, const ParseOptions &options = {});
+
+// Parses tokens read already (a statement the caller put together from tokens of checked batches);
+// an End token is appended when the list lacks one. SET QUOTED_IDENTIFIER is not applied again.
+ParsedBatch parseTokens(QList<Token> tokens);
 
 // The value that a SET statement of ON/OFF options ("SET a, b ON") starting at token `first`
 // gives `option` (a keyword in capitals); nullopt when the tokens there do not set it.

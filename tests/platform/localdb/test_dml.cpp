@@ -42,6 +42,23 @@ TEST_F(Dml, InsertUpdateDeleteReportRowCounts)
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM Customers")).isEmpty());
 }
 
+// The clauses of a statement are the grammar's: a column named like a clause word (OUTPUT is no
+// reserved word) is a column, and FROM inside IS NOT DISTINCT FROM or a subquery opens no clause.
+TEST_F(Dml, ClausesAreTheOnesTheGrammarReads)
+{
+    run(QStringLiteral("CREATE TABLE Tally (Id int, Output int, Source int)"));
+    EXPECT_EQ(counts(run(QStringLiteral("INSERT Tally (Id, Output, Source) VALUES (1, 10, 1), (2, 20, NULL)"))),
+              QList<qint64>{2});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Tally SET Output = Output + 1 WHERE Source IS NOT DISTINCT FROM 1"))),
+              QList<qint64>{1});
+    EXPECT_EQ(counts(run(QStringLiteral("UPDATE Tally SET Output = (SELECT MAX(t.Output) FROM Tally t) WHERE Id = 2"))),
+              QList<qint64>{1});
+    EXPECT_EQ(counts(run(QStringLiteral("DELETE Tally WHERE Source IS DISTINCT FROM 1 AND Output > 0"))),
+              QList<qint64>{1});
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT Id, Output INTO #kept FROM Tally; SELECT * FROM #kept"))),
+              (QList<QStringList>{{"1", "11"}}));
+}
+
 TEST_F(Dml, NoCountLeavesOutRowCounts)
 {
     const BatchResult r =

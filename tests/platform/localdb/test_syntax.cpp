@@ -98,7 +98,8 @@ TEST_F(LocalDbFixture, ParseOnlyChecksWithoutRunning)
 namespace {
 
 // Batches whose syntax holds but that execution refuses: with 40517 (a construct the embedded server
-// does not run), 2715 (a type it does not know) or 2716 (a width on a type without one). Parse-only,
+// does not run), 2715 (a type it does not know), 2716 (a width on a type without one) or 2717 (max on
+// a type of fixed length). Parse-only,
 // which checks syntax only, accepts them.
 struct NotRunCase
 {
@@ -114,6 +115,7 @@ const NotRunCase kNotRunCases[] = {
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
     {"user-defined type", "CREATE TABLE T7 (a dbo.Money19)", 2715},
     {"width on a type without one", "CREATE TABLE T7 (a int(10))", 2716},
+    {"max on a fixed-length type", "CREATE TABLE T7 (a varchar(max), b char(max))", 2717},
 };
 
 using NotRun = WithTable<NotRunCase>;

@@ -324,6 +324,23 @@ const FamilyCase kRejections[] = {
     {"default_subquery", "ALTER TABLE t ADD CONSTRAINT df DEFAULT (GETDATE()) FOR a",
      "CREATE TABLE t (a int DEFAULT (SELECT 1))", 1046, 1,
      "Subqueries are not allowed in this context. Only scalar expressions are allowed."},
+    {"module_name_prefixes", "CREATE PROCEDURE dbo.p AS SELECT 1", "CREATE VIEW db.dbo.v\nAS SELECT 1", 166, 1,
+     "'CREATE/ALTER VIEW' does not allow specifying the database name as a prefix to the object name."},
+    {"module_name_server_prefix", "ALTER FUNCTION [dbo].[f] () RETURNS int AS BEGIN RETURN 1 END",
+     "CREATE PROCEDURE\nsrv.db.dbo.p AS SELECT 1", 117, 2,
+     "The object name 'srv.db.dbo.p' contains more than the maximum number of prefixes. The maximum is 2."},
+    {"column_type_size",
+     "CREATE TABLE t (a char(8000), b nvarchar(4000), c varbinary(max), d int, e decimal(38, 2), f float(53))",
+     "CREATE TABLE t (a int,\n  b varchar(10000))", 131, 2,
+     "The size (10000) given to the column 'b' exceeds the maximum allowed for any data type (8000)."},
+    {"variable_type_size", "DECLARE @a binary(8000), @b nchar(4000), @c nvarchar(max); SELECT CAST(1 AS varchar(8000))",
+     "DECLARE @a int\nDECLARE @b nvarchar(4001)", 131, 2,
+     "The size (4001) given to the type 'nvarchar' exceeds the maximum allowed for any data type (4000)."},
+    {"column_defaults",
+     "CREATE TABLE t (a int CONSTRAINT df DEFAULT 1 NOT NULL, b int DEFAULT 2 CHECK (b > 0)); "
+     "DECLARE @t TABLE (a int DEFAULT 0, b int DEFAULT 1)",
+     "CREATE TABLE t (a int DEFAULT 1,\n  b int DEFAULT 2 NULL CONSTRAINT df DEFAULT 3)", 8148, 2,
+     "More than one column DEFAULT constraint specified for column 'b', table 't'."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rejections, GrammarFamily, ::testing::ValuesIn(kRejections), familyName);

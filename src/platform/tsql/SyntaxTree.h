@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/tsql/BatchStatement.h"
+#include "platform/tsql/Token.h"
+
+#include <QList>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace tsql {
+
+// What a node of the syntax tree stands for.
+enum class NodeKind : std::uint8_t {
+    Batch,      // the root: the batch's top-level statements
+    Statement,  // one statement; SyntaxNode::statement says which
+    Clause,     // a part of a statement or query; SyntaxNode::clause says which
+    QueryBlock, // one SELECT ... block of a query (a UNION has one per term)
+    SelectItem, // one item of a select list or OUTPUT list
+    Name        // a dotted name; its parts are the name tokens of its range
+};
+
+enum class ClauseKind : std::uint8_t {
+    None,
+    Condition,  // of IF and WHILE
+    Try,        // the statements of BEGIN TRY ... END TRY
+    Catch,      // the statements of BEGIN CATCH ... END CATCH
+    Body,       // the statements of a procedure, trigger or multi-statement function
+    With,       // common table expressions, WITH XMLNAMESPACES, WITH CHANGE_TRACKING_CONTEXT
+    Top,        // TOP (n) [PERCENT] [WITH TIES]
+    SelectList, // the items after SELECT
+    Into,       // SELECT ... INTO table
+    From,
+    Where,
+    GroupBy,
+    Having,
+    OrderBy,
+    Set,     // UPDATE ... SET assignments
+    Values,  // INSERT ... VALUES rows
+    Output,  // OUTPUT items [INTO target]
+    Execute, // the EXEC of INSERT ... EXEC
+    Option   // OPTION (query hints)
+};
+
+// One node. Token positions index the batch's token list; a statement's range leaves out the
+// semicolon that ends it. Children are linked in source order.
+struct SyntaxNode
+{
+    int first = 0; // first token
+    int end = 0;   // one past the last token
+    int parent = -1;
+    int firstChild = -1;
+    int lastChild = -1;
+    int nextSibling = -1;
+    NodeKind kind = NodeKind::Batch;
+    ClauseKind clause = ClauseKind::None;
+    StatementKind statement = StatementKind::Select;
+    bool implicitExecute = false; // a procedure called by name alone at the start of the batch
+};
+
+// The nodes of one batch in one flat vector, parents before their children, so building costs one
+// append per node. Node 0 is the Batch root.
+class SyntaxTree
+{
+public:
+    SyntaxTree() { m_nodes.emplace_back(); }
+
+    const SyntaxNode &operator[](int node) const { return m_nodes[size_t(node)]; }
+    int size() const { return int(m_nodes.size()); }
+    static constexpr int root() { return 0; }
+
+    // The children of `node` of the given kind, in source order.
+    std::vector<int> children(int node, NodeKind kind) const;
+    // The statements directly inside `node` (the root, a block, a clause, a routine's body).
+    std::vector<int> statements(int node) const { return children(node, NodeKind::Statement); }
+    // The first child of `node` that is a clause of this kind, -1 when there is none.
+    int clause(int node, ClauseKind kind) const;
+    // The first child of `node` of this kind, -1 when there is none.
+    int child(int node, NodeKind kind) const;
+    // The parts of a Name node as their values, outermost first; a part left empty (db..t) is "".
+    static QStringList nameParts(const QList<Token> &tokens, const SyntaxNode &name);
+
+    // Building, for the parser: a node opened at token `first` under `parent`, then closed at `end`.
+    int open(NodeKind kind, int parent, int first);
+    void close(int node, int end) { m_nodes[size_t(node)].end = end; }
+    SyntaxNode &at(int node) { return m_nodes[size_t(node)]; }
+
+private:
+    std::vector<SyntaxNode> m_nodes;
+};
+
+} // namespace tsql
