@@ -16,6 +16,7 @@
 #include "platform/localdb/StatementParser.h"
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/TempTables.h"
+#include "platform/localdb/Triggers.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
@@ -373,6 +374,7 @@ void BatchExecutor::checkStatement(const Statement &s)
 BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &result)
 {
     const int line = m_tokens[s.first].line;
+    m_statementLine = line;
     try {
         switch (s.kind) {
         case Statement::Select:
@@ -437,6 +439,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         case Statement::Continue:
             return Flow::Continue;
         case Statement::Unsupported: {
+            if (runCursorStatement(s, result))
+                break;
             QString what = m_tokens[s.first].text.toUpper();
             if (s.first + 1 < s.end &&
                 (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION")))
@@ -827,6 +831,10 @@ void BatchExecutor::runSetVariable(const Statement &s)
 void BatchExecutor::runDeclare(const Statement &s)
 {
     // DECLARE @a [AS] type [NULL] [= expression] [, ...]
+    if (!isVariable(m_tokens[s.first + 1])) {
+        declareCursor(s);
+        return;
+    }
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     int ordinal = 0;
@@ -1041,13 +1049,15 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
                              BatchResult &result)
 {
     WriteTransaction tx(m_context.db());
+    // TRUNCATE TABLE fires no triggers.
+    StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);
     auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
     translator.bindTo(statement);
     if (m_returning)
         readReturning(statement, *m_returning);
     else
         statement.run();
-    const qint64 changed = m_context.db().changes();
+    const qint64 changed = triggers.fire(m_context.db().changes(), result);
     tx.commit();
     if (report == RowCountReport::Shown) {
         reportRowCount(changed, result);

@@ -6,10 +6,14 @@
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
+#include <QHash>
+#include <memory>
+
 namespace localdb {
 
 class ExecutionContext;
 class QueryTranslator;
+struct Cursor;
 struct ProcedureArgument;
 
 // Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
@@ -110,6 +114,13 @@ private:
     // DELETE [FROM] target FROM tables [WHERE ...]: the target's rows that the join selects.
     void runDeleteFrom(const Statement &s, int target, int from, BatchResult &result);
     void runPermission(const Statement &s);
+    // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
+    // false for other statements.
+    void declareCursor(const Statement &s);
+    bool runCursorStatement(const Statement &s, BatchResult &result);
+    void runFetch(const Statement &s, BatchResult &result);
+    // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
+    std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
@@ -134,6 +145,8 @@ private:
     sqlite3 *m_compiledOn = nullptr; // the connection m_compiled belongs to
     void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
+    int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it
+    QHash<QString, std::shared_ptr<Cursor>> m_cursors; // LOCAL cursors of the batch or body, by lower-case name
 };
 
 } // namespace localdb

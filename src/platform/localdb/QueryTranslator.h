@@ -2,6 +2,7 @@
 
 #include "platform/localdb/Tokens.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 namespace localdb {
 
 class ExecutionContext;
+struct ObjectInfo;
 class SqliteStatement;
 class Variables;
 
@@ -68,6 +70,12 @@ private:
     // any table hints.
     QString aliasAndHints(int &i, int to, const QString &defaultAlias);
     QString viewQuery(qint64 id, int line);
+    // The query of an inline table-valued function called at i (its "(") as a subquery's text
+    // (TableFunctions.cpp); i moves past the call. 40517 for a multi-statement one.
+    QString tableFunctionQuery(const ObjectInfo &function, int &i, int to, int line);
+    // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the pieces as a query of
+    // a column value (and ordinal); i moves past the call.
+    QString stringSplitQuery(int &i, int to);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
@@ -107,6 +115,9 @@ private:
     const Variables *m_variables = nullptr;
     Shared m_ownShared;
     Shared *m_shared;
+    // In an inline table-valued function's body: its parameters (lower-case) and the SQL of the
+    // arguments they stand for.
+    const QHash<QString, QString> *m_parameterSql = nullptr;
 };
 
 } // namespace localdb

@@ -329,7 +329,12 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = Statement::Transaction;
     else if (t.isWord("THROW"))
         s.kind = Statement::Throw;
-    else if (t.isWord("DECLARE"))
+    else if (t.isWord("DECLARE") && i + 1 < to && m_tokens[i + 1].isNamePart()) {
+        s.kind = Statement::Declare; // DECLARE name CURSOR
+        s.end = cursorDeclarationEnd(i, to);
+        i = s.end;
+        return s;
+    } else if (t.isWord("DECLARE"))
         s.kind = Statement::Declare;
     else if (t.isWord("RAISERROR"))
         s.kind = Statement::Raiserror;

@@ -33,6 +33,9 @@ private:
     // BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH, from BEGIN at i.
     Statement parseTryCatch(int &i, int to);
     int simpleEnd(int i, int to, Statement::Kind kind) const;
+    // The end of DECLARE name CURSOR ... FOR select [FOR READ ONLY | FOR UPDATE [OF columns]] at i
+    // (Cursors.cpp).
+    int cursorDeclarationEnd(int i, int to) const;
     int permissionEnd(int i, int to) const;
     bool startsStatement(int i) const;
 
