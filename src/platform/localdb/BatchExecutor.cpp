@@ -149,6 +149,8 @@ void BatchExecutor::dropTableVariables(const Variables &variables)
 {
     // Table variables end with their batch or procedure.
     for (const QString &table : variables.tables()) {
+        if (m_context.scratchTables.contains(table)) // a function's return table, read by its caller
+            continue;
         try {
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         } catch (const SqliteError &) {
@@ -545,6 +547,11 @@ QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &transl
 {
     auto q = compiled(sql);
     translator.bindTo(q);
+    return stepScalar(q);
+}
+
+QVariant BatchExecutor::stepScalar(SqliteStatement &q)
+{
     if (!q.step())
         return {};
     switch (q.columnStorage(0)) {
@@ -563,22 +570,22 @@ QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &transl
 
 QVariant BatchExecutor::evaluate(int from, int to)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QString expression = translator.translateExpression(from, to);
-    return scalar(QStringLiteral("SELECT ") + expression, translator);
+    return reusedScalar(from, to, ExpressionForm::Value, [&](QueryTranslator &translator) {
+        return QStringLiteral("SELECT ") + translator.translateExpression(from, to);
+    });
 }
 
 bool BatchExecutor::evaluateCondition(const Statement &s)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    QString condition;
-    try {
-        condition = translator.translateExpression(s.first + 1, s.conditionEnd);
-    } catch (const ServerError &e) {
-        raiseAsUnsupported(e);
-    }
-    return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END"), translator)
-               .toInt() == 1;
+    return reusedScalar(s.first + 1, s.conditionEnd, ExpressionForm::Condition, [&](QueryTranslator &translator) {
+               QString condition;
+               try {
+                   condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+               } catch (const ServerError &e) {
+                   raiseAsUnsupported(e);
+               }
+               return QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END");
+           }).toInt() == 1;
 }
 
 void BatchExecutor::addMessage(BatchResult &result, const ServerMessage &message)
@@ -815,16 +822,18 @@ void BatchExecutor::runSetVariable(const Statement &s)
     const QString op = k < s.end && m_tokens[k].isAssignment() ? m_tokens[k].text.chopped(1) : QString();
     if (k >= s.end || !m_tokens[k].isAssignment() || k + 1 >= s.end)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    QString sql = QStringLiteral("SELECT ");
-    if (!op.isEmpty()) {
-        sql += translator.translateExpression(s.first + 1, s.first + 2);
-        sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
-        sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
-    } else {
-        sql += translator.translateExpression(k + 1, s.end);
-    }
-    m_variables->assign(name.text, scalar(sql, translator), name.line);
+    const QVariant value = reusedScalar(s.first, s.end, ExpressionForm::Assignment, [&](QueryTranslator &translator) {
+        QString sql = QStringLiteral("SELECT ");
+        if (!op.isEmpty()) {
+            sql += translator.translateExpression(s.first + 1, s.first + 2);
+            sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
+            sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
+        } else {
+            sql += translator.translateExpression(k + 1, s.end);
+        }
+        return sql;
+    });
+    m_variables->assign(name.text, value, name.line);
     m_context.rowCount = 1;
 }
 

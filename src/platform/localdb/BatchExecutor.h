@@ -7,6 +7,7 @@
 #include "platform/localdb/Variables.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 namespace localdb {
@@ -124,6 +125,23 @@ private:
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
+    QVariant stepScalar(SqliteStatement &q);
+    // The value of an expression's query: translate writes it the first time; while the batch, the
+    // connection and the tokens stay the same, a text that reads no table runs again with the
+    // current values of its variables instead of being translated anew (ExpressionCache.cpp).
+    enum class ExpressionForm { Value, Condition, Assignment };
+    QVariant reusedScalar(int from, int to, ExpressionForm form,
+                          const std::function<QString(QueryTranslator &)> &translate);
+    struct ReusedExpression
+    {
+        QString sql;
+        QVariantList constants; // per parameter: its value when it is a constant
+        QList<int> variables;   // per parameter: the variable token it reads, -1 for a constant
+    };
+    QHash<quint64, ReusedExpression> m_reused;
+    const Token *m_reusedTokens = nullptr;
+    sqlite3 *m_reusedOn = nullptr;
+    quint64 m_reusedBatch = 0;
     // The compiled form of an expression's query, kept while this executor runs on the same
     // connection, so that a loop's conditions and assignments (and a function's body called per
     // row) compile once. A text already running (a nested use) compiles afresh.

@@ -67,6 +67,8 @@ public:
     QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last
     QHash<QString, std::shared_ptr<Cursor>> globalCursors; // by lower-case name, until DEALLOCATE
     int fetchStatus = -1;  // @@FETCH_STATUS of the session's last FETCH
+    // Tables a running statement reads that hold multi-statement functions' rows (TableFunctions.h).
+    QStringList scratchTables;
     qint64 cursorRows = 0; // @@CURSOR_ROWS: the rows of the cursor opened last
     int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
     // TRY blocks running (of this batch and the procedures it calls): an error goes to the

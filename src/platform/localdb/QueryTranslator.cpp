@@ -143,38 +143,50 @@ void QueryTranslator::bindTo(SqliteStatement &statement) const
 QString QueryTranslator::parameter(const QVariant &value)
 {
     m_shared->bindings.append(value);
-    return QStringLiteral("?%1").arg(m_shared->bindings.size());
+    m_shared->bindingTokens.append(-1);
+    return u'?' + QString::number(m_shared->bindings.size());
+}
+
+QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variables *variables, const Token &t)
+{
+    const QString upper = t.text.toUpper();
+    if (upper == QLatin1String("@@ROWCOUNT"))
+        return context.rowCount;
+    if (upper == QLatin1String("@@ERROR"))
+        return qint64(context.lastError);
+    if (upper == QLatin1String("@@TRANCOUNT"))
+        return qint64(context.tranCount);
+    if (upper == QLatin1String("@@NESTLEVEL"))
+        return qint64(context.nestLevel);
+    if (upper == QLatin1String("@@FETCH_STATUS"))
+        return qint64(context.fetchStatus);
+    if (upper == QLatin1String("@@CURSOR_ROWS"))
+        return context.cursorRows;
+    // The language level this server implements (CREATE FUNCTION included), in the form of the
+    // version text SQL Server gives, so that clients can decide what the server accepts.
+    if (upper == QLatin1String("@@VERSION"))
+        return QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)");
+    if (t.text.startsWith(QLatin1String("@@")))
+        raise(Messages::notSupported(t.line, t.text));
+    const Variable *v = variables ? variables->find(t.text) : nullptr;
+    if (!v)
+        raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+    return v->value;
 }
 
 QString QueryTranslator::variable(const Token &t)
 {
-    const QString upper = t.text.toUpper();
-    if (upper == QLatin1String("@@ROWCOUNT"))
-        return parameter(m_context.rowCount);
-    if (upper == QLatin1String("@@ERROR"))
-        return parameter(qint64(m_context.lastError));
-    if (upper == QLatin1String("@@TRANCOUNT"))
-        return parameter(qint64(m_context.tranCount));
-    if (upper == QLatin1String("@@NESTLEVEL"))
-        return parameter(qint64(m_context.nestLevel));
-    if (upper == QLatin1String("@@FETCH_STATUS"))
-        return parameter(qint64(m_context.fetchStatus));
-    if (upper == QLatin1String("@@CURSOR_ROWS"))
-        return parameter(m_context.cursorRows);
-    // The language level this server implements (CREATE FUNCTION included), in the form of the
-    // version text SQL Server gives, so that clients can decide what the server accepts.
-    if (upper == QLatin1String("@@VERSION"))
-        return parameter(QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)"));
-    if (t.text.startsWith(QLatin1String("@@")))
-        raise(Messages::notSupported(t.line, t.text));
     if (m_parameterSql) {
         if (const auto it = m_parameterSql->constFind(t.text.toLower()); it != m_parameterSql->cend())
             return *it;
     }
-    const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
-    if (!v)
-        raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
-    return parameter(v->value);
+    const QString p = parameter(variableValue(m_context, m_variables, t));
+    // Which token the value came from, so that the text can run again with the variable's next value.
+    if (m_shared == &m_ownShared && &t >= m_tokens.constData() && &t < m_tokens.constData() + m_tokens.size())
+        m_shared->bindingTokens.last() = int(&t - m_tokens.constData());
+    else
+        m_shared->reusable = false;
+    return p;
 }
 
 std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) const
@@ -363,6 +375,7 @@ std::optional<QString> QueryTranslator::temporaryTable(int &i, int to)
 
 QString QueryTranslator::tableReference(int &i, int to)
 {
+    m_shared->reusable = false; // a table's name may stand for another table later
     const Token &first = m_tokens[i];
     if (auto temporary = temporaryTable(i, to))
         return *temporary + aliasAndHints(i, to, QString());
@@ -722,6 +735,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             m_tokens[i + 2].isOperator(")")) {
             const std::optional<QVariant> value = sessionFunction(t.text);
             if (value) {
+                m_shared->reusable = false;
                 out << parameter(*value);
                 i += 3;
                 continue;

@@ -53,6 +53,15 @@ public:
     // Binds the values of the parameters written so far (?1, ?2, ...).
     void bindTo(SqliteStatement &statement) const;
     const QVariantList &bindings() const { return m_shared->bindings; }
+    // Whether the text translated so far can run again with fresh values of its variables: it reads
+    // no table and no session function (ERROR_NUMBER() ...), and each parameter is a constant or a
+    // variable of the translated tokens (bindingTokens()).
+    bool reusable() const { return m_shared->reusable; }
+    // Per parameter: the index of the variable token whose value it holds, -1 for a constant.
+    const QList<int> &bindingTokens() const { return m_shared->bindingTokens; }
+    // The value of a variable or system variable token now. Throws 137 for an undeclared variable,
+    // 40517 for a system variable the engine does not keep.
+    static QVariant variableValue(ExecutionContext &context, const Variables *variables, const Token &t);
 
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
@@ -76,6 +85,11 @@ private:
     // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the pieces as a query of
     // a column value (and ordinal); i moves past the call.
     QString stringSplitQuery(int &i, int to);
+    // A multi-statement function's call: runs its body now, its arguments' values bound from
+    // parameterSql, and answers the query of the table it filled.
+    QString multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,
+                                const struct ModuleHeader &header, const QHash<QString, QString> &parameterSql,
+                                int line);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
@@ -107,6 +121,8 @@ private:
         QList<qint64> views;
         int line = 0;             // of the statement's reference to the outermost view: errors name it
         QStringList commonTables; // lower-case names of the statement's common table expressions
+        QList<int> bindingTokens; // per binding: the token index of the variable it holds, -1 for a constant
+        bool reusable = true;     // see reusable()
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -1,12 +1,21 @@
 // Table-valued functions in the FROM clause of QueryTranslator.
 
 #include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/TableFunctions.h"
 
+#include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/Catalogue.h"
+#include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ModuleHeader.h"
+#include "platform/localdb/ProcedureCall.h"
+#include "platform/localdb/QueryResult.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
+#include "platform/localdb/TempTables.h"
+#include "platform/localdb/Variables.h"
 
 namespace localdb {
 
@@ -41,8 +50,6 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     const int close = closingParenthesis(i, to);
     const QList<std::pair<int, int>> arguments = argumentRanges(m_tokens, i, close);
     i = close + 1;
-    if (function.xtype != QLatin1String("IF"))
-        raise(Messages::notSupported(line, QStringLiteral("SELECT from a multi-statement table-valued function")));
     const QString text = m_context.catalogue().text(function.id).value_or(QString());
     const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(function.id));
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
@@ -57,7 +64,11 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                   .arg(function.name)));
     if (m_shared->views.isEmpty())
         m_shared->line = line;
-    QueryTranslator body(m_context, tokens, m_shared);
+    // A multi-statement function's arguments are computed on their own, before the statement.
+    const bool inlined = function.xtype == QLatin1String("IF");
+    QueryTranslator own(m_context, m_tokens, m_variables);
+    QueryTranslator &caller = inlined ? *this : own;
+    QueryTranslator body(m_context, tokens, caller.m_shared);
     QHash<QString, QString> parameterSql;
     for (int p = 0; p < header.parameters.size(); ++p) {
         const ColumnDef &parameter = header.parameters[p];
@@ -65,7 +76,7 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                                      m_tokens[arguments[p].first].isWord("DEFAULT"));
         QString sql;
         if (given) {
-            sql = translateExpression(arguments[p].first, arguments[p].second);
+            sql = caller.translateExpression(arguments[p].first, arguments[p].second);
         } else if (parameter.defaultToken >= 0) {
             int end = parameter.defaultToken + 1;
             if (tokens[parameter.defaultToken].isOperator("-") || tokens[parameter.defaultToken].isOperator("+"))
@@ -79,6 +90,8 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
         }
         parameterSql.insert(parameter.name.toLower(), u'(' + sql + u')');
     }
+    if (!inlined)
+        return own.multiStatementQuery(function, tokens, header, parameterSql, line);
     body.m_parameterSql = &parameterSql;
     // RETURN [(] select [)]
     int first = header.bodyFirst + 1;
@@ -103,6 +116,69 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     const QString sql = body.translateSelect(first, end).sql;
     m_shared->views.removeLast();
     return sql;
+}
+
+QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,
+                                            const ModuleHeader &header, const QHash<QString, QString> &parameterSql,
+                                            int line)
+{
+    // The function runs once, before the statement, with its arguments' values: its return table
+    // is a table of the session's file that the statement reads.
+    QStringList expressions;
+    for (const ColumnDef &parameter : header.parameters)
+        expressions << parameterSql.value(parameter.name.toLower());
+    Variables parameters;
+    if (!expressions.isEmpty()) {
+        auto q = m_context.db().prepare(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")));
+        bindTo(q);
+        const ResultItem values = readResultSet(q, {});
+        for (int p = 0; p < header.parameters.size(); ++p) {
+            const ColumnDef &parameter = header.parameters[p];
+            parameters.declare(parameter.name, parameter.type, -1 - p, line);
+            parameters.assign(parameter.name, values.rows.value(0).value(p), line);
+        }
+    }
+    QString returned;
+    for (int k = 0; k + 1 < header.bodyFirst && returned.isEmpty(); ++k) {
+        if (tokens[k].isWord("RETURNS") && isVariable(tokens[k + 1]))
+            returned = tokens[k + 1].text;
+    }
+    const QString table = TempTables::variableTable(m_context, returned);
+    m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(header.returnColumns));
+    m_context.scratchTables << table;
+    parameters.declareTable(returned, table, -1 - int(header.parameters.size()), line);
+    if (m_context.nestLevel >= ProcedureCall::kMaxNesting)
+        raise(Messages::error(217, 16, line,
+                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                             "exceeded (limit %1).")
+                                  .arg(ProcedureCall::kMaxNesting)));
+    ++m_context.nestLevel;
+    try {
+        BatchExecutor body(m_context, m_context.catalogue().text(function.id).value_or(QString()));
+        BatchResult ignored;
+        body.runBody(function.name, tokens, header.bodyFirst, parameters, ignored);
+    } catch (...) {
+        --m_context.nestLevel;
+        throw;
+    }
+    --m_context.nestLevel;
+    return QStringLiteral("SELECT * FROM ") + table;
+}
+
+StatementScratch::StatementScratch(ExecutionContext &context)
+    : m_context(context), m_first(context.scratchTables.size())
+{}
+
+StatementScratch::~StatementScratch()
+{
+    while (m_context.scratchTables.size() > m_first) {
+        const QString table = m_context.scratchTables.takeLast();
+        try {
+            m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        } catch (const SqliteError &) {
+            // Its name is not used again; it goes with the session's file.
+        }
+    }
 }
 
 QString QueryTranslator::stringSplitQuery(int &i, int to)

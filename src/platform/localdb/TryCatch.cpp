@@ -8,6 +8,7 @@
 #include "platform/localdb/QueryResult.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/TableFunctions.h"
 
 #include <QSet>
 
@@ -82,6 +83,7 @@ BatchResult BatchExecutor::run()
 
 BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
 {
+    StatementScratch scratch(m_context);
     try {
         const Flow flow = dispatch(s, result);
         if (s.kind != Statement::If && s.kind != Statement::While && s.kind != Statement::Block &&

@@ -91,10 +91,20 @@ TEST_F(TableFunctions, AProcedureReadsAnInlineFunctionWithItsParameter)
 {
     run(QStringLiteral("CREATE PROCEDURE usp_Above @min int AS SELECT COUNT(*) AS n FROM dbo.fnItemsAbove(@min + 1)"));
     EXPECT_EQ(texts(rows(QStringLiteral("EXEC usp_Above 2"))), (QList<QStringList>{{"2"}}));
-    // A multi-statement function is refused as not run, naming what is missing.
-    run(QStringLiteral("CREATE FUNCTION dbo.fnMulti ()\nRETURNS @t TABLE (a int)\nAS\nBEGIN\n  INSERT INTO @t VALUES "
-                       "(1)\n  RETURN\nEND"));
-    const ServerMessage m = fail(QStringLiteral("SELECT * FROM dbo.fnMulti()"));
-    EXPECT_EQ(m.number, 40517);
-    EXPECT_TRUE(m.text.contains(QStringLiteral("multi-statement table-valued function"))) << m.text.toStdString();
+}
+
+TEST_F(TableFunctions, AMultiStatementFunctionFillsTheTableItReturns)
+{
+    run(QStringLiteral("CREATE FUNCTION dbo.fnSeries (@n int, @step int = 1)\nRETURNS @t TABLE (i int NOT NULL, sq "
+                       "int)\nAS\nBEGIN\n  DECLARE @k int = 1\n  WHILE @k <= @n\n  BEGIN\n    INSERT INTO @t VALUES "
+                       "(@k, @k * @k)\n    SET @k = @k + @step\n  END\n  RETURN\nEND"));
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @n int = 3\nSELECT i, sq FROM dbo.fnSeries(@n, DEFAULT) ORDER BY i"))),
+              (QList<QStringList>{{"1", "1"}, {"2", "4"}, {"3", "9"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT s.i, i.name FROM dbo.fnSeries(5, 2) s JOIN Items i ON i.qty = s.sq"))),
+              (QList<QStringList>{{"1", "a"}}));
+    // Called in a loop, each statement's copy of the rows goes when the statement ends.
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @k int = 1, @total int = 0\nWHILE @k < 20\nBEGIN\n  SELECT @total = "
+                                        "@total + SUM(sq) FROM dbo.fnSeries(@k, 1)\n  SET @k = @k + 1\nEND\nSELECT "
+                                        "@total"))),
+              (QList<QStringList>{{"13300"}}));
 }
