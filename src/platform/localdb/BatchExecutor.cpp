@@ -441,7 +441,7 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         case Statement::Continue:
             return Flow::Continue;
         case Statement::Unsupported: {
-            if (runCursorStatement(s, result))
+            if (runCursorStatement(s, result) || runMerge(s, result))
                 break;
             QString what = m_tokens[s.first].text.toUpper();
             if (s.first + 1 < s.end &&

@@ -120,6 +120,8 @@ private:
     void declareCursor(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
     void runFetch(const Statement &s, BatchResult &result);
+    // MERGE (Merge.cpp); answers false for other statements.
+    bool runMerge(const Statement &s, BatchResult &result);
     // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
     std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).

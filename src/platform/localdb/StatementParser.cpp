@@ -14,7 +14,8 @@ bool isStatementKeyword(const Token &t)
         "SELECT", "INSERT", "UPDATE",   "DELETE",  "IF",       "ELSE",      "BEGIN",  "END",        "DROP",
         "CREATE", "ALTER",  "EXEC",     "EXECUTE", "SET",      "USE",       "PRINT",  "DECLARE",    "RETURN",
         "WHILE",  "GRANT",  "REVOKE",   "DENY",    "TRUNCATE", "RAISERROR", "COMMIT", "ROLLBACK",   "WITH",
-        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE", "THROW"};
+        "GOTO",   "BREAK",  "CONTINUE", "WAITFOR", "OPEN",     "CLOSE",     "FETCH",  "DEALLOCATE", "THROW",
+        "MERGE"};
     for (const char *w : words) {
         if (t.isWord(w))
             return true;
@@ -347,6 +348,19 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
     else if (t.isWord("GRANT") || t.isWord("DENY") || t.isWord("REVOKE")) {
         s.kind = Statement::Permission;
         s.end = permissionEnd(i, to);
+        i = s.end;
+        return s;
+    } else if (t.isWord("MERGE")) {
+        // MERGE holds UPDATE, INSERT and DELETE actions of its own and ends with ";".
+        s.kind = Statement::Unsupported;
+        int k = i + 1;
+        for (int depth = 0; k < to && !(depth == 0 && m_tokens[k].isOperator(";")); ++k) {
+            if (m_tokens[k].isOperator("("))
+                ++depth;
+            else if (m_tokens[k].isOperator(")"))
+                --depth;
+        }
+        s.end = k < to ? k + 1 : to;
         i = s.end;
         return s;
     } else if (isStatementKeyword(t))

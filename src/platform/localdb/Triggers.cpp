@@ -8,6 +8,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/SyntheticTokens.h"
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/Variables.h"
 
@@ -25,16 +26,6 @@ const char *const kDeletedVariable = "@kv_deleted";
 QString unqualified(const QString &tempTable)
 {
     return tempTable.mid(tempTable.indexOf(u'.') + 1);
-}
-
-Token madeToken(const Token &at, TokenKind kind, const QString &text)
-{
-    Token t = at;
-    t.kind = kind;
-    t.text = text;
-    t.upper = kind == TokenKind::Word ? text.toUpper() : QString();
-    t.reserved = false;
-    return t;
 }
 
 // "(1 = 1)" or "(1 = 0)": a condition the engine's readers take wherever UPDATE(column) stood.
