@@ -813,6 +813,10 @@ void BatchExecutor::runSet(const Statement &s)
 void BatchExecutor::runSetVariable(const Statement &s)
 {
     // SET @v = expression, or a compound assignment (SET @v += expression).
+    if (s.first + 3 < s.end && m_tokens[s.first + 3].isWord("CURSOR")) {
+        declareCursor(s);
+        return;
+    }
     const Token &name = m_tokens[s.first + 1];
     const Variable *v = m_variables->find(name.text);
     if (!v)
@@ -864,6 +868,12 @@ void BatchExecutor::runDeclare(const Statement &s)
             const QString table = TempTables::variableTable(m_context, name.text);
             if (m_variables->declareTable(name.text, table, declaredAt, name.line))
                 m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+            return;
+        }
+        if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {
+            // DECLARE @c CURSOR: a cursor variable, without a cursor until SET @c = CURSOR ...
+            if (!m_cursors.contains(name.text.toLower()))
+                m_cursors.insert(name.text.toLower(), nullptr);
             return;
         }
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))

@@ -87,8 +87,16 @@ void BatchExecutor::declareCursor(const Statement &s)
         }
     }
     cursor->query = m_tokens.mid(k + 1, queryEnd - k - 1);
-    auto &scope = global ? m_context.globalCursors : m_cursors;
     const QString key = cursor->name.toLower();
+    if (isVariable(name)) {
+        // SET @c = CURSOR ...: the variable's cursor, local to the scope, in place of any before.
+        if (!m_cursors.contains(key))
+            raise(Messages::error(137, 15, name.line,
+                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
+        m_cursors.insert(key, cursor);
+        return;
+    }
+    auto &scope = global ? m_context.globalCursors : m_cursors;
     if (scope.contains(key))
         raise(Messages::error(16915, 16, name.line,
                               QStringLiteral("A cursor with the name '%1' already exists.").arg(cursor->name)));
@@ -104,10 +112,20 @@ std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
         global = true;
         ++k;
     }
-    if (k >= end || isVariable(m_tokens[k]))
-        raise(Messages::notSupported(m_tokens[qMin(k, end - 1)].line, QStringLiteral("cursor variables")));
+    if (k >= end)
+        raise(Messages::syntaxNear(m_tokens[end - 1]));
     const Token &name = m_tokens[k++];
     const QString key = name.value().toLower();
+    if (isVariable(name)) {
+        if (!m_cursors.contains(key))
+            raise(Messages::error(137, 15, name.line,
+                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
+        if (auto cursor = m_cursors.value(key))
+            return cursor;
+        raise(Messages::error(16950, 16, name.line,
+                              QStringLiteral("The variable '%1' does not currently have a cursor allocated to it.")
+                                  .arg(name.text)));
+    }
     if (!global) {
         if (auto local = m_cursors.value(key))
             return local;
@@ -144,7 +162,9 @@ bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
             cursor->open = false;
         } else {
             const QString key = cursor->name.toLower();
-            if (m_cursors.value(key) == cursor)
+            if (cursor->name.startsWith(u'@'))
+                m_cursors.insert(key, nullptr); // the variable stays, without a cursor
+            else if (m_cursors.value(key) == cursor)
                 m_cursors.remove(key);
             else
                 m_context.globalCursors.remove(key);

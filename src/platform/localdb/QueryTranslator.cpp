@@ -89,7 +89,7 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY PARSE "
                            "TRY_PARSE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE ")
+                           "XACT_STATE CURSOR_STATUS ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();

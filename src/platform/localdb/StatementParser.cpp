@@ -316,7 +316,13 @@ Statement StatementParser::parseStatement(int &i, int to, bool firstInBatch)
         s.kind = t.isWord("CREATE") ? Statement::Create : Statement::Alter;
     else if (t.isWord("EXEC") || t.isWord("EXECUTE"))
         s.kind = Statement::Exec;
-    else if (t.isWord("SET"))
+    else if (t.isWord("SET") && i + 3 < to && isVariable(m_tokens[i + 1]) && m_tokens[i + 2].isOperator("=") &&
+             m_tokens[i + 3].isWord("CURSOR")) {
+        s.kind = Statement::Set; // SET @cursor = CURSOR ... FOR select
+        s.end = cursorDeclarationEnd(i, to);
+        i = s.end;
+        return s;
+    } else if (t.isWord("SET"))
         s.kind = Statement::Set;
     else if (t.isWord("USE"))
         s.kind = Statement::Use;

@@ -41,6 +41,14 @@ const QueryCase kCursorCases[] = {
      16916,
      1,
      "A cursor with the name 'nosuch' does not exist."},
+    {"a cursor variable, set, used and deallocated",
+     "DECLARE @c CURSOR\nDECLARE @n nvarchar(20)\nSET @c = CURSOR LOCAL FAST_FORWARD FOR SELECT name FROM Items WHERE "
+     "qty IS NOT NULL ORDER BY name DESC\nOPEN @c\nFETCH NEXT FROM @c INTO @n\nWHILE @@FETCH_STATUS = 0\nBEGIN\n  "
+     "PRINT @n\n  FETCH NEXT FROM @c INTO @n\nEND\nCLOSE @c\nDEALLOCATE @c\nOPEN @c\nPRINT 'goes on'",
+     {"msg 0/0: c", "msg 0/0: a", "msg 0/0: goes on"},
+     16950,
+     13,
+     "The variable '@c' does not currently have a cursor allocated to it."},
     {"the INTO list must match the columns",
      "DECLARE @a int\nDECLARE c CURSOR FOR SELECT id, name FROM Items\nOPEN c\nFETCH NEXT FROM c INTO @a\nPRINT "
      "'goes on'\nDEALLOCATE c",
