@@ -137,13 +137,31 @@ int main(int argc, char *argv[])
 
     session->execute(QStringLiteral("CREATE FUNCTION dbo.fnBench (@i int)\nRETURNS int\nAS\nBEGIN\n  RETURN @i % "
                                     "7\nEND"));
-    QElapsedTimer loop;
-    loop.start();
-    const BatchResult sum = session->execute(
-        QStringLiteral("DECLARE @i int = 0, @s bigint = 0\nWHILE @i < %1\nBEGIN\n  SET @s = @s + dbo.fnBench(@i)\n  "
-                       "SET @i = @i + 1\nEND\nSELECT @s")
-            .arg(kFunctionCalls));
-    std::printf("WHILE loop with %d function calls: %.2f s (sum %lld)\n", kFunctionCalls, loop.nsecsElapsed() / 1e9,
-                sum.items.value(0).rows.value(0).value(0).toLongLong());
+    // The loop calling the function, and as its baseline the same loop with the function's
+    // expression written inline, run in turn three times; the best of each counts.
+    auto timeLoop = [&](const char *term, qint64 *sum) {
+        QElapsedTimer loop;
+        loop.start();
+        const BatchResult r = session->execute(
+            QStringLiteral("DECLARE @i int = 0, @s bigint = 0\nWHILE @i < %1\nBEGIN\n  SET @s = @s + %2\n  SET @i = "
+                           "@i + 1\nEND\nSELECT @s")
+                .arg(kFunctionCalls)
+                .arg(QString::fromLatin1(term)));
+        *sum = r.items.value(0).rows.value(0).value(0).toLongLong();
+        return loop.nsecsElapsed();
+    };
+    qint64 calls = std::numeric_limits<qint64>::max();
+    qint64 inlined = std::numeric_limits<qint64>::max();
+    qint64 callSum = 0;
+    qint64 inlineSum = 0;
+    for (int run = 0; run < 3; ++run) {
+        calls = qMin(calls, timeLoop("dbo.fnBench(@i)", &callSum));
+        inlined = qMin(inlined, timeLoop("@i % 7", &inlineSum));
+    }
+    std::printf("WHILE loop with %d function calls: %.2f s (sum %lld); the same loop inline: %.2f s (sum %lld); "
+                "ratio %.2f\n",
+                kFunctionCalls, calls / 1e9, callSum, inlined / 1e9, inlineSum, double(calls) / double(inlined));
+    if (callSum != inlineSum)
+        return 1;
     return ratio <= limit ? 0 : 1;
 }

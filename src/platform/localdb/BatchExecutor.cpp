@@ -16,6 +16,7 @@
 #include "platform/localdb/StatementTree.h"
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/TempTables.h"
+#include "platform/localdb/Triggers.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
@@ -148,6 +149,8 @@ void BatchExecutor::dropTableVariables(const Variables &variables)
 {
     // Table variables end with their batch or procedure.
     for (const QString &table : variables.tables()) {
+        if (m_context.scratchTables.contains(table)) // a function's return table, read by its caller
+            continue;
         try {
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         } catch (const SqliteError &) {
@@ -390,6 +393,7 @@ void BatchExecutor::checkStatement(const Statement &s)
 BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &result)
 {
     const int line = m_tokens[s.first].line;
+    m_statementLine = line;
     try {
         switch (s.kind) {
         case Statement::Select:
@@ -454,6 +458,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         case Statement::Continue:
             return Flow::Continue;
         case Statement::Unsupported: {
+            if (runCursorStatement(s, result) || runMerge(s, result))
+                break;
             QString what = m_tokens[s.first].text.toUpper();
             if (s.first + 1 < s.end &&
                 (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION")))
@@ -558,6 +564,11 @@ QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &transl
 {
     auto q = compiled(sql);
     translator.bindTo(q);
+    return stepScalar(q);
+}
+
+QVariant BatchExecutor::stepScalar(SqliteStatement &q)
+{
     if (!q.step())
         return {};
     switch (q.columnStorage(0)) {
@@ -576,22 +587,22 @@ QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &transl
 
 QVariant BatchExecutor::evaluate(int from, int to)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QString expression = translator.translateExpression(from, to);
-    return scalar(QStringLiteral("SELECT ") + expression, translator);
+    return reusedScalar(from, to, ExpressionForm::Value, [&](QueryTranslator &translator) {
+        return QStringLiteral("SELECT ") + translator.translateExpression(from, to);
+    });
 }
 
 bool BatchExecutor::evaluateCondition(const Statement &s)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    QString condition;
-    try {
-        condition = translator.translateExpression(s.first + 1, s.conditionEnd);
-    } catch (const ServerError &e) {
-        raiseAsUnsupported(e);
-    }
-    return scalar(QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END"), translator)
-               .toInt() == 1;
+    return reusedScalar(s.first + 1, s.conditionEnd, ExpressionForm::Condition, [&](QueryTranslator &translator) {
+               QString condition;
+               try {
+                   condition = translator.translateExpression(s.first + 1, s.conditionEnd);
+               } catch (const ServerError &e) {
+                   raiseAsUnsupported(e);
+               }
+               return QStringLiteral("SELECT CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END");
+           }).toInt() == 1;
 }
 
 void BatchExecutor::addMessage(BatchResult &result, const ServerMessage &message)
@@ -819,6 +830,10 @@ void BatchExecutor::runSet(const Statement &s)
 void BatchExecutor::runSetVariable(const Statement &s)
 {
     // SET @v = expression, or a compound assignment (SET @v += expression).
+    if (s.first + 3 < s.end && m_tokens[s.first + 3].isWord("CURSOR")) {
+        declareCursor(s);
+        return;
+    }
     const Token &name = m_tokens[s.first + 1];
     const Variable *v = m_variables->find(name.text);
     if (!v)
@@ -828,22 +843,28 @@ void BatchExecutor::runSetVariable(const Statement &s)
     const QString op = k < s.end && m_tokens[k].isAssignment() ? m_tokens[k].text.chopped(1) : QString();
     if (k >= s.end || !m_tokens[k].isAssignment() || k + 1 >= s.end)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    QString sql = QStringLiteral("SELECT ");
-    if (!op.isEmpty()) {
-        sql += translator.translateExpression(s.first + 1, s.first + 2);
-        sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
-        sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
-    } else {
-        sql += translator.translateExpression(k + 1, s.end);
-    }
-    m_variables->assign(name.text, scalar(sql, translator), name.line);
+    const QVariant value = reusedScalar(s.first, s.end, ExpressionForm::Assignment, [&](QueryTranslator &translator) {
+        QString sql = QStringLiteral("SELECT ");
+        if (!op.isEmpty()) {
+            sql += translator.translateExpression(s.first + 1, s.first + 2);
+            sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
+            sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
+        } else {
+            sql += translator.translateExpression(k + 1, s.end);
+        }
+        return sql;
+    });
+    m_variables->assign(name.text, value, name.line);
     m_context.rowCount = 1;
 }
 
 void BatchExecutor::runDeclare(const Statement &s)
 {
     // DECLARE @a [AS] type [NULL] [= expression] [, ...]
+    if (!isVariable(m_tokens[s.first + 1])) {
+        declareCursor(s);
+        return;
+    }
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     int ordinal = 0;
@@ -864,6 +885,12 @@ void BatchExecutor::runDeclare(const Statement &s)
             const QString table = TempTables::variableTable(m_context, name.text);
             if (m_variables->declareTable(name.text, table, declaredAt, name.line))
                 m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+            return;
+        }
+        if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {
+            // DECLARE @c CURSOR: a cursor variable, without a cursor until SET @c = CURSOR ...
+            if (!m_cursors.contains(name.text.toLower()))
+                m_cursors.insert(name.text.toLower(), nullptr);
             return;
         }
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
@@ -1054,13 +1081,15 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
                              BatchResult &result)
 {
     WriteTransaction tx(m_context.db());
+    // TRUNCATE TABLE fires no triggers.
+    StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);
     auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
     translator.bindTo(statement);
     if (m_returning)
         readReturning(statement, *m_returning);
     else
         statement.run();
-    const qint64 changed = m_context.db().changes();
+    const qint64 changed = triggers.fire(m_context.db().changes(), result);
     tx.commit();
     if (report == RowCountReport::Shown) {
         reportRowCount(changed, result);

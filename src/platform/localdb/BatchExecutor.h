@@ -9,10 +9,15 @@
 
 #include <functional>
 
+#include <QHash>
+#include <functional>
+#include <memory>
+
 namespace localdb {
 
 class ExecutionContext;
 class QueryTranslator;
+struct Cursor;
 struct ProcedureArgument;
 
 // Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
@@ -115,9 +120,35 @@ private:
     // DELETE [FROM] target FROM tables [WHERE ...]: the target's rows that the join selects.
     void runDeleteFrom(const Statement &s, int target, int from, BatchResult &result);
     void runPermission(const Statement &s);
+    // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
+    // false for other statements.
+    void declareCursor(const Statement &s);
+    bool runCursorStatement(const Statement &s, BatchResult &result);
+    void runFetch(const Statement &s, BatchResult &result);
+    // MERGE (Merge.cpp); answers false for other statements.
+    bool runMerge(const Statement &s, BatchResult &result);
+    // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
+    std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
+    QVariant stepScalar(SqliteStatement &q);
+    // The value of an expression's query: translate writes it the first time; while the batch, the
+    // connection and the tokens stay the same, a text that reads no table runs again with the
+    // current values of its variables instead of being translated anew (ExpressionCache.cpp).
+    enum class ExpressionForm { Value, Condition, Assignment };
+    QVariant reusedScalar(int from, int to, ExpressionForm form,
+                          const std::function<QString(QueryTranslator &)> &translate);
+    struct ReusedExpression
+    {
+        QString sql;
+        QVariantList constants; // per parameter: its value when it is a constant
+        QList<int> variables;   // per parameter: the variable token it reads, -1 for a constant
+    };
+    QHash<quint64, ReusedExpression> m_reused;
+    const Token *m_reusedTokens = nullptr;
+    sqlite3 *m_reusedOn = nullptr;
+    quint64 m_reusedBatch = 0;
     // The compiled form of an expression's query, kept while this executor runs on the same
     // connection, so that a loop's conditions and assignments (and a function's body called per
     // row) compile once. A text already running (a nested use) compiles afresh.
@@ -140,6 +171,8 @@ private:
     sqlite3 *m_compiledOn = nullptr; // the connection m_compiled belongs to
     void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
+    int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it
+    QHash<QString, std::shared_ptr<Cursor>> m_cursors; // LOCAL cursors of the batch or body, by lower-case name
 };
 
 } // namespace localdb

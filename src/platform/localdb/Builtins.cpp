@@ -265,6 +265,7 @@ void registerBuiltins(sqlite3 *db)
     sqlite3_create_function_v2(db, "kv_format", 3, pure, nullptr, format, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_string_agg", -1, flags, nullptr, nullptr, stringAggStep, stringAggFinal,
                                nullptr);
+    registerTextBuiltins(db);
 }
 
 } // namespace localdb

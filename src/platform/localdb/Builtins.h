@@ -16,6 +16,10 @@ namespace localdb {
 // kv_format(value, format [, culture]) and the aggregate kv_string_agg(value, separator [, 'A'|'D',
 // key ...]). Their errors reach SQLite as "kv_error <number> <severity> <text>" (errorFromSqlite).
 void registerBuiltins(sqlite3 *db);
+// The string built-ins of TextBuiltins.cpp (registerBuiltins calls it): kv_concat_ws(separator,
+// ...), kv_translate, kv_left, kv_right, kv_charindex(sought, text [, start]), kv_replicate,
+// kv_reverse, kv_stuff and kv_space.
+void registerTextBuiltins(sqlite3 *db);
 
 // The value of a function's argument, and a function's result or error as the built-ins give them.
 QVariant argumentValue(sqlite3_value *value);

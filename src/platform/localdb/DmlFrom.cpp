@@ -9,6 +9,7 @@
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/StatementTree.h"
+#include "platform/localdb/Triggers.h"
 #include "platform/localdb/WriteTransaction.h"
 
 #include <optional>
@@ -234,6 +235,7 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
     }
     qint64 inserted = 0;
     WriteTransaction tx(m_context.db());
+    StatementTriggers triggers(m_context, insert, m_tokens[s.first].line);
     for (const QVariantList &row : std::as_const(rows)) {
         QStringList marks;
         for (int c = 0; c < row.size(); ++c)
@@ -252,6 +254,7 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
         statement->run();
         ++inserted;
     }
+    inserted = triggers.fire(inserted, result);
     tx.commit();
     reportRowCount(inserted, result);
 }

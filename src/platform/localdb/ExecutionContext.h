@@ -17,6 +17,7 @@ namespace localdb {
 
 class SqliteConnection;
 struct FunctionBody;
+struct Cursor;
 
 // What the statements of a session run against: the instance, the login, the current database
 // (its SQLite connection with our SQL functions registered) and the other databases attached to it
@@ -63,6 +64,12 @@ public:
     int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
     bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
+    QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last
+    QHash<QString, std::shared_ptr<Cursor>> globalCursors; // by lower-case name, until DEALLOCATE
+    int fetchStatus = -1;  // @@FETCH_STATUS of the session's last FETCH
+    // Tables a running statement reads that hold multi-statement functions' rows (TableFunctions.h).
+    QStringList scratchTables;
+    qint64 cursorRows = 0; // @@CURSOR_ROWS: the rows of the cursor opened last
     int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
     // TRY blocks running (of this batch and the procedures it calls): an error goes to the
     // innermost CATCH instead of letting the batch go on.

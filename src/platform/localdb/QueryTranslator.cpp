@@ -57,6 +57,10 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("EOMONTH"), QStringLiteral("kv_eomonth")},
             {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
         };
+        // TextBuiltins.cpp
+        for (const char *text : {"CONCAT_WS", "TRANSLATE", "LEFT", "RIGHT", "CHARINDEX", "REPLICATE", "REVERSE",
+                                 "STUFF", "SPACE"})
+            m.insert(QString::fromLatin1(text), QStringLiteral("kv_") + QString::fromLatin1(text).toLower());
         // Built-ins SQLite runs under the server's name with the server's meaning.
         for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
                                  "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
@@ -75,17 +79,17 @@ bool isUnsupportedBuiltIn(const QString &name)
 {
     static const QSet<QString> names = [] {
         const QStringList words =
-            QStringLiteral("CHARINDEX PATINDEX LEFT RIGHT STR SPACE REPLICATE REVERSE STUFF SOUNDEX DIFFERENCE "
+            QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE "
                            "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART DAY "
                            "MONTH YEAR GETUTCDATE ISDATE ISNUMERIC CEILING FLOOR POWER SQRT SIGN EXP LOG LOG10 PI "
                            "RAND SIN COS TAN NEWID OBJECT_NAME COL_NAME COL_LENGTH TYPE_NAME TYPE_ID USER_ID "
                            "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
                            "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
                            "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
-                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY CONCAT_WS PARSE "
-                           "TRY_PARSE TRANSLATE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
+                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY PARSE "
+                           "TRY_PARSE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE ")
+                           "XACT_STATE CURSOR_STATUS ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();
@@ -139,30 +143,50 @@ void QueryTranslator::bindTo(SqliteStatement &statement) const
 QString QueryTranslator::parameter(const QVariant &value)
 {
     m_shared->bindings.append(value);
-    return QStringLiteral("?%1").arg(m_shared->bindings.size());
+    m_shared->bindingTokens.append(-1);
+    return u'?' + QString::number(m_shared->bindings.size());
+}
+
+QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variables *variables, const Token &t)
+{
+    const QString upper = t.text.toUpper();
+    if (upper == QLatin1String("@@ROWCOUNT"))
+        return context.rowCount;
+    if (upper == QLatin1String("@@ERROR"))
+        return qint64(context.lastError);
+    if (upper == QLatin1String("@@TRANCOUNT"))
+        return qint64(context.tranCount);
+    if (upper == QLatin1String("@@NESTLEVEL"))
+        return qint64(context.nestLevel);
+    if (upper == QLatin1String("@@FETCH_STATUS"))
+        return qint64(context.fetchStatus);
+    if (upper == QLatin1String("@@CURSOR_ROWS"))
+        return context.cursorRows;
+    // The language level this server implements (CREATE FUNCTION included), in the form of the
+    // version text SQL Server gives, so that clients can decide what the server accepts.
+    if (upper == QLatin1String("@@VERSION"))
+        return QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)");
+    if (t.text.startsWith(QLatin1String("@@")))
+        raise(Messages::notSupported(t.line, t.text));
+    const Variable *v = variables ? variables->find(t.text) : nullptr;
+    if (!v)
+        raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+    return v->value;
 }
 
 QString QueryTranslator::variable(const Token &t)
 {
-    const QString upper = t.text.toUpper();
-    if (upper == QLatin1String("@@ROWCOUNT"))
-        return parameter(m_context.rowCount);
-    if (upper == QLatin1String("@@ERROR"))
-        return parameter(qint64(m_context.lastError));
-    if (upper == QLatin1String("@@TRANCOUNT"))
-        return parameter(qint64(m_context.tranCount));
-    if (upper == QLatin1String("@@NESTLEVEL"))
-        return parameter(qint64(m_context.nestLevel));
-    // The language level this server implements (CREATE FUNCTION included), in the form of the
-    // version text SQL Server gives, so that clients can decide what the server accepts.
-    if (upper == QLatin1String("@@VERSION"))
-        return parameter(QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)"));
-    if (t.text.startsWith(QLatin1String("@@")))
-        raise(Messages::notSupported(t.line, t.text));
-    const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
-    if (!v)
-        raise(Messages::error(137, 15, t.line, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
-    return parameter(v->value);
+    if (m_parameterSql) {
+        if (const auto it = m_parameterSql->constFind(t.text.toLower()); it != m_parameterSql->cend())
+            return *it;
+    }
+    const QString p = parameter(variableValue(m_context, m_variables, t));
+    // Which token the value came from, so that the text can run again with the variable's next value.
+    if (m_shared == &m_ownShared && &t >= m_tokens.constData() && &t < m_tokens.constData() + m_tokens.size())
+        m_shared->bindingTokens.last() = int(&t - m_tokens.constData());
+    else
+        m_shared->reusable = false;
+    return p;
 }
 
 std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) const
@@ -351,6 +375,7 @@ std::optional<QString> QueryTranslator::temporaryTable(int &i, int to)
 
 QString QueryTranslator::tableReference(int &i, int to)
 {
+    m_shared->reusable = false; // a table's name may stand for another table later
     const Token &first = m_tokens[i];
     if (auto temporary = temporaryTable(i, to))
         return *temporary + aliasAndHints(i, to, QString());
@@ -361,6 +386,11 @@ QString QueryTranslator::tableReference(int &i, int to)
     }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
+    if (first.isWord("STRING_SPLIT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+        ++i;
+        const QString split = u'(' + stringSplitQuery(i, to) + u')';
+        return split + aliasAndHints(i, to, sqliteIdentifier(first.text));
+    }
     QStringList parts;
     const QString written = qualifiedName(i, to, &parts);
     if (parts.size() > 3)
@@ -405,6 +435,10 @@ QString QueryTranslator::tableReference(int &i, int to)
                 defaultAlias = sqliteIdentifier(name);
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
                 result = u'(' + viewQuery(id, first.line) + u')';
+                defaultAlias = sqliteIdentifier(name);
+            } else if ((xtype == QLatin1String("IF") || xtype == QLatin1String("TF")) &&
+                       *schema == QLatin1String("main") && i < to && m_tokens[i].isOperator("(")) {
+                result = u'(' + tableFunctionQuery(ObjectInfo{id, name, xtype}, i, to, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
             } else {
                 raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
@@ -680,7 +714,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         }
         if (!t.isNamePart()) // a money constant
             raise(Messages::notSupported(t.line, t.text));
-        if (isQueryKeyword(t)) {
+        // LEFT( and RIGHT( are the string functions, not joins.
+        const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+        if (isQueryKeyword(t) && !(call && (t.isWord("LEFT") || t.isWord("RIGHT")))) {
             out << t.text.toUpper();
             ++i;
             continue;
@@ -699,6 +735,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             m_tokens[i + 2].isOperator(")")) {
             const std::optional<QVariant> value = sessionFunction(t.text);
             if (value) {
+                m_shared->reusable = false;
                 out << parameter(*value);
                 i += 3;
                 continue;

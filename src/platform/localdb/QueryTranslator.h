@@ -2,6 +2,7 @@
 
 #include "platform/localdb/Tokens.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 namespace localdb {
 
 class ExecutionContext;
+struct ObjectInfo;
 class SqliteStatement;
 class Variables;
 
@@ -51,6 +53,15 @@ public:
     // Binds the values of the parameters written so far (?1, ?2, ...).
     void bindTo(SqliteStatement &statement) const;
     const QVariantList &bindings() const { return m_shared->bindings; }
+    // Whether the text translated so far can run again with fresh values of its variables: it reads
+    // no table and no session function (ERROR_NUMBER() ...), and each parameter is a constant or a
+    // variable of the translated tokens (bindingTokens()).
+    bool reusable() const { return m_shared->reusable; }
+    // Per parameter: the index of the variable token whose value it holds, -1 for a constant.
+    const QList<int> &bindingTokens() const { return m_shared->bindingTokens; }
+    // The value of a variable or system variable token now. Throws 137 for an undeclared variable,
+    // 40517 for a system variable the engine does not keep.
+    static QVariant variableValue(ExecutionContext &context, const Variables *variables, const Token &t);
 
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
@@ -68,6 +79,17 @@ private:
     // any table hints.
     QString aliasAndHints(int &i, int to, const QString &defaultAlias);
     QString viewQuery(qint64 id, int line);
+    // The query of an inline table-valued function called at i (its "(") as a subquery's text
+    // (TableFunctions.cpp); i moves past the call. 40517 for a multi-statement one.
+    QString tableFunctionQuery(const ObjectInfo &function, int &i, int to, int line);
+    // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the pieces as a query of
+    // a column value (and ordinal); i moves past the call.
+    QString stringSplitQuery(int &i, int to);
+    // A multi-statement function's call: runs its body now, its arguments' values bound from
+    // parameterSql, and answers the query of the table it filled.
+    QString multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,
+                                const struct ModuleHeader &header, const QHash<QString, QString> &parameterSql,
+                                int line);
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
@@ -99,6 +121,8 @@ private:
         QList<qint64> views;
         int line = 0;             // of the statement's reference to the outermost view: errors name it
         QStringList commonTables; // lower-case names of the statement's common table expressions
+        QList<int> bindingTokens; // per binding: the token index of the variable it holds, -1 for a constant
+        bool reusable = true;     // see reusable()
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 
@@ -107,6 +131,9 @@ private:
     const Variables *m_variables = nullptr;
     Shared m_ownShared;
     Shared *m_shared;
+    // In an inline table-valued function's body: its parameters (lower-case) and the SQL of the
+    // arguments they stand for.
+    const QHash<QString, QString> *m_parameterSql = nullptr;
 };
 
 } // namespace localdb

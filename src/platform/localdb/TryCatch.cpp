@@ -8,6 +8,7 @@
 #include "platform/localdb/QueryResult.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/TableFunctions.h"
 
 #include <QSet>
 
@@ -21,7 +22,9 @@ namespace {
 bool endsOnlyTheStatement(int number)
 {
     static const QSet<int> numbers = {515, 547,  2601, 2627, 2628, 8152, 2714, 3701, 2812,
-                                      201, 8143, 8144, 8145, 3902, 3903, 628,  3930};
+                                      201, 8143, 8144, 8145, 3902, 3903, 628,  3930,
+                                      // cursors: exists, does not exist, not open, already open, ...
+                                      16915, 16916, 16917, 16905, 16911, 16924, 16950};
     return numbers.contains(number);
 }
 
@@ -80,6 +83,7 @@ BatchResult BatchExecutor::run()
 
 BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
 {
+    StatementScratch scratch(m_context);
     try {
         const Flow flow = dispatch(s, result);
         if (s.kind != Statement::If && s.kind != Statement::While && s.kind != Statement::Block &&

@@ -215,7 +215,7 @@ const char *const kProcedures[] = {
     "CAST(@r AS varchar(10))",
     "CREATE PROCEDURE usp_Fail\nAS\nPRINT 'started'\n\nRAISERROR('failed in %s', 16, 1, 'usp_Fail')",
     "CREATE PROCEDURE usp_Forever @n int\nAS\nSET @n = @n + 1\nEXEC usp_Forever @n",
-    "CREATE PROCEDURE usp_Cursor\nAS\nDECLARE c CURSOR FOR SELECT 1",
+    "CREATE PROCEDURE usp_Wait\nAS\nWAITFOR DELAY '00:00:01'",
 };
 
 const QueryCase kExecCases[] = {
@@ -263,12 +263,12 @@ const QueryCase kExecCases[] = {
      "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).",
      "usp_Forever"},
     {"statement the embedded server does not run",
-     "EXEC usp_Cursor",
+     "EXEC usp_Wait",
      {},
      40517,
      3,
-     "Keyword or statement option 'DECLARE CURSOR' is not supported in this version of SQL Server.",
-     "usp_Cursor"},
+     "Keyword or statement option 'WAITFOR' is not supported in this version of SQL Server.",
+     "usp_Wait"},
     {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
     {"positional after named",
      "EXEC usp_Add @a = 1, 2",

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+#include "platform/localdb/Tokens.h"
+
+#include <QList>
+#include <QString>
+
+namespace localdb {
+
+// A Transact-SQL cursor (DECLARE name CURSOR ... FOR select). OPEN runs the query once and keeps
+// its rows: every cursor reads a snapshot taken at OPEN, as a STATIC one does, whatever kind it
+// was declared as; the usual OPEN / FETCH NEXT ... WHILE @@FETCH_STATUS = 0 loop reads the same
+// rows either way, unless the loop itself changes the rows still to come.
+struct Cursor
+{
+    QString name;          // as declared
+    bool scroll = false;   // SCROLL, STATIC, KEYSET or DYNAMIC without FORWARD_ONLY: any FETCH kind
+    QList<Token> query;    // the SELECT, without FOR READ ONLY / FOR UPDATE
+    bool open = false;
+    ResultItem rows;       // of the last OPEN: its columns and rows
+    qsizetype position = -1; // the current row; -1 before the first, rows.size() after the last
+};
+
+} // namespace localdb

@@ -1,0 +1,185 @@
+// The server's string built-ins that SQLite has under another meaning or not at all.
+
+#include "platform/localdb/Builtins.h"
+
+#include "platform/localdb/Messages.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace localdb {
+
+namespace {
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int a = 0; a < argc; ++a) {
+        if (sqlite3_value_type(argv[a]) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
+QString text(sqlite3_value *v)
+{
+    return argumentValue(v).toString();
+}
+
+// CONCAT_WS(separator, value, value [, ...]): the values that are not NULL, joined.
+void concatWs(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3) {
+        resultError(ctx, Messages::error(189, 15, 0, QStringLiteral("The concat_ws function requires 3 to 254 "
+                                                                     "arguments.")));
+        return;
+    }
+    QStringList parts;
+    for (int a = 1; a < argc; ++a) {
+        if (sqlite3_value_type(argv[a]) != SQLITE_NULL)
+            parts << text(argv[a]);
+    }
+    const QString separator = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QString() : text(argv[0]);
+    resultValue(ctx, parts.join(separator));
+}
+
+// TRANSLATE(text, characters, translations): each character of the second argument replaced by
+// the one at its place in the third.
+void translate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString from = text(argv[1]);
+    const QString to = text(argv[2]);
+    if (from.size() != to.size()) {
+        resultError(ctx, Messages::error(9828, 16, 0,
+                                         QStringLiteral("The second and third arguments of the TRANSLATE built-in "
+                                                        "function must contain an equal number of characters.")));
+        return;
+    }
+    QString s = text(argv[0]);
+    for (QChar &c : s) {
+        if (const qsizetype at = from.indexOf(c); at >= 0)
+            c = to[at];
+    }
+    resultValue(ctx, s);
+}
+
+// LEFT(text, n) and RIGHT(text, n); a negative n is error 536, as on the server.
+void leftOrRight(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        resultError(ctx, Messages::error(536, 16, 0,
+                                         QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                             .arg(left ? QStringLiteral("left") : QStringLiteral("right"))));
+        return;
+    }
+    const QString s = text(argv[0]);
+    resultValue(ctx, left ? s.left(n) : s.right(n));
+}
+
+void leftFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    leftOrRight(ctx, argc, argv, true);
+}
+
+void rightFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    leftOrRight(ctx, argc, argv, false);
+}
+
+// CHARINDEX(sought, text [, start]): the 1-based position, 0 when not found; case-insensitive as
+// the default collation compares.
+void charIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(2, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString sought = text(argv[0]);
+    const QString s = text(argv[1]);
+    qint64 start = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : 1;
+    start = std::max<qint64>(start, 1);
+    if (sought.isEmpty()) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    sqlite3_result_int64(ctx, s.indexOf(sought, start - 1, Qt::CaseInsensitive) + 1);
+}
+
+// REPLICATE(text, n): NULL for a negative n.
+void replicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv) || sqlite3_value_int64(argv[1]) < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultValue(ctx, text(argv[0]).repeated(sqlite3_value_int64(argv[1])));
+}
+
+void reverse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(argv[0]);
+    std::reverse(s.begin(), s.end());
+    resultValue(ctx, s);
+}
+
+// STUFF(text, start, length, insert): NULL for a start outside the text or a negative length.
+void stuff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(3, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(argv[0]);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (start < 1 || start > s.size() || length < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString insert = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : text(argv[3]);
+    resultValue(ctx, s.left(start - 1) + insert + s.mid(start - 1 + length));
+}
+
+void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv) || sqlite3_value_int64(argv[0]) < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultValue(ctx, QString(qsizetype(sqlite3_value_int64(argv[0])), u' '));
+}
+
+} // namespace
+
+void registerTextBuiltins(sqlite3 *db)
+{
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    struct Function
+    {
+        const char *name;
+        int arguments;
+        void (*call)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Function functions[] = {
+        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate}, {"kv_left", 2, leftFunction},
+        {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex}, {"kv_charindex", 3, charIndex},
+        {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},     {"kv_stuff", 4, stuff},
+        {"kv_space", 1, space},
+    };
+    for (const Function &f : functions)
+        sqlite3_create_function_v2(db, f.name, f.arguments, pure, nullptr, f.call, nullptr, nullptr, nullptr);
+}
+
+} // namespace localdb

@@ -1,0 +1,101 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCursorCases[] = {
+    {"the usual loop over a LOCAL FAST_FORWARD cursor",
+     "DECLARE @name nvarchar(20), @qty int\nDECLARE c CURSOR LOCAL FAST_FORWARD FOR SELECT name, qty FROM Items ORDER "
+     "BY id\nOPEN c\nFETCH NEXT FROM c INTO @name, @qty\nWHILE @@FETCH_STATUS = 0\nBEGIN\n  PRINT @name + ' ' + "
+     "ISNULL(CAST(@qty AS varchar(10)), 'none')\n  FETCH NEXT FROM c INTO @name, @qty\nEND\nCLOSE c\nDEALLOCATE "
+     "c\nSELECT @@FETCH_STATUS AS fs, @name AS last",
+     {"msg 0/0: a 1", "msg 0/0: b none", "msg 0/0: c 5", "cols fs,last", "row -1,c"}},
+    {"FETCH without INTO gives the row as a result set, past the end an empty one",
+     "DECLARE c CURSOR FOR SELECT name FROM Items WHERE id = 1 FOR READ ONLY\nOPEN c\nFETCH NEXT FROM c\nFETCH c\n"
+     "SELECT @@FETCH_STATUS AS fs, @@ROWCOUNT AS rc\nCLOSE c\nDEALLOCATE c",
+     {"cols name", "row a", "cols name", "cols fs,rc", "row -1,0"}},
+    {"a SCROLL cursor fetches in every direction",
+     "DECLARE c SCROLL CURSOR FOR SELECT name FROM Items ORDER BY id\nOPEN c\nFETCH LAST FROM c\nFETCH PRIOR FROM "
+     "c\nFETCH ABSOLUTE 1 FROM c\nFETCH RELATIVE 2 FROM c\nFETCH ABSOLUTE -2 FROM c\nFETCH RELATIVE 5 FROM c\nFETCH "
+     "PRIOR FROM c\nSELECT @@CURSOR_ROWS AS n\nDEALLOCATE c",
+     {"cols name", "row c", "cols name", "row b", "cols name", "row a", "cols name", "row c", "cols name", "row b",
+      "cols name", "cols name", "row c", "cols n", "row 3"}},
+    {"a STATIC cursor reads the rows as they were at OPEN",
+     "DECLARE c CURSOR STATIC FOR SELECT name FROM Items WHERE id = 1 FOR UPDATE OF name\nOPEN c\nUPDATE Items SET "
+     "name = 'changed' WHERE id = 1\nFETCH NEXT FROM c\nCLOSE c\nOPEN c\nFETCH NEXT FROM c\nDEALLOCATE c",
+     {"(1 rows)", "cols name", "row a", "cols name", "row changed"}},
+    {"a forward-only cursor fetches NEXT only",
+     "DECLARE c CURSOR FOR SELECT name FROM Items\nOPEN c\nFETCH PRIOR FROM c\nDEALLOCATE c\nPRINT 'goes on'",
+     {"msg 0/0: goes on"},
+     16911,
+     3,
+     "fetch: The fetch type FETCH_PRIOR cannot be used with forward only cursors."},
+    {"cursor errors end only their statement",
+     "OPEN nosuch\nDECLARE c CURSOR FOR SELECT name FROM Items\nFETCH NEXT FROM c\nDECLARE c CURSOR FOR SELECT qty "
+     "FROM Items\nOPEN c\nOPEN c\nCLOSE c\nCLOSE c\nDEALLOCATE c\nDEALLOCATE c\nPRINT 'end'",
+     {"msg 16917/16: Cursor is not open.", "msg 16915/16: A cursor with the name 'c' already exists.",
+      "msg 16905/16: The cursor is already open.", "msg 16917/16: Cursor is not open.",
+      "msg 16916/16: A cursor with the name 'c' does not exist.", "msg 0/0: end"},
+     16916,
+     1,
+     "A cursor with the name 'nosuch' does not exist."},
+    {"a cursor variable, set, used and deallocated",
+     "DECLARE @c CURSOR\nDECLARE @n nvarchar(20)\nSET @c = CURSOR LOCAL FAST_FORWARD FOR SELECT name FROM Items WHERE "
+     "qty IS NOT NULL ORDER BY name DESC\nOPEN @c\nFETCH NEXT FROM @c INTO @n\nWHILE @@FETCH_STATUS = 0\nBEGIN\n  "
+     "PRINT @n\n  FETCH NEXT FROM @c INTO @n\nEND\nCLOSE @c\nDEALLOCATE @c\nOPEN @c\nPRINT 'goes on'",
+     {"msg 0/0: c", "msg 0/0: a", "msg 0/0: goes on"},
+     16950,
+     13,
+     "The variable '@c' does not currently have a cursor allocated to it."},
+    {"the INTO list must match the columns",
+     "DECLARE @a int\nDECLARE c CURSOR FOR SELECT id, name FROM Items\nOPEN c\nFETCH NEXT FROM c INTO @a\nPRINT "
+     "'goes on'\nDEALLOCATE c",
+     {"msg 0/0: goes on"},
+     16924,
+     4,
+     "Cursorfetch: The number of variables declared in the INTO list must match that of selected columns."},
+};
+
+class Cursors : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Items (id int IDENTITY(1, 1) PRIMARY KEY, name nvarchar(20) NOT NULL, qty "
+                           "int NULL)\nINSERT INTO Items (name, qty) VALUES ('a', 1), ('b', NULL), ('c', 5)"));
+    }
+};
+
+} // namespace
+
+TEST_P(Cursors, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Cursors, ::testing::ValuesIn(kCursorCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(Cursors, AGlobalCursorOutlivesItsBatchALocalOneDoesNot)
+{
+    run(QStringLiteral("DECLARE g CURSOR GLOBAL FOR SELECT name FROM Items ORDER BY id\nOPEN g"));
+    EXPECT_EQ(texts(rows(QStringLiteral("FETCH NEXT FROM g"))), (QList<QStringList>{{"a"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("FETCH NEXT FROM GLOBAL g"))), (QList<QStringList>{{"b"}}));
+    run(QStringLiteral("DEALLOCATE g"));
+    run(QStringLiteral("DECLARE l CURSOR LOCAL FOR SELECT name FROM Items\nOPEN l"));
+    EXPECT_EQ(fail(QStringLiteral("OPEN l")).number, 16916);
+}
+
+TEST_F(Cursors, AProcedureLoopsOverALocalCursorOnEveryCall)
+{
+    run(QStringLiteral("CREATE PROCEDURE usp_Total @total int OUTPUT\nAS\nSET @total = 0\nDECLARE @q int\nDECLARE c "
+                       "CURSOR LOCAL FOR SELECT qty FROM Items WHERE qty IS NOT NULL\nOPEN c\nFETCH NEXT FROM c INTO "
+                       "@q\nWHILE @@FETCH_STATUS = 0\nBEGIN\n  SET @total = @total + @q\n  FETCH NEXT FROM c INTO "
+                       "@q\nEND"));
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @a int, @b int\nEXEC usp_Total @a OUTPUT\nUPDATE Items SET qty = 10 "
+                                        "WHERE id = 2\nEXEC usp_Total @b OUTPUT\nSELECT @a AS a, @b AS b"))),
+              (QList<QStringList>{{"6", "16"}}));
+}

@@ -1,0 +1,76 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const char *const kMatchedTwice =
+    "The MERGE statement attempted to UPDATE or DELETE the same row more than once. This happens when a target row "
+    "matches more than one source row. A MERGE statement cannot UPDATE/DELETE the same row of the target table "
+    "multiple times. Refine the ON clause to ensure a target row matches at most one source row, or use the GROUP "
+    "BY clause to group the source rows.";
+
+const QueryCase kMergeCases[] = {
+    {"every kind of clause, the first that applies taking the row",
+     "MERGE Target AS t\nUSING (SELECT id, name, qty FROM Src) AS s\nON t.id = s.id\nWHEN MATCHED AND s.qty = 0 THEN "
+     "DELETE\nWHEN MATCHED THEN UPDATE SET t.name = s.name, qty = s.qty\nWHEN NOT MATCHED BY TARGET THEN INSERT (id, "
+     "name, qty) VALUES (s.id, s.name, s.qty)\nWHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty = -1;\nSELECT "
+     "@@ROWCOUNT AS rc\nSELECT id, name, qty FROM Target ORDER BY id",
+     {"(4 rows)", "cols rc", "row 4", "cols id,name,qty", "row 1,a,-1", "row 2,B,20", "row 4,D,40"}},
+    {"a table variable as the source, a table hint on the target",
+     "DECLARE @s TABLE (id int, name nvarchar(20))\nINSERT INTO @s VALUES (1, 'x'), (9, 'new')\nMERGE INTO Target WITH "
+     "(HOLDLOCK) USING @s AS src ON Target.id = src.id\nWHEN MATCHED THEN UPDATE SET name = src.name\nWHEN NOT "
+     "MATCHED AND src.id < 5 THEN INSERT VALUES (src.id, src.name, 0);\nSELECT id, name FROM Target ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,name", "row 1,x", "row 2,b", "row 3,c"}},
+    {"a target row matched twice",
+     "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN MATCHED THEN UPDATE SET "
+     "qty = 0;",
+     {},
+     8672,
+     1,
+     kMatchedTwice},
+    {"rows matched twice but not changed are no error",
+     "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT "
+     "(id, name) VALUES (s.id, 'never');\nSELECT COUNT(*) AS n FROM Target",
+     {"(0 rows)", "cols n", "row 3"}},
+};
+
+class Merge : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Target (id int NOT NULL, name nvarchar(20) NOT NULL, qty int NULL)\nCREATE "
+                           "TABLE Src (id int NOT NULL, name nvarchar(20) NOT NULL, qty int NULL)\nINSERT INTO Target "
+                           "VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3)\nINSERT INTO Src VALUES (2, 'B', 20), (3, "
+                           "'C', 0), (4, 'D', 40)"));
+    }
+};
+
+} // namespace
+
+TEST_P(Merge, RunsAsTheServerRunsIt)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Merge, ::testing::ValuesIn(kMergeCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(Merge, FiresTheTargetsTriggersOncePerActionAndUndoesItAllOnError)
+{
+    run(QStringLiteral("CREATE TRIGGER trTarget ON Target AFTER UPDATE AS\nDECLARE @n int = (SELECT COUNT(*) FROM "
+                       "inserted)\nPRINT 'fired ' + CAST(@n AS varchar(10))"));
+    const BatchResult r = run(QStringLiteral("MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED THEN "
+                                             "UPDATE SET qty = s.qty;"));
+    EXPECT_EQ(summary(r), (QStringList{"msg 0/0: fired 2", "(2 rows)"}));
+    // An insert that fails (NULL name) undoes the update of the same MERGE.
+    EXPECT_EQ(fail(QStringLiteral("MERGE Target AS t USING (SELECT id, CAST(NULL AS nvarchar(20)) AS name FROM Src) "
+                                  "AS s ON t.id = s.id\nWHEN MATCHED THEN UPDATE SET qty = 7\nWHEN NOT MATCHED THEN "
+                                  "INSERT (id, name) VALUES (s.id, s.name);"))
+                  .number,
+              515);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*) FROM Target WHERE qty = 7"))), (QList<QStringList>{{"0"}}));
+}

@@ -1,0 +1,110 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kTableFunctionCases[] = {
+    {"an inline function in FROM with constant and variable arguments",
+     "DECLARE @min int = 2\nSELECT f.name, f.qty FROM dbo.fnItemsAbove(@min) AS f ORDER BY f.name\nSELECT name FROM "
+     "fnItemsAbove(4)",
+     {"cols name,qty", "row c,5", "row d,3", "cols name", "row c"}},
+    {"an inline function joined to a table, its default parameter taken",
+     "SELECT i.id, n.name FROM Items i JOIN dbo.fnNamed(DEFAULT) n ON n.id = i.id WHERE i.qty IS NULL",
+     {"cols id,name", "row 2,b"}},
+    {"an inline function calling another, read in a subquery and a common table expression",
+     "WITH big AS (SELECT * FROM dbo.fnBig())\nSELECT (SELECT COUNT(*) FROM fnItemsAbove(0)) AS n, (SELECT MIN(name) "
+     "FROM big) AS m",
+     {"cols n,m", "row 3,c"}},
+    {"too few arguments",
+     "SELECT * FROM dbo.fnItemsAbove()",
+     {},
+     313,
+     1,
+     "An insufficient number of arguments were supplied for the procedure or function fnItemsAbove."},
+    {"too many arguments",
+     "SELECT * FROM dbo.fnItemsAbove(1, 2)",
+     {},
+     8144,
+     1,
+     "Procedure or function fnItemsAbove has too many arguments specified."},
+    {"STRING_SPLIT gives the pieces, empty ones included",
+     "SELECT value FROM STRING_SPLIT('red,,blue,', ',')\nSELECT COUNT(*) AS n FROM STRING_SPLIT(NULL, ',')",
+     {"cols value", "row red", "row ", "row blue", "row ", "cols n", "row 0"}},
+    {"STRING_SPLIT with ordinals, joined to a table",
+     "DECLARE @list nvarchar(50) = N'c a'\nSELECT s.ordinal, i.qty FROM STRING_SPLIT(@list, ' ', 1) AS s JOIN Items i "
+     "ON i.name = s.value ORDER BY s.ordinal",
+     {"cols ordinal,qty", "row 1,5", "row 2,1"}},
+    {"CONCAT_WS skips NULLs; TRANSLATE",
+     "SELECT CONCAT_WS(', ', 'a', NULL, 'b', 3) AS w, CONCAT_WS('-', NULL, NULL) AS e, TRANSLATE('2*[3+4]', '[]', "
+     "'()') AS t",
+     {"cols w,e,t", "row a, b, 3,,2*(3+4)"}},
+    {"LEFT, RIGHT, CHARINDEX, REPLICATE, REVERSE, STUFF, SPACE",
+     "SELECT LEFT('abcdef', 2) AS l, RIGHT('abcdef', 3) AS r, RIGHT('ab', 0) AS r0, CHARINDEX('CD', 'abcdef') AS c, "
+     "CHARINDEX('a', 'banana', 3) AS c3, CHARINDEX('z', 'abc') AS c0, REPLICATE('ab', 3) AS rep, REVERSE('abc') AS "
+     "rev, STUFF('abcdef', 2, 3, 'XY') AS st, '[' + SPACE(2) + ']' AS sp",
+     {"cols l,r,r0,c,c3,c0,rep,rev,st,sp", "row ab,def,,3,4,0,ababab,cba,aXYef,[  ]"}},
+    {"LEFT with a negative length",
+     "SELECT LEFT('abc', -1)",
+     {},
+     536,
+     1,
+     "Invalid length parameter passed to the left function."},
+    {"TRANSLATE with lists of different lengths",
+     "SELECT TRANSLATE('abc', 'ab', 'x')",
+     {},
+     9828,
+     1,
+     "The second and third arguments of the TRANSLATE built-in function must contain an equal number of characters."},
+};
+
+class TableFunctions : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Items (id int IDENTITY(1, 1) PRIMARY KEY, name nvarchar(20) NOT NULL, qty "
+                           "int NULL)\nINSERT INTO Items (name, qty) VALUES ('a', 1), ('b', NULL), ('c', 5), ('d', "
+                           "3)"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnItemsAbove (@min int)\nRETURNS TABLE\nAS\nRETURN (SELECT name, qty "
+                           "FROM Items WHERE qty >= @min)"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnNamed (@prefix nvarchar(10) = N'b')\nRETURNS TABLE\nAS\nRETURN "
+                           "SELECT id, name FROM Items WHERE name LIKE @prefix + '%'"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnBig ()\nRETURNS TABLE\nAS\nRETURN SELECT name FROM "
+                           "dbo.fnItemsAbove(5)"));
+    }
+};
+
+} // namespace
+
+TEST_P(TableFunctions, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, TableFunctions, ::testing::ValuesIn(kTableFunctionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(TableFunctions, AProcedureReadsAnInlineFunctionWithItsParameter)
+{
+    run(QStringLiteral("CREATE PROCEDURE usp_Above @min int AS SELECT COUNT(*) AS n FROM dbo.fnItemsAbove(@min + 1)"));
+    EXPECT_EQ(texts(rows(QStringLiteral("EXEC usp_Above 2"))), (QList<QStringList>{{"2"}}));
+}
+
+TEST_F(TableFunctions, AMultiStatementFunctionFillsTheTableItReturns)
+{
+    run(QStringLiteral("CREATE FUNCTION dbo.fnSeries (@n int, @step int = 1)\nRETURNS @t TABLE (i int NOT NULL, sq "
+                       "int)\nAS\nBEGIN\n  DECLARE @k int = 1\n  WHILE @k <= @n\n  BEGIN\n    INSERT INTO @t VALUES "
+                       "(@k, @k * @k)\n    SET @k = @k + @step\n  END\n  RETURN\nEND"));
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @n int = 3\nSELECT i, sq FROM dbo.fnSeries(@n, DEFAULT) ORDER BY i"))),
+              (QList<QStringList>{{"1", "1"}, {"2", "4"}, {"3", "9"}}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT s.i, i.name FROM dbo.fnSeries(5, 2) s JOIN Items i ON i.qty = s.sq"))),
+              (QList<QStringList>{{"1", "a"}}));
+    // Called in a loop, each statement's copy of the rows goes when the statement ends.
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @k int = 1, @total int = 0\nWHILE @k < 20\nBEGIN\n  SELECT @total = "
+                                        "@total + SUM(sq) FROM dbo.fnSeries(@k, 1)\n  SET @k = @k + 1\nEND\nSELECT "
+                                        "@total"))),
+              (QList<QStringList>{{"13300"}}));
+}

@@ -1,0 +1,155 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+// Triggers (and rows) a case needs, created batch by batch before its batch runs.
+struct TriggerCase
+{
+    std::initializer_list<const char *> setup;
+    QueryCase query;
+};
+
+const char *const kSeed = "SET NOCOUNT ON\nINSERT INTO Items (name, qty) VALUES ('a', 1), ('b', NULL), ('c', 5)\n"
+                          "INSERT INTO Audit (what, n) VALUES ('seed', 0)\nSET NOCOUNT OFF";
+
+const char *const kLoopItems = "CREATE TRIGGER trItemsLoop ON Items AFTER UPDATE AS\nUPDATE Audit SET n = n + 1";
+const char *const kLoopAudit = "CREATE TRIGGER trAuditLoop ON Audit AFTER UPDATE AS\nUPDATE Items SET qty = qty + 1";
+const char *const kBadTrigger = "CREATE TRIGGER trBad ON Items AFTER INSERT AS\nPRINT 'in trBad'\nINSERT INTO "
+                                "Audit (what) VALUES (NULL)\nPRINT 'not after the error'";
+const char *const kAuditNull = "Cannot insert the value NULL into column 'what', table 'KovraTest.dbo.Audit'; column "
+                               "does not allow nulls. INSERT fails.";
+
+const TriggerCase kTriggerCases[] = {
+    {{"CREATE TRIGGER trItemsIns ON Items AFTER INSERT AS\nDECLARE @n int = @@ROWCOUNT\nINSERT INTO Audit (what, n) "
+      "SELECT 'ins ' + name, @n FROM inserted"},
+     {"AFTER INSERT fires once per statement with inserted and the statement's @@ROWCOUNT",
+      "INSERT INTO Items (name) VALUES ('x'), ('y')\nSELECT @@ROWCOUNT AS rc\nSELECT what, n FROM Audit ORDER BY what",
+      {"(2 rows)", "(2 rows)", "cols rc", "row 2", "cols what,n", "row ins x,2", "row ins y,2"}}},
+    {{kSeed,
+      "CREATE TRIGGER trItemsUpd ON Items AFTER UPDATE AS\nSET NOCOUNT ON\nIF UPDATE(qty)\n  INSERT INTO Audit "
+      "(what, n) SELECT d.name + ' ' + CAST(d.qty AS varchar(10)) + '->' + CAST(i.qty AS varchar(10)), i.id FROM "
+      "inserted i JOIN deleted d ON d.id = i.id\nIF UPDATE(name)\n  INSERT INTO Audit (what) VALUES ('name')"},
+     {"AFTER UPDATE joins inserted to deleted and tells the updated columns; its SET NOCOUNT ends with it",
+      "UPDATE Items SET qty = qty + 1 WHERE qty IS NOT NULL\nSELECT what, n FROM Audit WHERE n > 0 ORDER BY what",
+      {"(2 rows)", "cols what,n", "row a 1->2,1", "row c 5->6,3"}}},
+    {{kSeed, "CREATE TRIGGER trItemsCols ON Items AFTER UPDATE AS\nSELECT @@ROWCOUNT AS rc, COLUMNS_UPDATED() & 2 AS "
+             "nameBit, COLUMNS_UPDATED() & 4 AS qtyBit"},
+     {"a trigger fires for a statement that changes no row; COLUMNS_UPDATED",
+      "UPDATE Items SET name = name + 'x' WHERE id = 1\nUPDATE Items SET qty = 0 WHERE 1 = 0",
+      {"cols rc,nameBit,qtyBit", "row 1,2,0", "(1 rows)", "cols rc,nameBit,qtyBit", "row 0,0,0", "(0 rows)"}}},
+    {{kSeed, "CREATE TRIGGER trItemsDel ON Items FOR DELETE AS\nINSERT INTO Audit (what, n) SELECT 'deleted ' + "
+             "MIN(name), COUNT(*) FROM deleted"},
+     {"AFTER DELETE reads deleted",
+      "DELETE FROM Items WHERE qty IS NOT NULL\nSELECT what, n FROM Audit WHERE what LIKE 'deleted%'",
+      {"(1 rows)", "(2 rows)", "cols what,n", "row deleted a,2"}}},
+    {{"CREATE TRIGGER trItemsInstead ON Items INSTEAD OF INSERT AS\nINSERT INTO Items (name, qty) SELECT UPPER(name), "
+      "qty * 10 FROM inserted"},
+     {"INSTEAD OF INSERT: its own insert reaches the table",
+      "INSERT INTO Items (name, qty) VALUES ('d', 2)\nSELECT name, qty FROM Items",
+      {"(1 rows)", "(1 rows)", "cols name,qty", "row D,20"}}},
+    {{kSeed, "CREATE TRIGGER trItemsSoft ON Items INSTEAD OF DELETE AS\nSET NOCOUNT ON\nUPDATE Items SET qty = -1 "
+             "WHERE id IN (SELECT id FROM deleted)"},
+     {"INSTEAD OF DELETE keeps the rows",
+      "DELETE FROM Items WHERE name <> 'b'\nSELECT name, qty FROM Items ORDER BY id",
+      {"(2 rows)", "cols name,qty", "row a,-1", "row b,NULL", "row c,-1"}}},
+    {{kSeed, "CREATE TRIGGER trItemsSelf ON Items AFTER UPDATE AS\nSET NOCOUNT ON\nUPDATE Items SET qty = qty + 100 "
+             "WHERE id IN (SELECT id FROM inserted)"},
+     {"a trigger does not fire itself again",
+      "UPDATE Items SET qty = 1 WHERE id = 3\nSELECT qty FROM Items WHERE id = 3",
+      {"(1 rows)", "cols qty", "row 101"}}},
+    {{kSeed, kLoopItems, kLoopAudit},
+     {"triggers firing each other stop at the nesting limit",
+      "UPDATE Items SET qty = 1 WHERE id = 1\nPRINT 'not reached'",
+      {},
+      217,
+      2,
+      "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).",
+      "trAuditLoop"}},
+    {{"CREATE TRIGGER trItemsCheck ON Items AFTER INSERT AS\nIF EXISTS (SELECT * FROM inserted WHERE qty < 0)\nBEGIN\n  "
+      "RAISERROR('negative quantity', 16, 1)\n  ROLLBACK\n  PRINT 'the trigger goes on'\nEND"},
+     {"ROLLBACK in a trigger ends the batch",
+      "INSERT INTO Items (name, qty) VALUES ('ok', 1)\nINSERT INTO Items (name, qty) VALUES ('neg', -1)\nPRINT 'not "
+      "reached'",
+      {"(1 rows)", "msg 50000/16: negative quantity", "msg 0/0: the trigger goes on"},
+      3609,
+      2,
+      "The transaction ended in the trigger. The batch has been aborted."}},
+    {{kBadTrigger},
+     {"an error in a trigger ends the batch",
+      "BEGIN TRAN\nINSERT INTO Items (name) VALUES ('x')\nPRINT 'not reached'",
+      {"msg 0/0: in trBad"},
+      515,
+      3,
+      kAuditNull,
+      "trBad"}},
+    {{kBadTrigger},
+     {"an error in a trigger goes to CATCH",
+      "BEGIN TRAN\nBEGIN TRY\n  INSERT INTO Items (name) VALUES ('x')\nEND TRY\nBEGIN CATCH\n  SELECT "
+      "ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, ERROR_LINE() AS l, XACT_STATE() AS x\n  ROLLBACK\nEND "
+      "CATCH\nSELECT COUNT(*) AS c, @@TRANCOUNT AS t FROM Items",
+      {"msg 0/0: in trBad", "cols n,p,l,x", "row 515,trBad,3,-1", "cols c,t", "row 0,0"}}},
+    {{"CREATE TRIGGER trItemsTran ON Items AFTER INSERT AS\nSELECT @@TRANCOUNT AS inside, @@NESTLEVEL AS lvl"},
+     {"a trigger runs inside the statement's transaction",
+      "INSERT INTO Items (name) VALUES ('x')\nSELECT @@TRANCOUNT AS after",
+      {"cols inside,lvl", "row 1,1", "(1 rows)", "cols after", "row 0"}}},
+    {{"CREATE PROCEDURE usp_Rows AS SELECT 'p1' AS name UNION ALL SELECT 'p2'",
+      "CREATE TRIGGER trItemsExec ON Items AFTER INSERT AS\nSELECT COUNT(*) AS received FROM inserted"},
+     {"INSERT ... EXEC fires once for all its rows", "INSERT INTO Items (name) EXEC usp_Rows",
+      {"cols received", "row 2", "(2 rows)"}}},
+    {{"CREATE TRIGGER trItemsTrunc ON Items AFTER DELETE AS\nPRINT 'fired'"},
+     {"TRUNCATE TABLE fires no trigger", "TRUNCATE TABLE Items\nDELETE FROM Items", {"msg 0/0: fired", "(0 rows)"}}},
+};
+
+class Triggers : public LocalDbFixture, public ::testing::WithParamInterface<TriggerCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Items (id int IDENTITY(1, 1) PRIMARY KEY, name nvarchar(20) NOT NULL, qty "
+                           "int NULL)"));
+        run(QStringLiteral("CREATE TABLE Audit (id int IDENTITY(1, 1) PRIMARY KEY, what nvarchar(40) NOT NULL, n int "
+                           "NULL)"));
+    }
+};
+
+} // namespace
+
+TEST_P(Triggers, FireAsTheServerFiresThem)
+{
+    for (const char *batch : GetParam().setup)
+        run(QString::fromUtf8(batch));
+    expectOutcome(*m_session, GetParam().query);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Triggers, ::testing::ValuesIn(kTriggerCases),
+                         [](const auto &info) { return testName(info.param.query.title); });
+
+TEST_F(LocalDbFixture, RollbackInATriggerUndoesTheStatementAndTheTransaction)
+{
+    run(QStringLiteral("CREATE TABLE Items (name nvarchar(20) NOT NULL)"));
+    run(QStringLiteral("CREATE TRIGGER trNo ON Items AFTER INSERT AS\nIF EXISTS (SELECT * FROM inserted WHERE name = "
+                       "'no')\n  ROLLBACK TRANSACTION"));
+    EXPECT_EQ(fail(QStringLiteral("BEGIN TRAN\nINSERT INTO Items VALUES ('earlier')\nINSERT INTO Items VALUES "
+                                  "('no')\nCOMMIT"))
+                  .number,
+              3609);
+    run(QStringLiteral("INSERT INTO Items VALUES ('kept')"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n, MIN(name) AS m FROM Items"))),
+              (QList<QStringList>{{"0", "1", "kept"}}));
+}
+
+TEST_F(LocalDbFixture, AnErrorInATriggerUndoesItsStatement)
+{
+    run(QStringLiteral("CREATE TABLE Items (name nvarchar(20) NOT NULL)"));
+    run(QStringLiteral("CREATE TABLE Audit (what nvarchar(20) NOT NULL)"));
+    run(QString::fromUtf8("CREATE TRIGGER trBad ON Items AFTER INSERT AS\nINSERT INTO Audit SELECT name FROM inserted\n"
+                          "INSERT INTO Audit VALUES (NULL)"));
+    EXPECT_EQ(fail(QStringLiteral("INSERT INTO Items VALUES ('x')")).number, 515);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM Items) AS i, (SELECT COUNT(*) FROM Audit) AS "
+                                        "a, @@TRANCOUNT AS t"))),
+              (QList<QStringList>{{"0", "0", "0"}}));
+}
