@@ -30,6 +30,18 @@ QByteArray LocalFile::read(const QString &path)
     return bytes;
 }
 
+bool LocalFile::holds(const QString &path, const QByteArray &bytes, bool readOnly)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size())
+        return false;
+    const bool writable = (QFile::permissions(path) & kWriteBits) != 0;
+    if (readOnly ? writable : !(QFile::permissions(path) & QFileDevice::WriteOwner))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
+}
+
 void LocalFile::write(const QString &path, const QByteArray &bytes, bool readOnly)
 {
     const bool wasReadOnly = QFileInfo(path).isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
