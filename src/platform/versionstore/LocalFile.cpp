@@ -35,8 +35,11 @@ bool LocalFile::holds(const QString &path, const QByteArray &bytes, bool readOnl
     const QFileInfo info(path);
     if (!info.isFile() || info.size() != bytes.size())
         return false;
-    const bool writable = (QFile::permissions(path) & kWriteBits) != 0;
-    if (readOnly ? writable : !(QFile::permissions(path) & QFileDevice::WriteOwner))
+    // The file's own marks: WriteUser tells whether this user may write, which root always may.
+    constexpr QFileDevice::Permissions kMarks =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions marks = QFile::permissions(path) & kMarks;
+    if (readOnly ? marks != 0 : !(marks & QFileDevice::WriteOwner))
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
