@@ -131,17 +131,18 @@ struct SelectScope
     QStringList tables;
 };
 
-// "OBJECTPROPERTY(id, N'IsView') = 1" at i, where id is the id column of the current database's
-// sysobjects read by the innermost SELECT, and the comparison stands alone between AND, OR, NOT,
-// WHERE and their kind (so that nothing binds tighter to either side): the row's own type answers
-// it. Answers the qualifier to write before xtype ("" or "\"so\".") and the types; i moves past
-// the "1". nullopt, with i unmoved, for anything else.
+// A comparison of a type property with 1, read as a filter on sysobjects.xtype: the qualifier to
+// write before xtype ("" or "\"so\".") and the property, which names the types.
 struct TypeFilter
 {
     QString qualifier;
     const ObjectTypeProperty *property = nullptr;
 };
 
+// "OBJECTPROPERTY(id, N'IsView') = 1" at i, where id is the id column of the current database's
+// sysobjects read by the innermost SELECT, and the comparison stands alone between AND, OR, NOT,
+// WHERE and their kind (so that nothing binds tighter to either side): the row's own type answers
+// it. i moves past the "1". nullopt, with i unmoved, for anything else.
 std::optional<TypeFilter> objectTypeFilter(const QList<Token> &tokens, int &i, int from, int to,
                                            const QList<SelectScope> &scopes)
 {
