@@ -4,6 +4,7 @@
 // is above the limit given as the first argument (default 3). Then times a WHILE loop that calls a
 // scalar user-defined function 100,000 times.
 
+#include "BenchProcedureText.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QCoreApplication>
@@ -20,16 +21,6 @@ constexpr int kProcedures = 10000;
 constexpr int kFunctionCalls = 100000;
 const char *const kListQuery =
     "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category <> 2 ORDER BY name";
-
-QString procedureText(int i)
-{
-    return QStringLiteral(
-               "CREATE PROCEDURE dbo.usp_%1\r\n    @CustomerID int,\r\n    @Name nvarchar(40) = NULL OUTPUT\r\n"
-               "AS\r\n-- Reads the orders of one customer; generated for the benchmark.\r\n"
-               "SELECT o.OrderID, o.Total FROM dbo.Orders o WHERE o.CustomerID = @CustomerID\r\n"
-               "ORDER BY o.OrderID\r\n")
-        .arg(i, 5, 10, QLatin1Char('0'));
-}
 
 // The embedded server's way: one list query, then sp_helptext per object, rows joined to texts.
 qint64 readThroughServer(Session &session, qint64 *characters, qint64 *listTime)
@@ -101,7 +92,7 @@ int main(int argc, char *argv[])
     QElapsedTimer build;
     build.start();
     for (int i = 0; i < kProcedures; ++i)
-        session->execute(procedureText(i));
+        session->execute(BenchProcedureText(i));
     std::printf("created %d procedures in %.2f s\n", kProcedures, build.nsecsElapsed() / 1e9);
 
     const BatchResult fileRow =

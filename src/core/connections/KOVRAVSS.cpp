@@ -4,6 +4,7 @@
 #include "core/common/modFSO.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RandomSource.h"
+#include "platform/versionstore/LocalFile.h"
 #include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssError.h"
@@ -410,6 +411,21 @@ QString KOVRAVSS::ItemText(const QString &ItemName, const ReadOptions &options)
         if (IfCheckedOutUseIt && item.IsCheckedOut() == 2 && FileExists(file))
             return ReadTextFile(file, false);
         return QString::fromUtf8(item.Text());
+    });
+}
+
+QString KOVRAVSS::LatestItemContent(const QString &ItemName, bool bSilent)
+{
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+        const VssItem item = GetVSSItem(ItemName, false);
+        const QByteArray text = item.Text();
+        if (item.IsCheckedOut() != 2) {
+            // What item.Get writes: the latest text, read-only.
+            const QString file = workingFile(ItemName);
+            if (!LocalFile::holds(file, text, true))
+                item.Get(file);
+        }
+        return QString::fromUtf8(text);
     });
 }
 

@@ -112,6 +112,11 @@ public:
     // the user's own working copy of an item they hold checked out, when the file exists. A
     // failure is reported as ItemContent reports it and answers "".
     QString ItemText(const QString &ItemName, const ReadOptions &options = {});
+    // The latest text, as ItemContent(ItemName) answers it and with the working copy left as
+    // ItemContent leaves it, but read straight from the store: the working copy is written only
+    // when it does not hold that text (read-only) already. The user's own checked-out copy is never
+    // touched. A failure is reported as ItemContent reports it and answers "".
+    QString LatestItemContent(const QString &ItemName, bool bSilent = false);
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
     bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
                  const QString &strComment = QString());

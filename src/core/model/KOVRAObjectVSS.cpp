@@ -164,7 +164,7 @@ QList<QStringList> KOVRAObjectVSS::DateSummary(bool OrderByDateAsc)
 
 bool KOVRAObjectVSS::SQLAndVSSDiffer()
 {
-    const QString stored = vss().ItemContent(ScriptItemName());
+    const QString stored = vss().LatestItemContent(ScriptItemName());
     const QString live = sql().GetObjectText(m_dbid);
     return !CompareSQLText(stored, live, true, true);
 }

@@ -252,8 +252,10 @@ void BatchExecutor::runTransaction(const Statement &s)
         return;
     }
     if (verb.isWord("BEGIN")) {
-        if (m_context.tranCount == 0)
+        if (m_context.tranCount == 0) {
+            m_context.commitGroup(); // the user's transaction is SQLite's own
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
         ++m_context.tranCount;
         return;
     }

@@ -2,6 +2,9 @@
 
 #include "platform/base/Clock.h"
 #include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
+
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -43,6 +46,8 @@ CREATE TABLE sysobjects (
 );
 CREATE UNIQUE INDEX sysobjects_name ON sysobjects(name, uid);
 CREATE INDEX sysobjects_parent ON sysobjects(parent_obj);
+-- The lists of one kind of object, in name order (Catalogue::addMissingIndexes adds it to older files).
+CREATE INDEX sysobjects_type ON sysobjects(xtype, name);
 
 CREATE TABLE syscolumns (
     name nvarchar(128) COLLATE NOCASE,  -- '' for a scalar function's return value
@@ -311,6 +316,22 @@ bool Catalogue::hasSchema(SqliteConnection &db)
     const bool app = a.step() && a.integer(0) == kApplicationId;
     auto v = db.prepare(QStringLiteral("PRAGMA user_version"));
     return app && v.step() && v.integer(0) == kSchemaVersion;
+}
+
+void Catalogue::addMissingIndexes(SqliteConnection &db)
+{
+    auto q =
+        db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'sysobjects_type'"));
+    if (q.step())
+        return;
+    // No waiting for another session's write: the next session that opens the file adds it.
+    sqlite3_busy_timeout(db.handle(), 0);
+    try {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sysobjects_type ON sysobjects(xtype, name)"));
+    } catch (const SqliteError &) {
+        // Busy or read-only.
+    }
+    sqlite3_busy_timeout(db.handle(), SqliteConnection::kBusyTimeoutMs);
 }
 
 QStringList Catalogue::splitName(const QString &qualifiedName)

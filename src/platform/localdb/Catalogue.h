@@ -57,6 +57,10 @@ public:
     static void createDatabaseSchema(SqliteConnection &db, const QByteArray &ownerSid, bool master);
     // True when the file carries our application id and schema version.
     static bool hasSchema(SqliteConnection &db);
+    // Adds to a database file made before them the indexes the schema has since gained (the
+    // objects of one type in name order, for the object lists). A file busy with another session's
+    // write is left as it is: the indexes only make reads faster.
+    static void addMissingIndexes(SqliteConnection &db);
 
     std::optional<ObjectInfo> findObject(const QString &name, int uid);
     std::optional<ObjectInfo> findObject(qint64 id);

@@ -11,6 +11,7 @@ BatchResult EmbeddedSession::execute(const QString &batch)
 {
     m_context.interruptRequested.store(false);
     try {
+        m_context.openCommitGroup();
         return BatchExecutor(m_context, batch).run();
     } catch (const SqliteError &e) {
         if (m_context.interruptRequested.load())
@@ -31,6 +32,15 @@ BatchResult EmbeddedSession::execute(const QString &batch, const RowSink &rows)
     } catch (...) {
         m_context.rowSink = nullptr;
         throw;
+    }
+}
+
+void EmbeddedSession::syncCommitted()
+{
+    try {
+        m_context.syncCommitted();
+    } catch (const SqliteError &e) {
+        raise(Messages::error(50000, 16, 0, e.message()));
     }
 }
 

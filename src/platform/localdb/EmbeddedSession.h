@@ -16,6 +16,7 @@ public:
     BatchResult execute(const QString &batch) override;
     BatchResult execute(const QString &batch, const RowSink &rows) override;
     void interrupt() override { m_context.interruptRequested.store(true); }
+    void syncCommitted() override;
     bool parseOnly(const QString &batch, ServerMessage *error) override;
     QString database() const override { return m_context.database(); }
     QString login() const override { return m_context.login().name; }

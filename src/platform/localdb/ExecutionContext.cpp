@@ -1,5 +1,6 @@
 #include "platform/localdb/ExecutionContext.h"
 
+#include "platform/localdb/CommittedSync.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlFunctions.h"
 #include "platform/localdb/SqliteConnection.h"
@@ -17,6 +18,14 @@ ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
 
 ExecutionContext::~ExecutionContext()
 {
+    // The held commits are commits: they are made as the session ends.
+    if (m_groupOpen && m_db && m_db->inTransaction() && tranCount == 0) {
+        try {
+            m_db->exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception &) {
+            // SQLite rolls the transaction back when the connection closes.
+        }
+    }
     if (!m_db || globalTempTables.isEmpty())
         return;
     // The session's global temporary tables end with it; its private file goes with m_tempFile.
@@ -39,7 +48,13 @@ void ExecutionContext::useDatabase(const QString &database, int line)
             raise(Messages::databaseNotFound(line, database));
         raise(Messages::cannotOpenDatabase(database));
     }
+    // The connection to the database left goes away with its log maybe unsynced: what the
+    // session committed there (the commit group too) is forced to disk first, as syncCommitted
+    // promises.
+    if (m_db)
+        syncCommitted();
     auto db = std::make_unique<SqliteConnection>(found->second, false);
+    Catalogue::addMissingIndexes(*db);
     // Checked every few thousand virtual-machine steps: a non-zero answer ends the running
     // statement with SQLITE_INTERRUPT.
     sqlite3_progress_handler(
@@ -59,6 +74,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     m_database = found->first;
     m_attached.clear();
     m_globalAttached = false;
+    m_groupTuned = false;
     registeredFunctions.clear();
     m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
@@ -76,6 +92,7 @@ std::optional<QString> ExecutionContext::schemaFor(const QString &database)
     if (!found)
         return std::nullopt;
     // The alias is ours; the path goes in as a bound value.
+    commitGroup(); // SQLite attaches outside a transaction only
     const QString alias = QStringLiteral("kv_db%1").arg(m_attached.size() + 1);
     auto attach = m_db->prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias));
     attach.bind(1, found->second);
@@ -87,6 +104,7 @@ std::optional<QString> ExecutionContext::schemaFor(const QString &database)
 QString ExecutionContext::globalTempSchema(int line)
 {
     if (!m_globalAttached) {
+        commitGroup(); // SQLite attaches outside a transaction only
         if (m_db->inTransaction())
             raise(Messages::notSupported(line, QStringLiteral("a first global temporary table inside a transaction")));
         // SQLite attaches with the flags the connection was opened with, which do not create files.
@@ -100,6 +118,45 @@ QString ExecutionContext::globalTempSchema(int line)
         m_globalAttached = true;
     }
     return QStringLiteral("kv_global");
+}
+
+void ExecutionContext::syncCommitted()
+{
+    commitGroup();
+    if (m_db)
+        localdb::syncCommitted(m_db->handle());
+}
+
+void ExecutionContext::openCommitGroup()
+{
+    if (m_groupOpen) {
+        if (!m_db->inTransaction())
+            commitGroup(); // reports the group SQLite rolled back
+        return;
+    }
+    if (!groupCommits || tranCount > 0 || isMaster() || m_db->inTransaction())
+        return;
+    if (!m_groupTuned) {
+        // Each statement of the group is a savepoint whose journal SQLite keeps in a temporary
+        // file once it outgrows 64 KiB, for the rest of the transaction: one write per page per
+        // statement. In memory it is emptied after every statement.
+        m_db->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        m_groupTuned = true;
+    }
+    m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_groupOpen = true;
+}
+
+void ExecutionContext::commitGroup()
+{
+    if (!m_groupOpen)
+        return;
+    m_groupOpen = false;
+    if (!m_db->inTransaction())
+        raise(Messages::error(50000, 16, 0,
+                              QStringLiteral("The storage rolled back the batches run since the last sync: none "
+                                             "of them took effect.")));
+    m_db->exec(QStringLiteral("COMMIT"));
 }
 
 QString ExecutionContext::masterSchema()

@@ -48,6 +48,22 @@ public:
     // 40517 when that first use is inside a transaction, where SQLite cannot attach.
     QString globalTempSchema(int line);
 
+    // Forces to disk what the session has committed so far (CommittedSync.h), committing the
+    // commit group first.
+    void syncCommitted();
+
+    // Group commit (ConnectOptions::groupCommits): the statements of the session's batches commit
+    // into one SQLite transaction held open from batch to batch, so that the pages they share are
+    // written once; commitGroup() commits it. Before a batch, openCommitGroup() opens the group
+    // unless the user holds a transaction or master is current (other connections write master).
+    // Whatever cannot run inside a transaction (USE, ATTACH of another database, the user's BEGIN
+    // TRANSACTION) commits the group first. Each statement still commits or rolls back on its own
+    // within the group (WriteTransaction's savepoints). commitGroup throws ServerError when SQLite
+    // rolled the group back by itself (a storage failure): none of its batches took effect.
+    bool groupCommits = false;
+    void openCommitGroup();
+    void commitGroup();
+
     // The database user the login maps to ("dbo" for the database owner and sysadmins).
     QString userName();
 
@@ -112,6 +128,8 @@ private:
     QHash<QString, QString> m_attached;         // lower-case database name -> schema alias
     std::unique_ptr<QTemporaryFile> m_tempFile; // the session's temporary tables (schema kv_temp)
     bool m_globalAttached = false;
+    bool m_groupOpen = false;
+    bool m_groupTuned = false; // the connection keeps its statement journals in memory
     sqlite3_stmt *m_objectTypeQuery = nullptr;
 };
 

@@ -104,6 +104,7 @@ std::unique_ptr<Session> Session::open(const ConnectOptions &options)
         Instance instance(options.server);
         const LoginInfo login = instance.authenticate(options.trusted, options.login, options.password);
         auto session = std::make_unique<EmbeddedSession>(instance, login);
+        session->context().groupCommits = options.groupCommits;
         session->open(options.database.isEmpty() ? login.defaultDatabase : options.database);
         return session;
     });

@@ -107,6 +107,11 @@ struct ConnectOptions
     bool trusted = false;                         // Windows authentication: the operating-system user
     QString login;
     QString password;
+    // The batches' commits wait in one open transaction until Session::syncCommitted (group
+    // commit): fewer writes for a run of many small batches, such as a script. Other sessions'
+    // writes to the database wait meanwhile; the session must call syncCommitted before it
+    // reports a batch's success and at reasonable intervals.
+    bool groupCommits = false;
 };
 
 class Session
@@ -130,6 +135,13 @@ public:
     // or WHILE round; execute then throws error 3617 "Query was cancelled by user.". Statements
     // before that point keep their effect. A request that arrives between batches is forgotten.
     virtual void interrupt() = 0;
+
+    // Commits the commit group (ConnectOptions::groupCommits) and makes everything the session has
+    // committed so far survive a power loss. A commit is atomic and survives a crash of the
+    // program, but the disk is synced only now and then: a caller that reports a batch's success
+    // to someone who relies on it calls this first (one call covers any number of batches).
+    // Throws ServerError 50000 when the disk refuses or the group was rolled back.
+    virtual void syncCommitted() = 0;
 
     // Checks the syntax of a batch without running it: "" when it parses, else the error.
     virtual bool parseOnly(const QString &batch, ServerMessage *error) = 0;

@@ -4,6 +4,7 @@
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/FunctionCall.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/ObjectTypeProperties.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
@@ -122,6 +123,94 @@ QString niladic(const QString &word)
     if (upper == QLatin1String("CURRENT_TIMESTAMP"))
         return QStringLiteral("kv_getdate()");
     return {};
+}
+
+// The tables of one SELECT while emitRange writes it, as SQLite names them ("main.sysobjects
+// AS \"so\""; "" for a derived table), and whether its FROM clause is complete (WHERE, ON or
+// HAVING came): only then does a column name bind to those tables.
+struct SelectScope
+{
+    int depth = 0;
+    bool fromComplete = false;
+    QStringList tables;
+};
+
+// A comparison of a type property with 1, read as a filter on sysobjects.xtype: the qualifier to
+// write before xtype ("" or "\"so\".") and the property, which names the types.
+struct TypeFilter
+{
+    QString qualifier;
+    const ObjectTypeProperty *property = nullptr;
+};
+
+// "OBJECTPROPERTY(id, N'IsView') = 1" at i, where id is the id column of the current database's
+// sysobjects read by the innermost SELECT, and the comparison stands alone between AND, OR, NOT,
+// WHERE and their kind (so that nothing binds tighter to either side): the row's own type answers
+// it. i moves past the "1". nullopt, with i unmoved, for anything else.
+std::optional<TypeFilter> objectTypeFilter(const QList<Token> &tokens, int &i, int from, int to,
+                                           const QList<SelectScope> &scopes)
+{
+    if (scopes.isEmpty() || !scopes.last().fromComplete || !tokens[i].isWord("OBJECTPROPERTY"))
+        return std::nullopt;
+    // OBJECTPROPERTY ( [q .] id , 'property' ) = 1
+    int k = i + 1;
+    auto at = [&](int n) -> const Token * { return n < to ? &tokens[n] : nullptr; };
+    if (!at(k) || !at(k)->isOperator("("))
+        return std::nullopt;
+    QString qualifier;
+    if (at(k + 2) && at(k + 2)->isOperator(".")) {
+        if (!at(k + 1)->isNamePart() || at(k + 1)->isOperator("."))
+            return std::nullopt;
+        qualifier = at(k + 1)->value();
+        k += 2;
+    }
+    ++k;
+    if (!at(k) || !at(k)->isNamePart() || at(k)->value().compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (!at(k + 1) || !at(k + 1)->isOperator(",") || !at(k + 2) || !isString(*at(k + 2)) || !at(k + 3) ||
+        !at(k + 3)->isOperator(")") || !at(k + 4) || !at(k + 4)->isOperator("=") || !at(k + 5) ||
+        at(k + 5)->kind != TokenKind::Integer || at(k + 5)->text != QLatin1String("1"))
+        return std::nullopt;
+    const ObjectTypeProperty *property = objectTypeProperty(at(k + 2)->value());
+    if (!property)
+        return std::nullopt;
+    const int end = k + 6;
+    const Token *before = i > from ? &tokens[i - 1] : nullptr;
+    const Token *after = at(end);
+    auto isAny = [](const Token *t, std::initializer_list<const char *> words) {
+        for (const char *w : words) {
+            if (t->isWord(w))
+                return true;
+        }
+        return false;
+    };
+    if (!before || !(isAny(before, {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN"}) || before->isOperator("(")))
+        return std::nullopt;
+    if (after && !(isAny(after, {"AND", "OR", "THEN", "ORDER", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"}) ||
+                   after->isOperator(")") || after->isOperator(";")))
+        return std::nullopt;
+    // The column binds to sysobjects when that is the SELECT's only table (id unqualified) or the
+    // table the qualifier names.
+    static const QString catalogue = QStringLiteral("main.sysobjects");
+    const QStringList &tables = scopes.last().tables;
+    TypeFilter filter{QString(), property};
+    if (qualifier.isEmpty()) {
+        if (tables.size() != 1 || !(tables[0] == catalogue || tables[0].startsWith(catalogue + QStringLiteral(" AS "))))
+            return std::nullopt;
+    } else {
+        const QString quoted = sqliteIdentifier(qualifier);
+        bool found = false;
+        for (const QString &t : tables) {
+            if (t.compare(catalogue + QStringLiteral(" AS ") + quoted, Qt::CaseInsensitive) == 0 ||
+                (t == catalogue && qualifier.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0))
+                found = true;
+        }
+        if (!found)
+            return std::nullopt;
+        filter.qualifier = quoted + u'.';
+    }
+    i = end;
+    return filter;
 }
 
 } // namespace
@@ -598,10 +687,14 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     int depth = 0;
     bool inFromList = false; // after FROM at this depth: a comma introduces another table
     int fromDepth = -1;
+    QList<SelectScope> scopes; // the SELECTs whose parentheses are open, innermost last
     int i = from;
     while (i < to) {
         const Token &t = m_tokens[i];
         if (t.isWord("SELECT")) {
+            while (!scopes.isEmpty() && scopes.last().depth >= depth)
+                scopes.removeLast(); // the SELECT before a UNION
+            scopes.append({depth, false, {}});
             out << QStringLiteral("SELECT");
             ++i;
             if (i < to && (t.isWord("SELECT") && (m_tokens[i].isWord("DISTINCT") || m_tokens[i].isWord("ALL")))) {
@@ -653,9 +746,13 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
             ++i;
-            if (i < to && m_tokens[i].isOperator("("))
-                continue; // a derived table
-            out << tableReference(i, to);
+            const bool derived = i < to && m_tokens[i].isOperator("(");
+            const QString table = derived ? QString() : tableReference(i, to);
+            if (!scopes.isEmpty() && scopes.last().depth == depth)
+                scopes.last().tables << table;
+            if (derived)
+                continue;
+            out << table;
             if (t.isWord("FROM")) {
                 inFromList = true;
                 fromDepth = depth;
@@ -665,12 +762,18 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
-            out << tableReference(i, to);
+            const QString table = tableReference(i, to);
+            if (!scopes.isEmpty() && scopes.last().depth == depth)
+                scopes.last().tables << table;
+            out << table;
             continue;
         }
         if (depth == fromDepth && (t.isWord("WHERE") || t.isWord("ORDER") || t.isWord("GROUP") || t.isWord("ON") ||
                                    t.isWord("UNION") || t.isWord("HAVING")))
             inFromList = false;
+        if (!scopes.isEmpty() && scopes.last().depth == depth &&
+            (t.isWord("WHERE") || t.isWord("ON") || t.isWord("HAVING")))
+            scopes.last().fromComplete = true;
         if (t.isOperator("(")) {
             ++depth;
             out << QStringLiteral("(");
@@ -681,6 +784,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             --depth;
             if (depth < fromDepth)
                 inFromList = false;
+            while (!scopes.isEmpty() && scopes.last().depth > depth)
+                scopes.removeLast();
             out << QStringLiteral(")");
             ++i;
             continue;
@@ -719,6 +824,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (isQueryKeyword(t) && !(call && (t.isWord("LEFT") || t.isWord("RIGHT")))) {
             out << t.text.toUpper();
             ++i;
+            continue;
+        }
+        if (const std::optional<TypeFilter> filter = objectTypeFilter(m_tokens, i, from, to, scopes)) {
+            QStringList types;
+            for (const char *xtype : filter->property->xtypes) {
+                if (xtype)
+                    types << parameter(QString::fromLatin1(xtype));
+            }
+            out << u'(' + filter->qualifier + QStringLiteral("\"xtype\" IN (") + types.join(QStringLiteral(", ")) +
+                       QStringLiteral("))");
             continue;
         }
         if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("(")) {

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/localdb/Builtins.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/ObjectTypeProperties.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/TempTables.h"
 
@@ -105,30 +106,13 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
     };
     auto named = [&](const char *name) { return sqlite3_stricmp(property, name) == 0; };
     int result = 0;
-    if (named("IsProcedure"))
-        result = is({"P"});
-    else if (named("IsView"))
-        result = is({"V"});
-    else if (named("IsTrigger"))
-        result = is({"TR"});
-    else if (named("IsUserTable"))
-        result = is({"U"});
-    else if (named("IsTable"))
-        result = is({"U", "S"});
-    else if (named("IsSystemTable") || named("IsMSShipped"))
-        result = is({"S"});
-    else if (named("IsScalarFunction"))
-        result = is({"FN"});
-    else if (named("IsTableFunction"))
-        result = is({"IF", "TF"});
-    else if (named("IsInlineFunction"))
-        result = is({"IF"});
-    else if (named("IsExecuted"))
-        result = is({"P", "FN", "IF", "TF", "TR"});
-    else if (named("OwnerId"))
+    if (const ObjectTypeProperty *typeProperty = objectTypeProperty(property)) {
+        for (const char *t : typeProperty->xtypes)
+            result = result || (t && std::strcmp(xtype, t) == 0);
+    } else if (named("OwnerId")) {
         result = uid;
-    else if (named("ExecIsInsertTrigger") || named("ExecIsUpdateTrigger") || named("ExecIsDeleteTrigger") ||
-             named("ExecIsAfterTrigger") || named("ExecIsInsteadOfTrigger") || named("ExecIsTriggerDisabled")) {
+    } else if (named("ExecIsInsertTrigger") || named("ExecIsUpdateTrigger") || named("ExecIsDeleteTrigger") ||
+               named("ExecIsAfterTrigger") || named("ExecIsInsteadOfTrigger") || named("ExecIsTriggerDisabled")) {
         if (!is({"TR"})) {
             sqlite3_result_null(ctx);
             return;

@@ -185,6 +185,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
+    exec(QStringLiteral("PRAGMA cache_size=-65536")); // 64 MiB: a large database's catalogue stays in memory
 }
 
 SqliteConnection::~SqliteConnection()

@@ -30,6 +30,21 @@ QByteArray LocalFile::read(const QString &path)
     return bytes;
 }
 
+bool LocalFile::holds(const QString &path, const QByteArray &bytes, bool readOnly)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size())
+        return false;
+    // The file's own marks: WriteUser tells whether this user may write, which root always may.
+    constexpr QFileDevice::Permissions kMarks =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions marks = QFile::permissions(path) & kMarks;
+    if (readOnly ? marks != 0 : !(marks & QFileDevice::WriteOwner))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes && file.error() == QFileDevice::NoError;
+}
+
 void LocalFile::write(const QString &path, const QByteArray &bytes, bool readOnly)
 {
     const bool wasReadOnly = QFileInfo(path).isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner);

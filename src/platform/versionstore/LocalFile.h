@@ -11,6 +11,9 @@ QByteArray read(const QString &path);
 // old content whole. A read-only file is replaced too. The file ends read-only when asked,
 // writable otherwise.
 void write(const QString &path, const QByteArray &bytes, bool readOnly);
+// True when the file exists holding exactly bytes, marked read-only or writable as asked: writing
+// them again would change nothing.
+bool holds(const QString &path, const QByteArray &bytes, bool readOnly);
 // Best effort: a file whose mark cannot be changed keeps it; the store step it follows has
 // already succeeded.
 void setReadOnly(const QString &path, bool readOnly);

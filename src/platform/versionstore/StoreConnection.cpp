@@ -32,6 +32,7 @@ StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    exec(QStringLiteral("PRAGMA cache_size = -65536")); // 64 MiB: a large store's items and versions stay in memory
 }
 
 StoreConnection::~StoreConnection()

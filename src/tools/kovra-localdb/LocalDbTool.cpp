@@ -5,6 +5,7 @@
 
 #include "platform/tsql/ScriptSplitter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace localdb;
@@ -207,6 +208,7 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
     ConnectOptions options;
     options.server = server;
     options.database = database;
+    options.groupCommits = true;
     if (login.isEmpty()) {
         options.trusted = true;
     } else {
@@ -223,16 +225,40 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         printError(e.message(), server, 1);
         return 1;
     }
-    for (const tsql::ScriptBatch &batch : tsql::splitScript(script)) {
-        for (int n = 0; n < batch.repeat; ++n) {
-            try {
-                printItems(session->execute(batch.text));
-            } catch (const ServerError &e) {
-                printItems(e.partial());
-                printError(e.message(), server, batch.firstLine);
-                return 1;
+    // Group commit: what a batch printed (and so its success) is shown only once everything it
+    // committed is on disk. Batches run on into one open transaction without waiting for the disk;
+    // their output is held, and the group is committed and synced every kSyncIntervalMs, before
+    // an error is shown and at the end. A power loss can take back only batches whose output was
+    // not shown yet, and those whole.
+    QList<BatchResult> held;
+    QElapsedTimer sinceSync;
+    sinceSync.start();
+    auto syncAndShow = [&]() {
+        session->syncCommitted();
+        for (const BatchResult &result : std::as_const(held))
+            printItems(result);
+        held.clear();
+        sinceSync.restart();
+    };
+    try {
+        for (const tsql::ScriptBatch &batch : tsql::splitScript(script)) {
+            for (int n = 0; n < batch.repeat; ++n) {
+                try {
+                    held << session->execute(batch.text);
+                } catch (const ServerError &e) {
+                    syncAndShow();
+                    printItems(e.partial());
+                    printError(e.message(), server, batch.firstLine);
+                    return 1;
+                }
+                if (sinceSync.elapsed() >= kSyncIntervalMs)
+                    syncAndShow();
             }
         }
+        syncAndShow();
+    } catch (const ServerError &e) { // the disk refused to sync
+        printError(e.message(), server, 1);
+        return 1;
     }
     return 0;
 }

@@ -16,6 +16,11 @@ public:
 
     static QString helpText();
 
+    // How long a script run lets committed batches wait for one sync of the disk before their
+    // output is shown: long enough for the sync to cost little of the run, short enough to see
+    // the run go on.
+    static constexpr int kSyncIntervalMs = 200;
+
 private:
     int runScript(const QString &server, const QString &database, const QString &login, const QString &encoding,
                   const QString &path);

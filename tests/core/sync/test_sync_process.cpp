@@ -1,5 +1,8 @@
 #include "SyncFixture.h"
 
+#include <QFile>
+#include <utility>
+
 using SyncCompare = SyncFixture;
 
 TEST_F(SyncCompare, ListsEveryObjectThatIsOnOneSideOnlyOrDiffersInKindOrder)
@@ -107,4 +110,48 @@ TEST_F(SyncCompare, ProgressOutsideItsRangeLeavesTheBarValue)
     EXPECT_EQ(sink.bar, QStringLiteral("1/8 12%")) << "12.5 rounds to the even 12";
     run.UpdateStepProgress(3, 8, 0);
     EXPECT_EQ(sink.bar, QStringLiteral("3/8 38%")) << "37.5 rounds to the even 38";
+}
+
+// The compare reads the store's texts straight from the store, yet leaves the working copies as
+// reading through them left them: each one the item's latest text, read-only, whether it was
+// missing, stale or writable before; the user's own checked-out copy keeps its edits.
+TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
+{
+    const QString staleItem = idOf(QStringLiteral("P_same")) + QStringLiteral(".sp");
+    const QString missingItem = idOf(QStringLiteral("F_same")) + QStringLiteral(".udf");
+    const QString writableItem = idOf(QStringLiteral("T_same")) + QStringLiteral(".trg");
+    const QString mineItem = idOf(QStringLiteral("V_differ")) + QStringLiteral(".vw");
+    const QString stale = m_vss->GetItemFileName(staleItem);
+    const QString missing = m_vss->GetItemFileName(missingItem);
+    const QString writable = m_vss->GetItemFileName(writableItem);
+    const QString mine = m_vss->GetItemFileName(mineItem);
+    auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto readFile = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    };
+    auto readOnly = [](const QString &path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); };
+
+    writeFile(stale, "-- an older text");
+    QFile::remove(missing);
+    writeFile(writable, m_vss->ItemText(writableItem, false, true).toUtf8());
+    ASSERT_TRUE(m_vss->CheckOut(mineItem, true));
+    writeFile(mine, "-- my edits");
+
+    const QStringList listed = rows(compare());
+    EXPECT_EQ(listed.size(), 12);
+    EXPECT_EQ(listed.filter(QStringLiteral("dbo.V_differ")).value(0).section(u' ', 2, 2), QStringLiteral("111"));
+    for (const auto &[path, item] :
+         {std::pair{stale, staleItem}, std::pair{missing, missingItem}, std::pair{writable, writableItem}}) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_EQ(readFile(path), m_vss->ItemText(item, false, true));
+        EXPECT_TRUE(readOnly(path));
+    }
+    EXPECT_EQ(readFile(mine), QStringLiteral("-- my edits"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }

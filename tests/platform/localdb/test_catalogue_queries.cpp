@@ -1,6 +1,9 @@
 #include "LocalDbFixture.h"
 
+#include "platform/localdb/EmbeddedSession.h"
 #include "platform/localdb/Instance.h"
+#include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/SqliteConnection.h"
 
 #include <QRegularExpression>
 
@@ -278,5 +281,113 @@ TEST_P(CatalogueQueries, AnswersAsTheServerDoes)
 
 INSTANTIATE_TEST_SUITE_P(Statements, CatalogueQueries, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+} // namespace
+
+namespace {
+
+// "OBJECTPROPERTY(x, p) = 1" over sysobjects reads as a filter on the row's type; the same
+// comparison written "+ 0 = 1" keeps OBJECTPROPERTY's own answer per row. Both must read the same
+// rows, whether the filter applies (the column is the id of the SELECT's sysobjects) or not (the
+// id of another table, of an outer query, a test inside CASE before the FROM).
+struct TypeFilterCase
+{
+    const char *title;
+    const char *sql;
+};
+
+const TypeFilterCase kTypeFilterCases[] = {
+    {"procedure list", "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsProcedure') = 1 AND category "
+                       "<> 2 ORDER BY name"},
+    {"view list with owners",
+     "SELECT so.id, so.name, su.name AS UserName FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE "
+     "OBJECTPROPERTY(so.id, N'IsView') = 1 ORDER BY so.name"},
+    {"table functions", "SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, 'istablefunction') = 1 ORDER BY name"},
+    {"negated", "SELECT name FROM sysobjects WHERE NOT OBJECTPROPERTY(id, 'IsUserTable') = 1 AND xtype <> 'S' ORDER "
+                "BY name"},
+    {"either of two kinds", "SELECT name FROM sysobjects WHERE (OBJECTPROPERTY(id, 'IsView') = 1 OR "
+                            "OBJECTPROPERTY(sysobjects.id, 'IsTrigger') = 1) ORDER BY name"},
+    {"ids of another table", "SELECT DISTINCT c.id FROM syscolumns c WHERE OBJECTPROPERTY(c.id, 'IsProcedure') = 1 "
+                             "ORDER BY c.id"},
+    {"columns of tables", "SELECT c.name FROM syscolumns c JOIN sysobjects o ON o.id = c.id WHERE "
+                          "OBJECTPROPERTY(o.id, N'IsUserTable') = 1 ORDER BY c.name"},
+    {"unqualified id beside another table", "SELECT o.name, u.name FROM sysobjects o JOIN sysusers u ON u.uid = o.uid "
+                                            "WHERE OBJECTPROPERTY(id, N'IsView') = 1 ORDER BY o.name"},
+    {"outer query's id", "SELECT name FROM sysobjects o WHERE EXISTS (SELECT 1 FROM syscolumns c WHERE c.id = o.id AND "
+                         "OBJECTPROPERTY(o.id, 'IsView') = 1) ORDER BY name"},
+    {"subquery without a table", "SELECT name FROM sysobjects WHERE EXISTS (SELECT 1 WHERE OBJECTPROPERTY(id, "
+                                 "'IsTrigger') = 1) ORDER BY name"},
+    {"inside CASE", "SELECT name, CASE WHEN OBJECTPROPERTY(id, 'IsView') = 1 THEN 'view' ELSE 'other' END AS kind FROM "
+                    "sysobjects WHERE xtype IN ('V', 'U') ORDER BY name"},
+    {"in a derived table", "SELECT t.name FROM (SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, 'IsExecuted') = "
+                           "1) AS t ORDER BY t.name"},
+};
+
+class TypeFilter : public LocalDbFixture, public ::testing::WithParamInterface<TypeFilterCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        loadSampleObjects();
+    }
+};
+
+TEST_P(TypeFilter, ReadsTheRowsObjectPropertyReads)
+{
+    const QString sql = QString::fromUtf8(GetParam().sql);
+    QString perRow = sql;
+    perRow.replace(QStringLiteral("') = 1"), QStringLiteral("') + 0 = 1"));
+    ASSERT_NE(perRow, sql);
+    const QList<QStringList> filtered = texts(rows(sql));
+    EXPECT_FALSE(filtered.isEmpty());
+    EXPECT_EQ(filtered, texts(rows(perRow)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, TypeFilter, ::testing::ValuesIn(kTypeFilterCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+// The kinds' list queries, as the object collections send them, read the catalogue's index on
+// (xtype, name): rows of one type, already in name order, with no lookup per row.
+TEST_F(TypeFilter, ListQueriesReadTheTypeIndexInNameOrder)
+{
+    auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
+    ASSERT_NE(session, nullptr);
+    for (const char *property : {"IsProcedure", "IsView", "IsTrigger", "IsUserTable"}) {
+        SCOPED_TRACE(property);
+        const QList<Token> tokens = tokenize(
+            QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'%1') = 1 AND category <> 2 "
+                           "ORDER BY name")
+                .arg(QLatin1String(property)));
+        QueryTranslator translator(session->context(), tokens);
+        const QString sql = translator.translateSelect(0, int(tokens.size())).sql;
+        EXPECT_FALSE(sql.contains(QLatin1String("kv_objectproperty"))) << sql.toStdString();
+        SqliteStatement plan = session->context().db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        translator.bindTo(plan);
+        QStringList steps;
+        while (plan.step())
+            steps << plan.text(3);
+        EXPECT_TRUE(steps.join(u'\n').contains(QLatin1String("INDEX sysobjects_type")))
+            << steps.join(u'\n').toStdString();
+        EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("ORDER BY"))) << steps.join(u'\n').toStdString();
+    }
+}
+
+// A database file made before the type index gets it when a session opens the database.
+TEST_F(TypeFilter, AnOlderDatabaseFileGainsTheTypeIndex)
+{
+    auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
+    ASSERT_NE(session, nullptr);
+    const QString indexes = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = "
+                                           "'sysobjects_type'");
+    session->context().db().exec(QStringLiteral("DROP INDEX sysobjects_type"));
+    EXPECT_FALSE(session->context().db().prepare(indexes).step());
+    auto reopened = openTrusted();
+    auto *other = dynamic_cast<EmbeddedSession *>(reopened.get());
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->context().db().prepare(indexes).step());
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1"))),
+              QList<QStringList>{{QStringLiteral("vwCustomerOrders")}});
+}
 
 } // namespace

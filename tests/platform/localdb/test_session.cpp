@@ -166,3 +166,92 @@ TEST_F(LocalDbFixture, LoginsKeepOnlySaltedHashes)
         EXPECT_EQ(e.message().number, 15025);
     }
 }
+
+namespace {
+
+// A session that groups its commits (ConnectOptions::groupCommits) beside the fixture's own
+// session, which reads what has been committed.
+class GroupedCommits : public LocalDbFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE dbo.Log (n int NOT NULL)"));
+        createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
+        ConnectOptions options;
+        options.trusted = true;
+        options.database = QStringLiteral("KovraTest");
+        options.groupCommits = true;
+        m_grouped = Session::open(options);
+    }
+    void TearDown() override
+    {
+        m_grouped.reset();
+        LocalDbFixture::TearDown();
+    }
+    QStringList logged() // as another session sees the table
+    {
+        QStringList out;
+        for (const QVariantList &row : rows(QStringLiteral("SELECT n FROM dbo.Log ORDER BY n")))
+            out << row[0].toString();
+        return out;
+    }
+
+    std::unique_ptr<Session> m_grouped;
+};
+
+} // namespace
+
+TEST_F(GroupedCommits, BatchesCommitTogetherWhenSynced)
+{
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (1)"));
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (2)"));
+    // The group holds the write lock: another session reads the committed state meanwhile.
+    EXPECT_EQ(logged(), QStringList());
+    m_grouped->syncCommitted();
+    EXPECT_EQ(logged(), (QStringList{"1", "2"}));
+    m_grouped->syncCommitted(); // nothing held: nothing to do
+    EXPECT_EQ(logged(), (QStringList{"1", "2"}));
+}
+
+TEST_F(GroupedCommits, AFailingStatementUndoesItselfOnly)
+{
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (1)"));
+    EXPECT_THROW(m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (2)\nINSERT INTO dbo.Log VALUES "
+                                                   "(NULL)\nINSERT INTO dbo.Log VALUES (3)")),
+                 ServerError);
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (4)"));
+    m_grouped->syncCommitted();
+    EXPECT_EQ(logged(), (QStringList{"1", "2", "3", "4"})); // the NULL insert fails alone, as on the server
+}
+
+TEST_F(GroupedCommits, TheUsersTransactionStandsAloneInTheGroup)
+{
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (1)"));
+    m_grouped->execute(QStringLiteral("BEGIN TRANSACTION\nINSERT INTO dbo.Log VALUES (2)\nROLLBACK"));
+    EXPECT_EQ(logged(), QStringList{"1"}) << "the user's BEGIN commits the batches before it";
+    m_grouped->execute(QStringLiteral("BEGIN TRANSACTION\nINSERT INTO dbo.Log VALUES (3)"));
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (4)\nCOMMIT"));
+    m_grouped->syncCommitted();
+    EXPECT_EQ(logged(), (QStringList{"1", "3", "4"}));
+    EXPECT_EQ(m_grouped->execute(QStringLiteral("SELECT @@TRANCOUNT")).items[0].rows[0][0].toInt(), 0);
+}
+
+TEST_F(GroupedCommits, AnotherDatabaseIsReachedAfterTheGroupIsCommitted)
+{
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (1)"));
+    // Reaching another database's tables attaches it, which SQLite does outside a transaction.
+    const BatchResult other = m_grouped->execute(QStringLiteral("SELECT COUNT(*) FROM Other.dbo.sysobjects"));
+    EXPECT_GT(other.items[0].rows[0][0].toInt(), 0);
+    EXPECT_EQ(logged(), QStringList{"1"});
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (2)"));
+    m_grouped->execute(QStringLiteral("USE Other"));
+    EXPECT_EQ(logged(), (QStringList{"1", "2"}));
+    m_grouped->execute(QStringLiteral("CREATE TABLE dbo.T (a int)"));
+    m_grouped.reset(); // a session that ends commits what it holds
+    auto other2 = openTrusted(QStringLiteral("Other"));
+    EXPECT_EQ(
+        other2->execute(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = 'T'")).items[0].rows[0][0].toInt(),
+        1);
+}

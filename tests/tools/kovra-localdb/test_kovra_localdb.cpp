@@ -125,6 +125,38 @@ TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
     EXPECT_FALSE(r.out.contains(QStringLiteral("never")));
 }
 
+// Batches run on while their output waits for the disk to be synced (group commit): every batch's
+// output still comes, in order, before the error that ends the run, and what the batches committed
+// (in either database, across USE) is there afterwards.
+TEST_F(KovraLocalDbTool, RunShowsEveryBatchInOrderBeforeTheError)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Stock")}).exitCode, 0);
+    QString script;
+    QStringList expected;
+    for (int i = 1; i <= 400; ++i) {
+        if (i == 200) {
+            script += QStringLiteral("USE Stock\nGO\n");
+            expected << QStringLiteral("Changed database context to 'Stock'.");
+        }
+        script += QStringLiteral("CREATE PROCEDURE dbo.usp%1 AS SELECT %1\nGO\nPRINT 'batch %1'\nGO\n").arg(i);
+        expected << QStringLiteral("batch %1").arg(i);
+    }
+    script += QStringLiteral("CREATE PROCEDURE dbo.usp400 AS SELECT 0\nGO\nPRINT 'never'\n");
+    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), writeScript(script)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, expected.join(u'\n') + u'\n');
+    EXPECT_TRUE(r.err.contains(QStringLiteral("There is already an object named 'usp400' in the database.")))
+        << r.err.toStdString();
+
+    ConnectOptions options;
+    options.trusted = true;
+    for (const auto &[database, count] : {std::pair{"Shop", 199}, std::pair{"Stock", 201}}) {
+        options.database = QString::fromLatin1(database);
+        EXPECT_EQ(names(*Session::open(options), QStringLiteral("xtype = 'P'")).size(), count) << database;
+    }
+}
+
 TEST_F(KovraLocalDbTool, LoginPasswordComesFromStandardInput)
 {
     ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
