@@ -2,7 +2,7 @@
 
 #include "platform/versionstore/ItemName.h"
 #include "platform/versionstore/LocalFile.h"
-#include "platform/versionstore/StoreTransaction.h"
+#include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssError.h"
 #include "platform/versionstore/VssVersion.h"
@@ -16,7 +16,7 @@ QString holders(StoreConnection &db, qint64 itemId)
     auto q = db.query("SELECT u.name FROM checkouts c JOIN users u ON u.id = c.user_id WHERE c.item_id = ?1 "
                       "ORDER BY c.seq");
     q.bind(1, itemId);
-    while (q.next())
+    while (q.step())
         names << q.text(0);
     return names.join(QStringLiteral(", "));
 }
@@ -24,7 +24,7 @@ QString holders(StoreConnection &db, qint64 itemId)
 qint64 nextSeq(StoreConnection &db, const char *sql)
 {
     auto q = db.query(sql);
-    return q.next() ? q.integer(0) : 1;
+    return q.step() ? q.integer(0) : 1;
 }
 } // namespace
 
@@ -120,7 +120,7 @@ void VssItem::SetDeleted(bool deleted)
                           " SELECT u.name FROM checkouts c JOIN below b ON b.id = c.item_id"
                           " JOIN users u ON u.id = c.user_id WHERE c.user_id <> ?2 LIMIT 1");
         q.bind(1, m_row.id).bind(2, m_session->userId());
-        if (q.next())
+        if (q.step())
             VssError::raise(VssError::kCheckedOut,
                             QStringLiteral("'%1' cannot be deleted: %2 has it checked out").arg(m_row.name, q.text(0)));
         m_session->dropOwnCheckout(m_row.id);
@@ -230,7 +230,7 @@ QList<VssCheckout> VssItem::Checkouts() const
     auto q = session().db().query("SELECT u.name, c.made_at, c.local_path, c.comment FROM checkouts c "
                                   "JOIN users u ON u.id = c.user_id WHERE c.item_id = ?1 ORDER BY c.seq");
     q.bind(1, m_row.id);
-    while (q.next())
+    while (q.step())
         list.append(VssCheckout(q.text(0), QDateTime::fromSecsSinceEpoch(q.integer(1)), q.text(2), q.text(3)));
     return list;
 }
@@ -280,7 +280,7 @@ QList<VssVersion> VssItem::Versions(int) const
                                   "v.label_comment, v.name FROM versions v JOIN users u ON u.id = v.user_id "
                                   "WHERE v.item_id = ?1 AND v.number <= ?2 ORDER BY v.number DESC");
     q.bind(1, m_row.id).bind(2, m_pinned ? qint64(m_pinned) : std::numeric_limits<qint32>::max());
-    while (q.next()) {
+    while (q.step()) {
         VssVersion::Data d{int(q.integer(0)), q.text(1), q.text(2), QDateTime::fromSecsSinceEpoch(q.integer(3)),
                            q.text(4),         q.text(5), q.text(6)};
         list.append(VssVersion(std::move(d), VssItem(m_session, m_row, int(q.integer(0)), q.text(7))));

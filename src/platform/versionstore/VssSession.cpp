@@ -53,7 +53,7 @@ VssSession::VssSession(const QString &iniPath, const QString &dataFile) : m_iniP
 bool VssSession::multipleCheckouts()
 {
     auto q = m_db.query("SELECT value FROM settings WHERE key = 'multiple_checkouts'");
-    return q.next() && q.text(0) == QLatin1String("1");
+    return q.step() && q.text(0) == QLatin1String("1");
 }
 
 qint64 VssSession::now()
@@ -67,14 +67,14 @@ VssSession::Row VssSession::load(qint64 id)
     {
         auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?1");
         q.bind(1, id);
-        if (!q.next())
+        if (!q.step())
             VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
         row = readRow(q);
     }
     auto q = m_db.query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
                         "WHERE c.item_id = ?1 ORDER BY c.seq");
     q.bind(1, id);
-    while (q.next())
+    while (q.step())
         addHolder(row, q.integer(0), q.text(1));
     return row;
 }
@@ -121,13 +121,13 @@ VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool delet
             auto q = m_db.query("SELECT id FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 1 "
                                 "ORDER BY deleted_seq DESC, id DESC LIMIT 1");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
-            if (!q.next())
+            if (!q.step())
                 notFound(shownPath(), deleted);
             id = q.integer(0);
         } else {
             auto q = m_db.query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
-            if (!q.next() || (!last && q.integer(1) != 0))
+            if (!q.step() || (!last && q.integer(1) != 0))
                 notFound(shownPath(), deleted);
             id = q.integer(0);
         }
@@ -139,7 +139,7 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
 {
     auto q = m_db.query("SELECT 1 FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0 AND id <> ?3");
     q.bind(1, projectId).bind(2, ItemName::key(name)).bind(3, exceptId);
-    return q.next();
+    return q.step();
 }
 
 QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted, const QString &nameEnding)
@@ -155,7 +155,7 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
                             "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
                             "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id");
         q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding).bind(4, keyEndingPattern(nameEnding));
-        while (q.next()) {
+        while (q.step()) {
             rows.append(readRow(q));
             index.insert(rows.last().id, rows.size() - 1);
         }
@@ -164,7 +164,7 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
     auto q = m_db.query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
                         "JOIN users u ON u.id = c.user_id WHERE i.parent_id = ?1 ORDER BY c.seq");
     q.bind(1, projectId);
-    while (q.next()) {
+    while (q.step()) {
         const auto at = index.constFind(q.integer(0));
         if (at != index.constEnd())
             addHolder(rows[*at], q.integer(1), q.text(2));
@@ -179,7 +179,7 @@ bool VssSession::underDeletedProject(qint64 id)
                         " UNION ALL SELECT i.id, i.parent_id, i.deleted FROM items i JOIN up ON i.id = up.parent_id)"
                         " SELECT 1 FROM up WHERE deleted <> 0 LIMIT 1");
     q.bind(1, id);
-    return q.next();
+    return q.step();
 }
 
 QString VssSession::specOf(qint64 id)
@@ -191,7 +191,7 @@ QString VssSession::specOf(qint64 id)
                         " FROM items i JOIN up ON i.id = up.parent_id)"
                         " SELECT name FROM up WHERE parent_id IS NOT NULL ORDER BY depth DESC");
     q.bind(1, id);
-    while (q.next())
+    while (q.step())
         names.append(q.text(0));
     return QStringLiteral("$/") + names.join(QLatin1Char('/'));
 }
@@ -201,7 +201,7 @@ QByteArray VssSession::content(qint64 id, int version)
     auto q = m_db.query("SELECT content, content_hash, number FROM versions WHERE item_id = ?1 AND number <= ?2 "
                         "AND content IS NOT NULL ORDER BY number DESC LIMIT 1");
     q.bind(1, id).bind(2, version > 0 ? qint64(version) : std::numeric_limits<qint32>::max());
-    if (!q.next())
+    if (!q.step())
         VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
     QByteArray text = q.blob(0);
     if (q.blob(1) != StoreSchema::contentHash(text)) {
@@ -222,7 +222,7 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
     {
         auto q = m_db.query("UPDATE items SET latest = latest + 1 WHERE id = ?1 RETURNING latest");
         q.bind(1, id);
-        if (q.next())
+        if (q.step())
             number = int(q.integer(0));
     }
     auto q = m_db.query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
@@ -231,7 +231,7 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
     q.bind(1, id).bind(2, qint64(number)).bind(3, m_userId).bind(4, action).bind(5, now()).bind(6, comment);
     q.bind(7, label).bind(8, labelComment).bind(9, name);
     if (content)
-        q.bindBlob(10, *content).bindBlob(11, StoreSchema::contentHash(*content));
+        q.bind(10, *content).bind(11, StoreSchema::contentHash(*content));
     else
         q.bindNull(10).bindNull(11);
     q.run();

@@ -4,7 +4,6 @@
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/StoreSchema.h"
-#include "platform/versionstore/StoreTransaction.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
@@ -27,7 +26,7 @@ void insertUser(StoreConnection &db, const QString &name, const QString &hash, b
 {
     auto q = db.query("SELECT id, removed FROM users WHERE name_key = ?1");
     q.bind(1, ItemName::key(name));
-    if (q.next()) {
+    if (q.step()) {
         if (!q.integer(1))
             VssError::raise(VssError::kUserExists, QStringLiteral("The user '%1' exists already").arg(name));
         const qint64 id = q.integer(0);
@@ -92,7 +91,7 @@ qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const Q
 {
     auto q = db.query("SELECT id, name, pwhash, is_admin FROM users WHERE name_key = ?1 AND removed = 0");
     q.bind(1, ItemName::key(userName));
-    const bool found = q.next();
+    const bool found = q.step();
     // One answer for an unknown user and a wrong password: the message must not tell which
     // user names exist.
     if (!found || !PasswordHash::matches(q.text(2), password))
@@ -125,7 +124,7 @@ QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked
     try {
         {
             auto q = db.query("PRAGMA integrity_check(100)");
-            while (q.next()) {
+            while (q.step()) {
                 const QString line = q.text(0);
                 if (line != QLatin1String("ok"))
                     problems.append(QStringLiteral("data file: %1").arg(line));
@@ -140,7 +139,7 @@ QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked
                           " SELECT v.number, v.content, v.content_hash, COALESCE(p.spec, '#' || v.item_id)"
                           " FROM versions v LEFT JOIN path p ON p.id = v.item_id"
                           " WHERE v.content IS NOT NULL ORDER BY v.item_id, v.number");
-        while (q.next()) {
+        while (q.step()) {
             ++checked;
             if (q.blob(2) != StoreSchema::contentHash(q.blob(1)))
                 problems.append(QStringLiteral("version %1 of '%2': the text does not match its check value")
@@ -166,7 +165,7 @@ qint64 VssStoreAdmin::userId(const QString &name)
 {
     auto q = m_db->query("SELECT id FROM users WHERE name_key = ?1 AND removed = 0");
     q.bind(1, ItemName::key(name));
-    if (!q.next())
+    if (!q.step())
         VssError::raise(VssError::kNotFound, QStringLiteral("The store has no user '%1'").arg(name));
     return q.integer(0);
 }
@@ -190,7 +189,7 @@ void VssStoreAdmin::RemoveUser(const QString &name)
         VssError::raise(VssError::kNoRight, QStringLiteral("You cannot remove yourself"));
     auto q = m_db->query("SELECT COUNT(*) FROM checkouts WHERE user_id = ?1");
     q.bind(1, id);
-    if (q.next() && q.integer(0) > 0)
+    if (q.step() && q.integer(0) > 0)
         VssError::raise(VssError::kCheckedOut,
                         QStringLiteral("The user '%1' still holds %2 check-out(s)").arg(name).arg(q.integer(0)));
     m_db->query("UPDATE users SET removed = 1, pwhash = NULL, is_admin = 0 WHERE id = ?1").bind(1, id).run();
@@ -212,7 +211,7 @@ QList<VssStoreAdmin::User> VssStoreAdmin::Users()
 {
     QList<User> users;
     auto q = m_db->query("SELECT name, is_admin FROM users WHERE removed = 0 ORDER BY name_key");
-    while (q.next())
+    while (q.step())
         users.append({q.text(0), q.integer(1) != 0});
     return users;
 }
