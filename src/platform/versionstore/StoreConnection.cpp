@@ -1,5 +1,9 @@
 #include "platform/versionstore/StoreConnection.h"
 
+#include "platform/postgres/Connection.h"
+#include "platform/postgres/Error.h"
+#include "platform/sqlite/Connection.h"
+#include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
@@ -55,10 +59,22 @@ private:
 
 const StoreFailures kStoreFailures;
 
+pg::Parameters serverParameters(const ServerStore &server)
+{
+    return {{"host", server.host},
+            {"port", server.port > 0 ? QString::number(server.port) : QString()},
+            {"dbname", server.database},
+            {"user", server.user},
+            {"service", server.service},
+            {"application_name", QStringLiteral("kovra")}};
+}
+
 } // namespace
 
 StoreConnection::StoreConnection(const QString &path, bool create)
-    : sqlite::Connection(path, create ? sqlite::OpenMode::Create : sqlite::OpenMode::Existing, kStoreFailures)
+    : m_file(std::make_unique<sqlite::Connection>(path, create ? sqlite::OpenMode::Create : sqlite::OpenMode::Existing,
+                                                  kStoreFailures)),
+      m_shown(path)
 {
     // The data file holds the users' password hashes: never readable by others. The group keeps
     // access, as a team shares a store on one machine through it; SQLite gives its journal the
@@ -66,4 +82,187 @@ StoreConnection::StoreConnection(const QString &path, bool create)
     if (create)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::WriteGroup);
+}
+
+StoreConnection::StoreConnection(const ServerStore &server, const QString &password) : m_shown(server.shown())
+{
+    pg::Parameters parameters = serverParameters(server);
+    try {
+        if (!password.isEmpty() && pg::Connection::needsPassword(parameters))
+            parameters.append({"password", password});
+        m_server = std::make_unique<pg::Connection>(parameters);
+        // The schema is bound as a value: the server quotes it, so a name never becomes SQL text.
+        m_server->query("SELECT set_config('search_path', quote_ident($1), false)").bind(1, server.schemaName()).run();
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
+}
+
+StoreConnection::~StoreConnection() = default;
+
+bool StoreConnection::serverNeedsPassword(const ServerStore &server)
+{
+    return pg::Connection::needsPassword(serverParameters(server));
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::open(const StoreIni &ini, const QString &password)
+{
+    if (ini.server())
+        return std::make_unique<StoreConnection>(*ini.server(), password);
+    return std::make_unique<StoreConnection>(ini.dataFilePath(), false);
+}
+
+void StoreConnection::serverFailed(const pg::Error &e) const
+{
+    if (e.connectionLost())
+        VssError::raise(VssError::kStoreFailure,
+                        QStringLiteral("The version store's server %1 cannot be reached or stopped answering: %2")
+                            .arg(m_shown, e.message()));
+    if (e.sqlState() == QLatin1String("42P01") || e.sqlState() == QLatin1String("3F000"))
+        VssError::raise(VssError::kNotAStore, QStringLiteral("%1 holds no version store (%2)").arg(m_shown, e.message()));
+    if (e.sqlState().startsWith(QLatin1String("28")))
+        VssError::raise(VssError::kBadLogin,
+                        QStringLiteral("The server %1 refused the login: %2").arg(m_shown, e.message()));
+    VssError::raise(VssError::kStoreFailure,
+                    QStringLiteral("The version store could not complete the step: %1").arg(e.message()));
+}
+
+void StoreConnection::serverExec(const QString &sql)
+{
+    try {
+        m_server->exec(sql);
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
+}
+
+void StoreConnection::exec(const QString &sql)
+{
+    if (m_file)
+        m_file->exec(sql);
+    else
+        serverExec(sql);
+}
+
+StoreStatement StoreConnection::query(const char *sql)
+{
+    return query(sql, sql);
+}
+
+StoreStatement StoreConnection::query(const char *fileSql, const char *serverSql)
+{
+    if (m_file)
+        return StoreStatement(*this, m_file->query(fileSql));
+    try {
+        return StoreStatement(*this, m_server->query(serverSql));
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
+}
+
+void StoreConnection::beginRead()
+{
+    if (m_file) {
+        m_file->beginRead();
+        return;
+    }
+    if (m_serverReadDepth++ > 0)
+        return;
+    try {
+        resumeServerRead();
+    } catch (...) {
+        m_serverReadDepth = 0;
+        throw;
+    }
+}
+
+void StoreConnection::endRead()
+{
+    if (m_file) {
+        m_file->endRead();
+        return;
+    }
+    if (m_serverReadDepth == 0 || --m_serverReadDepth > 0)
+        return;
+    try {
+        pauseServerRead();
+    } catch (const std::exception &) {
+        // A lost server ended the read transaction with the session.
+    }
+}
+
+void StoreConnection::resumeServerRead()
+{
+    if (m_serverReadDepth > 0 && !m_server->inTransaction()) {
+        serverExec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        m_serverSnapshotOpen = true;
+    }
+}
+
+void StoreConnection::pauseServerRead()
+{
+    if (!m_serverSnapshotOpen)
+        return;
+    m_serverSnapshotOpen = false;
+    if (m_server->inTransaction())
+        serverExec(QStringLiteral("COMMIT"));
+}
+
+void StoreConnection::beginServerWrite()
+{
+    pauseServerRead();
+    try {
+        serverExec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        // The writer lock of this store (its schema): held to the end of the transaction, so
+        // writers queue as they do on a data file and each reads what the one before committed.
+        query("SELECT pg_advisory_xact_lock((19286::bigint << 32) | current_schema()::regnamespace::oid::bigint)")
+            .run();
+    } catch (...) {
+        rollbackServerWrite();
+        throw;
+    }
+}
+
+void StoreConnection::commitServerWrite()
+{
+    serverExec(QStringLiteral("COMMIT"));
+    try {
+        resumeServerRead();
+    } catch (const std::exception &) {
+        // The next read runs in a transaction of its own then, as it would without a snapshot.
+    }
+}
+
+void StoreConnection::rollbackServerWrite() noexcept
+{
+    try {
+        if (m_server->inTransaction())
+            m_server->exec(QStringLiteral("ROLLBACK"));
+        resumeServerRead();
+    } catch (const std::exception &) {
+        // A lost server rolled back with the session.
+    }
+}
+
+StoreTransaction::StoreTransaction(StoreConnection &db) : m_db(db)
+{
+    if (db.file())
+        m_file.emplace(*db.file());
+    else
+        db.beginServerWrite();
+}
+
+StoreTransaction::~StoreTransaction()
+{
+    if (!m_done && !m_file)
+        m_db.rollbackServerWrite();
+}
+
+void StoreTransaction::commit()
+{
+    if (m_file)
+        m_file->commit();
+    else
+        m_db.commitServerWrite();
+    m_done = true;
 }

@@ -1,5 +1,6 @@
 #include "platform/versionstore/StoreSchema.h"
 
+#include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/VssError.h"
 
@@ -143,6 +144,10 @@ void StoreSchema::create(StoreConnection &db)
 
 void StoreSchema::check(StoreConnection &db)
 {
+    if (db.kind() == StoreConnection::Kind::Server) {
+        ServerSchema::check(db);
+        return;
+    }
     const int appId = pragmaValue(db, "PRAGMA application_id");
     if (appId != kApplicationId)
         VssError::raise(VssError::kNotAStore,

@@ -115,7 +115,7 @@ void VssItem::SetDeleted(bool deleted)
     if (deleted) {
         // A check-out of another user stands for work in progress: deleting under it would
         // strand that work.
-        auto q = db.query("WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL"
+        auto q = db.query("WITH RECURSIVE below(id) AS (SELECT CAST(?1 AS BIGINT) UNION ALL"
                           " SELECT i.id FROM items i JOIN below b ON i.parent_id = b.id WHERE i.deleted = 0)"
                           " SELECT u.name FROM checkouts c JOIN below b ON b.id = c.item_id"
                           " JOIN users u ON u.id = c.user_id WHERE c.user_id <> ?2 LIMIT 1");
@@ -259,13 +259,13 @@ qint64 VssItem::insertChild(const QString &name, int type, const QString &commen
     if (m_session->nameTaken(m_row.id, name, 0))
         VssError::raise(VssError::kAlreadyExists,
                         QStringLiteral("An item named '%1' exists already in the project").arg(name));
-    db.query("INSERT INTO items(parent_id, name, name_key, type) VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, m_row.id)
-        .bind(2, name)
-        .bind(3, ItemName::key(name))
-        .bind(4, qint64(type))
-        .run();
-    const qint64 id = db.lastInsertId();
+    qint64 id = 0;
+    {
+        auto q = db.query("INSERT INTO items(parent_id, name, name_key, type) VALUES (?1, ?2, ?3, ?4) RETURNING id");
+        q.bind(1, m_row.id).bind(2, name).bind(3, ItemName::key(name)).bind(4, qint64(type));
+        if (q.step())
+            id = q.integer(0);
+    }
     m_session->addVersion(id, QStringLiteral("Created"), comment, name, text);
     m_session->addVersion(m_row.id, QStringLiteral("Added %1").arg(name), comment, m_row.name, nullptr);
     tx.commit();

@@ -1,6 +1,7 @@
 #include "platform/versionstore/VssStoreAdmin.h"
 
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/StoreSchema.h"
@@ -56,19 +57,25 @@ QString hashOf(const QString &password, PasswordHash::Cost cost)
 }
 } // namespace
 
-QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
-                              bool multipleCheckouts, PasswordHash::Cost cost)
+QString VssStoreAdmin::newStoreFolder(const QString &folder, const QString &dataPath)
 {
-    checkUserName(adminName);
     const QString iniPath = QDir(folder).filePath(QString::fromLatin1(StoreIni::kFileName));
-    const QString dataPath = QDir(folder).filePath(kDataFileName);
-    if (QFileInfo::exists(iniPath) || QFileInfo::exists(dataPath))
+    if (QFileInfo::exists(iniPath) || (!dataPath.isEmpty() && QFileInfo::exists(dataPath)))
         VssError::raise(
             VssError::kStoreExists,
             QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
     if (!QDir().mkpath(folder))
         VssError::raise(VssError::kLocalFile,
                         QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
+    return iniPath;
+}
+
+QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
+                              bool multipleCheckouts, PasswordHash::Cost cost)
+{
+    checkUserName(adminName);
+    const QString dataPath = QDir(folder).filePath(kDataFileName);
+    const QString iniPath = newStoreFolder(folder, dataPath);
     const QString hash = hashOf(adminPassword, cost);
     {
         StoreConnection db(dataPath, true);
@@ -83,6 +90,27 @@ QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, c
     // The ini file comes last: a store without it cannot be opened, so a failure above leaves
     // nothing a user could pick.
     StoreIni::write(iniPath, kDataFileName, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return iniPath;
+}
+
+QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &server, const QString &adminName,
+                                     const QString &adminPassword, bool multipleCheckouts, PasswordHash::Cost cost,
+                                     const QString &serverPassword)
+{
+    checkUserName(adminName);
+    const QString iniPath = newStoreFolder(folder, QString());
+    const QString hash = hashOf(adminPassword, cost);
+    {
+        StoreConnection db(server, serverPassword);
+        StoreTransaction tx(db);
+        ServerSchema::create(db, server);
+        insertUser(db, adminName, hash, true);
+        db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
+            .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
+            .run();
+        tx.commit();
+    }
+    StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
     return iniPath;
 }
 
@@ -108,7 +136,7 @@ qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const Q
 VssStoreAdmin::VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password)
 {
     const StoreIni ini = StoreIni::read(iniPath);
-    m_db = std::make_unique<StoreConnection>(ini.dataFilePath(), false);
+    m_db = StoreConnection::open(ini, password);
     StoreSchema::check(*m_db);
     m_userId = login(*m_db, iniPath, userName, password, &m_userName, &m_admin);
 }
@@ -118,11 +146,13 @@ VssStoreAdmin::~VssStoreAdmin() = default;
 QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked)
 {
     const StoreIni ini = StoreIni::read(iniPath);
-    StoreConnection db(ini.dataFilePath(), false);
+    const std::unique_ptr<StoreConnection> store = StoreConnection::open(ini, QString());
+    StoreConnection &db = *store;
     QStringList problems;
     qint64 checked = 0;
     try {
-        {
+        // A server keeps its own pages sound; a data file is checked page by page.
+        if (db.kind() == StoreConnection::Kind::File) {
             auto q = db.query("PRAGMA integrity_check(100)");
             while (q.step()) {
                 const QString line = q.text(0);
