@@ -12,12 +12,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6xml6 libqt6sql6-sqlite qt6-svg-dev
   libqscintilla2-qt6-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc tdsodbc freetds-bin
-  libsqlite3-dev libzip-dev libsodium-dev libdtl-dev
+  libsqlite3-dev libzip-dev libsodium-dev libdtl-dev libpq-dev
   qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libreoffice-writer-nogui poppler-utils xdotool)
+  packages+=(libreoffice-writer-nogui poppler-utils xdotool postgresql)
 fi
 
 SUDO=""

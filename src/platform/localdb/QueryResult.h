@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/localdb/LocalDb.h"
+#include "platform/localdb/SqliteStatement.h"
 
 namespace localdb {
-
-class SqliteStatement;
 
 // Reads all rows of a prepared query into a result set: column names (the select list's names
 // where given, nameless columns as ""), SQL Server column types from the declared catalogue types

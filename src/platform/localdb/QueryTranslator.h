@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localdb/SqliteStatement.h"
 #include "platform/localdb/Tokens.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@ namespace localdb {
 
 class ExecutionContext;
 struct ObjectInfo;
-class SqliteStatement;
 class Variables;
 
 // Translates a T-SQL query (or an expression) into SQLite SQL over the catalogue tables: names are

@@ -1,26 +1,11 @@
 #pragma once
 
+#include "platform/sqlite/Transaction.h"
+
 namespace localdb {
 
-class SqliteConnection;
-
-// BEGIN IMMEDIATE on construction (so concurrent writers queue on the busy timeout instead of
-// failing half-way), ROLLBACK on destruction unless commit() ran. On a connection already inside a
-// transaction (an outer guard, or a BEGIN TRANSACTION of the user) it is a savepoint instead:
-// commit() releases it, destruction without commit() undoes only what happened since, so one
-// failing statement does not undo the statements before it.
-class WriteTransaction
-{
-public:
-    explicit WriteTransaction(SqliteConnection &db);
-    WriteTransaction(const WriteTransaction &) = delete;
-    WriteTransaction &operator=(const WriteTransaction &) = delete;
-    ~WriteTransaction();
-    void commit();
-
-private:
-    SqliteConnection &m_db;
-    enum { Done, Transaction, Savepoint } m_state = Done;
-};
+// BEGIN IMMEDIATE, or a savepoint inside a transaction already open (an outer guard, or a BEGIN
+// TRANSACTION of the user), so one failing statement does not undo the statements before it.
+using WriteTransaction = sqlite::Transaction;
 
 } // namespace localdb

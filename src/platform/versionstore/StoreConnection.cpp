@@ -1,5 +1,9 @@
 #include "platform/versionstore/StoreConnection.h"
 
+#include "platform/postgres/Connection.h"
+#include "platform/postgres/Error.h"
+#include "platform/sqlite/Connection.h"
+#include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
@@ -7,125 +11,260 @@
 #include <sqlite3.h>
 
 namespace {
-// How long a step waits for another process that holds the data file before it gives up.
-constexpr int kBusyTimeoutMs = 10000;
+
+// SQLite's refusals in the store's words: a busy file is another user's work, a damaged or foreign
+// file is named as such, so that the user knows what to run or whom to ask.
+class StoreFailures : public sqlite::FailurePolicy
+{
+public:
+    [[noreturn]] void raise(sqlite::Stage stage, int code, const QString &message,
+                            const QString &path) const override
+    {
+        const QString file = QDir::toNativeSeparators(path);
+        if (stage == sqlite::Stage::Open)
+            VssError::raise(VssError::kNotAStore,
+                            QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(file, message));
+        QString why = message;
+        switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            why = QStringLiteral("the store is busy with another user's work; try again");
+            break;
+        case SQLITE_CORRUPT:
+            VssError::raise(VssError::kDamaged,
+                            QStringLiteral("The version store's data file '%1' is damaged (%2); run 'kovra-store "
+                                           "check' on the store to see what is affected")
+                                .arg(file, why));
+        case SQLITE_NOTADB:
+            VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' is not a version store (%2)").arg(file, why));
+        default:
+            break;
+        }
+        VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(whatFailed(stage), why));
+    }
+
+private:
+    static QString whatFailed(sqlite::Stage stage)
+    {
+        switch (stage) {
+        case sqlite::Stage::Prepare:
+            return QStringLiteral("The version store could not read its data file");
+        case sqlite::Stage::Bind:
+            return QStringLiteral("The version store could not take the value");
+        default:
+            return QStringLiteral("The version store could not complete the step");
+        }
+    }
+};
+
+const StoreFailures kStoreFailures;
+
+pg::Parameters serverParameters(const ServerStore &server)
+{
+    return {{"host", server.host},
+            {"port", server.port > 0 ? QString::number(server.port) : QString()},
+            {"dbname", server.database},
+            {"user", server.user},
+            {"service", server.service},
+            {"application_name", QStringLiteral("kovra")}};
+}
+
 } // namespace
 
-StoreConnection::StoreConnection(const QString &path, bool create) : m_path(path)
+StoreConnection::StoreConnection(const QString &path, bool create)
+    : m_file(std::make_unique<sqlite::Connection>(path, create ? sqlite::OpenMode::Create : sqlite::OpenMode::Existing,
+                                                  kStoreFailures)),
+      m_shown(path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        VssError::raise(
-            VssError::kNotAStore,
-            QStringLiteral("The store's data file '%1' cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
-    }
     // The data file holds the users' password hashes: never readable by others. The group keeps
     // access, as a team shares a store on one machine through it; SQLite gives its journal the
     // same mode.
     if (create)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::WriteGroup);
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    exec(QStringLiteral("PRAGMA cache_size = -65536")); // 64 MiB: a large store's items and versions stay in memory
+    // 64 MiB: a large store's items and versions stay in memory.
+    m_file->exec(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
-StoreConnection::~StoreConnection()
+StoreConnection::StoreConnection(const ServerStore &server, const QString &password) : m_shown(server.shown())
 {
-    for (sqlite3_stmt *s : std::as_const(m_cache))
-        sqlite3_finalize(s);
-    sqlite3_close(m_db);
+    pg::Parameters parameters = serverParameters(server);
+    try {
+        if (!password.isEmpty() && pg::Connection::needsPassword(parameters))
+            parameters.append({"password", password});
+        m_server = std::make_unique<pg::Connection>(parameters);
+        // The schema is bound as a value: the server quotes it, so a name never becomes SQL text.
+        m_server->query("SELECT set_config('search_path', quote_ident($1), false)").bind(1, server.schemaName()).run();
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
 }
 
-void StoreConnection::fail(const QString &what) const
+StoreConnection::~StoreConnection() = default;
+
+bool StoreConnection::serverNeedsPassword(const ServerStore &server)
 {
-    const int code = sqlite3_errcode(m_db) & 0xff;
-    QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        why = QStringLiteral("the store is busy with another user's work; try again");
-    if (code == SQLITE_CORRUPT)
-        VssError::raise(VssError::kDamaged,
-                        QStringLiteral("The version store's data file '%1' is damaged (%2); run 'kovra-store check' "
-                                       "on the store to see what is affected")
-                            .arg(QDir::toNativeSeparators(m_path), why));
-    if (code == SQLITE_NOTADB)
-        VssError::raise(VssError::kNotAStore,
-                        QStringLiteral("'%1' is not a version store (%2)").arg(QDir::toNativeSeparators(m_path), why));
-    VssError::raise(VssError::kStoreFailure, QStringLiteral("%1: %2").arg(what, why));
+    return pg::Connection::needsPassword(serverParameters(server));
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::open(const StoreIni &ini, const QString &password)
+{
+    if (ini.server())
+        return std::make_unique<StoreConnection>(*ini.server(), password);
+    return std::make_unique<StoreConnection>(ini.dataFilePath(), false);
+}
+
+void StoreConnection::serverFailed(const pg::Error &e) const
+{
+    if (e.connectionLost())
+        VssError::raise(VssError::kStoreFailure,
+                        QStringLiteral("The version store's server %1 cannot be reached or stopped answering: %2")
+                            .arg(m_shown, e.message()));
+    if (e.sqlState() == QLatin1String("42P01") || e.sqlState() == QLatin1String("3F000"))
+        VssError::raise(VssError::kNotAStore, QStringLiteral("%1 holds no version store (%2)").arg(m_shown, e.message()));
+    if (e.sqlState().startsWith(QLatin1String("28")))
+        VssError::raise(VssError::kBadLogin,
+                        QStringLiteral("The server %1 refused the login: %2").arg(m_shown, e.message()));
+    VssError::raise(VssError::kStoreFailure,
+                    QStringLiteral("The version store could not complete the step: %1").arg(e.message()));
+}
+
+void StoreConnection::serverExec(const QString &sql)
+{
+    try {
+        m_server->exec(sql);
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
 }
 
 void StoreConnection::exec(const QString &sql)
 {
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        sqlite3_free(err);
-        fail(QStringLiteral("The version store could not complete the step"));
-    }
+    if (m_file)
+        m_file->exec(sql);
+    else
+        serverExec(sql);
 }
 
 StoreStatement StoreConnection::query(const char *sql)
 {
-    // Keyed by the literal's address: every call site passes a string literal.
-    sqlite3_stmt *&stmt = m_cache[sql];
-    if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        stmt = nullptr;
-        m_cache.remove(sql);
-        fail(QStringLiteral("The version store could not read its data file"));
-    }
-    return StoreStatement(*this, stmt);
+    return query(sql, sql);
 }
 
-bool StoreConnection::inTransaction() const
+StoreStatement StoreConnection::query(const char *fileSql, const char *serverSql)
 {
-    return sqlite3_get_autocommit(m_db) == 0;
+    if (m_file)
+        return StoreStatement(*this, m_file->query(fileSql));
+    try {
+        return StoreStatement(*this, m_server->query(serverSql));
+    } catch (const pg::Error &e) {
+        serverFailed(e);
+    }
 }
 
 void StoreConnection::beginRead()
 {
-    if (m_readDepth++ > 0)
+    if (m_file) {
+        m_file->beginRead();
+        return;
+    }
+    if (m_serverReadDepth++ > 0)
         return;
     try {
-        resumeRead();
+        resumeServerRead();
     } catch (...) {
-        m_readDepth = 0; // no snapshot: no endRead will come
+        m_serverReadDepth = 0;
         throw;
     }
 }
 
 void StoreConnection::endRead()
 {
-    if (m_readDepth == 0 || --m_readDepth > 0)
+    if (m_file) {
+        m_file->endRead();
+        return;
+    }
+    if (m_serverReadDepth == 0 || --m_serverReadDepth > 0)
         return;
     try {
-        pauseRead();
+        pauseServerRead();
     } catch (const std::exception &) {
-        // Ending a read transaction releases nothing but the lock: a failure leaves SQLite to end it.
+        // A lost server ended the read transaction with the session.
     }
 }
 
-void StoreConnection::resumeRead()
+void StoreConnection::resumeServerRead()
 {
-    if (m_readDepth > 0 && !inTransaction())
-        exec(QStringLiteral("BEGIN"));
+    if (m_serverReadDepth > 0 && !m_server->inTransaction()) {
+        serverExec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        m_serverSnapshotOpen = true;
+    }
 }
 
-void StoreConnection::pauseRead()
+void StoreConnection::pauseServerRead()
 {
-    if (inTransaction())
-        exec(QStringLiteral("COMMIT"));
+    if (!m_serverSnapshotOpen)
+        return;
+    m_serverSnapshotOpen = false;
+    if (m_server->inTransaction())
+        serverExec(QStringLiteral("COMMIT"));
 }
 
-qint64 StoreConnection::lastInsertId() const
+void StoreConnection::beginServerWrite()
 {
-    return sqlite3_last_insert_rowid(m_db);
+    pauseServerRead();
+    try {
+        serverExec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        // The writer lock of this store (its schema): held to the end of the transaction, so
+        // writers queue as they do on a data file and each reads what the one before committed.
+        query("SELECT pg_advisory_xact_lock((19286::bigint << 32) | current_schema()::regnamespace::oid::bigint)")
+            .run();
+    } catch (...) {
+        rollbackServerWrite();
+        throw;
+    }
 }
 
-int StoreConnection::changes() const
+void StoreConnection::commitServerWrite()
 {
-    return sqlite3_changes(m_db);
+    serverExec(QStringLiteral("COMMIT"));
+    try {
+        resumeServerRead();
+    } catch (const std::exception &) {
+        // The next read runs in a transaction of its own then, as it would without a snapshot.
+    }
+}
+
+void StoreConnection::rollbackServerWrite() noexcept
+{
+    try {
+        if (m_server->inTransaction())
+            m_server->exec(QStringLiteral("ROLLBACK"));
+        resumeServerRead();
+    } catch (const std::exception &) {
+        // A lost server rolled back with the session.
+    }
+}
+
+StoreTransaction::StoreTransaction(StoreConnection &db) : m_db(db)
+{
+    if (db.file())
+        m_file.emplace(*db.file());
+    else
+        db.beginServerWrite();
+}
+
+StoreTransaction::~StoreTransaction()
+{
+    if (!m_done && !m_file)
+        m_db.rollbackServerWrite();
+}
+
+void StoreTransaction::commit()
+{
+    if (m_file)
+        m_file->commit();
+    else
+        m_db.commitServerWrite();
+    m_done = true;
 }

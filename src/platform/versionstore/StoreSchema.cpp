@@ -1,7 +1,7 @@
 #include "platform/versionstore/StoreSchema.h"
 
+#include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
-#include "platform/versionstore/StoreTransaction.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QCryptographicHash>
@@ -82,7 +82,7 @@ INSERT INTO settings(key, value) VALUES ('multiple_checkouts', '0');
 int pragmaValue(StoreConnection &db, const char *sql)
 {
     auto q = db.query(sql);
-    return q.next() ? int(q.integer(0)) : 0;
+    return q.step() ? int(q.integer(0)) : 0;
 }
 
 // Layout 1 to 2: every version's text gets its hash. The keys are read first and each text is
@@ -93,7 +93,7 @@ void addContentHashes(StoreConnection &db)
     QList<std::pair<qint64, qint64>> keys;
     {
         auto q = db.query("SELECT item_id, number FROM versions WHERE content IS NOT NULL");
-        while (q.next())
+        while (q.step())
             keys.append({q.integer(0), q.integer(1)});
     }
     for (const auto &[item, number] : keys) {
@@ -101,13 +101,13 @@ void addContentHashes(StoreConnection &db)
         {
             auto q = db.query("SELECT content FROM versions WHERE item_id = ?1 AND number = ?2");
             q.bind(1, item).bind(2, number);
-            q.next();
+            q.step();
             content = q.blob(0);
         }
         db.query("UPDATE versions SET content_hash = ?3 WHERE item_id = ?1 AND number = ?2")
             .bind(1, item)
             .bind(2, number)
-            .bindBlob(3, StoreSchema::contentHash(content))
+            .bind(3, StoreSchema::contentHash(content))
             .run();
     }
 }
@@ -144,6 +144,10 @@ void StoreSchema::create(StoreConnection &db)
 
 void StoreSchema::check(StoreConnection &db)
 {
+    if (db.kind() == StoreConnection::Kind::Server) {
+        ServerSchema::check(db);
+        return;
+    }
     const int appId = pragmaValue(db, "PRAGMA application_id");
     if (appId != kApplicationId)
         VssError::raise(VssError::kNotAStore,

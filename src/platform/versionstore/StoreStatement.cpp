@@ -1,84 +1,84 @@
 #include "platform/versionstore/StoreStatement.h"
 
+#include "platform/postgres/Error.h"
 #include "platform/versionstore/StoreConnection.h"
 
-#include <sqlite3.h>
+StoreStatement::StoreStatement(const StoreConnection &db, sqlite::Statement statement)
+    : m_db(db), m_statement(std::move(statement))
+{}
 
-StoreStatement::~StoreStatement()
+StoreStatement::StoreStatement(const StoreConnection &db, pg::Statement statement)
+    : m_db(db), m_statement(std::move(statement))
+{}
+
+// The SQLite side reports through the store's failure policy already; the server's errors are
+// put in the store's words here.
+template<typename F>
+auto StoreStatement::onEither(F &&f)
 {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    try {
+        return std::visit(f, m_statement);
+    } catch (const pg::Error &e) {
+        m_db.serverFailed(e);
+    }
 }
 
-// A value SQLite refuses (too large, no memory) would otherwise stay NULL and the step would run
-// with it, storing nothing in its place: every refusal is thrown.
-void StoreStatement::checkBind(int rc)
+template<typename F>
+auto StoreStatement::onEither(F &&f) const
 {
-    if (rc != SQLITE_OK)
-        m_db.fail(QStringLiteral("The version store could not take the value"));
+    return std::visit(f, m_statement);
 }
 
 StoreStatement &StoreStatement::bind(int pos, qint64 value)
 {
-    checkBind(sqlite3_bind_int64(m_stmt, pos, value));
+    onEither([&](auto &s) { s.bind(pos, value); });
     return *this;
 }
 
 StoreStatement &StoreStatement::bind(int pos, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    checkBind(
-        sqlite3_bind_text64(m_stmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+    onEither([&](auto &s) { s.bind(pos, value); });
     return *this;
 }
 
-StoreStatement &StoreStatement::bindBlob(int pos, const QByteArray &value)
+StoreStatement &StoreStatement::bind(int pos, const QByteArray &value)
 {
-    checkBind(sqlite3_bind_blob64(m_stmt, pos, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT));
+    onEither([&](auto &s) { s.bind(pos, value); });
     return *this;
 }
 
 StoreStatement &StoreStatement::bindNull(int pos)
 {
-    checkBind(sqlite3_bind_null(m_stmt, pos));
+    onEither([&](auto &s) { s.bindNull(pos); });
     return *this;
 }
 
-bool StoreStatement::next()
+bool StoreStatement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    m_db.fail(QStringLiteral("The version store could not complete the step"));
+    return onEither([](auto &s) { return s.step(); });
 }
 
 void StoreStatement::run()
 {
-    while (next()) {
-    }
+    onEither([](auto &s) { s.run(); });
 }
 
 qint64 StoreStatement::integer(int col) const
 {
-    return sqlite3_column_int64(m_stmt, col);
+    return onEither([col](const auto &s) { return s.integer(col); });
 }
 
 QString StoreStatement::text(int col) const
 {
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+    return onEither([col](const auto &s) { return s.text(col); });
 }
 
 QByteArray StoreStatement::blob(int col) const
 {
-    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
-    const int n = sqlite3_column_bytes(m_stmt, col);
-    return p ? QByteArray(p, n) : QByteArray("");
+    return onEither([col](const auto &s) { return s.blob(col); });
 }
 
 bool StoreStatement::isNull(int col) const
 {
-    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+    return onEither([col](const auto &s) { return s.isNull(col); });
 }

@@ -1,40 +1,43 @@
 #pragma once
 
+#include "platform/postgres/Statement.h"
+#include "platform/sqlite/Statement.h"
+
 #include <QByteArray>
 #include <QString>
+#include <variant>
 
-struct sqlite3_stmt;
 class StoreConnection;
 
-// One run of a cached prepared statement. Binding is by 1-based position and throws when SQLite
-// refuses the value; the statement is reset and its bindings cleared when this object goes away,
-// so the cache can hand it out again.
+// One run of a prepared statement of the store, on either kind of store. Binding is by 1-based
+// position; every refusal (a value the store cannot take, a lost server) is thrown as a VssError.
 class StoreStatement
 {
 public:
-    StoreStatement(StoreConnection &db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
-    ~StoreStatement();
-    StoreStatement(const StoreStatement &) = delete;
-    StoreStatement &operator=(const StoreStatement &) = delete;
+    StoreStatement(const StoreConnection &db, sqlite::Statement statement);
+    StoreStatement(const StoreConnection &db, pg::Statement statement);
 
     StoreStatement &bind(int pos, qint64 value);
     StoreStatement &bind(int pos, const QString &value);
-    StoreStatement &bindBlob(int pos, const QByteArray &value);
+    StoreStatement &bind(int pos, const QByteArray &value); // as a blob
     StoreStatement &bindNull(int pos);
 
-    // True while a row is available; throws on an error of the data file.
-    bool next();
+    // True while a row is available.
+    bool step();
     // Runs a statement that answers no rows.
     void run();
 
     qint64 integer(int col) const;
     QString text(int col) const;
-    QByteArray blob(int col) const;
+    QByteArray blob(int col) const; // a null QByteArray for NULL and an empty blob
     bool isNull(int col) const;
 
 private:
-    void checkBind(int rc);
+    template<typename F>
+    auto onEither(F &&f);
+    template<typename F>
+    auto onEither(F &&f) const;
 
-    StoreConnection &m_db;
-    sqlite3_stmt *m_stmt;
+    const StoreConnection &m_db;
+    std::variant<sqlite::Statement, pg::Statement> m_statement;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/versionstore/ItemName.h"
 #include "platform/versionstore/LocalFile.h"
-#include "platform/versionstore/StoreTransaction.h"
+#include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssError.h"
 #include "platform/versionstore/VssVersion.h"
@@ -16,7 +16,7 @@ QString holders(StoreConnection &db, qint64 itemId)
     auto q = db.query("SELECT u.name FROM checkouts c JOIN users u ON u.id = c.user_id WHERE c.item_id = ?1 "
                       "ORDER BY c.seq");
     q.bind(1, itemId);
-    while (q.next())
+    while (q.step())
         names << q.text(0);
     return names.join(QStringLiteral(", "));
 }
@@ -24,7 +24,7 @@ QString holders(StoreConnection &db, qint64 itemId)
 qint64 nextSeq(StoreConnection &db, const char *sql)
 {
     auto q = db.query(sql);
-    return q.next() ? q.integer(0) : 1;
+    return q.step() ? q.integer(0) : 1;
 }
 } // namespace
 
@@ -115,12 +115,12 @@ void VssItem::SetDeleted(bool deleted)
     if (deleted) {
         // A check-out of another user stands for work in progress: deleting under it would
         // strand that work.
-        auto q = db.query("WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL"
+        auto q = db.query("WITH RECURSIVE below(id) AS (SELECT CAST(?1 AS BIGINT) UNION ALL"
                           " SELECT i.id FROM items i JOIN below b ON i.parent_id = b.id WHERE i.deleted = 0)"
                           " SELECT u.name FROM checkouts c JOIN below b ON b.id = c.item_id"
                           " JOIN users u ON u.id = c.user_id WHERE c.user_id <> ?2 LIMIT 1");
         q.bind(1, m_row.id).bind(2, m_session->userId());
-        if (q.next())
+        if (q.step())
             VssError::raise(VssError::kCheckedOut,
                             QStringLiteral("'%1' cannot be deleted: %2 has it checked out").arg(m_row.name, q.text(0)));
         m_session->dropOwnCheckout(m_row.id);
@@ -230,7 +230,7 @@ QList<VssCheckout> VssItem::Checkouts() const
     auto q = session().db().query("SELECT u.name, c.made_at, c.local_path, c.comment FROM checkouts c "
                                   "JOIN users u ON u.id = c.user_id WHERE c.item_id = ?1 ORDER BY c.seq");
     q.bind(1, m_row.id);
-    while (q.next())
+    while (q.step())
         list.append(VssCheckout(q.text(0), QDateTime::fromSecsSinceEpoch(q.integer(1)), q.text(2), q.text(3)));
     return list;
 }
@@ -259,13 +259,13 @@ qint64 VssItem::insertChild(const QString &name, int type, const QString &commen
     if (m_session->nameTaken(m_row.id, name, 0))
         VssError::raise(VssError::kAlreadyExists,
                         QStringLiteral("An item named '%1' exists already in the project").arg(name));
-    db.query("INSERT INTO items(parent_id, name, name_key, type) VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, m_row.id)
-        .bind(2, name)
-        .bind(3, ItemName::key(name))
-        .bind(4, qint64(type))
-        .run();
-    const qint64 id = db.lastInsertId();
+    qint64 id = 0;
+    {
+        auto q = db.query("INSERT INTO items(parent_id, name, name_key, type) VALUES (?1, ?2, ?3, ?4) RETURNING id");
+        q.bind(1, m_row.id).bind(2, name).bind(3, ItemName::key(name)).bind(4, qint64(type));
+        if (q.step())
+            id = q.integer(0);
+    }
     m_session->addVersion(id, QStringLiteral("Created"), comment, name, text);
     m_session->addVersion(m_row.id, QStringLiteral("Added %1").arg(name), comment, m_row.name, nullptr);
     tx.commit();
@@ -280,7 +280,7 @@ QList<VssVersion> VssItem::Versions(int) const
                                   "v.label_comment, v.name FROM versions v JOIN users u ON u.id = v.user_id "
                                   "WHERE v.item_id = ?1 AND v.number <= ?2 ORDER BY v.number DESC");
     q.bind(1, m_row.id).bind(2, m_pinned ? qint64(m_pinned) : std::numeric_limits<qint32>::max());
-    while (q.next()) {
+    while (q.step()) {
         VssVersion::Data d{int(q.integer(0)), q.text(1), q.text(2), QDateTime::fromSecsSinceEpoch(q.integer(3)),
                            q.text(4),         q.text(5), q.text(6)};
         list.append(VssVersion(std::move(d), VssItem(m_session, m_row, int(q.integer(0)), q.text(7))));

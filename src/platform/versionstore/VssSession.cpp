@@ -47,13 +47,14 @@ void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
         row.checkoutState = 1;
 }
 
-VssSession::VssSession(const QString &iniPath, const QString &dataFile) : m_iniPath(iniPath), m_db(dataFile, false)
+VssSession::VssSession(const QString &iniPath, const StoreIni &ini, const QString &password)
+    : m_iniPath(iniPath), m_db(StoreConnection::open(ini, password))
 {}
 
 bool VssSession::multipleCheckouts()
 {
-    auto q = m_db.query("SELECT value FROM settings WHERE key = 'multiple_checkouts'");
-    return q.next() && q.text(0) == QLatin1String("1");
+    auto q = m_db->query("SELECT value FROM settings WHERE key = 'multiple_checkouts'");
+    return q.step() && q.text(0) == QLatin1String("1");
 }
 
 qint64 VssSession::now()
@@ -65,16 +66,16 @@ VssSession::Row VssSession::load(qint64 id)
 {
     Row row;
     {
-        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?1");
+        auto q = m_db->query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.id = ?1");
         q.bind(1, id);
-        if (!q.next())
+        if (!q.step())
             VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
         row = readRow(q);
     }
-    auto q = m_db.query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
+    auto q = m_db->query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
                         "WHERE c.item_id = ?1 ORDER BY c.seq");
     q.bind(1, id);
-    while (q.next())
+    while (q.step())
         addHolder(row, q.integer(0), q.text(1));
     return row;
 }
@@ -118,16 +119,16 @@ VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool delet
     for (qsizetype i = 0; i < names.size(); ++i) {
         const bool last = i == names.size() - 1;
         if (last && deleted) {
-            auto q = m_db.query("SELECT id FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 1 "
+            auto q = m_db->query("SELECT id FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 1 "
                                 "ORDER BY deleted_seq DESC, id DESC LIMIT 1");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
-            if (!q.next())
+            if (!q.step())
                 notFound(shownPath(), deleted);
             id = q.integer(0);
         } else {
-            auto q = m_db.query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
+            auto q = m_db->query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
-            if (!q.next() || (!last && q.integer(1) != 0))
+            if (!q.step() || (!last && q.integer(1) != 0))
                 notFound(shownPath(), deleted);
             id = q.integer(0);
         }
@@ -137,9 +138,9 @@ VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool delet
 
 bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptId)
 {
-    auto q = m_db.query("SELECT 1 FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0 AND id <> ?3");
+    auto q = m_db->query("SELECT 1 FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0 AND id <> ?3");
     q.bind(1, projectId).bind(2, ItemName::key(name)).bind(3, exceptId);
-    return q.next();
+    return q.step();
 }
 
 QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted, const QString &nameEnding)
@@ -151,20 +152,26 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
         // only that kind's rows. A name that ends with it has a key that ends with its key: that
         // test reads the project's index alone, so the other kinds' rows are passed over without
         // reading them.
-        auto q = m_db.query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
-                            "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
-                            "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id");
-        q.bind(1, projectId).bind(2, includeDeleted ? 1 : 0).bind(3, nameEnding).bind(4, keyEndingPattern(nameEnding));
-        while (q.next()) {
+        // The server compares the ending itself; it has no GLOB.
+        auto q = m_db->query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                             "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
+                             "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id",
+                             "SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                             "AND (?2 = 1 OR i.deleted = 0) "
+                             "AND (?3 = '' OR right(i.name, length(?3)) = ?3) ORDER BY i.name_key, i.id");
+        q.bind(1, projectId).bind(2, qint64(includeDeleted ? 1 : 0)).bind(3, nameEnding);
+        if (m_db->kind() == StoreConnection::Kind::File)
+            q.bind(4, keyEndingPattern(nameEnding));
+        while (q.step()) {
             rows.append(readRow(q));
             index.insert(rows.last().id, rows.size() - 1);
         }
     }
     // The holders of all children in one query rather than one per item.
-    auto q = m_db.query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
+    auto q = m_db->query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
                         "JOIN users u ON u.id = c.user_id WHERE i.parent_id = ?1 ORDER BY c.seq");
     q.bind(1, projectId);
-    while (q.next()) {
+    while (q.step()) {
         const auto at = index.constFind(q.integer(0));
         if (at != index.constEnd())
             addHolder(rows[*at], q.integer(1), q.text(2));
@@ -174,34 +181,34 @@ QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDelete
 
 bool VssSession::underDeletedProject(qint64 id)
 {
-    auto q = m_db.query("WITH RECURSIVE up(id, parent_id, deleted) AS ("
+    auto q = m_db->query("WITH RECURSIVE up(id, parent_id, deleted) AS ("
                         " SELECT id, parent_id, 0 FROM items WHERE id = ?1"
                         " UNION ALL SELECT i.id, i.parent_id, i.deleted FROM items i JOIN up ON i.id = up.parent_id)"
                         " SELECT 1 FROM up WHERE deleted <> 0 LIMIT 1");
     q.bind(1, id);
-    return q.next();
+    return q.step();
 }
 
 QString VssSession::specOf(qint64 id)
 {
     QStringList names;
-    auto q = m_db.query("WITH RECURSIVE up(id, parent_id, name, depth) AS ("
+    auto q = m_db->query("WITH RECURSIVE up(id, parent_id, name, depth) AS ("
                         " SELECT id, parent_id, name, 0 FROM items WHERE id = ?1"
                         " UNION ALL SELECT i.id, i.parent_id, i.name, up.depth + 1"
                         " FROM items i JOIN up ON i.id = up.parent_id)"
                         " SELECT name FROM up WHERE parent_id IS NOT NULL ORDER BY depth DESC");
     q.bind(1, id);
-    while (q.next())
+    while (q.step())
         names.append(q.text(0));
     return QStringLiteral("$/") + names.join(QLatin1Char('/'));
 }
 
 QByteArray VssSession::content(qint64 id, int version)
 {
-    auto q = m_db.query("SELECT content, content_hash, number FROM versions WHERE item_id = ?1 AND number <= ?2 "
+    auto q = m_db->query("SELECT content, content_hash, number FROM versions WHERE item_id = ?1 AND number <= ?2 "
                         "AND content IS NOT NULL ORDER BY number DESC LIMIT 1");
     q.bind(1, id).bind(2, version > 0 ? qint64(version) : std::numeric_limits<qint32>::max());
-    if (!q.next())
+    if (!q.step())
         VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
     QByteArray text = q.blob(0);
     if (q.blob(1) != StoreSchema::contentHash(text)) {
@@ -220,18 +227,18 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
 {
     int number = 1;
     {
-        auto q = m_db.query("UPDATE items SET latest = latest + 1 WHERE id = ?1 RETURNING latest");
+        auto q = m_db->query("UPDATE items SET latest = latest + 1 WHERE id = ?1 RETURNING latest");
         q.bind(1, id);
-        if (q.next())
+        if (q.step())
             number = int(q.integer(0));
     }
-    auto q = m_db.query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
+    auto q = m_db->query("INSERT INTO versions(item_id, number, user_id, action, made_at, comment, label, "
                         "label_comment, name, content, content_hash) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     q.bind(1, id).bind(2, qint64(number)).bind(3, m_userId).bind(4, action).bind(5, now()).bind(6, comment);
     q.bind(7, label).bind(8, labelComment).bind(9, name);
     if (content)
-        q.bindBlob(10, *content).bindBlob(11, StoreSchema::contentHash(*content));
+        q.bind(10, *content).bind(11, StoreSchema::contentHash(*content));
     else
         q.bindNull(10).bindNull(11);
     q.run();
@@ -240,5 +247,5 @@ int VssSession::addVersion(qint64 id, const QString &action, const QString &comm
 
 void VssSession::dropOwnCheckout(qint64 itemId)
 {
-    m_db.query("DELETE FROM checkouts WHERE item_id = ?1 AND user_id = ?2").bind(1, itemId).bind(2, m_userId).run();
+    m_db->query("DELETE FROM checkouts WHERE item_id = ?1 AND user_id = ?2").bind(1, itemId).bind(2, m_userId).run();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/versionstore/StoreConnection.h"
+#include "platform/versionstore/StoreIni.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,15 +25,16 @@ public:
         QStringList holders;   // user names, in the order they checked out
     };
 
-    // Opens the data file; the user is set once the login has been checked.
-    VssSession(const QString &iniPath, const QString &dataFile);
+    // Opens the store the ini file names (the password serves a server that asks for one); the
+    // user is set once the login has been checked.
+    VssSession(const QString &iniPath, const StoreIni &ini, const QString &password);
     void setUser(qint64 id, const QString &name)
     {
         m_userId = id;
         m_userName = name;
     }
 
-    StoreConnection &db() { return m_db; }
+    StoreConnection &db() { return *m_db; }
     qint64 userId() const { return m_userId; }
     const QString &userName() const { return m_userName; }
     const QString &iniPath() const { return m_iniPath; }
@@ -71,7 +73,7 @@ private:
     void addHolder(Row &row, qint64 userId, const QString &name) const;
 
     QString m_iniPath;
-    StoreConnection m_db;
+    std::unique_ptr<StoreConnection> m_db;
     qint64 m_userId = 0;
     QString m_userName;
     qint64 m_currentProject = 1;

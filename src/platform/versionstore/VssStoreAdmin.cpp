@@ -1,10 +1,10 @@
 #include "platform/versionstore/VssStoreAdmin.h"
 
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/StoreSchema.h"
-#include "platform/versionstore/StoreTransaction.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ void insertUser(StoreConnection &db, const QString &name, const QString &hash, b
 {
     auto q = db.query("SELECT id, removed FROM users WHERE name_key = ?1");
     q.bind(1, ItemName::key(name));
-    if (q.next()) {
+    if (q.step()) {
         if (!q.integer(1))
             VssError::raise(VssError::kUserExists, QStringLiteral("The user '%1' exists already").arg(name));
         const qint64 id = q.integer(0);
@@ -57,19 +57,25 @@ QString hashOf(const QString &password, PasswordHash::Cost cost)
 }
 } // namespace
 
-QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
-                              bool multipleCheckouts, PasswordHash::Cost cost)
+QString VssStoreAdmin::newStoreFolder(const QString &folder, const QString &dataPath)
 {
-    checkUserName(adminName);
     const QString iniPath = QDir(folder).filePath(QString::fromLatin1(StoreIni::kFileName));
-    const QString dataPath = QDir(folder).filePath(kDataFileName);
-    if (QFileInfo::exists(iniPath) || QFileInfo::exists(dataPath))
+    if (QFileInfo::exists(iniPath) || (!dataPath.isEmpty() && QFileInfo::exists(dataPath)))
         VssError::raise(
             VssError::kStoreExists,
             QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
     if (!QDir().mkpath(folder))
         VssError::raise(VssError::kLocalFile,
                         QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
+    return iniPath;
+}
+
+QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
+                              bool multipleCheckouts, PasswordHash::Cost cost)
+{
+    checkUserName(adminName);
+    const QString dataPath = QDir(folder).filePath(kDataFileName);
+    const QString iniPath = newStoreFolder(folder, dataPath);
     const QString hash = hashOf(adminPassword, cost);
     {
         StoreConnection db(dataPath, true);
@@ -87,12 +93,33 @@ QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, c
     return iniPath;
 }
 
+QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &server, const QString &adminName,
+                                     const QString &adminPassword, bool multipleCheckouts, PasswordHash::Cost cost,
+                                     const QString &serverPassword)
+{
+    checkUserName(adminName);
+    const QString iniPath = newStoreFolder(folder, QString());
+    const QString hash = hashOf(adminPassword, cost);
+    {
+        StoreConnection db(server, serverPassword);
+        StoreTransaction tx(db);
+        ServerSchema::create(db, server);
+        insertUser(db, adminName, hash, true);
+        db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
+            .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
+            .run();
+        tx.commit();
+    }
+    StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return iniPath;
+}
+
 qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const QString &userName,
                             const QString &password, QString *storedName, bool *admin)
 {
     auto q = db.query("SELECT id, name, pwhash, is_admin FROM users WHERE name_key = ?1 AND removed = 0");
     q.bind(1, ItemName::key(userName));
-    const bool found = q.next();
+    const bool found = q.step();
     // One answer for an unknown user and a wrong password: the message must not tell which
     // user names exist.
     if (!found || !PasswordHash::matches(q.text(2), password))
@@ -109,7 +136,7 @@ qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const Q
 VssStoreAdmin::VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password)
 {
     const StoreIni ini = StoreIni::read(iniPath);
-    m_db = std::make_unique<StoreConnection>(ini.dataFilePath(), false);
+    m_db = StoreConnection::open(ini, password);
     StoreSchema::check(*m_db);
     m_userId = login(*m_db, iniPath, userName, password, &m_userName, &m_admin);
 }
@@ -119,13 +146,15 @@ VssStoreAdmin::~VssStoreAdmin() = default;
 QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked)
 {
     const StoreIni ini = StoreIni::read(iniPath);
-    StoreConnection db(ini.dataFilePath(), false);
+    const std::unique_ptr<StoreConnection> store = StoreConnection::open(ini, QString());
+    StoreConnection &db = *store;
     QStringList problems;
     qint64 checked = 0;
     try {
-        {
+        // A server keeps its own pages sound; a data file is checked page by page.
+        if (db.kind() == StoreConnection::Kind::File) {
             auto q = db.query("PRAGMA integrity_check(100)");
-            while (q.next()) {
+            while (q.step()) {
                 const QString line = q.text(0);
                 if (line != QLatin1String("ok"))
                     problems.append(QStringLiteral("data file: %1").arg(line));
@@ -140,7 +169,7 @@ QStringList VssStoreAdmin::Check(const QString &iniPath, qint64 *versionsChecked
                           " SELECT v.number, v.content, v.content_hash, COALESCE(p.spec, '#' || v.item_id)"
                           " FROM versions v LEFT JOIN path p ON p.id = v.item_id"
                           " WHERE v.content IS NOT NULL ORDER BY v.item_id, v.number");
-        while (q.next()) {
+        while (q.step()) {
             ++checked;
             if (q.blob(2) != StoreSchema::contentHash(q.blob(1)))
                 problems.append(QStringLiteral("version %1 of '%2': the text does not match its check value")
@@ -166,7 +195,7 @@ qint64 VssStoreAdmin::userId(const QString &name)
 {
     auto q = m_db->query("SELECT id FROM users WHERE name_key = ?1 AND removed = 0");
     q.bind(1, ItemName::key(name));
-    if (!q.next())
+    if (!q.step())
         VssError::raise(VssError::kNotFound, QStringLiteral("The store has no user '%1'").arg(name));
     return q.integer(0);
 }
@@ -190,7 +219,7 @@ void VssStoreAdmin::RemoveUser(const QString &name)
         VssError::raise(VssError::kNoRight, QStringLiteral("You cannot remove yourself"));
     auto q = m_db->query("SELECT COUNT(*) FROM checkouts WHERE user_id = ?1");
     q.bind(1, id);
-    if (q.next() && q.integer(0) > 0)
+    if (q.step() && q.integer(0) > 0)
         VssError::raise(VssError::kCheckedOut,
                         QStringLiteral("The user '%1' still holds %2 check-out(s)").arg(name).arg(q.integer(0)));
     m_db->query("UPDATE users SET removed = 1, pwhash = NULL, is_admin = 0 WHERE id = ?1").bind(1, id).run();
@@ -212,7 +241,7 @@ QList<VssStoreAdmin::User> VssStoreAdmin::Users()
 {
     QList<User> users;
     auto q = m_db->query("SELECT name, is_admin FROM users WHERE removed = 0 ORDER BY name_key");
-    while (q.next())
+    while (q.step())
         users.append({q.text(0), q.integer(1) != 0});
     return users;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/PasswordHash.h"
+#include "platform/versionstore/ServerStore.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,24 @@ public:
     // first administrator. Refused when the folder holds a store already. Answers the ini path.
     static QString Create(const QString &folder, const QString &adminName, const QString &adminPassword,
                           bool multipleCheckouts = false, PasswordHash::Cost cost = PasswordHash::Cost::Default);
+
+    // Makes a store on a PostgreSQL server: the tables in server's schema (made when missing; refused
+    // when it holds a store already), the first administrator, and a "srcsafe.ini" in folder that
+    // names the server store. The server login is the user's own (libpq password or service file);
+    // serverPassword serves only a server that asks for a password none of those gives.
+    static QString CreateOnServer(const QString &folder, const ServerStore &server, const QString &adminName,
+                                  const QString &adminPassword, bool multipleCheckouts = false,
+                                  PasswordHash::Cost cost = PasswordHash::Cost::Default,
+                                  const QString &serverPassword = QString());
+    // Copies the data-file store of fromIni, whole history included (users, settings, the project
+    // tree with deleted items, every version and label, the check-outs), into a new server store,
+    // in one transaction, and writes the server store's "srcsafe.ini" in folder. The copy keeps the
+    // users' password hashes; no password is needed or seen. Answers the new ini path.
+    static QString CopyToServer(const QString &fromIni, const QString &folder, const ServerStore &server,
+                                const QString &serverPassword = QString());
+
+    // Whether the server asks for a password that the user's libpq files do not give.
+    static bool ServerNeedsPassword(const ServerStore &server);
 
     // What is wrong with a store's data file: SQLite's integrity check, then the hash of every
     // version's text. Empty when the store is sound; versionsChecked (when given) counts the texts
@@ -52,6 +71,9 @@ public:
                         QString *storedName, bool *admin);
 
 private:
+    // The ini path of a new store in folder (made when missing); refused when folder holds a store
+    // file or the data file dataPath (when given) exists.
+    static QString newStoreFolder(const QString &folder, const QString &dataPath);
     void requireAdmin() const;
     qint64 userId(const QString &name);
 

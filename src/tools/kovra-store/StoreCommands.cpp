@@ -9,6 +9,7 @@
 #include "tools/common/PasswordReader.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 struct Command
@@ -21,10 +22,22 @@ struct Command
 // The acting user of every command on an existing store is given with --as (default Admin); the
 // tool reads that user's password first, then any new password.
 const Command kCommands[] = {
-    {"create", "create <folder> [--admin NAME] [--multiple-checkouts]",
+    {"create",
+     "create <folder> [--admin NAME] [--multiple-checkouts]\n"
+     "         [--server HOST [--port N] [--database DB] [--schema S] [--server-user ROLE] [--service NAME]]",
      "Makes a new version store in <folder> (created when missing): its \"srcsafe.ini\", its data\n"
      "file and the administrator NAME (default Admin), whose password is read next. With\n"
-     "--multiple-checkouts several users may hold one file checked out at a time; otherwise one."},
+     "--multiple-checkouts several users may hold one file checked out at a time; otherwise one.\n"
+     "With --server (or --service) the store lives on a PostgreSQL server, in schema S (default\n"
+     "kovra_store) of database DB, and <folder> gets only the \"srcsafe.ini\" that names it, for\n"
+     "every member of the team to open. The server login is the user's own: ~/.pgpass, a libpq\n"
+     "service, or a password the server asks for (read after the administrator's)."},
+    {"copy",
+     "copy <srcsafe.ini> <folder> --server HOST [--port N] [--database DB] [--schema S]\n"
+     "         [--server-user ROLE] [--service NAME]",
+     "Copies the store of <srcsafe.ini> (a data file) into a new store on a PostgreSQL server with its\n"
+     "whole history, users, labels, deleted items and check-outs, in one transaction, and writes the\n"
+     "new store's \"srcsafe.ini\" in <folder>. The data-file store is left as it was."},
     {"add-user", "add-user <srcsafe.ini> <name> [--admin] [--as USER]",
      "Adds the user <name> (an administrator with --admin). Needs an administrator; reads the\n"
      "acting user's password, then the new user's password."},
@@ -109,6 +122,7 @@ int StoreCommands::run(QStringList arguments)
         return help(command);
     const std::pair<const char *, int (StoreCommands::*)(const QStringList &)> table[] = {
         {"create", &StoreCommands::create},
+        {"copy", &StoreCommands::copy},
         {"add-user", &StoreCommands::addUser},
         {"remove-user", &StoreCommands::removeUser},
         {"set-password", &StoreCommands::setPassword},
@@ -158,15 +172,63 @@ QString readNewPassword(const QString &prompt)
 }
 } // namespace
 
+std::optional<ServerStore> StoreCommands::takeServer(QStringList &args)
+{
+    ServerStore server;
+    server.host = takeOption(args, QStringLiteral("--server"), QString());
+    server.service = takeOption(args, QStringLiteral("--service"), QString());
+    server.database = takeOption(args, QStringLiteral("--database"), QString());
+    server.schema = takeOption(args, QStringLiteral("--schema"), QString());
+    server.user = takeOption(args, QStringLiteral("--server-user"), QString());
+    const QString port = takeOption(args, QStringLiteral("--port"), QString());
+    if (server.host.isEmpty() && server.service.isEmpty())
+        return std::nullopt;
+    bool ok = true;
+    server.port = port.isEmpty() ? 0 : port.toInt(&ok);
+    if (!ok || server.port < 0 || server.port > 65535)
+        VssError::raise(KovraError::kGeneric, QStringLiteral("'%1' is no port number").arg(port));
+    for (const QString &value : {server.host, server.database, server.schema, server.user, server.service})
+        for (const QChar c : value)
+            if (c.unicode() < 0x20)
+                VssError::raise(KovraError::kGeneric, QStringLiteral("a server setting holds a control character"));
+    return server;
+}
+
+namespace {
+// The server's own password, asked only when the server wants one that ~/.pgpass or the service
+// file does not give.
+QString serverPassword(const ServerStore &server)
+{
+    return VssStoreAdmin::ServerNeedsPassword(server)
+               ? readPassword(QStringLiteral("Password of the server login %1").arg(server.shown()))
+               : QString();
+}
+} // namespace
+
+int StoreCommands::copy(const QStringList &given)
+{
+    QStringList args = given;
+    const std::optional<ServerStore> server = takeServer(args);
+    if (args.size() != 2 || !server)
+        return usage(QStringLiteral("copy"));
+    const QString ini = VssStoreAdmin::CopyToServer(args[0], args[1], *server, serverPassword(*server));
+    m_out << "Copied the version store " << args[0] << " to " << server->shown() << "; its store file is " << ini
+          << ".\n";
+    return 0;
+}
+
 int StoreCommands::create(const QStringList &given)
 {
     QStringList args = given;
     const QString admin = takeOption(args, QStringLiteral("--admin"), QStringLiteral("Admin"));
     const bool multiple = takeFlag(args, QStringLiteral("--multiple-checkouts"));
+    const std::optional<ServerStore> server = takeServer(args);
     if (args.size() != 1)
         return usage(QStringLiteral("create"));
     const QString password = readNewPassword(QStringLiteral("Password for %1").arg(admin));
-    const QString ini = VssStoreAdmin::Create(args[0], admin, password, multiple);
+    const QString ini = server ? VssStoreAdmin::CreateOnServer(args[0], *server, admin, password, multiple,
+                                                               PasswordHash::Cost::Default, serverPassword(*server))
+                               : VssStoreAdmin::Create(args[0], admin, password, multiple);
     m_out << "Created the version store " << ini << " with the administrator " << admin << ".\n";
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
+
+#include "platform/versionstore/ServerStore.h"
 
 // The commands of the version store admin tool. Each answers the process exit code: 0 done,
 // 1 refused or failed (the reason is on standard error), 2 a usage error.
@@ -16,6 +19,7 @@ public:
 private:
     int help(const QString &command);
     int create(const QStringList &args);
+    int copy(const QStringList &args);
     int addUser(const QStringList &args);
     int removeUser(const QStringList &args);
     int setPassword(const QStringList &args);
@@ -29,6 +33,8 @@ private:
     // Takes "--name value" out of args; def when absent.
     static QString takeOption(QStringList &args, const QString &name, const QString &def);
     static bool takeFlag(QStringList &args, const QString &name);
+    // Takes the server store options out of args; nullopt when none names a server.
+    static std::optional<ServerStore> takeServer(QStringList &args);
 
     QTextStream &m_out;
     QTextStream &m_err;

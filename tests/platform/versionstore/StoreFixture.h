@@ -5,6 +5,7 @@
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssStoreAdmin.h"
 #include "platform/versionstore/VssVersion.h"
+#include "support/PgCluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,24 +13,48 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// The two kinds of store every store test runs on.
+enum class StoreKind { File, Server };
+
+inline std::string PrintToString(StoreKind kind)
+{
+    return kind == StoreKind::File ? "File" : "Server";
+}
+
 // A fresh store in a private temporary folder with the administrator "Admin" and the users
 // "anna" and "ben", plus a working folder. Hashes use the minimal cost so that hundreds of logins
-// stay quick; the login path is the same.
+// stay quick; the login path is the same. The store is a data file, or (StoreOnBothKinds) a fresh
+// schema in the tests' own PostgreSQL cluster with its "srcsafe.ini" in the same folder.
 class StoreFixture : public ::testing::Test
 {
 protected:
+    virtual StoreKind kind() const { return StoreKind::File; }
+    bool onServer() const { return kind() == StoreKind::Server; }
+
     static inline const QString kAdminPassword = QStringLiteral("adm1n pass");
     static inline const QString kAnnaPassword = QStringLiteral("anna's secret");
     static inline const QString kBenPassword = QStringLiteral("  ben  ");
 
-    void SetUp() override { makeStore(false); }
+    void SetUp() override
+    {
+        if (onServer() && !PgCluster::shared())
+            GTEST_SKIP() << "no PostgreSQL cluster for the server store tests: " << PgCluster::whyNot().toStdString();
+        makeStore(false);
+    }
+
+    // Where a new server store goes: a schema of its own in the tests' cluster.
+    static ServerStore freshServerStore() { return PgCluster::shared()->freshStore(); }
 
     void makeStore(bool multipleCheckouts)
     {
         ASSERT_TRUE(m_dir.isValid());
         m_storeFolder = m_dir.filePath(multipleCheckouts ? QStringLiteral("multi") : QStringLiteral("store"));
-        m_ini = VssStoreAdmin::Create(m_storeFolder, QStringLiteral("Admin"), kAdminPassword, multipleCheckouts,
-                                      PasswordHash::Cost::Minimal);
+        if (onServer())
+            m_ini = VssStoreAdmin::CreateOnServer(m_storeFolder, freshServerStore(), QStringLiteral("Admin"),
+                                                  kAdminPassword, multipleCheckouts, PasswordHash::Cost::Minimal);
+        else
+            m_ini = VssStoreAdmin::Create(m_storeFolder, QStringLiteral("Admin"), kAdminPassword, multipleCheckouts,
+                                          PasswordHash::Cost::Minimal);
         VssStoreAdmin admin(m_ini, QStringLiteral("Admin"), kAdminPassword);
         admin.AddUser(QStringLiteral("anna"), kAnnaPassword, false, PasswordHash::Cost::Minimal);
         admin.AddUser(QStringLiteral("Ben"), kBenPassword, false, PasswordHash::Cost::Minimal);
@@ -90,3 +115,14 @@ protected:
     QString m_ini;
     QString m_work;
 };
+
+// A store test that runs on a data file and on a server store.
+class StoreOnBothKinds : public StoreFixture, public ::testing::WithParamInterface<StoreKind>
+{
+protected:
+    StoreKind kind() const override { return GetParam(); }
+};
+
+#define KOVRA_ON_BOTH_KINDS(suite)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Kinds, suite, ::testing::Values(StoreKind::File, StoreKind::Server),                   \
+                             [](const ::testing::TestParamInfo<StoreKind> &info) { return PrintToString(info.param); })

@@ -3,9 +3,9 @@
 #include "platform/versionstore/VssError.h"
 #include "support/QtPrinters.h"
 
-using StoreAdmin = StoreFixture;
+using StoreAdmin = StoreOnBothKinds;
 
-TEST_F(StoreAdmin, CreateRefusesAFolderThatHoldsAStore)
+TEST_P(StoreAdmin, CreateRefusesAFolderThatHoldsAStore)
 {
     EXPECT_EQ(errorOf([&] {
                   VssStoreAdmin::Create(m_storeFolder, QStringLiteral("x"), QStringLiteral("y"), false,
@@ -15,11 +15,12 @@ TEST_F(StoreAdmin, CreateRefusesAFolderThatHoldsAStore)
     EXPECT_NO_THROW(anna());
     // The data file holds the password hashes: the owner and the group that shares the store may
     // read it, nobody else.
-    EXPECT_EQ(QFile::permissions(dataFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+    if (!onServer())
+        EXPECT_EQ(QFile::permissions(dataFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
 }
 
-TEST_F(StoreAdmin, UsersAreManagedByAdministratorsOnly)
+TEST_P(StoreAdmin, UsersAreManagedByAdministratorsOnly)
 {
     VssStoreAdmin admin(m_ini, QStringLiteral("admin"), kAdminPassword);
     EXPECT_TRUE(admin.IsAdmin());
@@ -47,7 +48,7 @@ TEST_F(StoreAdmin, UsersAreManagedByAdministratorsOnly)
     EXPECT_NO_THROW(open(QStringLiteral("anna"), QStringLiteral("new one")));
 }
 
-TEST_F(StoreAdmin, RemovedUsersCannotLogInButHistoryKeepsTheirName)
+TEST_P(StoreAdmin, RemovedUsersCannotLogInButHistoryKeepsTheirName)
 {
     VssDatabase b = ben();
     addFile(b, QStringLiteral("$/"), QStringLiteral("1.sp"), "x");
@@ -65,3 +66,5 @@ TEST_F(StoreAdmin, RemovedUsersCannotLogInButHistoryKeepsTheirName)
     admin.AddUser(QStringLiteral("Ben"), QStringLiteral("back"), false, PasswordHash::Cost::Minimal);
     EXPECT_NO_THROW(open(QStringLiteral("ben"), QStringLiteral("back")));
 }
+
+KOVRA_ON_BOTH_KINDS(StoreAdmin);

@@ -36,9 +36,10 @@ private:
 };
 } // namespace
 
-using StoreItems = StoreFixture;
+using StoreItems = StoreOnBothKinds;
+using StoreItemsOnFile = StoreFixture;
 
-TEST_F(StoreItems, AddGetKeepBytesAndReadOnlyWorkingCopies)
+TEST_P(StoreItems, AddGetKeepBytesAndReadOnlyWorkingCopies)
 {
     VssDatabase db = anna();
     const QByteArray text("CREATE PROCEDURE p\r\nAS\r\n  SELECT N'\xc3\xa4'\n-- no final break");
@@ -64,7 +65,7 @@ TEST_F(StoreItems, AddGetKeepBytesAndReadOnlyWorkingCopies)
     EXPECT_EQ(errorOf([&] { db.VSSItem(QStringLiteral("$/")).Get(path); }), VssError::kWrongType);
 }
 
-TEST_F(StoreItems, CheckOutCycleIsEnforcedByTheStore)
+TEST_P(StoreItems, CheckOutCycleIsEnforcedByTheStore)
 {
     VssDatabase a = anna();
     VssDatabase b = ben();
@@ -118,7 +119,7 @@ TEST_F(StoreItems, CheckOutCycleIsEnforcedByTheStore)
     EXPECT_EQ(theirs.VersionNumber(), 2);
 }
 
-TEST_F(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
+TEST_P(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
 {
     for (const bool multiple : {false, true}) {
         SCOPED_TRACE(multiple ? "multiple" : "exclusive");
@@ -143,7 +144,7 @@ TEST_F(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
     }
 }
 
-TEST_F(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
+TEST_P(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
 {
     VssDatabase a = anna();
     VssItem root = a.VSSItem(QStringLiteral("$/"));
@@ -174,7 +175,7 @@ TEST_F(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
     EXPECT_EQ(root.Items(false, QStringLiteral(".sp")).first().IsCheckedOut(), 2);
 }
 
-TEST_F(StoreItems, DeleteRecoverAndRenameKeepHistory)
+TEST_P(StoreItems, DeleteRecoverAndRenameKeepHistory)
 {
     VssDatabase a = anna();
     VssItem item = addFile(a, QStringLiteral("$/"), QStringLiteral("5.sp"), "one");
@@ -224,7 +225,7 @@ TEST_F(StoreItems, DeleteRecoverAndRenameKeepHistory)
                                     "Added 6.sp", "Renamed 5.sp to 9.sp", "Renamed 9.sp to 9.SP"}));
 }
 
-TEST_F(StoreItems, VersionsNewestFirstWithTheItemAsItWas)
+TEST_P(StoreItems, VersionsNewestFirstWithTheItemAsItWas)
 {
     ClockScope clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0)));
     VssDatabase a = anna();
@@ -289,7 +290,7 @@ int limitValueSize(sqlite3 *db, char **, const sqlite3_api_routines *)
 }
 } // namespace
 
-TEST_F(StoreItems, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckOut)
+TEST_F(StoreItemsOnFile, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckOut)
 {
     VssDatabase setup = anna();
     addFile(setup, QStringLiteral("$/"), QStringLiteral("big.sp"), "v1");
@@ -309,7 +310,7 @@ TEST_F(StoreItems, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckOut)
     EXPECT_EQ(readFile(path).size(), 2 * kSmallValueLimit) << "the edits stay in the working file";
 }
 
-TEST_F(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
+TEST_P(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
 {
     // Deleting a project is refused while another user has work below it; a view read before
     // the delete must not start such work afterwards, where no path reaches it any more.
@@ -337,7 +338,7 @@ TEST_F(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
     EXPECT_EQ(staleFile.IsCheckedOut(), 2);
 }
 
-TEST_F(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)
+TEST_P(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)
 {
     VssDatabase db = anna();
     addFile(db, QStringLiteral("$/"), QStringLiteral("a.sp"), "first");
@@ -366,7 +367,7 @@ TEST_F(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)
     EXPECT_EQ(db.VSSItem(QStringLiteral("$/c.sp")).Text(), QByteArray("third"));
 }
 
-TEST_F(StoreItems, ListingByEndingTakesBracketsAndLetterCaseLiterally)
+TEST_P(StoreItems, ListingByEndingTakesBracketsAndLetterCaseLiterally)
 {
     VssDatabase db = anna();
     for (const char *name : {"a[1].sp", "a1.sp", "b[1].SP", "c].sp", "d[x].sp.desc", "e.Sp"})
@@ -379,3 +380,5 @@ TEST_F(StoreItems, ListingByEndingTakesBracketsAndLetterCaseLiterally)
     EXPECT_EQ(namesOf(root.Items(false, QStringLiteral("x].sp.desc"))), QStringList({"d[x].sp.desc"}));
     EXPECT_EQ(root.Items(false).size(), 6);
 }
+
+KOVRA_ON_BOTH_KINDS(StoreItems);

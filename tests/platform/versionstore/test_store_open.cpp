@@ -29,8 +29,9 @@ void setUserVersion(const QString &path, int version)
 } // namespace
 
 using StoreOpen = StoreFixture;
+using StoreOpening = StoreOnBothKinds;
 
-TEST_F(StoreOpen, OpensWithStoredNameAndRootProject)
+TEST_P(StoreOpening, OpensWithStoredNameAndRootProject)
 {
     VssDatabase db = open(QStringLiteral("ANNA"), kAnnaPassword);
     EXPECT_TRUE(db.IsOpen());
@@ -156,7 +157,7 @@ TEST_F(StoreOpen, NewerStoreIsRefusedWithItsLayout)
     EXPECT_EQ(digestOf(dataFile()), before);
 }
 
-TEST_F(StoreOpen, SpecsTolerateSeparatorsAndLetterCase)
+TEST_P(StoreOpening, SpecsTolerateSeparatorsAndLetterCase)
 {
     VssDatabase db = anna();
     db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Sales"), QString());
@@ -197,7 +198,7 @@ TEST_F(StoreOpen, SpecsTolerateSeparatorsAndLetterCase)
     EXPECT_THROW(VssDatabase().VSSItem(QStringLiteral("$/")), KovraError);
 }
 
-TEST_F(StoreOpen, ItemsInTheCurrentProjectResolveAsTheirWholePathDoes)
+TEST_P(StoreOpening, ItemsInTheCurrentProjectResolveAsTheirWholePathDoes)
 {
     VssDatabase db = anna();
     db.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Sales"), QString());
@@ -232,7 +233,7 @@ TEST_F(StoreOpen, ItemsInTheCurrentProjectResolveAsTheirWholePathDoes)
               QStringLiteral("$/Sales/gone.sp v1"));
 }
 
-TEST_F(StoreOpen, NewSubprojectNamesAreChecked)
+TEST_P(StoreOpening, NewSubprojectNamesAreChecked)
 {
     VssDatabase db = anna();
     VssItem root = db.VSSItem(QStringLiteral("$/"));
@@ -256,3 +257,5 @@ TEST_F(StoreOpen, NewSubprojectNamesAreChecked)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].Name(), QStringLiteral("Sales"));
 }
+
+KOVRA_ON_BOTH_KINDS(StoreOpening);

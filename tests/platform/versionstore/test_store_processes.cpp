@@ -16,13 +16,20 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kOtherError = 2;
 
-// Runs step in a child process that first waits on the pipe, so several children start their
-// step together. Answers the child's pid.
-pid_t spawnWaiting(int gate, const std::function<void()> &step)
+// Runs a step in a child process: setup (the child's own login, as a server session cannot be
+// shared with the parent) makes the step, then the child waits on the pipe, so several children
+// start their step together. Answers the child's pid.
+pid_t spawnWaiting(int gate, const std::function<std::function<void()>()> &setup)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    std::function<void()> step;
+    try {
+        step = setup();
+    } catch (...) {
+        _exit(kOtherError);
+    }
     char go = 0;
     if (read(gate, &go, 1) != 1)
         _exit(kOtherError);
@@ -62,11 +69,12 @@ int installCommitHook(sqlite3 *db, char **, const sqlite3_api_routines *)
 
 } // namespace
 
-using StoreProcesses = StoreFixture;
+using StoreProcesses = StoreOnBothKinds;
+using StoreProcessesOnFile = StoreFixture;
 
 // Two processes that check out the same free file at the same moment: exactly one gets it, for
 // two users on an exclusive store and for one user in two processes.
-TEST_F(StoreProcesses, SimultaneousCheckoutsOfOneFreeFileLetOneWin)
+TEST_P(StoreProcesses, SimultaneousCheckoutsOfOneFreeFileLetOneWin)
 {
     struct Pair
     {
@@ -83,9 +91,11 @@ TEST_F(StoreProcesses, SimultaneousCheckoutsOfOneFreeFileLetOneWin)
         ASSERT_EQ(pipe(gate), 0);
         const auto contender = [&](const QString &user, const QString &password, const QString &path) {
             // Logged in before the gate opens, so both reach the check-out together.
-            VssDatabase db = open(user, password);
-            return spawnWaiting(gate[0], [db, name, path]() mutable {
-                db.VSSItem(QStringLiteral("$/") + name).Checkout(QString(), path);
+            return spawnWaiting(gate[0], [&, user, password, path] {
+                VssDatabase db = open(user, password);
+                return std::function<void()>([db, name, path]() mutable {
+                    db.VSSItem(QStringLiteral("$/") + name).Checkout(QString(), path);
+                });
             });
         };
         const pid_t one = contender(p.firstUser, p.firstPassword, workFile(QStringLiteral("one.") + name));
@@ -102,7 +112,7 @@ TEST_F(StoreProcesses, SimultaneousCheckoutsOfOneFreeFileLetOneWin)
 
 // A process killed while its check-in commits leaves the store as before the check-in: the file
 // still checked out, no new version, and the store opens and works.
-TEST_F(StoreProcesses, KillDuringCheckinLeavesTheStoreAsBefore)
+TEST_F(StoreProcessesOnFile, KillDuringCheckinLeavesTheStoreAsBefore)
 {
     VssDatabase a = anna();
     addFile(a, QStringLiteral("$/"), QStringLiteral("big.sp"), "version one");
@@ -150,3 +160,5 @@ TEST_F(StoreProcesses, KillDuringCheckinLeavesTheStoreAsBefore)
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }
+
+KOVRA_ON_BOTH_KINDS(StoreProcesses);

@@ -1,0 +1,24 @@
+#include "platform/sqlite/FailurePolicy.h"
+
+#include "platform/sqlite/Error.h"
+
+namespace sqlite {
+
+void FailurePolicy::raise(Stage, int code, const QString &message, const QString &) const
+{
+    throw Error(code, message);
+}
+
+void FailurePolicy::report(Stage stage, int code, const QString &message, const QString &path) const
+{
+    raise(stage, code, message, path);
+    throw Error(code, message);
+}
+
+const FailurePolicy &FailurePolicy::throwing()
+{
+    static const FailurePolicy policy;
+    return policy;
+}
+
+} // namespace sqlite

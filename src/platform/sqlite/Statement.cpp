@@ -1,0 +1,154 @@
+#include "platform/sqlite/Statement.h"
+
+#include <sqlite3.h>
+
+namespace sqlite {
+
+Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt, bool owned, const FailurePolicy &policy, const QString &path)
+    : m_db(db), m_stmt(stmt), m_owned(owned), m_policy(&policy), m_path(path)
+{}
+
+Statement::Statement(Statement &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_owned(other.m_owned), m_policy(other.m_policy),
+      m_path(std::move(other.m_path))
+{
+    other.m_stmt = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    if (m_owned) {
+        sqlite3_finalize(m_stmt);
+    } else {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+void Statement::checkBind(int rc) const
+{
+    if (rc != SQLITE_OK)
+        m_policy->report(Stage::Bind, sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), m_path);
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+        checkBind(sqlite3_bind_double(m_stmt, index, value.toDouble()));
+        return *this;
+    case QMetaType::QByteArray:
+        return bind(index, value.toByteArray());
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+Statement &Statement::bind(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    checkBind(sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8));
+    return *this;
+}
+
+Statement &Statement::bind(int index, qint64 value)
+{
+    checkBind(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QByteArray &value)
+{
+    checkBind(sqlite3_bind_blob64(m_stmt, index, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    checkBind(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_policy->report(Stage::Step, rc, QString::fromUtf8(sqlite3_errmsg(m_db)), m_path);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+    sqlite3_reset(m_stmt);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QString Statement::columnDeclType(int i) const
+{
+    const char *t = sqlite3_column_decltype(m_stmt, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+int Statement::columnStorage(int i) const
+{
+    return sqlite3_column_type(m_stmt, i);
+}
+
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
+QString Statement::text(int i) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+QByteArray Statement::blob(int i) const
+{
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+    return QByteArray(p, sqlite3_column_bytes(m_stmt, i));
+}
+
+} // namespace sqlite
