@@ -82,7 +82,7 @@ private:
     // The query of an inline table-valued function called at i (its "(") as a subquery's text
     // (TableFunctions.cpp); i moves past the call. 40517 for a multi-statement one.
     QString tableFunctionQuery(const ObjectInfo &function, int &i, int to, int line);
-    // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the pieces as a query of
+    // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the substrings as a query of
     // a column value (and ordinal); i moves past the call.
     QString stringSplitQuery(int &i, int to);
     // A multi-statement function's call: runs its body now, its arguments' values bound from

@@ -4,7 +4,7 @@
 
 namespace localdb {
 
-// A token the engine writes into a statement it rewrites (a trigger body, the parts of a MERGE),
+// A token the engine writes into a statement it rewrites (a trigger body, the clauses of a MERGE),
 // placed at `at` so that errors name at's line.
 inline Token madeToken(const Token &at, TokenKind kind, const QString &text)
 {

@@ -196,7 +196,7 @@ QString QueryTranslator::stringSplitQuery(int &i, int to)
         ordinal = end == from + 1 && m_tokens[from].kind == TokenKind::Integer && m_tokens[from].text != u"0";
     }
     i = close + 1;
-    // Each round cuts the next piece off the rest; a NULL rest ends it. A NULL text gives no rows.
+    // Each round cuts the next substring off the rest; a NULL rest ends it. A NULL text gives no rows.
     const QString next = QStringLiteral("instr(rest, sep)");
     return QStringLiteral("WITH RECURSIVE kv_split(value, rest, ordinal, sep) AS (SELECT NULL, CAST(%1 AS TEXT), 0, "
                           "CAST(%2 AS TEXT) WHERE %1 IS NOT NULL UNION ALL SELECT CASE WHEN %3 = 0 THEN rest ELSE "

@@ -33,13 +33,13 @@ void concatWs(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                                                      "arguments.")));
         return;
     }
-    QStringList parts;
+    QStringList values;
     for (int a = 1; a < argc; ++a) {
         if (sqlite3_value_type(argv[a]) != SQLITE_NULL)
-            parts << text(argv[a]);
+            values << text(argv[a]);
     }
     const QString separator = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QString() : text(argv[0]);
-    resultValue(ctx, parts.join(separator));
+    resultValue(ctx, values.join(separator));
 }
 
 // TRANSLATE(text, characters, translations): each character of the second argument replaced by

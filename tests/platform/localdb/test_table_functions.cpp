@@ -29,7 +29,7 @@ const QueryCase kTableFunctionCases[] = {
      8144,
      1,
      "Procedure or function fnItemsAbove has too many arguments specified."},
-    {"STRING_SPLIT gives the pieces, empty ones included",
+    {"STRING_SPLIT gives the substrings, empty ones included",
      "SELECT value FROM STRING_SPLIT('red,,blue,', ',')\nSELECT COUNT(*) AS n FROM STRING_SPLIT(NULL, ',')",
      {"cols value", "row red", "row ", "row blue", "row ", "cols n", "row 0"}},
     {"STRING_SPLIT with ordinals, joined to a table",
