@@ -139,7 +139,7 @@ TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
 
     writeFile(stale, "-- an older text");
     QFile::remove(missing);
-    writeFile(writable, m_vss->ItemText(writableItem, false, true).toUtf8());
+    writeFile(writable, m_vss->ItemText(writableItem, {.bSilent = true}).toUtf8());
     ASSERT_TRUE(m_vss->CheckOut(mineItem, true));
     writeFile(mine, "-- my edits");
 
@@ -149,7 +149,7 @@ TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
     for (const auto &[path, item] :
          {std::pair{stale, staleItem}, std::pair{missing, missingItem}, std::pair{writable, writableItem}}) {
         SCOPED_TRACE(item.toStdString());
-        EXPECT_EQ(readFile(path), m_vss->ItemText(item, false, true));
+        EXPECT_EQ(readFile(path), m_vss->ItemText(item, {.bSilent = true}));
         EXPECT_TRUE(readOnly(path));
     }
     EXPECT_EQ(readFile(mine), QStringLiteral("-- my edits"));
