@@ -325,8 +325,8 @@ TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
                          .arg(v.Username(), v.Action(), v.Comment(), v.Label(), v.LabelComment());
         return lines;
     };
-    for (const QString &spec : {QStringLiteral("$/Db"), QStringLiteral("$/Db/one.sp"), QStringLiteral("$/")})
-        EXPECT_EQ(historyOf(s.VSSItem(spec)), historyOf(a.VSSItem(spec))) << spec.toStdString();
+    for (const QString &path : {QStringLiteral("$/Db"), QStringLiteral("$/Db/one.sp"), QStringLiteral("$/")})
+        EXPECT_EQ(historyOf(s.VSSItem(path)), historyOf(a.VSSItem(path))) << path.toStdString();
     VssItem copied = s.VSSItem(QStringLiteral("$/Db/one.sp"));
     EXPECT_EQ(copied.Text(), QByteArray("one v2\0with a zero byte", 23));
     EXPECT_EQ(copied.Versions().last().VSSItem().Text(), QByteArray("one v1"));
