@@ -12,8 +12,9 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     tsql::ParsedBatch parsed = tsql::parseBatch(batch, options);
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.statements), parsed.after.quotedIdentifier};
+    QList<Token> tokens = parsed.tokens.toList();
+    dropEndToken(tokens);
+    return {std::move(tokens), std::move(parsed.statements), parsed.after.quotedIdentifier};
 }
 
 } // namespace localdb

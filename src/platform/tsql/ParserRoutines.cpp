@@ -244,7 +244,7 @@ void Parser::parseTrigger()
             parseIdentifier();
             continue;
         }
-        const Token &action = cur();
+        const Token &action = m_tokens[m_pos];
         if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
             expectWord("DELETE");
         if (actions.contains(action.upper))

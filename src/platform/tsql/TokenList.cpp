@@ -1,0 +1,114 @@
+#include "platform/tsql/TokenList.h"
+
+#include <cstring>
+
+namespace tsql {
+
+static_assert(sizeof(TokenRecord) == 16, "a batch holds millions of token records");
+
+namespace {
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// One string per ASCII character, shared by every one-character token that is materialized:
+// punctuation is most of a batch's tokens.
+const QString &asciiString(char16_t c)
+{
+    static const QList<QString> strings = [] {
+        QList<QString> list;
+        for (char16_t ch = 0; ch < 128; ++ch)
+            list.append(QString(QChar(ch)));
+        return list;
+    }();
+    return strings[c];
+}
+
+} // namespace
+
+QString tokenValue(TokenKind kind, QStringView text)
+{
+    switch (kind) {
+    case TokenKind::String:
+        if (text.startsWith(u'"'))
+            return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::NString:
+        return text.mid(2, text.size() - 3).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::QuotedName:
+        if (text.startsWith(u'['))
+            return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("]]"), QStringLiteral("]"));
+        return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    default:
+        return text.toString();
+    }
+}
+
+QString TokenList::upper(const TokenRecord &t) const
+{
+    const QStringView written = text(t);
+    if (t.kind != TokenKind::Word)
+        return written.toString();
+    if (!t.ascii)
+        return written.toString().toUpper();
+    QString folded(written.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        out[i] = asciiUpper(written[i].unicode());
+    return folded;
+}
+
+bool TokenList::isWord(const TokenRecord &t, const char *word) const
+{
+    if (t.kind != TokenKind::Word)
+        return false;
+    const size_t length = std::strlen(word);
+    if (!t.ascii)
+        return text(t).toString().toUpper() == QLatin1StringView(word, qsizetype(length));
+    if (size_t(t.length) != length)
+        return false;
+    const QChar *written = m_batch.constData() + t.offset;
+    for (size_t i = 0; i < length; ++i) {
+        if (asciiUpper(written[i].unicode()) != char16_t(word[i]))
+            return false;
+    }
+    return true;
+}
+
+bool TokenList::isOperator(const TokenRecord &t, const char *op) const
+{
+    return t.kind == TokenKind::Operator && text(t) == QLatin1StringView(op);
+}
+
+Token TokenList::token(qsizetype i) const
+{
+    const TokenRecord &r = record(i);
+    Token t;
+    t.kind = r.kind;
+    t.offset = r.offset;
+    t.line = r.line;
+    t.reserved = r.reserved;
+    if (r.length == 1 && m_batch[r.offset].unicode() < 128)
+        t.text = asciiString(m_batch[r.offset].unicode());
+    else
+        t.text = m_batch.mid(r.offset, r.length);
+    if (r.kind == TokenKind::Word) {
+        // Keywords are usually written in capitals: the text then serves as its own upper form.
+        const QString folded = upper(r);
+        t.upper = folded == t.text ? t.text : folded;
+    }
+    return t;
+}
+
+QList<Token> TokenList::toList() const
+{
+    QList<Token> tokens;
+    tokens.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        tokens.append(token(i));
+    return tokens;
+}
+
+} // namespace tsql
