@@ -7,7 +7,13 @@ namespace tsql {
 Parser::Parser(const TokenList &tokens, const std::optional<SyntaxError> &lexError)
     : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
 {
+    // Counted first, so that neither list is copied as it grows: a batch may hold millions.
+    size_t count = 0;
+    for (int i = 0; i < m_last; ++i)
+        count += m_tokens.isOperator(m_tokens.record(i), "(") ? 1 : 0;
+    m_parentheses.reserve(count);
     std::vector<int> open; // positions in m_parentheses
+    open.reserve(count);
     for (int i = 0; i < m_last; ++i) {
         const TokenRecord &t = m_tokens.record(i);
         if (m_tokens.isOperator(t, "(")) {

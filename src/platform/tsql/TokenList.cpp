@@ -1,7 +1,5 @@
 #include "platform/tsql/TokenList.h"
 
-#include <cstring>
-
 namespace tsql {
 
 static_assert(sizeof(TokenRecord) == 16, "a batch holds millions of token records");
@@ -64,22 +62,29 @@ bool TokenList::isWord(const TokenRecord &t, const char *word) const
 {
     if (t.kind != TokenKind::Word)
         return false;
-    const size_t length = std::strlen(word);
     if (!t.ascii)
-        return text(t).toString().toUpper() == QLatin1StringView(word, qsizetype(length));
-    if (size_t(t.length) != length)
-        return false;
+        return text(t).toString().toUpper() == QLatin1StringView(word);
+    // Letter by letter, without measuring the keyword first: most tests fail at the first letter.
     const QChar *written = m_batch.constData() + t.offset;
-    for (size_t i = 0; i < length; ++i) {
-        if (asciiUpper(written[i].unicode()) != char16_t(word[i]))
+    int i = 0;
+    for (; i < t.length; ++i) {
+        if (word[i] == 0 || asciiUpper(written[i].unicode()) != char16_t(word[i]))
             return false;
     }
-    return true;
+    return word[i] == 0;
 }
 
 bool TokenList::isOperator(const TokenRecord &t, const char *op) const
 {
-    return t.kind == TokenKind::Operator && text(t) == QLatin1StringView(op);
+    if (t.kind != TokenKind::Operator)
+        return false;
+    const QChar *written = m_batch.constData() + t.offset;
+    int i = 0;
+    for (; i < t.length; ++i) {
+        if (op[i] == 0 || written[i].unicode() != char16_t(op[i]))
+            return false;
+    }
+    return op[i] == 0;
 }
 
 Token TokenList::token(qsizetype i) const

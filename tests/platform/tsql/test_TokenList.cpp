@@ -108,7 +108,8 @@ TEST(TokenList, UnclosedTokensEndTheListWhereTheyBegin)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.batch);
-        Lexer lexer(QString::fromUtf8(c.batch));
+        const QString batch = QString::fromUtf8(c.batch);
+        Lexer lexer(batch);
         const TokenList list = lexer.lex();
         ASSERT_TRUE(lexer.error().has_value());
         EXPECT_EQ(lexer.error()->number, c.error);
