@@ -3,10 +3,12 @@
 // Then the large inputs, each in a process of its own so that each peak memory figure is its own:
 // one batch of many statements on a single line (line megabytes, 50 by default) read by the T-SQL
 // checker, by the core SQL tokenizer (the whole token list) and by the core object-name search
-// (which reads every token of a text without the phrase it looks for); each reports its speed and
-// its peak memory growth as a multiple of the input. Last, 100,000 and 400,000 nested parentheses,
-// timed in turn, pair by pair, with the ratio of their median times (4 when the checker is linear)
-// and the error the checker gives them (191: nested too deeply).
+// (which reads every token of a text without the phrase it looks for). Each reports its speed, the
+// speed of a plain UTF-8 copy of the same text timed right after it with the ratio of the two
+// times, and its peak memory growth as a multiple of the input. Last, 100,000 and 400,000 nested
+// parentheses, timed in turn, pair by pair, with the ratio of their median times (4 when the
+// checker is linear and memory costs the same at both sizes) and the error the checker gives them
+// (191: nested too deeply).
 //
 //   bench_tsql [megabytes] [fixture folder] [line megabytes]
 
@@ -58,8 +60,14 @@ int measureLine(const char *figure, double lineMegabytes, const std::function<QS
     const QString what = read(line);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double growth = peakMegabytes() - before;
-    std::printf("figure=%s_speed size_mb=%.1f seconds=%.3f mb_per_s=%.1f %s\n", figure, megabytes, seconds,
-                megabytes / seconds, qPrintable(what));
+    // The baseline, a plain pass over the same text (its UTF-8 copy), shows how fast this machine
+    // reads memory at the moment: a shared machine's load moves both figures alike.
+    timer.restart();
+    const qsizetype utf8Bytes = line.toUtf8().size();
+    const double baseline = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("figure=%s_speed size_mb=%.1f seconds=%.3f mb_per_s=%.1f baseline_mb_per_s=%.0f ratio=%.1f %s\n",
+                figure, megabytes, seconds, megabytes / seconds, double(utf8Bytes) / (1024.0 * 1024.0) / baseline,
+                seconds / baseline, qPrintable(what));
     std::printf("figure=%s_memory size_mb=%.1f peak_growth_mb=%.0f ratio=%.2f\n", figure, megabytes, growth,
                 growth / megabytes);
     return 0;
