@@ -12,8 +12,9 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     tsql::ParsedBatch parsed = tsql::parseBatch(batch, options);
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
+    QList<Token> tokens = parsed.tokens.toList();
+    dropEndToken(tokens);
+    return {std::move(tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
 }
 
 CheckedBatch checkTokenSyntax(QList<Token> tokens)
@@ -21,8 +22,9 @@ CheckedBatch checkTokenSyntax(QList<Token> tokens)
     tsql::ParsedBatch parsed = tsql::parseTokens(std::move(tokens));
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.tree), true};
+    QList<Token> checked = parsed.tokens.toList();
+    dropEndToken(checked);
+    return {std::move(checked), std::move(parsed.tree), true};
 }
 
 } // namespace localdb
