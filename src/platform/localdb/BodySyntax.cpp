@@ -19,12 +19,13 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
 
 CheckedBatch checkTokenSyntax(QList<Token> tokens)
 {
-    tsql::ParsedBatch parsed = tsql::parseTokens(std::move(tokens));
+    // The checker reads records over a batch of its own; the tree's indices fit these tokens,
+    // which keep their positions in the batches they came from.
+    tsql::ParsedBatch parsed = tsql::parseTokens(tokens);
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    QList<Token> checked = parsed.tokens.toList();
-    dropEndToken(checked);
-    return {std::move(checked), std::move(parsed.tree), true};
+    dropEndToken(tokens);
+    return {std::move(tokens), std::move(parsed.tree), true};
 }
 
 } // namespace localdb
