@@ -1,11 +1,18 @@
 // Parses the order-entry fixture scripts, repeated to a few megabytes, batch by batch as the
 // embedded server receives them, and reports the speed in MB/s (UTF-8 bytes of batch text).
-// Then the large inputs: one batch of many statements on a single line (line megabytes, 50 by
-// default), with its speed and the peak memory as a multiple of its size, and 100,000 and
-// 400,000 nested parentheses, with the ratio of their times (4 when the checker is linear).
+// Then the large inputs, each in a process of its own so that each peak memory figure is its own:
+// one batch of many statements on a single line (line megabytes, 50 by default) read by the T-SQL
+// checker, by the core SQL tokenizer (the whole token list) and by the core object-name search
+// (which reads every token of a text without the phrase it looks for). Each reports its speed, the
+// speed of a plain UTF-8 copy of the same text timed right after it with the ratio of the two
+// times, and its peak memory growth as a multiple of the input. Last, 100,000 and 400,000 nested
+// parentheses, timed in turn, pair by pair, with the ratio of their median times (4 when the
+// checker is linear and memory costs the same at both sizes) and the error the checker gives them
+// (191: nested too deeply).
 //
 //   bench_tsql [megabytes] [fixture folder] [line megabytes]
 
+#include "core/common/modParser.h"
 #include "platform/tsql/ScriptSplitter.h"
 #include "platform/tsql/SyntaxChecker.h"
 
@@ -13,20 +20,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
-
-double secondsToParse(const QString &batch)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const tsql::ParsedBatch parsed = tsql::parseBatch(batch);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 double peakMegabytes()
 {
@@ -35,40 +37,113 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The large inputs; they report speed, memory and growth, never a verdict.
-void largeInputs(double lineMegabytes)
+QString oneLineBatch(double megabytes)
 {
     const QString statement = QStringLiteral("SELECT a, b + 1 AS c FROM dbo.t WHERE d = N'x' AND e IN (1, 2); ");
-    const qsizetype length = qsizetype(lineMegabytes * 1024 * 1024);
+    const qsizetype length = qsizetype(megabytes * 1024 * 1024);
     QString line;
     line.reserve(length + statement.size());
     while (line.size() < length)
         line += statement;
-    const double before = peakMegabytes();
-    const double seconds = secondsToParse(line);
-    const double megabytes = double(line.size()) / (1024.0 * 1024.0);
-    std::printf("one line of %.1f MB: %.3f s, %.1f MB/s, peak memory growth %.1f times the input\n", megabytes, seconds,
-                megabytes / seconds, (peakMegabytes() - before) / megabytes);
+    return line;
+}
 
+// Runs read over the one-line batch and prints its speed and peak memory growth, one line each.
+// read returns what it found (counts of tokens, statements), printed with the speed.
+int measureLine(const char *figure, double lineMegabytes, const std::function<QString(const QString &)> &read)
+{
+    const QString line = oneLineBatch(lineMegabytes);
+    const double megabytes = double(line.size()) / (1024.0 * 1024.0);
+    const double before = peakMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    const QString what = read(line);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double growth = peakMegabytes() - before;
+    // The baseline, a plain pass over the same text (its UTF-8 copy), shows how fast this machine
+    // reads memory at the moment: a shared machine's load moves both figures alike.
+    timer.restart();
+    const qsizetype utf8Bytes = line.toUtf8().size();
+    const double baseline = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("figure=%s_speed size_mb=%.1f seconds=%.3f mb_per_s=%.1f baseline_mb_per_s=%.0f ratio=%.1f %s\n",
+                figure, megabytes, seconds, megabytes / seconds, double(utf8Bytes) / (1024.0 * 1024.0) / baseline,
+                seconds / baseline, qPrintable(what));
+    std::printf("figure=%s_memory size_mb=%.1f peak_growth_mb=%.0f ratio=%.2f\n", figure, megabytes, growth,
+                growth / megabytes);
+    return 0;
+}
+
+int measureNesting()
+{
     auto nested = [](int depth) {
         return QStringLiteral("SELECT ") + QString(depth, u'(') + u'1' + QString(depth, u')');
     };
-    const double small = secondsToParse(nested(100000));
-    const double large = secondsToParse(nested(400000));
-    std::printf("nested parentheses: 100,000 in %.3f s, 400,000 in %.3f s (ratio %.1f)\n", small, large,
-                large / std::max(small, 1e-9));
+    const QString small = nested(100000);
+    const QString large = nested(400000);
+    std::vector<double> smallSeconds;
+    std::vector<double> largeSeconds;
+    int smallError = 0;
+    int largeError = 0;
+    for (int pair = 0; pair < 5; ++pair) {
+        for (const bool isLarge : {false, true}) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto error = tsql::checkBatch(isLarge ? large : small);
+            (isLarge ? largeSeconds : smallSeconds).push_back(double(timer.nsecsElapsed()) / 1e9);
+            (isLarge ? largeError : smallError) = error ? error->number : 0;
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("figure=nested_parentheses depths=100000/400000 pairs=5 seconds=%.4f/%.4f ratio=%.2f errors=%d/%d\n",
+                median(smallSeconds), median(largeSeconds), median(largeSeconds) / std::max(median(smallSeconds), 1e-9),
+                smallError, largeError);
+    return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One large input, measured in this process.
+int measureLarge(const QString &figure, double lineMegabytes)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const double megabytes = args.size() > 1 ? args[1].toDouble() : 4.0;
-    const QString folder = args.size() > 2 ? args[2] : QStringLiteral(KOVRA_TSQL_FIXTURES);
-    const double lineMegabytes = args.size() > 3 ? args[3].toDouble() : 50.0;
+    if (figure == u"tsql_line") {
+        return measureLine("tsql_line", lineMegabytes, [](const QString &line) {
+            const tsql::ParsedBatch parsed = tsql::parseBatch(line);
+            return QStringLiteral("tokens=%1 statements=%2 error=%3")
+                .arg(parsed.tokens.size())
+                .arg(parsed.statements.size())
+                .arg(parsed.error ? parsed.error->number : 0);
+        });
+    }
+    if (figure == u"core_tokenizer") {
+        return measureLine("core_tokenizer", lineMegabytes, [](const QString &line) {
+            return QStringLiteral("tokens=%1").arg(TokenizeSQL(line, true).size());
+        });
+    }
+    if (figure == u"core_name_search") {
+        return measureLine("core_name_search", lineMegabytes, [](const QString &line) {
+            const PhraseTable phrases{{"CREATE", "PROC"}, {"CREATE", "PROCEDURE"}};
+            return QStringLiteral("found=%1").arg(GetObjectNameFromSQL(phrases, line).isEmpty() ? 0 : 1);
+        });
+    }
+    if (figure == u"nesting")
+        return measureNesting();
+    std::fprintf(stderr, "unknown figure %s\n", qPrintable(figure));
+    return 1;
+}
 
+int runSelf(const QString &figure, double lineMegabytes)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--large"), figure, QString::number(lineMegabytes)});
+    p.waitForFinished(-1);
+    return p.exitCode();
+}
+
+int fixtureSpeed(double megabytes, const QString &folder)
+{
     QList<QString> batches;
     qint64 bytesPerRound = 0;
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
@@ -108,6 +183,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%d batches did not parse\n", failures);
         return 1;
     }
-    largeInputs(lineMegabytes);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 3 && args[1] == u"--large")
+        return measureLarge(args[2], args[3].toDouble());
+
+    const double megabytes = args.size() > 1 ? args[1].toDouble() : 4.0;
+    const QString folder = args.size() > 2 ? args[2] : QStringLiteral(KOVRA_TSQL_FIXTURES);
+    const double lineMegabytes = args.size() > 3 ? args[3].toDouble() : 50.0;
+    if (const int failed = fixtureSpeed(megabytes, folder))
+        return failed;
+    std::fflush(stdout);
+    int failed = 0;
+    for (const char *figure : {"tsql_line", "core_tokenizer", "core_name_search", "nesting"})
+        failed = std::max(failed, runSelf(QString::fromLatin1(figure), lineMegabytes));
+    return failed;
 }

@@ -2,8 +2,6 @@
 
 namespace {
 
-enum class ScanState { Plain, BlockComment, LineComment, String, Bracket, QuotedName };
-
 bool isSeparator(QChar c)
 {
     const char16_t u = c.unicode();
@@ -14,6 +12,177 @@ bool isSeparator(QChar c)
 inline int idx(int position)
 {
     return position - 1;
+}
+
+// Reads the tokens of a text one at a time, in order, comments included, without allocating.
+// Every token is the slice of the text its span names.
+class SqlScanner
+{
+public:
+    explicit SqlScanner(QStringView text) : m_text(text), m_size(int(text.size())) {}
+
+    // The next token, or false at the end of the text.
+    bool next(SQLTokenSpan &span)
+    {
+        while (m_pos < m_size && isSeparator(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_size)
+            return false;
+        const int start = m_pos;
+        const QChar c = m_text[m_pos];
+        const QChar following = charAt(m_pos + 1);
+        SQLTokenKind kind = SQLTokenKind::Code;
+        if (c == u'/' && following == u'*')
+            kind = readBlockComment();
+        else if (c == u'-' && following == u'-')
+            kind = readLineComment();
+        else if (c == u'\'')
+            kind = readQuoted(u'\'', SQLTokenKind::String);
+        else if (c == u'[')
+            kind = readQuoted(u']', SQLTokenKind::Bracket);
+        else if (c == u'"')
+            kind = readQuoted(u'"', SQLTokenKind::Bracket);
+        else
+            readCode();
+        span.start = start + 1;
+        span.length = m_tokenEnd - start;
+        span.kind = kind;
+        return true;
+    }
+
+    QStringView text(const SQLTokenSpan &span) const { return m_text.mid(idx(span.start), span.length); }
+
+private:
+    QChar charAt(int i) const { return i < m_size ? m_text[i] : QChar(); }
+
+    // An opener with nothing after it holds only itself and stays code.
+    bool openerAtEnd(int length)
+    {
+        m_pos += length;
+        m_tokenEnd = m_pos;
+        return m_pos >= m_size;
+    }
+
+    // Block comments nest, as the server reads them: each "/*" inside needs its own "*/".
+    SQLTokenKind readBlockComment()
+    {
+        if (openerAtEnd(2))
+            return SQLTokenKind::Code;
+        int depth = 1;
+        while (m_pos < m_size && depth > 0) {
+            if (m_text[m_pos] == u'/' && charAt(m_pos + 1) == u'*') {
+                ++depth;
+                m_pos += 2;
+            } else if (m_text[m_pos] == u'*' && charAt(m_pos + 1) == u'/') {
+                --depth;
+                m_pos += 2;
+            } else {
+                ++m_pos;
+            }
+        }
+        m_tokenEnd = m_pos;
+        return SQLTokenKind::BlockComment;
+    }
+
+    // Up to the line feed, which ends the comment and belongs to no token.
+    SQLTokenKind readLineComment()
+    {
+        if (openerAtEnd(2))
+            return SQLTokenKind::Code;
+        while (m_pos < m_size && m_text[m_pos].unicode() != 10)
+            ++m_pos;
+        m_tokenEnd = m_pos;
+        if (m_pos < m_size)
+            ++m_pos;
+        return SQLTokenKind::LineComment;
+    }
+
+    // A doubled closing character stands for itself and does not end the token.
+    SQLTokenKind readQuoted(QChar closer, SQLTokenKind kind)
+    {
+        if (openerAtEnd(1))
+            return SQLTokenKind::Code;
+        while (m_pos < m_size) {
+            if (m_text[m_pos] != closer) {
+                ++m_pos;
+            } else if (charAt(m_pos + 1) == closer) {
+                m_pos += 2;
+            } else {
+                ++m_pos;
+                break;
+            }
+        }
+        m_tokenEnd = m_pos;
+        return kind;
+    }
+
+    // Code runs to a separator or to where a comment, string, name or "(" begins; "(" begins a
+    // token of its own.
+    void readCode()
+    {
+        ++m_pos;
+        while (m_pos < m_size) {
+            const QChar c = m_text[m_pos];
+            const QChar following = charAt(m_pos + 1);
+            if (isSeparator(c) || c == u'(' || c == u'\'' || c == u'[' || c == u'"' ||
+                (c == u'/' && following == u'*') || (c == u'-' && following == u'-'))
+                break;
+            ++m_pos;
+        }
+        m_tokenEnd = m_pos;
+    }
+
+    QStringView m_text;
+    int m_size;
+    int m_pos = 0;
+    int m_tokenEnd = 0;
+};
+
+bool isComment(SQLTokenKind kind)
+{
+    return kind == SQLTokenKind::BlockComment || kind == SQLTokenKind::LineComment;
+}
+
+// The code tokens of a text (strings and names included, comments left out), one at a time.
+class CodeScanner
+{
+public:
+    explicit CodeScanner(QStringView text) : m_scanner(text) {}
+
+    bool next(SQLTokenSpan &span)
+    {
+        while (m_scanner.next(span)) {
+            if (!isComment(span.kind))
+                return true;
+        }
+        return false;
+    }
+
+    QStringView text(const SQLTokenSpan &span) const { return m_scanner.text(span); }
+
+private:
+    SqlScanner m_scanner;
+};
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+// The two texts alike in capitals. ASCII texts compare letter by letter; others are put in capitals
+// first (which may change their length).
+bool equalsIgnoringCase(QStringView token, const QString &word)
+{
+    const bool ascii = isAscii(token) && isAscii(word);
+    if (ascii && token.size() != word.size())
+        return false;
+    if (ascii)
+        return token.compare(word, Qt::CaseInsensitive) == 0;
+    return token.toString().toUpper() == word.toUpper();
 }
 
 struct NameExtent
@@ -28,47 +197,54 @@ NameExtent findObjectName(const PhraseTable &phrases, const QString &text)
     NameExtent ext;
     if (phrases.isEmpty())
         return ext;
-    const SQLTokens tokens = TokenizeSQL(text, false, 0);
-    const int n = tokens.size();
-    const int words = phrases.first().size();
+    const int words = int(phrases.first().size());
     if (words == 0)
         return ext;
 
-    int k = -1; // 0-based index of the first name token
-    for (int i = 0; i < n && k < 0; ++i) {
-        if (tokens[i].kind != SQLTokenKind::Code || i + words - 1 >= n)
+    // The last `words` code tokens read, oldest first: the phrase is looked for at the oldest.
+    CodeScanner scanner(text);
+    QList<SQLTokenSpan> window;
+    SQLTokenSpan span;
+    bool matched = false;
+    while (!matched && scanner.next(span)) {
+        window.append(span);
+        if (window.size() > words)
+            window.removeFirst();
+        if (window.size() < words || window.first().kind != SQLTokenKind::Code)
             continue;
         for (const QStringList &row : phrases) {
             bool match = row.size() == words;
             for (int w = 0; match && w < words; ++w)
-                match = tokens[i + w].text.toUpper() == row[w].toUpper();
+                match = equalsIgnoringCase(scanner.text(window[w]), row[w]);
             if (match) {
-                k = i + words;
+                matched = true;
                 break;
             }
         }
     }
-    if (k < 0 || k >= n)
+    if (!matched || !scanner.next(span))
         return ext;
 
-    ext.start = tokens[k].start;
-    ext.length = tokens[k].length;
-    for (int j = k + 1; j < n; ++j) {
-        const SQLToken &t = tokens[j];
-        if (t.text.startsWith(QLatin1Char('(')))
+    ext.start = span.start;
+    ext.length = span.length;
+    SQLTokenSpan previous = span;
+    while (scanner.next(span)) {
+        const QStringView t = scanner.text(span);
+        if (t.startsWith(u'('))
             break;
         const int end = ext.start + ext.length;
-        if (t.start != end) {
+        if (span.start != end) {
             // The server reads "[dbo] . [p]" as one name: blanks may stand on either side of the
             // dot between the parts, but nothing else (a comment in the gap ends the name).
-            const bool dotAtGap = tokens[j - 1].text.endsWith(QLatin1Char('.')) || t.text.startsWith(QLatin1Char('.'));
+            const bool dotAtGap = scanner.text(previous).endsWith(u'.') || t.startsWith(u'.');
             bool blankGap = true;
-            for (int p = end; p < t.start && blankGap; ++p)
+            for (int p = end; p < span.start && blankGap; ++p)
                 blankGap = isSeparator(text[idx(p)]);
             if (!dotAtGap || !blankGap)
                 break;
         }
-        ext.length = t.start + t.length - ext.start;
+        ext.length = span.start + span.length - ext.start;
+        previous = span;
     }
     ext.found = true;
     return ext;
@@ -76,121 +252,26 @@ NameExtent findObjectName(const PhraseTable &phrases, const QString &text)
 
 } // namespace
 
+SQLToken SQLTokens::operator[](qsizetype i) const
+{
+    const SQLTokenSpan &s = m_spans[i];
+    SQLToken token;
+    token.text = m_text.mid(idx(s.start), s.length);
+    token.start = s.start;
+    token.length = s.length;
+    token.kind = s.kind;
+    token.tag = m_tag;
+    return token;
+}
+
 SQLTokens TokenizeSQL(const QString &text, bool bIncludeComments, const QVariant &tag)
 {
-    SQLTokens tokens;
-    SQLToken current;
-    current.tag = tag;
-    ScanState state = ScanState::Plain;
-    int commentDepth = 0;
-    const int len = text.size();
-
-    // Keeps a non-empty current token and begins a fresh one at nextStart.
-    auto close = [&](int nextStart) {
-        if (!current.text.isEmpty()) {
-            current.length = current.text.size();
-            tokens.append(current);
-        }
-        current = SQLToken();
-        current.tag = tag;
-        current.start = nextStart;
-    };
-    auto open = [&](int at, const QString &opener) {
-        close(at);
-        current.text = opener;
-    };
-
-    for (int i = 1; i <= len; ++i) {
-        const QChar c = text[idx(i)];
-        const QChar next = i < len ? text[idx(i + 1)] : QChar();
-        switch (state) {
-        case ScanState::BlockComment:
-            // Block comments nest, as the server reads them: each "/*" inside needs its own "*/".
-            current.kind = SQLTokenKind::BlockComment;
-            current.text += c;
-            if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                ++i;
-                current.text += next;
-                ++commentDepth;
-            } else if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                ++i;
-                current.text += next;
-                if (--commentDepth == 0) {
-                    state = ScanState::Plain;
-                    close(i + 1);
-                }
-            }
-            break;
-        case ScanState::LineComment:
-            current.kind = SQLTokenKind::LineComment;
-            if (c.unicode() == 10) {
-                state = ScanState::Plain;
-                close(i + 1);
-            } else {
-                current.text += c;
-            }
-            break;
-        case ScanState::String:
-        case ScanState::Bracket:
-        case ScanState::QuotedName: {
-            // A doubled closing character stands for itself and does not end the token.
-            const QChar closer = state == ScanState::String    ? QLatin1Char('\'')
-                                 : state == ScanState::Bracket ? QLatin1Char(']')
-                                                               : QLatin1Char('"');
-            current.kind = state == ScanState::String ? SQLTokenKind::String : SQLTokenKind::Bracket;
-            current.text += c;
-            if (c == closer) {
-                if (next == closer) {
-                    ++i;
-                    current.text += next;
-                } else {
-                    state = ScanState::Plain;
-                    close(i + 1);
-                }
-            }
-            break;
-        }
-        case ScanState::Plain:
-            if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = ScanState::BlockComment;
-                commentDepth = 1;
-                open(i, QStringLiteral("/*"));
-                ++i;
-            } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-                state = ScanState::LineComment;
-                open(i, QStringLiteral("--"));
-                ++i;
-            } else if (c == QLatin1Char('\'')) {
-                state = ScanState::String;
-                open(i, QString(c));
-            } else if (c == QLatin1Char('[')) {
-                state = ScanState::Bracket;
-                open(i, QString(c));
-            } else if (c == QLatin1Char('"')) {
-                state = ScanState::QuotedName;
-                open(i, QString(c));
-            } else if (isSeparator(c)) {
-                close(i + 1);
-            } else if (c == QLatin1Char('(')) {
-                open(i, QString(c));
-            } else {
-                current.text += c;
-            }
-            break;
-        }
-    }
-    if (!current.text.isEmpty()) {
-        current.length = current.text.size();
-        tokens.append(current);
-    }
-
-    if (!bIncludeComments) {
-        SQLTokens code;
-        code.reserve(tokens.size());
-        for (const SQLToken &t : tokens)
-            if (t.kind != SQLTokenKind::BlockComment && t.kind != SQLTokenKind::LineComment)
-                code.append(t);
-        return code;
+    SQLTokens tokens(text, tag);
+    SqlScanner scanner(text);
+    SQLTokenSpan span;
+    while (scanner.next(span)) {
+        if (bIncludeComments || !isComment(span.kind))
+            tokens.append(span);
     }
     return tokens;
 }
@@ -215,9 +296,10 @@ QString ReplaceObjectNameInSQL(const PhraseTable &phrases, const QString &text, 
 
 QString ReplaceFirstKeyword(const QString &text, const QString &findWord, const QString &replaceWord)
 {
-    const QString wanted = findWord.toUpper();
-    for (const SQLToken &t : TokenizeSQL(text, false, 0)) {
-        if (t.kind == SQLTokenKind::Code && t.text.toUpper() == wanted)
+    CodeScanner scanner(text);
+    SQLTokenSpan t;
+    while (scanner.next(t)) {
+        if (t.kind == SQLTokenKind::Code && equalsIgnoringCase(scanner.text(t), findWord))
             return text.left(idx(t.start)) + replaceWord + text.mid(idx(t.start + t.length));
     }
     return QString();
@@ -227,8 +309,10 @@ QStringList SplitSQLBatches(const QString &text)
 {
     QStringList batches{QString()};
     int b = 1;
-    for (const SQLToken &t : TokenizeSQL(text, true, 0)) {
-        if (t.kind == SQLTokenKind::Code && t.text.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+    SqlScanner scanner(text);
+    SQLTokenSpan t;
+    while (scanner.next(t)) {
+        if (t.kind == SQLTokenKind::Code && scanner.text(t).compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
             batches.append(text.mid(idx(b), t.start - b));
             b = t.start + t.length;
         }

@@ -12,17 +12,20 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     tsql::ParsedBatch parsed = tsql::parseBatch(batch, options);
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
+    QList<Token> tokens = parsed.tokens.toList();
+    dropEndToken(tokens);
+    return {std::move(tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
 }
 
 CheckedBatch checkTokenSyntax(QList<Token> tokens)
 {
-    tsql::ParsedBatch parsed = tsql::parseTokens(std::move(tokens));
+    // The checker reads records over a batch of its own; the tree's indices fit these tokens,
+    // which keep their positions in the batches they came from.
+    tsql::ParsedBatch parsed = tsql::parseTokens(tokens);
     if (parsed.error)
         raise(syntaxMessage(*parsed.error));
-    dropEndToken(parsed.tokens);
-    return {std::move(parsed.tokens), std::move(parsed.tree), true};
+    dropEndToken(tokens);
+    return {std::move(tokens), std::move(parsed.tree), true};
 }
 
 } // namespace localdb

@@ -49,14 +49,14 @@ constexpr int kMaxIdentifierLength = 128;
 
 // A name or variable longer than the server takes; the length counts the name without its
 // brackets or quotes.
-bool isTooLong(const Token &token)
+bool isTooLong(const TokenRecord &token, QStringView text)
 {
     switch (token.kind) {
     case TokenKind::Word:
     case TokenKind::Variable:
-        return token.text.size() > kMaxIdentifierLength;
+        return token.length > kMaxIdentifierLength;
     case TokenKind::QuotedName:
-        return token.text.size() - 2 > kMaxIdentifierLength && token.value().size() > kMaxIdentifierLength;
+        return token.length - 2 > kMaxIdentifierLength && tokenValue(token.kind, text).size() > kMaxIdentifierLength;
     default:
         return false;
     }
@@ -129,13 +129,12 @@ bool Lexer::skipSpaceAndComments()
     return true;
 }
 
-QList<Token> Lexer::tokenize()
+TokenList Lexer::lex()
 {
-    QList<Token> tokens;
-    tokens.reserve(m_text.size() / 5 + 2);
+    TokenList tokens(m_text);
     const int size = int(m_text.size());
     while (skipSpaceAndComments() && m_pos < size) {
-        Token token;
+        TokenRecord token;
         token.offset = m_pos;
         token.line = m_line;
         const QChar c = m_text[m_pos];
@@ -163,69 +162,60 @@ QList<Token> Lexer::tokenize()
             int end = m_pos + (next == u'@' ? 2 : 1);
             while (end < size && isWordPart(m_text[end]))
                 ++end;
-            token.text = m_text.mid(m_pos, end - m_pos);
+            token.length = end - m_pos;
             advance(end - m_pos);
         } else {
             readOperator(token);
         }
-        if (closed && isTooLong(token)) {
+        if (closed && isTooLong(token, tokens.text(token))) {
             m_error =
                 SyntaxError{103, 15, 1, token.line,
                             QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
-                                .arg(token.value().left(kMaxIdentifierLength))
+                                .arg(tokens.value(token).left(kMaxIdentifierLength))
                                 .arg(kMaxIdentifierLength)};
             closed = false;
         }
         if (!closed) {
             token.kind = TokenKind::End;
-            token.text.clear();
+            token.length = 0;
+            token.reserved = false;
             tokens.append(token);
             return tokens;
         }
-        tokens.append(std::move(token));
+        tokens.append(token);
     }
-    Token end;
+    TokenRecord end;
     end.offset = m_pos;
     end.line = m_line;
     tokens.append(end);
     return tokens;
 }
 
-void Lexer::readWord(Token &token)
+void Lexer::readWord(TokenRecord &token)
 {
     int end = m_pos + 1;
     while (end < m_text.size() && isWordPart(m_text[end]))
         ++end;
     token.kind = TokenKind::Word;
-    token.text = m_text.mid(m_pos, end - m_pos);
-    // Keywords are ASCII: fold ASCII words into a small buffer, sharing the text when it is already
-    // in capitals (the usual way keywords are written), so most words cost no second allocation.
+    token.length = end - m_pos;
+    // Keywords are ASCII and at most kLongestKeyword letters: fold such words into a small buffer
+    // to look them up.
     constexpr int kLongestKeyword = 32;
     char folded[kLongestKeyword];
-    const int length = end - m_pos;
-    bool ascii = length <= kLongestKeyword;
-    bool changed = false;
-    for (int i = 0; ascii && i < length; ++i) {
+    bool ascii = true;
+    for (int i = 0; ascii && i < token.length; ++i) {
         const char16_t c = m_text[m_pos + i].unicode();
-        if (c >= 128) {
-            ascii = false;
-        } else if (c >= u'a' && c <= u'z') {
-            folded[i] = char(c - 32);
-            changed = true;
-        } else {
-            folded[i] = char(c);
-        }
+        ascii = c < 128;
+        if (i < kLongestKeyword)
+            folded[i] = c >= u'a' && c <= u'z' ? char(c - 32) : char(c);
     }
-    if (!ascii) {
-        token.upper = token.text.toUpper();
-    } else {
-        token.upper = changed ? QString::fromLatin1(folded, length) : token.text;
-        token.reserved = isReservedKeyword(std::string_view(folded, size_t(length)));
-    }
-    advance(end - m_pos);
+    token.ascii = ascii;
+    token.reserved =
+        ascii && token.length <= kLongestKeyword && isReservedKeyword(std::string_view(folded, size_t(token.length)));
+    advance(token.length);
 }
 
-void Lexer::readNumber(Token &token)
+void Lexer::readNumber(TokenRecord &token)
 {
     const int size = int(m_text.size());
     int end = m_pos;
@@ -261,13 +251,13 @@ void Lexer::readNumber(Token &token)
             }
         }
     }
-    token.text = m_text.mid(m_pos, end - m_pos);
+    token.length = end - m_pos;
     advance(end - m_pos);
 }
 
 // Reads a quoted token from the opening character at m_pos; a doubled closing character stands for
 // itself. False (with the fault recorded) when the batch ends first.
-bool Lexer::readQuoted(Token &token, QChar close)
+bool Lexer::readQuoted(TokenRecord &token, QChar close)
 {
     const int size = int(m_text.size());
     const int start = m_pos;
@@ -288,48 +278,16 @@ bool Lexer::readQuoted(Token &token, QChar close)
         break;
     }
     const int tokenStart = token.kind == TokenKind::NString ? start - 1 : start;
-    token.text = m_text.mid(tokenStart, end - tokenStart);
+    token.length = end - tokenStart;
     advance(end - m_pos);
     return true;
 }
 
-void Lexer::readOperator(Token &token)
+void Lexer::readOperator(TokenRecord &token)
 {
     token.kind = TokenKind::Operator;
-    const QChar c = m_text[m_pos];
-    const int length = m_pos + 1 < m_text.size() && isTwoCharOperator(c, m_text[m_pos + 1]) ? 2 : 1;
-    if (length == 1 && c.unicode() < 128) {
-        // Punctuation is most of a batch's tokens: share one string per character instead of
-        // allocating one per token.
-        static const QList<QString> ascii = [] {
-            QList<QString> list;
-            for (char16_t ch = 0; ch < 128; ++ch)
-                list.append(QString(QChar(ch)));
-            return list;
-        }();
-        token.text = ascii[c.unicode()];
-    } else {
-        token.text = m_text.mid(m_pos, length);
-    }
-    advance(length);
-}
-
-QString Token::value() const
-{
-    switch (kind) {
-    case TokenKind::String:
-        if (text.startsWith(u'"'))
-            return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    case TokenKind::NString:
-        return text.mid(2, text.size() - 3).replace(QStringLiteral("''"), QStringLiteral("'"));
-    case TokenKind::QuotedName:
-        if (text.startsWith(u'['))
-            return text.mid(1, text.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    default:
-        return text;
-    }
+    token.length = m_pos + 1 < m_text.size() && isTwoCharOperator(m_text[m_pos], m_text[m_pos + 1]) ? 2 : 1;
+    advance(token.length);
 }
 
 } // namespace tsql

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/tsql/SyntaxError.h"
-#include "platform/tsql/Token.h"
+#include "platform/tsql/TokenList.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +20,11 @@ public:
     explicit Lexer(const QString &batch, bool quotedIdentifier = true);
 
     // The tokens of the batch, always ending with one End token (placed where lexing stopped).
-    QList<Token> tokenize();
+    // Time and memory grow with the batch's length alone (16 bytes a token).
+    TokenList lex();
+
+    // The same tokens, each holding its own texts.
+    QList<Token> tokenize() { return lex().toList(); }
 
     // The lexical fault met by tokenize(), if any: 105 for an unclosed string, bracketed name or
     // quoted identifier, 113 for an unclosed block comment. Both carry the line on which the batch
@@ -30,10 +34,10 @@ public:
 
 private:
     bool skipSpaceAndComments();
-    void readWord(Token &token);
-    void readNumber(Token &token);
-    bool readQuoted(Token &token, QChar close);
-    void readOperator(Token &token);
+    void readWord(TokenRecord &token);
+    void readNumber(TokenRecord &token);
+    bool readQuoted(TokenRecord &token, QChar close);
+    void readOperator(TokenRecord &token);
     void advance(int count);
     int lineAtEnd() const;
 

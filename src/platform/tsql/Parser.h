@@ -3,7 +3,7 @@
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/SyntaxError.h"
 #include "platform/tsql/SyntaxTree.h"
-#include "platform/tsql/Token.h"
+#include "platform/tsql/TokenList.h"
 
 #include <QList>
 #include <optional>
@@ -25,7 +25,7 @@ namespace tsql {
 class Parser
 {
 public:
-    Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError);
+    Parser(const TokenList &tokens, const std::optional<SyntaxError> &lexError);
 
     // Parses the whole batch; returns the first fault or nullopt.
     std::optional<SyntaxError> parse();
@@ -72,8 +72,12 @@ private:
     };
 
     // Tokens (ParserCore.cpp)
-    const Token &cur() const { return m_tokens[m_pos]; }
-    const Token &at(int ahead) const;
+    // The records of the tokens; m_tokens[i] gives a token with texts of its own, for the places
+    // that need its texts rather than its kind.
+    const TokenRecord &cur() const { return m_tokens.record(m_pos); }
+    const TokenRecord &at(int ahead) const;
+    QStringView text(const TokenRecord &t) const { return m_tokens.text(t); }
+    QString upper(const TokenRecord &t) const { return m_tokens.upper(t); }
     void advance();
     bool followsSemicolon() const;
     bool atEnd() const { return cur().kind == TokenKind::End; }
@@ -130,7 +134,7 @@ private:
     void parseTableName(int maxPrefixes);
     void parseNameList();
     void parseDataType();
-    void checkTypeSize(const QString &type, const Token &size) const;
+    void checkTypeSize(const QString &type, const TokenRecord &size) const;
     bool parseAlias(bool allowString);
 
     // Expressions (ParserExpressions.cpp)
@@ -141,7 +145,7 @@ private:
     int parseCallArguments(const QString &function);
     struct BuiltIn;
     static const BuiltIn *builtInOf(const QString &function);
-    void checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const;
+    void checkArgumentCount(const TokenRecord &function, const BuiltIn *builtIn, int count) const;
     void parseMethodCalls();
     bool parseOver();
     bool parseWindowSpecification();
@@ -166,8 +170,8 @@ private:
     // What the ORDER BY rule of nested queries needs to know of a query expression.
     struct QueryShape
     {
-        const Token *orderBy = nullptr; // its ORDER keyword, if it has one
-        bool limited = false;           // TOP, OFFSET or FOR XML/JSON make an ORDER BY meaningful
+        const TokenRecord *orderBy = nullptr; // its ORDER keyword, if it has one
+        bool limited = false;                 // TOP, OFFSET or FOR XML/JSON make an ORDER BY meaningful
     };
     bool startsQuery(int ahead = 0) const;
     QueryShape parseQueryExpression();
@@ -269,7 +273,7 @@ private:
     bool acceptExternalName();
     void expectEndOfBatch();
 
-    const QList<Token> &m_tokens;
+    const TokenList &m_tokens;
     const std::optional<SyntaxError> &m_lexError;
     int m_pos = 0;
     int m_last = 0;       // index of the End token
@@ -277,10 +281,17 @@ private:
     int m_blockDepth = 0; // nesting of IF, WHILE and BEGIN ... END bodies
     int m_nesting = 0;    // nesting of parentheses and statements, see Nesting
     // Found once for the whole batch, so that looking ahead over parentheses costs no rescan at
-    // each level: for every token, the first token at or after it that is not "("; for every "(",
-    // its matching ")" (m_last when it has none).
-    std::vector<int> m_afterOpenRun;
-    std::vector<int> m_closing;
+    // each level: for every "(", in batch order, its matching ")" (m_last when it has none) and the
+    // first token after it that is not "(". Kept for the parentheses only: a batch holds millions of
+    // tokens.
+    struct Parenthesis
+    {
+        int open;
+        int closing;
+        int inner;
+    };
+    std::vector<Parenthesis> m_parentheses;
+    const Parenthesis *parenthesisAt(int index) const;
     bool m_firstStatement = true;
     bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand

@@ -1,23 +1,41 @@
 #include "platform/tsql/Parser.h"
 
+#include <algorithm>
+
 namespace tsql {
 
-Parser::Parser(const QList<Token> &tokens, const std::optional<SyntaxError> &lexError)
-    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1),
-      m_afterOpenRun(std::max<qsizetype>(tokens.size(), 1)), m_closing(std::max<qsizetype>(tokens.size(), 1))
+Parser::Parser(const TokenList &tokens, const std::optional<SyntaxError> &lexError)
+    : m_tokens(tokens), m_lexError(lexError), m_last(int(tokens.size()) - 1)
 {
-    std::vector<int> open;
-    for (int i = 0; i <= m_last; ++i) {
-        m_closing[i] = m_last;
-        if (m_tokens[i].isOperator("(")) {
-            open.push_back(i);
-        } else if (m_tokens[i].isOperator(")") && !open.empty()) {
-            m_closing[open.back()] = i;
+    // Counted first, so that neither list is copied as it grows: a batch may hold millions.
+    size_t count = 0;
+    for (int i = 0; i < m_last; ++i)
+        count += m_tokens.isOperator(m_tokens.record(i), "(") ? 1 : 0;
+    m_parentheses.reserve(count);
+    std::vector<int> open; // positions in m_parentheses
+    open.reserve(count);
+    for (int i = 0; i < m_last; ++i) {
+        const TokenRecord &t = m_tokens.record(i);
+        if (m_tokens.isOperator(t, "(")) {
+            open.push_back(int(m_parentheses.size()));
+            m_parentheses.push_back({i, m_last, i + 1});
+        } else if (m_tokens.isOperator(t, ")") && !open.empty()) {
+            m_parentheses[size_t(open.back())].closing = i;
             open.pop_back();
         }
     }
-    for (int i = m_last; i >= 0; --i)
-        m_afterOpenRun[i] = i < m_last && m_tokens[i].isOperator("(") ? m_afterOpenRun[i + 1] : i;
+    // A "(" right after another is that one's successor in the list.
+    for (size_t k = m_parentheses.size(); k-- > 1;) {
+        if (m_parentheses[k - 1].open + 1 == m_parentheses[k].open)
+            m_parentheses[k - 1].inner = m_parentheses[k].inner;
+    }
+}
+
+const Parser::Parenthesis *Parser::parenthesisAt(int index) const
+{
+    const auto found = std::lower_bound(m_parentheses.begin(), m_parentheses.end(), index,
+                                        [](const Parenthesis &p, int i) { return p.open < i; });
+    return found != m_parentheses.end() && found->open == index ? &*found : nullptr;
 }
 
 std::optional<SyntaxError> Parser::parse()
@@ -38,9 +56,8 @@ std::optional<SyntaxError> Parser::parse()
             acceptOp(";");
             terminated = followsSemicolon();
             statement.lastToken = m_pos - 1;
-            const Token &last = m_tokens[statement.lastToken];
-            statement.offset = m_tokens[statement.firstToken].offset;
-            statement.length = last.offset + int(last.text.size()) - statement.offset;
+            statement.offset = m_tokens.record(statement.firstToken).offset;
+            statement.length = m_tokens.record(statement.lastToken).end() - statement.offset;
             m_statements.append(statement);
         }
         m_tree.close(SyntaxTree::root(), m_pos);
@@ -50,9 +67,9 @@ std::optional<SyntaxError> Parser::parse()
     return m_lexError;
 }
 
-const Token &Parser::at(int ahead) const
+const TokenRecord &Parser::at(int ahead) const
 {
-    return m_tokens[std::min(m_pos + ahead, m_last)];
+    return m_tokens.record(std::min(m_pos + ahead, m_last));
 }
 
 Parser::Nesting::Nesting(Parser &parser) : m_parser(parser)
@@ -80,8 +97,7 @@ Parser::Branch::~Branch()
 
 bool Parser::followsSemicolon() const
 {
-    const Token &previous = m_tokens[std::max(m_pos - 1, 0)];
-    return m_pos > 0 && previous.kind == TokenKind::Operator && previous.text == u";";
+    return m_pos > 0 && m_tokens.isOperator(m_tokens.record(m_pos - 1), ";");
 }
 
 void Parser::advance()
@@ -92,7 +108,7 @@ void Parser::advance()
 
 bool Parser::isWord(const char *upper, int ahead) const
 {
-    return at(ahead).isWord(upper);
+    return m_tokens.isWord(at(ahead), upper);
 }
 
 bool Parser::acceptWord(const char *upper)
@@ -111,7 +127,7 @@ void Parser::expectWord(const char *upper)
 
 bool Parser::isOp(const char *op, int ahead) const
 {
-    return at(ahead).isOperator(op);
+    return m_tokens.isOperator(at(ahead), op);
 }
 
 bool Parser::acceptOp(const char *op)
@@ -130,7 +146,7 @@ void Parser::expectOp(const char *op)
 
 bool Parser::isName(int ahead) const
 {
-    const Token &t = at(ahead);
+    const TokenRecord &t = at(ahead);
     return (t.kind == TokenKind::Word && !t.reserved) || t.kind == TokenKind::QuotedName;
 }
 
@@ -151,7 +167,7 @@ void Parser::fail() const
         const Token &last = m_tokens[std::max(m_pos - 1, 0)];
         failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(last.value()), last.line);
     }
-    const Token &t = cur();
+    const Token &t = m_tokens[m_pos];
     if (t.kind == TokenKind::Word && t.reserved)
         failWith(156, QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(t.text), t.line);
     failWith(102, QStringLiteral("Incorrect syntax near '%1'.").arg(t.value()), t.line);
@@ -241,7 +257,7 @@ StatementKind Parser::parseStatement()
 StatementKind Parser::parseStatementBody()
 {
     const Nesting nesting(*this);
-    const Token &t = cur();
+    const Token &t = m_tokens[m_pos];
     if (isOp("(")) {
         parseQueryExpression();
         return StatementKind::Select;
@@ -421,10 +437,10 @@ void Parser::parseIdentifier()
 void Parser::checkIdentifierLength() const
 {
     constexpr int kMaxIdentifier = 128;
-    const Token &t = cur();
-    if (t.text.size() <= kMaxIdentifier || !t.isNamePart())
+    const TokenRecord &t = cur();
+    if (t.length <= kMaxIdentifier || !t.isNamePart())
         return;
-    const QString name = t.value();
+    const QString name = m_tokens.value(t);
     if (name.size() > kMaxIdentifier)
         failWith(103,
                  QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
@@ -496,7 +512,7 @@ void Parser::parseDataType()
     } else {
         parseObjectName();
         if (m_pos == first + 1)
-            type = m_tokens[first].value().toLower();
+            type = m_tokens.value(m_tokens.record(first)).toLower();
     }
     if (acceptOp("(")) {
         if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
@@ -517,7 +533,7 @@ void Parser::parseDataType()
 }
 
 // A length over what the character and binary types hold is refused where it is written (131).
-void Parser::checkTypeSize(const QString &type, const Token &size) const
+void Parser::checkTypeSize(const QString &type, const TokenRecord &size) const
 {
     int most = 0;
     if (type == u"char" || type == u"varchar" || type == u"binary" || type == u"varbinary" || type == u"character")
@@ -525,15 +541,16 @@ void Parser::checkTypeSize(const QString &type, const Token &size) const
     else if (type == u"nchar" || type == u"nvarchar")
         most = 4000;
     bool ok = false;
-    const qlonglong length = size.text.toLongLong(&ok);
+    const QString written = text(size).toString();
+    const qlonglong length = written.toLongLong(&ok);
     if (most == 0 || (ok && length <= most))
         return;
-    const QString what = m_columnName >= 0 ? QStringLiteral("column '%1'").arg(m_tokens[m_columnName].value())
+    const QString what = m_columnName >= 0 ? QStringLiteral("column '%1'").arg(m_tokens.value(m_tokens.record(m_columnName)))
                                            : QStringLiteral("type '%1'").arg(type);
     throw Failure{SyntaxError{131, 15, m_columnName >= 0 ? 2 : 3, size.line,
                               QStringLiteral("The size (%1) given to the %2 exceeds the maximum allowed for any data "
                                              "type (%3).")
-                                  .arg(size.text, what)
+                                  .arg(written, what)
                                   .arg(most)}};
 }
 

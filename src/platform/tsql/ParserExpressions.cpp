@@ -6,14 +6,14 @@ namespace tsql {
 
 namespace {
 
-bool isBinaryOperator(const Token &t)
+bool isBinaryOperator(TokenKind kind, QStringView text)
 {
-    return t.kind == TokenKind::Operator && t.text.size() == 1 && isArithmeticOperator(t.text[0]);
+    return kind == TokenKind::Operator && text.size() == 1 && isArithmeticOperator(text[0]);
 }
 
-bool isUnaryOperator(const Token &t)
+bool isUnaryOperator(TokenKind kind, QStringView text)
 {
-    return t.kind == TokenKind::Operator && (t.text == u"-" || t.text == u"+" || t.text == u"~");
+    return kind == TokenKind::Operator && (text == u"-" || text == u"+" || text == u"~");
 }
 
 // Reserved keywords that still begin an expression: built-in functions and niladic functions.
@@ -79,7 +79,7 @@ bool isFunctionKeyword(const QString &u)
 // "=", a compound assignment (+=, -=, ...) or the string one, ||=.
 bool Parser::isAssignment(int ahead) const
 {
-    return at(ahead).isAssignment() || isJoinedOp("|", "|=", ahead);
+    return isAssignmentOperator(at(ahead).kind, text(at(ahead))) || isJoinedOp("|", "|=", ahead);
 }
 
 void Parser::expectAssignment()
@@ -99,26 +99,26 @@ bool Parser::isJoinedOp(const char *first, const char *second, int ahead) const
 
 bool Parser::isComparison() const
 {
-    const Token &t = cur();
+    const TokenRecord &t = cur();
     if (t.kind != TokenKind::Operator)
         return false;
-    const QString &s = t.text;
+    const QStringView s = text(t);
     return s == u"=" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u"<>" || s == u"!=" || s == u"!<" ||
            s == u"!>";
 }
 
 bool Parser::startsScalar() const
 {
-    const Token &t = cur();
+    const TokenRecord &t = cur();
     switch (t.kind) {
     case TokenKind::Word:
         if (!t.reserved)
-            return t.upper != u"THROW";
+            return !isWord("THROW");
         // UPDATE, LEFT and the like begin an expression only as function calls: "RETURN" before
         // "UPDATE t SET ..." ends without a value.
-        return isExpressionKeyword(t.upper) && (isOp("(", 1) || !isFunctionKeyword(t.upper));
+        return isExpressionKeyword(upper(t)) && (isOp("(", 1) || !isFunctionKeyword(upper(t)));
     case TokenKind::Operator:
-        return t.text == u"(" || isUnaryOperator(t);
+        return text(t) == u"(" || isUnaryOperator(t.kind, text(t));
     case TokenKind::End:
         return false;
     default:
@@ -130,7 +130,7 @@ bool Parser::startsScalar() const
 // precedence does not change what is accepted, so the operands are read left to right.
 void Parser::parseScalar()
 {
-    while (isUnaryOperator(cur()))
+    while (isUnaryOperator(cur().kind, text(cur())))
         advance();
     parsePrimary();
     continueScalar();
@@ -151,16 +151,17 @@ void Parser::continueScalar()
             parsePrimary();
             continue;
         }
-        const Token &t = cur();
-        if (t.kind != TokenKind::Operator || t.text.size() != 1)
+        const TokenRecord &t = cur();
+        if (t.kind != TokenKind::Operator || t.length != 1)
             return;
-        if ((t.text[0] == u'<' || t.text[0] == u'>' || t.text[0] == u'|') &&
+        const QChar op = text(t)[0];
+        if ((op == u'<' || op == u'>' || op == u'|') &&
             (isJoinedOp("<", "<") || isJoinedOp(">", ">") || isJoinedOp("|", "|"))) // shifts, || concatenation
             advance();
-        else if (!isBinaryOperator(t))
+        else if (!isBinaryOperator(t.kind, text(t)))
             return;
         advance();
-        while (isUnaryOperator(cur()))
+        while (isUnaryOperator(cur().kind, text(cur())))
             advance();
         parsePrimary();
     }
@@ -176,7 +177,7 @@ void Parser::parseScalarList()
 void Parser::parsePrimary()
 {
     const Nesting nesting(*this);
-    const Token &t = cur();
+    const TokenRecord &t = cur();
     if (isLiteral(t.kind) || t.kind == TokenKind::SystemVariable) {
         advance();
         return;
@@ -223,7 +224,7 @@ void Parser::parsePrimary()
         fail();
     }
     if (!t.reserved) {
-        if (t.upper == u"NEXT" && isWord("VALUE", 1) && isWord("FOR", 2)) {
+        if (isWord("NEXT") && isWord("VALUE", 1) && isWord("FOR", 2)) {
             advance();
             advance();
             advance();
@@ -235,7 +236,7 @@ void Parser::parsePrimary()
         parseNameOrCall();
         return;
     }
-    const QString &u = t.upper;
+    const QString u = upper(t);
     if (u == u"NULL" || u == u"CURRENT_TIMESTAMP" || u == u"CURRENT_USER" || u == u"SESSION_USER" ||
         u == u"SYSTEM_USER" || u == u"IDENTITYCOL" || u == u"CURRENT_DATE") {
         advance();
@@ -268,15 +269,14 @@ void Parser::parsePrimary()
 // WITHIN GROUP clause), followed by any xml method calls: doc.nodes('/a').
 void Parser::parseNameOrCall()
 {
-    const Token &first = cur();
+    const TokenRecord &first = cur();
     if (first.kind == TokenKind::Word && isOp("(", 1) &&
-        (first.upper == u"CAST" || first.upper == u"TRY_CAST" || first.upper == u"PARSE" ||
-         first.upper == u"TRY_PARSE")) {
+        (isWord("CAST") || isWord("TRY_CAST") || isWord("PARSE") || isWord("TRY_PARSE"))) {
         parseCast();
         parseMethodCalls();
         return;
     }
-    const QString function = first.kind == TokenKind::Word ? first.upper : QString();
+    const QString function = first.kind == TokenKind::Word ? upper(first) : QString();
     const int start = m_pos;
     parseObjectName();
     if (acceptOp("::")) { // a static member of a type: geography::Point(...), t::m
@@ -289,10 +289,11 @@ void Parser::parseNameOrCall()
     if (!isOp("("))
         return;
     // A one-part name: dbo.RANK() is a user function.
-    const BuiltIn *builtIn =
-        m_tokens[start].kind == TokenKind::Word && m_tokens[start + 1].isOperator("(") ? builtInOf(function) : nullptr;
+    const BuiltIn *builtIn = first.kind == TokenKind::Word && m_tokens.isOperator(m_tokens.record(start + 1), "(")
+                                 ? builtInOf(function)
+                                 : nullptr;
     const int count = parseCallArguments(function);
-    checkArgumentCount(m_tokens[start], builtIn, count);
+    checkArgumentCount(first, builtIn, count);
     if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
         advance();
         advance();
@@ -306,9 +307,9 @@ void Parser::parseNameOrCall()
     const bool ordered = builtIn && builtIn->orderedWindow;
     if (!isWord("OVER")) {
         if (ordered)
-            failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(first.text), first.line);
+            failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(text(first)), first.line);
     } else if (!parseOver() && ordered) {
-        failWith(4112, QStringLiteral("The function '%1' must have an OVER clause with ORDER BY.").arg(first.text),
+        failWith(4112, QStringLiteral("The function '%1' must have an OVER clause with ORDER BY.").arg(text(first)),
                  first.line);
     }
     parseMethodCalls();
@@ -365,11 +366,11 @@ int Parser::parseCallArguments(const QString &function)
 
 // A built-in function called with a number of arguments it does not take: 174 for a fixed number,
 // 189 for a range. The function is named in lower case, as SQL Server does.
-void Parser::checkArgumentCount(const Token &function, const BuiltIn *builtIn, int count) const
+void Parser::checkArgumentCount(const TokenRecord &function, const BuiltIn *builtIn, int count) const
 {
     if (!builtIn || builtIn->least < 0 || (count >= builtIn->least && count <= builtIn->most))
         return;
-    const QString name = function.upper.toLower();
+    const QString name = upper(function).toLower();
     if (builtIn->least == builtIn->most)
         failWith(174, QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(builtIn->least),
                  function.line);
@@ -518,7 +519,7 @@ void Parser::parseCase()
 // CAST(expr AS type), TRY_CAST(...), PARSE(expr AS type [USING culture]), TRY_PARSE(...).
 void Parser::parseCast()
 {
-    const bool parse = cur().upper.endsWith(u"PARSE");
+    const bool parse = upper(cur()).endsWith(u"PARSE");
     advance();
     expectOp("(");
     parseScalar();
@@ -673,7 +674,7 @@ bool Parser::parsePredicateTail(bool required)
     }
     if (!required)
         return false;
-    const Token &t = atEnd() && m_pos > 0 ? m_tokens[m_pos - 1] : cur();
+    const Token &t = m_tokens[atEnd() && m_pos > 0 ? m_pos - 1 : m_pos];
     if (atEnd() && m_lexError)
         fail();
     failWith(4145,

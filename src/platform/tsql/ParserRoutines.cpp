@@ -65,12 +65,12 @@ void Parser::parseProcedure()
 // database prefix is refused (166), and a server prefix with it (117).
 void Parser::parseRoutineName(const char *kind)
 {
-    const Token &first = cur();
+    const TokenRecord &first = cur();
     const int start = m_pos;
     parseTableName(2);
     int parts = 1;
     for (int i = start; i < m_pos; ++i)
-        parts += m_tokens[i].isOperator(".") ? 1 : 0;
+        parts += m_tokens.isOperator(m_tokens.record(i), ".") ? 1 : 0;
     if (parts > 2)
         failWith(166,
                  QStringLiteral("'CREATE/ALTER %1' does not allow specifying the database name as a prefix to the "
@@ -266,7 +266,7 @@ void Parser::parseTrigger()
             parseIdentifier();
             continue;
         }
-        const Token &action = cur();
+        const Token &action = m_tokens[m_pos];
         if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
             expectWord("DELETE");
         if (actions.contains(action.upper))

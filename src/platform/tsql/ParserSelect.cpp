@@ -9,11 +9,10 @@ bool Parser::startsQuery(int ahead) const
 {
     if (isWord("SELECT", ahead))
         return true;
-    const int first = std::min(m_pos + ahead, m_last);
-    const int inner = m_afterOpenRun[first];
-    if (inner == first || !isWord("SELECT", inner - m_pos))
+    const Parenthesis *parenthesis = parenthesisAt(std::min(m_pos + ahead, m_last));
+    if (!parenthesis || !isWord("SELECT", parenthesis->inner - m_pos))
         return false;
-    const int after = m_closing[first] + 1 - m_pos;
+    const int after = parenthesis->closing + 1 - m_pos;
     return isWord("UNION", after) || isWord("EXCEPT", after) || isWord("INTERSECT", after) || isWord("ORDER", after) ||
            isOp(")", after);
 }

@@ -166,7 +166,7 @@ StatementKind Parser::parseSet()
     }
     if (cur().kind != TokenKind::Word)
         fail();
-    if (isValueOption(cur().upper)) {
+    if (isValueOption(upper(cur()))) {
         advance();
         acceptOp("-");
         if (cur().kind != TokenKind::Word && cur().kind != TokenKind::Variable && !isLiteral(cur().kind))
@@ -177,8 +177,8 @@ StatementKind Parser::parseSet()
     do {
         if (cur().kind != TokenKind::Word)
             fail();
-        if (!isOnOffOption(cur().upper))
-            failWith(195, QStringLiteral("'%1' is not a recognized SET option.").arg(cur().text), cur().line);
+        if (!isOnOffOption(upper(cur())))
+            failWith(195, QStringLiteral("'%1' is not a recognized SET option.").arg(text(cur())), cur().line);
         advance();
     } while (acceptOp(","));
     if (!acceptWord("ON"))
@@ -358,7 +358,7 @@ StatementKind Parser::parseImplicitExecute()
 
 bool Parser::startsExecuteArgument() const
 {
-    const Token &t = cur();
+    const Token &t = m_tokens[m_pos];
     switch (t.kind) {
     case TokenKind::Word:
         return t.reserved ? (t.upper == u"DEFAULT" || t.upper == u"NULL") : t.upper != u"THROW";
@@ -381,7 +381,7 @@ void Parser::parseExecuteArguments()
     int number = 0;
     do {
         ++number;
-        const Token &argument = cur();
+        const TokenRecord &argument = cur();
         if (parseExecuteArgument())
             named = true;
         else if (named)
@@ -647,7 +647,7 @@ StatementKind Parser::parsePermission(StatementKind kind)
 void Parser::parsePermissionList()
 {
     do {
-        const Token &first = cur();
+        const Token &first = m_tokens[m_pos];
         if (first.kind != TokenKind::Word || !isPermissionWord(first.upper))
             fail();
         advance();

@@ -124,7 +124,7 @@ void Parser::parseIndexTail()
 // name type [options] or name AS expression [PERSISTED [NOT NULL]] (computed column).
 void Parser::parseColumnDefinition()
 {
-    const Token &column = cur();
+    const TokenRecord &column = cur();
     parseIdentifier();
     if (acceptWord("AS")) {
         parseScalar();
@@ -137,7 +137,7 @@ void Parser::parseColumnDefinition()
     bool hasDefault = false;
     while (true) {
         const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
-        const Token &constraint = cur();
+        const TokenRecord &constraint = cur();
         if (!parseColumnConstraint())
             break;
         if (isDefault && hasDefault)
@@ -145,7 +145,8 @@ void Parser::parseColumnDefinition()
                 SyntaxError{8148, 16, 0, constraint.line,
                             QStringLiteral("More than one column DEFAULT constraint specified for column "
                                            "'%1', table '%2'.")
-                                .arg(column.value(), m_tableName >= 0 ? m_tokens[m_tableName].value() : QString())}};
+                                .arg(m_tokens.value(column),
+                                     m_tableName >= 0 ? m_tokens.value(m_tokens.record(m_tableName)) : QString())}};
         hasDefault = hasDefault || isDefault;
     }
 }

@@ -7,20 +7,74 @@ namespace tsql {
 
 namespace {
 
+bool isWordAt(const QList<Token> &tokens, int i, const char *word)
+{
+    return tokens[i].isWord(word);
+}
+
+bool isWordAt(const TokenList &tokens, int i, const char *word)
+{
+    return tokens.isWord(tokens.record(i), word);
+}
+
+bool isCommaAt(const QList<Token> &tokens, int i)
+{
+    return tokens[i].isOperator(",");
+}
+
+bool isCommaAt(const TokenList &tokens, int i)
+{
+    return tokens.isOperator(tokens.record(i), ",");
+}
+
+TokenKind kindAt(const QList<Token> &tokens, int i)
+{
+    return tokens[i].kind;
+}
+
+TokenKind kindAt(const TokenList &tokens, int i)
+{
+    return tokens.record(i).kind;
+}
+
+template <class Tokens> std::optional<bool> onOffSettingIn(const Tokens &tokens, int first, const char *option)
+{
+    if (!isWordAt(tokens, first, "SET"))
+        return std::nullopt;
+    bool named = false;
+    int i = first + 1;
+    while (i < tokens.size() && kindAt(tokens, i) == TokenKind::Word) {
+        named = named || isWordAt(tokens, i, option);
+        if (i + 1 < tokens.size() && isCommaAt(tokens, i + 1)) {
+            i += 2;
+            continue;
+        }
+        ++i;
+        break;
+    }
+    if (!named || i >= tokens.size())
+        return std::nullopt;
+    if (isWordAt(tokens, i, "ON"))
+        return true;
+    if (isWordAt(tokens, i, "OFF"))
+        return false;
+    return std::nullopt;
+}
+
 // Reads the "text" tokens after each SET QUOTED_IDENTIFIER with the setting it gives; both
 // settings lex such a token alike, only its kind differs. Returns the setting at the end.
-bool applyQuotedIdentifier(QList<Token> &tokens, bool quotedIdentifier)
+bool applyQuotedIdentifier(TokenList &tokens, bool quotedIdentifier)
 {
-    Token *const data = tokens.data();
     const int size = int(tokens.size());
     for (int i = 0; i < size; ++i) {
-        Token &t = data[i];
+        TokenRecord &t = tokens.record(i);
         if (t.kind == TokenKind::Word) {
-            if (t.upper.size() == 3 && t.upper == u"SET") {
-                if (const auto setting = onOffSetting(tokens, i, "QUOTED_IDENTIFIER"))
+            if (t.length == 3 && tokens.isWord(t, "SET")) {
+                if (const auto setting = onOffSettingIn(tokens, i, "QUOTED_IDENTIFIER"))
                     quotedIdentifier = *setting;
             }
-        } else if ((t.kind == TokenKind::QuotedName || t.kind == TokenKind::String) && t.text.startsWith(u'"')) {
+        } else if ((t.kind == TokenKind::QuotedName || t.kind == TokenKind::String) &&
+                   tokens.text(t).startsWith(u'"')) {
             t.kind = quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
         }
     }
@@ -31,33 +85,19 @@ bool applyQuotedIdentifier(QList<Token> &tokens, bool quotedIdentifier)
 
 std::optional<bool> onOffSetting(const QList<Token> &tokens, int first, const char *option)
 {
-    if (!tokens[first].isWord("SET"))
-        return std::nullopt;
-    bool named = false;
-    int i = first + 1;
-    while (i < tokens.size() && tokens[i].kind == TokenKind::Word) {
-        named = named || tokens[i].isWord(option);
-        if (i + 1 < tokens.size() && tokens[i + 1].isOperator(",")) {
-            i += 2;
-            continue;
-        }
-        ++i;
-        break;
-    }
-    if (!named || i >= tokens.size())
-        return std::nullopt;
-    if (tokens[i].isWord("ON"))
-        return true;
-    if (tokens[i].isWord("OFF"))
-        return false;
-    return std::nullopt;
+    return onOffSettingIn(tokens, first, option);
+}
+
+std::optional<bool> onOffSetting(const TokenList &tokens, int first, const char *option)
+{
+    return onOffSettingIn(tokens, first, option);
 }
 
 ParsedBatch parseBatch(const QString &batch, const ParseOptions &options)
 {
     ParsedBatch result;
     Lexer lexer(batch, options.quotedIdentifier);
-    result.tokens = lexer.tokenize();
+    result.tokens = lexer.lex();
     result.after = options;
     result.after.quotedIdentifier = applyQuotedIdentifier(result.tokens, options.quotedIdentifier);
     Parser parser(result.tokens, lexer.error());
@@ -78,7 +118,7 @@ ParsedBatch parseTokens(QList<Token> tokens)
         tokens.append(end);
     }
     ParsedBatch result;
-    result.tokens = std::move(tokens);
+    result.tokens = TokenList::fromTokens(tokens);
     const std::optional<SyntaxError> noLexicalFault;
     Parser parser(result.tokens, noLexicalFault);
     result.error = parser.parse();

@@ -24,7 +24,7 @@
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/SyntaxError.h"
 #include "platform/tsql/SyntaxTree.h"
-#include "platform/tsql/Token.h"
+#include "platform/tsql/TokenList.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +40,7 @@ struct ParseOptions
 
 struct ParsedBatch
 {
-    QList<Token> tokens;              // as the lexer produced them, ending with an End token
+    TokenList tokens;                 // as the lexer produced them, ending with an End token
     QList<BatchStatement> statements; // complete when error is empty
     SyntaxTree tree;                  // the batch's syntax tree; complete when error is empty
     std::optional<SyntaxError> error; // the first error, as SQL Server would report it
@@ -58,6 +58,7 @@ ParsedBatch parseTokens(QList<Token> tokens);
 
 // The value that a SET statement of ON/OFF options ("SET a, b ON") starting at token `first`
 // gives `option` (a keyword in capitals); nullopt when the tokens there do not set it.
+std::optional<bool> onOffSetting(const TokenList &tokens, int first, const char *option);
 std::optional<bool> onOffSetting(const QList<Token> &tokens, int first, const char *option);
 
 // Checks one batch; nullopt when the grammar holds.

@@ -30,22 +30,39 @@ int SyntaxTree::child(int node, NodeKind kind) const
     return -1;
 }
 
-QStringList SyntaxTree::nameParts(const QList<Token> &tokens, const SyntaxNode &name)
+namespace {
+
+// `isDot(i)` and `value(i)` read token i of whichever list holds the name's tokens.
+template <class IsDot, class Value> QStringList namePartsOf(const SyntaxNode &name, IsDot isDot, Value value)
 {
     QStringList parts;
     bool expectPart = true;
     for (int i = name.first; i < name.end; ++i) {
-        const Token &t = tokens[i];
-        if (t.isOperator(".")) {
+        if (isDot(i)) {
             if (expectPart)
                 parts << QString();
             expectPart = true;
         } else {
-            parts << t.value();
+            parts << value(i);
             expectPart = false;
         }
     }
     return parts;
+}
+
+} // namespace
+
+QStringList SyntaxTree::nameParts(const QList<Token> &tokens, const SyntaxNode &name)
+{
+    return namePartsOf(
+        name, [&](int i) { return tokens[i].isOperator("."); }, [&](int i) { return tokens[i].value(); });
+}
+
+QStringList SyntaxTree::nameParts(const TokenList &tokens, const SyntaxNode &name)
+{
+    return namePartsOf(
+        name, [&](int i) { return tokens.isOperator(tokens.record(i), "."); },
+        [&](int i) { return tokens.value(tokens.record(i)); });
 }
 
 int SyntaxTree::open(NodeKind kind, int parent, int first)

@@ -2,6 +2,7 @@
 
 #include "platform/tsql/BatchStatement.h"
 #include "platform/tsql/Token.h"
+#include "platform/tsql/TokenList.h"
 
 #include <QList>
 #include <QStringList>
@@ -79,6 +80,7 @@ public:
     int child(int node, NodeKind kind) const;
     // The parts of a Name node as their values, outermost first; a part left empty (db..t) is "".
     static QStringList nameParts(const QList<Token> &tokens, const SyntaxNode &name);
+    static QStringList nameParts(const TokenList &tokens, const SyntaxNode &name);
 
     // Building, for the parser: a node opened at token `first` under `parent`, then closed at `end`.
     int open(NodeKind kind, int parent, int first);

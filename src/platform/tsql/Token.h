@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+
 namespace tsql {
 
-enum class TokenKind {
+enum class TokenKind : std::uint8_t {
     Word,           // keyword, plain identifier or #temp/##temp name
     QuotedName,     // [bracketed]] name] or "quoted" identifier
     Variable,       // @name
@@ -36,11 +38,21 @@ inline bool isArithmeticOperator(QChar c)
     return QStringView(u"+-*/%&^|").contains(c);
 }
 
-// One token of a batch. Comments and white space are not tokens.
+// "=" or a compound assignment (+=, -=, ...).
+inline bool isAssignmentOperator(TokenKind kind, QStringView text)
+{
+    return kind == TokenKind::Operator &&
+           (text == u"=" || (text.size() == 2 && text[1] == u'=' && isArithmeticOperator(text[0])));
+}
+
+// The value of a token of `kind` written as `text`: names without their brackets or quotes, strings
+// without their quotes, with doubled closing characters undone; other tokens as written.
+QString tokenValue(TokenKind kind, QStringView text);
+
+// One token of a batch, holding its own texts: what the engine works on. The checker reads the
+// lighter TokenRecord of a TokenList (TokenList.h), which holds positions only.
 struct Token
 {
-    // The two texts first: the small members then share one 8-byte slot instead of padding
-    // around them, and a batch holds millions of tokens.
     QString text;  // as written in the batch
     QString upper; // Word only: text in capitals, for keyword comparison
     TokenKind kind = TokenKind::End;
@@ -50,7 +62,7 @@ struct Token
 
     // The token's value: names without their brackets or quotes, strings without their quotes,
     // with doubled closing characters undone; other tokens as written.
-    QString value() const;
+    QString value() const { return tokenValue(kind, text); }
 
     // The position just past the token's last character within the batch.
     int end() const { return offset + int(text.size()); }
@@ -66,11 +78,7 @@ struct Token
     bool isNamePart() const { return kind == TokenKind::Word || kind == TokenKind::QuotedName; }
 
     // "=" or a compound assignment (+=, -=, ...).
-    bool isAssignment() const
-    {
-        return kind == TokenKind::Operator &&
-               (text == u"=" || (text.size() == 2 && text[1] == u'=' && isArithmeticOperator(text[0])));
-    }
+    bool isAssignment() const { return isAssignmentOperator(kind, text); }
 };
 
 } // namespace tsql

@@ -1,5 +1,7 @@
 #include "LocalDbFixture.h"
 
+#include "platform/tsql/SyntaxChecker.h"
+
 using namespace localdb;
 
 namespace {
@@ -115,8 +117,13 @@ TEST_F(LocalDbFixture, ExpressionsTooDeepOrTooLargeGetTheServersErrors)
         sum += QStringLiteral(" + 1");
     const Case cases[] = {
         {QString(300, u'(') + u'1' + QString(300, u')'), 191, 15},
+        // Within the grammar's limit, beyond the engine's own.
+        {QString(150, u'(') + u'1' + QString(150, u')'), 191, 15},
         {sum, 8623, 16},
     };
+    // The grammar takes the second and third: their errors are the engine's.
+    EXPECT_FALSE(tsql::checkBatch(QStringLiteral("SELECT ") + cases[1].expression).has_value());
+    EXPECT_FALSE(tsql::checkBatch(QStringLiteral("SELECT ") + cases[2].expression).has_value());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         const ServerMessage m = fail(QStringLiteral("PRINT 'first'\nSELECT ") + c.expression + QStringLiteral(" AS v"));

@@ -40,7 +40,7 @@ QList<ModuleBatch> moduleBatches()
             ModuleBatch m{file, batch.firstLine, batch.text, kind, {}};
             if (kind == tsql::StatementKind::CreateTrigger) {
                 // The (possibly qualified) name after ON.
-                const QList<tsql::Token> &t = parsed.tokens;
+                const QList<tsql::Token> t = parsed.tokens.toList();
                 int k = 0;
                 while (k < t.size() && t[k].upper != QLatin1String("ON"))
                     ++k;

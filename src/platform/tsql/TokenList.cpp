@@ -1,0 +1,146 @@
+#include "platform/tsql/TokenList.h"
+
+#include <algorithm>
+
+namespace tsql {
+
+static_assert(sizeof(TokenRecord) == 16, "a batch holds millions of token records");
+
+namespace {
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// One string per ASCII character, shared by every one-character token that is materialized:
+// punctuation is most of a batch's tokens.
+const QString &asciiString(char16_t c)
+{
+    static const QList<QString> strings = [] {
+        QList<QString> list;
+        for (char16_t ch = 0; ch < 128; ++ch)
+            list.append(QString(QChar(ch)));
+        return list;
+    }();
+    return strings[c];
+}
+
+} // namespace
+
+QString tokenValue(TokenKind kind, QStringView text)
+{
+    switch (kind) {
+    case TokenKind::String:
+        if (text.startsWith(u'"'))
+            return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::NString:
+        return text.mid(2, text.size() - 3).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    case TokenKind::QuotedName:
+        if (text.startsWith(u'['))
+            return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("]]"), QStringLiteral("]"));
+        return text.mid(1, text.size() - 2).toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    default:
+        return text.toString();
+    }
+}
+
+QString TokenList::upper(const TokenRecord &t) const
+{
+    const QStringView written = text(t);
+    if (t.kind != TokenKind::Word)
+        return written.toString();
+    if (!t.ascii)
+        return written.toString().toUpper();
+    QString folded(written.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        out[i] = asciiUpper(written[i].unicode());
+    return folded;
+}
+
+bool TokenList::isWord(const TokenRecord &t, const char *word) const
+{
+    if (t.kind != TokenKind::Word)
+        return false;
+    if (!t.ascii)
+        return text(t).toString().toUpper() == QLatin1StringView(word);
+    // Letter by letter, without measuring the keyword first: most tests fail at the first letter.
+    const QChar *written = m_batch.constData() + t.offset;
+    int i = 0;
+    for (; i < t.length; ++i) {
+        if (word[i] == 0 || asciiUpper(written[i].unicode()) != char16_t(word[i]))
+            return false;
+    }
+    return word[i] == 0;
+}
+
+bool TokenList::isOperator(const TokenRecord &t, const char *op) const
+{
+    if (t.kind != TokenKind::Operator)
+        return false;
+    const QChar *written = m_batch.constData() + t.offset;
+    int i = 0;
+    for (; i < t.length; ++i) {
+        if (op[i] == 0 || written[i].unicode() != char16_t(op[i]))
+            return false;
+    }
+    return op[i] == 0;
+}
+
+Token TokenList::token(qsizetype i) const
+{
+    const TokenRecord &r = record(i);
+    Token t;
+    t.kind = r.kind;
+    t.offset = r.offset;
+    t.line = r.line;
+    t.reserved = r.reserved;
+    if (r.length == 1 && m_batch[r.offset].unicode() < 128)
+        t.text = asciiString(m_batch[r.offset].unicode());
+    else
+        t.text = m_batch.mid(r.offset, r.length);
+    if (r.kind == TokenKind::Word) {
+        // Keywords are usually written in capitals: the text then serves as its own upper form.
+        const QString folded = upper(r);
+        t.upper = folded == t.text ? t.text : folded;
+    }
+    return t;
+}
+
+TokenList TokenList::fromTokens(const QList<Token> &tokens)
+{
+    QString batch;
+    QList<TokenRecord> records;
+    records.reserve(tokens.size());
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (i > 0 && tokens[i - 1].end() != t.offset)
+            batch += u' ';
+        TokenRecord r;
+        r.offset = int(batch.size());
+        r.length = int(t.text.size());
+        r.line = t.line;
+        r.kind = t.kind;
+        r.reserved = t.reserved;
+        r.ascii = std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.unicode() < 128; });
+        batch += t.text;
+        records.append(r);
+    }
+    TokenList list(batch);
+    for (const TokenRecord &r : records)
+        list.append(r);
+    return list;
+}
+
+QList<Token> TokenList::toList() const
+{
+    QList<Token> tokens;
+    tokens.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        tokens.append(token(i));
+    return tokens;
+}
+
+} // namespace tsql
