@@ -4,6 +4,7 @@
 #include "platform/localdb/ValueFormats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -128,6 +129,36 @@ void endOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             d = d.addMonths(int(sqlite3_value_int64(argv[1])));
         resultValue(ctx, ValueFormats::dateText(QDate(d.year(), d.month(), d.daysInMonth())));
     });
+}
+
+// YEAR, MONTH and DAY: the part of a date or date-time value, NULL for NULL, and the server's
+// conversion error for a text that is no date.
+template <int (QDate::*part)() const> void datePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        const QVariant value = argumentValue(argv[0]);
+        if (value.isNull()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString date = ValueFormats::convert(value, QStringLiteral("date"), 0).toString();
+        resultValue(ctx, (QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).*part)());
+    });
+}
+
+// CEILING and FLOOR keep an integer argument an integer, as the server does.
+template <double (*round)(double)> void rounding(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        break;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        break;
+    default:
+        sqlite3_result_double(ctx, round(sqlite3_value_double(argv[0])));
+    }
 }
 
 void convertWithStyle(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -260,6 +291,11 @@ void registerBuiltins(sqlite3 *db)
     sqlite3_create_function_v2(db, "kv_eomonth", 1, pure, nullptr, endOfMonth, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_eomonth", 2, pure, nullptr, endOfMonth, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_convert", 3, pure, nullptr, convertWithStyle, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_year", 1, pure, nullptr, datePart<&QDate::year>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_month", 1, pure, nullptr, datePart<&QDate::month>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_day", 1, pure, nullptr, datePart<&QDate::day>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_ceiling", 1, pure, nullptr, rounding<&std::ceil>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_floor", 1, pure, nullptr, rounding<&std::floor>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_try_convert", 3, pure, nullptr, tryConvert, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 2, pure, nullptr, format, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 3, pure, nullptr, format, nullptr, nullptr, nullptr);

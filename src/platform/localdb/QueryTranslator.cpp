@@ -59,9 +59,13 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("FORMAT"), QStringLiteral("kv_format")},
         };
         // TextBuiltins.cpp
-        for (const char *text : {"CONCAT_WS", "TRANSLATE", "LEFT", "RIGHT", "CHARINDEX", "REPLICATE", "REVERSE",
-                                 "STUFF", "SPACE"})
+        for (const char *text :
+             {"CONCAT_WS", "TRANSLATE", "LEFT", "RIGHT", "CHARINDEX", "REPLICATE", "REVERSE", "STUFF", "SPACE"})
             m.insert(QString::fromLatin1(text), QStringLiteral("kv_") + QString::fromLatin1(text).toLower());
+        // Builtins.cpp
+        for (const char *part : {"YEAR", "MONTH", "DAY", "CEILING", "FLOOR"})
+            m.insert(QString::fromLatin1(part), QStringLiteral("kv_") + QString::fromLatin1(part).toLower());
+        m.insert(QStringLiteral("COUNT_BIG"), QStringLiteral("COUNT"));
         // Built-ins SQLite runs under the server's name with the server's meaning.
         for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
                                  "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
@@ -81,13 +85,13 @@ bool isUnsupportedBuiltIn(const QString &name)
     static const QSet<QString> names = [] {
         const QStringList words =
             QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE "
-                           "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART DAY "
-                           "MONTH YEAR GETUTCDATE ISDATE ISNUMERIC CEILING FLOOR POWER SQRT SIGN EXP LOG LOG10 PI "
+                           "ASCII CHAR NCHAR UNICODE QUOTENAME DATALENGTH DATEADD DATEDIFF DATENAME DATEPART "
+                           "GETUTCDATE ISDATE ISNUMERIC POWER SQRT SIGN EXP LOG LOG10 PI "
                            "RAND SIN COS TAN NEWID OBJECT_NAME COL_NAME COL_LENGTH TYPE_NAME TYPE_ID USER_ID "
                            "SUSER_SID SUSER_NAME SUSER_ID IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS DB_ID "
                            "HOST_NAME HOST_ID APP_NAME SCOPE_IDENTITY IDENT_CURRENT IDENT_SEED IDENT_INCR "
                            "COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY FORMATMESSAGE ROW_NUMBER RANK "
-                           "DENSE_RANK NTILE STDEV VAR COUNT_BIG CHECKSUM BINARY_CHECKSUM IDENTITY PARSE "
+                           "DENSE_RANK NTILE STDEV VAR CHECKSUM BINARY_CHECKSUM IDENTITY PARSE "
                            "TRY_PARSE SYSDATETIME SYSUTCDATETIME LAG LEAD FIRST_VALUE LAST_VALUE "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE CURSOR_STATUS ")
