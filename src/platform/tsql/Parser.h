@@ -148,7 +148,7 @@ private:
     void checkArgumentCount(const TokenRecord &function, const BuiltIn *builtIn, int count) const;
     void parseMethodCalls();
     bool parseOver();
-    bool parseWindowSpecification();
+    bool parseWindowDefinition();
     void parseTrim();
     void parseJsonConstructor(const QString &function);
     void parseOdbcEscape();

@@ -450,14 +450,14 @@ bool Parser::parseOver()
         return true;
     }
     expectOp("(");
-    const bool ordered = parseWindowSpecification();
+    const bool ordered = parseWindowDefinition();
     expectOp(")");
     return ordered;
 }
 
 // The inside of a window's parentheses, here and in the WINDOW clause. False when the window is
 // known to have no ORDER BY (a window it refines by name may have one).
-bool Parser::parseWindowSpecification()
+bool Parser::parseWindowDefinition()
 {
     bool ordered = false;
     if (isName() && !isWord("PARTITION") && !isWord("ROWS") && !isWord("RANGE")) {

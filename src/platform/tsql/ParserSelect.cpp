@@ -212,7 +212,7 @@ void Parser::parseGroupingElement()
     parseScalar();
 }
 
-// WINDOW name AS (specification), ...
+// WINDOW name AS (definition), ...
 void Parser::parseWindowClause()
 {
     expectWord("WINDOW");
@@ -220,7 +220,7 @@ void Parser::parseWindowClause()
         parseIdentifier();
         expectWord("AS");
         expectOp("(");
-        parseWindowSpecification();
+        parseWindowDefinition();
         expectOp(")");
     } while (acceptOp(","));
 }
