@@ -23,18 +23,24 @@ struct GeneratedObjects
     QString ini;         // its "srcsafe.ini"
 };
 
-// Generates the project in dir; the paths answered are below dir.
-inline GeneratedObjects GenerateObjectsIn(const QTemporaryDir &dir, int n)
+// Creates the embedded database "Big" (and the instance when missing) and opens a session on it.
+inline std::unique_ptr<localdb::Session> CreateBigDatabase()
 {
-    QElapsedTimer gen;
-    gen.start();
     const QString server = QStringLiteral("(localdb)");
     localdb::createInstanceIfMissing(server);
     localdb::createDatabase(server, QStringLiteral("Big"));
     localdb::ConnectOptions options;
     options.trusted = true;
     options.database = QStringLiteral("Big");
-    auto session = localdb::Session::open(options);
+    return localdb::Session::open(options);
+}
+
+// Generates the project in dir; the paths answered are below dir.
+inline GeneratedObjects GenerateObjectsIn(const QTemporaryDir &dir, int n)
+{
+    QElapsedTimer gen;
+    gen.start();
+    auto session = CreateBigDatabase();
     struct Made
     {
         qint64 id;

@@ -10,6 +10,7 @@
 // and, as the baseline, reading both texts of every object the reloaded collections hold. The data
 // lives on the normal disk; the cold pair and five warm pairs are timed, the ratio taken per pair.
 
+#include "../support/BenchObjectDatabase.h"
 #include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
 #include "core/common/UserInterface.h"
@@ -52,13 +53,7 @@ Generated generate(const QTemporaryDir &dir, int n)
 {
     QElapsedTimer gen;
     gen.start();
-    const QString server = QStringLiteral("(localdb)");
-    localdb::createInstanceIfMissing(server);
-    localdb::createDatabase(server, QStringLiteral("Big"));
-    localdb::ConnectOptions options;
-    options.trusted = true;
-    options.database = QStringLiteral("Big");
-    auto session = localdb::Session::open(options);
+    auto session = CreateBigDatabase();
 
     Generated made;
     BenchStore store(dir.filePath(QStringLiteral("store")), dir.filePath(QStringLiteral("gen")));
