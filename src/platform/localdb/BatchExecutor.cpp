@@ -406,7 +406,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     case Statement::Create:
     case Statement::Alter:
     case Statement::Drop:
-        DdlExecutor(m_context, m_batch, m_tokens).check(s);
+        DdlExecutor(m_context, m_batch, m_tokens, m_tree).check(s);
         break;
     case Statement::If:
     case Statement::While:
@@ -464,13 +464,13 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         case Statement::Block:
             return runStatements(s.children, result);
         case Statement::Create:
-            DdlExecutor(m_context, m_batch, m_tokens).create(s);
+            DdlExecutor(m_context, m_batch, m_tokens, m_tree).create(s);
             break;
         case Statement::Alter:
-            DdlExecutor(m_context, m_batch, m_tokens).alter(s);
+            DdlExecutor(m_context, m_batch, m_tokens, m_tree).alter(s);
             break;
         case Statement::Drop:
-            DdlExecutor(m_context, m_batch, m_tokens).drop(s);
+            DdlExecutor(m_context, m_batch, m_tokens, m_tree).drop(s);
             break;
         case Statement::Exec:
             runExec(s, result);

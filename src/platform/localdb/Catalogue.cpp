@@ -418,8 +418,11 @@ QString Catalogue::userName(int uid)
 
 qint64 Catalogue::allocateId()
 {
-    // An odd multiplier modulo 2^31 is a bijection, so consecutive sequence numbers give distinct
-    // ids that look spread out; small values are left to the system tables.
+    // Ids grow with the sequence from a base that looks like a server's: a run of CREATEs appends
+    // to the end of the catalogue's id-keyed tables and indexes instead of touching a page
+    // anywhere in them (which made every statement's undo journal and every commit several pages
+    // larger). An odd step modulo 2^31 keeps them distinct; a collision with an id given out
+    // differently by an older file is skipped, and small values are left to the system tables.
     for (;;) {
         qint64 seq = 0;
         {
@@ -428,7 +431,7 @@ qint64 Catalogue::allocateId()
             seq = q.integer(0);
         }
         m_db.cached(QStringLiteral("UPDATE kovra_sequence SET next = next + 1")).run();
-        const qint64 id = (seq * 1103515245LL + 12345LL) % 2147483648LL;
+        const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
         if (id >= 1000 && !findObject(id))
             return id;
     }
@@ -441,10 +444,14 @@ constexpr qint64 kQuotedIdentifierOff = 0x1000000;
 
 } // namespace
 
+// The catalogue's single-row INSERTs say OR FAIL: such an insert checks every constraint before
+// it writes anything, so SQLite need not keep an undo journal of the statement's own (with ABORT it
+// copies every page it touches, once more inside the caller's savepoint). An error still undoes the
+// whole change: the caller's transaction rolls back.
 void Catalogue::insertObject(const ObjectInfo &object, bool quotedIdentifier)
 {
     const QString now = ValueFormats::currentDateTimeText();
-    auto q = m_db.cached(QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, "
+    auto q = m_db.cached(QStringLiteral("INSERT OR FAIL INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, "
                                         "refdate, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.bind(1, object.id).bind(2, object.name).bind(3, object.xtype).bind(4, object.xtype);
     q.bind(5, qint64(object.uid)).bind(6, object.parentObj).bind(7, now).bind(8, now);
@@ -475,8 +482,12 @@ void Catalogue::removeObject(qint64 id)
 void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &events, ObjectState state)
 {
     {
-        auto q = m_db.cached(QStringLiteral("INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, "
-                                            "on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
+        // A new object has no row to replace.
+        auto q = m_db.cached(state == ObjectState::New
+                                 ? QStringLiteral("INSERT OR FAIL INTO kovra_modules (id, definition, on_insert, "
+                                                  "on_update, on_delete) VALUES (?, ?, ?, ?, ?)")
+                                 : QStringLiteral("INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, "
+                                                  "on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
         q.bind(1, id).bind(2, text).bind(3, qint64(events.onInsert)).bind(4, qint64(events.onUpdate));
         q.bind(5, qint64(events.onDelete));
         q.run();
@@ -486,7 +497,7 @@ void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &eve
         q.bind(1, id);
         q.run();
     }
-    auto ins = m_db.cached(QStringLiteral("INSERT INTO syscomments (id, colid, text) VALUES (?, ?, ?)"));
+    auto ins = m_db.cached(QStringLiteral("INSERT OR FAIL INTO syscomments (id, colid, text) VALUES (?, ?, ?)"));
     int colid = 1;
     for (qsizetype pos = 0; pos < text.size(); pos += 4000, ++colid) {
         ins.bind(1, id).bind(2, qint64(colid)).bind(3, text.mid(pos, 4000));
@@ -559,7 +570,7 @@ bool Catalogue::dropColumn(qint64 id, const QString &name)
 void Catalogue::insertColumn(qint64 id, const ColumnDef &c)
 {
     auto ins = m_db.cached(QStringLiteral(
-        "INSERT INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, type, "
+        "INSERT OR FAIL INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, type, "
         "usertype, prec, scale, isoutparam, isnullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const SqlType &t = *c.type.type;
     ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));

@@ -92,7 +92,7 @@ void DdlExecutor::check(const Statement &s)
     }
     if (isModuleDefinition(s.syntax)) {
         // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
-        p.moduleHeader(s.first);
+        p.moduleHeader(m_tree, s.node);
     } else if (s.kind == Statement::Alter) {
         return; // ALTER TABLE is read when it runs
     } else if (what.isWord("TABLE")) {
@@ -153,7 +153,7 @@ void DdlExecutor::alter(const Statement &s)
 void DdlExecutor::defineModule(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
-    const ModuleHeader h = p.moduleHeader(s.first);
+    const ModuleHeader h = p.moduleHeader(m_tree, s.node);
     const int line = m_tokens[s.first].line;
     const int uid =
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));

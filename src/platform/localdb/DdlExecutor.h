@@ -4,6 +4,7 @@
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Statement.h"
 #include "platform/localdb/Tokens.h"
+#include "platform/tsql/SyntaxTree.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +18,10 @@ class ExecutionContext;
 class DdlExecutor
 {
 public:
-    DdlExecutor(ExecutionContext &context, const QString &batch, const QList<Token> &tokens)
-        : m_context(context), m_batch(batch), m_tokens(tokens)
+    // tree is the syntax tree of tokens; every Statement given here is one of its nodes.
+    DdlExecutor(ExecutionContext &context, const QString &batch, const QList<Token> &tokens,
+                const tsql::SyntaxTree &tree)
+        : m_context(context), m_batch(batch), m_tokens(tokens), m_tree(tree)
     {}
 
     void create(const Statement &s);
@@ -43,6 +46,7 @@ private:
     ExecutionContext &m_context;
     const QString &m_batch;
     const QList<Token> &m_tokens;
+    const tsql::SyntaxTree &m_tree;
 };
 
 } // namespace localdb

@@ -291,8 +291,19 @@ bool isClause(const tsql::SyntaxTree &tree, int node, tsql::ClauseKind kind)
 ModuleHeader DefinitionParser::moduleHeader(int first)
 {
     const CheckedBatch module = checkTokenSyntax(m_tokens.mid(first, m_end - first));
-    const tsql::SyntaxTree &tree = module.tree;
-    const int statement = tree[tsql::SyntaxTree::root()].firstChild;
+    return readHeader(module.tree, module.tree[tsql::SyntaxTree::root()].firstChild, module.tokens, first);
+}
+
+ModuleHeader DefinitionParser::moduleHeader(const tsql::SyntaxTree &tree, int statement)
+{
+    return readHeader(tree, statement, m_tokens, 0);
+}
+
+// tree indexes treeTokens, which are m_tokens from offset on.
+ModuleHeader DefinitionParser::readHeader(const tsql::SyntaxTree &tree, int statement, const QList<Token> &treeTokens,
+                                          int offset)
+{
+    const int first = statement < 0 ? offset : offset + tree[statement].first;
     const int header = statement < 0 ? -1 : tree.clause(statement, tsql::ClauseKind::Header);
     const int name = header < 0 ? -1 : tree.child(statement, tsql::NodeKind::Name);
     if (name < 0)
@@ -302,13 +313,13 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
     h.createOrAlter = at(first + 1).isWord("OR");
     const QString verb = h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");
     const std::vector<int> names = tree.children(header, tsql::NodeKind::Name);
-    h.nameParts = tsql::SyntaxTree::nameParts(module.tokens, tree[name]);
-    h.nameLine = at(first + tree[name].first).line;
-    h.bodyFirst = first + tree[header].end;
+    h.nameParts = tsql::SyntaxTree::nameParts(treeTokens, tree[name]);
+    h.nameLine = at(offset + tree[name].first).line;
+    h.bodyFirst = offset + tree[header].end;
     int colid = 0;
     for (int node = tree[header].firstChild; node >= 0; node = tree[node].nextSibling) {
         if (isClause(tree, node, tsql::ClauseKind::Parameter))
-            h.parameters << parameter(first + tree[node].first, first + tree[node].end, ++colid);
+            h.parameters << parameter(offset + tree[node].first, offset + tree[node].end, ++colid);
     }
     switch (tree[statement].statement) {
     case tsql::StatementKind::CreateProcedure:
@@ -321,14 +332,14 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         h.xtype = QStringLiteral("V");
         h.statementWords = verb + QStringLiteral(" VIEW");
         for (const int column : names)
-            h.columnNames << at(first + tree[column].first).value();
+            h.columnNames << at(offset + tree[column].first).value();
         break;
     case tsql::StatementKind::CreateFunction:
     case tsql::StatementKind::AlterFunction:
         h.statementWords = verb + QStringLiteral(" FUNCTION");
         for (int node = tree[header].firstChild; node >= 0; node = tree[node].nextSibling) {
             if (isClause(tree, node, tsql::ClauseKind::Returns))
-                returns(first + tree[node].first + 1, h); // after RETURNS
+                returns(offset + tree[node].first + 1, h); // after RETURNS
         }
         break;
     case tsql::StatementKind::CreateTrigger:
@@ -336,11 +347,11 @@ ModuleHeader DefinitionParser::moduleHeader(int first)
         h.xtype = QStringLiteral("TR");
         h.statementWords = verb + QStringLiteral(" TRIGGER");
         if (names.empty()) { // ON DATABASE or ON ALL SERVER: the engine keeps no DDL triggers
-            const Token &scope = at(first + tree[header].first + 1);
+            const Token &scope = at(offset + tree[header].first + 1);
             raise(Messages::notSupported(scope.line, scope.text.toUpper()));
         }
-        h.tableParts = tsql::SyntaxTree::nameParts(module.tokens, tree[names.front()]);
-        for (int i = first + tree[names.front()].end; i < h.bodyFirst; ++i) {
+        h.tableParts = tsql::SyntaxTree::nameParts(treeTokens, tree[names.front()]);
+        for (int i = offset + tree[names.front()].end; i < h.bodyFirst; ++i) {
             const Token &t = m_tokens[i];
             h.insteadOf = h.insteadOf || t.isWord("INSTEAD");
             h.events.onInsert = h.events.onInsert || t.isWord("INSERT");

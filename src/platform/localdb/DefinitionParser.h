@@ -4,6 +4,7 @@
 
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Tokens.h"
+#include "platform/tsql/SyntaxTree.h"
 
 #include <initializer_list>
 
@@ -20,6 +21,9 @@ public:
     // tokens[first] is CREATE or ALTER of a procedure, view, function or trigger, whose text runs
     // to the end; its grammar is checked (ServerError with the checker's error when it fails).
     ModuleHeader moduleHeader(int first);
+    // The same, read off a tree already built over these tokens (the checked batch's): statement is
+    // the module's statement node. Nothing is parsed again.
+    ModuleHeader moduleHeader(const tsql::SyntaxTree &tree, int statement);
     // A one- to three-part name at i; i moves past it.
     QStringList name(int &i);
     // A data type at i with its size arguments; ordinal numbers it in the 2715 message.
@@ -42,6 +46,7 @@ public:
     QList<QStringList> nameList(int &i);
 
 private:
+    ModuleHeader readHeader(const tsql::SyntaxTree &tree, int statement, const QList<Token> &treeTokens, int offset);
     ColumnDef parameter(int i, int end, int colid);
     void returns(int i, ModuleHeader &h);
     // A DEFAULT's value as SQLite SQL when it is a constant (or the current time); "" otherwise.

@@ -104,7 +104,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
             columns << def;
         }
     }
-    DdlExecutor(m_context, m_batch, m_tokens).createTable(parts, columns, line);
+    DdlExecutor(m_context, m_batch, m_tokens, m_tree).createTable(parts, columns, line);
     int target = into + 1;
     QueryTranslator names(m_context, m_tokens, m_variables);
     const QString table = names.userTable(target, nameEnd);

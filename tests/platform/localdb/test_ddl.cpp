@@ -1,5 +1,7 @@
 #include "LocalDbFixture.h"
 #include "platform/base/Clock.h"
+#include "platform/localdb/EmbeddedSession.h"
+#include "platform/localdb/SqliteConnection.h"
 
 using namespace localdb;
 
@@ -41,6 +43,32 @@ TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 10);
+}
+
+// New objects take growing ids (the catalogue's id-keyed tables grow at their end), and an id that
+// an object of an older file already holds is passed over, not refused.
+TEST_F(Ddl, ObjectIdsGrowAndPassOverOneAlreadyTaken)
+{
+    run(QStringLiteral("CREATE PROCEDURE dbo.first AS SELECT 1"));
+    // The id the next object would get: a CREATE undone gives it back.
+    run(QStringLiteral("BEGIN TRANSACTION"));
+    run(QStringLiteral("CREATE PROCEDURE dbo.probe AS SELECT 1"));
+    const qint64 next = idOf(QStringLiteral("dbo.probe")).toLongLong();
+    run(QStringLiteral("ROLLBACK"));
+    EXPECT_GT(next, idOf(QStringLiteral("dbo.first")).toLongLong());
+    auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
+    ASSERT_NE(session, nullptr);
+    auto older = session->context().db().prepare(
+        QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, crdate, refdate) "
+                       "VALUES (?, 'older', 'P', 'P', '2001-01-01', '2001-01-01')"));
+    older.bind(1, next);
+    older.run();
+
+    run(QStringLiteral("CREATE PROCEDURE dbo.second AS SELECT 2"));
+    const qint64 second = idOf(QStringLiteral("dbo.second")).toLongLong();
+    EXPECT_GT(second, next);
+    EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME(%1), OBJECT_NAME(%2)").arg(next).arg(second)),
+              (QList<QVariantList>{{QStringLiteral("older"), QStringLiteral("second")}}));
 }
 
 TEST_F(Ddl, ModuleTextIsKeptAsSubmitted)
