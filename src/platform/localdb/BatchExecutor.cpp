@@ -228,7 +228,7 @@ QList<Statement> BatchExecutor::parse()
         }
     }
     try {
-        for (const Statement &s : std::as_const(statements))
+        for (Statement &s : statements)
             checkStatement(s);
     } catch (const ServerError &e) {
         raiseAsUnsupported(e);
@@ -400,7 +400,7 @@ BatchExecutor::Flow BatchExecutor::runStatements(const QList<Statement> &stateme
     return Flow::Next;
 }
 
-void BatchExecutor::checkStatement(const Statement &s)
+void BatchExecutor::checkStatement(Statement &s)
 {
     switch (s.kind) {
     case Statement::Create:
@@ -412,7 +412,7 @@ void BatchExecutor::checkStatement(const Statement &s)
     case Statement::While:
     case Statement::Block:
     case Statement::TryCatch:
-        for (const Statement &c : s.children)
+        for (Statement &c : s.children)
             checkStatement(c);
         break;
     case Statement::Set: {

@@ -59,7 +59,7 @@ private:
     // while PARSEONLY is off. What is parsed only is checked for syntax only, so nothing the
     // embedded server cannot run is refused there.
     QList<Statement> parse();
-    void checkStatement(const Statement &s);
+    void checkStatement(Statement &s);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
     Flow dispatch(const Statement &s, BatchResult &result);

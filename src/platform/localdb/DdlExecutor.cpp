@@ -12,6 +12,8 @@
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/WriteTransaction.h"
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace localdb {
@@ -74,7 +76,7 @@ int DdlExecutor::resolveOwner(const QStringList &parts, int line, const QString 
     return *uid;
 }
 
-void DdlExecutor::check(const Statement &s)
+void DdlExecutor::check(Statement &s)
 {
     // Only what create(), alter() and drop() read is checked here; other kinds are refused, by
     // name, when they run.
@@ -92,7 +94,7 @@ void DdlExecutor::check(const Statement &s)
     }
     if (isModuleDefinition(s.syntax)) {
         // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
-        p.moduleHeader(m_tree, s.node);
+        s.header = std::make_shared<const ModuleHeader>(p.moduleHeader(m_tree, s.node));
     } else if (s.kind == Statement::Alter) {
         return; // ALTER TABLE is read when it runs
     } else if (what.isWord("TABLE")) {
@@ -153,7 +155,8 @@ void DdlExecutor::alter(const Statement &s)
 void DdlExecutor::defineModule(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
-    const ModuleHeader h = p.moduleHeader(m_tree, s.node);
+    std::optional<ModuleHeader> read;
+    const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
     const int uid =
         resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));

@@ -27,8 +27,9 @@ public:
     void create(const Statement &s);
     void alter(const Statement &s);
     void drop(const Statement &s);
-    // Checks the syntax of a CREATE/ALTER/DROP without touching the catalogue.
-    void check(const Statement &s);
+    // Checks the syntax of a CREATE/ALTER/DROP without touching the catalogue; keeps a module
+    // definition's header in s for the run.
+    void check(Statement &s);
     // Creates a table named by parts (a user table of the catalogue, or a temporary table #name,
     // ##name) with these columns. Throws 2705 for a repeated column name, 2714 when it exists.
     void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line);

@@ -9,9 +9,25 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace localdb {
+
+namespace {
+
+// Set once, before the process's first connection, by keepStatementJournalsInOnePiece.
+std::atomic<bool> statementJournalsInOnePiece{false};
+
+} // namespace
+
+bool keepStatementJournalsInOnePiece()
+{
+    if (sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) != SQLITE_OK)
+        return false;
+    statementJournalsInOnePiece = true;
+    return true;
+}
 
 ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
     : m_instance(std::move(instance)), m_login(std::move(login))
@@ -139,9 +155,11 @@ void ExecutionContext::openCommitGroup()
         return;
     if (!m_groupTuned) {
         // Each statement of the group is a savepoint whose journal SQLite keeps in a temporary
-        // file once it outgrows 64 KiB, for the rest of the transaction: one write per page per
-        // statement. In memory it is emptied after every statement.
-        m_db->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        // file once it outgrows its in-memory size (64 KiB unless the process set more), for the
+        // rest of the transaction: one write per page per statement. Kept all in memory (1 KiB
+        // pieces) when the process could not set a larger size.
+        if (!statementJournalsInOnePiece)
+            m_db->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         // A group rewrites most pages of a growing catalogue at every commit. Copied back into
         // the database after every 1,000 logged pages (SQLite's default), the log was checkpointed
         // (and the database file synced) at nearly every commit; up to 64 MiB of log it is done

@@ -1,5 +1,7 @@
 #include "platform/localdb/SqlTypes.h"
 
+#include <QHash>
+
 namespace localdb {
 
 const QList<SqlType> &SqlTypes::all()
@@ -42,20 +44,24 @@ const QList<SqlType> &SqlTypes::all()
 
 const SqlType *SqlTypes::find(const QString &name)
 {
-    QString key = name.toLower();
-    if (key == QLatin1String("integer"))
-        key = QStringLiteral("int");
-    else if (key == QLatin1String("dec"))
-        key = QStringLiteral("decimal");
-    else if (key == QLatin1String("rowversion"))
-        key = QStringLiteral("timestamp");
-    else if (key == QLatin1String("character"))
-        key = QStringLiteral("char");
-    for (const SqlType &t : all()) {
-        if (key == QLatin1String(t.name))
-            return &t;
-    }
-    return nullptr;
+    // Every declaration of a column, parameter or variable asks: a lookup of the name as written
+    // (types are mostly written all in small letters or all in capitals), else of its small
+    // letters, instead of a comparison with each type in turn.
+    static const QHash<QString, const SqlType *> byName = [] {
+        QHash<QString, const SqlType *> names;
+        for (const SqlType &t : all())
+            names.insert(QString::fromLatin1(t.name), &t);
+        const QList<std::pair<const char *, const char *>> synonyms = {
+            {"integer", "int"}, {"dec", "decimal"}, {"rowversion", "timestamp"}, {"character", "char"}};
+        for (const auto &[synonym, type] : synonyms)
+            names.insert(QString::fromLatin1(synonym), names.value(QString::fromLatin1(type)));
+        for (const QString &lower : names.keys())
+            names.insert(lower.toUpper(), names.value(lower));
+        return names;
+    }();
+    if (const SqlType *type = byName.value(name))
+        return type;
+    return byName.value(name.toLower());
 }
 
 const SqlType *SqlTypes::findByUserType(int xusertype)

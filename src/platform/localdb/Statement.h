@@ -3,8 +3,11 @@
 #include "platform/tsql/BatchStatement.h"
 
 #include <QList>
+#include <memory>
 
 namespace localdb {
+
+struct ModuleHeader;
 
 // One statement of a batch as token positions: tokens [first, end), read off the batch's syntax
 // tree (StatementTree.h). IF and WHILE keep their
@@ -46,6 +49,8 @@ struct Statement
     int conditionEnd = 0;
     bool implicitExec = false; // a procedure name standing first in the batch, without EXEC
     QList<Statement> children;
+    // A module definition's header, read when the batch was checked (the run reads it from here).
+    std::shared_ptr<const ModuleHeader> header;
 };
 
 } // namespace localdb

@@ -14,11 +14,21 @@ struct LineState
 
     bool inCode() const { return inside == Inside::Code && commentDepth == 0; }
 
+    static bool mayOpen(char16_t c) { return c == u'-' || c == u'/' || c == u'\'' || c == u'[' || c == u'"'; }
+
     // Follows one line (without its line break) through strings, names and comments.
     void scan(QStringView line)
     {
         const qsizetype n = line.size();
         for (qsizetype i = 0; i < n; ++i) {
+            if (inCode()) {
+                // Most of a script is code whose characters change nothing here: skip to the next
+                // one that may open a comment, a string or a quoted name.
+                while (i < n && !mayOpen(line[i].unicode()))
+                    ++i;
+                if (i == n)
+                    break;
+            }
             const QChar c = line[i];
             const QChar next = i + 1 < n ? line[i + 1] : QChar();
             if (commentDepth > 0) {
@@ -57,17 +67,21 @@ struct LineState
     }
 };
 
-// False when the line cannot be a GO line, decided from its first character without the
-// expression: most lines of a script start with something other than blanks or a "G".
+// False when the line cannot be a GO line, decided from its first character after ASCII blanks
+// without the expression: most lines of a script start with something other than a "G", indented
+// or not.
 bool mayBeGoLine(QStringView line)
 {
-    if (line.isEmpty())
-        return false;
-    const char16_t c = line.front().unicode();
-    if (c >= 0x80)
-        return true; // a blank of another script: the expression decides
-    return c == u'G' || c == u'g' || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' ||
-           c == u'\f';
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return true; // a blank of another script: the expression decides
+        if (c == u'G' || c == u'g')
+            return true;
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\v' && c != u'\f')
+            return false;
+    }
+    return false;
 }
 
 } // namespace

@@ -102,9 +102,18 @@ Token TokenList::token(qsizetype i) const
     else
         t.text = m_batch.mid(r.offset, r.length);
     if (r.kind == TokenKind::Word) {
-        // Keywords are usually written in capitals: the text then serves as its own upper form.
-        const QString folded = upper(r);
-        t.upper = folded == t.text ? t.text : folded;
+        // Keywords are usually written in capitals: the text then serves as its own upper form,
+        // without a folded copy to make and compare.
+        const QStringView written = text(r);
+        const bool capitals = r.ascii && std::none_of(written.begin(), written.end(), [](QChar c) {
+                                  return c.unicode() >= u'a' && c.unicode() <= u'z';
+                              });
+        if (capitals) {
+            t.upper = t.text;
+        } else {
+            const QString folded = upper(r);
+            t.upper = folded == t.text ? t.text : folded;
+        }
     }
     return t;
 }

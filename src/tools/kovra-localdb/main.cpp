@@ -1,10 +1,12 @@
 #include "LocalDbTool.h"
+#include "platform/localdb/LocalDb.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    localdb::keepStatementJournalsInOnePiece(); // before any database is opened
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
