@@ -16,15 +16,16 @@ namespace localdb {
 
 namespace {
 
-// Set once, before the process's first connection, by keepStatementJournalsInOnePiece.
+// Set once, before the process's first connection, by tuneSqliteForScripts.
 std::atomic<bool> statementJournalsInOnePiece{false};
 
 } // namespace
 
-bool keepStatementJournalsInOnePiece()
+bool tuneSqliteForScripts()
 {
     if (sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) != SQLITE_OK)
         return false;
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     statementJournalsInOnePiece = true;
     return true;
 }

@@ -114,13 +114,15 @@ struct ConnectOptions
     bool groupCommits = false;
 };
 
-// For a process that runs scripts with group commits: call before it opens any database. Each
-// statement of a group keeps what it would undo in memory, and SQLite allocates that in 1 KiB
-// pieces unless told otherwise before its first connection: a catalogue change copying a few pages
-// paid dozens of allocations. After this call it takes one piece of up to 1 MiB (a statement that
-// changes more is journalled to a temporary file past that). Answers false when it came too late
-// (a database was opened already): group sessions then keep the 1 KiB pieces.
-bool keepStatementJournalsInOnePiece();
+// For a process that runs scripts with group commits: call before it opens any database (SQLite
+// takes these settings only before its first connection). Each statement of a group keeps what it
+// would undo in memory, in 1 KiB pieces by default: a catalogue change copying a few pages paid
+// dozens of allocations. After this call it takes one piece of up to 1 MiB (a statement that
+// changes more is journalled to a temporary file past that). SQLite also stops counting its memory
+// use, which took a lock around every allocation; nothing in the program reads the count. Answers
+// false when it came too late (a database was opened already): group sessions then keep the 1 KiB
+// pieces.
+bool tuneSqliteForScripts();
 
 class Session
 {

@@ -6,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    localdb::keepStatementJournalsInOnePiece(); // before any database is opened
+    localdb::tuneSqliteForScripts(); // before any database is opened
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
