@@ -11,8 +11,12 @@
 // compare without regard to letter case, a lookup of a missing key and the adding of a key that
 // is already held throw KovraError and leave the list unchanged. Removal is O(1), so rebuilding
 // and pruning lists of many thousands of objects stays linear.
-template <typename T>
-class KeyedList
+//
+// A short list is searched in order and has no hash index: most lists are the one- or two-element
+// child lists of tree nodes, built by the ten thousand, and an index of its own costs each of them
+// more memory than its elements. The index is built once the list grows past kIndexedFrom
+// elements and kept from then on.
+template <typename T> class KeyedList
 {
 public:
     using Ptr = std::shared_ptr<T>;
@@ -22,15 +26,24 @@ public:
         QString key;
         Ptr value;
     };
-    using Storage = std::list<Entry>;
 
+private:
+    struct Held
+    {
+        Entry entry;
+        QString folded;
+    };
+    using Storage = std::list<Held>;
+    static constexpr int kIndexedFrom = 8;
+
+public:
     class const_iterator
     {
     public:
         explicit const_iterator(typename Storage::const_iterator it) : m_it(it) {}
-        const Ptr &operator*() const { return m_it->value; }
-        const Ptr *operator->() const { return &m_it->value; }
-        const QString &key() const { return m_it->key; }
+        const Ptr &operator*() const { return m_it->entry.value; }
+        const Ptr *operator->() const { return &m_it->entry.value; }
+        const QString &key() const { return m_it->entry.key; }
         const_iterator &operator++()
         {
             ++m_it;
@@ -45,36 +58,32 @@ public:
 
     const Ptr &Item(const QString &key) const
     {
-        auto it = m_index.constFind(fold(key));
-        if (it == m_index.constEnd())
-            throw KovraError(KovraError::kNotFound, QStringLiteral("KeyedList"),
-                             QStringLiteral("Invalid procedure call or argument: no element with the key '%1'")
-                                 .arg(key));
-        return (*it)->value;
+        const auto it = locate(fold(key));
+        if (it == m_items.end())
+            throwMissing(key);
+        return it->entry.value;
     }
 
     // 1-based position, as the lists are numbered for their users.
     const Ptr &ItemAt(int position) const
     {
         if (position < 1 || position > Count())
-            throw KovraError(KovraError::kNotFound, QStringLiteral("KeyedList"),
-                             QStringLiteral("Invalid procedure call or argument: no element at position %1")
-                                 .arg(position));
+            throw KovraError(
+                KovraError::kNotFound, QStringLiteral("KeyedList"),
+                QStringLiteral("Invalid procedure call or argument: no element at position %1").arg(position));
         auto it = m_items.begin();
         std::advance(it, position - 1);
-        return it->value;
+        return it->entry.value;
     }
 
     const Ptr &Add(const QString &key, Ptr value)
     {
-        const QString k = fold(key);
-        if (m_index.contains(k))
-            throw KovraError(KovraError::kDuplicateKey, QStringLiteral("KeyedList"),
-                             QStringLiteral("This key is already associated with an element of this collection: '%1'")
-                                 .arg(key));
-        m_items.push_back(Entry{key, std::move(value)});
-        m_index.insert(k, std::prev(m_items.end()));
-        return m_items.back().value;
+        QString k = fold(key);
+        if (locate(k) != m_items.end())
+            throwDuplicate(key);
+        m_items.push_back(Held{Entry{key, std::move(value)}, std::move(k)});
+        indexAdded(std::prev(m_items.end()));
+        return m_items.back().entry.value;
     }
 
     // Inserts before the element at the 1-based position; a position outside 1..Count appends.
@@ -82,48 +91,45 @@ public:
     {
         if (position < 1 || position > Count())
             return Add(key, std::move(value));
-        const QString k = fold(key);
-        if (m_index.contains(k))
-            throw KovraError(KovraError::kDuplicateKey, QStringLiteral("KeyedList"),
-                             QStringLiteral("This key is already associated with an element of this collection: '%1'")
-                                 .arg(key));
+        QString k = fold(key);
+        if (locate(k) != m_items.end())
+            throwDuplicate(key);
         auto before = m_items.begin();
         std::advance(before, position - 1);
-        auto it = m_items.insert(before, Entry{key, std::move(value)});
-        m_index.insert(k, it);
-        return it->value;
+        auto it = m_items.insert(before, Held{Entry{key, std::move(value)}, std::move(k)});
+        indexAdded(it);
+        return it->entry.value;
     }
 
     // The 1-based position of the element (by identity), 0 when it is not held.
     int IndexOf(const Ptr &value) const
     {
         int position = 1;
-        for (const Entry &e : m_items) {
-            if (e.value == value)
+        for (const Held &e : m_items) {
+            if (e.entry.value == value)
                 return position;
             ++position;
         }
         return 0;
     }
 
-    bool Contains(const QString &key) const { return m_index.contains(fold(key)); }
+    bool Contains(const QString &key) const { return locate(fold(key)) != m_items.end(); }
 
     // Returns the element or nullptr, without throwing.
     Ptr Find(const QString &key) const
     {
-        auto it = m_index.constFind(fold(key));
-        return it == m_index.constEnd() ? Ptr() : (*it)->value;
+        const auto it = locate(fold(key));
+        return it == m_items.end() ? Ptr() : it->entry.value;
     }
 
     void Remove(const QString &key)
     {
-        auto it = m_index.find(fold(key));
-        if (it == m_index.end())
-            throw KovraError(KovraError::kNotFound, QStringLiteral("KeyedList"),
-                             QStringLiteral("Invalid procedure call or argument: no element with the key '%1'")
-                                 .arg(key));
-        m_items.erase(*it);
-        m_index.erase(it);
+        const QString k = fold(key);
+        const auto it = locate(k);
+        if (it == m_items.end())
+            throwMissing(key);
+        m_index.remove(k);
+        m_items.erase(it);
     }
 
     void Clear()
@@ -134,13 +140,52 @@ public:
 
     int Count() const { return static_cast<int>(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
-    Ptr First() const { return m_items.empty() ? Ptr() : m_items.front().value; }
+    Ptr First() const { return m_items.empty() ? Ptr() : m_items.front().entry.value; }
 
     const_iterator begin() const { return const_iterator(m_items.cbegin()); }
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
 private:
     static QString fold(const QString &key) { return key.toLower(); }
+
+    // The element with this folded key, or end(). The index, once built, holds every element, so
+    // an empty index means a list searched in order.
+    typename Storage::iterator locate(const QString &folded) const
+    {
+        auto &items = const_cast<Storage &>(m_items);
+        if (!m_index.isEmpty()) {
+            const auto it = m_index.constFind(folded);
+            return it == m_index.constEnd() ? items.end() : *it;
+        }
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->folded == folded)
+                return it;
+        return items.end();
+    }
+
+    void indexAdded(typename Storage::iterator it)
+    {
+        if (!m_index.isEmpty()) {
+            m_index.insert(it->folded, it);
+        } else if (m_items.size() > size_t(kIndexedFrom)) {
+            m_index.reserve(qsizetype(m_items.size()));
+            for (auto held = m_items.begin(); held != m_items.end(); ++held)
+                m_index.insert(held->folded, held);
+        }
+    }
+
+    [[noreturn]] static void throwMissing(const QString &key)
+    {
+        throw KovraError(KovraError::kNotFound, QStringLiteral("KeyedList"),
+                         QStringLiteral("Invalid procedure call or argument: no element with the key '%1'").arg(key));
+    }
+
+    [[noreturn]] static void throwDuplicate(const QString &key)
+    {
+        throw KovraError(
+            KovraError::kDuplicateKey, QStringLiteral("KeyedList"),
+            QStringLiteral("This key is already associated with an element of this collection: '%1'").arg(key));
+    }
 
     Storage m_items;
     QHash<QString, typename Storage::iterator> m_index;

@@ -16,7 +16,20 @@ namespace {
 const QString kSource = QStringLiteral("KOVRAObjectVSS");
 }
 
-KOVRAObjectVSS::KOVRAObjectVSS() = default;
+KOVRAObjectVSS::KOVRAObjectVSS()
+{
+    // Every object starts with the same empty constants until its kind's are set.
+    static const auto blank = std::make_shared<const KindConstants>();
+    m_kind = blank;
+}
+
+KOVRAObjectVSS::KindConstants &KOVRAObjectVSS::editKind()
+{
+    if (m_kind.use_count() != 1)
+        m_kind = std::make_shared<KindConstants>(*m_kind);
+    // Held by this object alone, and made as a non-const object above.
+    return const_cast<KindConstants &>(*m_kind);
+}
 
 KOVRAObjectVSS::~KOVRAObjectVSS()
 {
@@ -52,7 +65,7 @@ QString KOVRAObjectVSS::ScriptItemName() const
     // The id names a store item and a working file: only a plain object id may do that.
     if (!IsValidDBID(m_dbid))
         throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("Invalid object id '%1'.").arg(m_dbid));
-    return m_dbid + m_vssExt;
+    return m_dbid + m_kind->vssExt;
 }
 
 bool KOVRAObjectVSS::IsCheckedOutByMe() const
@@ -63,19 +76,19 @@ bool KOVRAObjectVSS::IsCheckedOutByMe() const
 QString KOVRAObjectVSS::IconToUse(bool bGetDefaultIcon) const
 {
     if (bGetDefaultIcon)
-        return m_iconPrefix.left(m_iconPrefix.size() - 1);
+        return m_kind->iconPrefix.left(m_kind->iconPrefix.size() - 1);
     if (m_isNew)
-        return m_iconPrefix + QStringLiteral("NEW");
+        return m_kind->iconPrefix + QStringLiteral("NEW");
     if (!m_inSQL)
-        return m_iconPrefix + QStringLiteral("SQLBROKEN");
+        return m_kind->iconPrefix + QStringLiteral("SQLBROKEN");
     if (m_inVSS) {
         if (m_checkedOutBy.isEmpty())
-            return m_iconPrefix + QStringLiteral("CHECKEDIN");
+            return m_kind->iconPrefix + QStringLiteral("CHECKEDIN");
         if (m_vss && m_checkedOutBy == m_vss->UserName())
-            return m_iconPrefix + QStringLiteral("CHECKEDOUT");
-        return m_iconPrefix + QStringLiteral("CHECKEDINOUT");
+            return m_kind->iconPrefix + QStringLiteral("CHECKEDOUT");
+        return m_kind->iconPrefix + QStringLiteral("CHECKEDINOUT");
     }
-    return m_iconPrefix + QStringLiteral("VSSBROKEN");
+    return m_kind->iconPrefix + QStringLiteral("VSSBROKEN");
 }
 
 QString KOVRAObjectVSS::DropScript() const
@@ -94,7 +107,7 @@ QString KOVRAObjectVSS::dropStatement(const QString &owner, const QString &name)
     // The first name stands inside the N'...' literal of OBJECT_ID.
     QString inLiteral = q;
     inLiteral.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return m_dropSQL1 + inLiteral + m_dropSQL2 + q;
+    return m_kind->dropSQL1 + inLiteral + m_kind->dropSQL2 + q;
 }
 
 // ---- History ---------------------------------------------------------------------------------
@@ -175,7 +188,7 @@ QString KOVRAObjectVSS::tempFileName()
         QString folder = vss().GeneralWorkingFolder();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        const QString stem = folder + m_objectType + QLatin1Char('_') +
+        const QString stem = folder + m_kind->objectType + QLatin1Char('_') +
                              Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_');
         // Another new object opened in the same second may hold a file of the drawn name: taking
         // it would empty (and later delete) that object's unsaved text. The number is drawn again;
@@ -185,7 +198,7 @@ QString KOVRAObjectVSS::tempFileName()
             candidate = stem + QString::number(RandomSource::current().between(1, 2001));
             if (attempt >= 32)
                 candidate += QLatin1Char('_') + QString::number(attempt);
-            candidate += m_vssExt;
+            candidate += m_kind->vssExt;
         }
         m_tempFile = candidate;
         m_tempFileCreated = true;
@@ -256,7 +269,7 @@ void KOVRAObjectVSS::RefreshState()
     KOVRAVSS &store = vss();
     const QString idLiteral = IsValidDBID(m_dbid) ? QLatin1Char(' ') + m_dbid : QStringLiteral(" NULL");
     {
-        auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByID + idLiteral);
+        auto rs = db.OpenRecordset(m_kind->dbQueryStart + m_kind->dbQueryByID + idLiteral);
         m_inSQL = rs && rs->IsOpen() && !rs->IsEOF();
         if (m_inSQL) {
             m_name = rs->Value(QStringLiteral("name")).toString();
@@ -266,15 +279,16 @@ void KOVRAObjectVSS::RefreshState()
     m_inVSS = store.ItemExists(ScriptItemName());
     if (m_inVSS && !m_inSQL) {
         const QString text = store.ItemText(ScriptItemName(), {.IfCheckedOutUseIt = true});
-        QString objectName = GetObjectNameFromSQL(m_parse, text);
+        QString objectName = GetObjectNameFromSQL(m_kind->parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();
         if (!objectName.isEmpty()) {
             const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(objectName);
             const QString owner = parts.value(0);
             const QString name = parts.value(1);
-            auto rs = db.OpenRecordset(m_dbQueryStart + m_dbQueryByName + KOVRASQL::sqlFMTOUT(name, SqlDataType::Text) +
-                                       m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(owner, SqlDataType::Text));
+            auto rs = db.OpenRecordset(m_kind->dbQueryStart + m_kind->dbQueryByName +
+                                       KOVRASQL::sqlFMTOUT(name, SqlDataType::Text) + m_kind->dbQueryByOwner +
+                                       KOVRASQL::sqlFMTOUT(owner, SqlDataType::Text));
             if (rs && rs->IsOpen() && !rs->IsEOF()) {
                 const QString newId = rs->Value(QStringLiteral("id")).toString();
                 // The object was created again under another id: the script item and its
@@ -283,8 +297,9 @@ void KOVRAObjectVSS::RefreshState()
                 // its item under the old id and counts as missing from SQL Server.
                 if (IsValidDBID(newId) && newId != m_dbid) {
                     const QString oldItem = ScriptItemName();
-                    if (store.RenameItem(oldItem, newId + m_vssExt, {.bSilent = true})) {
-                        store.RenameItem(oldItem + QStringLiteral(".desc"), newId + m_vssExt + QStringLiteral(".desc"),
+                    if (store.RenameItem(oldItem, newId + m_kind->vssExt, {.bSilent = true})) {
+                        store.RenameItem(oldItem + QStringLiteral(".desc"),
+                                         newId + m_kind->vssExt + QStringLiteral(".desc"),
                                          {.bSilent = true, .ItemMayNotExist = true});
                         m_dbid = newId;
                         m_inSQL = true;
@@ -313,7 +328,7 @@ std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(bool bShowOwnerInName)
     const QString oldId = m_dbid;
     RefreshState();
     auto item = std::make_shared<KOVRADBTItem>();
-    item->SetTag(m_objectType);
+    item->SetTag(m_kind->objectType);
     item->SetKey(QStringLiteral("I") + m_dbid);
     item->SetImageName(IconName(m_icons, IconToUse(false)));
     item->SetText(bShowOwnerInName && !m_owner.isEmpty() ? m_owner + QLatin1Char('.') + m_name : m_name);
@@ -330,8 +345,8 @@ KOVRAFields KOVRAObjectVSS::GetFields(bool bIncludeNullable)
 {
     // Only a plain id reaches the statement; anything else compares with NULL and lists nothing.
     const QString id = IsValidDBID(m_dbid) ? m_dbid : QStringLiteral("NULL");
-    return ReadObjectFields(sql(), m_parameterQuery1 + id + m_parameterQuery2, m_blankFieldDisplayName,
-                            bIncludeNullable);
+    return ReadObjectFields(sql(), m_kind->parameterQuery1 + id + m_kind->parameterQuery2,
+                            m_kind->blankFieldDisplayName, bIncludeNullable);
 }
 
 KOVRADBTItems KOVRAObjectVSS::GetItemInfo(const ItemInfoOptions &options, const QString &BlankNameText)
@@ -372,10 +387,10 @@ KOVRAContextMenu KOVRAObjectVSS::GetContextMenu(bool bShowOwnerInName) const
     } else if (m_inSQL && !m_inVSS) {
         menu.AddToVSS = true;
         menu.DeleteFromSQL = true;
-        menu.EditPermissions = m_hasPermissions;
+        menu.EditPermissions = m_kind->hasPermissions;
     } else {
         menu.Edit = menu.Rename = menu.Delete = true;
-        menu.EditPermissions = m_hasPermissions;
+        menu.EditPermissions = m_kind->hasPermissions;
         if (IsCheckedOutByMe()) {
             menu.CheckIn = menu.UndoCheckout = true;
         } else if (IsCheckedOut()) {

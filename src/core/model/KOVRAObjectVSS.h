@@ -31,6 +31,33 @@ class KOVRAVSS;
 class KOVRAObjectVSS
 {
 public:
+    // The constants of one kind, set up once and shared by every object of the kind: an object
+    // list of ten thousand entries holds one copy of them, not ten thousand. A setter below gives
+    // its object a copy of its own first.
+    struct KindConstants
+    {
+        QString parameterQuery1;
+        QString parameterQuery2;
+        QString existsSQL1;
+        QString existsSQL2;
+        QString dropSQL1;
+        QString dropSQL2;
+        QString dbQueryStart;
+        QString dbQueryByName;
+        QString dbQueryByOwner;
+        QString dbQueryByID;
+        PhraseTable parse;
+        QString vssExt;
+        QString objectType;
+        QString objectDisplayName;
+        QString parentObjectType;
+        QString iconPrefix;
+        qint16 permissionMode = 0;
+        QString blankFieldDisplayName;
+        bool hasPermissions = true;
+        QString documentMiddleName;
+    };
+
     KOVRAObjectVSS();
     ~KOVRAObjectVSS();
     KOVRAObjectVSS(const KOVRAObjectVSS &) = delete;
@@ -38,33 +65,33 @@ public:
 
     // ---- Configuration ------------------------------------------------------------------------
     bool IsEditable() const { return true; }
-    bool HasPermissions() const { return m_hasPermissions; }
-    const QString &ObjectType() const { return m_objectType; }
-    void SetObjectType(const QString &v) { m_objectType = v; }
-    const QString &ObjectDisplayName() const { return m_objectDisplayName; }
-    void SetObjectDisplayName(const QString &v) { m_objectDisplayName = v; }
-    const QString &ParentObjectType() const { return m_parentObjectType; }
-    void SetParentObjectType(const QString &v) { m_parentObjectType = v; }
-    const QString &TreeParentObjectType() const { return m_parentObjectType; }
-    const QString &TreeParentObjectKey() const { return m_parentObjectType; }
-    const QString &ParameterQuery1() const { return m_parameterQuery1; }
-    const QString &ParameterQuery2() const { return m_parameterQuery2; }
-    const QString &ExistsSQL1() const { return m_existsSQL1; }
-    const QString &ExistsSQL2() const { return m_existsSQL2; }
-    const QString &DropSQL1() const { return m_dropSQL1; }
-    const QString &DropSQL2() const { return m_dropSQL2; }
-    const QString &DBQueryStart() const { return m_dbQueryStart; }
-    const QString &DBQueryByName() const { return m_dbQueryByName; }
-    const QString &DBQueryByOwner() const { return m_dbQueryByOwner; }
-    const QString &DBQueryByID() const { return m_dbQueryByID; }
-    const QString &DocumentMiddleName() const { return m_documentMiddleName; }
-    bool ObjectPermissionExecuteOnly() const { return m_permissionMode == 1; }
-    bool ObjectPermissionExecAndRefOnly() const { return m_permissionMode == 2; }
-    const PhraseTable &Parse() const { return m_parse; }
-    const QString &BlankFieldDisplayName() const { return m_blankFieldDisplayName; }
-    const QString &VSSExt() const { return m_vssExt; }
-    const QString &IconPrefix() const { return m_iconPrefix; }
-    void SetIconPrefix(const QString &v) { m_iconPrefix = v; }
+    bool HasPermissions() const { return m_kind->hasPermissions; }
+    const QString &ObjectType() const { return m_kind->objectType; }
+    void SetObjectType(const QString &v) { editKind().objectType = v; }
+    const QString &ObjectDisplayName() const { return m_kind->objectDisplayName; }
+    void SetObjectDisplayName(const QString &v) { editKind().objectDisplayName = v; }
+    const QString &ParentObjectType() const { return m_kind->parentObjectType; }
+    void SetParentObjectType(const QString &v) { editKind().parentObjectType = v; }
+    const QString &TreeParentObjectType() const { return m_kind->parentObjectType; }
+    const QString &TreeParentObjectKey() const { return m_kind->parentObjectType; }
+    const QString &ParameterQuery1() const { return m_kind->parameterQuery1; }
+    const QString &ParameterQuery2() const { return m_kind->parameterQuery2; }
+    const QString &ExistsSQL1() const { return m_kind->existsSQL1; }
+    const QString &ExistsSQL2() const { return m_kind->existsSQL2; }
+    const QString &DropSQL1() const { return m_kind->dropSQL1; }
+    const QString &DropSQL2() const { return m_kind->dropSQL2; }
+    const QString &DBQueryStart() const { return m_kind->dbQueryStart; }
+    const QString &DBQueryByName() const { return m_kind->dbQueryByName; }
+    const QString &DBQueryByOwner() const { return m_kind->dbQueryByOwner; }
+    const QString &DBQueryByID() const { return m_kind->dbQueryByID; }
+    const QString &DocumentMiddleName() const { return m_kind->documentMiddleName; }
+    bool ObjectPermissionExecuteOnly() const { return m_kind->permissionMode == 1; }
+    bool ObjectPermissionExecAndRefOnly() const { return m_kind->permissionMode == 2; }
+    const PhraseTable &Parse() const { return m_kind->parse; }
+    const QString &BlankFieldDisplayName() const { return m_kind->blankFieldDisplayName; }
+    const QString &VSSExt() const { return m_kind->vssExt; }
+    const QString &IconPrefix() const { return m_kind->iconPrefix; }
+    void SetIconPrefix(const QString &v) { editKind().iconPrefix = v; }
 
     // ---- State --------------------------------------------------------------------------------
     const QString &Name() const { return m_name; }
@@ -78,9 +105,10 @@ public:
     bool RemovalRequest() const { return !(m_inSQL && m_inVSS); }
     bool IsNew() const { return m_isNew; }
     KOVRAIcons *Icons() const { return m_icons; }
+    const std::shared_ptr<const KindConstants> &Kind() const { return m_kind; }
     const std::shared_ptr<KOVRASQL> &ActiveDBConnection() const { return m_sql; }
     const std::shared_ptr<KOVRAVSS> &ActiveVSSConnection() const { return m_vss; }
-    const QString &FileExtension() const { return m_vssExt; }
+    const QString &FileExtension() const { return m_kind->vssExt; }
 
     // The script item's name (DBID + VSSExt); throws KovraError when DBID is not a valid id.
     QString ScriptItemName() const;
@@ -160,24 +188,25 @@ public:
     std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = true, qint32 ListFilter = 0);
 
     // ---- Setters for the item classes and their collections ---------------------------------
-    void SetHasPermissions(bool v) { m_hasPermissions = v; }
-    void SetParameterQuery1(const QString &v) { m_parameterQuery1 = v; }
-    void SetParameterQuery2(const QString &v) { m_parameterQuery2 = v; }
-    void SetExistsSQL1(const QString &v) { m_existsSQL1 = v; }
-    void SetExistsSQL2(const QString &v) { m_existsSQL2 = v; }
-    void SetDropSQL1(const QString &v) { m_dropSQL1 = v; }
-    void SetDropSQL2(const QString &v) { m_dropSQL2 = v; }
-    void SetDBQueryStart(const QString &v) { m_dbQueryStart = v; }
-    void SetDBQueryByName(const QString &v) { m_dbQueryByName = v; }
-    void SetDBQueryByOwner(const QString &v) { m_dbQueryByOwner = v; }
-    void SetDBQueryByID(const QString &v) { m_dbQueryByID = v; }
-    void SetDocumentMiddleName(const QString &v) { m_documentMiddleName = v; }
-    void SetObjectPermissionExecuteOnly(bool b) { m_permissionMode = b ? 1 : 0; }
-    void SetObjectPermissionExecAndRefOnly(bool b) { m_permissionMode = b ? 2 : 0; }
+    void SetKind(std::shared_ptr<const KindConstants> kind) { m_kind = std::move(kind); }
+    void SetHasPermissions(bool v) { editKind().hasPermissions = v; }
+    void SetParameterQuery1(const QString &v) { editKind().parameterQuery1 = v; }
+    void SetParameterQuery2(const QString &v) { editKind().parameterQuery2 = v; }
+    void SetExistsSQL1(const QString &v) { editKind().existsSQL1 = v; }
+    void SetExistsSQL2(const QString &v) { editKind().existsSQL2 = v; }
+    void SetDropSQL1(const QString &v) { editKind().dropSQL1 = v; }
+    void SetDropSQL2(const QString &v) { editKind().dropSQL2 = v; }
+    void SetDBQueryStart(const QString &v) { editKind().dbQueryStart = v; }
+    void SetDBQueryByName(const QString &v) { editKind().dbQueryByName = v; }
+    void SetDBQueryByOwner(const QString &v) { editKind().dbQueryByOwner = v; }
+    void SetDBQueryByID(const QString &v) { editKind().dbQueryByID = v; }
+    void SetDocumentMiddleName(const QString &v) { editKind().documentMiddleName = v; }
+    void SetObjectPermissionExecuteOnly(bool b) { editKind().permissionMode = b ? 1 : 0; }
+    void SetObjectPermissionExecAndRefOnly(bool b) { editKind().permissionMode = b ? 2 : 0; }
     void SetOuterItem(KOVRAOuterItem *item) { m_outerItem = item; }
-    void SetParse(const PhraseTable &phrases) { m_parse = phrases; }
-    void SetBlankFieldDisplayName(const QString &v) { m_blankFieldDisplayName = v; }
-    void SetVSSExt(const QString &v) { m_vssExt = v; }
+    void SetParse(const PhraseTable &phrases) { editKind().parse = phrases; }
+    void SetBlankFieldDisplayName(const QString &v) { editKind().blankFieldDisplayName = v; }
+    void SetVSSExt(const QString &v) { editKind().vssExt = v; }
     void SetName(const QString &v) { m_name = v; }
     void SetOwner(const QString &v) { m_owner = v; }
     void SetDBID(const QString &v) { m_dbid = v; }
@@ -190,6 +219,7 @@ public:
     void SetIsNew(bool v);
 
 private:
+    KindConstants &editKind();
     void RefreshState();
     void RefreshCheckedOutBy();
     bool checkInNew(const QString &strContent, const QString &strComment);
@@ -227,27 +257,8 @@ private:
     std::shared_ptr<KOVRASQL> m_sql;
     std::shared_ptr<KOVRAVSS> m_vss;
     KOVRAIcons *m_icons = nullptr;
+    std::shared_ptr<const KindConstants> m_kind;
     KOVRADescription m_description;
     QString m_tempFile;
     bool m_tempFileCreated = false;
-    QString m_parameterQuery1;
-    QString m_parameterQuery2;
-    QString m_existsSQL1;
-    QString m_existsSQL2;
-    QString m_dropSQL1;
-    QString m_dropSQL2;
-    QString m_dbQueryStart;
-    QString m_dbQueryByName;
-    QString m_dbQueryByOwner;
-    QString m_dbQueryByID;
-    PhraseTable m_parse;
-    QString m_vssExt;
-    QString m_objectType;
-    QString m_objectDisplayName;
-    QString m_parentObjectType;
-    QString m_iconPrefix;
-    qint16 m_permissionMode = 0;
-    QString m_blankFieldDisplayName;
-    bool m_hasPermissions = true;
-    QString m_documentMiddleName;
 };

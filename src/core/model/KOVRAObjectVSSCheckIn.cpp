@@ -50,7 +50,7 @@ QString KOVRAObjectVSS::StripODBCErrorPrefix(const QString &text)
 QString KOVRAObjectVSS::GetParseKeywordList() const
 {
     QStringList phrases;
-    for (const QStringList &row : m_parse)
+    for (const QStringList &row : m_kind->parse)
         phrases << QLatin1Char('"') + row.join(QLatin1Char(' ')).toUpper() + QLatin1Char('"');
     if (phrases.size() < 2)
         return phrases.join(QString());
@@ -103,7 +103,7 @@ bool KOVRAObjectVSS::TestItem(const QString &strContent)
 {
     const QString t = throwAwayName();
     QString written;
-    const QString renamed = ReplaceObjectNameInSQL(m_parse, strContent, t, written);
+    const QString renamed = ReplaceObjectNameInSQL(m_kind->parse, strContent, t, written);
     if (renamed.isEmpty()) {
         tell(QStringLiteral("The ") + GetParseKeywordList() + QStringLiteral(" could not be found!"), Msg::Critical,
              kSyntaxTitle);
@@ -113,7 +113,7 @@ bool KOVRAObjectVSS::TestItem(const QString &strContent)
     // dropped (a name that happened to be taken already is never dropped).
     try {
         execute(renamed);
-        execute(m_dropSQL1 + t + m_dropSQL2 + t);
+        execute(m_kind->dropSQL1 + t + m_kind->dropSQL2 + t);
     } catch (const KovraError &e) {
         tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kSyntaxTitle);
         return false;
@@ -146,7 +146,7 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
     QString text = strContent;
     if (m_owner.toLower() != sql().DatabaseUserName().toLower()) {
         QString written;
-        const QString qualified = ReplaceObjectNameInSQL(m_parse, text, qualifiedName(m_owner, m_name), written);
+        const QString qualified = ReplaceObjectNameInSQL(m_kind->parse, text, qualifiedName(m_owner, m_name), written);
         if (!qualified.isEmpty() && KOVRASQL::ExtractOwnerAndItemName(written).value(0).isEmpty())
             text = qualified;
     }
@@ -183,10 +183,10 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
 {
     if (!TestItem(strContent))
         return false;
-    const QString written = GetObjectNameFromSQL(m_parse, strContent);
+    const QString written = GetObjectNameFromSQL(m_kind->parse, strContent);
     const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
     if (written.isEmpty() || parts.value(1).isEmpty()) {
-        tell(QStringLiteral("Item Name could not be extracted from ") + m_objectDisplayName +
+        tell(QStringLiteral("Item Name could not be extracted from ") + m_kind->objectDisplayName +
                  QStringLiteral(" content!"),
              Msg::Critical, kCheckInTitle);
         return false;
@@ -240,7 +240,7 @@ bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strCom
             m_tempFile.clear();
             m_tempFileCreated = false;
         }
-        tell(QStringLiteral("The ") + m_objectDisplayName + QLatin1Char(' ') + qualifiedName(m_owner, m_name) +
+        tell(QStringLiteral("The ") + m_kind->objectDisplayName + QLatin1Char(' ') + qualifiedName(m_owner, m_name) +
                  QStringLiteral(" was created in the database, but the version store did not add it.\r\n\r\nIts text "
                                 "is kept in the file ") +
                  path + QStringLiteral(". Add it to the version store with Add to VSS."),

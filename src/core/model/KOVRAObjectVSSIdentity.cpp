@@ -29,9 +29,9 @@ QString withDetail(const QString &text, const QString &detail)
 
 std::shared_ptr<KOVRAPermissions> KOVRAObjectVSS::GetPermissions(bool bOnlyShowSetPermissions, qint32 ListFilter)
 {
-    if (!m_hasPermissions || m_isNew || !m_inSQL)
+    if (!m_kind->hasPermissions || m_isNew || !m_inSQL)
         return std::make_shared<KOVRAPermissions>();
-    return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_permissionMode, bOnlyShowSetPermissions, ListFilter);
+    return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_kind->permissionMode, bOnlyShowSetPermissions, ListFilter);
 }
 
 QList<std::shared_ptr<KOVRAHistoryData>> KOVRAObjectVSS::History()
@@ -106,7 +106,7 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
 
     const QString oldText = GetContent(SyncLocation::VersionStore, -1, false);
     QString written;
-    const QString newText = ReplaceObjectNameInSQL(m_parse, oldText, qualifiedName(m_owner, NewName), written);
+    const QString newText = ReplaceObjectNameInSQL(m_kind->parse, oldText, qualifiedName(m_owner, NewName), written);
     const QString writtenName = KOVRASQL::ExtractOwnerAndItemName(written).value(1);
     if (writtenName.compare(NewName, Qt::CaseInsensitive) == 0) {
         tell(QStringLiteral("Cannot rename a Item! The New name is the same as the old Name"), Msg::Critical,
@@ -134,11 +134,11 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
         return false;
     }
     std::shared_ptr<KOVRAPermissions> permissions;
-    if (m_hasPermissions)
+    if (m_kind->hasPermissions)
         permissions = GetPermissions(true, 0);
 
     const QString oldItem = ScriptItemName();
-    const QString newItem = newId + m_vssExt;
+    const QString newItem = newId + m_kind->vssExt;
     const QString oldQualified = qualifiedName(m_owner, m_name);
     const QString newQualified = qualifiedName(m_owner, NewName);
     if (!vss().RenameItemWithNewContent(oldItem, newItem, newText,
@@ -196,7 +196,7 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
         return false;
     }
     const QString version = QString::number(RollbackToVersion);
-    const QString written = GetObjectNameFromSQL(m_parse, old);
+    const QString written = GetObjectNameFromSQL(m_kind->parse, old);
     if (written.isEmpty()) {
         // A version that cannot be read (or holds no definition) must not become the latest one.
         tell(QStringLiteral("Version ") + version + QStringLiteral(" holds no ") + GetParseKeywordList() +
@@ -247,9 +247,9 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
         return false;
     }
     std::shared_ptr<KOVRAPermissions> permissions;
-    if (m_hasPermissions && m_inSQL)
+    if (m_kind->hasPermissions && m_inSQL)
         permissions = GetPermissions(true, 0);
-    const QString newItem = newId + m_vssExt;
+    const QString newItem = newId + m_kind->vssExt;
     const QString currentQualified = qualifiedName(m_owner, m_name);
     const QString oldQualified = qualifiedName(m_owner, oldName);
     if (!vss().RenameItemWithNewContent(item, newItem, old,
@@ -303,7 +303,7 @@ bool KOVRAObjectVSS::UnDelete(bool bSilent)
              Msg::Critical, QStringLiteral("Undelete Aborted"));
         return false;
     }
-    if (!vss().RenameItem(item, newId + m_vssExt, {.ItemIsDeleted = true})) {
+    if (!vss().RenameItem(item, newId + m_kind->vssExt, {.ItemIsDeleted = true})) {
         tell(QStringLiteral("Cannot undelete the Item! There was a problem renaming the VSS file!") +
                  QStringLiteral("\r\n\r\nThe object ") + qualifiedName(m_owner, m_name) +
                  QStringLiteral(" was created in the database again, while the version store still holds its item ") +

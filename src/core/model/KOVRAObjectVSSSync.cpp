@@ -69,7 +69,7 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
         // description item follows the script item: left under the old id it would no longer be
         // found, and the user's description would be lost to them.
         const QString oldItem = ScriptItemName();
-        if (vss().RenameItem(oldItem, id + m_vssExt)) {
+        if (vss().RenameItem(oldItem, id + m_kind->vssExt)) {
             m_dbid = id;
             m_description.SetVSSItemName(oldItem);
             m_description.Rename(ScriptItemName());

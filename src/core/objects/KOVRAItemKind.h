@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/common/modParser.h"
+#include "core/model/KOVRAObjectVSS.h"
 
 #include <QString>
 
-// The constants of one versioned kind, written into each item's generic object when the item is
-// created. They never change afterwards.
+// The constants of one versioned kind. They never change; ObjectConstants, made from the others
+// once, is shared by the generic object of every item of the kind.
 struct KOVRAItemKind
 {
     QString ObjectType; // item type, tag of the object's tree node
@@ -21,6 +22,7 @@ struct KOVRAItemKind
     qint16 PermissionMode = 0; // 1 EXECUTE only, 2 EXECUTE and REFERENCES
     bool HasPermissions = true;
     PhraseTable CreatePhrases;
+    std::shared_ptr<const KOVRAObjectVSS::KindConstants> ObjectConstants;
 
     static const KOVRAItemKind &StoredProcedure();
     static const KOVRAItemKind &View();

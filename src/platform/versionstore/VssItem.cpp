@@ -145,10 +145,10 @@ QList<VssItem> VssItem::Items(bool includeDeleted, const QString &nameEnding) co
     if (m_row.type != 0)
         VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(m_row.name));
     QList<VssItem> items;
-    const QList<VssSession::Row> rows = session().children(m_row.id, includeDeleted, nameEnding);
+    QList<VssSession::Row> rows = session().children(m_row.id, includeDeleted, nameEnding);
     items.reserve(rows.size());
-    for (const VssSession::Row &r : rows)
-        items.append(VssItem(m_session, r));
+    for (VssSession::Row &r : rows)
+        items.append(VssItem(m_session, std::move(r)));
     return items;
 }
 

@@ -30,3 +30,51 @@ TEST(KeyedList, OrderCaseInsensitiveKeysAndErrors)
     EXPECT_EQ(*list.ItemAt(3), 4);
     EXPECT_EQ(list.Find(QStringLiteral("none")), nullptr);
 }
+
+// Short lists are searched in order, longer ones through an index built when they grow: every
+// operation answers the same on both sides of that size and across it.
+TEST(KeyedList, SameAnswersShortLongAndAcrossTheIndexSize)
+{
+    for (const int size : {1, 8, 9, 40}) {
+        SCOPED_TRACE(size);
+        KeyedList<int> list;
+        for (int i = 0; i < size; ++i)
+            list.Add(QStringLiteral("Key%1").arg(i), std::make_shared<int>(i));
+        ASSERT_EQ(list.Count(), size);
+        for (int i = 0; i < size; ++i) {
+            EXPECT_EQ(*list.Item(QStringLiteral("kEY%1").arg(i)), i);
+            EXPECT_EQ(*list.ItemAt(i + 1), i);
+        }
+        EXPECT_THROW(list.Add(QStringLiteral("KEY0"), std::make_shared<int>(-1)), KovraError);
+        EXPECT_EQ(list.Count(), size);
+        EXPECT_FALSE(list.Contains(QStringLiteral("Key%1").arg(size)));
+
+        // Inserting in front and removing in the middle keep the order and the lookups.
+        list.Insert(1, QStringLiteral("Front"), std::make_shared<int>(100));
+        EXPECT_EQ(*list.First(), 100);
+        EXPECT_THROW(list.Insert(1, QStringLiteral("front"), std::make_shared<int>(-1)), KovraError);
+        list.Remove(QStringLiteral("KEY0"));
+        EXPECT_FALSE(list.Contains(QStringLiteral("key0")));
+        EXPECT_EQ(list.Find(QStringLiteral("Key0")), nullptr);
+        EXPECT_THROW(list.Item(QStringLiteral("Key0")), KovraError);
+        EXPECT_EQ(*list.Item(QStringLiteral("FRONT")), 100);
+        if (size > 1)
+            EXPECT_EQ(*list.Item(QStringLiteral("key%1").arg(size - 1)), size - 1);
+        EXPECT_EQ(list.Count(), size);
+        std::vector<int> order;
+        for (const auto &v : list)
+            order.push_back(*v);
+        std::vector<int> expected{100};
+        for (int i = 1; i < size; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(order, expected);
+
+        // A removed key comes back at the end; a cleared list starts afresh.
+        list.Add(QStringLiteral("key0"), std::make_shared<int>(7));
+        EXPECT_EQ(*list.ItemAt(list.Count()), 7);
+        list.Clear();
+        EXPECT_FALSE(list.Contains(QStringLiteral("Front")));
+        list.Add(QStringLiteral("Front"), std::make_shared<int>(1));
+        EXPECT_EQ(*list.Item(QStringLiteral("front")), 1);
+    }
+}

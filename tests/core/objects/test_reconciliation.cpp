@@ -308,3 +308,58 @@ TEST_F(Reconciliation, ItemsWhoseNamesAreNoObjectIdAreLeftAside)
     EXPECT_EQ(m_db->StoredProcedures()->Count(), 0);
     EXPECT_EQ(m_events.events.last(), QStringLiteral("C StoredProcedures"));
 }
+
+namespace {
+
+// One kind's objects under two owners: the statements create "<prefix>A" owned by ben and
+// "<prefix>B" owned by dbo.
+struct OwnerCase
+{
+    const char *collectionType;
+    const char *prefix;
+    const char *forBen;
+    const char *forDbo;
+};
+
+class ListedOwners : public ObjectModelFixture, public ::testing::WithParamInterface<OwnerCase>
+{
+};
+
+} // namespace
+
+TEST_P(ListedOwners, EveryObjectKeepsItsOwnOwner)
+{
+    const OwnerCase c = GetParam();
+    exec(QStringLiteral("CREATE USER ben WITHOUT LOGIN"));
+    exec(QStringLiteral("CREATE TABLE dbo.T (a int)"));
+    exec(QLatin1String(c.forBen));
+    exec(QLatin1String(c.forDbo));
+    const auto collection = m_db->GetObjectObjects(QLatin1String(c.collectionType));
+    ASSERT_EQ(collection->Count(), 2);
+    QStringList owners;
+    for (const QString suffix : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const QString name = QLatin1String(c.prefix) + suffix;
+        const QString id =
+            m_sql->GetObjectID(name, suffix == QLatin1String("A") ? QStringLiteral("ben") : QStringLiteral("dbo"));
+        ASSERT_FALSE(id.isEmpty()) << qPrintable(name);
+        const auto item =
+            std::dynamic_pointer_cast<KOVRAVersionedItem>(collection->ItemObject(QStringLiteral("I") + id));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Name(), name);
+        owners << item->Owner();
+    }
+    EXPECT_EQ(owners, (QStringList{"ben", "dbo"}));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ListedOwners,
+                         ::testing::Values(OwnerCase{"StoredProcedures", "P", "CREATE PROCEDURE ben.PA AS SELECT 1",
+                                                     "CREATE PROCEDURE dbo.PB AS SELECT 1"},
+                                           OwnerCase{"Views", "V", "CREATE VIEW ben.VA AS SELECT 1 AS one",
+                                                     "CREATE VIEW dbo.VB AS SELECT 1 AS one"},
+                                           OwnerCase{"UserDefinedFunctions", "F",
+                                                     "CREATE FUNCTION ben.FA() RETURNS int AS BEGIN RETURN 1 END",
+                                                     "CREATE FUNCTION dbo.FB() RETURNS int AS BEGIN RETURN 1 END"},
+                                           OwnerCase{"Triggers", "R",
+                                                     "CREATE TRIGGER ben.RA ON dbo.T FOR INSERT AS SELECT 1",
+                                                     "CREATE TRIGGER dbo.RB ON dbo.T FOR INSERT AS SELECT 1"}));

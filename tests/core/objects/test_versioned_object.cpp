@@ -39,6 +39,26 @@ TEST(VersionedObjectConstants, DropScriptQuotesNamesAndKeepsTheKindsWords)
     EXPECT_EQ(sp.Object().Parse().size(), 2);
 }
 
+TEST(VersionedObjectConstants, ItemsOfOneKindShareTheConstantsAndASetterChangesOnlyItsOwn)
+{
+    KOVRAStoredProcedure a;
+    KOVRAStoredProcedure b;
+    KOVRAView v;
+    EXPECT_EQ(a.Object().Kind(), b.Object().Kind());
+    EXPECT_NE(a.Object().Kind(), v.Object().Kind());
+
+    a.Object().SetIconPrefix(QStringLiteral("OTHER:"));
+    EXPECT_EQ(a.Object().IconPrefix(), QStringLiteral("OTHER:"));
+    EXPECT_EQ(b.Object().IconPrefix(), QStringLiteral("STOREDPROCEDURE:"));
+    EXPECT_NE(a.Object().Kind(), b.Object().Kind());
+    // The copy keeps every other constant of the kind.
+    EXPECT_EQ(a.Object().DropSQL2(), b.Object().DropSQL2());
+    EXPECT_EQ(a.Object().Parse(), b.Object().Parse());
+    EXPECT_TRUE(a.Object().ObjectPermissionExecuteOnly());
+    KOVRAStoredProcedure c;
+    EXPECT_EQ(c.Object().IconPrefix(), QStringLiteral("STOREDPROCEDURE:"));
+}
+
 namespace {
 
 // State flags and who holds the check-out ("me" is the connection's user anna).
