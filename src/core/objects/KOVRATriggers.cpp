@@ -14,12 +14,12 @@ const KOVRACollectionKind &kind()
         QStringLiteral("TRIGGERS"),
         QStringLiteral("TRIGGER"),
         QStringLiteral(".trg"),
-        QStringLiteral("SELECT so.id, so.name, su.name AS UserName, so.parent_obj FROM sysobjects so LEFT OUTER JOIN "
-                       "sysusers su ON su.uid = so.uid WHERE OBJECTPROPERTY(so.id, N'IsTrigger') = 1 AND so.category "
-                       "<> 2 ORDER BY so.name"),
+        QStringLiteral("SELECT id, name, parent_obj FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsTrigger') = 1 AND "
+                       "category <> 2 ORDER BY name"),
         QStringLiteral(
             "SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsTrigger') = 1 AND id = "
             "OBJECT_ID(N'#NAME#')"),
+        QStringLiteral("so.xtype = N'TR'"),
         {{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}},
         false};
     return k;

@@ -10,10 +10,10 @@ const KOVRACollectionKind &kind()
         QStringLiteral("USERDEFINEDFUNCTIONS"),
         QStringLiteral("USERDEFINEDFUNCTION"),
         QStringLiteral(".udf"),
-        QStringLiteral("SELECT so.id, so.name, su.name AS UserName FROM sysobjects so LEFT OUTER JOIN sysusers su ON "
-                       "su.uid = so.uid WHERE so.xtype in (N'FN', N'IF', N'TF') ORDER BY so.name"),
+        QStringLiteral("SELECT id, name FROM sysobjects WHERE xtype in (N'FN', N'IF', N'TF') ORDER BY name"),
         QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND xtype in (N'FN', N'IF', N'TF') AND id = "
                        "OBJECT_ID(N'#NAME#')"),
+        QStringLiteral("so.xtype IN (N'FN', N'IF', N'TF')"),
         {{QStringLiteral("CREATE"), QStringLiteral("FUNCTION")}},
         true};
     return k;

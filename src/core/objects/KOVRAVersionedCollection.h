@@ -18,13 +18,12 @@ struct KOVRACollectionKind
     QString ObjectType; // collection type, key and tag of the root node
     QString ObjectDisplayName;
     QString IconToUse;
-    QString IconWord;  // the item icons are IconWord, IconWord + ":NEW", ...
-    QString Extension; // the version-store extension of the kind's script items
-    // id, name, UserName (the owner; NULL for an object whose owner is not a user of the
-    // database, asked for alone) and for triggers parent_obj, ordered by name: the kind's objects
-    // with their owners in one query.
-    QString ListQuery;
-    QString IdByNameQuery; // with N'#NAME#' where the name literal goes
+    QString IconWord;       // the item icons are IconWord, IconWord + ":NEW", ...
+    QString Extension;      // the version-store extension of the kind's script items
+    QString ListQuery;      // id, name (and for triggers parent_obj), ordered by name
+    QString IdByNameQuery;  // with N'#NAME#' where the name literal goes
+    QString OwnerCondition; // a condition on "so" that covers the kind (by xtype, cheap to test), for
+                            // the one query of all owners; an object it misses is asked for alone
     PhraseTable CreatePhrases;
     bool IsRootNode = true;
 };
@@ -96,6 +95,7 @@ private:
     ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;
     ItemPtr wired(ItemPtr item);
     QString GetIDByName(const QString &name);
+    QHash<QString, QString> readOwners();
     void AddItemSorted(const ItemPtr &obj);
     int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOf(obj); }
     QSet<QString> describedItems();

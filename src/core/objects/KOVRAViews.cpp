@@ -10,11 +10,11 @@ const KOVRACollectionKind &kind()
         QStringLiteral("VIEWS"),
         QStringLiteral("VIEW"),
         QStringLiteral(".vw"),
-        QStringLiteral("SELECT so.id, so.name, su.name AS UserName FROM sysobjects so LEFT OUTER JOIN sysusers su ON "
-                       "su.uid = so.uid WHERE OBJECTPROPERTY(so.id, N'IsView') = 1 AND so.category <> 2 ORDER BY "
-                       "so.name"),
+        QStringLiteral(
+            "SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1 AND category <> 2 ORDER BY name"),
         QStringLiteral("SELECT id FROM sysobjects WHERE category <> 2 AND OBJECTPROPERTY(id, N'IsView') = 1 AND id = "
                        "OBJECT_ID(N'#NAME#')"),
+        QStringLiteral("so.xtype = N'V'"),
         {{QStringLiteral("CREATE"), QStringLiteral("VIEW")}},
         true};
     return k;
