@@ -620,6 +620,17 @@ qint64 addend(sqlite3_value *v)
     return qint64(n);
 }
 
+// Nanoseconds in one unit of a time datepart (hour to nanosecond), as DATEADD and DATEDIFF count.
+qint64 timePartNanos(const QString &part)
+{
+    return part == QLatin1String("hour")          ? kHour
+           : part == QLatin1String("minute")      ? kMinute
+           : part == QLatin1String("second")      ? kSecond
+           : part == QLatin1String("millisecond") ? 1000000
+           : part == QLatin1String("microsecond") ? 1000
+                                                  : 1;
+}
+
 void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -660,12 +671,7 @@ void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
             if (m.jd < firstDay || m.jd > lastDay)
                 overflow();
         } else {
-            const qint64 unit = part == QLatin1String("hour")          ? kHour
-                                : part == QLatin1String("minute")      ? kMinute
-                                : part == QLatin1String("second")      ? kSecond
-                                : part == QLatin1String("millisecond") ? 1000000
-                                : part == QLatin1String("microsecond") ? 1000
-                                                                       : 1;
+            const qint64 unit = timePartNanos(part);
             const __int128 total = __int128(m.jd) * kDay + m.nanos + __int128(n) * unit;
             qint64 day = qint64(total / kDay);
             qint64 rest = qint64(total % kDay);
@@ -727,12 +733,7 @@ template <bool big> void dateDiff(sqlite3_context *ctx, int, sqlite3_value **arg
         else if (isDatePart(part)) // dayofyear, day, weekday
             diff = dayB - dayA;
         else {
-            const qint64 unit = part == QLatin1String("hour")          ? kHour
-                                : part == QLatin1String("minute")      ? kMinute
-                                : part == QLatin1String("second")      ? kSecond
-                                : part == QLatin1String("millisecond") ? 1000000
-                                : part == QLatin1String("microsecond") ? 1000
-                                                                       : 1;
+            const qint64 unit = timePartNanos(part);
             diff = floorBy(ub, unit) - floorBy(ua, unit);
         }
         const __int128 low = big ? __int128(std::numeric_limits<qint64>::min()) : __int128(-2147483648LL);

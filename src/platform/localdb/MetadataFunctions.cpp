@@ -70,6 +70,21 @@ template <typename Body> void onMaster(ExecutionContext &context, Body body)
     body(*master);
 }
 
+// The first column of the first row a query of the instance's tables answers for one key (?1),
+// as an integer or a text; an invalid QVariant when there is no row or the value is NULL.
+QVariant masterValue(ExecutionContext &context, const QString &sql, const QVariant &key)
+{
+    QVariant value;
+    onMaster(context, [&](sqlite::Connection &master) {
+        auto q = master.prepare(sql);
+        q.bind(1, key);
+        if (!q.step() || q.isNull(0))
+            return;
+        value = q.columnStorage(0) == SQLITE_INTEGER ? QVariant(q.integer(0)) : QVariant(q.text(0));
+    });
+    return value;
+}
+
 // A table of the current database or a temporary table, as SQLite names it: its schema and table.
 struct TableName
 {
@@ -126,13 +141,9 @@ void objectName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         // Another database's catalogue is read on a connection of its own.
         std::unique_ptr<SqliteConnection> other;
         if (argc > 1) {
-            QString database;
-            onMaster(context, [&](sqlite::Connection &master) {
-                auto db = master.prepare(QStringLiteral("SELECT name FROM sysdatabases WHERE dbid = ?1"));
-                db.bind(1, sqlite3_value_int64(argv[1]));
-                if (db.step())
-                    database = db.text(0);
-            });
+            const QString database = masterValue(context, QStringLiteral("SELECT name FROM sysdatabases WHERE dbid = ?1"),
+                                                 sqlite3_value_int64(argv[1]))
+                                         .toString();
             const auto found = database.isEmpty() ? std::nullopt : context.instance().findDatabase(database);
             if (!found) {
                 sqlite3_result_null(ctx);
@@ -232,18 +243,10 @@ void dbId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         ExecutionContext &context = contextOf(ctx);
-        if (argc > 0 && isNull(argv[0])) {
-            sqlite3_result_null(ctx);
+        if (argc > 0 && answeredNull(ctx, argv[0]))
             return;
-        }
-        QVariant id;
-        onMaster(context, [&](sqlite::Connection &master) {
-            auto q = master.prepare(QStringLiteral("SELECT dbid FROM sysdatabases WHERE name = ?1"));
-            q.bind(1, argc > 0 ? text(argv[0]) : context.database());
-            if (q.step())
-                id = q.integer(0);
-        });
-        resultValue(ctx, id);
+        resultValue(ctx, masterValue(context, QStringLiteral("SELECT dbid FROM sysdatabases WHERE name = ?1"),
+                                     argc > 0 ? text(argv[0]) : context.database()));
     });
 }
 
@@ -254,14 +257,8 @@ void dbName(sqlite3_context *ctx, int, sqlite3_value **argv)
         ExecutionContext &context = contextOf(ctx);
         if (answeredNull(ctx, argv[0]))
             return;
-        QVariant name;
-        onMaster(context, [&](sqlite::Connection &master) {
-            auto q = master.prepare(QStringLiteral("SELECT name FROM sysdatabases WHERE dbid = ?1"));
-            q.bind(1, integerArgument(argv[0]));
-            if (q.step())
-                name = q.text(0);
-        });
-        resultValue(ctx, name);
+        resultValue(ctx, masterValue(context, QStringLiteral("SELECT name FROM sysdatabases WHERE dbid = ?1"),
+                                     integerArgument(argv[0])));
     });
 }
 
@@ -270,10 +267,8 @@ void userId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         ExecutionContext &context = contextOf(ctx);
-        if (argc > 0 && isNull(argv[0])) {
-            sqlite3_result_null(ctx);
+        if (argc > 0 && answeredNull(ctx, argv[0]))
             return;
-        }
         const auto uid = context.catalogue().userId(argc > 0 ? text(argv[0]) : context.userName());
         resultValue(ctx, uid ? QVariant(qint64(*uid)) : QVariant());
     });
@@ -308,18 +303,10 @@ void suserId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         ExecutionContext &context = contextOf(ctx);
-        if (argc > 0 && isNull(argv[0])) {
-            sqlite3_result_null(ctx);
+        if (argc > 0 && answeredNull(ctx, argv[0]))
             return;
-        }
-        QVariant id;
-        onMaster(context, [&](sqlite::Connection &master) {
-            auto q = master.prepare(QStringLiteral("SELECT rowid FROM syslogins WHERE name = ?1"));
-            q.bind(1, argc > 0 ? text(argv[0]) : context.login().name);
-            if (q.step())
-                id = q.integer(0);
-        });
-        resultValue(ctx, id);
+        resultValue(ctx, masterValue(context, QStringLiteral("SELECT rowid FROM syslogins WHERE name = ?1"),
+                                     argc > 0 ? text(argv[0]) : context.login().name));
     });
 }
 
@@ -333,14 +320,8 @@ void suserName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         if (answeredNull(ctx, argv[0]))
             return;
-        QVariant name;
-        onMaster(context, [&](sqlite::Connection &master) {
-            auto q = master.prepare(QStringLiteral("SELECT name FROM syslogins WHERE rowid = ?1"));
-            q.bind(1, sqlite3_value_int64(argv[0]));
-            if (q.step())
-                name = q.text(0);
-        });
-        resultValue(ctx, name);
+        resultValue(ctx, masterValue(context, QStringLiteral("SELECT name FROM syslogins WHERE rowid = ?1"),
+                                     sqlite3_value_int64(argv[0])));
     });
 }
 
@@ -440,14 +421,9 @@ void databaseProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        std::optional<qint64> version;
-        onMaster(context, [&](sqlite::Connection &master) {
-            auto q = master.prepare(QStringLiteral("SELECT version FROM sysdatabases WHERE name = ?1"));
-            q.bind(1, text(argv[0]));
-            if (q.step())
-                version = q.integer(0);
-        });
-        if (!version) {
+        const QVariant version =
+            masterValue(context, QStringLiteral("SELECT version FROM sysdatabases WHERE name = ?1"), text(argv[0]));
+        if (!version.isValid()) {
             sqlite3_result_null(ctx);
             return;
         }
@@ -460,7 +436,7 @@ void databaseProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         else if (property == QLatin1String("useraccess"))
             value = QStringLiteral("MULTI_USER");
         else if (property == QLatin1String("version"))
-            value = *version;
+            value = version;
         resultValue(ctx, value);
     });
 }
