@@ -286,6 +286,14 @@ KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDelete
     KOVRAVSSItems list;
     list.SetActiveVSSConnection(weak_from_this().lock());
     const QString ending = Filter.mid(1);
+    if (!bDeleted && !bDeletedOnly) {
+        // Live items only: one item per name, so each is kept as it is read.
+        GetProjectItem().EachItem(false, ending, [&](const VssItem &item) {
+            if (ending.isEmpty() || item.Name().endsWith(ending, Qt::CaseSensitive))
+                list.Add(item.Name(), checkedOutText(item));
+        });
+        return list;
+    }
     const QList<VssItem> all = GetProjectItem().Items(bDeleted, ending);
 
     QList<const VssItem *> qualifying;

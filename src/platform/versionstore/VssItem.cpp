@@ -145,11 +145,17 @@ QList<VssItem> VssItem::Items(bool includeDeleted, const QString &nameEnding) co
     if (m_row.type != 0)
         VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(m_row.name));
     QList<VssItem> items;
-    QList<VssSession::Row> rows = session().children(m_row.id, includeDeleted, nameEnding);
-    items.reserve(rows.size());
-    for (VssSession::Row &r : rows)
-        items.append(VssItem(m_session, std::move(r)));
+    EachItem(includeDeleted, nameEnding, [&](const VssItem &item) { items.append(item); });
     return items;
+}
+
+void VssItem::EachItem(bool includeDeleted, const QString &nameEnding,
+                       const std::function<void(const VssItem &)> &visit) const
+{
+    if (m_row.type != 0)
+        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(m_row.name));
+    session().eachChild(m_row.id, includeDeleted, nameEnding,
+                        [&](VssSession::Row &&row) { visit(VssItem(m_session, std::move(row))); });
 }
 
 void VssItem::Get(const QString &localPath, int) const

@@ -44,6 +44,9 @@ public:
     // The children of a project, ordered by name without regard to case (then by age).
     // The project's children; with nameEnding, only those whose name ends with it (case counts).
     QList<VssItem> Items(bool includeDeleted, const QString &nameEnding = QString()) const;
+    // Items() one item at a time, for a listing that keeps only part of each item.
+    void EachItem(bool includeDeleted, const QString &nameEnding,
+                  const std::function<void(const VssItem &)> &visit) const;
 
     // Writes the text to localPath and marks that file read-only.
     void Get(const QString &localPath, int flags = 0) const;

@@ -5,7 +5,9 @@
 #include "platform/versionstore/StoreSchema.h"
 #include "platform/versionstore/VssError.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 // The row columns every item read answers, in the order readRow expects.
@@ -23,6 +25,27 @@ QString keyEndingPattern(const QString &ending)
             pattern += c;
     }
     return pattern;
+}
+
+// A check-out as the holder queries read it: its sequence number, item, user and user name.
+struct Holder
+{
+    qint64 seq;
+    qint64 itemId;
+    qint64 userId;
+    QString name;
+};
+
+// Every check-out the query answers, in the order they were taken. They are put in order here
+// rather than by an ORDER BY: they are a handful of rows, and the store would set up a sorter, with
+// a buffer of its own, for every query.
+QList<Holder> readHolders(StoreStatement &q)
+{
+    QList<Holder> holders;
+    while (q.step())
+        holders.append(Holder{q.integer(0), q.integer(1), q.integer(2), q.text(3)});
+    std::sort(holders.begin(), holders.end(), [](const Holder &a, const Holder &b) { return a.seq < b.seq; });
+    return holders;
 }
 
 VssSession::Row readRow(const StoreStatement &q)
@@ -72,11 +95,11 @@ VssSession::Row VssSession::load(qint64 id)
             VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
         row = readRow(q);
     }
-    auto q = m_db->query("SELECT c.user_id, u.name FROM checkouts c JOIN users u ON u.id = c.user_id "
-                        "WHERE c.item_id = ?1 ORDER BY c.seq");
+    auto q = m_db->query("SELECT c.seq, c.item_id, c.user_id, u.name FROM checkouts c JOIN users u ON u.id = "
+                        "c.user_id WHERE c.item_id = ?1");
     q.bind(1, id);
-    while (q.step())
-        addHolder(row, q.integer(0), q.text(1));
+    for (const Holder &h : readHolders(q))
+        addHolder(row, h.userId, h.name);
     return row;
 }
 
@@ -146,37 +169,46 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
 QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted, const QString &nameEnding)
 {
     QList<Row> rows;
-    QHash<qint64, qsizetype> index;
-    {
-        // The ending is compared with case, on the store's side, so a listing of one kind reads
-        // only that kind's rows. A name that ends with it has a key that ends with its key: that
-        // test reads the project's index alone, so the other kinds' rows are passed over without
-        // reading them.
-        // The server compares the ending itself; it has no GLOB.
-        auto q = m_db->query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
-                             "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
-                             "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id",
-                             "SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
-                             "AND (?2 = 1 OR i.deleted = 0) "
-                             "AND (?3 = '' OR right(i.name, length(?3)) = ?3) ORDER BY i.name_key, i.id");
-        q.bind(1, projectId).bind(2, qint64(includeDeleted ? 1 : 0)).bind(3, nameEnding);
-        if (m_db->kind() == StoreConnection::Kind::File)
-            q.bind(4, keyEndingPattern(nameEnding));
-        while (q.step()) {
-            rows.append(readRow(q));
-            index.insert(rows.last().id, rows.size() - 1);
-        }
-    }
-    // The holders of all children in one query rather than one per item.
-    auto q = m_db->query("SELECT c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = c.item_id "
-                        "JOIN users u ON u.id = c.user_id WHERE i.parent_id = ?1 ORDER BY c.seq");
-    q.bind(1, projectId);
-    while (q.step()) {
-        const auto at = index.constFind(q.integer(0));
-        if (at != index.constEnd())
-            addHolder(rows[*at], q.integer(1), q.text(2));
-    }
+    eachChild(projectId, includeDeleted, nameEnding, [&](Row &&row) { rows.append(std::move(row)); });
     return rows;
+}
+
+void VssSession::eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
+                           const std::function<void(Row &&)> &visit)
+{
+    // The holders of all children in one query rather than one per item, read first so that each
+    // row goes out whole as it is read. The store's check-outs are few beside a project's items,
+    // so the query reads them all and looks up each one's item, instead of looking for a
+    // check-out under each of the project's items (the unary plus keeps the planner from walking
+    // the project's index).
+    QHash<qint64, QList<Holder>> holders;
+    {
+        auto q = m_db->query("SELECT c.seq, c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = "
+                             "c.item_id JOIN users u ON u.id = c.user_id WHERE +i.parent_id = ?1");
+        q.bind(1, projectId);
+        for (Holder &h : readHolders(q))
+            holders[h.itemId].append(std::move(h));
+    }
+    // The ending is compared with case, on the store's side, so a listing of one kind reads only
+    // that kind's rows. A name that ends with it has a key that ends with its key: that test reads
+    // the project's index alone, so the other kinds' rows are passed over without reading them.
+    // The server compares the ending itself; it has no GLOB.
+    auto q = m_db->query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                         "AND (?3 = '' OR i.name_key GLOB ?4) AND (?2 OR i.deleted = 0) "
+                         "AND (?3 = '' OR substr(i.name, -length(?3)) = ?3) ORDER BY i.name_key, i.id",
+                         "SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 "
+                         "AND (?2 = 1 OR i.deleted = 0) "
+                         "AND (?3 = '' OR right(i.name, length(?3)) = ?3) ORDER BY i.name_key, i.id");
+    q.bind(1, projectId).bind(2, qint64(includeDeleted ? 1 : 0)).bind(3, nameEnding);
+    if (m_db->kind() == StoreConnection::Kind::File)
+        q.bind(4, keyEndingPattern(nameEnding));
+    while (q.step()) {
+        Row row = readRow(q);
+        if (const auto held = holders.constFind(row.id); held != holders.constEnd())
+            for (const Holder &h : *held)
+                addHolder(row, h.userId, h.name);
+        visit(std::move(row));
+    }
 }
 
 bool VssSession::underDeletedProject(qint64 id)

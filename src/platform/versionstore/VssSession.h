@@ -52,6 +52,9 @@ public:
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
     QList<Row> children(qint64 projectId, bool includeDeleted, const QString &nameEnding = QString());
+    // children() one row at a time, in the same order, without holding the whole list.
+    void eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
+                   const std::function<void(Row &&)> &visit);
     // Whether a project above the item is deleted: no path reaches the item then.
     bool underDeletedProject(qint64 id);
     // "$/A/B" of an item, from its current name and its parents.

@@ -139,8 +139,14 @@ TEST_P(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
         QStringList holders;
         for (const VssCheckout &c : item.Checkouts())
             holders << c.Username();
-        EXPECT_EQ(holders, multiple ? QStringList({"Ben", "anna", "Admin"}) : QStringList({"Ben"}));
+        const QStringList inTakingOrder = multiple ? QStringList({"Ben", "anna", "Admin"}) : QStringList({"Ben"});
+        EXPECT_EQ(holders, inTakingOrder);
         EXPECT_EQ(item.IsCheckedOut(), multiple ? 2 : 1);
+        // The holders an item is read with, alone and in its project's listing, are in that order too.
+        EXPECT_EQ(a.VSSItem(QStringLiteral("$/1.sp")).CheckoutUserNames(), inTakingOrder);
+        const QList<VssItem> listed = a.VSSItem(QStringLiteral("$/")).Items(false);
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0].CheckoutUserNames(), inTakingOrder);
     }
 }
 
