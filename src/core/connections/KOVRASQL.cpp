@@ -262,6 +262,32 @@ QString KOVRASQL::GetObjectOwnerName(const QString &ObjectID)
     return rs->Fields(QStringLiteral("name")).Value.toString();
 }
 
+QHash<qint64, QString> KOVRASQL::GetObjectOwnerNames(const QString &condition)
+{
+    QHash<qint64, QString> owners;
+    QHash<qint64, QString> users;
+    if (auto rs = OpenRecordset(QStringLiteral("SELECT uid, name FROM sysusers")); rs && rs->IsOpen()) {
+        const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
+        const int nameColumn = rs->FieldIndex(QStringLiteral("name"));
+        for (; !rs->IsEOF(); rs->MoveNext())
+            users.insert(rs->Fields(uidColumn).Value.toLongLong(), rs->Fields(nameColumn).Value.toString());
+    }
+    if (users.isEmpty())
+        return owners;
+    auto rs = OpenRecordset(QStringLiteral("SELECT so.id, so.uid FROM sysobjects so WHERE ") + condition);
+    if (!rs || !rs->IsOpen())
+        return owners;
+    owners.reserve(rs->RecordCount());
+    const int idColumn = rs->FieldIndex(QStringLiteral("id"));
+    const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const auto user = users.constFind(rs->Fields(uidColumn).Value.toLongLong());
+        if (user != users.constEnd())
+            owners.insert(rs->Fields(idColumn).Value.toLongLong(), *user);
+    }
+    return owners;
+}
+
 QString KOVRASQL::GetObjectID(const QString &ObjectName, const QString &OwnerName)
 {
     // A bracketed name is looked up by what stands inside its brackets; a "]" inside is doubled.

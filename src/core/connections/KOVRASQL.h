@@ -2,6 +2,7 @@
 
 #include "core/common/modParser.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -117,6 +118,11 @@ public:
 
     // Catalogue lookups; "" for a missing object.
     QString GetObjectOwnerName(const QString &ObjectID);
+    // The owner of every object that condition (on "so", a sysobjects row) covers, by object id:
+    // the objects' owner ids in one query and the database's users in another, so that one user's
+    // name is held once for all of its objects. An object whose owner is no user of the database
+    // is left out, as is everything while the connection is closed.
+    QHash<qint64, QString> GetObjectOwnerNames(const QString &condition);
     QString GetObjectID(const QString &ObjectName, const QString &OwnerName = QString());
     QString GetObjectName(const QString &ObjectID, bool IncludeOwnerName = false);
     QString GetObjectText(const QString &ObjectID);

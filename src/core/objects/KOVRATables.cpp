@@ -52,20 +52,15 @@ void KOVRATables::RefreshList(bool &bCancel)
         return;
     // One query for every table's owner instead of one per table; a table it misses is asked
     // for alone.
-    QHash<QString, QString> owners;
-    {
-        auto o = m_sql->OpenRecordset(QStringLiteral("SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN "
-                                                     "sysusers su ON so.uid = su.uid WHERE so.xtype = N'U'"));
-        for (; o && o->IsOpen() && !o->IsEOF(); o->MoveNext())
-            owners.insert(o->Value(QStringLiteral("id")).toString(), o->Value(QStringLiteral("UserName")).toString());
-    }
+    const QHash<qint64, QString> owners = m_sql->GetObjectOwnerNames(QStringLiteral("so.xtype = N'U'"));
     const qint32 total = static_cast<qint32>(rs->RecordCount());
     qint32 current = 0;
     raiseRetrieveStatusChange(current, total, bCancel);
     if (bCancel)
         return;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = rs->Value(QStringLiteral("id")).toString();
+        const QVariant idValue = rs->Value(QStringLiteral("id"));
+        const QString id = idValue.toString();
         TablePtr table = m_items.Find(id);
         if (!table) {
             table = std::make_shared<KOVRATable>();
@@ -77,7 +72,7 @@ void KOVRATables::RefreshList(bool &bCancel)
             m_items.Add(id, table);
         }
         table->SetName(rs->Value(QStringLiteral("name")).toString());
-        const auto owner = owners.constFind(id);
+        const auto owner = owners.constFind(idValue.toLongLong());
         table->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
         raiseRetrieveStatusChange(++current, total, bCancel);
         if (bCancel)

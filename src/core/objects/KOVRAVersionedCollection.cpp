@@ -69,23 +69,6 @@ QString KOVRAVersionedCollection::GetIDByName(const QString &name)
     return rs->Value(QStringLiteral("id")).toString();
 }
 
-QHash<QString, QString> KOVRAVersionedCollection::readOwners()
-{
-    // One query for the owners of the whole kind instead of one per listed object.
-    QHash<QString, QString> owners;
-    auto rs = m_sql->OpenRecordset(QStringLiteral("SELECT so.id, su.name AS UserName FROM sysobjects so INNER JOIN "
-                                                  "sysusers su ON so.uid = su.uid WHERE ") +
-                                   m_kind.OwnerCondition);
-    if (!rs || !rs->IsOpen())
-        return owners;
-    owners.reserve(rs->RecordCount());
-    const int idColumn = rs->FieldIndex(QStringLiteral("id"));
-    const int ownerColumn = rs->FieldIndex(QStringLiteral("UserName"));
-    for (; !rs->IsEOF(); rs->MoveNext())
-        owners.insert(rs->Fields(idColumn).Value.toString(), rs->Fields(ownerColumn).Value.toString());
-    return owners;
-}
-
 void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 {
     bCancel = false;
@@ -96,7 +79,8 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
         item->SetInVSS(false);
     }
     auto rs = m_sql->OpenRecordset(m_kind.ListQuery);
-    const QHash<QString, QString> owners = readOwners();
+    // One query for the owners of the whole kind instead of one per listed object.
+    const QHash<qint64, QString> owners = m_sql->GetObjectOwnerNames(m_kind.OwnerCondition);
     const bool useStore = !m_checkSQLOnly && m_vss;
     const KOVRAVSS::ReadScope snapshot(useStore ? m_vss : nullptr);
     KOVRAVSSItems storeItems;
@@ -114,7 +98,8 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
-        const QString id = rs->Fields(idColumn).Value.toString();
+        const QVariant idValue = rs->Fields(idColumn).Value;
+        const QString id = idValue.toString();
         ItemPtr item = m_items.Find(id);
         if (!item) {
             item = wired(createItem());
@@ -122,7 +107,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
             m_items.Add(id, item);
         }
         item->SetName(rs->Fields(nameColumn).Value.toString());
-        const auto owner = owners.constFind(id);
+        const auto owner = owners.constFind(idValue.toLongLong());
         item->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
         applyListRow(*item, *rs);
         item->SetInSQL(true);

@@ -95,7 +95,6 @@ private:
     ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;
     ItemPtr wired(ItemPtr item);
     QString GetIDByName(const QString &name);
-    QHash<QString, QString> readOwners();
     void AddItemSorted(const ItemPtr &obj);
     int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOf(obj); }
     QSet<QString> describedItems();

@@ -3,6 +3,7 @@
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteError.h"
 #include "platform/localdb/ValueFormats.h"
+#include "platform/localdb/WriteTransaction.h"
 
 #include <sqlite3.h>
 
@@ -46,8 +47,10 @@ CREATE TABLE sysobjects (
 );
 CREATE UNIQUE INDEX sysobjects_name ON sysobjects(name, uid);
 CREATE INDEX sysobjects_parent ON sysobjects(parent_obj);
--- The lists of one kind of object, in name order (Catalogue::addMissingIndexes adds it to older files).
-CREATE INDEX sysobjects_type ON sysobjects(xtype, name);
+-- The lists of one kind of object, in name order, with what the lists and the owner query of a
+-- kind read besides, so that they need no lookup per row (Catalogue::addMissingIndexes puts it in
+-- older files, in place of their narrower sysobjects_type on (xtype, name)).
+CREATE INDEX sysobjects_listing ON sysobjects(xtype, name, uid, category, parent_obj);
 
 CREATE TABLE syscolumns (
     name nvarchar(128) COLLATE NOCASE,  -- '' for a scalar function's return value
@@ -315,14 +318,17 @@ bool Catalogue::hasSchema(SqliteConnection &db)
 
 void Catalogue::addMissingIndexes(SqliteConnection &db)
 {
-    auto q =
-        db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'sysobjects_type'"));
-    if (q.step())
+    if (db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'sysobjects_listing'"))
+            .step())
         return;
     // No waiting for another session's write: the next session that opens the file adds it.
     sqlite3_busy_timeout(db.handle(), 0);
     try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sysobjects_type ON sysobjects(xtype, name)"));
+        WriteTransaction tx(db);
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sysobjects_listing ON sysobjects(xtype, name, uid, "
+                               "category, parent_obj)"));
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS sysobjects_type"));
+        tx.commit();
     } catch (const SqliteError &) {
         // Busy or read-only.
     }

@@ -347,18 +347,28 @@ TEST_P(TypeFilter, ReadsTheRowsObjectPropertyReads)
 INSTANTIATE_TEST_SUITE_P(Queries, TypeFilter, ::testing::ValuesIn(kTypeFilterCases),
                          [](const auto &info) { return testName(info.param.title); });
 
-// The kinds' list queries, as the object collections send them, read the catalogue's index on
-// (xtype, name): rows of one type, already in name order, with no lookup per row.
-TEST_F(TypeFilter, ListQueriesReadTheTypeIndexInNameOrder)
+// The kinds' list queries, as the object collections send them, and the owner query of a kind
+// read the catalogue's listing index alone: rows of one type, already in name order, with no
+// lookup of the table row per object.
+TEST_F(TypeFilter, ListQueriesReadTheListingIndexAlone)
 {
     auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
     ASSERT_NE(session, nullptr);
-    for (const char *property : {"IsProcedure", "IsView", "IsTrigger", "IsUserTable"}) {
-        SCOPED_TRACE(property);
-        const QList<Token> tokens = tokenize(
-            QStringLiteral("SELECT id, name FROM sysobjects WHERE OBJECTPROPERTY(id, N'%1') = 1 AND category <> 2 "
-                           "ORDER BY name")
-                .arg(QLatin1String(property)));
+    struct Query
+    {
+        QString text;
+        bool inNameOrder;
+    };
+    QList<Query> queries;
+    for (const char *property : {"IsProcedure", "IsView", "IsTrigger", "IsUserTable"})
+        queries << Query{QStringLiteral("SELECT id, name, parent_obj FROM sysobjects WHERE OBJECTPROPERTY(id, N'%1') "
+                                        "= 1 AND category <> 2 ORDER BY name")
+                             .arg(QLatin1String(property)),
+                         true};
+    queries << Query{QStringLiteral("SELECT so.id, so.uid FROM sysobjects so WHERE so.xtype = N'V'"), false};
+    for (const Query &query : std::as_const(queries)) {
+        SCOPED_TRACE(query.text.toStdString());
+        const QList<Token> tokens = tokenize(query.text);
         QueryTranslator translator(session->context(), tokens);
         const QString sql = translator.translateSelect(0, int(tokens.size())).sql;
         EXPECT_FALSE(sql.contains(QLatin1String("kv_objectproperty"))) << sql.toStdString();
@@ -367,27 +377,39 @@ TEST_F(TypeFilter, ListQueriesReadTheTypeIndexInNameOrder)
         QStringList steps;
         while (plan.step())
             steps << plan.text(3);
-        EXPECT_TRUE(steps.join(u'\n').contains(QLatin1String("INDEX sysobjects_type")))
-            << steps.join(u'\n').toStdString();
-        EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("ORDER BY"))) << steps.join(u'\n').toStdString();
+        const std::string shown = steps.join(u'\n').toStdString();
+        EXPECT_TRUE(steps.join(u'\n').contains(QLatin1String("COVERING INDEX sysobjects_listing"))) << shown;
+        if (query.inNameOrder)
+            EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("ORDER BY"))) << shown;
     }
 }
 
-// A database file made before the type index gets it when a session opens the database.
-TEST_F(TypeFilter, AnOlderDatabaseFileGainsTheTypeIndex)
+// A database file made before the listing index, with the narrower index on (xtype, name) or with
+// none, gets the listing index in its place when a session opens the database.
+TEST_F(TypeFilter, AnOlderDatabaseFileGainsTheListingIndex)
 {
     auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
     ASSERT_NE(session, nullptr);
-    const QString indexes = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = "
-                                           "'sysobjects_type'");
-    session->context().db().exec(QStringLiteral("DROP INDEX sysobjects_type"));
-    EXPECT_FALSE(session->context().db().prepare(indexes).step());
-    auto reopened = openTrusted();
-    auto *other = dynamic_cast<EmbeddedSession *>(reopened.get());
-    ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->context().db().prepare(indexes).step());
-    EXPECT_EQ(texts(rows(QStringLiteral("SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1"))),
-              QList<QStringList>{{QStringLiteral("vwCustomerOrders")}});
+    const QString indexes = QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                                           "WHERE type = 'index' AND name LIKE 'sysobjects_%' ORDER BY name)");
+    auto indexNames = [&](EmbeddedSession *s) {
+        SqliteStatement q = s->context().db().prepare(indexes);
+        return q.step() ? q.text(0) : QString();
+    };
+    for (const bool narrower : {true, false}) {
+        SCOPED_TRACE(narrower ? "with the (xtype, name) index" : "without a type index");
+        session->context().db().exec(QStringLiteral("DROP INDEX IF EXISTS sysobjects_listing"));
+        if (narrower)
+            session->context().db().exec(QStringLiteral("CREATE INDEX sysobjects_type ON sysobjects(xtype, name)"));
+        EXPECT_FALSE(indexNames(session).contains(QLatin1String("sysobjects_listing")));
+        auto reopened = openTrusted();
+        auto *other = dynamic_cast<EmbeddedSession *>(reopened.get());
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(indexNames(other), QStringLiteral("sysobjects_listing,sysobjects_name,sysobjects_parent"));
+        EXPECT_EQ(
+            texts(rows(QStringLiteral("SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, N'IsView') = 1"))),
+            QList<QStringList>{{QStringLiteral("vwCustomerOrders")}});
+    }
 }
 
 } // namespace
