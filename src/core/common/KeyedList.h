@@ -16,6 +16,55 @@
 // child lists of tree nodes, built by the ten thousand, and an index of its own costs each of them
 // more memory than its elements. The index is built once the list grows past kIndexedFrom
 // elements and kept from then on.
+// A key as KeyedList compares it: by its lower-case form. A key of ASCII characters alone (object
+// ids, node keys and item names, in practice) keeps its own text, shared with the element's key,
+// and is lowered character by character as it is compared and hashed; any other key holds its
+// lower-case copy, which lowering ASCII letters again leaves as it is, so the two kinds compare
+// alike.
+class FoldedKey
+{
+public:
+    explicit FoldedKey(const QString &key) : m_text(isAscii(key) ? key : key.toLower()) {}
+
+    friend bool operator==(const FoldedKey &a, const FoldedKey &b) noexcept
+    {
+        const qsizetype n = a.m_text.size();
+        if (n != b.m_text.size())
+            return false;
+        const QChar *x = a.m_text.constData();
+        const QChar *y = b.m_text.constData();
+        for (qsizetype i = 0; i < n; ++i)
+            if (lowered(x[i]) != lowered(y[i]))
+                return false;
+        return true;
+    }
+
+    friend size_t qHash(const FoldedKey &key, size_t seed = 0) noexcept
+    {
+        // FNV-1a over the lowered UTF-16 code units.
+        size_t h = seed ^ size_t(14695981039346656037ULL);
+        for (const QChar c : key.m_text)
+            h = (h ^ lowered(c)) * size_t(1099511628211ULL);
+        return h;
+    }
+
+private:
+    static bool isAscii(const QString &key) noexcept
+    {
+        for (const QChar c : key)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    }
+    static char16_t lowered(QChar c) noexcept
+    {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+
+    QString m_text;
+};
+
 template <typename T> class KeyedList
 {
 public:
@@ -31,7 +80,7 @@ private:
     struct Held
     {
         Entry entry;
-        QString folded;
+        FoldedKey folded;
     };
     using Storage = std::list<Held>;
     static constexpr int kIndexedFrom = 8;
@@ -78,7 +127,7 @@ public:
 
     const Ptr &Add(const QString &key, Ptr value)
     {
-        QString k = fold(key);
+        FoldedKey k = fold(key);
         if (locate(k) != m_items.end())
             throwDuplicate(key);
         m_items.push_back(Held{Entry{key, std::move(value)}, std::move(k)});
@@ -91,7 +140,7 @@ public:
     {
         if (position < 1 || position > Count())
             return Add(key, std::move(value));
-        QString k = fold(key);
+        FoldedKey k = fold(key);
         if (locate(k) != m_items.end())
             throwDuplicate(key);
         auto before = m_items.begin();
@@ -124,7 +173,7 @@ public:
 
     void Remove(const QString &key)
     {
-        const QString k = fold(key);
+        const FoldedKey k = fold(key);
         const auto it = locate(k);
         if (it == m_items.end())
             throwMissing(key);
@@ -146,11 +195,11 @@ public:
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
 private:
-    static QString fold(const QString &key) { return key.toLower(); }
+    static FoldedKey fold(const QString &key) { return FoldedKey(key); }
 
     // The element with this folded key, or end(). The index, once built, holds every element, so
     // an empty index means a list searched in order.
-    typename Storage::iterator locate(const QString &folded) const
+    typename Storage::iterator locate(const FoldedKey &folded) const
     {
         auto &items = const_cast<Storage &>(m_items);
         if (!m_index.isEmpty()) {
@@ -188,5 +237,5 @@ private:
     }
 
     Storage m_items;
-    QHash<QString, typename Storage::iterator> m_index;
+    QHash<FoldedKey, typename Storage::iterator> m_index;
 };

@@ -78,3 +78,45 @@ TEST(KeyedList, SameAnswersShortLongAndAcrossTheIndexSize)
         EXPECT_EQ(*list.Item(QStringLiteral("front")), 1);
     }
 }
+
+// Keys outside ASCII compare by their lower-case form as ASCII keys do, with each other and with
+// ASCII keys, in short lists and in indexed ones.
+TEST(KeyedList, KeysOutsideAsciiCompareByTheirLowerCaseForm)
+{
+    struct Case
+    {
+        const char16_t *added;
+        const char16_t *lookedUp;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"Äpfel", u"äPFEL", true},
+        {u"ÖL", u"öl", true},
+        {u"k", u"\u212A", true}, // KELVIN SIGN lowers to an ASCII k
+        {u"\u212A9", u"K9", true},
+        {u"Émile", u"emile", false},
+        {u"sigma\u03A3", u"SIGMA\u03C3", true},
+    };
+    for (const int filler : {0, 20}) {
+        SCOPED_TRACE(filler);
+        for (const Case &c : cases) {
+            const QString added = QString::fromUtf16(c.added);
+            const QString lookedUp = QString::fromUtf16(c.lookedUp);
+            SCOPED_TRACE(lookedUp.toStdString());
+            KeyedList<int> list;
+            for (int i = 0; i < filler; ++i)
+                list.Add(QStringLiteral("Filler%1").arg(i), std::make_shared<int>(i));
+            list.Add(added, std::make_shared<int>(-1));
+            EXPECT_EQ(list.Contains(lookedUp), c.found);
+            if (c.found) {
+                EXPECT_EQ(*list.Item(lookedUp), -1);
+                EXPECT_THROW(list.Add(lookedUp, std::make_shared<int>(0)), KovraError);
+                list.Remove(lookedUp);
+                EXPECT_FALSE(list.Contains(added));
+            } else {
+                list.Add(lookedUp, std::make_shared<int>(0));
+                EXPECT_EQ(list.Count(), filler + 2);
+            }
+        }
+    }
+}
