@@ -24,12 +24,14 @@
 class FoldedKey
 {
 public:
-    explicit FoldedKey(const QString &key) : m_text(isAscii(key) ? key : key.toLower()) {}
+    explicit FoldedKey(const QString &key) : m_text(isAscii(key) ? key : key.toLower()), m_hash(hashOf(m_text)) {}
 
     friend bool operator==(const FoldedKey &a, const FoldedKey &b) noexcept
     {
+        // The hashes first: a hash table compares a key with every key it meets on its way to
+        // the right one, and most of those differ.
         const qsizetype n = a.m_text.size();
-        if (n != b.m_text.size())
+        if (a.m_hash != b.m_hash || n != b.m_text.size())
             return false;
         const QChar *x = a.m_text.constData();
         const QChar *y = b.m_text.constData();
@@ -39,14 +41,7 @@ public:
         return true;
     }
 
-    friend size_t qHash(const FoldedKey &key, size_t seed = 0) noexcept
-    {
-        // FNV-1a over the lowered UTF-16 code units.
-        size_t h = seed ^ size_t(14695981039346656037ULL);
-        for (const QChar c : key.m_text)
-            h = (h ^ lowered(c)) * size_t(1099511628211ULL);
-        return h;
-    }
+    friend size_t qHash(const FoldedKey &key, size_t seed = 0) noexcept { return qHash(key.m_hash, seed); }
 
 private:
     static bool isAscii(const QString &key) noexcept
@@ -61,8 +56,17 @@ private:
         const char16_t u = c.unicode();
         return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
     }
+    // FNV-1a over the lowered UTF-16 code units.
+    static quint64 hashOf(const QString &text) noexcept
+    {
+        quint64 h = 14695981039346656037ULL;
+        for (const QChar c : text)
+            h = (h ^ lowered(c)) * 1099511628211ULL;
+        return h;
+    }
 
     QString m_text;
+    quint64 m_hash;
 };
 
 template <typename T> class KeyedList
