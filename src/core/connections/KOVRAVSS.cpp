@@ -288,10 +288,8 @@ KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDelete
     const QString ending = Filter.mid(1);
     if (!bDeleted && !bDeletedOnly) {
         // Live items only: one item per name, so each is kept as it is read.
-        GetProjectItem().EachItem(false, ending, [&](const VssItem &item) {
-            if (ending.isEmpty() || item.Name().endsWith(ending, Qt::CaseSensitive))
-                list.Add(item.Name(), checkedOutText(item));
-        });
+        for (ListedItem &item : LiveItems(Filter))
+            list.Add(item.Name, std::move(item.CheckedOutBy));
         return list;
     }
     const QList<VssItem> all = GetProjectItem().Items(bDeleted, ending);
@@ -319,6 +317,17 @@ KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDelete
         list.Add(item->Name(), checkedOutText(*item));
     }
     return list;
+}
+
+QList<KOVRAVSS::ListedItem> KOVRAVSS::LiveItems(const QString &Filter)
+{
+    QList<ListedItem> items;
+    const QString ending = Filter.mid(1);
+    GetProjectItem().EachItem(false, ending, [&](const VssItem &item) {
+        if (ending.isEmpty() || item.Name().endsWith(ending, Qt::CaseSensitive))
+            items.append(ListedItem{item.Name(), checkedOutText(item)});
+    });
+    return items;
 }
 
 KOVRAVSSItem KOVRAVSS::Item(const QString &ItemName)

@@ -97,6 +97,14 @@ public:
 
     // Item operations. Optional arguments default as the callers omit them.
     KOVRAVSSItems Items(const QString &Filter = QString(), bool bDeleted = false, bool bDeletedOnly = false);
+    // The live items of Items(Filter) as plain values, in the same order: what a reload of
+    // thousands of objects reads, without a keyed record per item.
+    struct ListedItem
+    {
+        QString Name;
+        QString CheckedOutBy;
+    };
+    QList<ListedItem> LiveItems(const QString &Filter);
     KOVRAVSSItem Item(const QString &ItemName);
     QString CheckedOutBy(const QString &ItemName);
     using RenameOptions = KOVRAVSSRenameOptions;

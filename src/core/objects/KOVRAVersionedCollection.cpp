@@ -83,12 +83,12 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const QHash<qint64, QString> owners = m_sql->GetObjectOwnerNames(m_kind.OwnerCondition);
     const bool useStore = !m_checkSQLOnly && m_vss;
     const KOVRAVSS::ReadScope snapshot(useStore ? m_vss : nullptr);
-    KOVRAVSSItems storeItems;
+    QList<KOVRAVSS::ListedItem> storeItems;
     if (useStore)
-        storeItems = m_vss->Items(QLatin1Char('*') + m_kind.Extension, false, false);
+        storeItems = m_vss->LiveItems(QLatin1Char('*') + m_kind.Extension);
 
     const qint64 rows = rs && rs->IsOpen() ? rs->RecordCount() : 0;
-    const qint32 total = static_cast<qint32>((rows > 0 ? 2 * rows : 0) + (useStore ? storeItems.Count() : 0));
+    const qint32 total = static_cast<qint32>((rows > 0 ? 2 * rows : 0) + (useStore ? storeItems.size() : 0));
     qint32 current = 0;
     raiseRetrieveStatusChange(current, total, bCancel);
     if (bCancel)
@@ -121,10 +121,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 
     // Version-store pass.
     const QString &ext = m_kind.Extension;
-    for (const auto &record : storeItems) {
-        QString itemName = record->Name();
+    for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
+        QString itemName = record.Name;
         QString base = itemName.left(itemName.size() - ext.size());
-        const QString checkedOutBy = record->CheckedOutBy();
+        const QString &checkedOutBy = record.CheckedOutBy;
         QString currentCheckedOutBy = checkedOutBy;
         if (!IsValidDBID(base)) {
             // Older naming: [owner.]name + extension; the item moves to the id naming.
@@ -238,10 +238,11 @@ QSet<QString> KOVRAVersionedCollection::describedItems()
     QSet<QString> names;
     if (!m_vss || !m_vss->ConnectionOpen() || m_checkSQLOnly)
         return names;
-    const KOVRAVSSItems items = m_vss->Items(QLatin1Char('*') + m_kind.Extension + QStringLiteral(".desc"));
-    names.reserve(items.Count());
-    for (const auto &record : items)
-        names.insert(record->Name().toCaseFolded());
+    const QList<KOVRAVSS::ListedItem> items =
+        m_vss->LiveItems(QLatin1Char('*') + m_kind.Extension + QStringLiteral(".desc"));
+    names.reserve(items.size());
+    for (const KOVRAVSS::ListedItem &record : items)
+        names.insert(record.Name.toCaseFolded());
     return names;
 }
 
