@@ -270,7 +270,7 @@ QHash<qint64, QString> KOVRASQL::GetObjectOwnerNames(const QString &condition)
         const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
         const int nameColumn = rs->FieldIndex(QStringLiteral("name"));
         for (; !rs->IsEOF(); rs->MoveNext())
-            users.insert(rs->Fields(uidColumn).Value.toLongLong(), rs->Fields(nameColumn).Value.toString());
+            users.insert(rs->FieldValue(uidColumn).toLongLong(), rs->FieldValue(nameColumn).toString());
     }
     if (users.isEmpty())
         return owners;
@@ -281,9 +281,9 @@ QHash<qint64, QString> KOVRASQL::GetObjectOwnerNames(const QString &condition)
     const int idColumn = rs->FieldIndex(QStringLiteral("id"));
     const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto user = users.constFind(rs->Fields(uidColumn).Value.toLongLong());
+        const auto user = users.constFind(rs->FieldValue(uidColumn).toLongLong());
         if (user != users.constEnd())
-            owners.insert(rs->Fields(idColumn).Value.toLongLong(), *user);
+            owners.insert(rs->FieldValue(idColumn).toLongLong(), *user);
     }
     return owners;
 }

@@ -98,7 +98,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
-        const QVariant idValue = rs->Fields(idColumn).Value;
+        const QVariant &idValue = rs->FieldValue(idColumn);
         const QString id = idValue.toString();
         ItemPtr item = m_items.Find(id);
         if (!item) {
@@ -106,7 +106,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
             item->SetDBID(id);
             m_items.Add(id, item);
         }
-        item->SetName(rs->Fields(nameColumn).Value.toString());
+        item->SetName(rs->FieldValue(nameColumn).toString());
         const auto owner = owners.constFind(idValue.toLongLong());
         item->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
         applyListRow(*item, *rs);

@@ -85,6 +85,13 @@ Field Recordset::Fields(int index) const
     return {name, row().at(index)};
 }
 
+const QVariant &Recordset::FieldValue(int index) const
+{
+    if (index < 0 || index >= table().columns.size())
+        throw DataAccess::itemNotFoundError();
+    return row().at(index);
+}
+
 bool Recordset::NextRecordset()
 {
     if (m_current < m_data.tables.size())

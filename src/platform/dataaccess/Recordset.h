@@ -35,6 +35,9 @@ public:
     // Case-insensitive lookup; the first column of that name wins.
     Field Fields(const QString &name) const;
     Field Fields(int index) const;
+    // Fields(index).Value without copying it or the field's name, for loops over many rows; it
+    // stays valid while the record set lives. The same errors as Fields.
+    const QVariant &FieldValue(int index) const;
     int FieldIndex(const QString &name) const; // -1 when missing
     QVariant Value(const QString &name) const { return Fields(name).Value; }
 

@@ -131,6 +131,29 @@ TEST_F(OdbcOnSqlite, UnknownFieldAndReadingPastTheEndRaise)
     EXPECT_THROW(rs.MoveNext(), KovraError);
 }
 
+// A field's value read by position without a copy answers as Fields does, errors included.
+TEST_F(OdbcOnSqlite, FieldValueByPositionAnswersAsFields)
+{
+    Recordset rs = m_conn.Execute(QStringLiteral("SELECT id, Name FROM people ORDER BY id"));
+    ASSERT_GE(rs.RecordCount(), 2);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            EXPECT_EQ(rs.FieldValue(i), rs.Fields(i).Value);
+    const auto errorOf = [&](int index) {
+        try {
+            rs.FieldValue(index);
+        } catch (const KovraError &e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf(0), DataAccess::kNoCurrentRecord);
+    rs.MoveFirst();
+    EXPECT_EQ(errorOf(2), DataAccess::kItemNotFound);
+    EXPECT_EQ(errorOf(-1), DataAccess::kItemNotFound);
+    EXPECT_EQ(errorOf(1), 0);
+}
+
 TEST_F(OdbcOnSqlite, CommandErrorCarriesEveryDiagnosticRecord)
 {
     try {
