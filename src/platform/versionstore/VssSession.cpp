@@ -95,12 +95,17 @@ VssSession::Row VssSession::load(qint64 id)
             VssError::raise(VssError::kNotFound, QStringLiteral("The item no longer exists in the version store"));
         row = readRow(q);
     }
+    addHolders(row);
+    return row;
+}
+
+void VssSession::addHolders(Row &row)
+{
     auto q = m_db->query("SELECT c.seq, c.item_id, c.user_id, u.name FROM checkouts c JOIN users u ON u.id = "
                         "c.user_id WHERE c.item_id = ?1");
-    q.bind(1, id);
+    q.bind(1, row.id);
     for (const Holder &h : readHolders(q))
         addHolder(row, h.userId, h.name);
-    return row;
 }
 
 VssSession::Row VssSession::resolve(const QString &itemPath, bool deleted)
@@ -149,11 +154,20 @@ VssSession::Row VssSession::walk(qint64 id, const QStringList &names, bool delet
                 notFound(shownPath(), deleted);
             id = q.integer(0);
         } else {
-            auto q = m_db->query("SELECT id, type FROM items WHERE parent_id = ?1 AND name_key = ?2 AND deleted = 0");
+            // The whole row at once: the last name's row is the answer, with no second read of it.
+            auto q = m_db->query("SELECT " ITEM_COLUMNS "FROM items i WHERE i.parent_id = ?1 AND i.name_key = ?2 "
+                                 "AND i.deleted = 0");
             q.bind(1, id).bind(2, ItemName::key(names[i]));
-            if (!q.step() || (!last && q.integer(1) != 0))
+            if (!q.step())
                 notFound(shownPath(), deleted);
-            id = q.integer(0);
+            Row row = readRow(q);
+            if (last) {
+                addHolders(row);
+                return row;
+            }
+            if (row.type != 0)
+                notFound(shownPath(), deleted);
+            id = row.id;
         }
     }
     return load(id);

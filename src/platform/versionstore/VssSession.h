@@ -74,6 +74,8 @@ private:
     Row walk(qint64 id, const QStringList &names, bool deleted, const std::function<QString()> &shownPath);
     [[noreturn]] static void notFound(const QString &itemPath, bool deleted);
     void addHolder(Row &row, qint64 userId, const QString &name) const;
+    // Reads the row's holders from the store into it.
+    void addHolders(Row &row);
 
     QString m_iniPath;
     std::unique_ptr<StoreConnection> m_db;
