@@ -142,8 +142,6 @@ void VssItem::SetDeleted(bool deleted)
 
 QList<VssItem> VssItem::Items(bool includeDeleted, const QString &nameEnding) const
 {
-    if (m_row.type != 0)
-        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(m_row.name));
     QList<VssItem> items;
     EachItem(includeDeleted, nameEnding, [&](const VssItem &item) { items.append(item); });
     return items;

@@ -41,8 +41,8 @@ public:
     // The pinned version, or the latest.
     int VersionNumber() const { return m_pinned ? m_pinned : m_row.latestVersion; }
 
-    // The children of a project, ordered by name without regard to case (then by age).
-    // The project's children; with nameEnding, only those whose name ends with it (case counts).
+    // The children of a project, ordered by name without regard to case (then by age); with
+    // nameEnding, only those whose name ends with it (case counts).
     QList<VssItem> Items(bool includeDeleted, const QString &nameEnding = QString()) const;
     // Items() one item at a time, for a listing that keeps only part of each item.
     void EachItem(bool includeDeleted, const QString &nameEnding,

@@ -180,13 +180,6 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
     return q.step();
 }
 
-QList<VssSession::Row> VssSession::children(qint64 projectId, bool includeDeleted, const QString &nameEnding)
-{
-    QList<Row> rows;
-    eachChild(projectId, includeDeleted, nameEnding, [&](Row &&row) { rows.append(std::move(row)); });
-    return rows;
-}
-
 void VssSession::eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
                            const std::function<void(Row &&)> &visit)
 {

@@ -51,8 +51,8 @@ public:
     Row load(qint64 id);
     // Whether a live item of the project other than exceptId holds the name (any letter case).
     bool nameTaken(qint64 projectId, const QString &name, qint64 exceptId);
-    QList<Row> children(qint64 projectId, bool includeDeleted, const QString &nameEnding = QString());
-    // children() one row at a time, in the same order, without holding the whole list.
+    // The project's children, one row at a time, ordered by name without regard to case (then by
+    // age); with nameEnding, only those whose name ends with it (case counts).
     void eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
                    const std::function<void(Row &&)> &visit);
     // Whether a project above the item is deleted: no path reaches the item then.
