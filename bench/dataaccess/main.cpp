@@ -9,6 +9,7 @@
 //   bench_dataaccess [procedure count]
 
 #include "../support/BenchSupport.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 
@@ -135,6 +136,7 @@ QString databaseFile(Connection &conn)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
 

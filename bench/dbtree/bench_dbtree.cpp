@@ -18,6 +18,7 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
 
@@ -28,6 +29,7 @@
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;

@@ -14,6 +14,7 @@
 #include "../support/BenchSupport.h"
 #include "core/common/modFSO.h"
 #include "core/docgen/DocGenScanner.h"
+#include "platform/base/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,6 +78,7 @@ QString line(QRandomGenerator &random, const QList<DocGenObjectPtr> &objects)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 25;

@@ -5,6 +5,7 @@
 // scalar user-defined function 100,000 times.
 
 #include "BenchProcedureText.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ qint64 readStraight(const QString &path, qint64 *characters, qint64 *listTime)
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const double limit = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
     QTemporaryDir dir;

@@ -30,6 +30,7 @@
 #include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
@@ -189,6 +190,7 @@ qint64 Project::raw()
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int larger = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;

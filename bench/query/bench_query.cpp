@@ -8,6 +8,7 @@
 //   bench_query [rows per side of the cube, default 100: 100^3 = 1,000,000 rows]
 
 #include "app/editors/multiGrid.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 
@@ -123,6 +124,7 @@ QStringList runSelf(const QString &mode)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (first == "--bare")
         return bare();

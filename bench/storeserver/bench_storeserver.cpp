@@ -10,6 +10,7 @@
 #include "../support/BenchStore.h"
 #include "../support/BenchSupport.h"
 #include "core/common/modFSO.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssStoreAdmin.h"
@@ -56,6 +57,7 @@ qint64 checkins(VssDatabase &db, const QString &work, int changes, int round)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const int count = args.value(0).isEmpty() ? 10000 : args.value(0).toInt();

@@ -21,6 +21,7 @@
 #include "core/projects/KOVRAProject.h"
 #include "core/sync/SyncProcess.h"
 #include "core/sync/SyncStepSink.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
@@ -104,6 +105,7 @@ Generated generate(const QTemporaryDir &dir, int n)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const auto folder = BenchFolder("sync");

@@ -14,6 +14,7 @@
 //   bench_tsql [megabytes] [fixture folder] [line megabytes]
 
 #include "core/common/modParser.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/tsql/ScriptSplitter.h"
 #include "platform/tsql/SyntaxChecker.h"
 
@@ -198,6 +199,7 @@ int fixtureSpeed(double megabytes, const QString &folder)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() > 3 && args[1] == u"--large")

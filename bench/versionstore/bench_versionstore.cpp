@@ -13,6 +13,7 @@
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
 #include "platform/base/PasswordHash.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssStoreAdmin.h"
 
@@ -45,6 +46,7 @@ void checkSame(const PairedTimes &t, const char *what)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const int count = args.isEmpty() ? 10000 : args.first().toInt();

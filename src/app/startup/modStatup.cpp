@@ -13,6 +13,7 @@
 #include "app/startup/frmSystem.h"
 #include "core/database/KOVRADatabase.h"
 #include "kovra_build_config.h"
+#include "platform/base/ProcessMemory.h"
 
 #include <QApplication>
 #include <QThread>
@@ -69,6 +70,7 @@ void QuitWhenNoWindowIsLeft()
 
 int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(KOVRA_PRODUCT_NAME));
     QApplication::setOrganizationName(QStringLiteral("kovra"));

@@ -1,4 +1,5 @@
 #include "LocalDbTool.h"
+#include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryForReuse();
     localdb::tuneSqliteForScripts(); // before any database is opened
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);

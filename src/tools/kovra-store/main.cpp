@@ -1,10 +1,12 @@
 #include "StoreCommands.h"
+#include "platform/base/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
