@@ -167,6 +167,11 @@ void ExecutionContext::openCommitGroup()
         // far less often, and at the latest when the last connection closes. What was committed
         // is safe either way: syncCommitted syncs the log itself.
         m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
+        // A run of batches writes page after page it does not read again. In a cache of 64 MiB
+        // every one of them stayed, each a fresh allocation that the system had to map on first
+        // touch (a third of a script's time went on page faults); in SQLite's default 2 MiB
+        // (as its command-line tool keeps) their memory serves again once they are logged.
+        m_db->exec(QStringLiteral("PRAGMA cache_size=-2000"));
         m_groupTuned = true;
     }
     m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
