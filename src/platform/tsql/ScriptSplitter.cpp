@@ -28,6 +28,38 @@ bool mayBeGoLine(QStringView line)
     return false;
 }
 
+// True for a line holding "GO" alone (any case) between ASCII blanks: the usual GO line, known
+// without the expression.
+bool isPlainGoLine(QStringView line)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; };
+    qsizetype i = 0;
+    while (i < line.size() && blank(line[i].unicode()))
+        ++i;
+    if (i + 2 > line.size() || (line[i] != u'G' && line[i] != u'g') || (line[i + 1] != u'O' && line[i + 1] != u'o'))
+        return false;
+    for (i += 2; i < line.size(); ++i) {
+        if (!blank(line[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The repeat count of a GO line (1 when it names none), or 0 when the line is no GO line.
+int goLineCount(QStringView line)
+{
+    static const QRegularExpression goLine(QStringLiteral("^\\s*GO(?:\\s+(\\d+))?\\s*(?:--.*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!mayBeGoLine(line))
+        return 0;
+    if (isPlainGoLine(line))
+        return 1;
+    const QRegularExpressionMatch go = goLine.match(line);
+    if (!go.hasMatch())
+        return 0;
+    return go.captured(1).isEmpty() ? 1 : qMax(1, go.captured(1).toInt());
+}
+
 } // namespace
 
 void ScriptSplitter::LineState::scan(QStringView line)
@@ -93,8 +125,6 @@ std::optional<ScriptBatch> ScriptSplitter::take(qsizetype batchEnd, int nextLine
 
 std::optional<ScriptBatch> ScriptSplitter::next()
 {
-    static const QRegularExpression goLine(QStringLiteral("^\\s*GO(?:\\s+(\\d+))?\\s*(?:--.*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
     // A batch is the script's text from its first line up to the GO line (line breaks kept), so
     // it is taken as one slice instead of line by line.
     while (!m_done) {
@@ -103,12 +133,10 @@ std::optional<ScriptBatch> ScriptSplitter::next()
         if (last)
             end = m_script.size();
         const QStringView text = m_script.mid(m_start, end - m_start);
-        const QRegularExpressionMatch go =
-            m_state.inCode() && mayBeGoLine(text) ? goLine.match(text) : QRegularExpressionMatch();
+        const int count = m_state.inCode() ? goLineCount(text) : 0;
         std::optional<ScriptBatch> batch;
-        if (go.hasMatch()) {
-            const int count = go.captured(1).isEmpty() ? 1 : go.captured(1).toInt();
-            m_repeat = qMax(1, count);
+        if (count > 0) {
+            m_repeat = count;
             batch = take(m_start, m_line + 1, last ? m_script.size() : end + 1);
         } else {
             m_state.scan(text);

@@ -97,6 +97,7 @@ TEST(ScriptSplitter, BlanksBeforeGo)
 
 // Read one at a time, the batches come with their lines and counts as the whole split gives them,
 // whether the script ends on a GO line, on white space or on code; past the end nothing more comes.
+// A plain GO line may carry blanks around it, but nothing else.
 TEST(ScriptSplitter, OneBatchAtATime)
 {
     const struct
@@ -108,6 +109,7 @@ TEST(ScriptSplitter, OneBatchAtATime)
         {"SELECT 1\nGO\n  \n", {{"SELECT 1\n", 1, 1}}},
         {"SELECT 1\nGO\nSELECT 2", {{"SELECT 1\n", 1, 1}, {"SELECT 2", 3, 1}}},
         {"\nGO\n/* x\nGO */\nGO\nSELECT 3\r\ngo", {{"/* x\nGO */\n", 3, 1}, {"SELECT 3\r\n", 6, 1}}},
+        {" GO \t\r\nSELECT 1\n\tgO\f\r\nSELECT 2\nGO;\nGOx\nG O\n", {{"SELECT 1\n", 2, 1}, {"SELECT 2\nGO;\nGOx\nG O\n", 4, 1}}},
         {"", {}},
     };
     for (const auto &c : cases) {
