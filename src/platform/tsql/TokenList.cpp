@@ -97,10 +97,8 @@ QString TokenList::upper(const TokenRecord &t) const
     return folded;
 }
 
-bool TokenList::isWord(const TokenRecord &t, const char *word) const
+bool TokenList::spelled(const TokenRecord &t, const char *word) const
 {
-    if (t.kind != TokenKind::Word)
-        return false;
     if (!t.ascii)
         return text(t).toString().toUpper() == QLatin1StringView(word);
     // Letter by letter, without measuring the keyword first: most tests fail at the first letter.
