@@ -111,10 +111,8 @@ bool TokenList::spelled(const TokenRecord &t, const char *word) const
     return word[i] == 0;
 }
 
-bool TokenList::isOperator(const TokenRecord &t, const char *op) const
+bool TokenList::writtenAs(const TokenRecord &t, const char *op) const
 {
-    if (t.kind != TokenKind::Operator)
-        return false;
     const QChar *written = m_batch.constData() + t.offset;
     int i = 0;
     for (; i < t.length; ++i) {

@@ -75,7 +75,12 @@ public:
         return spelled(t, word);
     }
     // An Operator written as `op`.
-    bool isOperator(const TokenRecord &t, const char *op) const;
+    bool isOperator(const TokenRecord &t, const char *op) const
+    {
+        if (t.kind != TokenKind::Operator || m_batch.constData()[t.offset].unicode() != char16_t(op[0]))
+            return false;
+        return t.length == 1 ? op[1] == 0 : writtenAs(t, op);
+    }
 
     // Token i with texts of its own, for readers that keep tokens beyond the list.
     Token token(qsizetype i) const;
@@ -84,6 +89,7 @@ public:
 
 private:
     bool spelled(const TokenRecord &t, const char *word) const;
+    bool writtenAs(const TokenRecord &t, const char *op) const;
 
     QString m_batch;
     BlockList<TokenRecord> m_records;
