@@ -220,8 +220,9 @@ QList<Statement> BatchExecutor::parse()
     for (const int node : m_tree.statements(tsql::SyntaxTree::root())) {
         if (!m_context.parseOnly)
             statements << statementOf(m_tree, m_tokens, node);
-        for (int i = m_tree[node].first; i < m_tree[node].end; ++i) {
-            if (m_tokens[i].isWord("SET")) {
+        const tsql::SyntaxNode &statement = m_tree[node];
+        for (int i = statement.first; i < statement.end; ++i) {
+            if (std::as_const(m_tokens)[i].isWord("SET")) {
                 if (const auto setting = tsql::onOffSetting(m_tokens, i, "PARSEONLY"))
                     m_context.parseOnly = *setting;
             }

@@ -436,7 +436,9 @@ qint64 Catalogue::allocateId()
             q.step();
             seq = q.integer(0);
         }
-        m_db.cached(QStringLiteral("UPDATE kovra_sequence SET next = next + 1")).run();
+        // OR FAIL, as the single-row inserts below: the step cannot break a constraint, and SQLite
+        // keeps no undo journal of the statement's own.
+        m_db.cached(QStringLiteral("UPDATE OR FAIL kovra_sequence SET next = next + 1")).run();
         const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
         if (id >= 1000 && !findObject(id))
             return id;

@@ -57,13 +57,13 @@ bool sameKind(const QString &a, const QString &b)
 
 } // namespace
 
-int DdlExecutor::resolveOwner(const QStringList &parts, int line, const QString &words)
+int DdlExecutor::resolveOwner(const QStringList &parts, int line, const std::function<QString()> &words)
 {
     if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
         raise(Messages::error(166, 15, line,
                               QStringLiteral("'%1' does not allow specifying the database name as a prefix to the "
                                              "object name.")
-                                  .arg(words)));
+                                  .arg(words())));
     if (parts.size() < 2 || parts[parts.size() - 2].isEmpty())
         return 1;
     const QString owner = parts[parts.size() - 2];
@@ -159,7 +159,7 @@ void DdlExecutor::defineModule(const Statement &s)
     const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
     const int uid =
-        resolveOwner(h.nameParts, line, QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1));
+        resolveOwner(h.nameParts, line, [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
 
     // The text is kept as submitted; an ALTER or CREATE OR ALTER is kept as the CREATE it now
@@ -289,7 +289,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
         TempTables::created(m_context, name);
         return;
     }
-    const int uid = resolveOwner(parts, line, QStringLiteral("CREATE TABLE"));
+    const int uid = resolveOwner(parts, line, [] { return QStringLiteral("CREATE TABLE"); });
     WriteTransaction tx(m_context.db());
     Catalogue cat = m_context.catalogue();
     if (cat.findObject(name, uid))

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace localdb {
 
@@ -42,7 +43,9 @@ private:
     void createIndex(const Statement &s, bool checkOnly);
     void alterTable(const Statement &s);
     QList<ColumnDef> viewColumns(const ModuleHeader &h, const Statement &s);
-    int resolveOwner(const QStringList &parts, int line, const QString &words);
+    // The uid of the owner a name gives (dbo when none); `words` names the statement in the error
+    // of a database prefix, made only when that error is raised.
+    int resolveOwner(const QStringList &parts, int line, const std::function<QString()> &words);
 
     ExecutionContext &m_context;
     const QString &m_batch;

@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <atomic>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace localdb {
 
@@ -26,6 +28,22 @@ bool tuneSqliteForScripts()
     if (sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) != SQLITE_OK)
         return false;
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // The pages a group session keeps (its 2 MiB cache, see openCommitGroup) and master's few
+    // come from one pool in blocks that ask for huge pages: allocated one by one, each new page
+    // was fresh memory that the system mapped on first touch. Caches beyond the pool, and pages
+    // larger than 4 KiB, take ordinary memory as before.
+    int header = 0;
+    if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) == SQLITE_OK) {
+        constexpr size_t kBlock = size_t(2) << 20;
+        constexpr int kPages = 900;
+        const size_t slot = (4096 + size_t(header) + 7) / 8 * 8;
+        const size_t bytes = (slot * kPages + kBlock - 1) / kBlock * kBlock;
+        // Kept for the life of the process: SQLite reads the pool until it ends.
+        if (void *pool = std::aligned_alloc(kBlock, bytes)) {
+            madvise(pool, bytes, MADV_HUGEPAGE); // advice only
+            sqlite3_config(SQLITE_CONFIG_PAGECACHE, pool, int(slot), int(bytes / slot));
+        }
+    }
     statementJournalsInOnePiece = true;
     return true;
 }
@@ -167,6 +185,11 @@ void ExecutionContext::openCommitGroup()
         // far less often, and at the latest when the last connection closes. What was committed
         // is safe either way: syncCommitted syncs the log itself.
         m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
+        // A run of batches writes page after page it does not read again. In a cache of 64 MiB
+        // every one of them stayed, each a fresh allocation that the system had to map on first
+        // touch (a third of a script's time went on page faults); in SQLite's default 2 MiB
+        // (as its command-line tool keeps) their memory serves again once they are logged.
+        m_db->exec(QStringLiteral("PRAGMA cache_size=-2000"));
         m_groupTuned = true;
     }
     m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));

@@ -119,7 +119,8 @@ struct ConnectOptions
 // would undo in memory, in 1 KiB pieces by default: a catalogue change copying a few pages paid
 // dozens of allocations. After this call it takes one piece of up to 1 MiB (a statement that
 // changes more is journalled to a temporary file past that). SQLite also stops counting its memory
-// use, which took a lock around every allocation; nothing in the program reads the count. Answers
+// use, which took a lock around every allocation; nothing in the program reads the count. The
+// process's database pages come from one pool that asks for huge pages, kept until it ends. Answers
 // false when it came too late (a database was opened already): group sessions then keep the 1 KiB
 // pieces.
 bool tuneSqliteForScripts();

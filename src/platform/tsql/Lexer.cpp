@@ -163,7 +163,7 @@ TokenList Lexer::lex()
             while (end < size && isWordPart(m_text[end]))
                 ++end;
             token.length = end - m_pos;
-            advance(end - m_pos);
+            skip(end - m_pos);
         } else {
             readOperator(token);
         }
@@ -212,7 +212,7 @@ void Lexer::readWord(TokenRecord &token)
     token.ascii = ascii;
     token.reserved =
         ascii && token.length <= kLongestKeyword && isReservedKeyword(std::string_view(folded, size_t(token.length)));
-    advance(token.length);
+    skip(token.length);
 }
 
 void Lexer::readNumber(TokenRecord &token)
@@ -252,7 +252,7 @@ void Lexer::readNumber(TokenRecord &token)
         }
     }
     token.length = end - m_pos;
-    advance(end - m_pos);
+    skip(end - m_pos);
 }
 
 // Reads a quoted token from the opening character at m_pos; a doubled closing character stands for
@@ -287,7 +287,7 @@ void Lexer::readOperator(TokenRecord &token)
 {
     token.kind = TokenKind::Operator;
     token.length = m_pos + 1 < m_text.size() && isTwoCharOperator(m_text[m_pos], m_text[m_pos + 1]) ? 2 : 1;
-    advance(token.length);
+    skip(token.length); // line breaks are white space, read before
 }
 
 } // namespace tsql

@@ -39,6 +39,9 @@ private:
     bool readQuoted(TokenRecord &token, QChar close);
     void readOperator(TokenRecord &token);
     void advance(int count);
+    // Moves past characters known to hold no line break (a word, variable, number or operator):
+    // no line to count.
+    void skip(int count) { m_pos += count; }
     int lineAtEnd() const;
 
     const QString &m_text;

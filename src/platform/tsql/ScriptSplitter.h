@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace tsql {
 
@@ -19,5 +21,41 @@ struct ScriptBatch
 // a string, a bracketed or a double-quoted name that spans lines does not split. Batches holding
 // only white space are dropped. Line breaks inside each batch are kept.
 QList<ScriptBatch> splitScript(const QString &script);
+
+// The same batches one at a time, so that a caller running them holds one batch's text at a time
+// instead of a copy of the whole script. The script must outlive the splitter.
+class ScriptSplitter
+{
+public:
+    explicit ScriptSplitter(QStringView script) : m_script(script) {}
+
+    // The next batch, or nothing once the script is read to its end.
+    std::optional<ScriptBatch> next();
+
+    // What the scan is inside of at the end of a line; a GO line counts only outside all of them.
+    struct LineState
+    {
+        enum class Inside { Code, String, Bracket, QuotedName } inside = Inside::Code;
+        int commentDepth = 0;
+
+        bool inCode() const { return inside == Inside::Code && commentDepth == 0; }
+        // Follows one line (without its line break) through strings, names and comments.
+        void scan(QStringView line);
+    };
+
+private:
+    // The batch from m_batchStart up to batchEnd, when it holds more than white space; the next
+    // batch starts at nextStart, on nextLine.
+    std::optional<ScriptBatch> take(qsizetype batchEnd, int nextLine, qsizetype nextStart);
+
+    QStringView m_script;
+    qsizetype m_start = 0; // the next line to read
+    int m_line = 1;
+    qsizetype m_batchStart = 0;
+    int m_batchLine = 1;
+    int m_repeat = 1;
+    LineState m_state;
+    bool m_done = false;
+};
 
 } // namespace tsql

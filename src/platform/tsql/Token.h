@@ -35,7 +35,19 @@ inline bool isLiteral(TokenKind kind)
 // with "=" (+=, -=, ...).
 inline bool isArithmeticOperator(QChar c)
 {
-    return QStringView(u"+-*/%&^|").contains(c);
+    switch (c.unicode()) {
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'%':
+    case u'&':
+    case u'^':
+    case u'|':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // "=" or a compound assignment (+=, -=, ...).

@@ -1,5 +1,7 @@
 #include "platform/tsql/TokenList.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tsql {
@@ -25,6 +27,41 @@ const QString &asciiString(char16_t c)
     }();
     return strings[c];
 }
+
+// The texts of tokens made before, shared by the tokens made after them instead of copied: a
+// script repeats its keywords, names and variables batch after batch, and each copy was two
+// allocations (the text and its capitals) to make and free again. Per thread; emptied when full,
+// and long texts (literals, mostly) are not kept.
+class TextCache
+{
+public:
+    struct Texts
+    {
+        QString text;
+        QString upper; // Word only
+    };
+
+    // The shared texts of a token written as `written`, made by `make` the first time.
+    template <class Make> const Texts &find(QStringView written, Make make)
+    {
+        if (written.size() > kLongest)
+            return m_scratch = make();
+        auto it = m_texts.constFind(written);
+        if (it != m_texts.constEnd())
+            return *it;
+        if (m_texts.size() >= kMostTexts)
+            m_texts.clear();
+        Texts texts = make();
+        const QStringView key(texts.text); // the text's characters stay where they are
+        return *m_texts.insert(key, std::move(texts));
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    static constexpr qsizetype kMostTexts = 4096;
+    QHash<QStringView, Texts> m_texts;
+    Texts m_scratch;
+};
 
 } // namespace
 
@@ -60,10 +97,8 @@ QString TokenList::upper(const TokenRecord &t) const
     return folded;
 }
 
-bool TokenList::isWord(const TokenRecord &t, const char *word) const
+bool TokenList::spelled(const TokenRecord &t, const char *word) const
 {
-    if (t.kind != TokenKind::Word)
-        return false;
     if (!t.ascii)
         return text(t).toString().toUpper() == QLatin1StringView(word);
     // Letter by letter, without measuring the keyword first: most tests fail at the first letter.
@@ -76,10 +111,8 @@ bool TokenList::isWord(const TokenRecord &t, const char *word) const
     return word[i] == 0;
 }
 
-bool TokenList::isOperator(const TokenRecord &t, const char *op) const
+bool TokenList::writtenAs(const TokenRecord &t, const char *op) const
 {
-    if (t.kind != TokenKind::Operator)
-        return false;
     const QChar *written = m_batch.constData() + t.offset;
     int i = 0;
     for (; i < t.length; ++i) {
@@ -97,24 +130,36 @@ Token TokenList::token(qsizetype i) const
     t.offset = r.offset;
     t.line = r.line;
     t.reserved = r.reserved;
-    if (r.length == 1 && m_batch[r.offset].unicode() < 128)
+    if (r.length == 1 && m_batch[r.offset].unicode() < 128) {
         t.text = asciiString(m_batch[r.offset].unicode());
-    else
-        t.text = m_batch.mid(r.offset, r.length);
-    if (r.kind == TokenKind::Word) {
-        // Keywords are usually written in capitals: the text then serves as its own upper form,
-        // without a folded copy to make and compare.
-        const QStringView written = text(r);
-        const bool capitals = r.ascii && std::none_of(written.begin(), written.end(), [](QChar c) {
-                                  return c.unicode() >= u'a' && c.unicode() <= u'z';
-                              });
-        if (capitals) {
-            t.upper = t.text;
-        } else {
-            const QString folded = upper(r);
-            t.upper = folded == t.text ? t.text : folded;
-        }
+        if (r.kind == TokenKind::Word)
+            t.upper = asciiString(asciiUpper(m_batch[r.offset].unicode()));
+        return t;
     }
+    // The cache tells a Word from other tokens written alike (a quoted name's text differs).
+    thread_local TextCache words;
+    thread_local TextCache others;
+    const QStringView written = text(r);
+    const bool word = r.kind == TokenKind::Word;
+    const TextCache::Texts &texts = (word ? words : others).find(written, [&] {
+        TextCache::Texts made{written.toString(), {}};
+        if (word) {
+            // Keywords are usually written in capitals: the text then serves as its own upper
+            // form, without a folded copy to make and compare.
+            const bool capitals = r.ascii && std::none_of(written.begin(), written.end(), [](QChar c) {
+                                      return c.unicode() >= u'a' && c.unicode() <= u'z';
+                                  });
+            if (capitals) {
+                made.upper = made.text;
+            } else {
+                const QString folded = upper(r);
+                made.upper = folded == made.text ? made.text : folded;
+            }
+        }
+        return made;
+    });
+    t.text = texts.text;
+    t.upper = texts.upper;
     return t;
 }
 

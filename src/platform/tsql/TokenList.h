@@ -62,9 +62,25 @@ public:
     QString value(const TokenRecord &t) const { return tokenValue(t.kind, text(t)); }
 
     // A Word spelled `word` in any case; `word` is an ASCII keyword in capitals.
-    bool isWord(const TokenRecord &t, const char *word) const;
+    bool isWord(const TokenRecord &t, const char *word) const
+    {
+        // The parser tries keyword after keyword on a token: most tests end at its first letter.
+        if (t.kind != TokenKind::Word)
+            return false;
+        if (t.ascii) {
+            const char16_t first = m_batch.constData()[t.offset].unicode();
+            if ((first >= u'a' && first <= u'z' ? char16_t(first - 32) : first) != char16_t(word[0]))
+                return false;
+        }
+        return spelled(t, word);
+    }
     // An Operator written as `op`.
-    bool isOperator(const TokenRecord &t, const char *op) const;
+    bool isOperator(const TokenRecord &t, const char *op) const
+    {
+        if (t.kind != TokenKind::Operator || m_batch.constData()[t.offset].unicode() != char16_t(op[0]))
+            return false;
+        return t.length == 1 ? op[1] == 0 : writtenAs(t, op);
+    }
 
     // Token i with texts of its own, for readers that keep tokens beyond the list.
     Token token(qsizetype i) const;
@@ -72,6 +88,9 @@ public:
     QList<Token> toList() const;
 
 private:
+    bool spelled(const TokenRecord &t, const char *word) const;
+    bool writtenAs(const TokenRecord &t, const char *op) const;
+
     QString m_batch;
     BlockList<TokenRecord> m_records;
 };

@@ -27,14 +27,31 @@ int firstBadLine(const QByteArray &bytes, QStringConverter::Encoding encoding)
 
 bool ScriptFileText::decode(const QByteArray &bytes, const QString &encoding, QString &text, QString &error)
 {
+    qsizetype length = 0;
+    const auto room = [&text](qsizetype n) {
+        text.resize(n);
+        return text.data();
+    };
+    const bool decoded = decode(bytes, encoding, room, length, error);
+    text.truncate(decoded ? length : 0);
+    return decoded;
+}
+
+bool ScriptFileText::decode(const QByteArray &bytes, const QString &encoding,
+                            const std::function<QChar *(qsizetype)> &room, qsizetype &length, QString &error)
+{
+    const auto decodeInto = [&](QStringDecoder &decoder) {
+        QChar *start = room(decoder.requiredSpace(bytes.size()));
+        length = decoder.appendToBuffer(start, bytes) - start;
+        return !decoder.hasError();
+    };
     if (!encoding.isEmpty()) {
         QStringDecoder decoder(encoding.toUtf8().constData());
         if (!decoder.isValid()) {
             error = QStringLiteral("%1 is not an encoding this program knows").arg(encoding);
             return false;
         }
-        text = decoder.decode(bytes);
-        if (decoder.hasError()) {
+        if (!decodeInto(decoder)) {
             error = QStringLiteral("the file is not valid %1").arg(encoding);
             return false;
         }
@@ -46,10 +63,8 @@ bool ScriptFileText::decode(const QByteArray &bytes, const QString &encoding, QS
     else if (bytes.startsWith("\xFE\xFF"))
         found = QStringConverter::Utf16BE;
     QStringDecoder decoder(found);
-    text = decoder.decode(bytes);
-    if (!decoder.hasError())
+    if (decodeInto(decoder))
         return true;
-    text.clear();
     if (found != QStringConverter::Utf8) {
         error = QStringLiteral("the file starts with a UTF-16 byte-order mark but is not valid UTF-16");
         return false;

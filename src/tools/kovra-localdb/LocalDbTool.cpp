@@ -1,4 +1,5 @@
 #include "LocalDbTool.h"
+#include "ScriptText.h"
 
 #include "tools/common/PasswordReader.h"
 #include "tools/common/ScriptFileText.h"
@@ -199,9 +200,22 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         m_err << "kovra-localdb: cannot read " << path << ": " << file.errorString() << "\n";
         return 2;
     }
-    QString script;
+    ScriptText script;
     QString why;
-    if (!ScriptFileText::decode(file.readAll(), encoding, script, why)) {
+    // The file is read through a mapping where it can be: its pages come from the system's cache
+    // instead of being copied into fresh memory first.
+    const auto room = [&script](qsizetype n) { return script.room(n); };
+    qsizetype length = 0;
+    bool decoded = false;
+    if (uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        decoded = ScriptFileText::decode(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size()),
+                                         encoding, room, length, why);
+        file.unmap(mapped);
+    } else {
+        decoded = ScriptFileText::decode(file.readAll(), encoding, room, length, why);
+    }
+    script.setLength(decoded ? length : 0);
+    if (!decoded) {
         m_err << "kovra-localdb: cannot read " << path << ": " << why << "\n";
         return 2;
     }
@@ -241,7 +255,10 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         sinceSync.restart();
     };
     try {
-        for (const tsql::ScriptBatch &batch : tsql::splitScript(script)) {
+        // One batch at a time: the script's text is not copied whole a second time.
+        tsql::ScriptSplitter splitter(script.view());
+        while (const std::optional<tsql::ScriptBatch> next = splitter.next()) {
+            const tsql::ScriptBatch &batch = *next;
             for (int n = 0; n < batch.repeat; ++n) {
                 try {
                     held << session->execute(batch.text);

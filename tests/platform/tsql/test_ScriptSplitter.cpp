@@ -94,3 +94,35 @@ TEST(ScriptSplitter, BlanksBeforeGo)
               QStringLiteral("SELECT 3\n") + QChar(0x00A0) + QStringLiteral("GO\n.GO\nSELECT 4\r\n \r\n"));
     EXPECT_EQ(batches[2].firstLine, 5);
 }
+
+// Read one at a time, the batches come with their lines and counts as the whole split gives them,
+// whether the script ends on a GO line, on white space or on code; past the end nothing more comes.
+// A plain GO line may carry blanks around it, but nothing else.
+TEST(ScriptSplitter, OneBatchAtATime)
+{
+    const struct
+    {
+        const char *script;
+        QList<tsql::ScriptBatch> batches;
+    } cases[] = {
+        {"SELECT 1\nGO 2\n", {{"SELECT 1\n", 1, 2}}},
+        {"SELECT 1\nGO\n  \n", {{"SELECT 1\n", 1, 1}}},
+        {"SELECT 1\nGO\nSELECT 2", {{"SELECT 1\n", 1, 1}, {"SELECT 2", 3, 1}}},
+        {"\nGO\n/* x\nGO */\nGO\nSELECT 3\r\ngo", {{"/* x\nGO */\n", 3, 1}, {"SELECT 3\r\n", 6, 1}}},
+        {" GO \t\r\nSELECT 1\n\tgO\f\r\nSELECT 2\nGO;\nGOx\nG O\n", {{"SELECT 1\n", 2, 1}, {"SELECT 2\nGO;\nGOx\nG O\n", 4, 1}}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        const QString script = QString::fromUtf8(c.script);
+        tsql::ScriptSplitter splitter(script);
+        for (const tsql::ScriptBatch &expected : c.batches) {
+            const std::optional<tsql::ScriptBatch> batch = splitter.next();
+            ASSERT_TRUE(batch.has_value()) << c.script;
+            EXPECT_EQ(batch->text, expected.text) << c.script;
+            EXPECT_EQ(batch->firstLine, expected.firstLine) << c.script;
+            EXPECT_EQ(batch->repeat, expected.repeat) << c.script;
+        }
+        EXPECT_FALSE(splitter.next().has_value()) << c.script;
+        EXPECT_FALSE(splitter.next().has_value()) << c.script;
+    }
+}

@@ -164,3 +164,46 @@ TEST(TokenList, ParsedTokensOutliveTheBatchText)
     EXPECT_EQ(copy.tokens[6].line, 2);
     EXPECT_EQ(copy.tokens.toList().size(), 8);
 }
+
+// Tokens of later batches share the texts of earlier ones: each still reads as written in its own
+// batch (case, quoting and kind kept apart), long names and more distinct words than are kept
+// shared included, and a token whose text is changed changes no other.
+TEST(TokenList, TokensOfLaterBatchesReadAsWrittenInTheirOwn)
+{
+    const QString longName = QStringLiteral("a") + QString(80, u'b');
+    QString manyWords;
+    for (int i = 0; i < 5000; ++i)
+        manyWords += QStringLiteral("w%1 ").arg(i);
+    const QStringList batches = {
+        QStringLiteral("select Name FROM dbo.T o WHERE o.x = @Name"),
+        QStringLiteral("SELECT name from DBO.t O where O.X = @name"),
+        QStringLiteral("SELECT [Name], \"name\", 'Name' FROM ") + longName + QStringLiteral(" stra\u00dfe"),
+        manyWords,
+        QStringLiteral("SELECT ") + longName.toUpper() + QStringLiteral(", Stra\u00dfe, w4999, W0"),
+        QStringLiteral("select Name FROM dbo.T o WHERE o.x = @Name"),
+    };
+    QList<QList<Token>> read;
+    for (const QString &batch : batches) {
+        const QList<Token> tokens = Lexer(batch).tokenize();
+        for (const Token &t : tokens) {
+            SCOPED_TRACE(t.text.toStdString());
+            EXPECT_EQ(t.text, batch.mid(t.offset, t.text.size()));
+            EXPECT_EQ(t.upper, t.kind == TokenKind::Word ? t.text.toUpper() : QString());
+        }
+        read << tokens;
+    }
+    ASSERT_GT(read[0].size(), 1);
+    EXPECT_EQ(read[0][1].text, QStringLiteral("Name"));
+    EXPECT_EQ(read[1][1].text, QStringLiteral("name"));
+    EXPECT_EQ(read[1][1].upper, QStringLiteral("NAME"));
+    EXPECT_EQ(read[2][1].kind, TokenKind::QuotedName);
+    EXPECT_EQ(read[2][1].text, QStringLiteral("[Name]"));
+
+    read[0][1].text += QStringLiteral("Changed");
+    read[0][1].upper.clear();
+    EXPECT_EQ(read[5][1].text, QStringLiteral("Name"));
+    EXPECT_EQ(read[5][1].upper, QStringLiteral("NAME"));
+    const QList<Token> again = Lexer(batches[0]).tokenize();
+    EXPECT_EQ(again[1].text, QStringLiteral("Name"));
+    EXPECT_EQ(again[1].upper, QStringLiteral("NAME"));
+}

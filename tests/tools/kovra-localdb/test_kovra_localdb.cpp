@@ -295,3 +295,57 @@ TEST_F(KovraLocalDbTool, InvalidInstanceNamesAreNamedAsInvalid)
     }
     EXPECT_EQ(tool({QStringLiteral("list-instances")}).out, QString());
 }
+
+// A script of megabytes is held in memory of its own: every batch of it runs, in order, with
+// texts outside ASCII intact and the error's line counted through the whole file, whether the file
+// is UTF-8, UTF-16 or in an encoding the user names; a large file that does not decode runs nothing.
+TEST_F(KovraLocalDbTool, LargeScriptsRunWholeInEveryEncoding)
+{
+    QString script;
+    QStringList expected;
+    const QString padding = QStringLiteral("-- ") + QString(400, u'x') + QStringLiteral("\n");
+    constexpr int kBatches = 3000; // about 1.3 MB of text, 2.6 MB decoded
+    for (int i = 1; i <= kBatches; ++i) {
+        script += padding + QStringLiteral("PRINT N'caf\u00e9 %1'\nGO\n").arg(i);
+        expected << QStringLiteral("caf\u00e9 %1").arg(i);
+    }
+    script += QStringLiteral("SELECT * FROM NoSuchTable\nGO\n");
+    const int errorLine = 3 * kBatches + 1;
+    struct Case
+    {
+        const char *title;
+        QByteArray bytes;
+        QString encoding;
+    };
+    const Case cases[] = {
+        {"UTF-8", script.toUtf8(), {}},
+        {"UTF-16 little-endian", QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(script), {}},
+        {"Latin-1 named", script.toLatin1(), QStringLiteral("windows-1252")},
+        {"Latin-1 refused", script.toLatin1(), {}},
+    };
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Big")}).exitCode, 0);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = m_dir.filePath(QStringLiteral("large%1.sql").arg(++n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QStringList arguments{QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Big")};
+        if (!c.encoding.isEmpty())
+            arguments << QStringLiteral("--encoding") << c.encoding;
+        const ToolRun r = tool(arguments << path);
+        if (QByteArrayView(c.title).startsWith("Latin-1 refused")) {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("line 2 is not valid UTF-8"))) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, expected.join(u'\n') + u'\n');
+        EXPECT_EQ(r.err, QStringLiteral("Msg 208, Level 16, State 1, Server (localdb), Line %1\n"
+                                        "Invalid object name 'NoSuchTable'.\n")
+                             .arg(errorLine));
+    }
+}
