@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (app.arguments().size() > 1) {
-        out << "Usage: kovra-demo\n"
+        out << "Usage: kovra-demo [--help]\n"
                "Sets up the demo project \"KOVRA Demo\" for the current user: an embedded database,\n"
                "a version store holding its objects, a working folder and the project list entry.\n"
                "Steps already done are skipped.\n";
