@@ -95,6 +95,30 @@ QStringList commandsOf(QWidget *window)
     return names;
 }
 
+// The rows of a page's tables, each as plain text.
+QStringList tableRows(const QString &page)
+{
+    QFile f(QDir(HelpFiles::helpFolder()).filePath(page));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows;
+    for (const QString &row : QString::fromUtf8(f.readAll()).split(QStringLiteral("<tr>")).mid(1))
+        rows << row.section(QStringLiteral("</tr>"), 0, 0)
+                    .replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "))
+                    .simplified();
+    return rows;
+}
+
+// Whether a row names the command and, when it has one, its shortcut as a word of its own.
+bool someRowNames(const QStringList &rows, const QString &caption, const QString &key)
+{
+    const QRegularExpression word(QStringLiteral("(^| )%1( |,|$)").arg(QRegularExpression::escape(key)));
+    for (const QString &row : rows)
+        if (row.contains(caption) && (key.isEmpty() || row.contains(word)))
+            return true;
+    return false;
+}
+
 QStringList missingFrom(const QString &text, const QStringList &names)
 {
     QStringList missing;
@@ -151,22 +175,27 @@ TEST(MainWindowHelpTopic, ListsEveryCommandAndShortcutOfTheCommandTable)
     EXPECT_EQ(missingFrom(tree, popup), QStringList()) << "tree popup menu";
 
     // The shortcut table of the main window's topic: one row per shortcut, "command shortcut ...".
-    QFile f(QDir(HelpFiles::helpFolder()).filePath(QStringLiteral("TheIDE.htm")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(f.readAll());
-    QStringList rows;
-    for (const QString &row : html.split(QStringLiteral("<tr>")).mid(1))
-        rows << row.section(QStringLiteral("</tr>"), 0, 0)
-                    .replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "))
-                    .simplified();
+    const QStringList rows = tableRows(QStringLiteral("TheIDE.htm"));
     for (const ShortcutEntry &s : KOVRACommandTable::Shortcuts()) {
         const QString key = GetShortcutText(s.KeyCode, s.Shift);
-        const QRegularExpression word(QStringLiteral("(^| )%1( |$)").arg(QRegularExpression::escape(key)));
-        const QString caption = captionOf.value(s.CommandId);
-        bool found = false;
-        for (const QString &row : rows)
-            found = found || (row.contains(word) && row.contains(caption));
-        EXPECT_TRUE(found) << key.toStdString() << " (" << caption.toStdString() << ")";
+        EXPECT_TRUE(someRowNames(rows, captionOf.value(s.CommandId), key))
+            << key.toStdString() << " (" << captionOf.value(s.CommandId).toStdString() << ")";
+    }
+}
+
+// The editor's topic lists the commands of the Edit menu, which act on the active editor window,
+// each in a row with the shortcut the command table gives it.
+TEST(EditorHelpTopic, ListsTheEditMenuWithItsShortcuts)
+{
+    const QStringList rows = tableRows(QStringLiteral("TheEditor.htm"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const CommandItem &item : KOVRACommandTable::ItemsOf(CommandPlacement::MainMenu)) {
+        if (item.parent != QLatin1String("mnuEdit") || item.isSeparator() || item.hidden)
+            continue;
+        const QString shown = KOVRACommandTable::GetMenuCaption(KOVRACommandTable::Shortcuts(), item.command, item.caption);
+        const QString key = shown.section(QLatin1Char('\t'), 1);
+        EXPECT_TRUE(someRowNames(rows, shownCaption(item.caption), key))
+            << shownCaption(item.caption).toStdString() << " " << key.toStdString();
     }
 }
 
