@@ -75,8 +75,11 @@ check_man_pages() {
 # no display; fails when any file access names a path in the source or build tree.
 run_isolated() {
   local log=$work/trace.$RANDOM
+  # LeakSanitizer cannot run under strace (a sanitizer build of the tests): leaks are looked for
+  # by the other tests.
   (cd "$work/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR HOME="$work/home" \
     XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -e trace=%file,%process -o "$log" "$@")
   local rc=$?
   if grep -qF -e "$source" -e "$build" "$log"; then
