@@ -3,7 +3,8 @@
 # ODBC drivers the data-access layer expects. Safe to run more than once.
 #   setup.sh          what building and running the program need
 #   setup.sh --tests  and what only the tests use (LibreOffice to check generated Word documents,
-#                     xdotool to drive the program for the README screenshots)
+#                     xdotool to drive the program for the README screenshots, the desktop and
+#                     manual-page checkers for the installed program)
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,9 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libreoffice-writer-nogui poppler-utils xdotool postgresql)
+  # The checks of the installed program and its package: desktop entry, AppStream metadata, manual
+  # pages (man, groff, col), no access to the source or build tree (strace), cpack's DEB generator.
+  packages+=(desktop-file-utils appstream man-db groff-base bsdextrautils strace dpkg-dev)
 fi
 
 SUDO=""

@@ -4,6 +4,7 @@
 #include "app/common/QtUserInterface.h"
 #include "app/connections/frmSQLPassword.h"
 #include "app/connections/frmVSSPassword.h"
+#include "app/startup/CommandLine.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
@@ -16,8 +17,11 @@
 #include "platform/base/ProcessMemory.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -70,10 +74,18 @@ void QuitWhenNoWindowIsLeft()
 
 int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
 {
+    {
+        // Answered before any window system is needed: these work without a display.
+        QTextStream out(stdout);
+        if (const std::optional<int> code = CommandLine::answer(CommandLine::argumentsOf(argc, argv), out))
+            return *code;
+    }
     keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(KOVRA_PRODUCT_NAME));
     QApplication::setOrganizationName(QStringLiteral("kovra"));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KOVRA_APP_ID));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(KOVRA_VERSION_MAJOR).arg(KOVRA_VERSION_MINOR).arg(KOVRA_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);

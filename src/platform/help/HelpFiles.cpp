@@ -96,11 +96,16 @@ QString HelpFiles::helpFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
+    // The pages installed beside the program; a program started from its build tree, which has
+    // none, reads those of its source tree. Nothing else ever looks into a source or build tree.
+    const QString programFolder = QCoreApplication::applicationDirPath();
     const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/kovra/help"));
-    if (QFileInfo(installed).isDir())
-        return QDir::cleanPath(installed);
-    return QStringLiteral(KOVRA_SOURCE_HELP_DIR);
+        QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral(KOVRA_DATA_FROM_BIN "/help")));
+    const QString buildTree = QStringLiteral(KOVRA_BUILD_DIR);
+    const bool inBuildTree = programFolder == buildTree || programFolder.startsWith(buildTree + QLatin1Char('/'));
+    if (inBuildTree && !QFileInfo(installed).isDir())
+        return QStringLiteral(KOVRA_SOURCE_HELP_DIR);
+    return installed;
 }
 
 QString HelpFiles::helpFilePath() { return QDir(helpFolder()).filePath(QStringLiteral("KovraHelp.htm")); }

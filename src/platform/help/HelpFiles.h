@@ -10,8 +10,9 @@ namespace HelpFiles {
 // The topic of a context number (1 to 67), "" for any other number.
 QString topicForContextId(int contextId);
 
-// The help folder: <prefix>/share/kovra/help beside an installed program, else the source tree's
-// help folder of the build. An override (tests) wins when set.
+// The help folder: the source tree's help folder for a program that runs from its build tree,
+// else <prefix>/share/kovra/help beside the program (<prefix>/bin): the installed one never
+// reads a source or build tree. An override (tests) wins.
 QString helpFolder();
 void setHelpFolderOverride(const QString &folder);
 

@@ -1,4 +1,5 @@
 #include "DemoSetup.h"
+#include "DemoData.h"
 
 #include "core/common/modWindowsUser.h"
 #include "core/connections/KOVRASQL.h"
@@ -86,7 +87,10 @@ void DemoSetup::createDatabase()
     for (const tsql::ScriptBatch &batch : tsql::splitScript(text))
         if (!batch.text.trimmed().isEmpty())
             session->execute(batch.text);
-    m_out << "Created the embedded database " << databaseName() << ".\n";
+    for (const QString &insert : DemoData::insertBatches())
+        session->execute(insert);
+    m_out << "Created the embedded database " << databaseName() << " with " << DemoData::rowCount()
+          << " sample rows.\n";
 }
 
 QString DemoSetup::createStore()

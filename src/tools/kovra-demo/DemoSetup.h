@@ -4,7 +4,7 @@
 #include <QTextStream>
 
 // Makes the demo project ready to open: the embedded database "KovraDemo" built from the demo
-// script, a version store in the user's data folder whose project "$/KovraDemo" holds every
+// script and filled with the sample rows of DemoData, a version store in the user's data folder whose project "$/KovraDemo" holds every
 // programmable object of it, a working folder, and the project "KOVRA Demo" in the user's project
 // list. Every step is skipped when its result is already there, so running it twice changes
 // nothing. The store's only user is the login name with an empty password: the demo lives in the

@@ -9,9 +9,10 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (app.arguments().size() > 1) {
-        out << "Usage: kovra-demo\n"
-               "Sets up the demo project \"KOVRA Demo\" for the current user: an embedded database,\n"
-               "a version store holding its objects, a working folder and the project list entry.\n"
+        out << "Usage: kovra-demo [--help]\n"
+               "Sets up the demo project \"KOVRA Demo\" for the current user: an embedded database with\n"
+               "sample rows, a version store holding its objects, a working folder and the project list\n"
+               "entry.\n"
                "Steps already done are skipped.\n";
         return app.arguments().at(1) == QLatin1String("--help") ? 0 : 2;
     }
