@@ -111,18 +111,19 @@ inline double medianOf(QList<double> values)
 }
 
 // One line per figure, as name=value words a script can read: the size measured, the cold pair,
-// the warm medians and the ratio program/baseline taken pair by pair (median, min, max).
-inline void printFigure(const char *figure, qint64 size, const PairedTimes &t)
+// the warm medians and the ratio program/baseline taken pair by pair (median, min, max); with a
+// baseline name, "baseline=" and the name at the end.
+inline void printFigure(const char *figure, qint64 size, const PairedTimes &t, const char *baseline = nullptr)
 {
     QList<double> ratios;
     for (qsizetype i = 0; i < t.ms.size(); ++i)
         ratios << t.ms[i] / std::max(t.baseMs[i], 1e-6);
     std::sort(ratios.begin(), ratios.end());
     std::printf("figure=%s size=%lld pairs=%lld cold_ms=%.1f cold_base_ms=%.1f cold_ratio=%.2f median_ms=%.1f "
-                "median_base_ms=%.1f ratio_median=%.2f ratio_min=%.2f ratio_max=%.2f\n",
+                "median_base_ms=%.1f ratio_median=%.2f ratio_min=%.2f ratio_max=%.2f%s%s\n",
                 figure, size, qint64(ratios.size()), t.coldMs, t.coldBaseMs, t.coldMs / std::max(t.coldBaseMs, 1e-6),
                 medianOf(t.ms), medianOf(t.baseMs), medianOf(ratios), ratios.isEmpty() ? 0.0 : ratios.first(),
-                ratios.isEmpty() ? 0.0 : ratios.last());
+                ratios.isEmpty() ? 0.0 : ratios.last(), baseline ? " baseline=" : "", baseline ? baseline : "");
     std::fflush(stdout);
 }
 

@@ -1,14 +1,19 @@
-// Times the synchronisation compare on a generated large project against reading both texts of
-// every object (SQL Server and version store) through the same connections, in the same run.
+// Times the synchronisation compare on a generated large project against the least any compare
+// of the two sides must do: one SQL compare of the two SQLite files (the embedded database's and
+// the store's) in one connection, in the same run, pair by pair.
 //
 //   bench_sync [procedures (default 10000)]
 //
 // The project holds n stored procedures, n/5 views, n/10 functions and n/5 tables with one trigger
 // each (17,000 objects for n = 10000). Of the programmable objects, every 10th differs between the
 // two sides, and 5% exist on one side only: half of those only in SQL Server, half only in the
-// store. Measured: a whole run (reload of the four kinds, compare of every object, problem list),
-// and, as the baseline, reading both texts of every object the reloaded collections hold. The data
-// lives on the normal disk; the cold pair and five warm pairs are timed, the ratio taken per pair.
+// store. Measured: a whole run (reload of the four kinds, compare of every object, problem list,
+// the working copies it leaves), and, as the baseline (baseline=raw_sql_compare), one connection
+// opened on the database file with the store file attached: both sides' texts into two temporary
+// tables, two left joins counting the objects on one side only or whose texts differ (leading and
+// trailing blanks, tabs and line breaks ignored). The data lives on the normal disk; the cold pair
+// (a fresh working folder: every working copy is written) and five warm pairs are timed, the ratio
+// taken per pair.
 
 #include "../support/BenchObjectDatabase.h"
 #include "../support/BenchStore.h"
@@ -17,7 +22,6 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
-#include "core/objects/KOVRAVersionedCollection.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/sync/SyncProcess.h"
 #include "core/sync/SyncStepSink.h"
@@ -43,6 +47,8 @@ public:
 
 struct Generated
 {
+    QString dbFile;    // the embedded database's SQLite file
+    QString storeFile; // the version store's data file
     int objects = 0;
     int differing = 0;
     int sqlOnly = 0;
@@ -94,12 +100,49 @@ Generated generate(const QTemporaryDir &dir, int n)
         place(QStringLiteral("CREATE TRIGGER dbo.tr_%1 ON dbo.t_%1 FOR INSERT AS SELECT 1").arg(i), ".trg",
               QStringLiteral("tr_%1").arg(i));
     }
+    const auto fileRow =
+        session->execute(QStringLiteral("SELECT filename FROM master.dbo.sysdatabases WHERE name = 'Big'"));
+    made.dbFile = localdb::dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
+    made.storeFile = dir.filePath(QStringLiteral("store/kovra-store.db"));
     session.reset();
     std::printf("generated %d programmable objects and %d tables in %.1f s: %d differ, %d only in SQL Server, %d "
                 "only in the store\n",
                 made.objects, n / 5, gen.elapsed() / 1000.0, made.differing, made.sqlOnly, made.storeOnly);
 
     return made;
+}
+// The baseline: the differences the compare lists, counted by one SQL compare of the two files.
+qint64 rawSqlCompare(const QString &dbFile, const QString &storeFile)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(storeFile).replace('\'', "''") + "' AS st";
+    static const char *const kCompare = R"(
+        CREATE TEMP TABLE s AS
+          SELECT c.id || CASE o.xtype WHEN 'P' THEN '.sp' WHEN 'V' THEN '.vw' WHEN 'TR' THEN '.trg' ELSE '.udf' END
+                 AS name, group_concat(c.text, '') AS t
+          FROM syscomments c JOIN sysobjects o ON o.id = c.id
+          WHERE o.xtype IN ('P', 'V', 'TR', 'FN', 'IF', 'TF') GROUP BY c.id;
+        CREATE TEMP TABLE v AS
+          SELECT i.name AS name, CAST(ver.content AS TEXT) AS t FROM st.items i
+          JOIN st.versions ver ON ver.item_id = i.id AND ver.number = i.latest
+          WHERE i.parent_id = (SELECT id FROM st.items WHERE name = 'Db' AND parent_id =
+                                (SELECT id FROM st.items WHERE parent_id IS NULL))
+            AND i.deleted = 0 AND i.type = 1 AND i.name NOT LIKE '%.desc';
+    )";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kCompare, nullptr, nullptr, nullptr);
+    static const char *const kCount = R"(
+        SELECT (SELECT count(*) FROM s LEFT JOIN v ON v.name = s.name
+                WHERE v.name IS NULL OR trim(s.t, ' ' || char(9, 10, 13)) <> trim(v.t, ' ' || char(9, 10, 13)))
+             + (SELECT count(*) FROM v LEFT JOIN s ON s.name = v.name WHERE s.name IS NULL))";
+    sqlite3_stmt *q = nullptr;
+    qint64 differences = -1;
+    if (sqlite3_prepare_v2(db, kCount, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        differences = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return differences;
 }
 } // namespace
 
@@ -113,7 +156,14 @@ int main(int argc, char **argv)
     UserInterface::install(nullptr);
 
     Generated made;
-    GenerateThenCopy(dir, [&](const QTemporaryDir &scratch) { made = generate(scratch, n); });
+    QString scratchPath;
+    GenerateThenCopy(dir, [&](const QTemporaryDir &scratch) {
+        made = generate(scratch, n);
+        scratchPath = scratch.path();
+    });
+    const auto moved = [&](const QString &path) { return dir.filePath(QDir(scratchPath).relativeFilePath(path)); };
+    made.dbFile = moved(made.dbFile);
+    made.storeFile = moved(made.storeFile);
 
     const QString server = QStringLiteral("(localdb)");
     auto sql = std::make_shared<KOVRASQL>();
@@ -139,25 +189,10 @@ int main(int argc, char **argv)
         run.RunToEnd();
         return qint64(run.Problems().size());
     };
-    // The baseline reads what the compare must read at the least: both texts of every object, the
-    // store's straight from the store.
-    const auto texts = [&] {
-        qint64 read = 0;
-        for (const auto &kind : database.GetItemsForSyncronisation()) {
-            auto collection =
-                std::dynamic_pointer_cast<KOVRAVersionedCollection>(database.GetObjectObjects(kind->Key()));
-            for (const auto &item : *collection) {
-                if (item->InSQL())
-                    read += sql->GetObjectText(item->DBID()).size();
-                if (item->InVSS())
-                    read += vss->ItemText(item->DBID() + collection->Extension(), {.bSilent = true}).size();
-            }
-        }
-        return read;
-    };
-    const PairedTimes t = timePairs(5, compare, texts);
-    printFigure("sync_compare", made.objects, t);
+    const auto baseline = [&] { return rawSqlCompare(made.dbFile, made.storeFile); };
+    const PairedTimes t = timePairs(5, compare, baseline);
+    printFigure("sync_compare", made.objects, t, "raw_sql_compare");
     const qint64 expected = made.differing + made.sqlOnly + made.storeOnly;
-    std::printf("problems=%lld expected=%lld\n", t.checksum, expected);
-    return t.checksum == expected ? 0 : 2;
+    std::printf("problems=%lld baseline_differences=%lld expected=%lld\n", t.checksum, t.baseChecksum, expected);
+    return t.checksum == expected && t.baseChecksum == expected ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 #include "app/editors/SQLTextEditor.h"
 
 #include "app/editors/SQLTextEditorFindBar.h"
+#include "platform/base/AtomicFile.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -263,12 +263,8 @@ bool SQLTextEditor::SaveFile(const QString &fileName, QString *error)
             *error = tr("No file name was given.");
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!AtomicFile::write(target, Text().toUtf8(), {.durability = AtomicFile::Durability::Synced}, error))
         return false;
-    }
     m_currentFile = target;
     m_editor->setModified(false);
     return true;

@@ -1,11 +1,11 @@
 #include "core/common/modFSO.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/KovraError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -18,26 +18,12 @@ namespace {
 constexpr QFileDevice::Permissions kWriteBits =
     QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
+// The whole file is the user's (a script, a settings file): it is on the disk when the call returns.
+// The file keeps its marks, read-only included.
 void writeWhole(const QString &path, const QString &text)
 {
-    const bool wasReadOnly = QFileInfo(path).isFile() && IsReadOnlyFile(path);
-    if (wasReadOnly)
-        SetReadOnlyFile(path, false);
-
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = text.toUtf8();
-        ok = file.write(bytes) == bytes.size() && file.commit();
-    }
-    const QString why = file.errorString();
-    if (!ok)
-        file.cancelWriting();
-    // The read-only mark comes back whatever happened: a failed write must not leave the user's
-    // file writable behind their back.
-    if (wasReadOnly)
-        SetReadOnlyFile(path, true);
-    if (!ok)
+    QString why;
+    if (!AtomicFile::write(path, text.toUtf8(), {.durability = AtomicFile::Durability::Synced}, &why))
         fail(QStringLiteral("Could not write the file"), path, why);
 }
 

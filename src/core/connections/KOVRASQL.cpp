@@ -322,6 +322,22 @@ QString KOVRASQL::GetObjectName(const QString &ObjectID, bool IncludeOwnerName)
     return out + QuoteName(rs->Fields(QStringLiteral("ObjectName")).Value.toString());
 }
 
+QHash<qint64, QString> KOVRASQL::GetObjectTexts(const QString &condition)
+{
+    QHash<qint64, QString> texts;
+    auto rs = requireRecordset(QStringLiteral("SELECT sc.id, sc.text FROM syscomments sc INNER JOIN sysobjects so ON "
+                                              "so.id = sc.id WHERE sc.encrypted = 0 AND (") +
+                               condition + QStringLiteral(") ORDER BY sc.id, sc.number, sc.colid"));
+    if (!rs->IsOpen())
+        return texts;
+    texts.reserve(rs->RecordCount());
+    const int idColumn = rs->FieldIndex(QStringLiteral("id"));
+    const int textColumn = rs->FieldIndex(QStringLiteral("text"));
+    for (; !rs->IsEOF(); rs->MoveNext())
+        texts[rs->FieldValue(idColumn).toLongLong()] += rs->FieldValue(textColumn).toString();
+    return texts;
+}
+
 QString KOVRASQL::GetObjectText(const QString &ObjectID)
 {
     const QString name = GetObjectName(ObjectID, true);

@@ -123,6 +123,11 @@ public:
     // name is held once for all of its objects. An object whose owner is no user of the database
     // is left out, as is everything while the connection is closed.
     QHash<qint64, QString> GetObjectOwnerNames(const QString &condition);
+    // The text of every object that condition (on "so") covers, by object id, read in one query:
+    // an object's text chunks joined in order, which is the text GetObjectText reads through
+    // sp_helptext. Encrypted objects are left out (the server answers for those differently). An
+    // error of the server is thrown; nothing is shown.
+    QHash<qint64, QString> GetObjectTexts(const QString &condition);
     QString GetObjectID(const QString &ObjectName, const QString &OwnerName = QString());
     QString GetObjectName(const QString &ObjectID, bool IncludeOwnerName = false);
     QString GetObjectText(const QString &ObjectID);

@@ -437,12 +437,29 @@ QString KOVRAVSS::LatestItemContent(const QString &ItemName, bool bSilent)
         const VssItem item = GetVSSItem(ItemName, false);
         const QByteArray text = item.Text();
         if (item.IsCheckedOut() != 2) {
-            // What item.Get writes: the latest text, read-only.
-            const QString file = workingFile(ItemName);
-            if (!LocalFile::holds(file, text, true))
-                item.Get(file);
+            // What item.Get writes: the latest text, read-only; a copy that holds it already stays.
+            LocalFile::write(workingFile(ItemName), text, true);
         }
         return QString::fromUtf8(text);
+    });
+}
+
+QHash<QString, KOVRAVSS::LatestText> KOVRAVSS::LatestTexts(const QString &nameEnding)
+{
+    QHash<QString, LatestText> texts;
+    GetProjectItem().EachLatestText(nameEnding, [&texts](const VssItem &item, const QByteArray &text) {
+        texts.insert(item.Name(), LatestText{text, item.IsCheckedOut() == 2});
+    });
+    return texts;
+}
+
+QString KOVRAVSS::LatestItemContent(const QString &ItemName, const LatestText &known, bool bSilent)
+{
+    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+        // What item.Get writes: the latest text, read-only; a copy that holds it already stays.
+        if (!known.heldByMe)
+            LocalFile::write(workingFile(ItemName), known.text, true);
+        return QString::fromUtf8(known.text);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/connections/KOVRAVSSItems.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -125,6 +126,21 @@ public:
     // when it does not hold that text (read-only) already. The user's own checked-out copy is never
     // touched. A failure is reported as ItemContent reports it and answers "".
     QString LatestItemContent(const QString &ItemName, bool bSilent = false);
+    // An item's latest text and whether the connected user holds it checked out, as one read of
+    // the whole project gives them (LatestTexts).
+    struct LatestText
+    {
+        QByteArray text;
+        bool heldByMe = false;
+    };
+    // Every live item of the current project whose name ends with nameEnding (case counts), by its
+    // name as the store spells it: what LatestItemContent reads item by item, in one read of the
+    // store. Shows nothing; store errors are thrown.
+    QHash<QString, LatestText> LatestTexts(const QString &nameEnding);
+    // LatestItemContent(ItemName, bSilent) for an item whose latest text and state were read with
+    // LatestTexts: the same answer, the same working copy and the same messages, with no read of
+    // the store.
+    QString LatestItemContent(const QString &ItemName, const LatestText &known, bool bSilent = false);
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
     bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
                  const QString &strComment = QString());

@@ -49,6 +49,8 @@ public:
     QString SubObjectType() const override { return createItem()->ObjectType(); }
     QString SubObjectDisplayName() const override { return createItem()->ObjectDisplayName(); }
     const QString &Extension() const { return m_kind.Extension; }
+    // A condition on "so" (a sysobjects row) that covers the kind's objects.
+    const QString &OwnerCondition() const { return m_kind.OwnerCondition; }
 
     // The object under a DBID or a one-letter tree key; nullptr with bHideError, else the keyed
     // list's lookup error.

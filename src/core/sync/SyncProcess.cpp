@@ -91,6 +91,7 @@ void SyncProcess::beginStep()
         m_items.reserve(versioned->Count());
         for (const auto &item : *versioned)
             m_items.append(item);
+        m_texts.read(*versioned, m_items);
     }
     m_barValue = 0;
     if (!m_items.isEmpty())
@@ -103,6 +104,7 @@ void SyncProcess::completeStep()
     m_sink.SetStepStatus(m_step, QStringLiteral("Completed"), SyncStepImage::Completed);
     if (m_steps.at(m_step).kind == SyncStep::Kind::Compare) {
         m_items.clear();
+        m_texts.clear();
         m_collection.reset();
     }
     m_stepStarted = false;
@@ -114,7 +116,7 @@ void SyncProcess::compareObject(KOVRAVersionedItem &item)
 {
     SyncProblem problem;
     if (item.InSQL() && item.InVSS()) {
-        if (!item.SQLAndVSSDiffer())
+        if (!m_texts.differ(item))
             return;
         problem.textsDiffer = true;
     } else if (!item.InSQL() && !item.InVSS()) {

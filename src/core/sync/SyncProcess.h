@@ -2,6 +2,7 @@
 
 #include "core/database/KOVRADatabaseEvents.h"
 #include "core/sync/SyncProblem.h"
+#include "core/sync/SyncTexts.h"
 
 #include <QList>
 #include <QString>
@@ -88,6 +89,7 @@ private:
     std::shared_ptr<KOVRAObjectCollection> m_collection;
     QList<std::shared_ptr<KOVRAVersionedItem>> m_items; // the compare step's objects
     int m_next = 0;                                     // the next of m_items to compare
+    SyncTexts m_texts;                                  // both texts of the compare step's objects
     qint32 m_barMaximum = 0;
     qint32 m_barValue = 0;
 };

@@ -1,10 +1,10 @@
 #include "platform/docx/DocxPackage.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <zip.h>
 
@@ -449,7 +449,7 @@ QByteArray DocxPackage::Build(const DocxDocument &document, const QString &templ
 void DocxPackage::Save(const DocxDocument &document, const QString &path, const QString &templatePath)
 {
     const QByteArray bytes = Build(document, templatePath);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("Could not write the file \"%1\": %2").arg(path, file.errorString()));
+    QString why;
+    if (!AtomicFile::write(path, bytes, {.durability = AtomicFile::Durability::Synced}, &why))
+        fail(QStringLiteral("Could not write the file \"%1\": %2").arg(path, why));
 }

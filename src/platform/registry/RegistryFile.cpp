@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryFile.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/registry/RegistryJournal.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -289,13 +289,9 @@ bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &chang
     const QJsonObject top{{QStringLiteral("format"), kFormat},
                           {QStringLiteral("version"), kVersion},
                           {QStringLiteral("root"), nodeToJson(root)}};
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        out.write(QJsonDocument(top).toJson(QJsonDocument::Indented)) < 0 || !out.commit()) {
-        m_lastError = out.errorString();
-        out.cancelWriting();
+    if (!AtomicFile::write(m_path, QJsonDocument(top).toJson(QJsonDocument::Indented),
+                           {.durability = AtomicFile::Durability::Synced, .ownerOnly = true}, &m_lastError))
         return false;
-    }
     // Everything the journal held is in the file now.
     if (!journal.isEmpty() || QFile::exists(journalPath()))
         QFile::remove(journalPath());

@@ -1,11 +1,11 @@
 #include "platform/versionstore/LocalFile.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 constexpr QFileDevice::Permissions kWriteBits =
@@ -47,21 +47,15 @@ bool LocalFile::holds(const QString &path, const QByteArray &bytes, bool readOnl
 
 void LocalFile::write(const QString &path, const QByteArray &bytes, bool readOnly)
 {
-    const bool wasReadOnly = QFileInfo(path).isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
-    if (wasReadOnly)
-        setReadOnly(path, false);
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.commit();
-    if (!ok) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        if (wasReadOnly)
-            setReadOnly(path, true);
+    if (holds(path, bytes, readOnly))
+        return;
+    // A working copy can be fetched again from the store: no sync per file, but never a half file.
+    const AtomicFile::Options options{.durability = AtomicFile::Durability::Unsynced,
+                                      .writeMark = readOnly ? AtomicFile::WriteMark::ReadOnly
+                                                            : AtomicFile::WriteMark::Writable};
+    QString why;
+    if (!AtomicFile::write(path, bytes, options, &why))
         fail(QStringLiteral("Could not write the working file"), path, why);
-    }
-    setReadOnly(path, readOnly);
 }
 
 void LocalFile::setReadOnly(const QString &path, bool readOnly)

@@ -1,11 +1,11 @@
 #include "platform/versionstore/StoreIni.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QLatin1String kDataFileKey("Data_File");
@@ -93,11 +93,10 @@ void StoreIni::writeText(const QString &iniPath, const QString &text)
     if (QFileInfo::exists(iniPath))
         VssError::raise(VssError::kStoreExists,
                         QStringLiteral("A store file '%1' exists already").arg(QDir::toNativeSeparators(iniPath)));
-    QSaveFile file(iniPath);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString why;
+    if (!AtomicFile::write(iniPath, text.toUtf8(), {.durability = AtomicFile::Durability::Synced}, &why))
         VssError::raise(VssError::kLocalFile, QStringLiteral("The store file '%1' could not be written: %2")
-                                                  .arg(QDir::toNativeSeparators(iniPath), file.errorString()));
+                                                  .arg(QDir::toNativeSeparators(iniPath), why));
 }
 
 void StoreIni::write(const QString &iniPath, const QString &dataFile, const QString &storeId)

@@ -156,6 +156,16 @@ void VssItem::EachItem(bool includeDeleted, const QString &nameEnding,
                         [&](VssSession::Row &&row) { visit(VssItem(m_session, std::move(row))); });
 }
 
+void VssItem::EachLatestText(const QString &nameEnding,
+                             const std::function<void(const VssItem &, const QByteArray &)> &visit) const
+{
+    if (m_row.type != 0)
+        VssError::raise(VssError::kWrongType, QStringLiteral("'%1' is not a project").arg(m_row.name));
+    session().eachLatestText(m_row.id, nameEnding, [&](VssSession::Row &&row, QByteArray &&text) {
+        visit(VssItem(m_session, std::move(row)), text);
+    });
+}
+
 void VssItem::Get(const QString &localPath, int) const
 {
     if (m_row.type != 1)

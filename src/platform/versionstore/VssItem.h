@@ -48,6 +48,10 @@ public:
     void EachItem(bool includeDeleted, const QString &nameEnding,
                   const std::function<void(const VssItem &)> &visit) const;
 
+    // The project's live files whose name ends with nameEnding (case counts), each with the text
+    // its Text() would answer, read in one pass; in no particular order.
+    void EachLatestText(const QString &nameEnding,
+                        const std::function<void(const VssItem &, const QByteArray &)> &visit) const;
     // Writes the text to localPath and marks that file read-only.
     void Get(const QString &localPath, int flags = 0) const;
     // The text Get would write (of the pinned version, or the latest), read without any file.

@@ -48,6 +48,23 @@ QList<Holder> readHolders(StoreStatement &q)
     return holders;
 }
 
+// The check-outs of the project's children, by item, in the order they were taken.
+QHash<qint64, QList<Holder>> childHolders(StoreConnection &db, qint64 projectId)
+{
+    // The holders of all children in one query rather than one per item, read first so that each
+    // row goes out whole as it is read. The store's check-outs are few beside a project's items,
+    // so the query reads them all and looks up each one's item, instead of looking for a
+    // check-out under each of the project's items (the unary plus keeps the planner from walking
+    // the project's index).
+    QHash<qint64, QList<Holder>> holders;
+    auto q = db.query("SELECT c.seq, c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = "
+                         "c.item_id JOIN users u ON u.id = c.user_id WHERE +i.parent_id = ?1");
+    q.bind(1, projectId);
+    for (Holder &h : readHolders(q))
+        holders[h.itemId].append(std::move(h));
+    return holders;
+}
+
 VssSession::Row readRow(const StoreStatement &q)
 {
     VssSession::Row r;
@@ -183,19 +200,7 @@ bool VssSession::nameTaken(qint64 projectId, const QString &name, qint64 exceptI
 void VssSession::eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
                            const std::function<void(Row &&)> &visit)
 {
-    // The holders of all children in one query rather than one per item, read first so that each
-    // row goes out whole as it is read. The store's check-outs are few beside a project's items,
-    // so the query reads them all and looks up each one's item, instead of looking for a
-    // check-out under each of the project's items (the unary plus keeps the planner from walking
-    // the project's index).
-    QHash<qint64, QList<Holder>> holders;
-    {
-        auto q = m_db->query("SELECT c.seq, c.item_id, c.user_id, u.name FROM checkouts c JOIN items i ON i.id = "
-                             "c.item_id JOIN users u ON u.id = c.user_id WHERE +i.parent_id = ?1");
-        q.bind(1, projectId);
-        for (Holder &h : readHolders(q))
-            holders[h.itemId].append(std::move(h));
-    }
+    const QHash<qint64, QList<Holder>> holders = childHolders(*m_db, projectId);
     // The ending is compared with case, on the store's side, so a listing of one kind reads only
     // that kind's rows. A name that ends with it has a key that ends with its key: that test reads
     // the project's index alone, so the other kinds' rows are passed over without reading them.
@@ -215,6 +220,37 @@ void VssSession::eachChild(qint64 projectId, bool includeDeleted, const QString 
             for (const Holder &h : *held)
                 addHolder(row, h.userId, h.name);
         visit(std::move(row));
+    }
+}
+
+void VssSession::eachLatestText(qint64 projectId, const QString &nameEnding,
+                                const std::function<void(Row &&, QByteArray &&)> &visit)
+{
+    const QHash<qint64, QList<Holder>> holders = childHolders(*m_db, projectId);
+    // Each file with the newest version that holds a text: content(id, 0) for every item, in one
+    // statement instead of one per item. The ending is tested as eachChild tests it.
+    auto q = m_db->query("SELECT " ITEM_COLUMNS ", v.content, v.content_hash, v.number FROM items i "
+                         "JOIN versions v ON v.item_id = i.id AND v.number = (SELECT max(w.number) FROM versions w "
+                         "WHERE w.item_id = i.id AND w.content IS NOT NULL) "
+                         "WHERE i.parent_id = ?1 AND i.deleted = 0 AND i.type = 1 "
+                         "AND (?2 = '' OR i.name_key GLOB ?3) AND (?2 = '' OR substr(i.name, -length(?2)) = ?2)",
+                         "SELECT " ITEM_COLUMNS ", v.content, v.content_hash, v.number FROM items i "
+                         "JOIN versions v ON v.item_id = i.id AND v.number = (SELECT max(w.number) FROM versions w "
+                         "WHERE w.item_id = i.id AND w.content IS NOT NULL) "
+                         "WHERE i.parent_id = ?1 AND i.deleted = 0 AND i.type = 1 "
+                         "AND (?2 = '' OR right(i.name, length(?2)) = ?2)");
+    q.bind(1, projectId).bind(2, nameEnding);
+    if (m_db->kind() == StoreConnection::Kind::File)
+        q.bind(3, keyEndingPattern(nameEnding));
+    while (q.step()) {
+        Row row = readRow(q);
+        QByteArray text = q.blob(6);
+        if (q.blob(7) != StoreSchema::contentHash(text))
+            damaged(row.id, int(q.integer(8)));
+        if (const auto held = holders.constFind(row.id); held != holders.constEnd())
+            for (const Holder &h : *held)
+                addHolder(row, h.userId, h.name);
+        visit(std::move(row), std::move(text));
     }
 }
 
@@ -250,15 +286,18 @@ QByteArray VssSession::content(qint64 id, int version)
     if (!q.step())
         VssError::raise(VssError::kNoVersion, QStringLiteral("The item holds no text at that version"));
     QByteArray text = q.blob(0);
-    if (q.blob(1) != StoreSchema::contentHash(text)) {
-        const qint64 number = q.integer(2);
-        VssError::raise(VssError::kDamaged,
-                        QStringLiteral("The text of version %1 of '%2' is damaged in the version store's data file; "
-                                       "run 'kovra-store check' on the store")
-                            .arg(number)
-                            .arg(specOf(id)));
-    }
+    if (q.blob(1) != StoreSchema::contentHash(text))
+        damaged(id, int(q.integer(2)));
     return text;
+}
+
+void VssSession::damaged(qint64 id, int number)
+{
+    VssError::raise(VssError::kDamaged,
+                    QStringLiteral("The text of version %1 of '%2' is damaged in the version store's data file; "
+                                   "run 'kovra-store check' on the store")
+                        .arg(number)
+                        .arg(specOf(id)));
 }
 
 int VssSession::addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,

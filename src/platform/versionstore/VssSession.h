@@ -55,6 +55,11 @@ public:
     // age); with nameEnding, only those whose name ends with it (case counts).
     void eachChild(qint64 projectId, bool includeDeleted, const QString &nameEnding,
                    const std::function<void(Row &&)> &visit);
+    // The project's live files whose name ends with nameEnding (as eachChild), each with the text
+    // content(id, 0) answers, read in one statement; in no particular order. Throws kDamaged as
+    // content() does.
+    void eachLatestText(qint64 projectId, const QString &nameEnding,
+                        const std::function<void(Row &&, QByteArray &&)> &visit);
     // Whether a project above the item is deleted: no path reaches the item then.
     bool underDeletedProject(qint64 id);
     // "$/A/B" of an item, from its current name and its parents.
@@ -73,6 +78,7 @@ private:
     // kNotFound naming shownPath().
     Row walk(qint64 id, const QStringList &names, bool deleted, const std::function<QString()> &shownPath);
     [[noreturn]] static void notFound(const QString &itemPath, bool deleted);
+    [[noreturn]] void damaged(qint64 id, int number);
     void addHolder(Row &row, qint64 userId, const QString &name) const;
     // Reads the row's holders from the store into it.
     void addHolders(Row &row);

@@ -4,6 +4,8 @@
 #include "platform/base/KovraError.h"
 
 #include "support/QtPrinters.h"
+#include "support/ScopedFileSizeLimit.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -133,11 +135,23 @@ TEST(DocGenHtml, WritingReplacesTheDocumentWholeOrNotAtAll)
     EXPECT_EQ(ReadTextFile(settings.GenerateName, false), QStringLiteral("new ä"));
     EXPECT_EQ(sink.calls, (QStringList{"next", "max 1", "progress 0", "progress 1", "next"}));
 
-    // A name so long that no temporary file fits beside it: the write fails before the rename.
+    // A name as long as a name may be is written too (the temporary name beside it is shortened).
     settings.GenerateName = dir.filePath(QString(250, QLatin1Char('d')));
     WriteNewTextFile(settings.GenerateName, QStringLiteral("old"));
-    EXPECT_THROW(DocGenHtmlWriter(settings, sink).WritePage(QStringLiteral("new")), KovraError);
+    DocGenHtmlWriter(settings, sink).WritePage(QStringLiteral("long"));
+    EXPECT_EQ(ReadTextFile(settings.GenerateName, false), QStringLiteral("long"));
+
+    // A write that fails half way (a file-size limit, which binds root too) leaves the old page
+    // whole and nothing else beside it.
+    settings.GenerateName = dir.filePath(QStringLiteral("big.html"));
+    WriteNewTextFile(settings.GenerateName, QStringLiteral("old"));
+    {
+        const ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        EXPECT_THROW(DocGenHtmlWriter(settings, sink).WritePage(QString(10000, QLatin1Char('n'))), KovraError);
+    }
     EXPECT_EQ(ReadTextFile(settings.GenerateName, false), QStringLiteral("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 } // namespace
