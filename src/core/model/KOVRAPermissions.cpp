@@ -49,13 +49,15 @@ std::optional<KOVRAPermissions::ObjectName> KOVRAPermissions::readObjectName()
     if (!m_sql || !IsValidDBID(m_databaseID))
         return std::nullopt;
     auto rs = m_sql->OpenRecordset(
-        QStringLiteral("SELECT so.name AS [ObjectName], su.name AS [OwnerName] FROM sysobjects so INNER JOIN sysusers "
-                       "su ON so.uid = su.uid WHERE so.id = ") +
+        QStringLiteral("SELECT so.name AS [ObjectName], su.name AS [OwnerName], so.xtype AS [ObjectType] FROM "
+                       "sysobjects so INNER JOIN sysusers su ON so.uid = su.uid WHERE so.id = ") +
         m_databaseID);
     if (!rs || !rs->IsOpen() || rs->IsEOF())
         return std::nullopt;
     const QString owner = field(*rs, "OwnerName");
-    return ObjectName{QuoteName(owner) + QLatin1Char('.') + QuoteName(field(*rs, "ObjectName")), owner};
+    const QString type = field(*rs, "ObjectType").trimmed().toUpper();
+    return ObjectName{QuoteName(owner) + QLatin1Char('.') + QuoteName(field(*rs, "ObjectName")), owner,
+                      type == QLatin1String("IF") || type == QLatin1String("TF")};
 }
 
 std::unique_ptr<Recordset> KOVRAPermissions::helpRotect(const QString &objectName, const QString &grantee)
@@ -91,6 +93,12 @@ void KOVRAPermissions::GetItemPermissions()
     const auto object = readObjectName();
     if (!object)
         return;
+    // A function that returns a table is used as a table is: SQL Server refuses EXECUTE on it
+    // (4606) and takes the table rights instead, whatever its kind's mode says.
+    if (object->returnsTable) {
+        m_hasExecuteOnly = false;
+        m_hasExecAndRefOnly = false;
+    }
     if (m_quickList)
         readQuickList(*object);
     else

@@ -56,7 +56,7 @@ public:
     // For the object classes that hand the list out.
     void SetActiveDBConnection(std::shared_ptr<KOVRASQL> conn) { m_sql = std::move(conn); }
     // A list configured for the object (permission mode 0 the five table rights, 1 EXECUTE only,
-    // 2 EXECUTE and REFERENCES) and read.
+    // 2 EXECUTE and REFERENCES) and read. A table-valued function takes the table rights in any mode.
     static std::shared_ptr<KOVRAPermissions> ReadFor(std::shared_ptr<KOVRASQL> conn, const QString &objectId,
                                                      qint16 permissionMode, bool quickList, qint32 show);
 
@@ -80,6 +80,7 @@ private:
     {
         QString quoted; // [owner].[name]
         QString owner;
+        bool returnsTable = false; // an inline or multi-statement table-valued function
     };
 
     void Clear();

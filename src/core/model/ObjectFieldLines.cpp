@@ -8,17 +8,24 @@ namespace {
 
 QString typeLine(const Recordset &rs)
 {
-    const QString type = rs.Value(QStringLiteral("ColType")).toString();
-    if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
-        return type + QLatin1Char('(') + rs.Value(QStringLiteral("ColXprec")).toString() + QStringLiteral(", ") +
-               rs.Value(QStringLiteral("ColScale")).toString() + QLatin1Char(')');
-    if (type == QLatin1String("varchar") || type == QLatin1String("char") || type == QLatin1String("nchar") ||
-        type == QLatin1String("nvarchar"))
-        return type + QLatin1Char('(') + rs.Value(QStringLiteral("ColLength")).toString() + QLatin1Char(')');
-    return type;
+    return SqlTypeLine(rs.Value(QStringLiteral("ColType")).toString(), rs.Value(QStringLiteral("ColLength")).toInt(),
+                       rs.Value(QStringLiteral("ColXprec")).toInt(), rs.Value(QStringLiteral("ColScale")).toInt());
 }
 
 } // namespace
+
+QString SqlTypeLine(const QString &type, int lengthInBytes, int precision, int scale)
+{
+    const QString name = type.toLower();
+    if (name == QLatin1String("numeric") || name == QLatin1String("decimal"))
+        return type + QStringLiteral("(%1, %2)").arg(precision).arg(scale);
+    const bool wide = name == QLatin1String("nchar") || name == QLatin1String("nvarchar");
+    if (!wide && name != QLatin1String("char") && name != QLatin1String("varchar"))
+        return type;
+    if (lengthInBytes < 0)
+        return type + QStringLiteral("(max)");
+    return type + QStringLiteral("(%1)").arg(wide ? lengthInBytes / 2 : lengthInBytes);
+}
 
 KOVRAFields ReadObjectFields(KOVRASQL &sql, const QString &query, const QString &blankFieldDisplayName,
                              bool bIncludeNullable)

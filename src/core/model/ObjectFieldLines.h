@@ -10,6 +10,11 @@ class KOVRASQL;
 
 // The column list shared by the versioned and the read-only object.
 
+// The type line of a column or parameter as it was declared: "decimal(p, s)" and "numeric(p, s)";
+// "char(n)", "varchar(n)", "nchar(n)", "nvarchar(n)" with n in characters (the catalogue counts
+// bytes, two per nchar/nvarchar character) or "max" for a length of -1; any other type by name alone.
+QString SqlTypeLine(const QString &type, int lengthInBytes, int precision, int scale);
+
 // Runs the column query (ColName, ColLength, ColXprec, ColScale, ColNullable, ColType per row) and
 // answers one field per named column with its type line and, for a named row when
 // bIncludeNullable, its nullability line. A row without a name takes blankFieldDisplayName and

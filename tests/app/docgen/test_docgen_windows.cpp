@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         ObjectModelFixture::SetUp();
-        exec(QStringLiteral("CREATE PROCEDURE dbo.GetOrders @id int AS SELECT @id"));
+        exec(QStringLiteral("CREATE PROCEDURE dbo.GetOrders @id int, @Name nvarchar(100) = NULL, @Code nchar(3) = NULL, "
+                            "@Note nvarchar(max) = NULL AS SELECT @id"));
         exec(QStringLiteral("CREATE VIEW dbo.vwCustomers AS SELECT 1 AS CustomerID"));
     }
 
@@ -108,7 +109,13 @@ TEST_F(DocGenWindows, GenerateFromTheStartDialog)
         ASSERT_EQ(m_ui->messages().size(), 1);
         EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Document has been successfully generated!"));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Document Generated"));
-        EXPECT_TRUE(ReadTextFile(output, false).contains(QStringLiteral("<td>GetOrders</td>")));
+        const QString html = ReadTextFile(output, false);
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>GetOrders</td>")));
+        // Parameter types as declared: characters, not the catalogue's bytes.
+        for (const char *type : {">nvarchar(100)<", ">nchar(3)<", ">nvarchar(max)<"})
+            EXPECT_TRUE(html.contains(QLatin1String(type))) << type;
+        EXPECT_FALSE(html.contains(QStringLiteral("nvarchar(200)")));
+        EXPECT_FALSE(html.contains(QStringLiteral("(-1)")));
 
         // Generating again asks before it replaces the document; No starts nothing.
         m_ui->answerMsgBox(Msg::No);
@@ -161,12 +168,17 @@ TEST_F(DocGenWindows, ModuleDocumentOfAStoredModule)
     EXPECT_TRUE(child<QRadioButton>(&dialog, "optModule")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(&dialog, "chkObjectSummary")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(&dialog, "txtDocumentName")->text(), stored.GenerateName);
+    // With the summary of the objects used, which lists their parameters.
+    ASSERT_FALSE(child<QCheckBox>(&dialog, "chkObjectSummary")->isChecked());
+    QTest::mouseClick(child<QCheckBox>(&dialog, "chkObjectSummary"), Qt::LeftButton);
     click(&dialog, "cmdGenerate");
     EXPECT_EQ(messageTitles(), (QStringList{"Continue Anyway?", "Document Generated"}));
     const QString document =
         QString::fromUtf8(DocxPackage::ReadPackage(stored.GenerateName).value(QStringLiteral("word/document.xml")));
     EXPECT_TRUE(document.contains(QStringLiteral(">GetOrders<"))) << document.toStdString();
     EXPECT_TRUE(document.contains(QStringLiteral(">Files used by Module<")));
+    EXPECT_TRUE(document.contains(QStringLiteral(">nvarchar(100)<"))) << "parameter types as declared";
+    EXPECT_FALSE(document.contains(QStringLiteral("nvarchar(200)")));
 }
 
 TEST_F(DocGenWindows, ModuleDialogChecksBeforeItStores)

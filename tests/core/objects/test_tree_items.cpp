@@ -73,6 +73,39 @@ TEST_F(TreeItems, ViewCheckedOutByAnotherUserShowsItsStateAndHolder)
     EXPECT_FALSE(menu.CheckOut || menu.CheckIn || menu.UndoCheckout || menu.AddToVSS || menu.AddToSQL);
 }
 
+// The catalogue counts nchar/nvarchar lengths in bytes and (max) as -1; the type line shows the
+// length as it was declared.
+TEST_F(TreeItems, TypeLinesShowTheDeclaredLength)
+{
+    exec(QStringLiteral("CREATE TABLE dbo.People (a nvarchar(100), b nchar(3) NOT NULL, c varchar(20), d char(7), "
+                        "e nvarchar(max), f varchar(max), g numeric(9, 3), h int, i varbinary(16))"));
+    exec(QStringLiteral("CREATE PROCEDURE dbo.usp_AddPerson @Name nvarchar(100), @Code nchar(1), @Note nvarchar(max), "
+                        "@Tag varchar(max), @Id int AS SELECT 1"));
+    const struct
+    {
+        const char *object;
+        const char *folder;
+        const char *kind;
+        QStringList types;
+    } cases[] = {
+        {"People", "Tables", "Table",
+         {"nvarchar(100)", "nchar(3)", "varchar(20)", "char(7)", "nvarchar(max)", "varchar(max)", "numeric(9, 3)",
+          "int", "varbinary"}},
+        {"usp_AddPerson", "StoredProcedures", "StoredProcedure",
+         {"nvarchar(100)", "nchar(1)", "nvarchar(max)", "varchar(max)", "int"}},
+    };
+    for (const auto &c : cases) {
+        const QString id = idOf(QLatin1String(c.object));
+        m_db->GetItemInfo(QLatin1String(c.folder));
+        QStringList types;
+        for (const auto &line : m_db->GetItemInfo(QLatin1String(c.kind), QStringLiteral("I") + id)) {
+            if (line->Key().startsWith(QStringLiteral("F")))
+                types << line->Children().FirstChild()->Text();
+        }
+        EXPECT_EQ(types, c.types) << c.object;
+    }
+}
+
 TEST_F(TreeItems, TablesTriggersFolderListsItsTriggersWithTheirStatements)
 {
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int NOT NULL, amount decimal(18, 2) NULL, note nvarchar(50))"));
@@ -97,7 +130,7 @@ TEST_F(TreeItems, TablesTriggersFolderListsItsTriggersWithTheirStatements)
     EXPECT_EQ(amount->Text(), QStringLiteral("amount"));
     EXPECT_EQ(texts(amount->Children()), (QStringList{"decimal(18, 2)", "Nullable"}));
     EXPECT_EQ(texts(lines.Item(QStringLiteral("F") + orders + QStringLiteral("_field_3"))->Children()).value(0),
-              QStringLiteral("nvarchar(100)"));
+              QStringLiteral("nvarchar(50)"));
     const auto folder = lines.Item(folderKey);
     EXPECT_EQ(folder->Text(), QStringLiteral("Triggers"));
     EXPECT_EQ(folder->Tag(), QStringLiteral("Triggers"));

@@ -34,7 +34,8 @@ TEST(ScriptLayout, BannerAndBoxLinesHaveTheirWidths)
 class ScriptFile : public ScriptFixture
 {
 protected:
-    // The golden project: a table the objects use, one object of each kind stored in the store,
+    // The golden project: a table the objects use, one object of each kind stored in the store
+    // (with an inline and a multi-statement table-valued function beside the scalar one),
     // permissions for a role, and one procedure that exists only in SQL Server.
     void makeShop()
     {
@@ -44,6 +45,12 @@ protected:
                QStringLiteral("CREATE PROCEDURE dbo.GetOrders\r\nAS\r\nSELECT id, amount FROM dbo.Orders"));
         stored(QStringLiteral("UserDefinedFunctions"), QStringLiteral("Twice"),
                QStringLiteral("CREATE FUNCTION dbo.Twice (@n int) RETURNS int AS BEGIN RETURN @n * 2 END"));
+        stored(QStringLiteral("UserDefinedFunctions"), QStringLiteral("OrdersOver"),
+               QStringLiteral("CREATE FUNCTION dbo.OrdersOver (@amount money) RETURNS TABLE AS RETURN "
+                              "(SELECT id, amount FROM dbo.Orders WHERE amount > @amount)"));
+        stored(QStringLiteral("UserDefinedFunctions"), QStringLiteral("OrderIds"),
+               QStringLiteral("CREATE FUNCTION dbo.OrderIds () RETURNS @ids TABLE (id int) AS BEGIN "
+                              "INSERT INTO @ids SELECT id FROM dbo.Orders RETURN END"));
         stored(QStringLiteral("Views"), QStringLiteral("BigOrders"),
                QStringLiteral("CREATE VIEW dbo.BigOrders AS SELECT id, amount FROM dbo.Orders WHERE amount > 100"));
         stored(QStringLiteral("Triggers"), QStringLiteral("OrdersAudit"),
@@ -53,6 +60,8 @@ protected:
         exec(QStringLiteral("GRANT EXECUTE ON dbo.Twice TO sales"));
         exec(QStringLiteral("GRANT SELECT ON dbo.BigOrders TO sales"));
         exec(QStringLiteral("DENY DELETE ON dbo.BigOrders TO sales"));
+        exec(QStringLiteral("GRANT SELECT ON dbo.OrdersOver TO sales"));
+        exec(QStringLiteral("DENY INSERT ON dbo.OrderIds TO sales"));
     }
     QString scriptPath() const { return m_dir.filePath(QStringLiteral("deploy.sql")); }
     // Runs kovra-localdb with the arguments; its exit code, with its output in output.
@@ -88,6 +97,10 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
     const QByteArray actual = written.readAll();
 
     EXPECT_EQ(actual, golden.readAll()) << actual.toStdString();
+    EXPECT_TRUE(actual.contains("GRANT SELECT ON [dbo].[OrdersOver] TO [sales]\r\n"));
+    EXPECT_TRUE(actual.contains("DENY INSERT ON [dbo].[OrderIds] TO [sales]\r\n"));
+    for (const char *function : {"OrdersOver", "OrderIds"})
+        EXPECT_FALSE(actual.contains("EXECUTE ON [dbo].[" + QByteArray(function) + "]")) << function;
 
     // The target database has the table and the role; the script brings every object with its
     // permissions.
@@ -110,14 +123,17 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
               QString());
     QStringList objects;
     auto rs = fresh->OpenRecordset(
-        QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'TR') ORDER BY name"));
+        QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'IF', 'TF', 'TR') ORDER BY name"));
     for (; rs && !rs->IsEOF(); rs->MoveNext())
         objects << rs->Value(QStringLiteral("name")).toString();
-    EXPECT_EQ(objects, (QStringList{"BigOrders", "GetOrders", "OrdersAudit", "Twice", "Unstored"}));
+    EXPECT_EQ(objects, (QStringList{"BigOrders", "GetOrders", "OrderIds", "OrdersAudit", "OrdersOver", "Twice",
+                                    "Unstored"}));
     EXPECT_EQ(fresh->GetObjectText(fresh->GetObjectID(QStringLiteral("Unstored"), QStringLiteral("dbo"))).trimmed(),
               QStringLiteral("CREATE PROCEDURE dbo.Unstored AS SELECT 2 AS two"));
-    // Permission modes: 1 EXECUTE only, 2 EXECUTE and REFERENCES, 0 the table rights.
-    for (const auto &[name, mode] : {std::pair{"GetOrders", 1}, std::pair{"Twice", 2}, std::pair{"BigOrders", 0}}) {
+    // Permission modes: 1 EXECUTE only, 2 EXECUTE and REFERENCES, 0 the table rights; a function
+    // returning a table takes the table rights although its kind's mode is 2.
+    for (const auto &[name, mode] : {std::pair{"GetOrders", 1}, std::pair{"Twice", 2}, std::pair{"BigOrders", 0},
+                                     std::pair{"OrdersOver", 2}, std::pair{"OrderIds", 2}}) {
         const QString there =
             KOVRAPermissions::ReadFor(fresh, fresh->GetObjectID(QString::fromLatin1(name), QStringLiteral("dbo")),
                                       qint16(mode), true, 0)

@@ -2,6 +2,7 @@
 #include "app/editors/PermissionTableModel.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/routes/WindowRoutes.h"
+#include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "support/RecordingMainServices.h"
 
 #include "platform/localdb/SqliteConnection.h"
@@ -269,6 +270,49 @@ TEST_F(PermissionEditor, ClosingFollowsTheSaveChangesSetting)
             EXPECT_TRUE(w->CloseItem(CloseMode::Force));
             EXPECT_EQ(onP(QStringLiteral("sales")), QStringList()) << "a forced close drops the changes";
         }
+    }
+}
+
+// A function that returns a table is used as a table is: its editor offers the table rights, and a
+// click on a right saves a statement SQL Server accepts (EXECUTE on it is refused with 4606).
+TEST_F(PermissionEditor, FunctionsReturningATableTakeTheTableRights)
+{
+    exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
+    const struct
+    {
+        const char *name;
+        const char *create;
+        QStringList headers;
+        const char *granted; // what a click on sales' first right grants
+    } cases[] = {
+        {"fnScalar", "CREATE FUNCTION dbo.fnScalar (@n int) RETURNS int AS BEGIN RETURN @n END",
+         {"Role/User Name", "Execute", "DRI"}, "Grant Execute"},
+        {"fnInline", "CREATE FUNCTION dbo.fnInline () RETURNS TABLE AS RETURN (SELECT id FROM dbo.Orders)",
+         {"Role/User Name", "Select", "Insert", "Update", "Delete", "DRI"}, "Grant Select"},
+        {"fnMulti",
+         "CREATE FUNCTION dbo.fnMulti () RETURNS @t TABLE (id int) AS BEGIN INSERT INTO @t SELECT id FROM "
+         "dbo.Orders RETURN END",
+         {"Role/User Name", "Select", "Insert", "Update", "Delete", "DRI"}, "Grant Select"},
+    };
+    for (const auto &c : cases) {
+        const QString name = QLatin1String(c.name);
+        exec(QLatin1String(c.create));
+        m_db->GetObjectObjects(QStringLiteral("UserDefinedFunctions"));
+        auto function = m_db->UserDefinedFunctions()->Item(idOf(name), false, true);
+        ASSERT_TRUE(function) << c.name;
+        auto w = open(function);
+        QAbstractItemModel *m = grid(*w)->model();
+        QStringList headers;
+        for (int col = 0; col < m->columnCount(); ++col)
+            headers << m->headerData(col, Qt::Horizontal).toString();
+        EXPECT_EQ(headers, c.headers) << c.name;
+        click(*w, QStringLiteral("sales"));
+        m_ui->clear();
+        w->SaveText();
+        ASSERT_EQ(m_ui->messages().size(), 1) << c.name;
+        EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Permissions Saved")) << m_ui->lastMessage().text.toStdString();
+        EXPECT_EQ(protectRows(QStringLiteral("dbo.") + name, QStringLiteral("sales")), QStringList{c.granted});
+        w->CloseItem(CloseMode::Force);
     }
 }
 
