@@ -79,6 +79,9 @@ int main(int argc, char **argv)
                       i % 10 == 0);
     });
     const QString fileIni = dir.filePath(QStringLiteral("store/srcsafe.ini"));
+    // Each store user logs in to the server as a role of its own.
+    for (const char *role : {"admin", "dev", "other"})
+        cluster->ensureRole(QString::fromLatin1(role));
     const ServerStore server = cluster->freshStore();
     QElapsedTimer copy;
     copy.start();

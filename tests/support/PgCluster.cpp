@@ -1,5 +1,8 @@
 #include "support/PgCluster.h"
 
+#include "platform/postgres/Connection.h"
+#include "platform/postgres/Error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -162,6 +165,26 @@ PgCluster::~PgCluster()
 QString PgCluster::freshSchema()
 {
     return QStringLiteral("store_%1_%2").arg(getpid()).arg(++m_schemas);
+}
+
+bool PgCluster::ensureRole(const QString &name)
+{
+    try {
+        pg::Connection admin({{"host", host()}, {"port", QString::number(port())}, {"dbname", database()},
+                              {"user", user()}});
+        auto q = admin.query("SELECT 1 FROM pg_roles WHERE rolname = $1");
+        q.bind(1, name);
+        if (q.step())
+            return true;
+        auto make = admin.query("SELECT format('CREATE ROLE %I LOGIN', $1::text)");
+        make.bind(1, name);
+        make.step();
+        admin.exec(make.text(0));
+        return true;
+    } catch (const pg::Error &) {
+        // Another test process of this cluster made it meanwhile; the look-up below says.
+    }
+    return false;
 }
 
 ServerStore PgCluster::freshStore()

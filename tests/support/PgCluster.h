@@ -28,6 +28,9 @@ public:
     QString freshSchema();
     // Where a new server store goes: this cluster, the test role, a fresh schema.
     ServerStore freshStore();
+    // Makes a login role (no superuser) unless it exists; a store user logs in as the role of
+    // the user's name in lower case. Answers whether the role exists afterwards.
+    bool ensureRole(const QString &name);
 
     // Stops the server at once (immediate shutdown: sessions are cut off) and starts it again.
     bool stop();

@@ -3,11 +3,13 @@
 #include "platform/postgres/Connection.h"
 #include "platform/postgres/Error.h"
 #include "platform/sqlite/Connection.h"
+#include "platform/versionstore/ServerRules.h"
 #include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <sqlite3.h>
 
 namespace {
@@ -59,6 +61,18 @@ private:
 
 const StoreFailures kStoreFailures;
 
+// The refusals of the server store's own rules (the functions' SQLSTATEs of class KV).
+qint32 ruleError(const QString &sqlState)
+{
+    static const QHash<QString, qint32> numbers = {
+        {QStringLiteral("KV001"), VssError::kCheckedOut},    {QStringLiteral("KV002"), VssError::kNotCheckedOut},
+        {QStringLiteral("KV003"), VssError::kNoRight},       {QStringLiteral("KV004"), VssError::kDeletedItem},
+        {QStringLiteral("KV005"), VssError::kAlreadyExists}, {QStringLiteral("KV006"), VssError::kWrongType},
+        {QStringLiteral("KV007"), VssError::kNotFound},      {QStringLiteral("KV008"), VssError::kUserExists},
+        {QStringLiteral("KV009"), VssError::kInvalidName}};
+    return numbers.value(sqlState, VssError::kStoreFailure);
+}
+
 pg::Parameters serverParameters(const ServerStore &server)
 {
     return {{"host", server.host},
@@ -86,7 +100,8 @@ StoreConnection::StoreConnection(const QString &path, bool create)
     m_file->exec(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
-StoreConnection::StoreConnection(const ServerStore &server, const QString &password) : m_shown(server.shown())
+StoreConnection::StoreConnection(const ServerStore &server, const QString &password)
+    : m_shown(server.shown()), m_schema(server.schemaName()), m_serverUser(server.user)
 {
     pg::Parameters parameters = serverParameters(server);
     try {
@@ -94,7 +109,11 @@ StoreConnection::StoreConnection(const ServerStore &server, const QString &passw
             parameters.append({"password", password});
         m_server = std::make_unique<pg::Connection>(parameters);
         // The schema is bound as a value: the server quotes it, so a name never becomes SQL text.
-        m_server->query("SELECT set_config('search_path', quote_ident($1), false)").bind(1, server.schemaName()).run();
+        // pg_temp comes last, so that no temporary table stands in for a store table, here or in
+        // the store's functions, which keep the path they were made with.
+        m_server->query("SELECT set_config('search_path', quote_ident($1) || ', pg_temp', false)")
+            .bind(1, server.schemaName())
+            .run();
     } catch (const pg::Error &e) {
         serverFailed(e);
     }
@@ -107,10 +126,15 @@ bool StoreConnection::serverNeedsPassword(const ServerStore &server)
     return pg::Connection::needsPassword(serverParameters(server));
 }
 
-std::unique_ptr<StoreConnection> StoreConnection::open(const StoreIni &ini, const QString &password)
+std::unique_ptr<StoreConnection> StoreConnection::open(const StoreIni &ini, const QString &password,
+                                                       const QString &storeUser)
 {
-    if (ini.server())
-        return std::make_unique<StoreConnection>(*ini.server(), password);
+    if (ini.server()) {
+        ServerStore server = *ini.server();
+        if (!storeUser.isEmpty())
+            server.user = ServerRules::roleOf(storeUser);
+        return std::make_unique<StoreConnection>(server, password);
+    }
     return std::make_unique<StoreConnection>(ini.dataFilePath(), false);
 }
 
@@ -122,6 +146,13 @@ void StoreConnection::serverFailed(const pg::Error &e) const
                             .arg(m_shown, e.message()));
     if (e.sqlState() == QLatin1String("42P01") || e.sqlState() == QLatin1String("3F000"))
         VssError::raise(VssError::kNotAStore, QStringLiteral("%1 holds no version store (%2)").arg(m_shown, e.message()));
+    if (e.sqlState().startsWith(QLatin1String("KV")))
+        VssError::raise(ruleError(e.sqlState()), e.message());
+    if (e.sqlState() == QLatin1String("42501"))
+        VssError::raise(VssError::kNoRight,
+                        QStringLiteral("The server refused the step: the store's rules allow a member no such "
+                                       "change (%1)")
+                            .arg(e.message()));
     if (e.sqlState().startsWith(QLatin1String("28")))
         VssError::raise(VssError::kBadLogin,
                         QStringLiteral("The server %1 refused the login: %2").arg(m_shown, e.message()));
@@ -217,7 +248,9 @@ void StoreConnection::beginServerWrite()
         serverExec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
         // The writer lock of this store (its schema): held to the end of the transaction, so
         // writers queue as they do on a data file and each reads what the one before committed.
-        query("SELECT pg_advisory_xact_lock((19286::bigint << 32) | current_schema()::regnamespace::oid::bigint)")
+        // (The store's functions take the same lock: see ServerRules.)
+        query("SELECT pg_advisory_xact_lock((19286::bigint << 32) "
+              "| (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())::bigint)")
             .run();
     } catch (...) {
         rollbackServerWrite();

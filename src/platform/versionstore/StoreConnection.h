@@ -33,14 +33,20 @@ public:
     ~StoreConnection();
     // Whether the server asks for a password that the user's libpq files do not give.
     static bool serverNeedsPassword(const ServerStore &server);
-    // The store a "srcsafe.ini" names.
-    static std::unique_ptr<StoreConnection> open(const class StoreIni &ini, const QString &password);
+    // The store a "srcsafe.ini" names. On a server store, a session for the store user storeUser
+    // logs in as that user's role (ServerRules::roleOf); without one, as the ini file's server login.
+    static std::unique_ptr<StoreConnection> open(const class StoreIni &ini, const QString &password,
+                                                 const QString &storeUser = QString());
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;
 
     Kind kind() const { return m_server ? Kind::Server : Kind::File; }
     // The data file, or the server store's "host:port/database (schema)": for messages.
     const QString &path() const { return m_shown; }
+    // The server store's schema (empty for a data file).
+    const QString &serverSchema() const { return m_schema; }
+    // The server role of this session (empty for a data file, or libpq's default login).
+    const QString &serverUser() const { return m_serverUser; }
 
     // Runs statements without parameters or results (schema, transaction control).
     void exec(const QString &sql);
@@ -76,6 +82,8 @@ private:
     std::unique_ptr<sqlite::Connection> m_file;
     std::unique_ptr<pg::Connection> m_server;
     QString m_shown;
+    QString m_schema;
+    QString m_serverUser;
     int m_serverReadDepth = 0;
     bool m_serverSnapshotOpen = false;
 };

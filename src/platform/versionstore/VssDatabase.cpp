@@ -12,7 +12,7 @@ void VssDatabase::Open(const QString &iniPath, const QString &userName, const QS
     m_session.reset();
     const StoreIni ini = StoreIni::read(iniPath);
     const QString iniAbsolute = QFileInfo(iniPath).absoluteFilePath();
-    auto session = std::make_shared<VssSession>(iniAbsolute, ini, password);
+    auto session = std::make_shared<VssSession>(iniAbsolute, ini, userName, password);
     StoreSchema::check(session->db());
     QString storedName;
     const qint64 id = VssStoreAdmin::login(session->db(), iniPath, userName, password, &storedName, nullptr);

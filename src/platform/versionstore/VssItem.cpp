@@ -88,6 +88,17 @@ void VssItem::SetName(const QString &name)
     if (!m_row.deleted && m_session->nameTaken(m_row.parentId, name, m_row.id))
         VssError::raise(VssError::kAlreadyExists,
                         QStringLiteral("An item named '%1' exists already in the project").arg(name));
+    if (m_session->onServer()) {
+        db.query("SELECT op_rename(?1, ?2, ?3, ?4)")
+            .bind(1, m_row.id)
+            .bind(2, name)
+            .bind(3, ItemName::key(name))
+            .bind(4, VssSession::now())
+            .run();
+        tx.commit();
+        refresh();
+        return;
+    }
     const QString old = m_row.name;
     db.query("UPDATE items SET name = ?1, name_key = ?2 WHERE id = ?3")
         .bind(1, name)
@@ -97,6 +108,18 @@ void VssItem::SetName(const QString &name)
     const VssSession::Row parent = m_session->load(m_row.parentId);
     m_session->addVersion(parent.id, QStringLiteral("Renamed %1 to %2").arg(old, name), QString(), parent.name,
                           nullptr);
+    tx.commit();
+    refresh();
+}
+
+// The server writes the change and its history entry itself, under its own rules.
+void VssItem::setDeletedOnServer(StoreTransaction &tx, bool deleted)
+{
+    session().db().query("SELECT op_set_deleted(?1, ?2, ?3)")
+        .bind(1, m_row.id)
+        .bind(2, QString::fromLatin1(deleted ? "true" : "false"))
+        .bind(3, VssSession::now())
+        .run();
     tx.commit();
     refresh();
 }
@@ -123,6 +146,8 @@ void VssItem::SetDeleted(bool deleted)
         if (q.step())
             VssError::raise(VssError::kCheckedOut,
                             QStringLiteral("'%1' cannot be deleted: %2 has it checked out").arg(m_row.name, q.text(0)));
+        if (m_session->onServer())
+            return setDeletedOnServer(tx, deleted);
         m_session->dropOwnCheckout(m_row.id);
         const qint64 seq = nextSeq(db, "SELECT COALESCE(MAX(deleted_seq), 0) + 1 FROM items");
         db.query("UPDATE items SET deleted = 1, deleted_seq = ?1 WHERE id = ?2").bind(1, seq).bind(2, m_row.id).run();
@@ -130,6 +155,8 @@ void VssItem::SetDeleted(bool deleted)
         if (m_session->nameTaken(m_row.parentId, m_row.name, 0))
             VssError::raise(VssError::kAlreadyExists,
                             QStringLiteral("'%1' cannot be recovered: an item of that name exists").arg(m_row.name));
+        if (m_session->onServer())
+            return setDeletedOnServer(tx, deleted);
         db.query("UPDATE items SET deleted = 0 WHERE id = ?1").bind(1, m_row.id).run();
     }
     const VssSession::Row parent = m_session->load(m_row.parentId);
@@ -192,16 +219,25 @@ void VssItem::Checkout(const QString &comment, const QString &localPath, int)
     if (m_row.checkoutState == 1 && !m_session->multipleCheckouts())
         VssError::raise(VssError::kCheckedOut,
                         QStringLiteral("'%1' is checked out by %2").arg(m_row.name, holders(db, m_row.id)));
-    const qint64 seq = nextSeq(db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM checkouts");
-    db.query("INSERT INTO checkouts(item_id, user_id, local_path, comment, made_at, seq) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .bind(1, m_row.id)
-        .bind(2, m_session->userId())
-        .bind(3, QFileInfo(localPath).absoluteFilePath())
-        .bind(4, comment)
-        .bind(5, VssSession::now())
-        .bind(6, seq)
-        .run();
+    if (m_session->onServer()) {
+        db.query("SELECT op_checkout(?1, ?2, ?3, ?4)")
+            .bind(1, m_row.id)
+            .bind(2, QFileInfo(localPath).absoluteFilePath())
+            .bind(3, comment)
+            .bind(4, VssSession::now())
+            .run();
+    } else {
+        const qint64 seq = nextSeq(db, "SELECT COALESCE(MAX(seq), 0) + 1 FROM checkouts");
+        db.query("INSERT INTO checkouts(item_id, user_id, local_path, comment, made_at, seq) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .bind(1, m_row.id)
+            .bind(2, m_session->userId())
+            .bind(3, QFileInfo(localPath).absoluteFilePath())
+            .bind(4, comment)
+            .bind(5, VssSession::now())
+            .bind(6, seq)
+            .run();
+    }
     // The working file is written before the commit: when it cannot be written the check-out is
     // not taken either.
     LocalFile::write(localPath, m_session->content(m_row.id, 0), false);
@@ -213,26 +249,40 @@ void VssItem::Checkin(const QString &comment, const QString &localPath, int)
 {
     const QByteArray text = LocalFile::read(localPath);
     StoreTransaction tx(session().db());
-    releaseOwnCheckout();
-    m_session->addVersion(m_row.id, QStringLiteral("Checked in"), comment, m_row.name, &text);
+    requireOwnCheckout();
+    if (m_session->onServer()) {
+        m_session->db()
+            .query("SELECT op_checkin(?1, ?2, ?3, ?4)")
+            .bind(1, m_row.id)
+            .bind(2, comment)
+            .bind(3, text)
+            .bind(4, VssSession::now())
+            .run();
+    } else {
+        m_session->dropOwnCheckout(m_row.id);
+        m_session->addVersion(m_row.id, QStringLiteral("Checked in"), comment, m_row.name, &text);
+    }
     tx.commit();
     LocalFile::setReadOnly(localPath, true);
     refresh();
 }
 
-void VssItem::releaseOwnCheckout()
+void VssItem::requireOwnCheckout()
 {
     refresh();
     requireChangeable(1);
     if (m_row.checkoutState != 2)
         VssError::raise(VssError::kNotCheckedOut, QStringLiteral("You do not have '%1' checked out").arg(m_row.name));
-    m_session->dropOwnCheckout(m_row.id);
 }
 
 void VssItem::UndoCheckout(const QString &localPath, int)
 {
     StoreTransaction tx(session().db());
-    releaseOwnCheckout();
+    requireOwnCheckout();
+    if (m_session->onServer())
+        m_session->db().query("SELECT op_undo_checkout(?1)").bind(1, m_row.id).run();
+    else
+        m_session->dropOwnCheckout(m_row.id);
     LocalFile::write(localPath, m_session->content(m_row.id, 0), true);
     tx.commit();
     refresh();
@@ -273,6 +323,17 @@ qint64 VssItem::insertChild(const QString &name, int type, const QString &commen
     if (m_session->nameTaken(m_row.id, name, 0))
         VssError::raise(VssError::kAlreadyExists,
                         QStringLiteral("An item named '%1' exists already in the project").arg(name));
+    if (m_session->onServer()) {
+        auto q = db.query("SELECT op_add_item(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        q.bind(1, m_row.id).bind(2, name).bind(3, ItemName::key(name)).bind(4, qint64(type)).bind(5, comment);
+        text ? q.bind(6, *text) : q.bindNull(6);
+        q.bind(7, VssSession::now());
+        q.step();
+        const qint64 id = q.integer(0);
+        tx.commit();
+        refresh();
+        return id;
+    }
     qint64 id = 0;
     {
         auto q = db.query("INSERT INTO items(parent_id, name, name_key, type) VALUES (?1, ?2, ?3, ?4) RETURNING id");
@@ -309,8 +370,17 @@ void VssItem::Label(const QString &label, const QString &comment)
     StoreTransaction tx(session().db());
     refresh();
     requireChangeable(-1);
-    m_session->addVersion(m_row.id, QStringLiteral("Label \"%1\"").arg(label), QString(), m_row.name, nullptr, label,
-                          comment);
+    if (m_session->onServer())
+        m_session->db()
+            .query("SELECT op_label(?1, ?2, ?3, ?4)")
+            .bind(1, m_row.id)
+            .bind(2, label)
+            .bind(3, comment)
+            .bind(4, VssSession::now())
+            .run();
+    else
+        m_session->addVersion(m_row.id, QStringLiteral("Label \"%1\"").arg(label), QString(), m_row.name, nullptr,
+                              label, comment);
     tx.commit();
     refresh();
 }

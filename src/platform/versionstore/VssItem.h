@@ -83,9 +83,10 @@ public:
 private:
     VssSession &session() const;
     void refresh();
-    // Inside the caller's transaction: re-reads the item and drops the connected user's
-    // check-out; throws unless that user holds it.
-    void releaseOwnCheckout();
+    // Inside the caller's transaction: re-reads the item; throws unless the connected user holds
+    // it checked out.
+    void requireOwnCheckout();
+    void setDeletedOnServer(StoreTransaction &tx, bool deleted);
     void requireChangeable(int type) const;
     // Throws kDeletedItem when a project above the item is deleted.
     void requireReachable() const;

@@ -87,8 +87,8 @@ void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
         row.checkoutState = 1;
 }
 
-VssSession::VssSession(const QString &iniPath, const StoreIni &ini, const QString &password)
-    : m_iniPath(iniPath), m_db(StoreConnection::open(ini, password))
+VssSession::VssSession(const QString &iniPath, const StoreIni &ini, const QString &userName, const QString &password)
+    : m_iniPath(iniPath), m_db(StoreConnection::open(ini, password, userName))
 {}
 
 bool VssSession::multipleCheckouts()

@@ -25,9 +25,10 @@ public:
         QStringList holders;   // user names, in the order they checked out
     };
 
-    // Opens the store the ini file names (the password serves a server that asks for one); the
-    // user is set once the login has been checked.
-    VssSession(const QString &iniPath, const StoreIni &ini, const QString &password);
+    // Opens the store the ini file names for the store user userName (on a server, as that user's
+    // role; the password serves a server that asks for one); the user is set once the login has
+    // been checked.
+    VssSession(const QString &iniPath, const StoreIni &ini, const QString &userName, const QString &password);
     void setUser(qint64 id, const QString &name)
     {
         m_userId = id;
@@ -35,6 +36,8 @@ public:
     }
 
     StoreConnection &db() { return *m_db; }
+    // Whether the store's server keeps its rules: every change goes through its operations.
+    bool onServer() const { return m_db->kind() == StoreConnection::Kind::Server; }
     qint64 userId() const { return m_userId; }
     const QString &userName() const { return m_userName; }
     const QString &iniPath() const { return m_iniPath; }

@@ -1,6 +1,7 @@
 #include "platform/versionstore/VssStoreAdmin.h"
 
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/ServerRules.h"
 #include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/StoreIni.h"
@@ -108,6 +109,7 @@ QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &
         db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
             .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
             .run();
+        ServerRules::grantLiveUsers(db);
         tx.commit();
     }
     StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -117,8 +119,12 @@ QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &
 qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const QString &userName,
                             const QString &password, QString *storedName, bool *admin)
 {
-    auto q = db.query("SELECT id, name, pwhash, is_admin FROM users WHERE name_key = ?1 AND removed = 0");
-    q.bind(1, ItemName::key(userName));
+    // A server store hands a session only its own user's row: its login is that user's role.
+    auto q = db.kind() == StoreConnection::Kind::Server
+                 ? db.query("SELECT id, name, pwhash, is_admin FROM op_login()")
+                 : db.query("SELECT id, name, pwhash, is_admin FROM users WHERE name_key = ?1 AND removed = 0");
+    if (db.kind() == StoreConnection::Kind::File)
+        q.bind(1, ItemName::key(userName));
     const bool found = q.step();
     // One answer for an unknown user and a wrong password: the message must not tell which
     // user names exist.
@@ -136,7 +142,7 @@ qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const Q
 VssStoreAdmin::VssStoreAdmin(const QString &iniPath, const QString &userName, const QString &password)
 {
     const StoreIni ini = StoreIni::read(iniPath);
-    m_db = StoreConnection::open(ini, password);
+    m_db = StoreConnection::open(ini, password, userName);
     StoreSchema::check(*m_db);
     m_userId = login(*m_db, iniPath, userName, password, &m_userName, &m_admin);
 }
@@ -206,7 +212,17 @@ void VssStoreAdmin::AddUser(const QString &name, const QString &password, bool a
     checkUserName(name);
     const QString hash = hashOf(password, cost);
     StoreTransaction tx(*m_db);
-    insertUser(*m_db, name, hash, admin);
+    if (m_db->kind() == StoreConnection::Kind::Server) {
+        // The server checks the right again and makes the user's role a member of the store.
+        m_db->query("SELECT op_add_user(?1, ?2, ?3, ?4)")
+            .bind(1, name)
+            .bind(2, ItemName::key(name))
+            .bind(3, hash)
+            .bind(4, QString::fromLatin1(admin ? "true" : "false"))
+            .run();
+    } else {
+        insertUser(*m_db, name, hash, admin);
+    }
     tx.commit();
 }
 
@@ -222,7 +238,10 @@ void VssStoreAdmin::RemoveUser(const QString &name)
     if (q.step() && q.integer(0) > 0)
         VssError::raise(VssError::kCheckedOut,
                         QStringLiteral("The user '%1' still holds %2 check-out(s)").arg(name).arg(q.integer(0)));
-    m_db->query("UPDATE users SET removed = 1, pwhash = NULL, is_admin = 0 WHERE id = ?1").bind(1, id).run();
+    if (m_db->kind() == StoreConnection::Kind::Server)
+        m_db->query("SELECT op_remove_user(?1)").bind(1, ItemName::key(name)).run();
+    else
+        m_db->query("UPDATE users SET removed = 1, pwhash = NULL, is_admin = 0 WHERE id = ?1").bind(1, id).run();
     tx.commit();
 }
 
@@ -233,7 +252,10 @@ void VssStoreAdmin::SetPassword(const QString &name, const QString &password, Pa
         requireAdmin();
     const QString hash = hashOf(password, cost);
     StoreTransaction tx(*m_db);
-    m_db->query("UPDATE users SET pwhash = ?1 WHERE id = ?2").bind(1, hash).bind(2, id).run();
+    if (m_db->kind() == StoreConnection::Kind::Server)
+        m_db->query("SELECT op_set_password(?1, ?2)").bind(1, ItemName::key(name)).bind(2, hash).run();
+    else
+        m_db->query("UPDATE users SET pwhash = ?1 WHERE id = ?2").bind(1, hash).bind(2, id).run();
     tx.commit();
 }
 

@@ -41,6 +41,12 @@ public:
     static QString CopyToServer(const QString &fromIni, const QString &folder, const ServerStore &server,
                                 const QString &serverPassword = QString());
 
+    // Puts the rules of a server store made by an earlier release on the server (its functions, and
+    // every live user's role made a member); run as the store's owner, the "srcsafe.ini"'s server
+    // login. Answers false when the store keeps them already. Refused, changing nothing, when a live
+    // user has no role on the server yet.
+    static bool UpgradeServerStore(const QString &iniPath, const QString &serverPassword = QString());
+
     // Whether the server asks for a password that the user's libpq files do not give.
     static bool ServerNeedsPassword(const ServerStore &server);
 

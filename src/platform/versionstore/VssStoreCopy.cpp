@@ -1,3 +1,4 @@
+#include "platform/versionstore/ServerRules.h"
 #include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
 #include "platform/versionstore/StoreIni.h"
@@ -105,6 +106,7 @@ QString VssStoreAdmin::CopyToServer(const QString &fromIni, const QString &folde
             StoreTransaction tx(to);
             ServerSchema::create(to, server);
             copyRows(from, to);
+            ServerRules::grantLiveUsers(to);
             tx.commit();
         } catch (...) {
             from.endRead();
@@ -114,6 +116,16 @@ QString VssStoreAdmin::CopyToServer(const QString &fromIni, const QString &folde
     }
     StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
     return iniPath;
+}
+
+bool VssStoreAdmin::UpgradeServerStore(const QString &iniPath, const QString &serverPassword)
+{
+    const StoreIni ini = StoreIni::read(iniPath);
+    if (!ini.server())
+        VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' names a data file store, which needs no upgrade")
+                                                  .arg(QDir::toNativeSeparators(iniPath)));
+    StoreConnection db(*ini.server(), serverPassword);
+    return ServerRules::upgrade(db);
 }
 
 bool VssStoreAdmin::ServerNeedsPassword(const ServerStore &server)

@@ -3,6 +3,7 @@
 #include "platform/base/KovraError.h"
 #include "platform/versionstore/VssCheckout.h"
 #include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssError.h"
 #include "platform/versionstore/VssStoreAdmin.h"
 #include "platform/versionstore/VssVersion.h"
@@ -31,13 +32,21 @@ const Command kCommands[] = {
      "With --server (or --service) the store lives on a PostgreSQL server, in schema S (default\n"
      "kovra_store) of database DB, and <folder> gets only the \"srcsafe.ini\" that names it, for\n"
      "every member of the team to open. The server login is the user's own: ~/.pgpass, a libpq\n"
-     "service, or a password the server asks for (read after the administrator's)."},
+     "service, or a password the server asks for (read after the administrator's). That login owns\n"
+     "the store; each store user logs in to the server as the role of the user's name in lower case,\n"
+     "which the server's administrator creates (the administrator NAME's too), and which may read\n"
+     "the store and change it only through the store's own functions."},
     {"copy",
      "copy <srcsafe.ini> <folder> --server HOST [--port N] [--database DB] [--schema S]\n"
      "         [--server-user ROLE] [--service NAME]",
      "Copies the store of <srcsafe.ini> (a data file) into a new store on a PostgreSQL server with its\n"
      "whole history, users, labels, deleted items and check-outs, in one transaction, and writes the\n"
-     "new store's \"srcsafe.ini\" in <folder>. The data-file store is left as it was."},
+     "new store's \"srcsafe.ini\" in <folder>. The data-file store is left as it was. Every live\n"
+     "user needs a role on the server first (see create)."},
+    {"upgrade", "upgrade <srcsafe.ini>",
+     "Puts the rules of a server store made by an earlier release on the server: the store's\n"
+     "functions, and every live user's role made a member. Run by the store's owner (the\n"
+     "\"srcsafe.ini\"'s server login); every live user needs a role on the server first."},
     {"add-user", "add-user <srcsafe.ini> <name> [--admin] [--as USER]",
      "Adds the user <name> (an administrator with --admin). Needs an administrator; reads the\n"
      "acting user's password, then the new user's password."},
@@ -123,6 +132,7 @@ int StoreCommands::run(QStringList arguments)
     const std::pair<const char *, int (StoreCommands::*)(const QStringList &)> table[] = {
         {"create", &StoreCommands::create},
         {"copy", &StoreCommands::copy},
+        {"upgrade", &StoreCommands::upgrade},
         {"add-user", &StoreCommands::addUser},
         {"remove-user", &StoreCommands::removeUser},
         {"set-password", &StoreCommands::setPassword},
@@ -214,6 +224,19 @@ int StoreCommands::copy(const QStringList &given)
     const QString ini = VssStoreAdmin::CopyToServer(args[0], args[1], *server, serverPassword(*server));
     m_out << "Copied the version store " << args[0] << " to " << server->shown() << "; its store file is " << ini
           << ".\n";
+    return 0;
+}
+
+int StoreCommands::upgrade(const QStringList &given)
+{
+    if (given.size() != 1)
+        return usage(QStringLiteral("upgrade"));
+    const std::optional<ServerStore> server = StoreIni::read(given[0]).server();
+    const bool done = VssStoreAdmin::UpgradeServerStore(given[0], server ? serverPassword(*server) : QString());
+    if (done)
+        m_out << "The server now keeps the rules of the version store " << given[0] << ".\n";
+    else
+        m_out << "The server keeps the rules of the version store " << given[0] << " already.\n";
     return 0;
 }
 

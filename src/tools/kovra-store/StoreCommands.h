@@ -20,6 +20,7 @@ private:
     int help(const QString &command);
     int create(const QStringList &args);
     int copy(const QStringList &args);
+    int upgrade(const QStringList &args);
     int addUser(const QStringList &args);
     int removeUser(const QStringList &args);
     int setPassword(const QStringList &args);

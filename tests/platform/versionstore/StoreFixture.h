@@ -42,8 +42,14 @@ protected:
         makeStore(false);
     }
 
-    // Where a new server store goes: a schema of its own in the tests' cluster.
-    static ServerStore freshServerStore() { return PgCluster::shared()->freshStore(); }
+    // Where a new server store goes: a schema of its own in the tests' cluster, whose cluster has
+    // the roles of the fixture's store users.
+    static ServerStore freshServerStore()
+    {
+        for (const char *role : {"admin", "anna", "ben"})
+            PgCluster::shared()->ensureRole(QString::fromLatin1(role));
+        return PgCluster::shared()->freshStore();
+    }
 
     void makeStore(bool multipleCheckouts)
     {
