@@ -1,6 +1,8 @@
 #include "platform/localdb/BatchExecutor.h"
 
 #include "platform/localdb/BodySyntax.h"
+#include "platform/localdb/ConstraintDdl.h"
+#include "platform/localdb/ConstraintErrors.h"
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
@@ -36,7 +38,8 @@ namespace {
     // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT.
     if (context.interruptRequested.load())
         raise(Messages::queryCancelled(line));
-    const QString msg = e.message();
+    // The first line: what follows it is ConstraintDiagnosis's findings.
+    const QString msg = e.message().section(u'\n', 0, 0);
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
     static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
@@ -94,6 +97,11 @@ namespace {
                            "reference a very large number of tables or partitions. Please simplify the query. If "
                            "you believe you have received this message in error, contact Customer Support Services "
                            "for more information.")));
+    if (const auto constraint = constraintError(context, e.message(), line))
+        raise(*constraint);
+    static const QRegularExpression nonDeterministic(QStringLiteral("^non-deterministic (?:use|function)"));
+    if (nonDeterministic.match(msg).hasMatch())
+        raise(Messages::notSupported(line, QStringLiteral("CHECK constraint calling this function")));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: t_(\\d+)\\.(.+)$"));
     // Temporary tables are tempdb's; a table variable's table is its name and a number.
     static const QRegularExpression tempNotNull(
@@ -1170,9 +1178,13 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             if (m_tokens[k].isWord("WITH")) // WITH (PARTITIONS (...)): the embedded server has no partitions
                 raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("TRUNCATE TABLE ... WITH")));
         }
+        const int name = i;
         sql = QStringLiteral("DELETE FROM ") + translator.userTable(i, s.end);
         if (i < s.end)
             raise(Messages::syntaxNear(m_tokens[i]));
+        int k = name;
+        if (const auto table = m_context.catalogue().resolve(DefinitionParser(m_tokens, s.end).name(k)))
+            ConstraintDdl::checkNotReferenced(m_context, *table, ConstraintDdl::Verb::Truncate, verb.line);
     }
     if (end < s.end) {
         if (target.isEmpty())

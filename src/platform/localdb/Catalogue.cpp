@@ -471,7 +471,8 @@ void Catalogue::removeObject(qint64 id)
 {
     QList<qint64> triggers;
     {
-        auto q = m_db.cached(QStringLiteral("SELECT id FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR'"));
+        auto q = m_db.cached(QStringLiteral("SELECT id FROM sysobjects WHERE parent_obj = ? AND xtype IN ('TR', 'PK', "
+                                            "'UQ', 'C', 'F')"));
         q.bind(1, id);
         while (q.step())
             triggers << q.integer(0);
@@ -485,6 +486,25 @@ void Catalogue::removeObject(qint64 id)
         q.bind(1, id);
         q.run();
     }
+}
+
+QList<ColumnDef> Catalogue::columns(qint64 id)
+{
+    QList<ColumnDef> out;
+    auto q = m_db.cached(QStringLiteral("SELECT name, xusertype, length, xprec, xscale, isnullable FROM syscolumns "
+                                        "WHERE id = ? AND number = 0 ORDER BY colid"));
+    q.bind(1, id);
+    while (q.step()) {
+        const SqlType *type = SqlTypes::findByUserType(int(q.integer(1)));
+        if (!type)
+            continue;
+        ColumnDef c;
+        c.name = q.text(0);
+        c.type = ResolvedType{type, int(q.integer(2)), int(q.integer(3)), int(q.integer(4))};
+        c.nullable = q.integer(5) != 0;
+        out << c;
+    }
+    return out;
 }
 
 void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &events, ObjectState state)

@@ -82,7 +82,7 @@ public:
     // quotedIdentifier is the SET QUOTED_IDENTIFIER setting a module is created under (see
     // setQuotedIdentifier).
     void insertObject(const ObjectInfo &object, bool quotedIdentifier = true);
-    // Removes the object with its columns, text and (for a table) its triggers.
+    // Removes the object with its columns, text and (for a table) its triggers and constraints.
     void removeObject(qint64 id);
     void setText(qint64 id, const QString &text, const TriggerEvents &events = {},
                  ObjectState state = ObjectState::Existing);
@@ -92,6 +92,8 @@ public:
     bool quotedIdentifier(qint64 id);
     TriggerEvents triggerEvents(qint64 id);
     void setColumns(qint64 id, const QList<ColumnDef> &columns, ObjectState state = ObjectState::Existing);
+    // A table's columns in colid order: name, type, nullability (not whether one is the identity).
+    QList<ColumnDef> columns(qint64 id);
     // ALTER TABLE: a new column takes the next colid; a dropped one leaves a gap, as on the server.
     // dropColumn answers false when the table has no such column.
     void addColumn(qint64 id, ColumnDef column);

@@ -1,5 +1,7 @@
 #include "platform/localdb/DdlExecutor.h"
 
+#include "platform/localdb/ConstraintCatalogue.h"
+#include "platform/localdb/ConstraintDdl.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
@@ -253,7 +255,7 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     }
     if (checkOnly)
         return;
-    createTable(parts, columns, line);
+    createTable(parts, columns, line, p.constraints());
 }
 
 QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
@@ -269,7 +271,8 @@ QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
     return u'(' + defs.join(QStringLiteral(", ")) + u')';
 }
 
-void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line)
+void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line,
+                              const QList<TableConstraint> &constraints)
 {
     const QString name = parts.last();
     for (int a = 0; a < columns.size(); ++a) {
@@ -284,6 +287,8 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     if (TempTables::isTemporary(name)) {
         if (TempTables::exists(m_context, name, line))
             raise(Messages::objectExists(line, name));
+        if (!constraints.isEmpty())
+            raise(Messages::notSupported(constraints.first().line, QStringLiteral("constraints of temporary tables")));
         m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
                             columnsSql(columns));
         TempTables::created(m_context, name);
@@ -295,9 +300,16 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     if (cat.findObject(name, uid))
         raise(Messages::objectExists(line, name));
     const qint64 id = cat.allocateId();
-    cat.insertObject(ObjectInfo{id, name, QStringLiteral("U"), uid, 0});
+    const ObjectInfo table{id, name, QStringLiteral("U"), uid, 0};
+    cat.insertObject(table);
     cat.setColumns(id, columns);
-    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + columnsSql(columns));
+    const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
+    QString definition = columnsSql(columns);
+    if (!keys.clauses.isEmpty())
+        definition.insert(definition.size() - 1, QStringLiteral(", ") + keys.clauses.join(QStringLiteral(", ")));
+    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + definition);
+    for (const QString &sql : keys.statements)
+        m_context.db().exec(sql);
     tx.commit();
 }
 
@@ -415,23 +427,26 @@ void DdlExecutor::alterTable(const Statement &s)
     tx.commit();
 }
 
-// Indexes change no result the server gives here: the statement is checked (the table must exist)
-// and otherwise has no effect.
+// A unique index is kept and enforced (ConstraintDdl); other indexes change no result the server
+// gives here: the statement is checked (the table must exist) and otherwise has no effect.
 void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
+    bool unique = false;
     while (p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"))
-        ++i;
+        unique = unique || p.at(i++).isWord("UNIQUE");
     if (!p.at(i).isWord("INDEX"))
         p.failAt(i);
     ++i;
+    const Token &indexName = p.at(i);
     p.name(i);
     if (!p.at(i).isWord("ON"))
         p.failAt(i);
     ++i;
     const int tableToken = i;
     const QStringList table = p.name(i);
+    const int open = i;
     p.expectSymbol(i, "(");
     if (checkOnly)
         return;
@@ -441,6 +456,14 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
                                              "have permissions.")
                                   .arg(table.last())));
+    if (!unique)
+        return;
+    i = open;
+    const QStringList columns = keyColumns(p, i);
+    WriteTransaction tx(m_context.db());
+    ConstraintDdl(m_context, m_tokens, *object, m_context.catalogue().columns(object->id))
+        .createUniqueIndex(indexName.value(), columns, indexName.line);
+    tx.commit();
 }
 
 void DdlExecutor::drop(const Statement &s)
@@ -494,7 +517,11 @@ void DdlExecutor::drop(const Statement &s)
                 continue;
             raise(Messages::cannotDrop(what.line, kind, written));
         }
+        if (object->xtype == QLatin1String("U"))
+            ConstraintDdl::checkNotReferenced(m_context, *object, ConstraintDdl::Verb::Drop, what.line);
         cat.removeObject(object->id);
+        if (object->xtype == QLatin1String("U"))
+            ConstraintCatalogue(m_context.db()).removeTable(object->id);
         if (object->xtype == QLatin1String("U"))
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS main.t_%1").arg(object->id));
         tx.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localdb/TableConstraints.h"
 #include "platform/localdb/Catalogue.h"
 #include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Statement.h"
@@ -32,8 +33,10 @@ public:
     // definition's header in s for the run.
     void check(Statement &s);
     // Creates a table named by parts (a user table of the catalogue, or a temporary table #name,
-    // ##name) with these columns. Throws 2705 for a repeated column name, 2714 when it exists.
-    void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line);
+    // ##name) with these columns and constraints. Throws 2705 for a repeated column name, 2714 when
+    // it exists, and ConstraintDdl's errors.
+    void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line,
+                     const QList<TableConstraint> &constraints = {});
     // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
     static QString columnsSql(const QList<ColumnDef> &columns);
 

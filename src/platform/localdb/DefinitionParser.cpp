@@ -1,5 +1,7 @@
 #include "platform/localdb/DefinitionParser.h"
 
+#include "platform/localdb/TableConstraints.h"
+
 #include <functional>
 
 #include "platform/localdb/BodySyntax.h"
@@ -210,15 +212,21 @@ ColumnDef DefinitionParser::column(int &i, int colid)
     int depth = 0;
     while (i < m_end && !(depth == 0 && (m_tokens[i].isOperator(",") || m_tokens[i].isOperator(")")))) {
         const Token &t = m_tokens[i];
+        if (depth == 0 && startsConstraint(*this, i)) {
+            const TableConstraint constraint = readConstraint(*this, i, c.name);
+            c.nullable = c.nullable && constraint.kind != ConstraintKind::PrimaryKey;
+            m_constraints << constraint;
+            continue;
+        }
         if (t.isOperator("("))
             ++depth;
         else if (t.isOperator(")"))
             --depth;
         else if (depth == 0 && t.isWord("NOT") && i + 1 < m_end && m_tokens[i + 1].isWord("NULL"))
             c.nullable = false;
-        else if (depth == 0 && (t.isWord("PRIMARY") || t.isWord("IDENTITY"))) {
+        else if (depth == 0 && t.isWord("IDENTITY")) {
             c.nullable = false;
-            c.identity = c.identity || t.isWord("IDENTITY");
+            c.identity = true;
         } else if (depth == 0 && t.isWord("DEFAULT")) {
             // A default the engine cannot keep is refused rather than left out: rows would
             // silently get NULL where the server stores a value.
@@ -244,22 +252,21 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
         const Token &first = at(i);
         if (first.isWord("PERIOD") && at(i + 1).isWord("FOR"))
             raise(Messages::notSupported(first.line, QStringLiteral("PERIOD FOR SYSTEM_TIME")));
-        if (first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE") ||
-            first.isWord("FOREIGN") || first.isWord("CHECK") || first.isWord("INDEX")) {
-            // A table constraint: remember PRIMARY KEY columns, skip the rest.
+        if (first.isWord("INDEX")) {
+            // An inline index changes no result: skipped.
             int depth = 0;
-            bool pk = false;
             while (!(depth == 0 && (at(i).isOperator(",") || at(i).isOperator(")")))) {
-                if (at(i).isWord("PRIMARY"))
-                    pk = true;
                 if (at(i).isOperator("("))
                     ++depth;
                 else if (at(i).isOperator(")"))
                     --depth;
-                else if (pk && depth == 1 && at(i).isNamePart())
-                    primaryKey << at(i).value();
                 ++i;
             }
+        } else if (startsConstraint(*this, i)) {
+            const TableConstraint constraint = readConstraint(*this, i, QString());
+            if (constraint.kind == ConstraintKind::PrimaryKey)
+                primaryKey << constraint.columns;
+            m_constraints << constraint;
         } else {
             columns << column(i, int(columns.size()) + 1);
         }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/localdb/ModuleHeader.h"
+#include "platform/localdb/TableConstraints.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/tsql/SyntaxTree.h"
 
@@ -32,6 +33,8 @@ public:
     QList<ColumnDef> tableColumns(int &i);
     // One column definition at i, up to the "," or ")" after it or the statement's end.
     ColumnDef column(int &i, int colid);
+    // The constraints tableColumns() and column() have read, column-level ones first per column.
+    const QList<TableConstraint> &constraints() const { return m_constraints; }
 
     [[noreturn]] void failAt(int i) const;
     const Token &at(int i) const;
@@ -54,6 +57,7 @@ private:
 
     const QList<Token> &m_tokens;
     int m_end;
+    QList<TableConstraint> m_constraints;
 };
 
 } // namespace localdb

@@ -1,11 +1,14 @@
 #include "platform/localdb/SqliteConnection.h"
 
+#include "platform/localdb/ConstraintDiagnosis.h"
+
 #include <QFile>
 
 namespace localdb {
 
 SqliteConnection::SqliteConnection(const QString &path, bool create)
-    : sqlite::Connection(path, create ? sqlite::OpenMode::Create : sqlite::OpenMode::Existing)
+    : sqlite::Connection(path, create ? sqlite::OpenMode::Create : sqlite::OpenMode::Existing,
+                         ConstraintDiagnosis::instance())
 {
     // The instance's files hold login hashes and the databases' rows: private to the user, like
     // the instance's folder. SQLite gives its -wal and -shm files the mode of the database file,
@@ -14,6 +17,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
     if ((QFile::permissions(path) & ~(kPrivate | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
         QFile::setPermissions(path, kPrivate);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
+    ConstraintDiagnosis::install(handle());
     exec(QStringLiteral("PRAGMA cache_size=-65536")); // 64 MiB: a large database's catalogue stays in memory
 }
 

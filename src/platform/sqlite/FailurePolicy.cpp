@@ -9,6 +9,11 @@ void FailurePolicy::raise(Stage, int code, const QString &message, const QString
     throw Error(code, message);
 }
 
+QString FailurePolicy::explainConstraint(sqlite3_stmt *, int, const QString &message) const
+{
+    return message;
+}
+
 void FailurePolicy::report(Stage stage, int code, const QString &message, const QString &path) const
 {
     raise(stage, code, message, path);

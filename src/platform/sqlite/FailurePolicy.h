@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct sqlite3_stmt;
+
 namespace sqlite {
 
 // Where SQLite refused: owners word their errors by it (a store reports an unreadable data file
@@ -20,6 +22,11 @@ class FailurePolicy
 public:
     virtual ~FailurePolicy() = default;
     [[noreturn]] virtual void raise(Stage stage, int code, const QString &message, const QString &path) const;
+
+    // What an owner adds to the message of a constraint a running statement broke (the row's key,
+    // the foreign key that failed), while statement, not yet reset, can still be looked at. The
+    // default adds nothing.
+    virtual QString explainConstraint(sqlite3_stmt *statement, int code, const QString &message) const;
 
     // raise(), and sqlite::Error should an owner's raise() return after all.
     [[noreturn]] void report(Stage stage, int code, const QString &message, const QString &path) const;

@@ -87,7 +87,10 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    m_policy->report(Stage::Step, rc, QString::fromUtf8(sqlite3_errmsg(m_db)), m_path);
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        message = m_policy->explainConstraint(m_stmt, rc, message);
+    m_policy->report(Stage::Step, rc, message, m_path);
 }
 
 void Statement::run()

@@ -33,8 +33,9 @@ protected:
 TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
 {
     loadSampleObjects();
+    // The sample's objects and its tables' two primary keys.
     const auto ids = rows(QStringLiteral("SELECT id FROM sysobjects WHERE xtype <> 'S'"));
-    ASSERT_EQ(ids.size(), 10);
+    ASSERT_EQ(ids.size(), 12);
     QSet<qint64> seen;
     for (const auto &row : ids) {
         const qint64 id = row[0].toLongLong();
@@ -42,7 +43,7 @@ TEST_F(Ddl, ObjectIdsArePositiveDistinctAndLarge)
         EXPECT_LE(id, 2147483647);
         seen.insert(id);
     }
-    EXPECT_EQ(seen.size(), 10);
+    EXPECT_EQ(seen.size(), 12);
 }
 
 // New objects take growing ids (the catalogue's id-keyed tables grow at their end), and an id that

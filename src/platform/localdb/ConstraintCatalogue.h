@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace localdb {
+
+class SqliteConnection;
+
+// One key, check or foreign key of a user table, or a unique index, as the database keeps it.
+struct StoredConstraint
+{
+    qint64 id = 0;      // the constraint's object id (a unique index's own number)
+    qint64 tableId = 0; // the table it belongs to
+    QString kind;       // PK, UQ, C, F as sysobjects' xtype; UX for a unique index
+    QString name;
+    QStringList columns;      // key, referencing or (a one-column CHECK's) column names
+    qint64 referencedTable = 0; // a foreign key's table
+    QStringList referencedColumns;
+};
+
+// The constraints of user tables: kovra_constraints, beside the sysobjects row each constraint
+// has (parent_obj its table). A database made before constraints were kept has no such table and
+// no constraints: reads answer none, and the first constraint created makes the table. All writes
+// are expected inside the caller's WriteTransaction.
+class ConstraintCatalogue
+{
+public:
+    explicit ConstraintCatalogue(SqliteConnection &db) : m_db(db) {}
+
+    void add(const StoredConstraint &c);
+    QList<StoredConstraint> ofTable(qint64 tableId);
+    std::optional<StoredConstraint> find(qint64 id);
+    // The foreign keys of other tables that reference tableId.
+    QList<StoredConstraint> referencing(qint64 tableId);
+    // Forgets a dropped table's constraints (their sysobjects rows go with the table).
+    void removeTable(qint64 tableId);
+
+private:
+    bool present();
+    QList<StoredConstraint> select(const QString &where, qint64 value);
+
+    SqliteConnection &m_db;
+};
+
+} // namespace localdb

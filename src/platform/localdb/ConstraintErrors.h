@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/localdb/LocalDb.h"
+
+#include <optional>
+
+namespace localdb {
+
+class ExecutionContext;
+
+// The server's error for a key, check or foreign key of a user table that SQLite reports broken,
+// from the message as ConstraintDiagnosis explained it: 2627 (PRIMARY KEY, UNIQUE), 2601 (unique
+// index) or 547 (CHECK, FOREIGN KEY), naming the constraint, table, column and duplicate key as
+// the server does. nullopt for any other message.
+std::optional<ServerMessage> constraintError(ExecutionContext &context, const QString &sqliteMessage, int line);
+
+} // namespace localdb

@@ -1,0 +1,240 @@
+// Keys, checks and foreign keys: the server's errors with the constraint, table, column and
+// duplicate key they name; the statement that breaks one ends with none of its rows kept; the
+// referential actions.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const char *const kDuplicateDept1 =
+    "Violation of PRIMARY KEY constraint 'PK_Dept'. Cannot insert duplicate key in object 'dbo.Dept'. The duplicate "
+    "key value is (1).";
+
+const QueryCase kCases[] = {
+    {"a duplicate primary key ends the statement with none of its rows",
+     "INSERT INTO Dept VALUES (4, 'A', 1), (1, 'B', 1)\nSELECT COUNT(*) AS n FROM Dept",
+     {"cols n", "row 3"},
+     2627,
+     1,
+     kDuplicateDept1},
+    {"a unique key compares texts without regard to case",
+     "INSERT INTO Dept VALUES (5, 'hq', 1)",
+     {},
+     2627,
+     1,
+     "Violation of UNIQUE KEY constraint 'UQ_Dept_code'. Cannot insert duplicate key in object 'dbo.Dept'. The "
+     "duplicate key value is (hq)."},
+    {"a unique key holds NULL once",
+     "INSERT INTO Dept VALUES (5, NULL, 1)\nINSERT INTO Dept VALUES (6, NULL, 1)",
+     {"(1 rows)"},
+     2627,
+     2,
+     "Violation of UNIQUE KEY constraint 'UQ_Dept_code'. Cannot insert duplicate key in object 'dbo.Dept'. The "
+     "duplicate key value is (<NULL>)."},
+    {"an UPDATE onto another row's key names the new value",
+     "UPDATE Dept SET code = 'IT' WHERE id = 3",
+     {},
+     2627,
+     1,
+     "Violation of UNIQUE KEY constraint 'UQ_Dept_code'. Cannot insert duplicate key in object 'dbo.Dept'. The "
+     "duplicate key value is (IT)."},
+    {"a composite key names every value",
+     "INSERT INTO Pair VALUES (1, 'x')\nINSERT INTO Pair VALUES (1, 'X')",
+     {"(1 rows)"},
+     2627,
+     2,
+     "Violation of PRIMARY KEY constraint 'PK_Pair'. Cannot insert duplicate key in object 'dbo.Pair'. The "
+     "duplicate key value is (1, X)."},
+    {"a CHECK names its column",
+     "INSERT INTO Dept VALUES (7, 'X', -1)",
+     {},
+     547,
+     1,
+     "The INSERT statement conflicted with the CHECK constraint \"CK_Dept_budget\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'budget'."},
+    {"an UPDATE breaking a CHECK changes no row",
+     "UPDATE Dept SET budget = budget - 60\nSELECT budget FROM Dept ORDER BY id",
+     {"cols budget", "row 100", "row 50", "row 0"},
+     547,
+     1,
+     "The UPDATE statement conflicted with the CHECK constraint \"CK_Dept_budget\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'budget'."},
+    {"a CHECK over two columns names none",
+     "INSERT INTO Emp VALUES (5, 1, 5)",
+     {},
+     547,
+     1,
+     "The INSERT statement conflicted with the CHECK constraint \"CK_Emp_boss\". The conflict occurred in database "
+     "\"KovraTest\", table \"dbo.Emp\"."},
+    {"a CHECK whose condition is unknown passes",
+     "INSERT INTO Dept VALUES (8, 'N', NULL)\nSELECT COUNT(*) AS n FROM Dept",
+     {"(1 rows)", "cols n", "row 4"}},
+    {"a foreign key names the referenced table and column",
+     "INSERT INTO Emp VALUES (9, 7, NULL)",
+     {},
+     547,
+     1,
+     "The INSERT statement conflicted with the FOREIGN KEY constraint \"FK_Emp_Dept\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'id'."},
+    {"a foreign key to its own table",
+     "INSERT INTO Emp VALUES (9, 1, 8)",
+     {},
+     547,
+     1,
+     "The INSERT statement conflicted with the FOREIGN KEY SAME TABLE constraint \"FK_Emp_boss\". The conflict "
+     "occurred in database \"KovraTest\", table \"dbo.Emp\", column 'id'."},
+    {"deleting a referenced row without an action",
+     "DELETE FROM Emp WHERE id = 1\nSELECT COUNT(*) AS n FROM Emp",
+     {"cols n", "row 3"},
+     547,
+     1,
+     "The DELETE statement conflicted with the SAME TABLE REFERENCE constraint \"FK_Emp_boss\". The conflict "
+     "occurred in database \"KovraTest\", table \"dbo.Emp\", column 'boss'."},
+    {"changing a referenced key without an action",
+     "UPDATE Dept SET id = 30 WHERE id = 3",
+     {},
+     547,
+     1,
+     "The UPDATE statement conflicted with the REFERENCE constraint \"FK_Task_Dept\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Task\", column 'dept'."},
+    {"ON DELETE CASCADE deletes the referencing rows",
+     "DELETE FROM Emp WHERE id <> 1\nDELETE FROM Dept WHERE id = 1\nSELECT COUNT(*) AS n FROM Emp",
+     {"(2 rows)", "(1 rows)", "cols n", "row 0"}},
+    {"ON UPDATE CASCADE carries the new key",
+     "UPDATE Dept SET id = 20 WHERE id = 2\nSELECT id, dept FROM Emp ORDER BY id",
+     {"(1 rows)", "cols id,dept", "row 1,1", "row 2,20", "row 3,20"}},
+    {"ON DELETE SET NULL and SET DEFAULT",
+     "INSERT INTO Pair VALUES (1, 'x')\nINSERT INTO PairRef VALUES (1, 1, 'x', 2)\nDELETE FROM Pair\nDELETE FROM Dept "
+     "WHERE id = 2\nSELECT id, a, b, dept FROM PairRef",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols id,a,b,dept", "row 1,NULL,NULL,3"}},
+    {"a referenced table cannot be dropped",
+     "DROP TABLE Dept\nSELECT COUNT(*) AS n FROM Dept",
+     {"cols n", "row 3"},
+     3726,
+     1,
+     "Could not drop object 'dbo.Dept' because it is referenced by a FOREIGN KEY constraint."},
+    {"a referenced table cannot be truncated",
+     "TRUNCATE TABLE Dept",
+     {},
+     4712,
+     1,
+     "Cannot truncate table 'Dept' because it is being referenced by a FOREIGN KEY constraint."},
+    {"a table referencing only itself can be truncated",
+     "DELETE FROM Emp WHERE id > 1\nTRUNCATE TABLE Emp\nSELECT COUNT(*) AS n FROM Emp",
+     {"(2 rows)", "cols n", "row 0"}},
+    {"a unique index",
+     "CREATE UNIQUE INDEX IX_Dept_budget ON Dept (budget)\nINSERT INTO Dept VALUES (4, 'Z', 50)",
+     {},
+     2601,
+     2,
+     "Cannot insert duplicate key row in object 'dbo.Dept' with unique index 'IX_Dept_budget'. The duplicate key "
+     "value is (50)."},
+    {"a unique index over rows that repeat a key",
+     "CREATE UNIQUE INDEX IX_Emp_dept ON Emp (dept)",
+     {},
+     1505,
+     1,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
+     "and the index name 'IX_Emp_dept'. The duplicate key value is (2)."},
+    {"TRY ... CATCH sees the constraint's error",
+     "BEGIN TRY\nINSERT INTO Emp VALUES (9, 9, NULL)\nEND TRY\nBEGIN CATCH\nSELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() "
+     "AS s, ERROR_STATE() AS st, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,s,st,l", "row 547,16,0,2"}},
+    {"a constraint's name is an object's name",
+     "CREATE TABLE Other (id int CONSTRAINT PK_Dept PRIMARY KEY)",
+     {},
+     2714,
+     1,
+     "There is already an object named 'PK_Dept' in the database."},
+    {"a foreign key needs a key of the referenced table",
+     "CREATE TABLE Other (x int CONSTRAINT FK_Other REFERENCES Task (dept))",
+     {},
+     1776,
+     1,
+     "There are no primary or candidate keys in the referenced table 'dbo.Task' that match the referencing column "
+     "list in the foreign key 'FK_Other'."},
+    {"a second primary key",
+     "CREATE TABLE Other (x int PRIMARY KEY, y int, CONSTRAINT PK_Other PRIMARY KEY (y))",
+     {},
+     8110,
+     1,
+     "Cannot add multiple PRIMARY KEY constraints to table 'Other'."},
+    {"constraints are objects of their table",
+     "SELECT name, xtype FROM sysobjects WHERE parent_obj = OBJECT_ID('Emp') ORDER BY name",
+     {"cols name,xtype", "row CK_Emp_boss,C ", "row FK_Emp_boss,F ", "row FK_Emp_Dept,F ", "row PK_Emp,PK"}},
+    {"dropping the tables drops their constraints",
+     "DROP TABLE PairRef, Pair, Task, Emp\nDROP TABLE Dept\nSELECT COUNT(*) AS n FROM sysobjects WHERE xtype IN ('PK', "
+     "'UQ', 'C', 'F')",
+     {"cols n", "row 0"}},
+};
+
+class Constraints : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral(
+            "CREATE TABLE Dept (id int CONSTRAINT PK_Dept PRIMARY KEY, code varchar(5) CONSTRAINT UQ_Dept_code "
+            "UNIQUE, budget int CONSTRAINT CK_Dept_budget CHECK (budget >= 0))\n"
+            "CREATE TABLE Emp (id int CONSTRAINT PK_Emp PRIMARY KEY, dept int CONSTRAINT FK_Emp_Dept REFERENCES "
+            "Dept(id) ON DELETE CASCADE ON UPDATE CASCADE, boss int NULL, CONSTRAINT FK_Emp_boss FOREIGN KEY (boss) "
+            "REFERENCES Emp(id), CONSTRAINT CK_Emp_boss CHECK (boss <> id))\n"
+            "CREATE TABLE Task (id int PRIMARY KEY, dept int, CONSTRAINT FK_Task_Dept FOREIGN KEY (dept) REFERENCES "
+            "Dept)\n"
+            "CREATE TABLE Pair (a int, b varchar(5), CONSTRAINT PK_Pair PRIMARY KEY CLUSTERED (a, b DESC) WITH "
+            "(PAD_INDEX = OFF) ON [PRIMARY])\n"
+            "CREATE TABLE PairRef (id int PRIMARY KEY, a int, b varchar(5), dept int DEFAULT 3 REFERENCES Dept ON "
+            "DELETE SET DEFAULT, FOREIGN KEY (a, b) REFERENCES Pair ON DELETE SET NULL)\n"
+            "INSERT INTO Dept VALUES (1, 'HQ', 100), (2, 'IT', 50), (3, 'OPS', 0)\n"
+            "INSERT INTO Emp VALUES (1, 1, NULL), (2, 2, 1), (3, 2, 1)\n"
+            "INSERT INTO Task VALUES (1, 3)"));
+    }
+};
+
+} // namespace
+
+TEST_P(Constraints, AreKeptAsTheServerKeepsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Constraints, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+// Under XACT_ABORT a broken constraint rolls the whole transaction back and ends the batch.
+TEST_F(Constraints, XactAbortRollsTheTransactionBack)
+{
+    const ServerMessage e = fail(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Dept VALUES (9, 'Q', 1)\n"
+                                                "INSERT INTO Dept VALUES (1, 'R', 1)\nPRINT 'after'"));
+    EXPECT_EQ(e.number, 2627);
+    EXPECT_EQ(e.line, 4);
+    EXPECT_EQ(e.text, QString::fromUtf8(kDuplicateDept1));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT, COUNT(*) FROM Dept"))),
+              (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("3")}}));
+}
+
+// Without XACT_ABORT only the statement is undone: the transaction and its earlier rows stay.
+TEST_F(Constraints, OnlyTheStatementIsUndoneInsideATransaction)
+{
+    EXPECT_EQ(fail(QStringLiteral("BEGIN TRAN\nINSERT INTO Dept VALUES (9, 'Q', 1)\nINSERT INTO Dept VALUES (10, 'R', "
+                                  "1), (1, 'S', 1)"))
+                  .number,
+              2627);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT, COUNT(*) FROM Dept"))),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("4")}}));
+    run(QStringLiteral("COMMIT"));
+}
+
+// A database whose tables have no constraints (as every table made before they were kept) has no
+// constraint catalogue: its tables are created, changed, truncated and dropped as before.
+TEST_F(LocalDbFixture, TablesWithoutConstraintsNeedNoConstraintCatalogue)
+{
+    run(QStringLiteral("CREATE TABLE Plain (a int, b nvarchar(5))\nINSERT INTO Plain VALUES (1, N'x'), (1, N'x')"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*) FROM Plain"))), (QList<QStringList>{{QStringLiteral("2")}}));
+    run(QStringLiteral("TRUNCATE TABLE Plain\nDROP TABLE Plain"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT * FROM Plain")).number, 208);
+}
