@@ -8,6 +8,8 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,9 +129,48 @@ void multiGrid::addResult(int result, const QStringList &columns)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // The view is handed the rows a page at a time; the end the user asks for is the last row
+    // received: Ctrl+End (in eventFilter) and a drag of the scroll bar reach it.
+    grid->installEventFilter(this);
+    connect(grid->verticalScrollBar(), &QScrollBar::sliderPressed, model, &ResultTableModel::fetchAll);
     grid->show();
     m_models.append(model);
     m_grids.append(grid);
+}
+
+bool multiGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int index = m_grids.indexOf(static_cast<QTableView *>(watched));
+        if (index >= 0 && key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier))
+            m_models[index]->fetchAll();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void multiGrid::widenColumns(int result, const QList<QVariantList> &rows)
+{
+    // The widest text of each column in these rows; a column only ever widens, up to the cap.
+    QTableView *grid = m_grids[result];
+    const QFontMetrics metrics(grid->font());
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 8;
+    const int columns = m_models[result]->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        if (grid->columnWidth(c) >= kMaxColumnWidth)
+            continue;
+        QString widest;
+        for (const QVariantList &row : rows) {
+            if (c >= row.size())
+                continue;
+            const QString text = ResultTableModel::displayText(row.at(c));
+            if (text.size() > widest.size())
+                widest = text;
+        }
+        const int needed = qMin(metrics.horizontalAdvance(widest) + margin, kMaxColumnWidth);
+        if (needed > grid->columnWidth(c))
+            grid->setColumnWidth(c, needed);
+    }
 }
 
 void multiGrid::addRows(int result, const QList<QVariantList> &rows)
@@ -140,12 +181,13 @@ void multiGrid::addRows(int result, const QList<QVariantList> &rows)
     const bool first = model->receivedRows() == 0;
     model->appendRows(rows);
     if (first) {
-        // Widths from the first page: later rows never make the columns jump.
+        // Widths from the first page and its header; later rows only widen a column.
         QTableView *grid = m_grids[result];
         grid->resizeColumnsToContents();
         for (int c = 0; c < model->columnCount(); ++c)
             grid->setColumnWidth(c, qMin(grid->columnWidth(c), kMaxColumnWidth));
     }
+    widenColumns(result, rows);
     m_rows += rows.size();
     if (model->receivedRows() - rows.size() <= kMaxRows)
         ResizeContainer();

@@ -60,6 +60,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void start(QueryMode mode, const QString &text, const QString &connectionString);
@@ -67,6 +68,7 @@ private:
     void ShowMessages(bool bMessages);
     void addResult(int result, const QStringList &columns);
     void addRows(int result, const QList<QVariantList> &rows);
+    void widenColumns(int result, const QList<QVariantList> &rows);
     void addMessage(const QString &text);
     void finish(const QueryOutcome &outcome);
 

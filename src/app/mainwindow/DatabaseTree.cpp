@@ -548,8 +548,10 @@ void DatabaseTree::RefreshExtraInfo()
     const std::shared_ptr<KOVRAObjectItem> object = objectOf(selected);
     const auto versioned = std::dynamic_pointer_cast<KOVRAVersionedItem>(object);
 
+    const QString objectName = object ? object->Owner() + QLatin1Char('.') + object->Name() : QString();
     const bool sameNode = selected.isValid()
-                              ? (!m_lastExtraInfoNone && QPersistentModelIndex(selected) == m_lastExtraInfoNode)
+                              ? (!m_lastExtraInfoNone && QPersistentModelIndex(selected) == m_lastExtraInfoNode &&
+                                 objectName == m_lastExtraInfoName)
                               : m_lastExtraInfoNone;
     if (sameNode) {
         std::optional<PanelObjectState> state;
@@ -562,6 +564,7 @@ void DatabaseTree::RefreshExtraInfo()
     }
     m_lastExtraInfoNode = QPersistentModelIndex(selected);
     m_lastExtraInfoNone = !selected.isValid();
+    m_lastExtraInfoName = objectName;
 
     m_panel->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { m_panel->setUpdatesEnabled(true); });

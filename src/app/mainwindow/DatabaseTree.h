@@ -136,6 +136,7 @@ private:
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;
     bool m_lastExtraInfoNone = true; // the "Item" bar was last built for no selection
+    QString m_lastExtraInfoName;     // owner.name of the object it was built for: a rename rebuilds it
     bool m_descriptionBarExpanded = true;
     bool m_dragSubnodes = false;
 };

@@ -82,7 +82,7 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     m_splitDBT->SetKeepProportion(true);
     m_splitDBT->Bind(m_tvwDBT, m_ebcExtraInfo);
     m_cmdSplitDBT->raise();
-    m_picSplitPanel->setFixedWidth(2865 / 15);
+    m_picSplitPanel->setFixedWidth(2865 / twipsPerPixelX());
     m_picSplitPanel->installEventFilter(this);
     m_picDBT->installEventFilter(this);
     connect(m_splitDBT, &cSplitter::PositionChange, this,

@@ -10,6 +10,7 @@
 #include "platform/versionstore/VssError.h"
 #include "platform/versionstore/VssVersion.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSet>
 
@@ -352,21 +353,49 @@ bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, const 
     const bool exists = ItemExists(OldName, ItemIsDeleted);
     if (!exists && ItemMayNotExist)
         return false;
-    return attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
-        VssItem item = GetVSSItem(OldName, ItemIsDeleted);
-        if (item.IsCheckedOut() != 0)
-            return false;
-        if (item.Deleted() && ItemIsDeleted)
-            item.SetDeleted(false);
-        item.SetName(NewName);
-        return true;
-    });
+    const bool renamed =
+        attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+            VssItem item = GetVSSItem(OldName, ItemIsDeleted);
+            if (item.IsCheckedOut() != 0)
+                return false;
+            if (item.Deleted() && ItemIsDeleted)
+                item.SetDeleted(false);
+            item.SetName(NewName);
+            return true;
+        });
+    if (renamed)
+        followRenamedWorkingCopy(OldName, NewName);
+    return renamed;
+}
+
+void KOVRAVSS::followRenamedWorkingCopy(const QString &oldName, const QString &newName) const
+{
+    if (m_generalWorkingFolder.isEmpty() || !isPlainFileName(oldName) || !isPlainFileName(newName) ||
+        oldName == newName)
+        return;
+    const QString from = GetItemFileName(oldName);
+    const QString to = GetItemFileName(newName);
+    if (!FileExists(from) || !IsReadOnlyFile(from))
+        return;
+    if (FileExists(to)) {
+        if (!IsReadOnlyFile(to))
+            return;
+        SetReadOnlyFile(to, false);
+        if (!QFile::remove(to))
+            return;
+    }
+    SetReadOnlyFile(from, false);
+    if (!QFile::rename(from, to)) {
+        SetReadOnlyFile(from, true);
+        return;
+    }
+    SetReadOnlyFile(to, true);
 }
 
 bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
                                         const QString &Comment, bool bSilent)
 {
-    return attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+    const bool renamed = attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
         VssItem item = GetVSSItem(OldName, false);
         if (item.IsCheckedOut() != 0)
             return false;
@@ -377,6 +406,9 @@ bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &N
         item.SetName(NewName);
         return true;
     });
+    if (renamed)
+        followRenamedWorkingCopy(OldName, NewName);
+    return renamed;
 }
 
 QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent)

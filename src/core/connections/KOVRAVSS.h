@@ -177,6 +177,11 @@ private:
     VssDatabase &database();
     // GetItemFileName for a name that must be a plain file name; throws otherwise.
     QString workingFile(const QString &itemName) const;
+    // After an item's rename: the read-only copy the store wrote under the old name moves to the
+    // new name (replacing a read-only copy already there), so the working folder holds no copy of
+    // a name the store no longer has. A writable file is the user's and stays; file errors leave
+    // the files as they are.
+    void followRenamedWorkingCopy(const QString &oldName, const QString &newName) const;
     QString checkedOutText(const VssItem &item);
     // Checks item out to file, writes text into the file and checks it in with comment.
     static void storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment);

@@ -77,3 +77,12 @@ void ResultTableModel::fetchMore(const QModelIndex &parent)
     m_shown += n;
     endInsertRows();
 }
+
+void ResultTableModel::fetchAll()
+{
+    if (m_shown >= m_rows.size())
+        return;
+    beginInsertRows(QModelIndex(), m_shown, int(m_rows.size()) - 1);
+    m_shown = int(m_rows.size());
+    endInsertRows();
+}

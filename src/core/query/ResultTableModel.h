@@ -35,6 +35,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // Hands every row received so far to the view at once (the user asked for the end).
+    void fetchAll();
 
 private:
     QStringList m_columns;

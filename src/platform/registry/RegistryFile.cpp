@@ -142,40 +142,45 @@ void RegistryFile::report(const QString &message)
     deliverPending();
 }
 
-bool RegistryFile::load(RegistryNode &root)
+QString RegistryFile::parse(const QString &path, RegistryNode &root)
 {
     root = RegistryNode(kRootName);
-    QFile file(m_path);
+    QFile file(path);
     if (!file.exists())
-        return true;
-
-    QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-        file.close();
-        const QJsonObject top = doc.object();
-        if (parseError.error != QJsonParseError::NoError)
-            problem = QStringLiteral("it is not valid JSON (%1 at offset %2)")
-                          .arg(parseError.errorString())
-                          .arg(parseError.offset);
-        else if (top.value(QStringLiteral("format")).toString() != kFormat ||
-                 top.value(QStringLiteral("version")).toInt() != kVersion)
-            problem = QStringLiteral("it is not a KOVRA registry file of version %1").arg(kVersion);
-        else {
-            try {
-                RegistryNode read = nodeFromJson(top.value(QStringLiteral("root")).toObject());
-                if (read.name() != kRootName)
-                    throw FormatError{QStringLiteral("its root is not %1").arg(kRootName)};
-                root = std::move(read);
-                return true;
-            } catch (const FormatError &e) {
-                problem = e.what;
-            }
-        }
+        return QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString().isEmpty() ? QStringLiteral("it cannot be opened") : file.errorString();
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    const QJsonObject top = doc.object();
+    if (parseError.error != QJsonParseError::NoError)
+        return QStringLiteral("it is not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+    if (top.value(QStringLiteral("format")).toString() != kFormat ||
+        top.value(QStringLiteral("version")).toInt() != kVersion)
+        return QStringLiteral("it is not a KOVRA registry file of version %1").arg(kVersion);
+    try {
+        RegistryNode read = nodeFromJson(top.value(QStringLiteral("root")).toObject());
+        if (read.name() != kRootName)
+            throw FormatError{QStringLiteral("its root is not %1").arg(kRootName)};
+        root = std::move(read);
+        return QString();
+    } catch (const FormatError &e) {
+        return e.what;
     }
+}
+
+QString RegistryFile::readProblem(const QString &path)
+{
+    RegistryNode ignored;
+    return parse(path, ignored);
+}
+
+bool RegistryFile::load(RegistryNode &root)
+{
+    const QString problem = parse(m_path, root);
+    if (problem.isEmpty())
+        return true;
 
     const QString aside =
         m_path + QStringLiteral(".unreadable-") + Clock::current().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));

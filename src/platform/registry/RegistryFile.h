@@ -57,11 +57,18 @@ public:
     QString journalPath() const { return m_path + QStringLiteral(".journal"); }
     const QString &lastError() const { return m_lastError; }
 
+    // Why the file at path cannot be read as a registry ("" when it can, or when there is none),
+    // without moving it: for a process that must leave an unreadable file to the program, which
+    // tells the user when it sets the file aside.
+    static QString readProblem(const QString &path);
+
     // Receives each problem report once. Reports made before a handler was set are delivered
     // when it is set; a report made during update() after its lock has been released.
     void setProblemHandler(std::function<void(const QString &message)> handler);
 
 private:
+    // Reads the file at path into root (an empty tree when there is no file); "" or the problem.
+    static QString parse(const QString &path, RegistryNode &root);
     bool load(RegistryNode &root);
     // update() without the delivery of its problem reports; the lock is held inside.
     bool updateLocked(const std::function<bool(RegistryNode &root)> &change);

@@ -8,6 +8,7 @@
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
+#include "platform/registry/RegistryFile.h"
 #include "platform/tsql/ScriptSplitter.h"
 #include "platform/versionstore/VssDatabase.h"
 #include "platform/versionstore/VssItem.h"
@@ -56,8 +57,8 @@ int DemoSetup::run(QTextStream &err)
         createDatabase();
         const QString ini = createStore();
         fillStore(ini);
-        registerProject(ini);
-        m_out << "The demo project \"" << projectName() << "\" is ready.\n";
+        if (registerProject(ini))
+            m_out << "The demo project \"" << projectName() << "\" is ready.\n";
         return 0;
     } catch (const KovraError &e) {
         err << "kovra-demo: " << e.description() << '\n';
@@ -139,11 +140,21 @@ void DemoSetup::fillStore(const QString &iniFile)
         m_out << "Added " << added << " objects to " << kStoreProject << ".\n";
 }
 
-void DemoSetup::registerProject(const QString &iniFile)
+bool DemoSetup::registerProject(const QString &iniFile)
 {
+    // An unreadable project list is the program's to set aside, with a word to the user that names
+    // the copy it keeps; opened here, it would be set aside with nobody told.
+    const QString registry = RegistryFile::defaultPath();
+    if (const QString problem = RegistryFile::readProblem(registry); !problem.isEmpty()) {
+        m_out << "The settings file \"" << QDir::toNativeSeparators(registry) << "\" could not be read: " << problem
+              << ".\nThe project \"" << projectName()
+              << "\" was not added to the project list; KOVRA sets the file aside when it starts, and "
+                 "running kovra-demo again then adds the project.\n";
+        return false;
+    }
     KOVRADatabase database;
     if (database.ProjectNameExists(projectName(), QString()))
-        return;
+        return true;
     KOVRAProject project;
     project.SetName(projectName());
     project.SetSequence(-1);
@@ -158,4 +169,5 @@ void DemoSetup::registerProject(const QString &iniFile)
     project.VSS()->SetStorePassword(true);
     database.SaveProject(project);
     m_out << "Added the project \"" << projectName() << "\" to the project list.\n";
+    return true;
 }

@@ -25,7 +25,8 @@ private:
     void createDatabase();
     QString createStore();
     void fillStore(const QString &iniFile);
-    void registerProject(const QString &iniFile);
+    // False (and the list left alone) while the project list's file cannot be read.
+    bool registerProject(const QString &iniFile);
 
     QTextStream &m_out;
 };

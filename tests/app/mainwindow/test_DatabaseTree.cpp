@@ -159,6 +159,16 @@ protected:
         return QModelIndex();
     }
     QModelIndex procedure(const QString &name) { return child(root(QStringLiteral("StoredProcedures")), name); }
+    // The line of the extra panel's first ("Item") bar with the key.
+    QModelIndex panelLine(const QString &key)
+    {
+        auto *m = tree().extraPanel()->model();
+        const QModelIndex bar = m->index(0, 0);
+        for (int i = 0; i < m->rowCount(bar); ++i)
+            if (m->index(i, 0, bar).data(Qt::UserRole + 1).toString() == key)
+                return m->index(i, 0, bar);
+        return QModelIndex();
+    }
     QModelIndex table() { return child(root(QStringLiteral("Tables")), QStringLiteral("Orders")); }
 
     void rightClick(const QModelIndex &node)
@@ -399,14 +409,7 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     // A click on a line runs its command for the selected node.
     tree().selectNode(procedure(QStringLiteral("OnlyInSQL")));
     tree().RefreshExtraInfo();
-    const QModelIndex addLine = [&] {
-        auto *m = panel->model();
-        const QModelIndex bar = m->index(0, 0);
-        for (int i = 0; i < m->rowCount(bar); ++i)
-            if (m->index(i, 0, bar).data(Qt::UserRole + 1).toString() == QLatin1String("mnuPopupAddToVSS"))
-                return m->index(i, 0, bar);
-        return QModelIndex();
-    }();
+    const QModelIndex addLine = panelLine(QStringLiteral("mnuPopupAddToVSS"));
     ASSERT_TRUE(addLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
     EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"))->InVSS());
@@ -573,7 +576,13 @@ TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
     EXPECT_EQ(model().key(proc), oldKey) << "cancelled";
     EXPECT_TRUE(m_opened[0]->calls.isEmpty());
 
-    m_window->ExecuteTreeCommand(CommandId::RenameObject, QStringLiteral("mnuRenameItem"));
+    // The second time from the extra panel's line, as the user clicks it.
+    ExtraPanel *panel = tree().extraPanel();
+    const QString item = QStringLiteral("Item");
+    tree().RefreshExtraInfo();
+    const QModelIndex renameLine = panelLine(QStringLiteral("mnuPopupRenameItem"));
+    ASSERT_TRUE(renameLine.isValid());
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(renameLine).center());
     EXPECT_EQ(asked, (QStringList{"dbo.MyProc", "dbo.MyProc"}));
     const QString newId = id(QStringLiteral("MyProcRenamed"));
     ASSERT_FALSE(newId.isEmpty());
@@ -581,6 +590,11 @@ TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
     EXPECT_EQ(model().key(proc), QStringLiteral("I") + newId);
     EXPECT_TRUE(model().text(proc).contains(QStringLiteral("MyProcRenamed")));
     EXPECT_EQ(m_opened[0]->calls, (QStringList{"GetLatestVersion", "RefreshCaption"}));
+    // The panel names the object by its new name, on every line that names it.
+    for (const char *line : {"mnuPopupEditItem", "mnuPopupRenameItem", "mnuPopupDeleteItem"}) {
+        EXPECT_TRUE(panel->lineText(item, QLatin1String(line)).endsWith(QStringLiteral("MyProcRenamed"))) << line;
+        EXPECT_FALSE(panel->lineText(item, QLatin1String(line)).endsWith(QStringLiteral("MyProc"))) << line;
+    }
 }
 
 TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)

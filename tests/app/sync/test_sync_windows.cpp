@@ -4,6 +4,7 @@
 #include "app/sync/frmSyncProcess.h"
 #include "app/sync/frmSyncResults.h"
 #include "core/sync/SyncFixture.h"
+#include "core/common/modFSO.h"
 #include "support/RecordingMainServices.h"
 
 #include <QApplication>
@@ -237,6 +238,38 @@ TEST_F(SyncWindows, ApplyConfirmsDropsUpdatesBothSidesAndKeepsFailedRows)
     m_ui->answerMsgBox(Msg::Yes);
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+// "ADD:L" creates the store-only object in SQL Server under a new id and renumbers its item: the
+// read-only working copy the store wrote under the old id goes with it.
+TEST_F(SyncWindows, AnObjectAddedToSQLTakesItsWorkingCopyToItsNewId)
+{
+    frmSyncProcess process(*m_services);
+    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+    frmSyncResults w(*m_services, process.Problems());
+    w.show();
+    SyncResultsModel *model = w.model();
+    const int storeOnly = rowOf(*model, QStringLiteral("P_storeonly"));
+    ASSERT_GE(storeOnly, 0);
+    clickArrow(&w, storeOnly, Qt::LeftButton);
+    ASSERT_EQ(model->index(storeOnly, SyncResultsModel::Arrow).data(SyncResultsModel::ImageKeyRole).toString(),
+              QStringLiteral("ADD:L"));
+    m_ui->answerMsgBox(Msg::Yes);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    waitForApply(&w);
+
+    const QString id = idOf(QStringLiteral("P_storeonly"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(storeHas(id + QStringLiteral(".sp")));
+    EXPECT_FALSE(storeHas(QStringLiteral("900001.sp")));
+    const QDir work(m_work);
+    EXPECT_FALSE(work.exists(QStringLiteral("900001.sp"))) << "no copy of an item the store no longer has";
+    ASSERT_TRUE(work.exists(id + QStringLiteral(".sp")));
+    EXPECT_TRUE(IsReadOnlyFile(work.filePath(id + QStringLiteral(".sp")))) << "still a read-only copy";
+    EXPECT_EQ(ReadTextFile(work.filePath(id + QStringLiteral(".sp")), false),
+              QStringLiteral("CREATE PROCEDURE dbo.P_storeonly AS SELECT 1 AS one"));
+    m_ui->answerMsgBox(Msg::Yes);
+    w.close();
 }
 
 TEST_F(SyncWindows, StartSyncAppliesUntilEverythingIsInSyncAndRecordsTheRun)

@@ -1,12 +1,22 @@
 #include "MainWindowFixture.h"
 #include "WindowCatalogue.h"
 #include "WindowChecks.h"
+#include "app/common/QtScreenMetrics.h"
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
+#include "app/mainwindow/ExtraPanel.h"
+#include "app/routes/WindowRoutes.h"
 #include "app/widgets/cNoStatusBar.h"
+#include "core/objects/KOVRAVersionedItem.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QApplication>
 #include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
+#include <QTreeView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -94,4 +104,95 @@ TEST(MainWindowLayout, FirstRunStatusBarKeepsNaturalWidthsAndCutsAtTheRightEdge)
     }
     EXPECT_EQ(cut, 1) << "the default window is narrower than the panels; one panel is cut at the edge";
     saveScreenshot(&window, QStringLiteral("layout-first-run"));
+}
+
+// The widths of the items of view that their texts do not get: each shown item's text, after its
+// indentation and icon, ends inside the viewport.
+static QStringList cutItems(QTreeView *view)
+{
+    QStringList cut;
+    QAbstractItemModel *model = view->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex index = model->index(r, 0, parent);
+            const QRect rect = view->visualRect(index);
+            if (!rect.isValid() || rect.top() >= view->viewport()->height())
+                continue;
+            const QString text = index.data().toString();
+            const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view->iconSize().width() + 4;
+            const int right = rect.left() + icon + view->fontMetrics().horizontalAdvance(text) + 4;
+            if (right > view->viewport()->width())
+                cut << QStringLiteral("%1 (%2 > %3)").arg(text).arg(right).arg(view->viewport()->width());
+            if (view->isExpanded(index))
+                walk(index);
+        }
+    };
+    walk(QModelIndex());
+    return cut;
+}
+
+// A first run on a 1280 x 800 screen: the main window and an editor window open at their default
+// sizes in twips, converted by the interface font, and hold their texts whole.
+TEST(MainWindowLayout, FirstRunDefaultSizesHoldTheirTextsInTheInterfaceFont)
+{
+    const QFont font = QApplication::font();
+    const int tppX = QtScreenMetrics::twipsPerPixelX(font);
+    const int tppY = QtScreenMetrics::twipsPerPixelY(font);
+    ScreenMetrics::install(std::make_unique<FixedScreenMetrics>(1280, 800, tppX, tppY));
+    const auto restore = qScopeGuard([] { ScreenMetrics::install(nullptr); });
+    ScopedScriptedUI ui;
+    ProjectEnvironment env;
+    localdb::ConnectOptions options;
+    options.database = QStringLiteral("Sales");
+    options.trusted = true;
+    localdb::Session::open(options)->execute(
+        QStringLiteral("CREATE PROCEDURE dbo.usp_AddCustomer @Name nvarchar(100), @City nvarchar(60) AS SELECT @Name"));
+    mdiMain window{mdiMain::ProjectBrowserHooks{}, MakeWindowRoutes()};
+    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
+    window.show();
+    QTest::qWait(30);
+    EXPECT_EQ(window.width(), 10320 / tppX);
+    EXPECT_EQ(window.height(), 8580 / tppY);
+    EXPECT_LE(window.width(), kSmallScreen.width());
+    EXPECT_LE(window.height(), kSmallScreen.height());
+    EXPECT_GT(window.width(), 10320 / 15) << "the interface font is wider than the one the sizes were made for";
+
+    // The tree's labels and the extra panel's lines, with a procedure selected.
+    DatabaseTree *tree = window.tree();
+    DatabaseTreeModel *model = tree->model();
+    QModelIndex procedures;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->key(model->index(i, 0)) == QLatin1String("StoredProcedures"))
+            procedures = model->index(i, 0);
+    ASSERT_TRUE(procedures.isValid());
+    tree->view()->expand(procedures);
+    ASSERT_GT(model->rowCount(procedures), 0);
+    const QModelIndex procedure = model->index(0, 0, procedures);
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->view()->visualRect(procedure).center());
+    QTest::qWait(30);
+    EXPECT_EQ(cutItems(tree->view()), QStringList());
+    EXPECT_EQ(cutItems(tree->extraPanel()), QStringList());
+
+    saveScreenshot(&window, QStringLiteral("first-run-main-window"));
+
+    // Added to the store from the extra panel, the procedure opened by a double click gets an
+    // editor window of the default size.
+    ExtraPanel *panel = tree->extraPanel();
+    const QModelIndex bar = panel->model()->index(0, 0);
+    QModelIndex addLine;
+    for (int i = 0; i < panel->model()->rowCount(bar); ++i)
+        if (panel->model()->index(i, 0, bar).data(Qt::UserRole + 1).toString() == QLatin1String("mnuPopupAddToVSS"))
+            addLine = panel->model()->index(i, 0, bar);
+    ASSERT_TRUE(addLine.isValid());
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
+    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       tree->view()->visualRect(procedure).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.mdiArea()->subWindowList().size() == 1; }, 5000));
+    QMdiSubWindow *editor = window.mdiArea()->subWindowList().first();
+    QTest::qWait(50);
+    EXPECT_EQ(editor->width(), 5000 / tppX);
+    EXPECT_EQ(editor->height(), 5000 / tppY);
+    EXPECT_EQ(layoutFaults(editor->widget()), QStringList());
+    saveScreenshot(&window, QStringLiteral("first-run-editor"));
 }

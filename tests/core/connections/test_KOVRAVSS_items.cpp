@@ -1,4 +1,5 @@
 #include "VssConnectionFixture.h"
+#include "core/common/modFSO.h"
 
 #include "support/QtPrinters.h"
 
@@ -228,11 +229,61 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
     EXPECT_FALSE(m_vss->ItemIsDeleted(QStringLiteral("1.sp")));
     EXPECT_EQ(m_vss->GetItemHistory(QStringLiteral("2.sp")).size(), 4);
 
-    // New content and a new name: the working copy keeps the old file name.
+    // New content and a new name: the read-only working copy goes with the item to its new name.
     EXPECT_TRUE(m_vss->RenameItemWithNewContent(QStringLiteral("2.sp"), QStringLiteral("3.sp"), "d", "renamed"));
+    EXPECT_FALSE(QFileInfo::exists(working("2.sp")));
+    EXPECT_EQ(readFile(working("3.sp")), QByteArray("d"));
+    EXPECT_TRUE(IsReadOnlyFile(working("3.sp")));
     EXPECT_EQ(m_vss->ItemContent(QStringLiteral("3.sp")), QStringLiteral("d"));
-    EXPECT_EQ(readFile(working("2.sp")), QByteArray("d"));
     EXPECT_EQ(m_vss->Item(QStringLiteral("3.sp")).CheckedOutBy(), QString());
+}
+
+// A rename takes the read-only copy of the old name along, over a read-only copy of the new name;
+// a writable file under either name is the user's and stays as it is.
+TEST_F(KOVRAVSSItemOps, RenameTakesTheReadOnlyWorkingCopyAlong)
+{
+    const struct
+    {
+        const char *from;       // content of the copy under the old name, "" for none
+        bool fromWritable;
+        const char *to;         // content of a file already under the new name, "" for none
+        bool toWritable;
+        const char *fromAfter;  // "" for no file
+        const char *toAfter;
+    } cases[] = {
+        {"stored", false, "", false, "", "stored"},
+        {"stored", false, "old copy", false, "", "stored"},
+        {"my edit", true, "", false, "my edit", ""},
+        {"stored", false, "my file", true, "stored", "my file"},
+        {"", false, "", false, "", ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString from = QStringLiteral("%1.sp").arg(++n * 10);
+        const QString to = QStringLiteral("%1.sp").arg(n * 10 + 1);
+        ASSERT_TRUE(m_vss->AddItem(from, QStringLiteral("stored")));
+        for (const QString &name : {from, to})
+            if (QFileInfo::exists(working(name))) {
+                SetReadOnlyFile(working(name), false);
+                QFile::remove(working(name));
+            }
+        auto place = [&](const QString &name, const char *text, bool writable) {
+            if (*text == 0)
+                return;
+            writeFile(working(name), text);
+            SetReadOnlyFile(working(name), !writable);
+        };
+        place(from, c.from, c.fromWritable);
+        place(to, c.to, c.toWritable);
+        ASSERT_TRUE(m_vss->RenameItem(from, to)) << n;
+        auto content = [&](const QString &name) {
+            return QFileInfo::exists(working(name)) ? readFile(working(name)) : QByteArray();
+        };
+        EXPECT_EQ(content(from), QByteArray(c.fromAfter)) << n;
+        EXPECT_EQ(content(to), QByteArray(c.toAfter)) << n;
+        if (!content(to).isEmpty())
+            EXPECT_EQ(IsReadOnlyFile(working(to)), !(c.toWritable && *c.to)) << n;
+    }
 }
 
 TEST_F(KOVRAVSSItemOps, AddOfALiveItemKeepsTheCheckedOutWorkingCopy)

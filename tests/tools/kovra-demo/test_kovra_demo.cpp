@@ -3,10 +3,12 @@
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedUserInterface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -186,4 +188,42 @@ TEST(KovraDemo, SampleRowsAreTheSameInEverySetUp)
     ASSERT_EQ(runDemo(first, &output), 0) << output.toStdString();
     ASSERT_EQ(runInDemoDatabase(first, dump, &output), 0);
     EXPECT_EQ(output, firstRows);
+}
+
+// A project list that cannot be read is left to the program: the demo set-up neither sets it
+// aside nor overwrites it, and says why the project was not added; the program sets it aside with
+// one message that names the copy it keeps; the next set-up adds the project.
+TEST(KovraDemo, LeavesAnUnreadableProjectListToTheProgramWhichSaysWhereItKeptIt)
+{
+    QTemporaryDir home;
+    const QString registry = home.filePath(QStringLiteral("config/kovra/registry.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).absolutePath()));
+    {
+        QFile damaged(registry);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"format\": \"kovra-registry\", \"ver");
+    }
+    QString output;
+    ASSERT_EQ(runDemo(home, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("could not be read"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("is ready"))) << output.toStdString();
+    EXPECT_EQ(QDir(QFileInfo(registry).absolutePath()).entryList(QDir::Files), QStringList{"registry.json"});
+
+    {
+        ScopedScriptedUI ui;
+        KOVRADatabase database(std::make_shared<RegistryFile>(registry), std::make_shared<MemorySecretStore>(),
+                               home.filePath(QStringLiteral("user")));
+        EXPECT_EQ(database.GetRegistryProjectCount(), 0);
+        database.GetRegistryProjectCount();
+        const QStringList kept =
+            QDir(QFileInfo(registry).absolutePath()).entryList({QStringLiteral("registry.json.unreadable-*")});
+        ASSERT_EQ(kept.size(), 1);
+        ASSERT_EQ(ui->messages().size(), 1) << "said once";
+        EXPECT_EQ(ui->messages()[0].title, QStringLiteral("Settings Not Readable"));
+        EXPECT_TRUE(ui->messages()[0].text.contains(QDir(QFileInfo(registry).absolutePath()).filePath(kept[0])))
+            << ui->messages()[0].text.toStdString();
+    }
+
+    ASSERT_EQ(runDemo(home, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Added the project"))) << output.toStdString();
 }
