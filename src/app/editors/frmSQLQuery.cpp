@@ -401,6 +401,14 @@ bool frmSQLQuery::QuerySaveChanges()
     }
 }
 
+bool frmSQLQuery::QueryClose()
+{
+    if (!m_closeConfirmed && !QuerySaveChanges())
+        return false;
+    m_closeConfirmed = true;
+    return true;
+}
+
 bool frmSQLQuery::CloseItem(CloseMode mode)
 {
     SetStatusText(QStringLiteral("Closing SQL Query Window"));

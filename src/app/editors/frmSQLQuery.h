@@ -63,6 +63,8 @@ public:
 
     void RefreshCaption() override;
     bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+    bool QueryClose() override;
+    void CancelClose() override { m_closeConfirmed = false; }
 
     void OpenText() override;
     void SaveText() override { SaveText(SaveConfirmation::Show); }
