@@ -479,8 +479,16 @@ bool mdiMain::eventFilter(QObject *watched, QEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (widget != focus && !(focus == nullptr && widget == this))
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // Ctrl+F4 closes the active editor window wherever the focus is in the frame, as it does
+    // inside the window; it is no shortcut of the table.
+    if (key->type() == QEvent::KeyPress && key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier) {
+        if (QMdiSubWindow *active = m_mdiArea->activeSubWindow())
+            active->close();
+        return true;
+    }
     bool consumed = false;
-    Guard([&] { consumed = KeyPreview(static_cast<QKeyEvent *>(event), 23); });
+    Guard([&] { consumed = KeyPreview(key, 23); });
     return consumed;
 }
 
