@@ -73,10 +73,7 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
     ScopedScriptedUI ui;
     ProjectEnvironment env;
     RecordingFrame window;
-    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(openAndActivate(window, env, *ui));
     const QList<MenuShortcut> shortcuts = menuShortcuts(window);
     ASSERT_GE(shortcuts.size(), 20);
 
@@ -131,10 +128,7 @@ TEST(MainWindowKeys, CtrlQOpensAQueryWindowAndCtrlF4ClosesTheActiveOne)
     ScopedScriptedUI ui;
     ProjectEnvironment env;
     mdiMain window{mdiMain::ProjectBrowserHooks{}, MakeWindowRoutes()};
-    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(openAndActivate(window, env, *ui));
     auto *tree = window.findChild<QTreeView *>(QStringLiteral("tvwDBT"));
     auto *area = window.findChild<QMdiArea *>();
 
