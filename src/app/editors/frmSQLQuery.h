@@ -57,6 +57,8 @@ public:
     bool CanPaste() const override { return m_txtSQL->CanPaste(); }
     bool CanUndo() const override { return m_txtSQL->CanUndo(); }
     bool CanRedo() const override { return m_txtSQL->CanRedo(); }
+    bool CanFind() const override { return true; }
+    bool CanReplace() const override { return true; }
 
     QString OpenFileText() const override { return QStringLiteral("Open"); }
     QString SaveFileText() const override { return QStringLiteral("Save"); }
@@ -75,6 +77,10 @@ public:
     void PasteText() override;
     void Undo() override;
     void Redo() override;
+    void Find() override;
+    void FindNext() override;
+    void FindPrevious() override;
+    void Replace() override;
     void SetFocusOfChild() override;
 
     void ParseQueryText();

@@ -3,11 +3,14 @@
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmSQLQuery.h"
 #include "app/routes/WindowRoutes.h"
+#include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -151,4 +154,61 @@ TEST(MainWindowKeys, CtrlQOpensAQueryWindowAndCtrlF4ClosesTheActiveOne)
     QTest::qWait(10);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(window.isVisible());
+}
+
+// The query window takes Find and Replace from the main window's keys and menu like an object
+// editor: Ctrl+F opens the find bar, Enter and Shift+Enter step through the matches, Ctrl+H adds
+// the replace row.
+TEST(MainWindowKeys, TheQueryWindowFindsAndReplaces)
+{
+    ScopedScriptedUI ui;
+    ProjectEnvironment env;
+    mdiMain window{mdiMain::ProjectBrowserHooks{}, MakeWindowRoutes()};
+    ASSERT_NO_FATAL_FAILURE(openAndActivate(window, env, *ui));
+    window.ExecuteCommand(CommandId::SQLQueryWindow);
+    auto *query = window.findChild<frmSQLQuery *>();
+    ASSERT_NE(query, nullptr);
+    QsciScintilla *text = query->Editor()->editor();
+    text->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(text, QStringLiteral("select id from t where id = 1 or id = 2"));
+    QTest::qWait(50); // the command states follow the active window on the main window's tick
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuFind"))->isEnabled());
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuReplace"))->isEnabled());
+
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+    auto *bar = query->findChild<QWidget *>(QStringLiteral("fraFind"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    auto *txtFind = bar->findChild<QLineEdit *>(QStringLiteral("txtFind"));
+    auto *txtReplace = bar->findChild<QLineEdit *>(QStringLiteral("txtReplace"));
+    EXPECT_FALSE(txtReplace->isVisible());
+    txtFind->selectAll();
+    QTest::keyClicks(txtFind, QStringLiteral("id"));
+    auto selectionStart = [&] {
+        int line = 0, index = 0, toLine = 0, toIndex = 0;
+        text->getSelection(&line, &index, &toLine, &toIndex);
+        return index;
+    };
+    const struct
+    {
+        Qt::KeyboardModifiers mods;
+        int start;
+    } steps[] = {{Qt::NoModifier, 7}, {Qt::NoModifier, 23}, {Qt::NoModifier, 33}, {Qt::ShiftModifier, 23}};
+    for (const auto &s : steps) {
+        QTest::keyClick(txtFind, Qt::Key_Return, s.mods);
+        EXPECT_EQ(selectionStart(), s.start);
+        EXPECT_EQ(query->Editor()->SelectedText(), QStringLiteral("id"));
+    }
+
+    text->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(text, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(txtReplace->isVisible());
+    txtFind->selectAll();
+    QTest::keyClicks(txtFind, QStringLiteral("id"));
+    QTest::keyClicks(txtReplace, QStringLiteral("t.id"));
+    QTest::mouseClick(bar->findChild<QAbstractButton *>(QStringLiteral("cmdReplaceAll")), Qt::LeftButton);
+    EXPECT_EQ(query->Editor()->Text(), QStringLiteral("select t.id from t where t.id = 1 or t.id = 2"));
+    window.resize(1100, 700);
+    query->parentWidget()->resize(800, 420);
+    saveScreenshot(&window, QStringLiteral("query-window-replace"));
 }
