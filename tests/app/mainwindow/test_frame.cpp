@@ -4,8 +4,8 @@
 #include "app/widgets/cMDISplit.h"
 #include "app/widgets/cNoStatusBar.h"
 #include "app/widgets/cSplitter.h"
-#include "support/ProjectEnvironment.h"
 #include "support/LayoutChecks.h"
+#include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -403,8 +403,7 @@ TEST_F(FrameTest, TheExtraPanelPaintsTheExplorerBarColours)
         {"selected bar's body", QPoint(panel->viewport()->width() - 2, rowRect(0, 0).center().y()),
          QColor(255, 255, 255)},
         {"other bar's title, left end", QPoint(1, rowRect(1, -1).top() + 1), QColor(207, 207, 207)},
-        {"other bar's body", QPoint(panel->viewport()->width() - 2, rowRect(1, 0).center().y()),
-         QColor(223, 223, 223)},
+        {"other bar's body", QPoint(panel->viewport()->width() - 2, rowRect(1, 0).center().y()), QColor(223, 223, 223)},
     };
     for (const auto &c : cases) {
         const QColor got = QColor::fromRgb(colourAt(c.at));

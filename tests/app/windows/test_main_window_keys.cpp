@@ -10,9 +10,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QLineEdit>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -81,9 +81,9 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
     ASSERT_GE(shortcuts.size(), 20);
 
     auto *tree = window.findChild<QTreeView *>(QStringLiteral("tvwDBT"));
-    auto *editor = static_cast<frmEditObjectText *>(MakeWindowRoutes().NewObject(
-        window, env.database().NewItemOfType(QStringLiteral("StoredProcedure")),
-        QStringLiteral("CREATE PROCEDURE dbo.P AS SELECT 1 AS one")));
+    auto *editor = static_cast<frmEditObjectText *>(
+        MakeWindowRoutes().NewObject(window, env.database().NewItemOfType(QStringLiteral("StoredProcedure")),
+                                     QStringLiteral("CREATE PROCEDURE dbo.P AS SELECT 1 AS one")));
     ASSERT_NE(editor, nullptr);
     window.ExecuteCommand(CommandId::SQLQueryWindow);
     auto *query = window.findChild<frmSQLQuery *>();
