@@ -5,11 +5,31 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
+
+namespace {
+// A message box sizes itself to its text only, and the window system then cuts a longer title
+// ("Rollbac...ccessful"). A spacer as wide as the title bar needs (the title in the title bar's
+// font, the window's icon and its buttons) keeps the whole title readable.
+void widenToTitle(QMessageBox &box)
+{
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 5 * bar + 24;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+} // namespace
 
 QWidget *QtUserInterface::parentWindow()
 {
@@ -72,6 +92,8 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
     const int defaultIndex = (style & 0x300) >> 8;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
+
+    widenToTitle(box);
 
     // The hourglass must not hide the pointer while the user answers.
     const bool busy = QApplication::overrideCursor() != nullptr;
