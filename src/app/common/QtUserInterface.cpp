@@ -70,7 +70,8 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
         choices = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
         break;
     case Msg::AbortRetryIgnore:
-        choices = {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+        choices = {
+            {QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
         break;
     case Msg::YesNoCancel:
         choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
@@ -146,8 +147,8 @@ bool QtUserInterface::genericLogin(const QString &title, const QString &place, Q
     return true;
 }
 
-bool QtUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database,
-                                                QString &userName, QString &password)
+bool QtUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database, QString &userName,
+                                                QString &password)
 {
     if (m_sqlLogin)
         return m_sqlLogin(server, database, userName, password);
@@ -182,4 +183,7 @@ bool QtUserInterface::CanOpenUrls()
     return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
-bool QtUserInterface::OpenUrl(const QString &url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool QtUserInterface::OpenUrl(const QString &url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}

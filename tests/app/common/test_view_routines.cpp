@@ -186,7 +186,8 @@ TEST(QtUserInterface, MessageBoxesAreWideEnoughForTheirTitle)
         SCOPED_TRACE(c.title.toStdString());
         ASSERT_GT(width, 0) << "the box was shown";
         const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        EXPECT_GE(width, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.title) + 4 * bar);
+        EXPECT_GE(width,
+                  QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.title) + 4 * bar);
         EXPECT_GE(textWidth, QFontMetrics(QApplication::font()).horizontalAdvance(c.text) / 2);
     }
 }
