@@ -76,6 +76,12 @@ public:
     virtual void RefreshCaption() = 0;
     // Closes the window; false when the user cancelled (only possible with AskToSave).
     virtual bool CloseItem(CloseMode mode = CloseMode::AskToSave) = 0;
+    // The first half of a close that all editor windows must agree to (closing the project): runs
+    // the window's save prompt and, when the user agrees, lets the close that follows go without
+    // asking again. False when the user cancelled; the window stays open.
+    virtual bool QueryClose() { return true; }
+    // Takes back an agreed QueryClose because another window refused: a later close asks again.
+    virtual void CancelClose() {}
 
     // Commands guarded by the flags above.
     virtual void OpenText() {}

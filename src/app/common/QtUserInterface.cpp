@@ -5,11 +5,31 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
+
+namespace {
+// A message box sizes itself to its text only, and the window system then cuts a longer title
+// ("Rollbac...ccessful"). A spacer as wide as the title bar needs (the title in the title bar's
+// font, the window's icon and its buttons) keeps the whole title readable.
+void widenToTitle(QMessageBox &box)
+{
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 5 * bar + 24;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+} // namespace
 
 QWidget *QtUserInterface::parentWindow()
 {
@@ -50,7 +70,8 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
         choices = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
         break;
     case Msg::AbortRetryIgnore:
-        choices = {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+        choices = {
+            {QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
         break;
     case Msg::YesNoCancel:
         choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
@@ -72,6 +93,8 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
     const int defaultIndex = (style & 0x300) >> 8;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
+
+    widenToTitle(box);
 
     // The hourglass must not hide the pointer while the user answers.
     const bool busy = QApplication::overrideCursor() != nullptr;
@@ -124,8 +147,8 @@ bool QtUserInterface::genericLogin(const QString &title, const QString &place, Q
     return true;
 }
 
-bool QtUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database,
-                                                QString &userName, QString &password)
+bool QtUserInterface::GetSQLUserNameAndPassword(const QString &server, const QString &database, QString &userName,
+                                                QString &password)
 {
     if (m_sqlLogin)
         return m_sqlLogin(server, database, userName, password);
@@ -160,4 +183,7 @@ bool QtUserInterface::CanOpenUrls()
     return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
-bool QtUserInterface::OpenUrl(const QString &url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool QtUserInterface::OpenUrl(const QString &url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}

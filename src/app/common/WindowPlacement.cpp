@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,18 +26,26 @@ QRect FitInside(const QRect &window, const QRect &available)
 void RestoreWindowPlacement(QWidget *window, const QString &name)
 {
     const QString stored = Registry().GetValue(Registry::HKEY_CURRENT_USER, kPlacementKey, name);
-    if (!stored.isEmpty())
-        window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
+    const bool restored = !stored.isEmpty() && window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The frame adds the title bar and borders around the geometry; keep room for them.
-    const QRect frame = window->frameGeometry();
+    const QRect available = screen->availableGeometry();
+    // The frame adds the title bar and borders around the geometry; keep room for them. Until the
+    // window system has framed the window its frame is unknown: allow for a title bar.
     const QRect inner = window->geometry();
+    QRect frame = window->frameGeometry();
+    if (frame == inner)
+        frame.setTop(inner.top() - window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) - 8);
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
-    const QRect fitted = FitInside(frame, screen->availableGeometry());
-    window->setGeometry(fitted.marginsRemoved(margins));
+    // A first opening takes the middle of the screen rather than its corner.
+    if (!restored)
+        frame.moveCenter(available.center());
+    const QRect fitted = FitInside(frame, available);
+    window->resize(fitted.marginsRemoved(margins).size());
+    // move() places the frame, title bar included.
+    window->move(fitted.topLeft());
 }
 
 void SaveWindowPlacement(const QWidget *window, const QString &name)

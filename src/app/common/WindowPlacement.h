@@ -11,7 +11,8 @@ class QWidget;
 QRect FitInside(const QRect &window, const QRect &available);
 
 // Places a top-level window where the user last left it (its geometry stored under `name` in the
-// registry), or keeps its own size; in both cases inside the available area of its screen.
+// registry), or at its own size in the middle of the screen; in both cases inside the available
+// area of its screen with its title bar showing.
 void RestoreWindowPlacement(QWidget *window, const QString &name);
 // Stores the window's geometry under `name` for the next RestoreWindowPlacement.
 void SaveWindowPlacement(const QWidget *window, const QString &name);

@@ -188,6 +188,17 @@ QWidget *frmEditObjectPermissions::outerWindow()
     return frame ? static_cast<QWidget *>(frame) : this;
 }
 
+bool frmEditObjectPermissions::QueryClose()
+{
+    if (m_closeConfirmed)
+        return true;
+    bool ok = false;
+    if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok)
+        return false;
+    m_closeConfirmed = true;
+    return true;
+}
+
 bool frmEditObjectPermissions::CloseItem(CloseMode mode)
 {
     if (mode == CloseMode::AskToSave) {

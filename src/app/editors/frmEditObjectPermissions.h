@@ -63,6 +63,8 @@ public:
     QString SaveFileText() const override { return QStringLiteral("Save Permissions"); }
     void RefreshCaption() override;
     bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+    bool QueryClose() override;
+    void CancelClose() override { m_closeConfirmed = false; }
     // Saves with the success message and the reload; errors are reported to the user.
     void SaveText() override;
     void CopyText() override;

@@ -76,6 +76,8 @@ public:
 
     void RefreshCaption() override;
     bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+    bool QueryClose() override;
+    void CancelClose() override { m_closeConfirmed = false; }
 
     // The main window's commands: each with the window's own defaults.
     void OpenText() override

@@ -305,6 +305,20 @@ void frmEditObjectText::Replace()
     m_txtSQL->Replace();
 }
 
+bool frmEditObjectText::QueryClose()
+{
+    if (m_closeConfirmed || !m_object)
+        return true;
+    bool mayClose = false;
+    Guard([&] { mayClose = QueryCloseEditor(); });
+    if (!mayClose) {
+        SetStatusText(QString());
+        return false;
+    }
+    m_closeConfirmed = true;
+    return true;
+}
+
 bool frmEditObjectText::CloseItem(CloseMode mode)
 {
     SetStatusText(QStringLiteral("Closing Item"));

@@ -2,6 +2,7 @@
 
 #include "app/common/modDialogs.h"
 #include "app/editors/ItemHistoryModel.h"
+#include "app/widgets/ExplorerBarStyle.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRAHistoryData.h"
@@ -37,10 +38,7 @@ QToolButton *barItem(QWidget *parent, const char *name, const QString &text, con
 QLabel *barTitle(QWidget *parent, const QString &text)
 {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px;"));
-    l->setBackgroundRole(QPalette::Highlight);
-    l->setForegroundRole(QPalette::HighlightedText);
-    l->setAutoFillBackground(true);
+    ApplyEBARTitleStyle(l, false);
     return l;
 }
 } // namespace
@@ -84,7 +82,9 @@ void frmItemHistory::SetupHistoryWindow()
     for (int c = 0; c < 4; ++c)
         m_lvwHistory->setColumnWidth(c, widths[c]);
     m_lvwHistory->header()->setStretchLastSection(true);
-    connect(m_lvwHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // The details follow the selection, not the current row: a mouse press moves the current row
+    // before it selects, so the current-row signal arrives while the old row is still selected.
+    connect(m_lvwHistory->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RefreshHistoryDetails(); });
 
     auto *bar = new QFrame(this);
@@ -113,9 +113,10 @@ void frmItemHistory::SetupHistoryWindow()
     m_cmdCommentBar->setArrowType(Qt::DownArrow);
     m_cmdCommentBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cmdCommentBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_cmdCommentBar->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    ApplyEBARTitleStyle(m_cmdCommentBar, false);
     m_lblCommentText->setObjectName(QStringLiteral("CommentText"));
     m_lblCommentText->setWordWrap(true);
+    m_lblCommentText->setContentsMargins(6, 2, 6, 2);
     m_lblCommentText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblCommentText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(m_cmdCommentBar, &QToolButton::toggled, this, [this](bool expanded) {
@@ -124,17 +125,33 @@ void frmItemHistory::SetupHistoryWindow()
         m_lblCommentText->setVisible(expanded);
     });
     auto *commentLayout = new QVBoxLayout(m_fraComment);
-    commentLayout->setContentsMargins(0, 8, 0, 0);
+    commentLayout->setContentsMargins(0, 0, 0, 4);
     commentLayout->addWidget(m_cmdCommentBar);
     commentLayout->addWidget(m_lblCommentText);
 
+    // The main window's explorer-bar look: the bars on its blue-grey ground, each a title over a
+    // light body.
+    auto *tools = new QFrame(bar);
+    tools->setObjectName(QStringLiteral("Tools"));
+    auto *toolsLayout = new QVBoxLayout(tools);
+    toolsLayout->setContentsMargins(0, 0, 0, 4);
+    toolsLayout->setSpacing(2);
+    toolsLayout->addWidget(barTitle(tools, QStringLiteral("Options")));
+    for (QToolButton *item : {m_cmdRollback, m_cmdLabel, m_cmdClose}) {
+        item->setParent(tools);
+        toolsLayout->addWidget(item);
+    }
+    InitEBARStyle(bar);
+    for (QWidget *b : {static_cast<QWidget *>(tools), static_cast<QWidget *>(m_fraComment)}) {
+        ApplyEBARStyle(b, false);
+        QPalette itemColours = b->palette();
+        itemColours.setColor(QPalette::ButtonText, ExplorerBarColoursFor(false).itemText);
+        b->setPalette(itemColours);
+    }
     auto *barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(4, 4, 4, 4);
-    barLayout->setSpacing(2);
-    barLayout->addWidget(barTitle(bar, QStringLiteral("Options")));
-    barLayout->addWidget(m_cmdRollback);
-    barLayout->addWidget(m_cmdLabel);
-    barLayout->addWidget(m_cmdClose);
+    barLayout->setContentsMargins(8, 8, 8, 8);
+    barLayout->setSpacing(10);
+    barLayout->addWidget(tools);
     barLayout->addWidget(m_fraComment);
     barLayout->addStretch();
 

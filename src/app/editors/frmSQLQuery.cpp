@@ -27,8 +27,6 @@
 
 namespace {
 const QString kFilter = QStringLiteral("All SQL Files (*.sql);;All Files (*)");
-constexpr int kMaxWidth = 1240; // the window fits a 1280 x 800 screen inside the main window
-constexpr int kMaxHeight = 640;
 
 QString elapsedText(qint64 ms)
 {
@@ -186,14 +184,32 @@ void frmSQLQuery::OpenSQLQuery(KOVRADatabase *sdbCurrent)
 
 void frmSQLQuery::RestoreWindowSize()
 {
+    const ScreenMetrics &screen = ScreenMetrics::current();
     int w = 800;
     int h = 560;
     if (m_database) {
-        const ScreenMetrics &screen = ScreenMetrics::current();
         w = m_database->ChildWindowWidth() / qMax(1, screen.twipsPerPixelX());
         h = m_database->ChildWindowHeight() / qMax(1, screen.twipsPerPixelY());
     }
-    resize(qBound(420, w, kMaxWidth), qBound(300, h, kMaxHeight));
+    // The stored size, as long as the screen holds it.
+    resize(qBound(420, w, qMax(420, screen.widthPixels())), qBound(300, h, qMax(300, screen.heightPixels())));
+}
+
+void frmSQLQuery::Find()
+{
+    m_txtSQL->Find();
+}
+void frmSQLQuery::FindNext()
+{
+    m_txtSQL->FindNext();
+}
+void frmSQLQuery::FindPrevious()
+{
+    m_txtSQL->FindPrevious();
+}
+void frmSQLQuery::Replace()
+{
+    m_txtSQL->Replace();
 }
 
 void frmSQLQuery::resizeEvent(QResizeEvent *event)
@@ -399,6 +415,14 @@ bool frmSQLQuery::QuerySaveChanges()
     default:
         return false;
     }
+}
+
+bool frmSQLQuery::QueryClose()
+{
+    if (!m_closeConfirmed && !QuerySaveChanges())
+        return false;
+    m_closeConfirmed = true;
+    return true;
 }
 
 bool frmSQLQuery::CloseItem(CloseMode mode)

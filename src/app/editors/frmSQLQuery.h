@@ -57,12 +57,16 @@ public:
     bool CanPaste() const override { return m_txtSQL->CanPaste(); }
     bool CanUndo() const override { return m_txtSQL->CanUndo(); }
     bool CanRedo() const override { return m_txtSQL->CanRedo(); }
+    bool CanFind() const override { return true; }
+    bool CanReplace() const override { return true; }
 
     QString OpenFileText() const override { return QStringLiteral("Open"); }
     QString SaveFileText() const override { return QStringLiteral("Save"); }
 
     void RefreshCaption() override;
     bool CloseItem(CloseMode mode = CloseMode::AskToSave) override;
+    bool QueryClose() override;
+    void CancelClose() override { m_closeConfirmed = false; }
 
     void OpenText() override;
     void SaveText() override { SaveText(SaveConfirmation::Show); }
@@ -73,6 +77,10 @@ public:
     void PasteText() override;
     void Undo() override;
     void Redo() override;
+    void Find() override;
+    void FindNext() override;
+    void FindPrevious() override;
+    void Replace() override;
     void SetFocusOfChild() override;
 
     void ParseQueryText();

@@ -1,6 +1,10 @@
 #include "app/mainwindow/ExtraPanel.h"
 
+#include "app/widgets/ExplorerBarStyle.h"
+
 #include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStandardItemModel>
 
 namespace {
@@ -9,7 +13,20 @@ enum Role {
     CommandRole,
     StyleRole,
     EnabledRole,
+    SpecialRole,
+    // What the row is painted with across its whole width, the indentation included.
+    RowBrushRole,
 };
+
+// A line's text colour: the bar's colour for lines, its hot colour under the pointer, grey when
+// disabled.
+QBrush lineForeground(const QStandardItem *line, bool hot, const QPalette &palette)
+{
+    if (!line->data(EnabledRole).toBool())
+        return palette.brush(QPalette::Disabled, QPalette::Text);
+    const ExplorerBarColours c = ExplorerBarColoursFor(line->parent()->data(SpecialRole).toBool());
+    return hot && line->data(StyleRole).toInt() == int(ExtraPanel::LineStyle::Link) ? c.itemTextHot : c.itemText;
+}
 } // namespace
 
 ExtraPanel::ExtraPanel(QWidget *parent) : QTreeView(parent), m_model(new QStandardItemModel(this))
@@ -23,6 +40,8 @@ ExtraPanel::ExtraPanel(QWidget *parent) : QTreeView(parent), m_model(new QStanda
     setItemsExpandable(true);
     setMouseTracking(true);
     setWordWrap(true);
+    InitEBARStyle(this);
+    connect(this, &QTreeView::entered, this, &ExtraPanel::setHotLine);
     connect(this, &QTreeView::clicked, this, &ExtraPanel::onClicked);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
         if (!m_settingState)
@@ -55,6 +74,7 @@ QStandardItem *ExtraPanel::line(const QString &barKey, const QString &key) const
 
 void ExtraPanel::clearBars()
 {
+    m_hotLine = nullptr;
     m_model->clear();
 }
 
@@ -67,8 +87,14 @@ void ExtraPanel::addBar(const QString &key, const QString &title, bool special)
     QFont f = font();
     f.setBold(true);
     item->setFont(f);
-    item->setBackground(special ? palette().highlight() : palette().button());
-    item->setForeground(special ? palette().highlightedText() : palette().buttonText());
+    const ExplorerBarColours c = ExplorerBarColoursFor(special);
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, c.titleStart);
+    gradient.setColorAt(1, c.titleEnd);
+    item->setData(QBrush(gradient), RowBrushRole);
+    item->setForeground(c.titleText);
+    item->setData(special, SpecialRole);
     m_model->appendRow(item);
     setBarExpanded(key, true);
 }
@@ -80,8 +106,11 @@ bool ExtraPanel::hasBar(const QString &key) const
 
 void ExtraPanel::removeBar(const QString &key)
 {
-    if (QStandardItem *b = bar(key))
+    if (QStandardItem *b = bar(key)) {
+        if (m_hotLine && m_hotLine->parent() == b)
+            m_hotLine = nullptr;
         m_model->removeRow(b->row());
+    }
 }
 
 QStringList ExtraPanel::barKeys() const
@@ -125,8 +154,8 @@ void ExtraPanel::addLine(const QString &barKey, const QString &key, const QStrin
             QFont f = font();
             f.setUnderline(true);
             item->setFont(f);
-            item->setForeground(palette().link());
         }
+        item->setData(QBrush(ExplorerBarColoursFor(b->data(SpecialRole).toBool()).body), RowBrushRole);
         if (index < 0 || index >= b->rowCount())
             b->appendRow(item);
         else
@@ -134,6 +163,7 @@ void ExtraPanel::addLine(const QString &barKey, const QString &key, const QStrin
     }
     if (command != 0)
         item->setData(command, CommandRole);
+    item->setForeground(lineForeground(item, false, palette()));
 }
 
 bool ExtraPanel::hasLine(const QString &barKey, const QString &key) const
@@ -143,8 +173,11 @@ bool ExtraPanel::hasLine(const QString &barKey, const QString &key) const
 
 void ExtraPanel::removeLine(const QString &barKey, const QString &key)
 {
-    if (QStandardItem *l = line(barKey, key))
+    if (QStandardItem *l = line(barKey, key)) {
+        if (l == m_hotLine)
+            m_hotLine = nullptr;
         l->parent()->removeRow(l->row());
+    }
 }
 
 QStringList ExtraPanel::lineKeys(const QString &barKey) const
@@ -180,9 +213,34 @@ void ExtraPanel::setLineEnabled(const QString &barKey, const QString &key, bool 
     if (!l)
         return;
     l->setData(enabled, EnabledRole);
-    l->setForeground(enabled
-                         ? (l->data(StyleRole).toInt() == int(LineStyle::Link) ? palette().link() : palette().text())
-                         : palette().brush(QPalette::Disabled, QPalette::Text));
+    l->setForeground(lineForeground(l, l == m_hotLine, palette()));
+}
+
+void ExtraPanel::setHotLine(const QModelIndex &index)
+{
+    QStandardItem *hot = index.parent().isValid() ? m_model->itemFromIndex(index) : nullptr;
+    if (hot == m_hotLine)
+        return;
+    if (m_hotLine)
+        m_hotLine->setForeground(lineForeground(m_hotLine, false, palette()));
+    m_hotLine = hot;
+    if (m_hotLine)
+        m_hotLine->setForeground(lineForeground(m_hotLine, true, palette()));
+}
+
+void ExtraPanel::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QVariant brush = index.data(RowBrushRole);
+    if (brush.isValid())
+        painter->fillRect(QRect(0, option.rect.top(), viewport()->width(), option.rect.height()),
+                          brush.value<QBrush>());
+    QTreeView::drawRow(painter, option, index);
+}
+
+void ExtraPanel::leaveEvent(QEvent *event)
+{
+    setHotLine(QModelIndex());
+    QTreeView::leaveEvent(event);
 }
 
 void ExtraPanel::onClicked(const QModelIndex &index)

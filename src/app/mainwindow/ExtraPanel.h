@@ -9,7 +9,8 @@ class QStandardItemModel;
 // The extra information panel under the database tree: a column of titled bars, each with lines;
 // a link line runs a command when clicked, a text line only shows its text. Bars and lines are
 // addressed by key (a line's key is unique within its bar). The user opens and closes a bar by
-// clicking its title.
+// clicking its title. The panel wears the explorer-bar colour scheme: a special bar in blue, the
+// others in grey, on a blue-grey ground.
 class ExtraPanel : public QTreeView
 {
     Q_OBJECT
@@ -50,11 +51,18 @@ signals:
     // The user opened or closed a bar.
     void barToggled(const QString &key, bool expanded);
 
+protected:
+    void leaveEvent(QEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
 private:
     QStandardItem *bar(const QString &key) const;
+    // The link line under the pointer takes the bar's hot colour.
+    void setHotLine(const QModelIndex &index);
     QStandardItem *line(const QString &bar, const QString &key) const;
     void onClicked(const QModelIndex &index);
 
     QStandardItemModel *m_model;
     bool m_settingState = false;
+    QStandardItem *m_hotLine = nullptr;
 };

@@ -350,7 +350,22 @@ void mdiMain::treeSplitterMoved(int position)
 
 bool mdiMain::UnloadChildren()
 {
-    // Every editor window runs its own close handling first; any of them may refuse.
+    // Every editor window is asked first, its save prompt included; the first that refuses stops
+    // the close with every window still open, and those that had agreed will ask again next time.
+    QList<KOVRAChildWindow *> agreed;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto *child = w->property("tag").toString() == QLatin1String("ALLOWEDIT")
+                          ? dynamic_cast<KOVRAChildWindow *>(w->widget())
+                          : nullptr;
+        if (!child)
+            continue;
+        if (!child->QueryClose()) {
+            for (KOVRAChildWindow *a : agreed)
+                a->CancelClose();
+            return false;
+        }
+        agreed << child;
+    }
     m_mdiArea->closeAllSubWindows();
     for (QMdiSubWindow *w : m_mdiArea->subWindowList())
         if (w->property("tag").toString() == QLatin1String("ALLOWEDIT"))
@@ -464,8 +479,16 @@ bool mdiMain::eventFilter(QObject *watched, QEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (widget != focus && !(focus == nullptr && widget == this))
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // Ctrl+F4 closes the active editor window wherever the focus is in the frame, as it does
+    // inside the window; it is no shortcut of the table.
+    if (key->type() == QEvent::KeyPress && key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier) {
+        if (QMdiSubWindow *active = m_mdiArea->activeSubWindow())
+            active->close();
+        return true;
+    }
     bool consumed = false;
-    Guard([&] { consumed = KeyPreview(static_cast<QKeyEvent *>(event), 23); });
+    Guard([&] { consumed = KeyPreview(key, 23); });
     return consumed;
 }
 

@@ -90,8 +90,9 @@ public:
     // ---- Commands ----------------------------------------------------------------------------
     // Runs a numbered command for the item key that sent it ("" for shortcuts and buttons), with
     // the help context of the window where it arose (23 the main window). The hourglass shows
-    // while it runs.
-    void ExecuteCommand(CommandId command, const QString &itemKey = QString(), int helpContext = 23);
+    // while it runs. Every sender (menu, popup, toolbar, shortcut, panel) comes through here, so a
+    // subclass sees every command the user gives.
+    virtual void ExecuteCommand(CommandId command, const QString &itemKey = QString(), int helpContext = 23);
     // The position of the image with this key in the shared icon list, from 0 (zeroBased) or 1;
     // -1 when the list has no such key.
     int GetIconIndex(const QString &key, bool zeroBased = true) const;
@@ -184,6 +185,8 @@ private:
     ProjectBrowserHooks m_hooks;
     KOVRAChildWindow *m_activeForm = nullptr;
     bool m_catchAltF4 = false;
+    // The modifier mask each key (virtual key code) was last pressed with, until its release.
+    QHash<int, int> m_pressedMasks;
     KOVRAWindowRoutes m_routes;
     KOVRADatabase *m_database = nullptr;
     bool m_loading = false;

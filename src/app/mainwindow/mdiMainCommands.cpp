@@ -275,7 +275,14 @@ bool mdiMain::KeyPreview(QKeyEvent *event, int helpContext)
     const int keyCode = virtualKeyCode(event->key());
     if (keyCode == 0)
         return false;
-    const int row = KOVRACommandTable::FindShortcut(m_shortcuts, keyCode, shiftMask(event->modifiers()), m_catchAltF4);
+    // A key-up shortcut is the combination the key was pressed with: users often let go of Ctrl
+    // a moment before the letter, and the letter's release then carries no modifier.
+    int mask = shiftMask(event->modifiers());
+    if (keyDown && !event->isAutoRepeat())
+        m_pressedMasks.insert(keyCode, mask);
+    else if (!keyDown && !event->isAutoRepeat() && m_pressedMasks.contains(keyCode))
+        mask = m_pressedMasks.take(keyCode);
+    const int row = KOVRACommandTable::FindShortcut(m_shortcuts, keyCode, mask, m_catchAltF4);
     if (row < 0)
         return false;
     const ShortcutEntry &shortcut = m_shortcuts[row];

@@ -93,6 +93,10 @@ void frmScriptCreator::ShowPage(Page page, QWidget *focus, QWidget *otherFocus)
         }
     }
     m_currentPage = page;
+    // A written script belongs to the destination page it was written from: once the user leaves
+    // that page, the next arrival there offers Finished again.
+    if (page != fraFinish)
+        m_written = false;
     setButtonText(QWizard::CancelButton, QStringLiteral("Cancel"));
     updateButtons();
     if (focus && focus->isEnabled() && focus->isVisibleTo(this))

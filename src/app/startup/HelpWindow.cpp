@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -42,6 +43,9 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_browser
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
     resize(720, 560);
+    // Esc closes the window, wherever in it the focus is.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    escape->setContext(Qt::WindowShortcut);
 }
 
 void HelpWindow::showPage(const QUrl &url)

@@ -22,6 +22,9 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -99,10 +102,17 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     layout->addLayout(bottom);
     QWidget::setTabOrder(m_cmdInSQL, m_cmdDiff);
     QWidget::setTabOrder(m_cmdDiff, m_cmdInVSS);
-    // 10500 x 6705 twips at 15 twips per pixel, widened by the kind columns.
-    resize(800, 447);
-
     SetupGrid();
+    // 10500 x 6705 twips at 15 twips per pixel, widened by the kind columns, and as wide as the
+    // columns need (within the screen) so that the header is never cut at the right edge.
+    int columns = 0;
+    for (int c = 0; c < SyncResultsModel::ColumnCount; ++c)
+        columns += m_grd->columnWidth(c);
+    const QMargins margins = layout->contentsMargins();
+    const int needed = columns + 2 * m_grd->frameWidth() + m_grd->verticalScrollBar()->sizeHint().width() +
+                       margins.left() + margins.right();
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : needed;
+    resize(qMin(qMax(800, needed), screenWidth), 447);
     m_applyTimer.setSingleShot(true);
     connect(&m_applyTimer, &QTimer::timeout, this, [this] { applyTick(); });
 }
@@ -121,16 +131,18 @@ void frmSyncResults::SetupGrid()
     m_grd->setShowGrid(true);
     m_grd->setWordWrap(false);
     m_grd->setContextMenuPolicy(Qt::PreventContextMenu);
-    QPalette palette = m_grd->palette();
-    palette.setColor(QPalette::Base, fromWindowsColour(SyncColours::GridBackground));
-    m_grd->setPalette(palette);
+    // The rows carry their own colours; the area below them is the desktop's, like every list.
     QHeaderView *header = m_grd->horizontalHeader();
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The kind columns are wider than the classic 100 pixels so that "User Defined Function" fits.
     const int widths[] = {200, 145, 66, 200, 145};
-    for (int c = 0; c < SyncResultsModel::ColumnCount; ++c)
-        m_grd->setColumnWidth(c, widths[c]);
+    // A column is at least as wide as its header text (a long database or project name).
+    const int padding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int c = 0; c < SyncResultsModel::ColumnCount; ++c) {
+        const QString title = m_model->headerData(c, Qt::Horizontal).toString();
+        m_grd->setColumnWidth(c, qMax(widths[c], header->fontMetrics().horizontalAdvance(title) + padding));
+    }
     // The arrow column keeps its width.
     header->setSectionResizeMode(SyncResultsModel::Arrow, QHeaderView::Fixed);
     header->setStretchLastSection(true);

@@ -16,6 +16,8 @@ void InitEBARStyle(QWidget *cebCtrl)
 {
     QPalette palette = cebCtrl->palette();
     palette.setColor(QPalette::Window, QColor(100, 137, 162));
+    // A scrolling control paints its area from Base.
+    palette.setColor(QPalette::Base, QColor(100, 137, 162));
     palette.setColor(QPalette::Dark, QColor(50, 69, 81));
     cebCtrl->setPalette(palette);
     cebCtrl->setAutoFillBackground(true);
@@ -36,4 +38,12 @@ void ApplyEBARStyle(QWidget *cebBar, bool special)
     palette.setColor(QPalette::Link, c.itemTextHot);
     cebBar->setPalette(palette);
     cebBar->setAutoFillBackground(true);
+}
+
+void ApplyEBARTitleStyle(QWidget *title, bool special)
+{
+    const ExplorerBarColours c = ExplorerBarColoursFor(special);
+    title->setStyleSheet(QStringLiteral("background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 %1, "
+                                        "stop: 1 %2); color: %3; font-weight: bold; padding: 3px; border: none;")
+                             .arg(c.titleStart.name(), c.titleEnd.name(), c.titleText.name()));
 }

@@ -26,3 +26,5 @@ void InitEBARStyle(QWidget *cebCtrl);
 // Styles one bar through its palette: Button and Light carry the title's gradient, Window the
 // body, ButtonText and BrightText the title's text, Text and Link the lines' text.
 void ApplyEBARStyle(QWidget *cebBar, bool special);
+// Gives a bar's title (a label or a button) the title's gradient and text colour.
+void ApplyEBARTitleStyle(QWidget *title, bool special);

@@ -1,12 +1,20 @@
+#include "app/common/QtUserInterface.h"
 #include "app/common/WindowPlacement.h"
 #include "app/common/modGlobal.h"
 #include "app/common/modListViews.h"
 #include "app/common/modTreeviews.h"
 
+#include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -144,4 +152,42 @@ TEST(WindowPlacement, GeometryIsRememberedAndKeptOnTheScreen)
     EXPECT_EQ(again.size(), QSize(500, 400));
     const QRect available = again.screen()->availableGeometry();
     EXPECT_TRUE(available.contains(again.frameGeometry())) << available.width() << "x" << available.height();
+}
+
+// A message box is at least as wide as its title needs, so that the window system shows the whole
+// title; a short title leaves the box as its text makes it.
+TEST(QtUserInterface, MessageBoxesAreWideEnoughForTheirTitle)
+{
+    QtUserInterface ui;
+    const struct
+    {
+        QString text;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("Rollback was successful!"), QStringLiteral("Rollback Successful")},
+        {QStringLiteral("OK?"), QStringLiteral("The specified Script file name already exists, overwrite it?")},
+        {QStringLiteral("A text much longer than its title, so that the text sets the width of the box."),
+         QStringLiteral("Hi")},
+    };
+    for (const auto &c : cases) {
+        int width = 0;
+        int textWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QTest::qWait(10);
+            width = box->width();
+            textWidth = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->width();
+            saveScreenshot(box, QStringLiteral("message-box-") + QString::number(c.title.size()));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        ui.MsgBox(c.text, Msg::OKOnly + Msg::Information, c.title);
+        SCOPED_TRACE(c.title.toStdString());
+        ASSERT_GT(width, 0) << "the box was shown";
+        const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        EXPECT_GE(width,
+                  QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.title) + 4 * bar);
+        EXPECT_GE(textWidth, QFontMetrics(QApplication::font()).horizontalAdvance(c.text) / 2);
+    }
 }

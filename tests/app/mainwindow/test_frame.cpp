@@ -1,8 +1,10 @@
 #include "FakeEditor.h"
+#include "app/mainwindow/ExtraPanel.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/widgets/cMDISplit.h"
 #include "app/widgets/cNoStatusBar.h"
 #include "app/widgets/cSplitter.h"
+#include "support/LayoutChecks.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -363,4 +365,64 @@ TEST_F(FrameTest, PopupCommandsReachTheActiveEditorAndEveryEditorRefreshesItsCap
     EXPECT_EQ(second->calls.last(), QStringLiteral("RefreshCaption"));
     EXPECT_EQ(m_ui->maxBusyDepth, 1) << "the hourglass showed while the command ran";
     EXPECT_EQ(m_ui->busyDepth, 0);
+}
+
+// The extra panel wears the explorer-bar colours: a blue-grey ground, grey bars (blue for the bar
+// of the selected item) with dark lines on a light body, and the hot colour under the pointer.
+TEST_F(FrameTest, TheExtraPanelPaintsTheExplorerBarColours)
+{
+    m_window->resize(900, 700);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    auto *panel = m_window->findChild<ExtraPanel *>(QStringLiteral("ebcExtraInfo"));
+    ASSERT_NE(panel, nullptr);
+    panel->clearBars();
+    panel->addBar(QStringLiteral("Selected"), QStringLiteral("Selected item"), true);
+    panel->addLine(QStringLiteral("Selected"), QStringLiteral("Edit"), QStringLiteral("Edit"), 2, QIcon(), -1,
+                   ExtraPanel::LineStyle::Link);
+    panel->addBar(QStringLiteral("Other"), QStringLiteral("Other"), false);
+    panel->addLine(QStringLiteral("Other"), QStringLiteral("Info"), QStringLiteral("Some text"), 0, QIcon(), -1,
+                   ExtraPanel::LineStyle::Text);
+    QTest::qWait(20);
+    const QImage image = panel->viewport()->grab().toImage();
+    auto rowRect = [&](int bar, int line) {
+        const QModelIndex b = panel->model()->index(bar, 0);
+        return panel->visualRect(line < 0 ? b : panel->model()->index(line, 0, b));
+    };
+    auto colourAt = [&](const QPoint &p) { return image.pixelColor(p * image.devicePixelRatio()).rgb(); };
+    const struct
+    {
+        const char *where;
+        QPoint at;
+        QColor expected;
+    } cases[] = {
+        {"ground below the bars", QPoint(5, image.height() / image.devicePixelRatio() - 3), QColor(100, 137, 162)},
+        {"selected bar's title, left end", QPoint(1, rowRect(0, -1).top() + 1), QColor(200, 225, 255)},
+        {"selected bar's title, right end", QPoint(panel->viewport()->width() - 2, rowRect(0, -1).top() + 1),
+         QColor(148, 197, 255)},
+        {"selected bar's body", QPoint(panel->viewport()->width() - 2, rowRect(0, 0).center().y()),
+         QColor(255, 255, 255)},
+        {"other bar's title, left end", QPoint(1, rowRect(1, -1).top() + 1), QColor(207, 207, 207)},
+        {"other bar's body", QPoint(panel->viewport()->width() - 2, rowRect(1, 0).center().y()), QColor(223, 223, 223)},
+    };
+    for (const auto &c : cases) {
+        const QColor got = QColor::fromRgb(colourAt(c.at));
+        EXPECT_LE(qAbs(got.red() - c.expected.red()) + qAbs(got.green() - c.expected.green()) +
+                      qAbs(got.blue() - c.expected.blue()),
+                  12)
+            << c.where << ": " << got.name().toStdString() << " instead of " << c.expected.name().toStdString();
+    }
+    const QModelIndex link = panel->model()->index(0, 0, panel->model()->index(0, 0));
+    const QModelIndex text = panel->model()->index(0, 0, panel->model()->index(1, 0));
+    EXPECT_EQ(link.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 49, 82));
+    EXPECT_EQ(text.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 25, 42));
+    EXPECT_EQ(panel->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 33, 87));
+
+    // The pointer over the link line gives it the hot colour, and takes it back when it leaves.
+    QTest::mouseMove(panel->viewport(), rowRect(0, 0).center());
+    EXPECT_EQ(link.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(65, 179, 255));
+    QTest::mouseMove(panel->viewport(), rowRect(1, 0).center());
+    EXPECT_EQ(link.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 49, 82));
+    EXPECT_EQ(text.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 25, 42)) << "a text line is not hot";
+    saveScreenshot(m_window, QStringLiteral("main-window-explorer-bars"));
 }

@@ -244,3 +244,53 @@ TEST_F(ScriptWizard, SearchThatFailsIsReportedAndLeavesTheWizardUsable)
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_FALSE(m_wizard->isVisible());
 }
+
+// After a script was written, Back and a new search reach the destination page ready to write
+// again, for every road that leads there.
+TEST_F(ScriptWizard, AfterAScriptWasWrittenANewSearchOffersFinishedAgain)
+{
+    makeObjects();
+    open();
+    m_chosenFile = scriptFile();
+    auto reachDestination = [&] {
+        click("cmdNext");
+        return QTest::qWaitFor([&] { return page() == frmScriptCreator::fraFinish; });
+    };
+    auto writeScript = [&] {
+        OverwriteTextFile(scriptFile(), QString());
+        m_ui->answerMsgBox(Msg::Yes); // replace the file of the previous round
+        click("cmdCreateFile");
+        click("cmdFinished");
+        EXPECT_EQ(lastMessage(), QStringLiteral("Script was successfully generated!"));
+        EXPECT_FALSE(find<QAbstractButton>("cmdFinished")->isEnabled());
+        EXPECT_EQ(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close"));
+    };
+
+    // All objects: Back leads to the start page, Next searches again.
+    find<QRadioButton>("optType3")->setChecked(true);
+    ASSERT_TRUE(reachDestination());
+    writeScript();
+    click("cmdBack");
+    EXPECT_EQ(page(), frmScriptCreator::fraStart);
+    EXPECT_FALSE(find<QAbstractButton>("cmdFinished")->isEnabled());
+    ASSERT_TRUE(reachDestination());
+    EXPECT_TRUE(find<QAbstractButton>("cmdFinished")->isEnabled());
+    EXPECT_EQ(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Cancel"));
+    writeScript();
+
+    // A custom list: Back leads to the list, Next builds the script's objects again.
+    click("cmdBack");
+    find<QRadioButton>("optType4")->setChecked(true);
+    click("cmdNext");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() == frmScriptCreator::fraCustom; }));
+    m_wizard->findChild<QAction *>(QStringLiteral("mnuCheckAll"))->trigger();
+    ASSERT_TRUE(reachDestination());
+    writeScript();
+    click("cmdBack");
+    EXPECT_EQ(page(), frmScriptCreator::fraCustom);
+    ASSERT_TRUE(reachDestination());
+    EXPECT_TRUE(find<QAbstractButton>("cmdFinished")->isEnabled());
+    m_ui->answerMsgBox(Msg::No);
+    QTest::keyClick(m_wizard.get(), Qt::Key_Return); // Enter presses Finished
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Overwrite File?"));
+}

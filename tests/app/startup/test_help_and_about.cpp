@@ -1,3 +1,4 @@
+#include "app/common/WindowPlacement.h"
 #include "app/startup/HelpIntegration.h"
 #include "app/startup/HelpWindow.h"
 #include "app/startup/frmAbout.h"
@@ -93,4 +94,35 @@ TEST(frmAbout, LinksOpenThroughTheDesktopAndCloseMarkCloses)
 
     QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("lblClose")), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
+}
+
+// The help window opens in the middle of the screen, whole with its title bar, also when it was
+// last left partly off the screen; Esc closes it from its page.
+TEST(HelpIntegration, TheWindowOpensInsideTheScreenAndEscClosesIt)
+{
+    ScopedScriptedUI ui;
+    for (bool leftOffScreen : {false, true}) {
+        SCOPED_TRACE(leftOffScreen ? "left off the screen" : "first opening");
+        HelpIntegration help;
+        help.ShowHelp(nullptr, 21);
+        HelpWindow *w = help.window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QRect available = w->screen()->availableGeometry();
+        // The frame holds the title bar.
+        EXPECT_TRUE(available.contains(w->frameGeometry()));
+        EXPECT_LE(w->frameGeometry().top(), w->geometry().top());
+        if (!leftOffScreen)
+            EXPECT_LE((w->frameGeometry().center() - available.center()).manhattanLength(), 40);
+
+        QWidget *page = w->findChild<QWidget *>(QStringLiteral("txtHelp"));
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        if (!leftOffScreen) {
+            // Leave it above and left of the screen for the next opening.
+            w->move(available.left() - 100, available.top() - 200);
+            SaveWindowPlacement(w, QStringLiteral("Help"));
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -350,4 +351,39 @@ TEST_F(SyncWindows, BlocksOfLikeRowsAreChangedTogetherByTheRightButton)
     QTest::keyRelease(&w, Qt::Key_F1);
     EXPECT_EQ(m_ui->helpTopics, QList<int>{50});
     w.hide();
+}
+
+// The header shows every column's whole title, long database and project names included, without
+// scrolling at the window's opening size; below the rows the grid is the desktop's list colour.
+TEST_F(SyncWindows, TheHeaderIsWholeAndTheGridWearsTheDesktopColours)
+{
+    frmSyncProcess process(*m_services);
+    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+    for (const QString &project : {QStringLiteral("$/Db"), QStringLiteral("$/KovraDemo")}) {
+        SCOPED_TRACE(project.toStdString());
+        m_db->Project()->VSS()->SetProject(project);
+        frmSyncResults w(*m_services, process.Problems());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTableView *grid = w.grid();
+        QHeaderView *header = grid->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < w.model()->columnCount(); ++c) {
+            EXPECT_GE(header->sectionSize(c),
+                      header->fontMetrics().horizontalAdvance(w.model()->headerData(c, Qt::Horizontal).toString()))
+                << c;
+            total += header->sectionSize(c);
+        }
+        EXPECT_LE(total, grid->viewport()->width()) << "the last column's header is cut";
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+
+        const QImage image = grid->viewport()->grab().toImage();
+        const QPoint below(grid->viewport()->width() / 2, grid->viewport()->height() - 3);
+        ASSERT_GT(grid->viewport()->height() - 3,
+                  grid->visualRect(w.model()->index(w.model()->rowCount() - 1, 0)).bottom());
+        EXPECT_EQ(image.pixelColor(below * image.devicePixelRatio()), grid->palette().color(QPalette::Base));
+        shoot(&w, QStringLiteral("results-long-names"));
+        m_ui->answerMsgBox(Msg::Yes);
+        w.close();
+    }
 }

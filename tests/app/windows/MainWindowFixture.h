@@ -4,6 +4,7 @@
 #include "support/ProjectEnvironment.h"
 #include "support/ScriptedUserInterface.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 // Opens a stored project "Sales" of env in window, as the project browser does, declining the
@@ -19,4 +20,13 @@ inline void openProjectIn(mdiMain &window, ProjectEnvironment &env, ScriptedUser
     ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
     ui.answerMsgBox(Msg::No);
     env.database().OpenProject(project);
+}
+
+// openProjectIn, then shows the window and waits until it is the active one.
+inline void openAndActivate(mdiMain &window, ProjectEnvironment &env, ScriptedUserInterface &ui)
+{
+    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, ui));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }

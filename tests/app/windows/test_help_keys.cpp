@@ -82,10 +82,7 @@ TEST(MainWindowHelp, F1OpensTheTopicOfTheFocusedControl)
     ScopedScriptedUI ui;
     ProjectEnvironment env;
     mdiMain window{mdiMain::ProjectBrowserHooks{}, MakeWindowRoutes()};
-    ASSERT_NO_FATAL_FAILURE(openProjectIn(window, env, *ui));
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(openAndActivate(window, env, *ui));
     const struct
     {
         const char *control;

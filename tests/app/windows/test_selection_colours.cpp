@@ -45,6 +45,10 @@ QStringList selectionFaults(QWidget *window, QStringList &checked)
     for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || !view->selectionModel())
             continue;
+        // A view the user cannot select in (the extra panel's bars, in their own colour scheme)
+        // never shows a selection.
+        if (view->selectionMode() == QAbstractItemView::NoSelection)
+            continue;
         const QString name =
             view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className()) : view->objectName();
         QModelIndex first = view->model()->index(0, 0);
@@ -106,7 +110,7 @@ TEST_F(WindowCatalogue, SelectedRowsShowThePaletteHighlightReadably)
             << view << ": " << checked.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST(MainWindowSelection, TheTreeAndTheExtraPanelShowThePaletteHighlightReadably)
+TEST(MainWindowSelection, TheTreeShowsThePaletteHighlightReadably)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;

@@ -2,6 +2,7 @@
 
 #include "app/editors/SQLTextEditor.h"
 #include "app/editors/tabButton.h"
+#include "core/common/ScreenMetrics.h"
 #include "core/query/ResultTableModel.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -45,7 +46,8 @@ TEST_F(QueryWindowFixture, OpensEmptyAsAQueryWindowOfItsOwn)
     EXPECT_EQ(w->CurrentObject(), nullptr);
     EXPECT_TRUE(w->CanOpenFile());
     EXPECT_TRUE(w->CanSaveFile());
-    EXPECT_FALSE(w->CanFind());
+    EXPECT_TRUE(w->CanFind());
+    EXPECT_TRUE(w->CanReplace());
     EXPECT_FALSE(w->CanCheckIn());
     EXPECT_EQ(w->OpenFileText(), QStringLiteral("Open"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("SQL Query Window"));
@@ -288,4 +290,27 @@ TEST_F(QueryWindowFixture, TheSplitButtonTogglesTheResultsPane)
     EXPECT_NEAR(w->Results()->height(), w->Editor()->height() + split->height(), 12);
     QTest::mouseClick(split, Qt::LeftButton);
     EXPECT_TRUE(w->Results()->isHidden());
+}
+
+// The window opens at the size it was last given, however large, as long as the screen holds it.
+TEST_F(QueryWindowFixture, OpensAtTheStoredSizeWithinTheScreen)
+{
+    ScreenMetrics::install(std::make_unique<FixedScreenMetrics>(1920, 1080, 15, 15));
+    const struct
+    {
+        QSize stored;
+        QSize opened;
+    } cases[] = {
+        {{1500, 900}, {1500, 900}},
+        {{1300, 700}, {1300, 700}},
+        {{3000, 2000}, {1920, 1080}},
+        {{100, 100}, {420, 300}},
+    };
+    for (const auto &c : cases) {
+        env.database().SetChildWindowWidth(c.stored.width() * 15);
+        env.database().SetChildWindowHeight(c.stored.height() * 15);
+        auto w = openWindow();
+        EXPECT_EQ(w->size(), c.opened) << c.stored.width() << "x" << c.stored.height();
+    }
+    ScreenMetrics::install(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
+#include "support/LayoutChecks.h"
 
 #include <QLabel>
 #include <QTreeView>
@@ -214,4 +215,78 @@ TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
     EXPECT_FALSE(h.rolledBack());
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(m_ui->busyDepth, 0);
+}
+
+// The user picks versions with the mouse: every click must show that row's comment and offer the
+// rollback for that row, and the rollback must go to the clicked version.
+TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"), QStringLiteral("second")));
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three"), QStringLiteral("third")));
+    m_ui->clear();
+
+    frmItemHistory h(p);
+    h.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    auto *rollback = h.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+    auto *commentText = h.findChild<QLabel *>(QStringLiteral("CommentText"));
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    auto clickRow = [&](int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    };
+
+    // Row by row, in an order that makes every click move away from a row with another comment.
+    struct Case
+    {
+        int row;
+        QString version;
+        QString comment;
+        bool rollbackOffered;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("2"), QStringLiteral("second"), true},
+        {0, QStringLiteral("3"), QStringLiteral("third"), false},
+        {1, QStringLiteral("2"), QStringLiteral("second"), true},
+        {2, QStringLiteral("1"), QString(), true},
+        {0, QStringLiteral("3"), QStringLiteral("third"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        clickRow(c.row);
+        EXPECT_EQ(list->currentIndex().row(), c.row);
+        EXPECT_EQ(list->currentIndex().siblingAtColumn(0).data().toString(), c.version);
+        EXPECT_EQ(rollback->isVisibleTo(&h), c.rollbackOffered);
+        if (c.comment.isEmpty())
+            EXPECT_FALSE(commentText->isVisibleTo(&h));
+        else
+            EXPECT_EQ(commentText->text(), c.comment);
+    }
+
+    // Rolling back after a click goes to the clicked version, not to the row selected before.
+    clickRow(1);
+    m_ui->answerMsgBox(Msg::Yes);
+    QTest::mouseClick(rollback, Qt::LeftButton);
+    ASSERT_FALSE(m_ui->messages().isEmpty());
+    EXPECT_EQ(m_ui->messages().constFirst().text,
+              QStringLiteral("Are you sure that you would like to Rollback to Version 2?"));
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Rollback Successful"));
+    EXPECT_TRUE(h.rolledBack());
+    EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"));
+
+    // The bars wear the main window's explorer-bar colours on its blue-grey ground.
+    clickRow(2);
+    const QImage image = h.grab().toImage();
+    auto *bar = h.findChild<QWidget *>(QStringLiteral("ebcHistory"));
+    auto *tools = h.findChild<QWidget *>(QStringLiteral("Tools"));
+    const qreal ratio = image.devicePixelRatio();
+    const QPoint ground = bar->mapTo(&h, QPoint(bar->width() / 2, bar->height() - 6));
+    const QPoint body = tools->mapTo(&h, QPoint(tools->width() - 3, tools->height() - 2));
+    EXPECT_EQ(image.pixelColor(ground * ratio), QColor(100, 137, 162));
+    EXPECT_EQ(image.pixelColor(body * ratio), QColor(223, 223, 223));
+    saveScreenshot(&h, QStringLiteral("history-window"));
 }
