@@ -100,6 +100,8 @@ public:
                                       SQLAuthentication bUseWinNTAuth);
     // Any thread: logs in. Throws KovraError with the driver's description.
     static std::unique_ptr<Connection> OpenLogin(const Login &login);
+    // The login the open connection was opened with, for a worker that opens one of its own.
+    Login CurrentLogin() const { return Login{m_server, m_database, m_userName, m_password, m_useWinNTAuth}; }
     // On the owner's thread: keeps the opened connection and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<Connection> connection);
 

@@ -1,7 +1,13 @@
 #include "core/jobs/JobError.h"
 
+#include "core/common/Guard.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/DataAccessErrors.h"
+
+QString JobError::guardText() const
+{
+    return code == JobErrorCode::Internal ? text : GuardText(number, source, text);
+}
 
 JobError JobError::cancelled()
 {

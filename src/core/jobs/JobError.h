@@ -27,6 +27,10 @@ struct JobError
     qint32 line = 0;         // the line of the command text the server named, 0 when none
     QString text;            // the description a user reads
 
+    // The text a window shows for an error it has no message of its own for, in the form every
+    // window's guard uses for the errors it catches.
+    QString guardText() const;
+
     static JobError cancelled();
     static JobError fromKovraError(const KovraError &error);
     static JobError internal(const std::exception &error);
