@@ -16,13 +16,17 @@
 #include "app/mainwindow/DatabaseTree.h"
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
+#include "app/editors/frmEditObjectPermissions.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/model/KOVRAObjectItem.h"
+#include "core/objects/KOVRAStoredProcedures.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/dataaccess/Recordset.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
@@ -32,6 +36,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -171,6 +177,32 @@ int main(int argc, char **argv)
             },
             [&] { return expanded; });
         std::printf("nodes below the root: %d\n", model.rowCount(procedures));
+    }
+    // Save in the permission editor of one procedure, with one cell changed (public's first
+    // right), and the grid read again after it.
+    {
+        localdb::setCommandDelay(0);
+        KOVRASQL &sql = *database.Project()->SQL();
+        auto rs = sql.OpenRecordset(QStringLiteral("SELECT MIN(id) AS id FROM sysobjects WHERE type = 'P'"));
+        const QString id = rs->Fields(QStringLiteral("id")).Value.toString();
+        database.GetObjectObjects(QStringLiteral("StoredProcedures"));
+        std::shared_ptr<KOVRAObjectItem> procedure = database.StoredProcedures()->Item(id, false, true);
+        if (!procedure)
+            return 1;
+        auto *editor = new frmEditObjectPermissions(window);
+        editor->EditObjectPermissions(&database, procedure);
+        QTableView *grid = editor->findChild<QTableView *>(QStringLiteral("grdPermission"));
+        int row = 0;
+        for (; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, 0).data().toString() == QLatin1String("public"))
+                break;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!editor->CanSaveFile())
+            return 1;
+        localdb::setCommandDelay(delay);
+        measure("save_permissions", [&] { editor->SaveText(); }, [&] { return !editor->isSaving(); });
+        editor->CloseItem(CloseMode::Force);
     }
     localdb::setCommandDelay(0);
     return 0;
