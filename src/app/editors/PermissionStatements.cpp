@@ -1,5 +1,6 @@
 #include "app/editors/PermissionStatements.h"
 
+#include "core/jobs/JobError.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Connection.h"
 
@@ -21,12 +22,20 @@ QString rollBack(Connection &conn)
 }
 } // namespace
 
-void ExecutePermissionStatements(Connection &conn, const QStringList &statements)
+void ExecutePermissionStatements(Connection &conn, const QStringList &statements,
+                                 const std::function<bool()> &cancelled)
 {
     if (statements.isEmpty())
         return;
+    const auto stopIfCancelled = [&] {
+        if (cancelled && cancelled()) {
+            rollBack(conn);
+            throw JobCancelled();
+        }
+    };
     conn.Execute(QStringLiteral("BEGIN TRANSACTION"));
     for (const QString &statement : statements) {
+        stopIfCancelled();
         try {
             conn.Execute(statement);
         } catch (const KovraError &e) {
@@ -40,6 +49,7 @@ void ExecutePermissionStatements(Connection &conn, const QStringList &statements
                              e.nativeError(), e.sqlState());
         }
     }
+    stopIfCancelled();
     try {
         conn.Execute(QStringLiteral("COMMIT TRANSACTION"));
     } catch (const KovraError &) {

@@ -9,7 +9,9 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
+#include "platform/dataaccess/Connection.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/model/KOVRAObjectItem.h"
 #include "core/model/KOVRAPermissions.h"
 
@@ -32,7 +34,7 @@ constexpr int kDesignHeight = 319;
 frmEditObjectPermissions::frmEditObjectPermissions(KOVRAMainServices &main, QWidget *parent)
     : QWidget(parent), m_main(main), m_model(new PermissionTableModel(
                                          m_state, [&main](const QString &key) { return main.Icon(key); }, this)),
-      m_grid(new QTableView(this))
+      m_grid(new QTableView(this)), m_saving(new JobRunner(this))
 {
     setObjectName(QStringLiteral("frmEditObjectPermissions"));
     setProperty("tag", QStringLiteral("ALLOWEDIT"));
@@ -122,7 +124,8 @@ void frmEditObjectPermissions::LoadPermissions()
 bool frmEditObjectPermissions::SavePermissions(AfterSave after)
 {
     const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
-    if (!sql || !sql->ConnectionOpen() || !sql->DBConn() || !IsValidDBID(m_permissions->DatabaseID()))
+    if (m_savingNow || !sql || !sql->ConnectionOpen() || !sql->DBConn() ||
+        !IsValidDBID(m_permissions->DatabaseID()))
         return false;
     BusyPointer busy;
     // The object's name as it is now, read by its id: a renamed object keeps its id.
@@ -131,21 +134,67 @@ bool frmEditObjectPermissions::SavePermissions(AfterSave after)
         return false;
     const QStringList statements = m_state.ChangedStatements(objectName);
     ExecutePermissionStatements(*sql->DBConn(), statements);
+    afterSaved(!statements.isEmpty(), after);
+    return true;
+}
+
+void frmEditObjectPermissions::afterSaved(bool changed, AfterSave after)
+{
     m_state.MarkSaved();
     m_state.ResetUndo();
-    if (!statements.isEmpty())
+    if (changed)
         m_main.RefreshItem(ObjectTag(), ObjectKey());
     if (after == AfterSave::ReportAndReload) {
         UserInterface::current().MsgBox(QStringLiteral("Permissions successfully saved!"), Msg::Information,
                                         QStringLiteral("Permissions Saved"));
         LoadPermissions();
     }
-    return true;
+}
+
+void frmEditObjectPermissions::setSaving(bool saving)
+{
+    m_savingNow = saving;
+    m_grid->setEnabled(!saving);
+}
+
+void frmEditObjectPermissions::startSave()
+{
+    const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
+    if (m_savingNow || !sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID()))
+        return;
+    setSaving(true);
+    // The job reads the name and runs the statements on a connection of its own, from a copy of
+    // the grid's state; the grid cannot change meanwhile.
+    m_saving->start(
+        [login = sql->CurrentLogin(), id = m_permissions->DatabaseID(), state = m_state](JobContext &context) {
+            KOVRASQL own;
+            own.AdoptConnection(login, KOVRASQL::OpenLogin(login));
+            AttachedConnection attached(context, *own.DBConn());
+            // The object's name as it is now, read by its id: a renamed object keeps its id.
+            const QString objectName = own.GetObjectName(id, true);
+            if (objectName.isEmpty())
+                return std::optional<bool>();
+            const QStringList statements = state.ChangedStatements(objectName);
+            context.checkCancelled();
+            ExecutePermissionStatements(*own.DBConn(), statements, [&context] { return context.isCancelled(); });
+            return std::optional<bool>(!statements.isEmpty());
+        },
+        [this](std::optional<bool> changed) {
+            setSaving(false);
+            // Gone from the database: nothing was done and the window stays changed.
+            if (changed)
+                Guard([this, changed] { afterSaved(*changed, AfterSave::ReportAndReload); });
+        },
+        [this](const JobError &error) {
+            setSaving(false);
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
+        });
 }
 
 void frmEditObjectPermissions::SaveText()
 {
-    Guard([this] { SavePermissions(AfterSave::ReportAndReload); });
+    Guard([this] { startSave(); });
 }
 
 void frmEditObjectPermissions::GetLatestVersion()
@@ -201,6 +250,12 @@ bool frmEditObjectPermissions::QueryClose()
 
 bool frmEditObjectPermissions::CloseItem(CloseMode mode)
 {
+    // A save under way ends before the window asks anything; closing by force cancels it.
+    if (m_savingNow) {
+        if (mode == CloseMode::AskToSave)
+            return false;
+        m_saving->cancel();
+    }
     if (mode == CloseMode::AskToSave) {
         bool ok = false;
         if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok)
@@ -212,6 +267,10 @@ bool frmEditObjectPermissions::CloseItem(CloseMode mode)
 
 void frmEditObjectPermissions::closeEvent(QCloseEvent *e)
 {
+    if (!m_closeConfirmed && m_savingNow) {
+        e->ignore();
+        return;
+    }
     if (!m_closeConfirmed) {
         bool ok = false;
         if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok) {

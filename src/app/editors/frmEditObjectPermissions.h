@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class JobRunner;
 class KOVRADatabase;
 class KOVRAMainServices;
 class KOVRAPermissions;
@@ -46,6 +47,13 @@ public:
     // longer in the database. A statement the server refuses raises its error after everything of
     // this save was rolled back; the window then keeps its changes and its undo list.
     bool SavePermissions(AfterSave after);
+    // Save as the user starts it: the same work as a job with a connection of its own, the window
+    // staying live meanwhile with its grid and its save, undo and redo disabled. The outcome shows
+    // when the job ends (the success message and the grid read again, or the error after the
+    // rollback). Closing the window by force, or destroying it, cancels the save: the transaction
+    // is rolled back and no permission changes.
+    void startSave();
+    bool isSaving() const { return m_savingNow; }
 
     // KOVRAChildWindow
     QWidget *widget() override { return this; }
@@ -54,11 +62,11 @@ public:
     QString ObjectKey() const override;
     std::shared_ptr<KOVRAObjectItem> CurrentObject() const override { return m_object; }
     QString CurrentIcon() const override { return QStringLiteral("PERMISSIONS"); }
-    bool CanSaveFile() const override { return m_state.Changed(); }
+    bool CanSaveFile() const override { return m_state.Changed() && !m_savingNow; }
     bool HasUnsavedChanges() const override { return m_state.Changed(); }
     bool CanCopy() const override;
-    bool CanUndo() const override { return m_state.CanUndo(); }
-    bool CanRedo() const override { return m_state.CanRedo(); }
+    bool CanUndo() const override { return m_state.CanUndo() && !m_savingNow; }
+    bool CanRedo() const override { return m_state.CanRedo() && !m_savingNow; }
     QString OpenFileText() const override { return QStringLiteral("Load"); }
     QString SaveFileText() const override { return QStringLiteral("Save Permissions"); }
     void RefreshCaption() override;
@@ -96,6 +104,12 @@ private:
     PermissionEditorState m_state;
     PermissionTableModel *m_model;
     QTableView *m_grid;
+    // After the statements of a save took effect (changed: there were any).
+    void afterSaved(bool changed, AfterSave after);
+    void setSaving(bool saving);
+
+    JobRunner *m_saving;
+    bool m_savingNow = false;
     bool m_closeConfirmed = false;
     bool m_closed = false;
 };

@@ -6,6 +6,7 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/projects/ProjectConnector.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -44,7 +45,8 @@ frmProjectBrowser::frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWi
     : QDialog(parent), m_database(database), m_wizard(std::move(wizard)), m_projectRows(new QStandardItemModel(this)),
       m_lvwProjects(new QTreeView(this)),
       m_chkMostResent(new QCheckBox(
-          QStringLiteral("Do not display this dialog in the future (Most recent project will be opened)"), this))
+          QStringLiteral("Do not display this dialog in the future (Most recent project will be opened)"), this)),
+      m_connector(new ProjectConnector(this))
 {
     setObjectName(QStringLiteral("frmProjectBrowser"));
     setWindowTitle(QStringLiteral("Project Browser"));
@@ -92,6 +94,8 @@ frmProjectBrowser::frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWi
                 cmdOpenClick();
             });
     });
+    connect(m_connector, &ProjectConnector::connected, this, [this] { connectorEnded(std::nullopt); });
+    connect(m_connector, &ProjectConnector::failed, this, [this](const JobError &error) { connectorEnded(error); });
     // The box stores the setting at once, whatever the user does next.
     connect(m_chkMostResent, &QCheckBox::clicked, this,
             [this](bool checked) { Guard([this, checked] { m_database.SetOpenMostRecent(checked); }); });
@@ -217,26 +221,77 @@ std::shared_ptr<KOVRAProject> frmProjectBrowser::selectedProject() const
 void frmProjectBrowser::cmdOpenClick()
 {
     const auto prj = selectedProject();
-    if (!prj)
+    if (!prj || isOpening())
         return;
-    BusyPointer busy;
     if (m_mode == Mode::Choose) {
         m_chosen = prj;
         accept();
         return;
     }
-    bool opened = false;
-    try {
-        opened = OpenSelectedProject(prj);
-    } catch (...) {
-        // Opening renumbers the stored list before the main window loads the project. After a
-        // failure there the numbers this window holds are stale, and a change saved under a stale
-        // number would overwrite another project: the list is read again before the error shows.
-        RefreshProjectList();
-        throw;
+    // The connections are opened as jobs: the browser stays live, with only Close (which stops
+    // the opening) usable meanwhile.
+    setOpening(true);
+    m_opening = prj;
+    m_connector->start(prj);
+}
+
+void frmProjectBrowser::setOpening(bool opening)
+{
+    if (opening)
+        m_busy = std::make_unique<BusyPointer>();
+    else
+        m_busy.reset();
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->objectName() != QLatin1String("Close"))
+            w->setEnabled(!opening);
+}
+
+bool frmProjectBrowser::isOpening() const
+{
+    return m_connector->isRunning();
+}
+
+void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
+{
+    const std::shared_ptr<KOVRAProject> prj = std::move(m_opening);
+    setOpening(false);
+    Guard([&] {
+        if (error) {
+            if (error->code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error->text, Msg::OKOnly + Msg::Critical,
+                                                QStringLiteral("Connection Error"));
+            return;
+        }
+        if (m_mode == Mode::ConnectAndReturn) {
+            m_chosen = prj;
+            accept();
+            return;
+        }
+        bool opened = false;
+        try {
+            BusyPointer busy;
+            opened = m_database.OpenProject(prj);
+        } catch (...) {
+            // Opening renumbers the stored list before the main window loads the project. After a
+            // failure there the numbers this window holds are stale, and a change saved under a
+            // stale number would overwrite another project: the list is read again before the
+            // error shows.
+            RefreshProjectList();
+            throw;
+        }
+        if (opened)
+            accept();
+    });
+}
+
+void frmProjectBrowser::reject()
+{
+    // Close while the project's connections are being opened stops the opening.
+    if (isOpening()) {
+        m_connector->cancel();
+        return;
     }
-    if (opened)
-        accept();
+    QDialog::reject();
 }
 
 void frmProjectBrowser::cmdNewClick()

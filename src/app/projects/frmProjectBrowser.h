@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class BusyPointer;
+struct JobError;
+class ProjectConnector;
 class KOVRADatabase;
 class KOVRAProject;
 class KOVRAProjects;
@@ -46,6 +50,12 @@ public:
     QTreeView *projectList() const { return m_lvwProjects; }
     const std::shared_ptr<KOVRAProjects> &projects() const { return m_projects; }
 
+    // True while Open Project waits for the project's connections.
+    bool isOpening() const;
+
+public slots:
+    void reject() override;
+
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -56,6 +66,9 @@ private:
     void RefreshProjectList();
     std::shared_ptr<KOVRAProject> selectedProject() const;
     void cmdOpenClick();
+    void setOpening(bool opening);
+    // The connections are open (no error), or opening them failed or was stopped.
+    void connectorEnded(const std::optional<JobError> &error);
     void cmdNewClick();
     void cmdEditClick();
     void cmdRemoveClick();
@@ -68,4 +81,7 @@ private:
     QStandardItemModel *m_projectRows;
     QTreeView *m_lvwProjects;
     QCheckBox *m_chkMostResent;
+    ProjectConnector *m_connector;
+    std::shared_ptr<KOVRAProject> m_opening;
+    std::unique_ptr<BusyPointer> m_busy;
 };

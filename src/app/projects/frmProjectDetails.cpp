@@ -6,6 +6,7 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/projects/KOVRAProject.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ const QString kWindowsAuthenticationName = QStringLiteral("(Windows authenticati
 } // namespace
 
 frmProjectDetails::frmProjectDetails(const KOVRADatabase &database, QWidget *parent)
-    : QDialog(parent), m_database(database)
+    : QDialog(parent), m_database(database), m_checks(new JobRunner(this))
 {
     setObjectName(QStringLiteral("frmProjectDetails"));
     setModal(true);
@@ -69,6 +70,7 @@ std::shared_ptr<KOVRAProject> frmProjectDetails::EditProject(const std::shared_p
 std::shared_ptr<KOVRAProject> frmProjectDetails::run()
 {
     exec();
+    m_checks->abandon();
     std::shared_ptr<KOVRAProject> result = m_cancelled ? nullptr : m_project;
     m_project.reset();
     return result;
@@ -158,9 +160,13 @@ void frmProjectDetails::writeRecord()
 
 void frmProjectDetails::cmdNextClick()
 {
-    BusyPointer busy;
-    if (ValidateStep(m_currentPage) && m_currentPage < kPageCount)
-        ShowStep(m_currentPage + 1, true);
+    if (isChecking())
+        return;
+    const int page = m_currentPage;
+    validatePages(page, page, [this, page] {
+        if (page < kPageCount)
+            ShowStep(page + 1, true);
+    });
 }
 
 void frmProjectDetails::cmdBackClick()
@@ -171,20 +177,23 @@ void frmProjectDetails::cmdBackClick()
 
 void frmProjectDetails::cmdFinishedClick()
 {
-    {
-        BusyPointer busy;
-        for (int page = 1; page <= kPageCount; ++page)
-            if (!ValidateStep(page))
-                return;
+    if (isChecking())
+        return;
+    validatePages(1, kPageCount, [this] {
         writeRecord();
-    }
-    m_changed = false;
-    m_cancelled = false;
-    accept();
+        m_changed = false;
+        m_cancelled = false;
+        accept();
+    });
 }
 
 void frmProjectDetails::reject()
 {
+    // Cancel (or Esc) while a live test runs stops the test; the wizard stays on its page.
+    if (m_checks->isRunning()) {
+        m_checks->abandon();
+        return;
+    }
     if (m_changed && UserInterface::current().MsgBox(
                          QStringLiteral("Are you sure you want to exit without saving the changes made?"),
                          Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes?")) != Msg::Yes)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class BusyPointer;
+class JobRunner;
 class KOVRADatabase;
 class KOVRAProject;
 class KOVRAVSS;
@@ -50,6 +52,9 @@ public:
 
     static constexpr int kPageCount = 5;
 
+    // True from Next or Finished until their validation has ended (a live test may be running).
+    bool isChecking() const;
+
 public slots:
     void reject() override;
 
@@ -81,15 +86,30 @@ private:
     void cmdVSSProjectClick();
     void showServerList(bool shown);
 
-    // Validation and live checks (frmProjectDetailsChecks.cpp).
-    bool ValidateStep(int page);
+    // Validation and live checks (frmProjectDetailsChecks.cpp). A validation checks pages page to
+    // last in turn, the live tests as jobs, and calls valid when every page passed; it stops at the
+    // first invalid page, which it shows with its message.
+    void validatePages(int page, int last, std::function<void()> valid);
+    bool checkFields(int page);
+    void checkLive(int page, std::function<void(bool passed)> done);
     bool invalid(int page, const QString &message, QWidget *field);
-    bool CheckSQLConnection();
-    bool CheckVSSConnection(bool bInteractive);
-    void FillDatabaseList();
+    // done(accepted): the test passed, or the user chose to continue anyway.
+    void CheckSQLConnection(std::function<void(bool)> done);
+    void CheckVSSConnection(bool bInteractive, std::function<void(bool)> done);
+    void FillDatabaseList(std::function<void()> done);
+    // Runs one live test as a job; failed gets the error's text. A stopped test ends the validation.
+    template <typename T>
+    void runCheck(std::function<T()> work, std::function<void(T)> passed, std::function<void(const QString &)> failed);
+    // A login test the user may overrule: when it passes, keep() takes the login into the fields;
+    // when it fails, the user is asked whether to continue anyway (what: "database", "project").
+    void runLoginCheck(std::function<bool()> test, const QString &what, std::function<void()> keep,
+                       std::function<void(bool)> done);
+    void setChecking(bool checking);
     QWidget *serverField() const;
 
     const KOVRADatabase &m_database;
+    JobRunner *m_checks;
+    std::unique_ptr<BusyPointer> m_busy;
     std::shared_ptr<KOVRAProject> m_project;
     bool m_cancelled = true;
     bool m_editing = false;

@@ -1,7 +1,10 @@
 // The checks behind Next and Finished: one validation per page, the live tests of the SQL Server
 // login and database and of the version-store login, and the filling of the database list. They
-// read the fields and use the record's connection objects only to test and to list; the record
-// itself is not changed.
+// read the fields and test with connections of their own; the record itself is not changed.
+//
+// The live tests run as jobs: the wizard stays live meanwhile, with its fields and Back, Next and
+// Finished disabled, and Cancel (or Esc) stops the test and leaves the wizard on its page. A
+// validation runs page after page; each live test continues it when its answer comes back.
 
 #include "app/projects/frmProjectDetails.h"
 #include "core/common/UserInterface.h"
@@ -9,13 +12,15 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/projects/KOVRAProject.h"
-#include "platform/base/KovraError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 namespace {
@@ -51,7 +56,30 @@ bool frmProjectDetails::invalid(int page, const QString &message, QWidget *field
     return false;
 }
 
-bool frmProjectDetails::ValidateStep(int page)
+void frmProjectDetails::validatePages(int page, int last, std::function<void()> valid)
+{
+    if (!m_busy)
+        m_busy = std::make_unique<BusyPointer>();
+    for (; page <= last; ++page) {
+        if (!checkFields(page)) {
+            m_busy.reset();
+            return;
+        }
+        if (page >= 2) {
+            checkLive(page, [this, page, last, valid](bool passed) {
+                if (passed)
+                    validatePages(page + 1, last, valid);
+                else
+                    m_busy.reset();
+            });
+            return;
+        }
+    }
+    m_busy.reset();
+    valid();
+}
+
+bool frmProjectDetails::checkFields(int page)
 {
     switch (page) {
     case 1:
@@ -70,14 +98,11 @@ bool frmProjectDetails::ValidateStep(int page)
             return invalid(2, QStringLiteral("No SQL Server specified!"), serverField());
         if (!m_chkUseWindowsAuth->isChecked() && isBlank(m_txtSQLUsername->text()))
             return invalid(2, QStringLiteral("No Username specified!"), m_txtSQLUsername);
-        FillDatabaseList();
         return true;
     }
     case 3:
         if (isBlank(m_cboSQLDatabase->currentText()))
             return invalid(3, QStringLiteral("No Database specified!"), m_cboSQLDatabase);
-        if (!CheckSQLConnection())
-            return invalid(3, QString(), m_cboSQLDatabase);
         return true;
     case 4:
         if (isBlank(m_txtVSSIniFile->text()))
@@ -86,96 +111,186 @@ bool frmProjectDetails::ValidateStep(int page)
             return invalid(4, QStringLiteral("The specified Ini File does not exist!"), m_txtVSSIniFile);
         if (isBlank(m_txtVSSUserName->text()))
             return invalid(4, QStringLiteral("No Username specified!"), m_txtVSSUserName);
-        // The outcome shows on page 5; page 4 is valid whatever it is.
-        CheckVSSConnection(false);
         return true;
     case 5:
         if (isBlank(m_txtVSSProject->text()))
             return invalid(5, QStringLiteral("No Project specified!"), m_txtVSSProject);
-        if (!CheckVSSConnection(true))
-            return invalid(5, QString(), m_txtVSSProject);
         return true;
     default:
         return true;
     }
 }
 
-bool frmProjectDetails::CheckSQLConnection()
+void frmProjectDetails::checkLive(int page, std::function<void(bool)> done)
 {
-    const KOVRASQL &sql = *m_project->SQL();
+    switch (page) {
+    case 2:
+        // The list's outcome shows on page 3; page 2 is valid whatever it is.
+        FillDatabaseList([done] { done(true); });
+        return;
+    case 3:
+        CheckSQLConnection([this, done](bool accepted) {
+            if (!accepted)
+                invalid(3, QString(), m_cboSQLDatabase);
+            done(accepted);
+        });
+        return;
+    case 4:
+        // The outcome shows on page 5; page 4 is valid whatever it is.
+        CheckVSSConnection(false, [done](bool) { done(true); });
+        return;
+    case 5:
+        CheckVSSConnection(true, [this, done](bool accepted) {
+            if (!accepted)
+                invalid(5, QString(), m_txtVSSProject);
+            done(accepted);
+        });
+        return;
+    default:
+        done(true);
+    }
+}
+
+template <typename T>
+void frmProjectDetails::runCheck(std::function<T()> work, std::function<void(T)> passed,
+                                 std::function<void(const QString &)> failed)
+{
+    setChecking(true);
+    m_checks->start([work = std::move(work)](JobContext &) { return work(); },
+                    [this, passed = std::move(passed)](T result) {
+                        setChecking(false);
+                        passed(std::move(result));
+                    },
+                    [this, failed = std::move(failed)](const JobError &error) {
+                        setChecking(false);
+                        // A stopped test ends the validation on the page it was on.
+                        if (error.code == JobErrorCode::Cancelled)
+                            m_busy.reset();
+                        else
+                            failed(error.text);
+                    });
+}
+
+void frmProjectDetails::runLoginCheck(std::function<bool()> test, const QString &what, std::function<void()> keep,
+                                      std::function<void(bool)> done)
+{
+    runCheck<bool>(
+        std::move(test),
+        [keep, done](bool) {
+            keep();
+            done(true);
+        },
+        [what, keep, done](const QString &failure) {
+            const bool accepted = continueAnyway(what, failure);
+            if (accepted)
+                keep();
+            done(accepted);
+        });
+}
+
+void frmProjectDetails::setChecking(bool checking)
+{
+    m_pages->setEnabled(!checking);
+    if (checking) {
+        for (QPushButton *button : {m_cmdBack, m_cmdNext, m_cmdFinished})
+            button->setEnabled(false);
+    } else {
+        m_cmdFinished->setEnabled(true);
+        ShowStep(m_currentPage, false);
+    }
+}
+
+bool frmProjectDetails::isChecking() const
+{
+    return m_checks->isRunning() || m_busy != nullptr;
+}
+
+void frmProjectDetails::CheckSQLConnection(std::function<void(bool)> done)
+{
     const QString server = m_txtSQLServer->text();
     const QString database = m_cboSQLDatabase->currentText();
     const bool winAuth = m_chkUseWindowsAuth->isChecked();
-    QString user = m_txtSQLUsername->text();
-    QString password = m_txtSQLPassword->text();
-    QString failure;
-    bool promptCancelled = false;
+    const QString user = m_txtSQLUsername->text();
+    const QString password = m_txtSQLPassword->text();
+
+    // The test with the login's final password; the fields take the login the user confirmed.
+    const auto finalCheck = [this, server, database, winAuth, done](const QString &user, const QString &password) {
+        const auto keep = [this, user, password] {
+            m_txtSQLUsername->setText(user);
+            m_txtSQLPassword->setText(password);
+        };
+        runLoginCheck(
+            [=] {
+                KOVRASQL::CheckSQLDMOConnection(server, user, password, database, winAuth);
+                return true;
+            },
+            QStringLiteral("database"), keep, done);
+    };
 
     // A login without a saved password is tried with the empty one first; when that fails, the
     // user is asked for the password.
-    if (!winAuth && !m_chkSQLStorePassword->isChecked() && password.isEmpty()) {
-        failure = sql.ValidSQLDMOConnectionString(server, user, QString(), QString(), false);
-        if (!failure.isEmpty() &&
-            !UserInterface::current().GetSQLUserNameAndPassword(server, database, user, password)) {
-            failure = kPasswordNotEntered;
-            promptCancelled = true;
-        }
+    if (winAuth || m_chkSQLStorePassword->isChecked() || !password.isEmpty()) {
+        finalCheck(user, password);
+        return;
     }
-    if (!promptCancelled)
-        failure = sql.ValidSQLDMOConnectionString(server, user, password, database, winAuth);
-
-    const bool accepted = failure.isEmpty() || continueAnyway(QStringLiteral("database"), failure);
-    if (accepted && !promptCancelled) {
-        m_txtSQLUsername->setText(user);
-        m_txtSQLPassword->setText(password);
-    }
-    return accepted;
+    runCheck<bool>(
+        [server, user] {
+            KOVRASQL::CheckSQLDMOConnection(server, user, QString(), QString(), false);
+            return true;
+        },
+        [finalCheck, user, password](bool) { finalCheck(user, password); },
+        [finalCheck, server, database, user, password, done](const QString &) {
+            QString typedUser = user;
+            QString typedPassword = password;
+            if (UserInterface::current().GetSQLUserNameAndPassword(server, database, typedUser, typedPassword))
+                finalCheck(typedUser, typedPassword);
+            else
+                done(continueAnyway(QStringLiteral("database"), kPasswordNotEntered));
+        });
 }
 
-bool frmProjectDetails::CheckVSSConnection(bool bInteractive)
+void frmProjectDetails::CheckVSSConnection(bool bInteractive, std::function<void(bool)> done)
 {
-    KOVRAVSS &vss = *m_project->VSS();
     const QString iniFile = m_txtVSSIniFile->text();
     QString user = m_txtVSSUserName->text();
     // Passwords are used exactly as typed: a blank may be part of one.
     QString password = m_txtVSSPassword->text();
+    const auto test = [iniFile](const QString &user, const QString &password) {
+        return std::function<bool()>([=] {
+            KOVRAVSS::CheckConnection(iniFile, user, password, QString());
+            return true;
+        });
+    };
 
     if (!bInteractive) {
         for (QLabel *w : {m_lblVSSErrorLabel, m_lblVSSError, m_imgVSSError})
             w->hide();
-        const QString failure = vss.TestConnection(iniFile, user, password, QString());
-        if (failure.isEmpty())
-            return true;
-        m_lblVSSError->setText(failure);
-        for (QLabel *w : {m_lblVSSErrorLabel, m_lblVSSError, m_imgVSSError})
-            w->show();
-        return false;
+        runCheck<bool>(test(user, password), [done](bool) { done(true); },
+                       [this, done](const QString &failure) {
+                           m_lblVSSError->setText(failure);
+                           for (QLabel *w : {m_lblVSSErrorLabel, m_lblVSSError, m_imgVSSError})
+                               w->show();
+                           done(false);
+                       });
+        return;
     }
 
     // Without a saved or typed password the user is asked for one at once, rather than trying a
     // login with an empty password first.
-    QString failure;
-    bool promptCancelled = false;
     if (!m_chkVSSStorePassword->isChecked() && password.isEmpty() &&
         !UserInterface::current().GetVSSUserNameAndPassword(iniFile, user, password)) {
-        failure = kPasswordNotEntered;
-        promptCancelled = true;
+        done(continueAnyway(QStringLiteral("project"), kPasswordNotEntered));
+        return;
     }
-    if (!promptCancelled)
-        failure = vss.TestConnection(iniFile, user, password, QString());
-
-    const bool accepted = failure.isEmpty() || continueAnyway(QStringLiteral("project"), failure);
-    if (accepted && !promptCancelled) {
+    const auto keep = [this, user, password] {
         m_txtVSSUserName->setText(user);
         m_txtVSSPassword->setText(password);
-    }
-    return accepted;
+    };
+    runLoginCheck(test(user, password), QStringLiteral("project"), keep, done);
 }
 
-void frmProjectDetails::FillDatabaseList()
+void frmProjectDetails::FillDatabaseList(std::function<void()> done)
 {
-    BusyPointer busy;
-    const KOVRASQL &sql = *m_project->SQL();
     for (QLabel *w : {m_lblSQLServerErrorLabel, m_lblSQLServerError, m_imgSqlServerError, m_imgSqlServerInfo})
         w->hide();
     const QString typed = m_cboSQLDatabase->currentText();
@@ -185,28 +300,33 @@ void frmProjectDetails::FillDatabaseList()
     const QString user = m_txtSQLUsername->text();
     const QString password = m_txtSQLPassword->text();
     const bool winAuth = m_chkUseWindowsAuth->isChecked();
-    QString failure = sql.ValidSQLDMOConnectionString(server, user, password, QString(), winAuth);
-    if (failure.isEmpty() && sql.SQLDMOInstalled()) {
-        // The login was just accepted; a failure of the list itself is shown in the same place.
-        try {
-            m_cboSQLDatabase->addItems(sql.FindDatabases(server, user, password, winAuth).mid(1));
-        } catch (const KovraError &e) {
-            failure = e.description();
-        }
-    }
-    if (!failure.isEmpty()) {
-        m_lblSQLServerErrorLabel->setText(
-            QStringLiteral("The Database list could not be filled due to the following error:"));
-        m_lblSQLServerError->setText(failure);
-        for (QLabel *w : {m_lblSQLServerErrorLabel, m_lblSQLServerError, m_imgSqlServerError})
-            w->show();
-    } else if (!sql.SQLDMOInstalled()) {
-        m_lblSQLServerErrorLabel->setText(
-            QStringLiteral("NOTE: The database list could not be generated because the Microsoft SQLDMO component is "
-                           "not installed on your machine. It is recommended that you install the Microsoft SQL "
-                           "Server Client components."));
-        for (QLabel *w : {m_lblSQLServerErrorLabel, m_imgSqlServerInfo})
-            w->show();
-    }
-    m_cboSQLDatabase->setEditText(typed);
+    const bool listed = m_project->SQL()->SQLDMOInstalled();
+    // The login is checked first; a failure of the list itself is shown in the same place.
+    runCheck<QStringList>(
+        [=] {
+            KOVRASQL::CheckSQLDMOConnection(server, user, password, QString(), winAuth);
+            return listed ? KOVRASQL().FindDatabases(server, user, password, winAuth).mid(1) : QStringList();
+        },
+        [this, typed, listed, done](const QStringList &databases) {
+            m_cboSQLDatabase->addItems(databases);
+            if (!listed) {
+                m_lblSQLServerErrorLabel->setText(QStringLiteral(
+                    "NOTE: The database list could not be generated because the Microsoft SQLDMO component is "
+                    "not installed on your machine. It is recommended that you install the Microsoft SQL "
+                    "Server Client components."));
+                for (QLabel *w : {m_lblSQLServerErrorLabel, m_imgSqlServerInfo})
+                    w->show();
+            }
+            m_cboSQLDatabase->setEditText(typed);
+            done();
+        },
+        [this, typed, done](const QString &failure) {
+            m_lblSQLServerErrorLabel->setText(
+                QStringLiteral("The Database list could not be filled due to the following error:"));
+            m_lblSQLServerError->setText(failure);
+            for (QLabel *w : {m_lblSQLServerErrorLabel, m_lblSQLServerError, m_imgSqlServerError})
+                w->show();
+            m_cboSQLDatabase->setEditText(typed);
+            done();
+        });
 }

@@ -5,12 +5,13 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/projects/KOVRAProject.h"
+#include "core/projects/ProjectConnector.h"
 #include "kovra_build_config.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,59 +59,85 @@ void frmInitialize::StartKOVRA()
     show();
 }
 
-void frmInitialize::SetStatus(const QString &text)
+void frmInitialize::SetStatus(const QString &text, std::function<void()> next)
 {
     emit statusShown(text);
     m_lblStatus->setText(text + QStringLiteral(" ..."));
-    m_lblStatus->repaint();
-    // The pause lets the text be read; the timer cannot fire again meanwhile.
-    if (m_steps.pauseMs > 0)
-        QThread::msleep(m_steps.pauseMs);
+    // The next step follows after a pause that lets the text be read; the window keeps turning.
+    QTimer::singleShot(m_steps.pauseMs, this, [this, next = std::move(next)] { runStep(next); });
+}
+
+void frmInitialize::runStep(const std::function<void()> &step)
+{
+    // An error in a step is reported here; the steps after it do not run and the window goes.
+    if (!Guard(step))
+        close();
 }
 
 void frmInitialize::tmrTimer()
 {
     m_tmr->stop();
     const QString product = QStringLiteral(KOVRA_PRODUCT_NAME);
+    SetStatus(QStringLiteral("Initializing %1 Database").arg(product), [this, product] {
+        m_database = m_steps.createDatabase();
+        SetStatus(QStringLiteral("Initializing %1 Projects").arg(product), [this, product] {
+            SetStatus(QStringLiteral("Checking System Requirements"), [this, product] {
+                if (!m_steps.systemRequirementsOK()) {
+                    close();
+                    return;
+                }
+                SetStatus(QStringLiteral("Finding Most Recent %1 Project").arg(product), [this] {
+                    if (std::shared_ptr<KOVRAProject> project = m_database->GetDefaultProject())
+                        openMostRecent(project);
+                    else
+                        showProjectBrowser();
+                });
+            });
+        });
+    });
+}
 
-    SetStatus(QStringLiteral("Initializing %1 Database").arg(product));
-    m_database = m_steps.createDatabase();
-    SetStatus(QStringLiteral("Initializing %1 Projects").arg(product));
-
-    SetStatus(QStringLiteral("Checking System Requirements"));
-    if (!m_steps.systemRequirementsOK()) {
-        close();
-        return;
-    }
-
-    SetStatus(QStringLiteral("Finding Most Recent %1 Project").arg(product));
-    if (std::shared_ptr<KOVRAProject> project = m_database->GetDefaultProject()) {
-        SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to SQL"));
-        bool connected =
-            project->SQL()->ConnectionOpen() ||
-            project->SQL()
-                ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
-                .isEmpty();
-        if (connected) {
-            SetStatus(QStringLiteral("Opening Most Recent Project - Connecting to VSS"));
-            connected = project->VSS()->ConnectionOpen() ||
-                        project->VSS()
-                            ->OpenConnection(QString(), QString(), QString(), QString(), QString(), false, false)
-                            .isEmpty();
-        }
-        if (connected) {
-            SetStatus(QStringLiteral("Opening Most Recent Project"));
-            if (m_database->OpenProject(project)) {
+void frmInitialize::openMostRecent(const std::shared_ptr<KOVRAProject> &project)
+{
+    // The connections are opened as jobs; their texts show while the servers answer.
+    auto *connector = new ProjectConnector(this);
+    connect(connector, &ProjectConnector::stepStarted, this, [this](ProjectConnector::Step step) {
+        const QString text = step == ProjectConnector::Step::SqlServer
+                                 ? QStringLiteral("Opening Most Recent Project - Connecting to SQL")
+                                 : QStringLiteral("Opening Most Recent Project - Connecting to VSS");
+        emit statusShown(text);
+        m_lblStatus->setText(text + QStringLiteral(" ..."));
+    });
+    connect(connector, &ProjectConnector::connected, this, [this, connector, project] {
+        connector->deleteLater();
+        SetStatus(QStringLiteral("Opening Most Recent Project"), [this, project] {
+            if (m_database->OpenProject(project))
                 close();
-                return;
-            }
-        }
-    }
+            else
+                showProjectBrowser();
+        });
+    });
+    connect(connector, &ProjectConnector::failed, this, [this, connector](const JobError &error) {
+        connector->deleteLater();
+        runStep([this, error] {
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.text, Msg::OKOnly + Msg::Critical,
+                                                QStringLiteral("Connection Error"));
+            showProjectBrowser();
+        });
+    });
+    connector->start(project);
+}
 
-    SetStatus(QStringLiteral("Finding %1 Projects").arg(product));
-    SetStatus(QStringLiteral("Initializing Project Browser"));
-    m_steps.showProjectBrowser(*m_database);
-    close();
+void frmInitialize::showProjectBrowser()
+{
+    const QString product = QStringLiteral(KOVRA_PRODUCT_NAME);
+    SetStatus(QStringLiteral("Finding %1 Projects").arg(product), [this] {
+        SetStatus(QStringLiteral("Initializing Project Browser"), [this] {
+            m_steps.showProjectBrowser(*m_database);
+            close();
+        });
+    });
 }
 
 void frmInitialize::keyReleaseEvent(QKeyEvent *event)

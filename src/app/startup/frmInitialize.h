@@ -2,14 +2,18 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTimer;
 class KOVRADatabase;
+class KOVRAProject;
 
-// The start-up window. One timer tick, 100 ms after it is shown, runs the start-up steps: create
+// The start-up window. One timer tick, 100 ms after it is shown, starts the start-up steps: create
 // the current database object, check the system requirements, then open the most recent project
-// into the main window or show the project browser. The window then closes itself.
+// into the main window or show the project browser. The window then closes itself. Each step
+// follows the last after a pause that lets its text be read, and the project's connections are
+// opened as jobs: the window keeps turning throughout.
 class frmInitialize : public QWidget
 {
     Q_OBJECT
@@ -21,7 +25,7 @@ public:
         std::function<bool()> systemRequirementsOK;
         // Shows the project browser with the list (modeless).
         std::function<void(KOVRADatabase &)> showProjectBrowser;
-        // Pause after each status text, in milliseconds.
+        // Pause after each status text, in milliseconds (a timer: nothing sleeps).
         int pauseMs = 100;
     };
 
@@ -39,8 +43,12 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void SetStatus(const QString &text);
+    // Shows a step's text and runs next after the pause.
+    void SetStatus(const QString &text, std::function<void()> next);
+    void runStep(const std::function<void()> &step);
     void tmrTimer();
+    void openMostRecent(const std::shared_ptr<KOVRAProject> &project);
+    void showProjectBrowser();
 
     Steps m_steps;
     QLabel *m_lblStatus;

@@ -5,6 +5,12 @@
 
 #include <exception>
 
+QString GuardText(qint32 number, const QString &source, const QString &description)
+{
+    return QStringLiteral("Error %1 (%2)\n%3")
+        .arg(QString::number(number), source.isEmpty() ? QStringLiteral("KOVRA") : source, description);
+}
+
 bool Guard(const std::function<void()> &work, const QString &title)
 {
     QString text;
@@ -12,9 +18,7 @@ bool Guard(const std::function<void()> &work, const QString &title)
         work();
         return true;
     } catch (const KovraError &e) {
-        text = QStringLiteral("Error %1 (%2)\n%3")
-                   .arg(QString::number(e.number()), e.source().isEmpty() ? QStringLiteral("KOVRA") : e.source(),
-                        e.description());
+        text = GuardText(e.number(), e.source(), e.description());
     } catch (const std::exception &e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {

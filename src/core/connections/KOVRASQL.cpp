@@ -67,54 +67,63 @@ void KOVRASQL::CloseConnection()
     m_udfAllowed.reset();
 }
 
+std::optional<KOVRASQL::Login> KOVRASQL::PrepareLogin(const QString &strServer, const QString &strDatabase,
+                                                     const QString &strUsername, const QString &strPassword,
+                                                     SQLAuthentication bUseWinNTAuth)
+{
+    Login login;
+    login.server = strServer.isEmpty() ? m_server : strServer;
+    login.database = strDatabase.isEmpty() ? m_database : strDatabase;
+    login.login = strUsername.isEmpty() ? m_userName : strUsername;
+    login.password = strPassword.isEmpty() ? m_password : strPassword;
+    login.trusted =
+        bUseWinNTAuth == SQLAuthentication::StoredSetting ? m_useWinNTAuth : bUseWinNTAuth == SQLAuthentication::Windows;
+    if (login.password.isEmpty() && !login.trusted && !m_passwordEntered && !m_storePassword &&
+        !UserInterface::current().GetSQLUserNameAndPassword(login.server, login.database, login.login,
+                                                            login.password))
+        return std::nullopt;
+    return login;
+}
+
+std::unique_ptr<Connection> KOVRASQL::OpenLogin(const Login &login)
+{
+    auto conn = std::make_unique<Connection>();
+    conn->Open(CreateConnectionString(login.server, login.database, login.login, login.password, login.trusted));
+    return conn;
+}
+
+void KOVRASQL::AdoptConnection(const Login &login, std::unique_ptr<Connection> connection)
+{
+    CloseConnection();
+    m_conn = std::move(connection);
+    m_connectionOpen = true;
+    m_server = login.server;
+    m_database = login.database;
+    m_userName = login.login;
+    m_password = login.password;
+    m_passwordEntered = true;
+    m_useWinNTAuth = login.trusted;
+}
+
 QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
                                  const QString &strPassword, SQLAuthentication bUseWinNTAuth, bool bSilent)
 {
     CloseConnection();
-    const QString server = strServer.isEmpty() ? m_server : strServer;
-    const QString database = strDatabase.isEmpty() ? m_database : strDatabase;
-    QString login = strUsername.isEmpty() ? m_userName : strUsername;
-    QString password = strPassword.isEmpty() ? m_password : strPassword;
-    const bool trusted = bUseWinNTAuth == SQLAuthentication::StoredSetting
-                             ? m_useWinNTAuth
-                             : bUseWinNTAuth == SQLAuthentication::Windows;
-
-    if (password.isEmpty() && !trusted && !m_passwordEntered && !m_storePassword) {
-        if (!UserInterface::current().GetSQLUserNameAndPassword(server, database, login, password)) {
-            const QString failure = QStringLiteral("Password was not entered!");
-            if (!bSilent)
-                UserInterface::current().MsgBox(failure, Msg::OKOnly + Msg::Critical,
-                                                QStringLiteral("Connection Error"));
-            return failure;
-        }
-    }
-
     auto failed = [bSilent](const QString &failure) {
         if (!bSilent)
             UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly + Msg::Critical,
                                             QStringLiteral("Connection Error"));
         return failure;
     };
-    const QString failure = TestConnection(server, database, login, password, trusted);
-    if (!failure.isEmpty())
-        return failed(failure);
-
-    // The server may refuse the second login too (it went away, the password changed): that is
-    // reported like a failed test, never thrown past the caller.
-    auto conn = std::make_unique<Connection>();
+    const std::optional<Login> login = PrepareLogin(strServer, strDatabase, strUsername, strPassword, bUseWinNTAuth);
+    if (!login)
+        return failed(QStringLiteral("Password was not entered!"));
+    // The server's refusal is reported like a failed test, never thrown past the caller.
     try {
-        conn->Open(CreateConnectionString(server, database, login, password, trusted));
+        AdoptConnection(*login, OpenLogin(*login));
     } catch (const KovraError &e) {
         return failed(e.description());
     }
-    m_conn = std::move(conn);
-    m_connectionOpen = true;
-    m_server = server;
-    m_database = database;
-    m_userName = login;
-    m_password = password;
-    m_passwordEntered = true;
-    m_useWinNTAuth = trusted;
     return QString();
 }
 
@@ -188,7 +197,17 @@ QString KOVRASQL::ValidSQLDMOConnectionString(const QString &strServer, const QS
                                               const QString &strPassword, const QVariant &strDatabase,
                                               bool bUseWinNTAuth) const
 {
-    const QString database = strDatabase.toString();
+    try {
+        CheckSQLDMOConnection(strServer, strUsername, strPassword, strDatabase.toString(), bUseWinNTAuth);
+    } catch (const KovraError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+void KOVRASQL::CheckSQLDMOConnection(const QString &strServer, const QString &strUsername, const QString &strPassword,
+                                     const QString &database, bool bUseWinNTAuth)
+{
     try {
         SqlServerSession server;
         server.Connect(strServer, strUsername, strPassword, bUseWinNTAuth);
@@ -196,18 +215,22 @@ QString KOVRASQL::ValidSQLDMOConnectionString(const QString &strServer, const QS
             server.FindDatabase(database);
         server.Close();
     } catch (const KovraError &e) {
+        const auto failed = [&e](const QString &text) {
+            KovraError error(e.number(), e.source(), text, e.nativeError(), e.sqlState());
+            error.setLine(e.line());
+            return error;
+        };
         switch (e.number()) {
         case SqlServerSession::kServerNotFound:
-            return QStringLiteral("SQL Server '%1' does not exist or access denied.").arg(strServer);
+            throw failed(QStringLiteral("SQL Server '%1' does not exist or access denied.").arg(strServer));
         case SqlServerSession::kLoginFailed:
-            return QStringLiteral("Login failed for user '%1'.").arg(strUsername);
+            throw failed(QStringLiteral("Login failed for user '%1'.").arg(strUsername));
         case SqlServerSession::kDatabaseNotFound:
-            return QStringLiteral("Database '%1' does not exist.").arg(database);
+            throw failed(QStringLiteral("Database '%1' does not exist.").arg(database));
         default:
-            return FormatSQLError(e.description());
+            throw failed(FormatSQLError(e.description()));
         }
     }
-    return QString();
 }
 
 QString KOVRASQL::ValidateConnectionInformationADO(const QString &strServer, const QString &strUsername,

@@ -83,6 +83,28 @@ public:
 
     void CloseConnection();
 
+    // Opening in three steps, so that the wait on the server can run on a worker thread.
+    struct Login
+    {
+        QString server;
+        QString database;
+        QString login;
+        QString password;
+        bool trusted = false;
+    };
+    // On the thread that owns this object: the stored settings stand in for empty arguments, and a
+    // login without a password (never entered, not stored) is asked for one. nullopt when the user
+    // cancelled the prompt ("Password was not entered!").
+    std::optional<Login> PrepareLogin(const QString &strServer, const QString &strDatabase,
+                                      const QString &strUsername, const QString &strPassword,
+                                      SQLAuthentication bUseWinNTAuth);
+    // Any thread: logs in. Throws KovraError with the driver's description.
+    static std::unique_ptr<Connection> OpenLogin(const Login &login);
+    // The login the open connection was opened with, for a worker that opens one of its own.
+    Login CurrentLogin() const { return Login{m_server, m_database, m_userName, m_password, m_useWinNTAuth}; }
+    // On the owner's thread: keeps the opened connection and the login it was opened with.
+    void AdoptConnection(const Login &login, std::unique_ptr<Connection> connection);
+
     // Returns "" when connected, else the failure text (unformatted).
     QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),
                            const QString &strUsername = QString(), const QString &strPassword = QString(),
@@ -105,9 +127,17 @@ public:
                                              const QString &strPassword = QString(),
                                              const QVariant &strDatabase = QVariant(),
                                              bool bUseWinNTAuth = false) const;
+    // "" when the login is accepted (and strDatabase, when given, exists), else what
+    // CheckSQLDMOConnection throws, as text.
     QString ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername = QString(),
                                         const QString &strPassword = QString(),
                                         const QVariant &strDatabase = QVariant(), bool bUseWinNTAuth = false) const;
+    // Logs in to strServer and, when database is not "", looks the database up; changes nothing.
+    // Throws a KovraError whose description is the text a user reads ("Login failed for user
+    // 'x'.", the server's own text without the driver prefix ...). Safe on any thread: it uses
+    // only its arguments and a session of its own.
+    static void CheckSQLDMOConnection(const QString &strServer, const QString &strUsername,
+                                      const QString &strPassword, const QString &database, bool bUseWinNTAuth);
 
     // The text without the "SQL Server" driver's message prefixes.
     static QString FormatSQLError(const QString &strError);

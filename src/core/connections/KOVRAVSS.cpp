@@ -24,6 +24,19 @@ QString describe(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// The store opened with these credentials, with project (when given) found and made current.
+std::unique_ptr<VssDatabase> openStore(const QString &iniFile, const QString &userName, const QString &password,
+                                       const QString &project)
+{
+    auto db = std::make_unique<VssDatabase>();
+    db->Open(iniFile, userName, password);
+    if (!project.isEmpty()) {
+        db->SetCurrentProject(project);
+        db->VSSItem(project, false);
+    }
+    return db;
+}
+
 // A name read from the store or handed in by a caller becomes part of a path only when it names a
 // file directly inside the working folder.
 bool isPlainFileName(const QString &name)
@@ -151,73 +164,91 @@ VssDatabase &KOVRAVSS::database()
     return *m_database;
 }
 
+std::optional<KOVRAVSS::Login> KOVRAVSS::PrepareLogin(const QString &strIniFile, const QString &strUsername,
+                                                     const QString &strPassword, const QString &strProject,
+                                                     const QString &strGeneralWorkingFolder,
+                                                     bool bIgnorePasswordSetFlag)
+{
+    Login login;
+    login.iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
+    login.userName = strUsername.isEmpty() ? m_userName : strUsername;
+    login.password = strPassword.isEmpty() ? m_password : strPassword;
+    login.project = strProject.isEmpty() ? m_project : strProject;
+    login.generalWorkingFolder = strGeneralWorkingFolder.isEmpty() ? m_generalWorkingFolder : strGeneralWorkingFolder;
+    if (login.password.isEmpty() && !bIgnorePasswordSetFlag && !m_openedOnce && !m_storePassword) {
+        QString promptUser = login.userName;
+        QString promptPassword;
+        if (!UserInterface::current().GetVSSUserNameAndPassword(login.iniFile, promptUser, promptPassword))
+            return std::nullopt;
+        login.userName = promptUser;
+        login.password = promptPassword;
+    }
+    return login;
+}
+
+std::unique_ptr<VssDatabase> KOVRAVSS::OpenLogin(const Login &login)
+{
+    try {
+        return openStore(login.iniFile, login.userName, login.password, login.project);
+    } catch (const KovraError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"), describe(e));
+    }
+}
+
+void KOVRAVSS::AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> database)
+{
+    CloseConnection();
+    m_database = std::move(database);
+    m_connectionOpen = true;
+    m_iniFile = login.iniFile;
+    m_userName = login.userName;
+    m_password = login.password;
+    m_project = login.project;
+    SetGeneralWorkingFolder(login.generalWorkingFolder);
+    m_openedOnce = true;
+}
+
 QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
                                  const QString &strProject, const QString &strGeneralWorkingFolder, bool bSilent,
                                  bool bIgnorePasswordSetFlag)
 {
     CloseConnection();
-    const QString iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
-    QString userName = strUsername.isEmpty() ? m_userName : strUsername;
-    QString password = strPassword.isEmpty() ? m_password : strPassword;
-    const QString project = strProject.isEmpty() ? m_project : strProject;
-    const QString folder = strGeneralWorkingFolder.isEmpty() ? m_generalWorkingFolder : strGeneralWorkingFolder;
-    const QString errorTitle = QStringLiteral("Connection Error");
-
-    if (password.isEmpty() && !bIgnorePasswordSetFlag && !m_openedOnce && !m_storePassword) {
-        QString promptUser = userName;
-        QString promptPassword;
-        if (!UserInterface::current().GetVSSUserNameAndPassword(iniFile, promptUser, promptPassword)) {
-            const QString text = QStringLiteral("Password was not entered!");
-            if (!bSilent)
-                UserInterface::current().MsgBox(text, Msg::Critical, errorTitle);
-            return text;
-        }
-        userName = promptUser;
-        password = promptPassword;
-    }
-
+    const auto failed = [bSilent](const QString &text) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(text, Msg::Critical, QStringLiteral("Connection Error"));
+        return text;
+    };
+    const std::optional<Login> login = PrepareLogin(strIniFile, strUsername, strPassword, strProject,
+                                                    strGeneralWorkingFolder, bIgnorePasswordSetFlag);
+    if (!login)
+        return failed(QStringLiteral("Password was not entered!"));
     // The store checks the password with a deliberately slow hash: the checked connection is the
     // one kept, not opened a second time.
-    std::unique_ptr<VssDatabase> db;
-    const QString failure = openChecked(iniFile, userName, password, project, db);
-    if (!failure.isEmpty()) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(failure, Msg::Critical, errorTitle);
-        return failure;
+    try {
+        AdoptConnection(*login, OpenLogin(*login));
+    } catch (const KovraError &e) {
+        return failed(e.description());
     }
-    m_database = std::move(db);
-    m_connectionOpen = true;
-    m_iniFile = iniFile;
-    m_userName = userName;
-    m_password = password;
-    m_project = project;
-    SetGeneralWorkingFolder(folder);
-    m_openedOnce = true;
     return QString();
 }
 
 QString KOVRAVSS::TestConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
                                  const QString &strCheckProject)
 {
-    std::unique_ptr<VssDatabase> db;
-    return openChecked(strIniFile, strUsername, strPassword, strCheckProject, db);
+    try {
+        CheckConnection(strIniFile, strUsername, strPassword, strCheckProject);
+        return QString();
+    } catch (const KovraError &e) {
+        return e.description();
+    }
 }
 
-QString KOVRAVSS::openChecked(const QString &iniFile, const QString &userName, const QString &password,
-                              const QString &project, std::unique_ptr<VssDatabase> &opened)
+void KOVRAVSS::CheckConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
+                               const QString &strCheckProject)
 {
-    try {
-        auto db = std::make_unique<VssDatabase>();
-        db->Open(iniFile, userName, password);
-        if (!project.isEmpty()) {
-            db->SetCurrentProject(project);
-            db->VSSItem(project, false);
-        }
-        opened = std::move(db);
-        return QString();
-    } catch (const std::exception &e) {
-        return describe(e);
-    }
+    OpenLogin(Login{strIniFile, strUsername, strPassword, strCheckProject, QString()});
 }
 
 VssItem KOVRAVSS::GetVSSItem(const QString &ItemName, bool bDeleted)

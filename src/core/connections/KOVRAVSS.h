@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class VssDatabase;
 class VssItem;
@@ -81,6 +82,27 @@ public:
     // The working folder followed directly by itemName.
     QString GetItemFileName(const QString &itemName) const;
     void CloseConnection();
+    // Opening in three steps, so that the wait on the store can run on a worker thread.
+    struct Login
+    {
+        QString iniFile;
+        QString userName;
+        QString password;
+        QString project;
+        QString generalWorkingFolder;
+    };
+    // On the thread that owns this object: the stored settings stand in for empty arguments, and
+    // a store user without a password (never opened, not stored) is asked for one. nullopt when the
+    // user cancelled the prompt ("Password was not entered!").
+    std::optional<Login> PrepareLogin(const QString &strIniFile, const QString &strUsername,
+                                      const QString &strPassword, const QString &strProject,
+                                      const QString &strGeneralWorkingFolder, bool bIgnorePasswordSetFlag);
+    // Any thread: opens the store and finds the project. Throws KovraError with the description a
+    // user reads.
+    static std::unique_ptr<VssDatabase> OpenLogin(const Login &login);
+    // On the owner's thread: keeps the opened store and the login it was opened with.
+    void AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> database);
+
     // "" when the connection is open, otherwise the failure text (already shown unless bSilent).
     // Empty arguments take the stored settings.
     QString OpenConnection(const QString &strIniFile = QString(), const QString &strUsername = QString(),
@@ -91,6 +113,11 @@ public:
     // otherwise the error's description. Never raises; leaves this object untouched.
     QString TestConnection(const QString &strIniFile, const QString &strUsername,
                            const QString &strPassword = QString(), const QString &strCheckProject = QString());
+    // Opens the store with these credentials (and finds strCheckProject, when given) and closes it
+    // again. Throws a KovraError with the description TestConnection answers. Safe on any thread:
+    // it uses only its arguments.
+    static void CheckConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
+                                const QString &strCheckProject);
     // Element 0 is "", then the names of strProject's live sub-projects. Errors reach the caller.
     QStringList GetProjectSubFolders(const QString &strProject);
     // "" when made, otherwise the failure text; shows nothing.
@@ -166,10 +193,6 @@ public:
     static QDateTime DateFromText(const QString &text);
 
 private:
-    // Opens the store as the user and, when a project is named, checks that it exists; on success
-    // the open store is handed over in opened, on failure the error text is returned.
-    static QString openChecked(const QString &iniFile, const QString &userName, const QString &password,
-                               const QString &project, std::unique_ptr<VssDatabase> &opened);
     VssItem GetVSSItem(const QString &ItemName, bool bDeleted);
     VssItem GetProjectItem();
     QString MakeTempFileName() const;

@@ -10,6 +10,8 @@ namespace localdb {
 BatchResult EmbeddedSession::execute(const QString &batch)
 {
     m_context.interruptRequested.store(false);
+    if (waitCommandDelay(&m_context.interruptRequested))
+        raise(Messages::queryCancelled(0));
     try {
         m_context.openCommitGroup();
         return BatchExecutor(m_context, batch).run();
@@ -46,6 +48,7 @@ void EmbeddedSession::syncCommitted()
 
 bool EmbeddedSession::parseOnly(const QString &batch, ServerMessage *error)
 {
+    waitCommandDelay();
     const bool previous = m_context.parseOnly;
     try {
         m_context.parseOnly = true;

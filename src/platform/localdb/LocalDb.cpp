@@ -6,6 +6,8 @@
 #include "platform/localdb/SqliteError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace localdb {
 
@@ -98,8 +100,43 @@ void createLogin(const QString &server, const QString &login, const QString &pas
     guarded([&] { Instance(server).createLogin(login, password); });
 }
 
+namespace {
+std::atomic_int &delaySetting()
+{
+    static std::atomic_int delay{qEnvironmentVariableIntValue("KOVRA_LOCALDB_DELAY_MS")};
+    return delay;
+}
+} // namespace
+
+void setCommandDelay(int milliseconds)
+{
+    delaySetting().store(qMax(0, milliseconds));
+}
+
+int commandDelay()
+{
+    return delaySetting().load(std::memory_order_relaxed);
+}
+
+bool waitCommandDelay(const std::atomic_bool *interrupted)
+{
+    if (commandDelay() <= 0)
+        return false;
+    // In slices, so that an interrupt ends the wait as it would end a command on the server, and
+    // so that setting a shorter delay ends waits that have lasted that long already.
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 left = commandDelay(); left > 0; left = commandDelay() - timer.elapsed()) {
+        if (interrupted && interrupted->load())
+            return true;
+        QThread::msleep(quint64(qMin<qint64>(left, 5)));
+    }
+    return interrupted && interrupted->load();
+}
+
 std::unique_ptr<Session> Session::open(const ConnectOptions &options)
 {
+    waitCommandDelay();
     return guarded([&]() -> std::unique_ptr<Session> {
         Instance instance(options.server);
         const LoginInfo login = instance.authenticate(options.trusted, options.login, options.password);

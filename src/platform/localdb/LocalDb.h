@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -173,5 +174,15 @@ QStringList databaseNames(const QString &server);    // master first, then by na
 void createInstanceIfMissing(const QString &server); // creates its master; the OS user is sysadmin
 void createDatabase(const QString &server, const QString &database);
 void createLogin(const QString &server, const QString &login, const QString &password);
+
+// For tests and benchmarks of a window's responsiveness: every login and every command a session
+// is sent first waits this many milliseconds, as a server across a slow network answers. A command
+// waiting so stops at once when interrupted. 0, the default, costs one atomic read. The environment
+// variable KOVRA_LOCALDB_DELAY_MS sets the first value; a shorter one set later also shortens the
+// waits under way.
+void setCommandDelay(int milliseconds);
+int commandDelay();
+// Waits commandDelay(), returning early (true) once interrupted is set.
+bool waitCommandDelay(const std::atomic_bool *interrupted = nullptr);
 
 } // namespace localdb

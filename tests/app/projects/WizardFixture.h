@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +70,21 @@ protected:
     QCheckBox *box(const char *name) const { return find<QCheckBox>(name); }
     QLabel *label(const char *name) const { return find<QLabel>(name); }
     QComboBox *databaseField() const { return find<QComboBox>("cboSQLDatabase"); }
-    void click(const char *name) const { find<QAbstractButton>(name)->click(); }
+    // Clicks a button and lets the live tests it started answer.
+    void click(const char *name) const
+    {
+        find<QAbstractButton>(name)->click();
+        settle();
+    }
+    // Runs the event loop until no validation is running (the live tests are jobs).
+    void settle() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_wizard->isChecking() && waited.elapsed() < 60000)
+            QTest::qWait(5);
+        EXPECT_FALSE(m_wizard->isChecking());
+    }
     // Types text into a field as the user would, replacing what it held.
     void type(const char *name, const QString &text) const
     {

@@ -275,3 +275,47 @@ TEST_F(WizardChecks, KeepingTheProjectsOwnNamePasses)
     EXPECT_EQ(prj->VSS()->Project(), QStringLiteral("$/Sales/"));
     EXPECT_EQ(prj->Sequence(), sequence);
 }
+
+// A live test waits on the server off the window's thread: the wizard keeps turning with its
+// buttons disabled, and Cancel stops the test and leaves the wizard on its page.
+TEST_F(WizardChecks, ALiveTestLeavesTheWizardLiveAndCancelStopsIt)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    whileShown([&] {
+        fillAll();
+        box("chkSQLStorePassword")->click();
+        click("cmdNext");
+        click("cmdNext");
+        ASSERT_EQ(page(), 3);
+
+        // Left alone, the server would answer the login in ten minutes.
+        localdb::setCommandDelay(600000);
+        find<QAbstractButton>("cmdNext")->click();
+        EXPECT_TRUE(m_wizard->isChecking());
+        for (const char *name : {"cmdBack", "cmdNext", "cmdFinished"})
+            EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
+        EXPECT_FALSE(databaseField()->isEnabled());
+        bool turned = false;
+        QTimer::singleShot(0, m_wizard.get(), [&turned] { turned = true; });
+        QTest::qWait(50);
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(m_wizard->isChecking());
+
+        click("cmdCancel");
+        EXPECT_FALSE(m_wizard->isChecking());
+        EXPECT_TRUE(m_wizard->isVisible());
+        EXPECT_EQ(page(), 3);
+        EXPECT_TRUE(find<QWidget>("cmdNext")->isEnabled());
+        EXPECT_TRUE(databaseField()->isEnabled());
+        EXPECT_TRUE(m_ui->shown.isEmpty()) << lastText().toStdString();
+
+        localdb::setCommandDelay(0);
+        click("cmdNext");
+        EXPECT_EQ(page(), 4);
+    });
+    EXPECT_EQ(m_wizard->newProject(), nullptr);
+    EXPECT_EQ(m_ui->busyDepth, 0);
+}

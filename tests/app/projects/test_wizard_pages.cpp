@@ -125,6 +125,7 @@ TEST_F(ProjectWizard, NavigationButtonsAndEnterOnLastPagePressesFinished)
         click("cmdNext");
         ASSERT_EQ(page(), 5);
         QTest::keyClick(edit("txtVSSProject"), Qt::Key_Return);
+        settle();
         EXPECT_FALSE(m_wizard->isVisible());
     });
     made = m_wizard->newProject();

@@ -1,5 +1,6 @@
 #include "app/startup/frmInitialize.h"
 #include "core/database/KOVRADatabase.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMainWindow.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +18,8 @@ class StartUp : public ::testing::Test
 {
 protected:
     // Runs the start-up window to its end and returns the status texts it showed.
-    QStringList run(bool requirementsOK = true)
+    // onStatus sees each text as it is shown.
+    QStringList run(bool requirementsOK = true, std::function<void(const QString &)> onStatus = {})
     {
         frmInitialize::Steps steps;
         steps.pauseMs = 0;
@@ -31,9 +34,13 @@ protected:
         EXPECT_TRUE(
             w->findChild<QLabel *>(QStringLiteral("lblVersion"))->text().startsWith(QStringLiteral("Version: ")));
         QStringList history;
-        QObject::connect(w, &frmInitialize::statusShown, [&history](const QString &t) { history.append(t); });
+        QObject::connect(w, &frmInitialize::statusShown, [&history, onStatus](const QString &t) {
+            history.append(t);
+            if (onStatus)
+                onStatus(t);
+        });
         // The steps run from the window's timer; it closes (and deletes) itself at the end.
-        for (int i = 0; i < 100 && w; ++i)
+        for (int i = 0; i < 1500 && w; ++i)
             QTest::qWait(20);
         EXPECT_TRUE(w.isNull()) << "the start-up window closes itself";
         return history;
@@ -86,4 +93,33 @@ TEST_F(StartUp, UnreachableServerShowsOneErrorThenTheBrowser)
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
     EXPECT_EQ(m_browserShown, 1);
+}
+
+// The connections are opened off the window's thread: while the server holds the login, the
+// window's event loop keeps turning and the window stays up on its step.
+TEST_F(StartUp, TheWindowKeepsTurningWhileTheServerAnswers)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    m_env.storeProject(QStringLiteral("Sales"));
+    m_env.database().SetOpenMostRecent(true);
+    bool opened = false;
+    bool turnedWhileConnecting = false;
+    const QStringList shown = run(true, [&](const QString &text) {
+        if (text == QStringLiteral("Opening Most Recent Project"))
+            opened = true;
+        if (text != QStringLiteral("Opening Most Recent Project - Connecting to SQL"))
+            return;
+        // The server holds the login for three seconds, unless the timer below ends the wait.
+        localdb::setCommandDelay(3000);
+        QTimer::singleShot(50, [&] {
+            turnedWhileConnecting = !opened;
+            localdb::setCommandDelay(0);
+        });
+    });
+    EXPECT_TRUE(turnedWhileConnecting);
+    EXPECT_EQ(shown.last(), QStringLiteral("Opening Most Recent Project"));
+    EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
 }

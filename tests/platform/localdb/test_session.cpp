@@ -3,7 +3,11 @@
 #include "platform/localdb/Instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <optional>
+#include <thread>
 
 using namespace localdb;
 
@@ -254,4 +258,45 @@ TEST_F(GroupedCommits, AnotherDatabaseIsReachedAfterTheGroupIsCommitted)
     EXPECT_EQ(
         other2->execute(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = 'T'")).items[0].rows[0][0].toInt(),
         1);
+}
+
+// The slow-server setting of the responsiveness tests: each command first waits the delay, and an
+// interrupt ends the wait as it ends a running command.
+TEST_F(LocalDbFixture, ACommandDelayHoldsEveryCommandUntilInterrupted)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    run(QStringLiteral("CREATE TABLE D (i int)"));
+
+    localdb::setCommandDelay(150);
+    QElapsedTimer timer;
+    timer.start();
+    run(QStringLiteral("INSERT INTO D VALUES (1)"));
+    EXPECT_GE(timer.elapsed(), 150);
+
+    // Left alone, the next command would wait ten minutes before it ran.
+    localdb::setCommandDelay(600000);
+    std::optional<localdb::ServerMessage> failure;
+    std::atomic_bool done{false};
+    std::thread worker([&] {
+        try {
+            m_session->execute(QStringLiteral("INSERT INTO D VALUES (2)"));
+        } catch (const localdb::ServerError &e) {
+            failure = e.message();
+        }
+        done.store(true);
+    });
+    // A request that arrives before the command starts is forgotten: repeat it until it lands.
+    while (!done.load()) {
+        m_session->interrupt();
+        QThread::msleep(10);
+    }
+    worker.join();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->number, 3617);
+
+    localdb::setCommandDelay(0);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT i FROM D"))), QList<QStringList>{{QStringLiteral("1")}});
 }

@@ -5,11 +5,14 @@
 #include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "support/RecordingMainServices.h"
 
+#include "platform/localdb/LocalDb.h"
 #include "platform/localdb/SqliteConnection.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -79,6 +82,16 @@ protected:
         db.exec(QStringLiteral("DELETE FROM sysusers WHERE name = '%1'").arg(name));
     }
     QStringList onP(const QString &grantee) { return protectRows(QStringLiteral("dbo.P"), grantee); }
+    // Save as the user starts it, waiting for the job to end.
+    static void save(frmEditObjectPermissions &w)
+    {
+        w.SaveText();
+        QElapsedTimer waited;
+        waited.start();
+        while (w.isSaving() && waited.elapsed() < 60000)
+            QTest::qWait(5);
+        EXPECT_FALSE(w.isSaving());
+    }
 
     std::unique_ptr<RecordingMainServices> m_main;
 };
@@ -182,7 +195,7 @@ TEST_F(PermissionEditor, SaveWritesOnlyTheChangedCellsAndReopeningShowsThem)
     exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl")); // by someone else meanwhile: untouched here
     m_ui->clear();
 
-    w->SaveText();
+    save(*w);
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Permissions successfully saved!"));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Permissions Saved"));
@@ -210,7 +223,7 @@ TEST_F(PermissionEditor, ASaveThatFailsPartWayLeavesThePermissionsAsTheyWere)
     removeUser(QStringLiteral("carl"));
     m_ui->clear();
 
-    w->SaveText();
+    save(*w);
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().style & Msg::Critical, Msg::Critical);
     EXPECT_TRUE(m_ui->lastMessage().text.contains(
@@ -342,4 +355,42 @@ TEST_F(PermissionEditor, GetLatestDropsChangesAndCopyTakesOnlyNames)
     ASSERT_TRUE(w->CanCopy());
     w->CopyText();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ben"));
+}
+
+// Save runs off the window's thread: the window keeps turning with its grid and save disabled, and
+// closing it by force meanwhile cancels the save with every statement rolled back.
+TEST_F(PermissionEditor, SaveRunsAsAJobAndAForcedCloseRollsItBack)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    auto w = open();
+    click(*w, QStringLiteral("sales"));
+    click(*w, QStringLiteral("ben"));
+    m_ui->clear();
+
+    // Each command waits 200 ms, so the save's five commands take a second at least.
+    localdb::setCommandDelay(200);
+    w->SaveText();
+    EXPECT_TRUE(w->isSaving());
+    EXPECT_FALSE(w->CanSaveFile());
+    EXPECT_FALSE(w->CanUndo());
+    EXPECT_FALSE(grid(*w)->isEnabled());
+    bool turned = false;
+    QTimer::singleShot(0, w.get(), [&turned] { turned = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(turned);
+    EXPECT_FALSE(w->CloseItem()) << "a close that would ask waits for the save";
+
+    // Cancelled before the save's sixth command (the commit) could have begun, wherever it is.
+    QTest::qWait(700);
+    ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+    w.reset();
+    localdb::setCommandDelay(0);
+    // The worker rolls back and stops on its own; what it leaves is what the server holds.
+    QTest::qWait(1500);
+    EXPECT_EQ(onP(QStringLiteral("sales")), QStringList());
+    EXPECT_EQ(onP(QStringLiteral("ben")), QStringList());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }

@@ -1,10 +1,12 @@
 #include "app/projects/frmProjectBrowser.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMainWindow.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -41,6 +43,20 @@ protected:
         return sequences;
     }
     void select(int row) { m_browser->projectList()->setCurrentIndex(rows()->index(row, 0)); }
+    // Runs the event loop until the project's connections are open or failed (they are jobs).
+    void settle()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_browser->isOpening() && waited.elapsed() < 60000)
+            QTest::qWait(5);
+        EXPECT_FALSE(m_browser->isOpening());
+    }
+    void open()
+    {
+        button("cmdOpen")->click();
+        settle();
+    }
 
     ScopedScriptedUI m_ui;
     ProjectEnvironment m_env;
@@ -119,7 +135,7 @@ TEST_F(ProjectBrowser, OpenConnectsAndOpensTheProject)
     m_env.storeProject(QStringLiteral("Sales"));
     m_browser->ProjectBrowser();
     select(1);
-    button("cmdOpen")->click();
+    open();
     EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
     EXPECT_FALSE(m_browser->isVisible());
     EXPECT_EQ(m_env.database().GetMostRecentProject(), (QStringList{"", "Sales", "Old"}));
@@ -132,7 +148,7 @@ TEST_F(ProjectBrowser, FailedConnectionKeepsTheBrowserOpen)
     m_env.storeProject(QStringLiteral("Broken"), QStringLiteral("(localdb)\\missing"));
     m_browser->ProjectBrowser();
     select(0);
-    button("cmdOpen")->click();
+    open();
     EXPECT_TRUE(m_browser->isVisible());
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
     EXPECT_TRUE(m_window.captions.isEmpty());
@@ -217,7 +233,7 @@ TEST_F(ProjectBrowser, AnOpenThatFailsAfterRenumberingLeavesNoStaleNumberToSaveU
         m_env.storeProject(QLatin1String(name));
     m_browser->ProjectBrowser();
     select(2);
-    button("cmdOpen")->click();
+    open();
     EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("The tree cannot be loaded.")));
     EXPECT_TRUE(m_browser->isVisible());
 
@@ -304,6 +320,7 @@ TEST_F(ProjectBrowser, DoubleClickAndEnterOpenTheRowsProject)
     // A double click as the desktop delivers it: a click, then the second press as a double click.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sales.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, sales.center());
+    settle();
     EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
     EXPECT_FALSE(m_browser->isVisible());
 
@@ -311,6 +328,49 @@ TEST_F(ProjectBrowser, DoubleClickAndEnterOpenTheRowsProject)
     select(listed().indexOf(QStringLiteral("Old")));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
+    settle();
     EXPECT_EQ(m_window.captions.last(), QStringLiteral("Old - KOVRA"));
+    EXPECT_FALSE(m_browser->isVisible());
+}
+
+// Open Project waits for the servers off the window's thread; Close meanwhile stops the opening and
+// leaves the project closed and the stored list as it was.
+TEST_F(ProjectBrowser, CloseWhileConnectingStopsTheOpeningAndLeavesEverythingAsItWas)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    m_env.storeProject(QStringLiteral("Old"));
+    m_env.storeProject(QStringLiteral("Sales"));
+    m_browser->ProjectBrowser();
+    select(1);
+    const QStringList before = m_env.database().GetMostRecentProject();
+
+    // Left alone, the server would answer the login in ten minutes.
+    localdb::setCommandDelay(600000);
+    button("cmdOpen")->click();
+    EXPECT_TRUE(m_browser->isOpening());
+    EXPECT_FALSE(button("cmdOpen")->isEnabled());
+    EXPECT_FALSE(m_browser->projectList()->isEnabled());
+    EXPECT_TRUE(button("Close")->isEnabled());
+    bool turned = false;
+    QTimer::singleShot(0, m_browser.get(), [&turned] { turned = true; });
+    QTest::qWait(50);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(m_browser->isOpening());
+
+    button("Close")->click();
+    EXPECT_FALSE(m_browser->isOpening());
+    EXPECT_TRUE(m_browser->isVisible());
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    localdb::setCommandDelay(0);
+    EXPECT_TRUE(m_window.captions.isEmpty());
+    EXPECT_EQ(m_env.database().GetMostRecentProject(), before);
+    EXPECT_FALSE(m_browser->projects()->Item(2)->SQL()->ConnectionOpen());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    open();
+    EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
     EXPECT_FALSE(m_browser->isVisible());
 }

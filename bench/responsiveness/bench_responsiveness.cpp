@@ -1,0 +1,209 @@
+// How long the window's event loop goes without turning while a long operation runs from its real
+// window, against the embedded server slowed by a delay on every command (as a server across a
+// slow network answers). For each operation it prints
+//
+//   figure=gui_stall operation=<name> longest_ms=<n> total_ms=<n>
+//
+// longest_ms is the longest gap between two turns of the event loop (a 1 ms timer's ticks) from
+// the user's command to the operation's end, total_ms the whole operation. The target is a longest
+// gap of at most 100 ms, whatever the delay: an operation waiting on the server on the window's
+// thread stalls at least one delay.
+//
+//   bench_responsiveness [procedures (default 10000: 17,000 objects)] [delay per command, ms (default 50)]
+
+#include "../support/BenchObjectDatabase.h"
+#include "../support/BenchSupport.h"
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
+#include "app/mainwindow/mdiMain.h"
+#include "app/editors/frmEditObjectPermissions.h"
+#include "app/projects/frmProjectBrowser.h"
+#include "app/projects/frmProjectDetails.h"
+#include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/database/KOVRADatabase.h"
+#include "core/model/KOVRAObjectItem.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "core/projects/KOVRAProject.h"
+#include "platform/dataaccess/Recordset.h"
+#include "platform/base/ProcessMemory.h"
+#include "platform/localdb/LocalDb.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/secrets/MemorySecretStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs one operation inside an event loop ticked by a 1 ms timer and prints its figure. start
+// begins the operation (it may return at once, or run a modal loop of its own); done says when
+// it has ended.
+void measure(const char *name, const std::function<void()> &start, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    clock.start();
+    tick.start();
+    poll.start();
+    QTimer::singleShot(0, start);
+    loop.exec();
+    const qint64 total = clock.elapsed();
+    longest = qMax(longest, total - last);
+    std::printf("figure=gui_stall operation=%s longest_ms=%lld total_ms=%lld\n", name, static_cast<long long>(longest),
+                static_cast<long long>(total));
+    std::fflush(stdout);
+}
+
+std::shared_ptr<KOVRAProject> storedProject(const GeneratedObjects &generated, const QString &work)
+{
+    auto project = std::make_shared<KOVRAProject>();
+    project->SetName(QStringLiteral("Big"));
+    project->SetSequence(-1);
+    KOVRASQL &sql = *project->SQL();
+    sql.SetServer(QStringLiteral("(localdb)"));
+    sql.SetDatabase(QStringLiteral("Big"));
+    sql.SetUseWinNTAuth(true);
+    KOVRAVSS &vss = *project->VSS();
+    vss.SetIniFile(generated.ini);
+    vss.SetUserName(QStringLiteral("dev"));
+    vss.SetPassword(QStringLiteral("d"));
+    vss.SetStorePassword(true);
+    vss.SetProject(QStringLiteral("$/Db"));
+    vss.SetGeneralWorkingFolder(work + QLatin1Char('/'));
+    return project;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    keepFreedMemoryForReuse(); // as the program does at start-up
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int delay = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50;
+    const auto folder = BenchFolder("responsiveness");
+    const QTemporaryDir &dir = *folder;
+    UserInterface::install(nullptr);
+    const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+
+    KOVRADatabase database(std::make_shared<RegistryFile>(dir.filePath(QStringLiteral("registry.json"))),
+                           std::make_shared<MemorySecretStore>(), dir.filePath(QStringLiteral("user")));
+    {
+        auto project = storedProject(generated, work);
+        database.SaveProject(*project);
+    }
+    mdiMain window(mdiMain::ProjectBrowserHooks{});
+    window.resize(1024, 720);
+    database.SetMainWindowFactory([&window] { return &window; });
+    std::printf("delay per command: %d ms, %d procedures\n", delay, n);
+    localdb::setCommandDelay(delay);
+
+    // The project wizard's live tests: Finished on an unchanged project checks every page (the
+    // database list, the SQL Server login and database, the store login twice).
+    {
+        frmProjectDetails wizard(database);
+        bool ended = false;
+        measure(
+            "project_wizard_connection_test",
+            [&] {
+                QTimer::singleShot(0, &wizard, [&wizard] {
+                    wizard.findChild<QAbstractButton *>(QStringLiteral("cmdFinished"))->click();
+                });
+                wizard.EditProject(database.FindAllProjects(true, true)->Item(1));
+                ended = true;
+            },
+            [&] { return ended; });
+    }
+
+    // Open Project in the project browser: both connections, then the main window loads.
+    {
+        frmProjectBrowser browser(database, {});
+        browser.ProjectBrowser();
+        browser.projectList()->setCurrentIndex(browser.projectList()->model()->index(0, 0));
+        measure(
+            "open_project",
+            [&] { browser.findChild<QAbstractButton *>(QStringLiteral("cmdOpen"))->click(); },
+            [&] { return !browser.isOpening() && !browser.isVisible(); });
+    }
+
+    // Expanding the Stored Procedures root of the open project's tree.
+    {
+        DatabaseTree &tree = *window.tree();
+        DatabaseTreeModel &model = *tree.model();
+        QTreeView &view = *tree.view();
+        QModelIndex procedures;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (model.key(model.index(i, 0)) == QLatin1String("StoredProcedures"))
+                procedures = model.index(i, 0);
+        if (!procedures.isValid())
+            return 1;
+        bool expanded = false;
+        measure(
+            "expand_root_stored_procedures",
+            [&] {
+                view.expand(procedures);
+                view.doItemsLayout();
+                view.viewport()->grab();
+                expanded = true;
+            },
+            [&] { return expanded; });
+        std::printf("nodes below the root: %d\n", model.rowCount(procedures));
+    }
+    // Save in the permission editor of one procedure, with one cell changed (public's first
+    // right), and the grid read again after it.
+    {
+        localdb::setCommandDelay(0);
+        KOVRASQL &sql = *database.Project()->SQL();
+        auto rs = sql.OpenRecordset(QStringLiteral("SELECT MIN(id) AS id FROM sysobjects WHERE type = 'P'"));
+        const QString id = rs->Fields(QStringLiteral("id")).Value.toString();
+        database.GetObjectObjects(QStringLiteral("StoredProcedures"));
+        std::shared_ptr<KOVRAObjectItem> procedure = database.StoredProcedures()->Item(id, false, true);
+        if (!procedure)
+            return 1;
+        auto *editor = new frmEditObjectPermissions(window);
+        editor->EditObjectPermissions(&database, procedure);
+        QTableView *grid = editor->findChild<QTableView *>(QStringLiteral("grdPermission"));
+        int row = 0;
+        for (; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, 0).data().toString() == QLatin1String("public"))
+                break;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!editor->CanSaveFile())
+            return 1;
+        localdb::setCommandDelay(delay);
+        measure("save_permissions", [&] { editor->SaveText(); }, [&] { return !editor->isSaving(); });
+        editor->CloseItem(CloseMode::Force);
+    }
+    localdb::setCommandDelay(0);
+    return 0;
+}
