@@ -6,6 +6,7 @@
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/KeptTableVariables.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ProcedureCall.h"
 #include "platform/localdb/QueryResult.h"
@@ -294,7 +295,7 @@ void BatchExecutor::abortTransaction()
     m_context.transactionDoomed = false;
     m_context.savepoints.clear();
     try {
-        m_context.db().exec(QStringLiteral("ROLLBACK"));
+        KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
         // SQLite already ended it.
     }
@@ -348,7 +349,7 @@ void BatchExecutor::runTransaction(const Statement &s)
         const auto at = std::find_if(m_context.savepoints.crbegin(), m_context.savepoints.crend(),
                                      [&](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
         if (at != m_context.savepoints.crend()) {
-            m_context.db().exec(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
+            KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
             m_context.savepoints.erase(at.base(), m_context.savepoints.cend());
             return;
         }
@@ -820,6 +821,7 @@ void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
     // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
     const bool quotedIdentifier = m_context.quotedIdentifier;
+    const TempTables::LocalScope tempTables(m_context);
     BatchExecutor inner(m_context, batch);
     flushResultSets(result, m_context.rowSink);
     try {

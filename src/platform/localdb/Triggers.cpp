@@ -1,5 +1,7 @@
 #include "platform/localdb/Triggers.h"
 
+#include "platform/localdb/KeptTableVariables.h"
+
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
@@ -343,7 +345,7 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
             m_context.savepoints.clear();
             m_context.transactionDoomed = false;
             if (m_context.db().inTransaction())
-                m_context.db().exec(QStringLiteral("ROLLBACK"));
+                KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
             throw;
         }
         restore();
