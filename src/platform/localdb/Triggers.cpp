@@ -81,6 +81,18 @@ bool StatementTriggers::insteadOfView(ExecutionContext &context, qint64 view, co
     return probe.m_insteadOf;
 }
 
+bool StatementTriggers::mayFire(ExecutionContext &context, const QString &sql)
+{
+    static const QRegularExpression target(QStringLiteral("^(?:INSERT INTO|UPDATE|DELETE FROM) main\\.t_(\\d+)\\b"));
+    const auto m = target.match(sql);
+    if (!m.hasMatch())
+        return !context.viewStandIns.isEmpty();
+    auto q = context.db().cached(
+        QStringLiteral("SELECT 1 FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR' LIMIT 1"));
+    q.bind(1, m.captured(1).toLongLong());
+    return q.step();
+}
+
 StatementTriggers::~StatementTriggers()
 {
     try {

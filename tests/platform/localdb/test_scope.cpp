@@ -59,6 +59,29 @@ const QueryCase kCases[] = {
     {"a procedure fills its caller's temporary table, which stays",
      "CREATE TABLE #c (a int)\nEXEC FillCaller\nSELECT COUNT(*) AS n FROM #c",
      {"(1 rows)", "cols n", "row 1"}},
+    {"an explicit identity value needs IDENTITY_INSERT",
+     "INSERT INTO Ident (id, v) VALUES (5, 'x')",
+     {},
+     544,
+     1,
+     "Cannot insert explicit value for identity column in table 'Ident' when IDENTITY_INSERT is set to OFF."},
+    {"IDENTITY_INSERT ON takes explicit identity values",
+     "SET IDENTITY_INSERT Ident ON\nINSERT INTO Ident (id, v) VALUES (5, 'x')\nSET IDENTITY_INSERT Ident OFF\n"
+     "INSERT INTO Ident (v) VALUES ('y')\nSELECT id, v FROM Ident ORDER BY id",
+     {"(1 rows)", "(1 rows)", "cols id,v", "row 5,x", "row 6,y"}},
+    {"IDENTITY_INSERT ON needs a column list",
+     "SET IDENTITY_INSERT Ident ON\nINSERT INTO Ident VALUES (5, 'x')",
+     {},
+     8101,
+     2,
+     "An explicit value for the identity column in table 'Ident' can only be specified when a column list is used "
+     "and IDENTITY_INSERT is ON."},
+    {"IDENTITY_INSERT of a table without identity",
+     "SET IDENTITY_INSERT Nums ON",
+     {},
+     8106,
+     1,
+     "Table 'Nums' does not have the identity property. Cannot perform SET operation."},
     {"a procedure that leaves a transaction open",
      "EXEC OpenTran\nSELECT @@TRANCOUNT AS n\nROLLBACK",
      {"cols n", "row 1"},
@@ -74,7 +97,8 @@ protected:
     void SetUp() override
     {
         LocalDbFixture::SetUp();
-        run(QStringLiteral("CREATE TABLE Nums (x int)\nINSERT INTO Nums VALUES (1), (2), (3)"));
+        run(QStringLiteral("CREATE TABLE Nums (x int)\nINSERT INTO Nums VALUES (1), (2), (3)\n"
+                           "CREATE TABLE Ident (id int IDENTITY, v varchar(5))"));
         run(QStringLiteral("CREATE PROCEDURE MakeTemp AS CREATE TABLE #p (a int); INSERT INTO #p VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE FillCaller AS INSERT INTO #c VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE OpenTran AS BEGIN TRAN"));
