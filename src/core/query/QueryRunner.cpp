@@ -95,7 +95,8 @@ void QueryRunner::run()
                         outcome.rows += qMin<qsizetype>(kChunkRows, n - i);
                     }
                 }
-                emit messageAdded(RowCountMessage(n));
+                if (!table || table->countShown)
+                    emit messageAdded(RowCountMessage(n));
                 rs.NextRecordset();
                 break;
             }

@@ -19,6 +19,7 @@ void appendItems(localdb::BatchResult batch, ResultData &data, QList<KovraError>
             table.rows = std::move(item.rows);
             table.streamed = item.streamed;
             table.streamedRows = item.streamed ? item.rowsAffected : 0;
+            table.countShown = item.countShown;
             data.addTable(std::move(table));
             break;
         }

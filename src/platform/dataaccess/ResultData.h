@@ -20,6 +20,8 @@ struct ResultTable
     // streamedRows holds their number.
     bool streamed = false;
     qint64 streamedRows = 0;
+    // The server reports the rows' count after it (not under SET NOCOUNT ON).
+    bool countShown = true;
 };
 
 // Receives the rows of each result set while a command runs, in chunks: the result set's column

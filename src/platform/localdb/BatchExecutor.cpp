@@ -6,6 +6,7 @@
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/KeptTableVariables.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ProcedureCall.h"
 #include "platform/localdb/QueryResult.h"
@@ -97,7 +98,7 @@ namespace {
                            "reference a very large number of tables or partitions. Please simplify the query. If "
                            "you believe you have received this message in error, contact Customer Support Services "
                            "for more information.")));
-    if (const auto constraint = constraintError(context, e.message(), line))
+    if (const auto constraint = constraintError(context, e.code(), e.message(), line))
         raise(*constraint);
     static const QRegularExpression nonDeterministic(QStringLiteral("^non-deterministic (?:use|function)"));
     if (nonDeterministic.match(msg).hasMatch())
@@ -294,7 +295,7 @@ void BatchExecutor::abortTransaction()
     m_context.transactionDoomed = false;
     m_context.savepoints.clear();
     try {
-        m_context.db().exec(QStringLiteral("ROLLBACK"));
+        KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
         // SQLite already ended it.
     }
@@ -348,7 +349,7 @@ void BatchExecutor::runTransaction(const Statement &s)
         const auto at = std::find_if(m_context.savepoints.crbegin(), m_context.savepoints.crend(),
                                      [&](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
         if (at != m_context.savepoints.crend()) {
-            m_context.db().exec(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
+            KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
             m_context.savepoints.erase(at.base(), m_context.savepoints.cend());
             return;
         }
@@ -459,9 +460,13 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
     m_statementLine = line;
     try {
         switch (s.kind) {
-        case Statement::Select:
+        case Statement::Select: {
+            const qsizetype before = result.items.size();
             runSelect(s, result);
+            for (qsizetype k = before; k < result.items.size(); ++k)
+                result.items[k].countShown = !m_context.noCount;
             break;
+        }
         case Statement::If:
             if (evaluateCondition(s))
                 return runStatement(s.children[0], result);
@@ -547,10 +552,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
 
 BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &result)
 {
-    int rounds = 0;
+    // A loop runs until its condition ends it or the user cancels (Session::interrupt).
     while (evaluateCondition(s)) {
-        if (++rounds > m_context.maxLoopIterations)
-            raise(Messages::loopLimit(m_tokens[s.first].line, m_context.maxLoopIterations));
         if (m_context.interruptRequested.load())
             raise(Messages::queryCancelled(m_tokens[s.first].line));
         const Flow flow = runStatement(s.children[0], result);
@@ -820,6 +823,7 @@ void BatchExecutor::runNested(const QString &batch, BatchResult &result)
 {
     // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
     const bool quotedIdentifier = m_context.quotedIdentifier;
+    const TempTables::LocalScope tempTables(m_context);
     BatchExecutor inner(m_context, batch);
     flushResultSets(result, m_context.rowSink);
     try {
@@ -904,6 +908,8 @@ void BatchExecutor::runSet(const Statement &s)
         m_context.noCount = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
+    else if (upper == QLatin1String("IDENTITY_INSERT"))
+        setIdentityInsert(s, value == QLatin1String("ON"));
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC")) && value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
 }
@@ -965,7 +971,10 @@ void BatchExecutor::runDeclare(const Statement &s)
                 p.failAt(i);
             const QString table = TempTables::variableTable(m_context, name.text);
             if (m_variables->declareTable(name.text, table, declaredAt, name.line))
-                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
+                                    DdlExecutor::columnsSql(columns, ConstraintDdl::inlineClauses(
+                                                                         m_context, m_tokens, name.text, columns,
+                                                                         p.constraints())));
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {
@@ -1138,6 +1147,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
             return;
         }
         m_insertTarget = target;
+        checkIdentityInsert(s, i, target);
         sql += translator.translateExpression(need(i), s.end);
     } else if (verb.isWord("UPDATE")) {
         const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
@@ -1211,6 +1221,10 @@ QString BatchExecutor::withViewRows(QueryTranslator &translator, int from, int e
 void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
                              BatchResult &result)
 {
+    // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
+    // not be the group of batches whose commit is held back (ExecutionContext::openCommitGroup).
+    if (m_context.tranCount == 0 && report == RowCountReport::Shown && StatementTriggers::mayFire(m_context, sql))
+        m_context.commitGroup();
     WriteTransaction tx(m_context.db());
     // TRUNCATE TABLE fires no triggers.
     StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);

@@ -85,6 +85,10 @@ private:
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
+    // IdentityInsert.cpp: SET IDENTITY_INSERT table ON | OFF, and the check of an INSERT's column
+    // list (from i) against it: 544, 8101.
+    void setIdentityInsert(const Statement &s, bool on);
+    void checkIdentityInsert(const Statement &s, int i, const QString &target);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
     void runRaiserror(const Statement &s, BatchResult &result);

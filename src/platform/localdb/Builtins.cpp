@@ -338,6 +338,7 @@ void registerBuiltins(sqlite3 *db)
     registerTextBuiltins(db);
     registerStringBuiltins(db);
     registerMathBuiltins(db);
+    registerSingleValue(db);
 }
 
 } // namespace localdb

@@ -30,6 +30,9 @@ void registerStringBuiltins(sqlite3 *db);
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
+// SingleValue.cpp: the aggregate kv_single_value(v), the value of its only row (NULL for none);
+// a second row is error 512.
+void registerSingleValue(sqlite3 *db);
 
 // Whether SQLite may take a function's value once for equal arguments within a statement.
 enum class Determinism { Deterministic, Volatile };

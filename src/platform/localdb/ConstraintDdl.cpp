@@ -367,6 +367,44 @@ QString ConstraintDdl::duplicateKey(const QStringList &columns)
     return u'(' + values.join(QStringLiteral(", ")) + u')';
 }
 
+QStringList ConstraintDdl::inlineClauses(ExecutionContext &context, const QList<Token> &tokens, const QString &table,
+                                         const QList<ColumnDef> &columns, const QList<TableConstraint> &constraints)
+{
+    ConstraintDdl ddl(context, tokens, ObjectInfo{0, table, QStringLiteral("U"), 1, 0}, columns);
+    const bool identity = std::any_of(columns.begin(), columns.end(), [](const ColumnDef &c) {
+        return c.identity && c.type.type->column == ColumnType::Int;
+    });
+    QStringList clauses;
+    qint64 serial = 0;
+    for (const TableConstraint &c : constraints) {
+        QStringList declared;
+        for (const QString &name : c.columns)
+            declared << ddl.column(name, c.line);
+        const QString name = c.name.isEmpty() ? ddl.defaultName(c, qHash(table) + ++serial) : c.name;
+        switch (c.kind) {
+        case ConstraintKind::PrimaryKey:
+        case ConstraintKind::Unique: {
+            const bool primary = c.kind == ConstraintKind::PrimaryKey && !identity;
+            clauses << QStringLiteral("CONSTRAINT %1 %2 (%3)")
+                           .arg(sqliteIdentifier(name), primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"),
+                                identifiers(declared));
+            break;
+        }
+        case ConstraintKind::Check: {
+            QueryTranslator translator(context, tokens);
+            const QString condition =
+                inlineBindings(translator.translateExpression(c.checkFirst, c.checkEnd), translator.bindings());
+            clauses << QStringLiteral("CONSTRAINT %1 CHECK (%2)")
+                           .arg(sqliteIdentifier(QStringLiteral("C|%1|%2|%3").arg(name, ddl.checkColumn(c), table)), condition);
+            break;
+        }
+        case ConstraintKind::ForeignKey:
+            break;
+        }
+    }
+    return clauses;
+}
+
 void ConstraintDdl::checkNotReferenced(ExecutionContext &context, const ObjectInfo &table, Verb verb, int line)
 {
     if (ConstraintCatalogue(context.db()).referencing(table.id).isEmpty())

@@ -35,6 +35,13 @@ public:
     // name the table's indexes already have, 1505 when the rows hold a key twice.
     void createUniqueIndex(const QString &name, const QStringList &columns, int line);
 
+    // The keys and checks of a temporary table or table variable as clauses of its SQLite CREATE
+    // TABLE (it has no catalogue rows): PRIMARY KEY (UNIQUE beside an identity column), UNIQUE,
+    // and CHECK named "C|name|column|table" for ConstraintErrors. Foreign keys are left out: the
+    // server does not enforce them on temporary tables.
+    static QStringList inlineClauses(ExecutionContext &context, const QList<Token> &tokens, const QString &table,
+                                     const QList<ColumnDef> &columns, const QList<TableConstraint> &constraints);
+
     enum class Verb { Drop, Truncate };
     // 3726 when another table's foreign key references the table (it cannot be dropped), 4712 for
     // TRUNCATE TABLE.

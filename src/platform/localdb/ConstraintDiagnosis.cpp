@@ -77,10 +77,13 @@ int rerun(sqlite3_stmt *statement)
 QString statementTarget(sqlite3_stmt *statement)
 {
     static const QRegularExpression target(
-        QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\s+(?:OR\\s+\\w+\\s+)?(?:INTO\\s+|FROM\\s+)?main\\.(t_\\d+)\\b"),
+        QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\s+(?:OR\\s+\\w+\\s+)?(?:INTO\\s+|FROM\\s+)?(?:main\\.(t_\\d+)\\b|kv_temp\\.\")"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = target.match(QString::fromUtf8(sqlite3_sql(statement)));
-    return m.hasMatch() ? m.captured(1).toUpper() + u' ' + m.captured(2) : QString();
+    if (!m.hasMatch())
+        return {};
+    // A temporary table or table variable has no id: its verb alone.
+    return m.captured(1).toUpper() + (m.captured(2).isEmpty() ? QString() : u' ' + m.captured(2));
 }
 
 // The table and key columns of "UNIQUE constraint failed: t_5.a, t_5.b", or of "... index 'k_9_n'"
@@ -94,7 +97,7 @@ bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList 
                          .arg(m.captured(1).toLongLong()), 2);
         if (found.isEmpty())
             return false;
-        *table = QStringLiteral("t_") + found[0][0];
+        *table = QStringLiteral("main.t_") + found[0][0];
         *columns = found[0][1].split(u'\t');
         return true;
     }
@@ -102,12 +105,16 @@ bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList 
     const auto p = prefix.match(message);
     if (!p.hasMatch())
         return false;
-    static const QRegularExpression column(QStringLiteral("^(t_\\d+)\\.(.+)$"));
+    // A user table's t_<id>, or a temporary table's or table variable's name ("#t", "@t 3").
+    static const QRegularExpression column(QStringLiteral("^(t_\\d+|[#@][^.]*)\\.(.+)$"));
     for (const QString &part : message.mid(p.capturedLength()).split(QStringLiteral(", "))) {
         const auto c = column.match(part);
-        if (!c.hasMatch() || (!table->isEmpty() && *table != c.captured(1)))
+        const QString name = c.captured(1);
+        const QString qualified = name.startsWith(u't') ? QStringLiteral("main.") + name
+                                                         : QStringLiteral("kv_temp.") + sqliteIdentifier(name);
+        if (!c.hasMatch() || (!table->isEmpty() && *table != qualified))
             return false;
-        *table = c.captured(1);
+        *table = qualified;
         *columns << c.captured(2);
     }
     return !columns->isEmpty();
@@ -125,8 +132,8 @@ QString notingTrigger(const QString &table, const QStringList &columns, bool upd
     }
     if (update)
         same << QStringLiteral("rowid <> NEW.rowid");
-    return QStringLiteral("CREATE TEMP TRIGGER kv_diagnosis_%1 BEFORE %2 ON main.%3 WHEN EXISTS (SELECT 1 FROM "
-                          "main.%3 WHERE %4) BEGIN SELECT kv_note_key(%5); END")
+    return QStringLiteral("CREATE TEMP TRIGGER kv_diagnosis_%1 BEFORE %2 ON %3 WHEN EXISTS (SELECT 1 FROM %3 "
+                          "WHERE %4) BEGIN SELECT kv_note_key(%5); END")
         .arg(update ? QStringLiteral("u") : QStringLiteral("i"), update ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
              table, same.join(QStringLiteral(" AND ")), values.join(QStringLiteral(", ")));
 }

@@ -12,7 +12,7 @@ namespace localdb {
 // foreign key failed; the statement is run once more inside a savepoint that is rolled back, with
 // a temporary trigger noting the first row whose key is already there, or with foreign keys
 // deferred and then checked. The findings follow the message on lines of their own:
-//   [kv-statement] INSERT|UPDATE|DELETE t_<id>
+//   [kv-statement] INSERT|UPDATE|DELETE [t_<id>]  (no id for a temporary table or table variable)
 //   [kv-key] (value, value)
 //   [kv-foreign-key] t_<id> column<TAB>column
 class ConstraintDiagnosis : public sqlite::FailurePolicy

@@ -3,8 +3,12 @@
 #include "platform/localdb/ConstraintCatalogue.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteQuoting.h"
 
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -40,8 +44,8 @@ bool sameColumns(const QStringList &a, const QStringList &b)
 class Translator
 {
 public:
-    Translator(ExecutionContext &context, const QString &message, int line)
-        : m_context(context), m_lines(message.split(u'\n')), m_line(line)
+    Translator(ExecutionContext &context, int code, const QString &message, int line)
+        : m_context(context), m_lines(message.split(u'\n')), m_line(line), m_code(code)
     {
         const QString statement = finding(m_lines, QStringLiteral("kv-statement"));
         m_verb = statement.section(u' ', 0, 0);
@@ -51,6 +55,9 @@ public:
     std::optional<ServerMessage> translate();
 
 private:
+    std::optional<ServerMessage> temporaryKey(const QString &what);
+    QPair<QString, QString> temporaryKeyName(const QString &stored, const QString &what);
+    std::optional<ServerMessage> temporaryCheck(const QString &name);
     std::optional<ServerMessage> duplicateKey();
     std::optional<ServerMessage> check(qint64 id);
     std::optional<ServerMessage> foreignKey();
@@ -63,6 +70,7 @@ private:
     int m_line;
     QString m_verb;
     qint64 m_target = 0;
+    int m_code;
 };
 
 std::optional<ServerMessage> Translator::translate()
@@ -71,6 +79,12 @@ std::optional<ServerMessage> Translator::translate()
     static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: k_(\\d+)$"));
     if (const auto m = check.match(first); m.hasMatch())
         return this->check(m.captured(1).toLongLong());
+    static const QRegularExpression temporaryCheck(QStringLiteral("^CHECK constraint failed: (C\\|.*)$"));
+    if (const auto m = temporaryCheck.match(first); m.hasMatch())
+        return this->temporaryCheck(m.captured(1));
+    static const QRegularExpression temporary(QStringLiteral("^UNIQUE constraint failed: ([#@].*)$"));
+    if (const auto m = temporary.match(first); m.hasMatch())
+        return temporaryKey(m.captured(1));
     if (first.startsWith(QLatin1String("UNIQUE constraint failed: ")))
         return duplicateKey();
     if (first == QLatin1String("FOREIGN KEY constraint failed"))
@@ -170,11 +184,65 @@ std::optional<ServerMessage> Translator::foreignKey()
     return std::nullopt;
 }
 
+// The name and kind ("PRIMARY KEY", "UNIQUE") of the key over what's columns ("#t.a, #t.b"), as
+// the table's CREATE TABLE declares it (ConstraintDdl::inlineClauses).
+QPair<QString, QString> Translator::temporaryKeyName(const QString &stored, const QString &what)
+{
+    QStringList columns;
+    for (const QString &part : what.split(QStringLiteral(", ")))
+        columns << sqliteIdentifier(part.mid(stored.size() + 1));
+    auto q = m_context.db().prepare(
+        QStringLiteral("SELECT sql FROM kv_temp.sqlite_master WHERE type = 'table' AND name = ?"));
+    q.bind(1, stored);
+    const QString sql = q.step() ? q.text(0) : QString();
+    static const QRegularExpression key(
+        QStringLiteral("CONSTRAINT \"((?:[^\"]|\"\")*)\" (PRIMARY KEY|UNIQUE) \\(([^)]*)\\)"));
+    for (auto it = key.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(3) == columns.join(QStringLiteral(", ")))
+            return {m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")), m.captured(2)};
+    }
+    return {QString(), QString()};
+}
+
+// A temporary table's key ("#t.a, #t.b") or a table variable's ("@t 3.a"): it has no catalogue
+// rows, so the error names the table and the key's kind from SQLite's code.
+std::optional<ServerMessage> Translator::temporaryKey(const QString &what)
+{
+    const QString stored = what.section(u'.', 0, 0);
+    const QString table = stored.section(u' ', 0, 0);
+    const QString object = table.startsWith(u'#') ? QStringLiteral("dbo.") + table : table;
+    const QString value = finding(m_lines, QStringLiteral("kv-key"));
+    const auto key = temporaryKeyName(stored, what);
+    const bool primary = key.second == QLatin1String("PRIMARY KEY") || m_code == SQLITE_CONSTRAINT_PRIMARYKEY;
+    return Messages::error(2627, 14, m_line,
+                           QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
+                                   .arg(primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                                        key.first, object) +
+                               (value.isEmpty() ? QString() : QStringLiteral(" The duplicate key value is %1.").arg(value)));
+}
+
+// "C|name|column|table" (ConstraintDdl::inlineClauses).
+std::optional<ServerMessage> Translator::temporaryCheck(const QString &name)
+{
+    const QString table = name.section(u'|', 3);
+    QString text = QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred "
+                                  "in database \"tempdb\", table \"%3\"")
+                       .arg(m_verb.isEmpty() ? QStringLiteral("INSERT") : m_verb, name.section(u'|', 1, 1),
+                            table.startsWith(u'#') ? QStringLiteral("dbo.") + table : table);
+    const QString column = name.section(u'|', 2, 2);
+    text += column.isEmpty() ? QStringLiteral(".") : QStringLiteral(", column '%1'.").arg(column);
+    ServerMessage m = Messages::error(547, 16, m_line, text);
+    m.state = 0;
+    return m;
+}
+
 } // namespace
 
-std::optional<ServerMessage> constraintError(ExecutionContext &context, const QString &sqliteMessage, int line)
+std::optional<ServerMessage> constraintError(ExecutionContext &context, int code, const QString &sqliteMessage,
+                                            int line)
 {
-    return Translator(context, sqliteMessage, line).translate();
+    return Translator(context, code, sqliteMessage, line).translate();
 }
 
 } // namespace localdb

@@ -12,6 +12,7 @@ class ExecutionContext;
 // from the message as ConstraintDiagnosis explained it: 2627 (PRIMARY KEY, UNIQUE), 2601 (unique
 // index) or 547 (CHECK, FOREIGN KEY), naming the constraint, table, column and duplicate key as
 // the server does. nullopt for any other message.
-std::optional<ServerMessage> constraintError(ExecutionContext &context, const QString &sqliteMessage, int line);
+std::optional<ServerMessage> constraintError(ExecutionContext &context, int code, const QString &sqliteMessage,
+                                            int line);
 
 } // namespace localdb

@@ -258,7 +258,7 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     createTable(parts, columns, line, p.constraints());
 }
 
-QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
+QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QStringList &clauses)
 {
     QStringList defs;
     bool hasIdentity = false;
@@ -268,7 +268,7 @@ QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
         hasIdentity = hasIdentity || identity;
         defs << columnSql(c, identity);
     }
-    return u'(' + defs.join(QStringLiteral(", ")) + u')';
+    return u'(' + (defs + clauses).join(QStringLiteral(", ")) + u')';
 }
 
 void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line,
@@ -287,10 +287,9 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     if (TempTables::isTemporary(name)) {
         if (TempTables::exists(m_context, name, line))
             raise(Messages::objectExists(line, name));
-        if (!constraints.isEmpty())
-            raise(Messages::notSupported(constraints.first().line, QStringLiteral("constraints of temporary tables")));
         m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
-                            columnsSql(columns));
+                            columnsSql(columns, ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns,
+                                                                             constraints)));
         TempTables::created(m_context, name);
         return;
     }
@@ -304,10 +303,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     cat.insertObject(table);
     cat.setColumns(id, columns);
     const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
-    QString definition = columnsSql(columns);
-    if (!keys.clauses.isEmpty())
-        definition.insert(definition.size() - 1, QStringLiteral(", ") + keys.clauses.join(QStringLiteral(", ")));
-    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + definition);
+    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + columnsSql(columns, keys.clauses));
     for (const QString &sql : keys.statements)
         m_context.db().exec(sql);
     tx.commit();

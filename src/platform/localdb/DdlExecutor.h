@@ -38,7 +38,8 @@ public:
     void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line,
                      const QList<TableConstraint> &constraints = {});
     // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
-    static QString columnsSql(const QList<ColumnDef> &columns);
+    // clauses (keys, checks) follow the columns.
+    static QString columnsSql(const QList<ColumnDef> &columns, const QStringList &clauses = {});
 
 private:
     void defineModule(const Statement &s);

@@ -72,6 +72,8 @@ public:
     sqlite3_stmt *objectTypeQuery();
 
     bool noCount = false;
+    // The tables (object ids) whose identity column takes explicit values (SET IDENTITY_INSERT).
+    QSet<qint64> identityInsert;
     bool parseOnly = false;
     bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
     // SET QUOTED_IDENTIFIER as the running batch began: a module the batch creates keeps it.
@@ -114,9 +116,6 @@ public:
     quint64 batchSerial = 0;
     QHash<QString, qint64> functionIds; // lower-case written name -> id, for batchSerial
     quint64 functionIdsSerial = 0;
-    // A WHILE loop of a batch or procedure stops with an error after this many rounds: the
-    // embedded server has no way to cancel a running batch, so no loop may run unbounded.
-    int maxLoopIterations = 1000000;
     // Set by Session::interrupt from another thread: the SQLite connections' progress handler and
     // every WHILE round stop the batch.
     std::atomic_bool interruptRequested{false};

@@ -74,6 +74,7 @@ struct ResultItem
     qint64 rowsAffected = -1; // RowCount (also set on a ResultSet: its row count)
     ServerMessage message;    // Message
     bool streamed = false;    // ResultSet: its rows went to the batch's RowSink; rows is empty
+    bool countShown = true;   // ResultSet: "(n rows affected)" follows it (not under SET NOCOUNT ON)
 };
 
 // Receives the rows of each result set while a batch runs, in chunks: the result set's columns,

@@ -138,14 +138,6 @@ ServerMessage queryCancelled(int line)
     return error(3617, 11, line, QStringLiteral("Query was cancelled by user."));
 }
 
-ServerMessage loopLimit(int line, int rounds)
-{
-    return error(50000, 16, line,
-                 QStringLiteral("The embedded server stopped a WHILE loop after %1 rounds: it does not run loops "
-                                "without end.")
-                     .arg(rounds));
-}
-
 } // namespace Messages
 
 void raise(const ServerMessage &message)

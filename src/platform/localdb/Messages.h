@@ -26,7 +26,6 @@ ServerMessage cannotOpenDatabase(const QString &database);                    //
 ServerMessage databaseNotFound(int line, const QString &database);            // 911
 ServerMessage serverNotFound();                                               // 17
 ServerMessage notSupported(int line, const QString &what);                    // 40517
-ServerMessage loopLimit(int line, int rounds); // a WHILE loop stopped by the embedded server's guard
 ServerMessage queryCancelled(int line);        // 3617, the client stopped the batch
 
 bool isReservedWord(const QString &word);

@@ -1,5 +1,7 @@
 #include "platform/localdb/ProcedureCall.h"
 
+#include "platform/localdb/TempTables.h"
+
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
@@ -107,8 +109,10 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
     }
 
     int status = 0;
+    const int tranCount = m_context.tranCount;
     {
         NestingGuard nesting(m_context);
+        const TempTables::LocalScope tempTables(m_context);
         BatchExecutor body(m_context, text);
         status = body.runBody(name, tokens, header.bodyFirst, parameters, result);
     }
@@ -118,6 +122,16 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
             continue;
         const Variable *value = parameters.find(header.parameters[targets[a]].name);
         m_caller.assign(arg.outputVariable, value ? value->value : QVariant(), arg.line);
+    }
+    if (m_context.tranCount != tranCount) {
+        ServerMessage m = Messages::error(266, 16, line,
+                                          QStringLiteral("Transaction count after EXECUTE indicates a mismatching "
+                                                         "number of BEGIN and COMMIT statements. Previous count = %1, "
+                                                         "current count = %2.")
+                                              .arg(tranCount)
+                                              .arg(m_context.tranCount));
+        m.state = 2;
+        raise(m);
     }
     return status;
 }

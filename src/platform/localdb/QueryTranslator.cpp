@@ -708,6 +708,25 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
     return out;
 }
 
+namespace {
+
+// Whether a parenthesised SELECT after this token is a value (not a table, an IN or EXISTS list, a
+// common table expression or a part of a UNION).
+bool takesValue(const Token &before)
+{
+    static const char *const operators[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>", "+", "-",
+                                            "*", "/", "%", "&", "|", "^", "(", ","};
+    for (const char *op : operators) {
+        if (before.isOperator(op))
+            return true;
+    }
+    return before.isWord("SELECT") || before.isWord("WHEN") || before.isWord("THEN") || before.isWord("ELSE") ||
+           before.isWord("AND") || before.isWord("OR") || before.isWord("RETURN") || before.isWord("BETWEEN") ||
+           before.isWord("DISTINCT") || before.isWord("LIKE");
+}
+
+} // namespace
+
 QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *query)
 {
     for (int k = from + 1; k < to; ++k) {
@@ -722,6 +741,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     bool inFromList = false; // after FROM at this depth: a comma introduces another table
     int fromDepth = -1;
     QList<SelectScope> scopes; // the SELECTs whose parentheses are open, innermost last
+    QList<int> singleValues;   // the depths of the open subqueries used as values
     // Outside its own SELECTs a range is where its caller is (a select-list item, a call's argument).
     const bool windowsAllowed = m_windowsAllowed;
     const auto restoreWindows = qScopeGuard([&] { m_windowsAllowed = windowsAllowed; });
@@ -850,11 +870,21 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             scopes.last().fromComplete = true;
         if (t.isOperator("(")) {
             ++depth;
-            out << QStringLiteral("(");
+            // A subquery used as a value gives one row at most (512): its rows pass one aggregate.
+            const bool single = i + 1 < to && m_tokens[i + 1].isWord("SELECT") &&
+                                (i == from ? !outerSelect : takesValue(m_tokens[i - 1])) &&
+                                !(inFromList && depth - 1 == fromDepth);
+            if (single)
+                singleValues << depth;
+            out << (single ? QStringLiteral("(WITH kv_s(v) AS (SELECT * FROM (") : QStringLiteral("("));
             ++i;
             continue;
         }
         if (t.isOperator(")")) {
+            if (!singleValues.isEmpty() && singleValues.last() == depth) {
+                singleValues.removeLast();
+                out << QStringLiteral(") LIMIT 2) SELECT kv_single_value(v) FROM kv_s");
+            }
             --depth;
             if (depth < fromDepth)
                 inFromList = false;

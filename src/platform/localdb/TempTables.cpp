@@ -59,6 +59,34 @@ QString variableTable(ExecutionContext &context, const QString &variable)
            sqliteIdentifier(QStringLiteral("%1 %2").arg(variable).arg(++context.tableVariables));
 }
 
+LocalScope::LocalScope(ExecutionContext &context) : m_context(context), m_before(tables()) {}
+
+LocalScope::~LocalScope()
+{
+    try {
+        for (const QString &name : tables()) {
+            if (!m_before.contains(name))
+                m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS kv_temp.") + sqliteIdentifier(name));
+        }
+    } catch (const std::exception &) {
+        // The session's file is busy or gone: its tables end with the session.
+    }
+}
+
+QStringList LocalScope::tables() const
+{
+    QStringList names;
+    try {
+        auto q = m_context.db().cached(QStringLiteral(
+            "SELECT name FROM kv_temp.sqlite_master WHERE type = 'table' AND name LIKE '#%' AND name NOT LIKE '##%'"));
+        while (q.step())
+            names << q.text(0);
+    } catch (const std::exception &) {
+        // No private file attached yet: no #name tables.
+    }
+    return names;
+}
+
 } // namespace TempTables
 
 } // namespace localdb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace localdb {
@@ -27,6 +28,23 @@ std::optional<qint64> objectId(ExecutionContext &context, const QString &name, i
 void created(ExecutionContext &context, const QString &name);
 // A new kv_temp table name for a table variable.
 QString variableTable(ExecutionContext &context, const QString &variable);
+
+// The #name tables a procedure or a dynamic batch (EXEC ('...'), sp_executesql) creates end with it,
+// as on the server; ##name tables and the caller's #name tables stay.
+class LocalScope
+{
+public:
+    explicit LocalScope(ExecutionContext &context);
+    ~LocalScope();
+    LocalScope(const LocalScope &) = delete;
+    LocalScope &operator=(const LocalScope &) = delete;
+
+private:
+    QStringList tables() const;
+
+    ExecutionContext &m_context;
+    QStringList m_before;
+};
 
 } // namespace TempTables
 

@@ -1,5 +1,7 @@
 #include "platform/localdb/Triggers.h"
 
+#include "platform/localdb/KeptTableVariables.h"
+
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
@@ -77,6 +79,18 @@ bool StatementTriggers::insteadOfView(ExecutionContext &context, qint64 view, co
     probe.m_event = sql.startsWith(u'I') ? Event::Insert : sql.startsWith(u'U') ? Event::Update : Event::Delete;
     probe.load(view);
     return probe.m_insteadOf;
+}
+
+bool StatementTriggers::mayFire(ExecutionContext &context, const QString &sql)
+{
+    static const QRegularExpression target(QStringLiteral("^(?:INSERT INTO|UPDATE|DELETE FROM) main\\.t_(\\d+)\\b"));
+    const auto m = target.match(sql);
+    if (!m.hasMatch())
+        return !context.viewStandIns.isEmpty();
+    auto q = context.db().cached(
+        QStringLiteral("SELECT 1 FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR' LIMIT 1"));
+    q.bind(1, m.captured(1).toLongLong());
+    return q.step();
 }
 
 StatementTriggers::~StatementTriggers()
@@ -343,7 +357,7 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
             m_context.savepoints.clear();
             m_context.transactionDoomed = false;
             if (m_context.db().inTransaction())
-                m_context.db().exec(QStringLiteral("ROLLBACK"));
+                KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
             throw;
         }
         restore();

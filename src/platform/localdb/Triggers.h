@@ -34,6 +34,8 @@ public:
     // view has one for the event and it is not the trigger running this statement (whose own
     // statements on its view do not fire it again).
     static bool insteadOfView(ExecutionContext &context, qint64 view, const QString &verb);
+    // Whether the table the translated statement writes has triggers at all (one indexed lookup).
+    static bool mayFire(ExecutionContext &context, const QString &sql);
     ~StatementTriggers();
     StatementTriggers(const StatementTriggers &) = delete;
     StatementTriggers &operator=(const StatementTriggers &) = delete;

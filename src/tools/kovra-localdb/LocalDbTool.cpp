@@ -154,6 +154,20 @@ int LocalDbTool::run(const QStringList &arguments)
     return 2;
 }
 
+namespace {
+
+// A value as sqlcmd shows it: bit values as 1 and 0.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return v.toString();
+}
+
+} // namespace
+
 void LocalDbTool::printItems(const BatchResult &result)
 {
     for (const ResultItem &item : result.items) {
@@ -166,10 +180,11 @@ void LocalDbTool::printItems(const BatchResult &result)
             for (const QVariantList &row : item.rows) {
                 QStringList cells;
                 for (const QVariant &v : row)
-                    cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                    cells << cellText(v);
                 m_out << cells.join(u'\t') << "\n";
             }
-            m_out << "(" << item.rowsAffected << (item.rowsAffected == 1 ? " row" : " rows") << " affected)\n";
+            if (item.countShown)
+                m_out << "(" << item.rowsAffected << (item.rowsAffected == 1 ? " row" : " rows") << " affected)\n";
             break;
         }
         case ResultItem::RowCount:

@@ -21,6 +21,30 @@ TEST_F(QueryFixture, TwoBatchesGiveTwoResultsAndTheirRowCounts)
     EXPECT_EQ(r.finishedCount, 1);
 }
 
+// Under SET NOCOUNT ON no statement reports its row count, a SELECT included; bit values show as
+// 1 and 0.
+TEST_F(QueryFixture, NoCountHidesTheRowCountsOfSelects)
+{
+    const Recorded r = run(QStringLiteral("CREATE TABLE B (f bit)\nINSERT INTO B VALUES (1), (0)\nSELECT f FROM B\n"
+                                          "SET NOCOUNT ON\nSELECT f FROM B\nINSERT INTO B VALUES (1)\nPRINT 'end'"));
+    ASSERT_FALSE(r.outcome.failed) << r.messages.join(u'|').toStdString();
+    EXPECT_EQ(r.messages, (QStringList{QStringLiteral("(2 rows affected)"), QStringLiteral("(2 rows affected)"),
+                                       QStringLiteral("end")}));
+    EXPECT_EQ(r.outcome.resultSets, 2);
+}
+
+// The window's Cancel reaches a WHILE loop that would otherwise run without end.
+TEST_F(QueryFixture, ACancelStopsAnEndlessLoop)
+{
+    QueryRunner runner(QueryMode::Execute, connectionString(),
+                       QStringLiteral("SELECT 1 AS started\nDECLARE @i int = 0\nWHILE 1 = 1 SET @i += 1"));
+    QueryOutcome outcome;
+    QObject::connect(&runner, &QueryRunner::rowsArrived, [&](int, const QList<QVariantList> &) { runner.cancel(); });
+    QObject::connect(&runner, &QueryRunner::finished, [&](const QueryOutcome &o) { outcome = o; });
+    runner.run();
+    EXPECT_TRUE(outcome.cancelled);
+}
+
 TEST_F(QueryFixture, MessagesFollowTheOrderOfTheStatements)
 {
     const Recorded r =

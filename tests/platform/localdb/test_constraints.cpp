@@ -162,6 +162,25 @@ const QueryCase kCases[] = {
      8110,
      1,
      "Cannot add multiple PRIMARY KEY constraints to table 'Other'."},
+    {"a temporary table's keys and checks",
+     "CREATE TABLE #k (id int CONSTRAINT PK_k PRIMARY KEY, n int CONSTRAINT CK_k CHECK (n > 0))\nINSERT INTO #k "
+     "VALUES (1, 1)\nINSERT INTO #k VALUES (2, 0)\nINSERT INTO #k VALUES (3, 3), (1, 2)\nSELECT COUNT(*) AS c FROM #k",
+     {"(1 rows)",
+      "msg 2627/14: Violation of PRIMARY KEY constraint 'PK_k'. Cannot insert duplicate key in object 'dbo.#k'. The "
+      "duplicate key value is (1).",
+      "cols c", "row 1"},
+     547,
+     3,
+     "The INSERT statement conflicted with the CHECK constraint \"CK_k\". The conflict occurred in database "
+     "\"tempdb\", table \"dbo.#k\", column 'n'."},
+    {"a table variable's key",
+     "DECLARE @t TABLE (id int IDENTITY, code varchar(5) CONSTRAINT UQ_code UNIQUE)\nINSERT INTO @t (code) VALUES "
+     "('a')\nINSERT INTO @t (code) VALUES ('A')",
+     {"(1 rows)"},
+     2627,
+     3,
+     "Violation of UNIQUE KEY constraint 'UQ_code'. Cannot insert duplicate key in object '@t'. The duplicate key "
+     "value is (A)."},
     {"constraints are objects of their table",
      "SELECT name, xtype FROM sysobjects WHERE parent_obj = OBJECT_ID('Emp') ORDER BY name",
      {"cols name,xtype", "row CK_Emp_boss,C ", "row FK_Emp_boss,F ", "row FK_Emp_Dept,F ", "row PK_Emp,PK"}},

@@ -1,6 +1,10 @@
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
 
+#include <future>
+#include <optional>
+#include <thread>
+
 #include "platform/localdb/EmbeddedSession.h"
 
 using namespace localdb;
@@ -184,24 +188,36 @@ TEST_P(QueryBatches, RunAsTheServerRunsThem)
 INSTANTIATE_TEST_SUITE_P(Batches, QueryBatches, ::testing::ValuesIn(kQueryCases),
                          [](const auto &info) { return testName(info.param.title); });
 
-TEST_F(LocalDbFixture, EndlessLoopIsStoppedByTheGuard)
+// A WHILE loop has no round limit: it runs until it ends or the user cancels, and the cancel
+// reaches it.
+TEST_F(LocalDbFixture, EndlessLoopRunsUntilCancelled)
 {
-    auto *session = dynamic_cast<EmbeddedSession *>(m_session.get());
-    ASSERT_NE(session, nullptr);
-    session->context().maxLoopIterations = 50;
-    try {
-        m_session->execute(QStringLiteral("DECLARE @i int = 0\nWHILE 1 = 1\n  SET @i += 1"));
-        FAIL() << "the loop ran on";
-    } catch (const ServerError &e) {
-        EXPECT_EQ(e.message().number, 50000);
-        EXPECT_EQ(e.message().line, 2);
-        EXPECT_EQ(e.message().text,
-                  QStringLiteral("The embedded server stopped a WHILE loop after 50 rounds: it does not run loops "
-                                 "without end."));
-    }
-    // A loop that ends within the limit runs to its end.
-    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @i int = 0\nWHILE @i < 50 SET @i += 1\nSELECT @i"))),
-              (QList<QStringList>{{"50"}}));
+    std::promise<void> started;
+    auto loopStarted = started.get_future();
+    bool signalled = false;
+    const RowSink sink = [&](const QList<Column> &, QList<QVariantList> &, bool) {
+        if (!std::exchange(signalled, true))
+            started.set_value();
+        return true;
+    };
+    std::optional<ServerMessage> error;
+    std::thread runner([&] {
+        try {
+            m_session->execute(QStringLiteral("SELECT 1 AS started\nDECLARE @i int = 0\nWHILE 1 = 1\n  SET @i += 1"),
+                               sink);
+        } catch (const ServerError &e) {
+            error = e.message();
+        }
+    });
+    // Only a guard against a hang: the loop is cancelled once its first statement has run.
+    loopStarted.wait_for(std::chrono::minutes(2));
+    m_session->interrupt();
+    runner.join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, 3617);
+    // A loop that ends runs to its end, past the million rounds that once stopped loops.
+    EXPECT_EQ(texts(rows(QStringLiteral("DECLARE @i int = 0\nWHILE @i < 1000001 SET @i += 1\nSELECT @i"))),
+              (QList<QStringList>{{"1000001"}}));
 }
 
 namespace {

@@ -125,6 +125,32 @@ TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
     EXPECT_FALSE(r.out.contains(QStringLiteral("never")));
 }
 
+// Bit values print as 1 and 0; under SET NOCOUNT ON a SELECT prints no row count.
+TEST_F(KovraLocalDbTool, RunPrintsBitsAsNumbersAndHonoursNoCount)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    const QString path = writeScript(QStringLiteral("CREATE TABLE B (f bit)\nINSERT INTO B VALUES (1), (0)\nGO\n"
+                                                    "SELECT f FROM B\nSET NOCOUNT ON\nSELECT f, CAST(1 AS bit) AS c "
+                                                    "FROM B WHERE f = 1\n"));
+    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("(2 rows affected)\nf\n1\n0\n(2 rows affected)\nf\tc\n1\t1\n"));
+}
+
+// A trigger's ROLLBACK undoes its own statement only: the batches before it, whose commit the
+// run holds back, stay.
+TEST_F(KovraLocalDbTool, RollbackInATriggerKeepsTheBatchesBeforeIt)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    const QString path = writeScript(QStringLiteral(
+        "CREATE TABLE A (id int)\nGO\nCREATE TRIGGER trA ON A AFTER INSERT AS\nBEGIN\n  ROLLBACK;\n  THROW 50001, "
+        "'no inserts', 1;\nEND\nGO\nBEGIN TRY\n  INSERT INTO A VALUES (1)\nEND TRY\nBEGIN CATCH\n  SELECT "
+        "ERROR_NUMBER() AS n\nEND CATCH\nGO\nDROP TRIGGER trA\nINSERT INTO A VALUES (2)\nSELECT id FROM A\n"));
+    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("n\n50001\n(1 row affected)\n(1 row affected)\nid\n2\n(1 row affected)\n"));
+}
+
 // Batches run on while their output waits for the disk to be synced (group commit): every batch's
 // output still comes, in order, before the error that ends the run, and what the batches committed
 // (in either database, across USE) is there afterwards.

@@ -1,0 +1,116 @@
+// Transactions and scope: table variables outside transactions, subqueries used as values, the
+// life of temporary tables made by procedures and dynamic batches, a procedure's transaction count.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const char *const kMoreThanOneValue =
+    "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or "
+    "when the subquery is used as an expression.";
+
+const QueryCase kCases[] = {
+    {"ROLLBACK leaves a table variable's rows",
+     "DECLARE @t TABLE (x int)\nBEGIN TRAN\nINSERT INTO @t VALUES (1)\nROLLBACK\nSELECT COUNT(*) AS n FROM @t",
+     {"(1 rows)", "cols n", "row 1"}},
+    {"ROLLBACK leaves a table variable declared inside the transaction",
+     "BEGIN TRAN\nDECLARE @t TABLE (x int)\nINSERT INTO @t VALUES (1), (2)\nROLLBACK\nSELECT x FROM @t ORDER BY x",
+     {"(2 rows)", "cols x", "row 1", "row 2"}},
+    {"ROLLBACK to a savepoint leaves a table variable's rows",
+     "DECLARE @t TABLE (x int)\nBEGIN TRAN\nSAVE TRAN s\nINSERT INTO @t VALUES (1)\nINSERT INTO Nums VALUES (9)\n"
+     "ROLLBACK TRAN s\nCOMMIT\nSELECT (SELECT COUNT(*) FROM @t) AS t, (SELECT COUNT(*) FROM Nums) AS n",
+     {"(1 rows)", "(1 rows)", "cols t,n", "row 1,3"}},
+    {"a subquery used as a value gives one row at most",
+     "SELECT (SELECT x FROM Nums) AS v\nPRINT 'after'",
+     {"msg 0/0: after"},
+     512,
+     1,
+     kMoreThanOneValue},
+    {"a subquery compared with = gives one row at most",
+     "SELECT COUNT(*) AS n FROM Nums WHERE x = (SELECT x FROM Nums WHERE x > 1)",
+     {},
+     512,
+     1,
+     kMoreThanOneValue},
+    {"a subquery used as a value without rows is NULL",
+     "SELECT (SELECT x FROM Nums WHERE x > 10) AS v, (SELECT MAX(x) FROM Nums) AS m",
+     {"cols v,m", "row NULL,3"}},
+    {"a correlated subquery used as a value",
+     "SELECT a.x, (SELECT b.x FROM Nums AS b WHERE b.x = a.x + 1) AS nxt FROM Nums AS a ORDER BY a.x",
+     {"cols x,nxt", "row 1,2", "row 2,3", "row 3,NULL"}},
+    {"IN and EXISTS take any number of rows",
+     "SELECT COUNT(*) AS n FROM Nums WHERE x IN (SELECT x FROM Nums) AND EXISTS (SELECT x FROM Nums)",
+     {"cols n", "row 3"}},
+    {"a temporary table made by EXEC ends with it",
+     "EXEC ('CREATE TABLE #x (a int)')\nSELECT * FROM #x",
+     {},
+     208,
+     2,
+     "Invalid object name '#x'."},
+    {"a temporary table made by a procedure ends with it",
+     "EXEC MakeTemp\nSELECT * FROM #p",
+     {"(1 rows)"},
+     208,
+     2,
+     "Invalid object name '#p'."},
+    {"a procedure fills its caller's temporary table, which stays",
+     "CREATE TABLE #c (a int)\nEXEC FillCaller\nSELECT COUNT(*) AS n FROM #c",
+     {"(1 rows)", "cols n", "row 1"}},
+    {"an explicit identity value needs IDENTITY_INSERT",
+     "INSERT INTO Ident (id, v) VALUES (5, 'x')",
+     {},
+     544,
+     1,
+     "Cannot insert explicit value for identity column in table 'Ident' when IDENTITY_INSERT is set to OFF."},
+    {"IDENTITY_INSERT ON takes explicit identity values",
+     "SET IDENTITY_INSERT Ident ON\nINSERT INTO Ident (id, v) VALUES (5, 'x')\nSET IDENTITY_INSERT Ident OFF\n"
+     "INSERT INTO Ident (v) VALUES ('y')\nSELECT id, v FROM Ident ORDER BY id",
+     {"(1 rows)", "(1 rows)", "cols id,v", "row 5,x", "row 6,y"}},
+    {"IDENTITY_INSERT ON needs a column list",
+     "SET IDENTITY_INSERT Ident ON\nINSERT INTO Ident VALUES (5, 'x')",
+     {},
+     8101,
+     2,
+     "An explicit value for the identity column in table 'Ident' can only be specified when a column list is used "
+     "and IDENTITY_INSERT is ON."},
+    {"IDENTITY_INSERT of a table without identity",
+     "SET IDENTITY_INSERT Nums ON",
+     {},
+     8106,
+     1,
+     "Table 'Nums' does not have the identity property. Cannot perform SET operation."},
+    {"a procedure that leaves a transaction open",
+     "EXEC OpenTran\nSELECT @@TRANCOUNT AS n\nROLLBACK",
+     {"cols n", "row 1"},
+     266,
+     1,
+     "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT statements. Previous count "
+     "= 0, current count = 1."},
+};
+
+class Scope : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Nums (x int)\nINSERT INTO Nums VALUES (1), (2), (3)\n"
+                           "CREATE TABLE Ident (id int IDENTITY, v varchar(5))"));
+        run(QStringLiteral("CREATE PROCEDURE MakeTemp AS CREATE TABLE #p (a int); INSERT INTO #p VALUES (1)"));
+        run(QStringLiteral("CREATE PROCEDURE FillCaller AS INSERT INTO #c VALUES (1)"));
+        run(QStringLiteral("CREATE PROCEDURE OpenTran AS BEGIN TRAN"));
+    }
+};
+
+} // namespace
+
+TEST_P(Scope, RunsAsTheServerRunsIt)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Scope, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
