@@ -568,7 +568,8 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
         flushResultSets(result, m_context.rowSink);
-        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink);
+        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink,
+                                        query.hasStar ? QList<int>() : query.columnScales);
         m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;

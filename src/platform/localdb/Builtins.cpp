@@ -1,4 +1,5 @@
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/ExactNumerics.h"
 
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ValueFormats.h"
@@ -338,6 +339,7 @@ void registerBuiltins(sqlite3 *db)
     registerTextBuiltins(db);
     registerStringBuiltins(db);
     registerMathBuiltins(db);
+    registerExactNumerics(db);
 }
 
 } // namespace localdb

@@ -28,6 +28,8 @@ QString declaredType(const ResolvedType &type)
     QString decl = QString::fromLatin1(type.type->name);
     if (type.type->variable && type.length > 0)
         decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
+    else if (type.type->column == ColumnType::Decimal) // its values show its scale
+        decl += QStringLiteral("(%1,%2)").arg(type.xprec).arg(type.xscale);
     return decl;
 }
 

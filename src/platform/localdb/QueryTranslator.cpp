@@ -17,8 +17,7 @@
 
 namespace localdb {
 
-namespace {
-
+// A word of the query grammar (not a name); QueryArithmetic.cpp reads it too.
 bool isQueryKeyword(const Token &t)
 {
     static const QSet<QString> words = [] {
@@ -34,6 +33,8 @@ bool isQueryKeyword(const Token &t)
     }();
     return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
 }
+
+namespace {
 
 // The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
 // reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
@@ -616,8 +617,11 @@ QString QueryTranslator::convert(int &i, int to)
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
-    if (style < 0 && !tryConvert && !isDateType(typeText))
+    if (style < 0 && !tryConvert && !isDateType(typeText)) {
+        if (std::optional<QString> typed = typedCast(from, end, typeText))
+            return *typed;
         return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    }
     return QStringLiteral("%1(%2, %3, %4)")
         .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
              emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
@@ -676,6 +680,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             // SELECT @v = expression: the value goes to the variable.
             query->targets << m_tokens[itemStart].text;
             query->columnNames << QString();
+            query->columnScales << -1;
             out += emitRange(itemStart + 2, end, false, nullptr) + QStringLiteral(" AS ") +
                    sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
@@ -685,6 +690,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("=") && !name.isEmpty())
                 exprStart = itemStart + 2;
             query->targets << QString();
+            query->columnScales << shownScale(exprStart, exprEnd);
             out += emitRange(exprStart, exprEnd, false, nullptr);
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
@@ -864,13 +870,25 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
+        if (i == from || !(isNumber(m_tokens[i - 1]) || isString(m_tokens[i - 1]) || isVariable(m_tokens[i - 1]) ||
+                           m_tokens[i - 1].isOperator(")") ||
+                           (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+            // An operand with + - * / % after it: written with the server's result types.
+            if (const int end = arithmeticEnd(i, to); end > 0) {
+                out << arithmetic(i, end);
+                i = end;
+                continue;
+            }
+        }
         if (isString(t)) {
             out << parameter(t.value());
             ++i;
             continue;
         }
         if (isNumber(t)) {
-            out << t.text;
+            // A decimal constant of more digits than a double holds goes as its exact text.
+            const bool exactText = t.kind == TokenKind::Decimal && t.text.size() > 16;
+            out << (exactText ? parameter(t.text) : t.text);
             ++i;
             continue;
         }
