@@ -340,6 +340,7 @@ void registerBuiltins(sqlite3 *db)
     registerStringBuiltins(db);
     registerMathBuiltins(db);
     registerExactNumerics(db);
+    registerCollation(db);
 }
 
 } // namespace localdb

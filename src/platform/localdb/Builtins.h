@@ -31,6 +31,14 @@ void registerStringBuiltins(sqlite3 *db);
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
 
+// Collation.cpp: the default collation KV_CI (case-insensitive, accent-sensitive, trailing blanks
+// ignored), KV_CS for the case-sensitive and binary ones, and the built-ins that compare under it: LIKE (SQLite's like() replaced: T-SQL's
+// patterns with [a-c], [^a] and ESCAPE), kv_len, kv_upper, kv_lower and kv_replace.
+void registerCollation(sqlite3 *db);
+// A LIKE pattern as a regular expression: % any run, _ one character, [abc], [a-z] and [^abc] as
+// sets, the character after escape (when given) literally; everything else literally.
+QString likeToRegex(const QString &pattern, QChar escape = QChar());
+
 // Whether SQLite may take a function's value once for equal arguments within a statement.
 enum class Determinism { Deterministic, Volatile };
 

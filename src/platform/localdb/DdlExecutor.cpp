@@ -43,9 +43,10 @@ QString columnSql(const ColumnDef &c, bool identity)
         def += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isEmpty())
         def += QStringLiteral(" DEFAULT ") + c.defaultValue;
-    // Texts compare without regard to case, as under the server's default collation.
+    // Texts compare under the server's default collation (without regard to case or trailing
+    // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
-        def += QStringLiteral(" COLLATE NOCASE");
+        def += QStringLiteral(" COLLATE KV_CI");
     return def;
 }
 

@@ -55,7 +55,11 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("SYSDATETIME"), QStringLiteral("kv_sysdatetime")},
             {QStringLiteral("SYSUTCDATETIME"), QStringLiteral("kv_sysutcdatetime")},
             {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
-            {QStringLiteral("LEN"), QStringLiteral("length")},
+            {QStringLiteral("LEN"), QStringLiteral("kv_len")},
+            // Collation.cpp
+            {QStringLiteral("UPPER"), QStringLiteral("kv_upper")},
+            {QStringLiteral("LOWER"), QStringLiteral("kv_lower")},
+            {QStringLiteral("REPLACE"), QStringLiteral("kv_replace")},
             {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
             // Built-ins the engine runs with functions of its own (Builtins.cpp).
             {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
@@ -84,8 +88,8 @@ std::optional<QString> functionName(const QString &name)
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
         // Built-ins SQLite runs under the server's name with the server's meaning.
-        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
-                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
+        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "LTRIM",
+                                 "RTRIM", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
             m.insert(QString::fromLatin1(same), QString::fromLatin1(same));
         return m;
     }();
@@ -123,6 +127,27 @@ QString builtInCall(const Token &t)
     }
     raise(Messages::error(195, 15, t.line,
                           QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));
+}
+
+bool isComparison(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
+// The SQLite collation of a COLLATE clause: KV_CI for the case-insensitive, accent-sensitive
+// collations, KV_CS for the case-sensitive and binary ones; 40517 for others (accent-insensitive).
+QString collationName(const Token &t)
+{
+    const QString name = t.value().toUpper();
+    const bool binary = name.endsWith(QLatin1String("_BIN")) || name.endsWith(QLatin1String("_BIN2"));
+    if (binary || name.contains(QLatin1String("_CS_AS")))
+        return QStringLiteral("KV_CS");
+    if (name.contains(QLatin1String("_CI_AS")))
+        return QStringLiteral("KV_CI");
+    raise(Messages::notSupported(t.line, QStringLiteral("the collation ") + t.value()));
 }
 
 // Names that stand for a value without parentheses.
@@ -895,6 +920,21 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (isVariable(t)) {
             out << variable(t);
             ++i;
+            continue;
+        }
+        if (isComparison(t) && i > from && i + 1 < to && isTextOperand(i - 1) && isTextOperand(i + 1) &&
+            !(i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) &&
+            !(i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")"))) {
+            // Two texts that are no columns compare under the default collation, as columns do.
+            out << (t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text)
+                << (isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]))
+                << QStringLiteral("COLLATE KV_CI");
+            i += 2;
+            continue;
+        }
+        if (t.isWord("COLLATE") && i + 1 < to) {
+            out << QStringLiteral("COLLATE") << collationName(m_tokens[i + 1]);
+            i += 2;
             continue;
         }
         if (t.kind == TokenKind::Operator) {
