@@ -166,6 +166,10 @@ int QueryTranslator::operandEnd(int k, int to) const
         return k + 1;
     if (t.isOperator("("))
         return closingParenthesis(k, to) + 1;
+    if (t.isWord("CASE")) {
+        const int end = caseEnd(k, to);
+        return end < 0 ? -1 : end + 1;
+    }
     if (!t.isNamePart() || (isQueryKeyword(t) && !t.isWord("NULL") && !t.isWord("LEFT") && !t.isWord("RIGHT")))
         return -1;
     ++k;
@@ -231,6 +235,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     if (arithmeticEnd(from, to) != to) {
         if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
             return expressionType(from + 1, to);
+        if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1)
+            return commonType(caseResults(from, to - 1));
         if (const auto call = callType(from, to))
             return call;
         return staticType(from, to);
@@ -358,6 +364,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
     if (name == QLatin1String("ABS") || name == QLatin1String("ROUND") || name == QLatin1String("MIN") ||
         name == QLatin1String("MAX") || name == QLatin1String("ISNULL"))
         return first();
+    if (name == QLatin1String("COALESCE"))
+        return commonType(args);
     if (name == QLatin1String("CEILING") || name == QLatin1String("FLOOR")) {
         const auto t = first();
         if (t && t->type->column == ColumnType::Decimal)
@@ -393,7 +401,69 @@ std::optional<QString> QueryTranslator::typedCast(int from, int to, const QStrin
         args << (a.trimmed() == QLatin1String("max") ? -1 : a.trimmed().toInt());
     if (args.isEmpty() && target->variable)
         args << 30;
-    const ResolvedType type = SqlTypes::resolve(*target, args);
+    return castTo(from, to, SqlTypes::resolve(*target, args));
+}
+
+QString QueryTranslator::convertedTo(int from, int to, const std::optional<ResolvedType> &type)
+{
+    const Operand source = classify(expressionType(from, to));
+    const Operand wanted = classify(type);
+    const bool same = source.kind == wanted.kind &&
+                      (wanted.kind == Kind::Text ? wanted.length < 0 || (source.length >= 0 && source.length <= wanted.length)
+                                                 : source.precision <= wanted.precision && source.scale == wanted.scale);
+    if (wanted.kind == Kind::Unknown || source.kind == Kind::Unknown || same || wanted.kind == Kind::Float)
+        return emitRange(from, to, false, nullptr);
+    if (const std::optional<QString> cast = castTo(from, to, *type))
+        return *cast;
+    return emitRange(from, to, false, nullptr);
+}
+
+std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, int>> &ranges)
+{
+    // The type of highest precedence; decimals with room for every integral part and scale.
+    Operand result;
+    int integral = 0;
+    for (const auto &[from, to] : ranges) {
+        if (to - from == 1 && m_tokens[from].isWord("NULL"))
+            continue;
+        const Operand o = classify(expressionType(from, to));
+        if (o.kind == Kind::Unknown)
+            return std::nullopt;
+        integral = qMax(integral, o.precision - o.scale);
+        if (o.kind > result.kind || (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
+                                     result.length >= 0 && (o.length > result.length || o.wide)))
+            result = o;
+        else if (o.kind == result.kind && o.kind == Kind::Decimal)
+            result.scale = qMax(result.scale, o.scale);
+        else if (o.kind == result.kind && o.kind == Kind::Text && o.length < 0)
+            result = o;
+    }
+    if (result.kind == Kind::Decimal)
+        return decimalType(qMin(38, integral + result.scale), result.scale);
+    return result.type;
+}
+
+std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
+{
+    // ISNULL(a, b) answers in a's type, COALESCE(...) in its arguments' highest.
+    const Token &word = m_tokens[open - 1];
+    const QList<QPair<int, int>> args = callArguments(open, close);
+    if (args.size() < 2 || (word.isWord("ISNULL") && args.size() != 2))
+        return std::nullopt;
+    const std::optional<ResolvedType> type = word.isWord("ISNULL") ? expressionType(args[0].first, args[0].second)
+                                                                   : commonType(args);
+    if (!type)
+        return std::nullopt;
+    QStringList sql;
+    for (const auto &[from, to] : args)
+        sql << convertedTo(from, to, type);
+    return (word.isWord("ISNULL") ? QStringLiteral("ifnull(") : QStringLiteral("COALESCE(")) +
+           sql.join(QStringLiteral(", ")) + u')';
+}
+
+std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedType &type)
+{
+    const SqlType *target = type.type;
     const Operand source = classify(expressionType(from, to));
     if (source.type && (source.type->type->column == ColumnType::DateTime ||
                         source.type->type->column == ColumnType::SmallDateTime))
@@ -456,12 +526,79 @@ int QueryTranslator::shownScale(int from, int to)
         const Token &t = m_tokens[k];
         worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.isWord("CAST") ||
                 t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") ||
-                t.isWord("ISNULL") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
+                t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
     }
     if (!worth)
         return -1;
     const Operand o = classify(expressionType(from, to));
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
+}
+
+int QueryTranslator::caseEnd(int at, int to) const
+{
+    int depth = 0;
+    for (int k = at; k < to; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator("("))
+            k = closingParenthesis(k, to);
+        else if (t.isWord("CASE"))
+            ++depth;
+        else if (t.isWord("END") && --depth == 0)
+            return k;
+    }
+    return -1;
+}
+
+QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
+{
+    QList<QPair<int, int>> results;
+    int start = -1;
+    for (int k = at + 1; k <= end; ++k) {
+        const Token &t = m_tokens[k];
+        if (k < end && t.isOperator("(")) {
+            k = closingParenthesis(k, end);
+            continue;
+        }
+        if (k < end && t.isWord("CASE")) {
+            k = caseEnd(k, end);
+            continue;
+        }
+        const bool boundary = k == end || t.isWord("WHEN") || t.isWord("ELSE");
+        if (boundary && start >= 0) {
+            results.append({start, k});
+            start = -1;
+        }
+        if (t.isWord("THEN") || t.isWord("ELSE"))
+            start = k + 1;
+    }
+    return results;
+}
+
+std::optional<QString> QueryTranslator::typedCase(int &i, int to)
+{
+    // CASE answers in the type of highest precedence of its results: the others are converted
+    // ('a' in a CASE of ints is error 245). Where nothing needs converting it is written as it is.
+    const int end = caseEnd(i, to);
+    if (end < 0)
+        return std::nullopt;
+    const QList<QPair<int, int>> results = caseResults(i, end);
+    const std::optional<ResolvedType> type = commonType(results);
+    const Operand wanted = classify(type);
+    bool converts = false;
+    for (const auto &[from, resultEnd] : results) {
+        const Operand o = classify(expressionType(from, resultEnd));
+        converts = converts || (o.kind != wanted.kind && !(resultEnd - from == 1 && m_tokens[from].isWord("NULL")));
+    }
+    if (!type || !converts || wanted.kind == Kind::Text || wanted.kind == Kind::Float)
+        return std::nullopt;
+    QString sql;
+    int k = i + 1;
+    for (const auto &[from, resultEnd] : results) {
+        sql += emitRange(k, from, false, nullptr) + u' ' + convertedTo(from, resultEnd, type) + u' ';
+        k = resultEnd;
+    }
+    i = end + 1;
+    return QStringLiteral("CASE ") + sql + QStringLiteral("END");
 }
 
 } // namespace localdb

@@ -93,6 +93,13 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
             .arg(tryCast ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"), expression,
                  parameter(written));
     }
+    if (word.isWord("ISNULL") || word.isWord("COALESCE")) {
+        const int close = closingParenthesis(i + 1, to);
+        std::optional<QString> typed = typedNullCall(i + 1, close);
+        if (typed)
+            i = close + 1;
+        return typed;
+    }
     if (word.isWord("ROUND")) {
         const int close = closingParenthesis(i + 1, to);
         const QString sql = roundCall(i + 1, close);

@@ -953,6 +953,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, t.text));
         if (t.isWord("OVER") && i > from && m_tokens[i - 1].isOperator(")"))
             notWindowFunction(i); // the window functions took their own OVER clauses
+        if (t.isWord("CASE")) {
+            if (const std::optional<QString> typed = typedCase(i, to)) {
+                out << *typed;
+                continue;
+            }
+        }
         // LEFT( and RIGHT( are the string functions, not joins.
         const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
         if (isQueryKeyword(t) && !(call && (t.isWord("LEFT") || t.isWord("RIGHT")))) {

@@ -204,6 +204,21 @@ private:
     // CAST or CONVERT (no style) of [from, to) to a numeric or text type, written with the
     // server's rounding, range checks and lengths; nullopt for other target types.
     std::optional<QString> typedCast(int from, int to, const QString &written);
+    std::optional<QString> castTo(int from, int to, const ResolvedType &type);
+    // [from, to) converted to type where its own type differs (ISNULL's and COALESCE's arguments).
+    QString convertedTo(int from, int to, const std::optional<ResolvedType> &type);
+    // The type of highest precedence of the expressions (NULLs left out); nullopt where one's is
+    // unknown.
+    std::optional<ResolvedType> commonType(const QList<QPair<int, int>> &ranges);
+    // ISNULL or COALESCE from its "(" at open to close, its arguments converted to its result type;
+    // nullopt where that type is unknown.
+    std::optional<QString> typedNullCall(int open, int close);
+    // The END of the CASE at at (-1 when none before to), and the ranges of its THEN and ELSE
+    // results; typedCase writes the CASE at i with its results converted to their common type, i
+    // moving past its END (nullopt where none needs converting).
+    int caseEnd(int at, int to) const;
+    QList<QPair<int, int>> caseResults(int at, int end) const;
+    std::optional<QString> typedCase(int &i, int to);
     // ROUND(x, length [, function]) from its "(" at open to close.
     QString roundCall(int open, int close);
     // The scale a select-list item's values show (Query::columnScales).

@@ -74,6 +74,16 @@ const QueryCase kArithmeticErrors[] = {
     {"a text and a number add as numbers", "SELECT '1' + 1 AS a, 10 - '4' AS b", {"cols a,b", "row 2,6"}},
     {"a text that is no number does not add", "SELECT 'a' + 1 AS v", {}, 245, 1,
      "Conversion failed when converting the varchar value 'a' to data type int."},
+    {"ISNULL answers in its first argument's type, COALESCE and CASE in the highest",
+     "DECLARE @c varchar(2), @d decimal(5,2), @i int\n"
+     "SELECT ISNULL(@c, 'abcdef') AS a, ISNULL(@d, 1) AS b, COALESCE(@d, 2.5, 1) AS c, COALESCE(NULL, '7', 1) + 1 "
+     "AS d, ISNULL(@i, '12') AS e, CASE WHEN 1 = 1 THEN 1.5 ELSE 2 END AS f, CASE 2 WHEN 1 THEN 'x' WHEN 2 THEN '5' "
+     "ELSE 3 END + 1 AS g",
+     {"cols a,b,c,d,e,f,g", "row ab,1.00,2.50,8,12,1.5,6"}},
+    {"a CASE of ints with a text result that is no number", "SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 1 END AS v", {},
+     245, 1, "Conversion failed when converting the varchar value 'a' to data type int."},
+    {"COALESCE of a text and an int", "SELECT COALESCE('x', 1) AS v", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'x' to data type int."},
     {"assignment to a tinyint out of range", "DECLARE @t tinyint\nSET @t = 256", {}, 220, 2,
      "Arithmetic overflow error for data type tinyint, value = 256."},
     {"assignment of a text to an int", "DECLARE @i int\nSET @i = 'x'", {}, 245, 2,
