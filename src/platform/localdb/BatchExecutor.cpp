@@ -958,7 +958,7 @@ void BatchExecutor::runDeclare(const Statement &s)
                 p.failAt(i);
             const QString table = TempTables::variableTable(m_context, name.text);
             if (m_variables->declareTable(name.text, table, declaredAt, name.line))
-                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns));
+                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(columns, name.text));
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {

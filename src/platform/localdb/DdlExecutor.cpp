@@ -33,8 +33,8 @@ QString declaredType(const ResolvedType &type)
     return decl;
 }
 
-// A column of a user table as SQLite declares it.
-QString columnSql(const ColumnDef &c, bool identity)
+// A column of a user table as SQLite declares it; table is the name its errors give.
+QString columnSql(const ColumnDef &c, bool identity, const QString &table)
 {
     QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
     if (identity)
@@ -47,6 +47,14 @@ QString columnSql(const ColumnDef &c, bool identity)
     // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
         def += QStringLiteral(" COLLATE KV_CI");
+    // A text longer than the column is refused (2628), not cut (kv_fits_length, TextBuiltins.cpp).
+    const ColumnType kind = c.type.type->column;
+    if (c.type.length > 0 && (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::NChar ||
+                              kind == ColumnType::NVarChar))
+        def += QStringLiteral(" CHECK (kv_fits_length(%1, %2, %3, %4))")
+                   .arg(sqliteIdentifier(c.name))
+                   .arg(c.type.length / (c.type.type->wide ? 2 : 1))
+                   .arg(sqliteLiteral(table), sqliteLiteral(c.name));
     return def;
 }
 
@@ -161,8 +169,8 @@ void DdlExecutor::defineModule(const Statement &s)
     std::optional<ModuleHeader> read;
     const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
-    const int uid =
-        resolveOwner(h.nameParts, line, [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
+    const int uid = resolveOwner(h.nameParts, line,
+                                 [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
 
     // The text is kept as submitted; an ALTER or CREATE OR ALTER is kept as the CREATE it now
@@ -259,7 +267,7 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     createTable(parts, columns, line);
 }
 
-QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
+QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QString &table)
 {
     QStringList defs;
     bool hasIdentity = false;
@@ -267,7 +275,7 @@ QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns)
         // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
         const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
         hasIdentity = hasIdentity || identity;
-        defs << columnSql(c, identity);
+        defs << columnSql(c, identity, table);
     }
     return u'(' + defs.join(QStringLiteral(", ")) + u')';
 }
@@ -288,7 +296,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
         if (TempTables::exists(m_context, name, line))
             raise(Messages::objectExists(line, name));
         m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
-                            columnsSql(columns));
+                            columnsSql(columns, QStringLiteral("tempdb.dbo.") + name));
         TempTables::created(m_context, name);
         return;
     }
@@ -300,7 +308,9 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     const qint64 id = cat.allocateId();
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("U"), uid, 0});
     cat.setColumns(id, columns);
-    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + columnsSql(columns));
+    m_context.db().exec(
+        QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) +
+        columnsSql(columns, QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(uid), name)));
     tx.commit();
 }
 
@@ -383,7 +393,11 @@ void DdlExecutor::alterTable(const Statement &s)
                 raise(Messages::notSupported(first.line,
                                              QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
             cat.addColumn(table->id, c);
-            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqliteTable, columnSql(c, false)));
+            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                    .arg(sqliteTable, columnSql(c, false,
+                                                                QStringLiteral("%1.%2.%3")
+                                                                    .arg(m_context.database(), cat.userName(table->uid),
+                                                                         table->name))));
             if (i < s.end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;

@@ -35,7 +35,7 @@ public:
     // ##name) with these columns. Throws 2705 for a repeated column name, 2714 when it exists.
     void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line);
     // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
-    static QString columnsSql(const QList<ColumnDef> &columns);
+    static QString columnsSql(const QList<ColumnDef> &columns, const QString &table);
 
 private:
     void defineModule(const Statement &s);
