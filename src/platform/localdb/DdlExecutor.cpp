@@ -55,6 +55,16 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table)
                    .arg(sqliteIdentifier(c.name))
                    .arg(c.type.length / (c.type.type->wide ? 2 : 1))
                    .arg(sqliteLiteral(table), sqliteLiteral(c.name));
+    // A number too large for a decimal or money column is error 8115 (kv_cast_dec, ExactNumerics.cpp).
+    if (kind == ColumnType::Decimal || kind == ColumnType::Money) {
+        const bool money = kind == ColumnType::Money;
+        def += QStringLiteral(" CHECK (kv_cast_dec(%1, %2, %3, '%4', iif(typeof(%1) = 'integer', 'int', 'numeric')) IS "
+                              "NOT NULL OR %1 IS NULL)")
+                   .arg(sqliteIdentifier(c.name))
+                   .arg(money ? (c.type.type->xtype == 122 ? 10 : 19) : c.type.xprec)
+                   .arg(money ? 4 : c.type.xscale)
+                   .arg(money ? QString::fromLatin1(c.type.type->name) : QStringLiteral("numeric"));
+    }
     return def;
 }
 
