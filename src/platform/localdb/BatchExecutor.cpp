@@ -579,7 +579,8 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
         flushResultSets(result, m_context.rowSink);
-        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink);
+        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink,
+                                        query.hasStar ? QList<int>() : query.columnScales);
         m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;
@@ -972,9 +973,9 @@ void BatchExecutor::runDeclare(const Statement &s)
             const QString table = TempTables::variableTable(m_context, name.text);
             if (m_variables->declareTable(name.text, table, declaredAt, name.line))
                 m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
-                                    DdlExecutor::columnsSql(columns, ConstraintDdl::inlineClauses(
-                                                                         m_context, m_tokens, name.text, columns,
-                                                                         p.constraints())));
+                                    DdlExecutor::columnsSql(columns, name.text,
+                                                            ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
+                                                                                         columns, p.constraints())));
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {

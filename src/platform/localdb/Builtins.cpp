@@ -1,4 +1,5 @@
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/ExactNumerics.h"
 
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ValueFormats.h"
@@ -339,6 +340,8 @@ void registerBuiltins(sqlite3 *db)
     registerStringBuiltins(db);
     registerMathBuiltins(db);
     registerSingleValue(db);
+    registerExactNumerics(db);
+    registerCollation(db);
 }
 
 } // namespace localdb

@@ -34,6 +34,14 @@ void registerMathBuiltins(sqlite3 *db);
 // a second row is error 512.
 void registerSingleValue(sqlite3 *db);
 
+// Collation.cpp: the default collation KV_CI (case-insensitive, accent-sensitive, trailing blanks
+// ignored), KV_CS for the case-sensitive and binary ones, and the built-ins that compare under it: LIKE (SQLite's like() replaced: T-SQL's
+// patterns with [a-c], [^a] and ESCAPE), kv_len, kv_upper, kv_lower and kv_replace.
+void registerCollation(sqlite3 *db);
+// A LIKE pattern as a regular expression: % any run, _ one character, [abc], [a-z] and [^abc] as
+// sets, the character after escape (when given) literally; everything else literally.
+QString likeToRegex(const QString &pattern, QChar escape = QChar());
+
 // Whether SQLite may take a function's value once for equal arguments within a statement.
 enum class Determinism { Deterministic, Volatile };
 

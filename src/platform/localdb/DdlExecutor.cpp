@@ -30,11 +30,13 @@ QString declaredType(const ResolvedType &type)
     QString decl = QString::fromLatin1(type.type->name);
     if (type.type->variable && type.length > 0)
         decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
+    else if (type.type->column == ColumnType::Decimal) // its values show its scale
+        decl += QStringLiteral("(%1,%2)").arg(type.xprec).arg(type.xscale);
     return decl;
 }
 
-// A column of a user table as SQLite declares it.
-QString columnSql(const ColumnDef &c, bool identity)
+// A column of a user table as SQLite declares it; table is the name its errors give.
+QString columnSql(const ColumnDef &c, bool identity, const QString &table)
 {
     QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
     if (identity)
@@ -43,9 +45,28 @@ QString columnSql(const ColumnDef &c, bool identity)
         def += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isEmpty())
         def += QStringLiteral(" DEFAULT ") + c.defaultValue;
-    // Texts compare without regard to case, as under the server's default collation.
+    // Texts compare under the server's default collation (without regard to case or trailing
+    // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
-        def += QStringLiteral(" COLLATE NOCASE");
+        def += QStringLiteral(" COLLATE KV_CI");
+    // A text longer than the column is refused (2628), not cut (kv_fits_length, TextBuiltins.cpp).
+    const ColumnType kind = c.type.type->column;
+    if (c.type.length > 0 && (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::NChar ||
+                              kind == ColumnType::NVarChar))
+        def += QStringLiteral(" CHECK (kv_fits_length(%1, %2, %3, %4))")
+                   .arg(sqliteIdentifier(c.name))
+                   .arg(c.type.length / (c.type.type->wide ? 2 : 1))
+                   .arg(sqliteLiteral(table), sqliteLiteral(c.name));
+    // A number too large for a decimal or money column is error 8115 (kv_cast_dec, ExactNumerics.cpp).
+    if (kind == ColumnType::Decimal || kind == ColumnType::Money) {
+        const bool money = kind == ColumnType::Money;
+        def += QStringLiteral(" CHECK (kv_cast_dec(%1, %2, %3, '%4', iif(typeof(%1) = 'integer', 'int', 'numeric')) IS "
+                              "NOT NULL OR %1 IS NULL)")
+                   .arg(sqliteIdentifier(c.name))
+                   .arg(money ? (c.type.type->xtype == 122 ? 10 : 19) : c.type.xprec)
+                   .arg(money ? 4 : c.type.xscale)
+                   .arg(money ? QString::fromLatin1(c.type.type->name) : QStringLiteral("numeric"));
+    }
     return def;
 }
 
@@ -160,8 +181,8 @@ void DdlExecutor::defineModule(const Statement &s)
     std::optional<ModuleHeader> read;
     const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
-    const int uid =
-        resolveOwner(h.nameParts, line, [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
+    const int uid = resolveOwner(h.nameParts, line,
+                                 [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
 
     // The text is kept as submitted; an ALTER or CREATE OR ALTER is kept as the CREATE it now
@@ -258,7 +279,7 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     createTable(parts, columns, line, p.constraints());
 }
 
-QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QStringList &clauses)
+QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QString &table, const QStringList &clauses)
 {
     QStringList defs;
     bool hasIdentity = false;
@@ -266,7 +287,7 @@ QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QStringLi
         // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
         const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
         hasIdentity = hasIdentity || identity;
-        defs << columnSql(c, identity);
+        defs << columnSql(c, identity, table);
     }
     return u'(' + (defs + clauses).join(QStringLiteral(", ")) + u')';
 }
@@ -288,8 +309,8 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
         if (TempTables::exists(m_context, name, line))
             raise(Messages::objectExists(line, name));
         m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
-                            columnsSql(columns, ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns,
-                                                                             constraints)));
+                            columnsSql(columns, QStringLiteral("tempdb.dbo.") + name,
+                                       ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns, constraints)));
         TempTables::created(m_context, name);
         return;
     }
@@ -303,7 +324,9 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     cat.insertObject(table);
     cat.setColumns(id, columns);
     const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
-    m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) + columnsSql(columns, keys.clauses));
+    m_context.db().exec(
+        QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) +
+        columnsSql(columns, QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(uid), name), keys.clauses));
     for (const QString &sql : keys.statements)
         m_context.db().exec(sql);
     tx.commit();
@@ -388,7 +411,11 @@ void DdlExecutor::alterTable(const Statement &s)
                 raise(Messages::notSupported(first.line,
                                              QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
             cat.addColumn(table->id, c);
-            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqliteTable, columnSql(c, false)));
+            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                    .arg(sqliteTable, columnSql(c, false,
+                                                                QStringLiteral("%1.%2.%3")
+                                                                    .arg(m_context.database(), cat.userName(table->uid),
+                                                                         table->name))));
             if (i < s.end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;

@@ -38,8 +38,8 @@ public:
     void createTable(const QStringList &parts, const QList<ColumnDef> &columns, int line,
                      const QList<TableConstraint> &constraints = {});
     // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
-    // clauses (keys, checks) follow the columns.
-    static QString columnsSql(const QList<ColumnDef> &columns, const QStringList &clauses = {});
+    // table is the name its errors give; clauses (keys, checks) follow the columns.
+    static QString columnsSql(const QList<ColumnDef> &columns, const QString &table, const QStringList &clauses = {});
 
 private:
     void defineModule(const Statement &s);

@@ -81,13 +81,30 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         if (k != close)
             raise(Messages::syntaxNear(m_tokens[k]));
         const bool tryCast = word.isWord("TRY_CAST");
-        if (!tryCast && !isDateType(written))
-            return std::nullopt;
+        if (!tryCast && !isDateType(written)) {
+            std::optional<QString> typed = typedCast(i + 2, as, written);
+            if (typed)
+                i = close + 1;
+            return typed;
+        }
         const QString expression = emitRange(i + 2, as, false, nullptr);
         i = close + 1;
         return QStringLiteral("%1(%2, %3, NULL)")
             .arg(tryCast ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"), expression,
                  parameter(written));
+    }
+    if (word.isWord("ISNULL") || word.isWord("COALESCE")) {
+        const int close = closingParenthesis(i + 1, to);
+        std::optional<QString> typed = typedNullCall(i + 1, close);
+        if (typed)
+            i = close + 1;
+        return typed;
+    }
+    if (word.isWord("ROUND")) {
+        const int close = closingParenthesis(i + 1, to);
+        const QString sql = roundCall(i + 1, close);
+        i = close + 1;
+        return sql;
     }
     if (word.isWord("STRING_AGG")) {
         // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC] [, ...])]

@@ -1,5 +1,6 @@
 #include "platform/localdb/QueryResult.h"
 
+#include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
 
 #include "platform/localdb/QueryTranslator.h"
@@ -14,10 +15,13 @@ namespace localdb {
 
 namespace {
 
-// "nvarchar(128)" -> NVarChar, 128; "INTEGER" -> Int. False when the declared type is not one of ours.
-bool columnFromDeclType(const QString &decl, Column *column)
+// "nvarchar(128)" -> NVarChar, 128; "decimal(10,2)" -> Decimal, scale 2; "INTEGER" -> Int. False
+// when the declared type is not one of ours. *scale is the scale a decimal or money column's
+// values show (-1: as they are).
+bool columnFromDeclType(const QString &decl, Column *column, int *scale)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
     const auto m = re.match(decl);
     if (!m.hasMatch())
         return false;
@@ -26,11 +30,15 @@ bool columnFromDeclType(const QString &decl, Column *column)
     if (!type)
         return false;
     column->type = type->column;
-    column->size = m.captured(2).isEmpty() ? (type->variable ? 0 : 0) : m.captured(2).toInt();
+    column->size = m.captured(2).isEmpty() || type->column == ColumnType::Decimal ? 0 : m.captured(2).toInt();
+    if (type->column == ColumnType::Money)
+        *scale = 4;
+    else if (type->column == ColumnType::Decimal && !m.captured(2).isEmpty())
+        *scale = m.captured(3).toInt();
     return true;
 }
 
-QVariant valueOf(SqliteStatement &q, int i, const Column &column)
+QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
 {
     const int storage = q.columnStorage(i);
     if (storage == SQLITE_NULL)
@@ -46,9 +54,12 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column)
         return QVariant(q.integer(i) != 0);
     case ColumnType::Float:
     case ColumnType::Real:
+        return QVariant(q.real(i));
     case ColumnType::Decimal:
     case ColumnType::Money:
-        return QVariant(q.real(i));
+        if (scale >= 0) // the exact digits at the type's scale: 3.50, not 3.5
+            return exact::shown(storage == SQLITE_TEXT ? QVariant(q.text(i)) : QVariant(q.real(i)), scale);
+        return storage == SQLITE_TEXT ? QVariant(q.text(i)) : QVariant(q.real(i));
     case ColumnType::DateTime:
     case ColumnType::SmallDateTime: {
         const QString text = q.text(i);
@@ -101,18 +112,27 @@ void flushResultSets(BatchResult &result, const RowSink &sink)
     }
 }
 
-ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink)
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink,
+                         const QList<int> &columnScales)
 {
     ResultItem item;
     item.kind = ResultItem::ResultSet;
     const int n = query.columnCount();
     QList<bool> typed;
+    QList<int> scales;
     for (int i = 0; i < n; ++i) {
         Column c;
         c.name = i < columnNames.size() ? columnNames[i] : query.columnName(i);
         if (c.name.startsWith(QueryTranslator::namelessPrefix()))
             c.name.clear();
-        typed << columnFromDeclType(query.columnDeclType(i), &c);
+        int scale = -1;
+        typed << columnFromDeclType(query.columnDeclType(i), &c, &scale);
+        if (!typed.last() && columnScales.value(i, -1) >= 0) {
+            c.type = ColumnType::Decimal;
+            scale = columnScales[i];
+            typed.last() = true;
+        }
+        scales << scale;
         item.columns << c;
     }
     bool first = true;
@@ -145,7 +165,7 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames,
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << valueOf(query, i, item.columns[i]);
+            row << valueOf(query, i, item.columns[i], scales[i]);
         item.rows << row;
         if (sink && item.rows.size() >= (delivered == 0 ? kFirstChunkRows : kChunkRows)) {
             const bool firstChunk = delivered == 0;

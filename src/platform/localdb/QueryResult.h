@@ -12,7 +12,9 @@ namespace localdb {
 //
 // With a sink the rows go to it in chunks as they are read (a small first chunk, so the first rows
 // arrive at once) and the answer holds none: it is marked streamed and carries the row count.
-ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink = nullptr);
+// columnScales: per column, the scale of decimal values an expression gives (-1: unknown).
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink = nullptr,
+                         const QList<int> &columnScales = {});
 
 // Hands the rows of every result set of result that has not been streamed yet to the sink, in
 // order, and marks them streamed: called before a statement streams rows of its own, so that the

@@ -17,8 +17,7 @@
 
 namespace localdb {
 
-namespace {
-
+// A word of the query grammar (not a name); QueryArithmetic.cpp reads it too.
 bool isQueryKeyword(const Token &t)
 {
     static const QSet<QString> words = [] {
@@ -34,6 +33,8 @@ bool isQueryKeyword(const Token &t)
     }();
     return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
 }
+
+namespace {
 
 // The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
 // reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
@@ -54,7 +55,11 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("SYSDATETIME"), QStringLiteral("kv_sysdatetime")},
             {QStringLiteral("SYSUTCDATETIME"), QStringLiteral("kv_sysutcdatetime")},
             {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
-            {QStringLiteral("LEN"), QStringLiteral("length")},
+            {QStringLiteral("LEN"), QStringLiteral("kv_len")},
+            // Collation.cpp
+            {QStringLiteral("UPPER"), QStringLiteral("kv_upper")},
+            {QStringLiteral("LOWER"), QStringLiteral("kv_lower")},
+            {QStringLiteral("REPLACE"), QStringLiteral("kv_replace")},
             {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
             // Built-ins the engine runs with functions of its own (Builtins.cpp).
             {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
@@ -83,8 +88,8 @@ std::optional<QString> functionName(const QString &name)
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
         // Built-ins SQLite runs under the server's name with the server's meaning.
-        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "UPPER", "LOWER", "LTRIM",
-                                 "RTRIM", "REPLACE", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
+        for (const char *same : {"COUNT", "SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "LTRIM",
+                                 "RTRIM", "COALESCE", "NULLIF", "CAST", "IIF", "TRIM"})
             m.insert(QString::fromLatin1(same), QString::fromLatin1(same));
         return m;
     }();
@@ -122,6 +127,27 @@ QString builtInCall(const Token &t)
     }
     raise(Messages::error(195, 15, t.line,
                           QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));
+}
+
+bool isComparison(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
+// The SQLite collation of a COLLATE clause: KV_CI for the case-insensitive, accent-sensitive
+// collations, KV_CS for the case-sensitive and binary ones; 40517 for others (accent-insensitive).
+QString collationName(const Token &t)
+{
+    const QString name = t.value().toUpper();
+    const bool binary = name.endsWith(QLatin1String("_BIN")) || name.endsWith(QLatin1String("_BIN2"));
+    if (binary || name.contains(QLatin1String("_CS_AS")))
+        return QStringLiteral("KV_CS");
+    if (name.contains(QLatin1String("_CI_AS")))
+        return QStringLiteral("KV_CI");
+    raise(Messages::notSupported(t.line, QStringLiteral("the collation ") + t.value()));
 }
 
 // Names that stand for a value without parentheses.
@@ -616,8 +642,11 @@ QString QueryTranslator::convert(int &i, int to)
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
-    if (style < 0 && !tryConvert && !isDateType(typeText))
+    if (style < 0 && !tryConvert && !isDateType(typeText)) {
+        if (std::optional<QString> typed = typedCast(from, end, typeText))
+            return *typed;
         return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+    }
     return QStringLiteral("%1(%2, %3, %4)")
         .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
              emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
@@ -676,6 +705,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             // SELECT @v = expression: the value goes to the variable.
             query->targets << m_tokens[itemStart].text;
             query->columnNames << QString();
+            query->columnScales << -1;
             out += emitRange(itemStart + 2, end, false, nullptr) + QStringLiteral(" AS ") +
                    sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
@@ -685,6 +715,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             if (exprEnd == end && end - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("=") && !name.isEmpty())
                 exprStart = itemStart + 2;
             query->targets << QString();
+            query->columnScales << shownScale(exprStart, exprEnd);
             out += emitRange(exprStart, exprEnd, false, nullptr);
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
@@ -894,19 +925,46 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
+        if (i == from || !(isNumber(m_tokens[i - 1]) || isString(m_tokens[i - 1]) || isVariable(m_tokens[i - 1]) ||
+                           m_tokens[i - 1].isOperator(")") ||
+                           (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+            // An operand with + - * / % after it: written with the server's result types.
+            if (const int end = arithmeticEnd(i, to); end > 0) {
+                out << arithmetic(i, end);
+                i = end;
+                continue;
+            }
+        }
         if (isString(t)) {
             out << parameter(t.value());
             ++i;
             continue;
         }
         if (isNumber(t)) {
-            out << t.text;
+            // A decimal constant of more digits than a double holds goes as its exact text.
+            const bool exactText = t.kind == TokenKind::Decimal && t.text.size() > 16;
+            out << (exactText ? parameter(t.text) : t.text);
             ++i;
             continue;
         }
         if (isVariable(t)) {
             out << variable(t);
             ++i;
+            continue;
+        }
+        if (isComparison(t) && i > from && i + 1 < to && isTextOperand(i - 1) && isTextOperand(i + 1) &&
+            !(i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) &&
+            !(i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")"))) {
+            // Two texts that are no columns compare under the default collation, as columns do.
+            out << (t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text)
+                << (isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]))
+                << QStringLiteral("COLLATE KV_CI");
+            i += 2;
+            continue;
+        }
+        if (t.isWord("COLLATE") && i + 1 < to) {
+            out << QStringLiteral("COLLATE") << collationName(m_tokens[i + 1]);
+            i += 2;
             continue;
         }
         if (t.kind == TokenKind::Operator) {
@@ -925,6 +983,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, t.text));
         if (t.isWord("OVER") && i > from && m_tokens[i - 1].isOperator(")"))
             notWindowFunction(i); // the window functions took their own OVER clauses
+        if (t.isWord("CASE")) {
+            if (const std::optional<QString> typed = typedCase(i, to)) {
+                out << *typed;
+                continue;
+            }
+        }
         // LEFT( and RIGHT( are the string functions, not joins.
         const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
         if (isQueryKeyword(t) && !(call && (t.isWord("LEFT") || t.isWord("RIGHT")))) {

@@ -42,6 +42,9 @@ public:
         bool hasStar = false;
         // Per select-list item: the variable a "SELECT @v = expression" assigns, else "".
         QStringList targets;
+        // Per select-list item: the scale its decimal or money values show, -1 for other types or
+        // where only the value can tell.
+        QList<int> columnScales;
     };
 
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
@@ -186,6 +189,40 @@ private:
     // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE()); nullopt for other names.
     std::optional<QVariant> sessionFunction(const QString &name) const;
     bool isTextOperand(int i) const;
+    // Typed arithmetic (QueryArithmetic.cpp). arithmeticEnd answers the end of the chain of operands
+    // and + - * / % operators at i when it holds at least one operator outside parentheses, else
+    // -1; arithmetic writes that chain with the server's result types: exact decimal and money
+    // operations, integer overflow checks, divisors checked for zero, texts joined or converted
+    // by type precedence.
+    int arithmeticEnd(int i, int to) const;
+    int operandEnd(int i, int to) const;
+    QString arithmetic(int from, int to);
+    // The type of the expression [from, to) where the translator can tell it.
+    std::optional<ResolvedType> expressionType(int from, int to);
+    std::optional<ResolvedType> typeOf(int from, int to); // expressionType's reading, not kept
+    std::optional<ResolvedType> callType(int from, int to);
+    // CAST or CONVERT (no style) of [from, to) to a numeric or text type, written with the
+    // server's rounding, range checks and lengths; nullopt for other target types.
+    std::optional<QString> typedCast(int from, int to, const QString &written);
+    std::optional<QString> castTo(int from, int to, const ResolvedType &type);
+    // [from, to) converted to type where its own type differs (ISNULL's and COALESCE's arguments).
+    QString convertedTo(int from, int to, const std::optional<ResolvedType> &type);
+    // The type of highest precedence of the expressions (NULLs left out); nullopt where one's is
+    // unknown.
+    std::optional<ResolvedType> commonType(const QList<QPair<int, int>> &ranges);
+    // ISNULL or COALESCE from its "(" at open to close, its arguments converted to its result type;
+    // nullopt where that type is unknown.
+    std::optional<QString> typedNullCall(int open, int close);
+    // The END of the CASE at at (-1 when none before to), and the ranges of its THEN and ELSE
+    // results; typedCase writes the CASE at i with its results converted to their common type, i
+    // moving past its END (nullopt where none needs converting).
+    int caseEnd(int at, int to) const;
+    QList<QPair<int, int>> caseResults(int at, int end) const;
+    std::optional<QString> typedCase(int &i, int to);
+    // ROUND(x, length [, function]) from its "(" at open to close.
+    QString roundCall(int open, int close);
+    // The scale a select-list item's values show (Query::columnScales).
+    int shownScale(int from, int to);
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads
     // itself.
@@ -211,6 +248,7 @@ private:
     // arguments they stand for.
     const QHash<QString, QString> *m_parameterSql = nullptr;
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
+    QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
 };

@@ -93,15 +93,21 @@ std::optional<ResolvedType> QueryTranslator::literalType(const Token &t) const
     case TokenKind::Integer: {
         bool ok = false;
         const qint64 v = t.text.toLongLong(&ok);
-        if (ok && v <= 2147483647)
-            return SqlTypes::resolve(typeNamed("int"), {});
+        if (ok && v <= 2147483647) {
+            ResolvedType type = SqlTypes::resolve(typeNamed("int"), {});
+            type.xprec = int(qMax<qsizetype>(1, t.text.size())); // its digits, for decimal arithmetic
+            return type;
+        }
         return SqlTypes::resolve(typeNamed("decimal"), {int(t.text.size()), 0});
     }
     case TokenKind::Decimal: {
+        // 0.1 is numeric(1, 1), 12.50 numeric(4, 2): leading zeros are no digits of it.
         const qsizetype dot = t.text.indexOf(u'.');
         const int scale = dot < 0 ? 0 : int(t.text.size() - dot - 1);
-        const int digits = int(t.text.size()) - (dot < 0 ? 0 : 1);
-        return SqlTypes::resolve(typeNamed("decimal"), {qMax(digits, scale), scale});
+        QString whole = dot < 0 ? t.text : t.text.left(dot);
+        while (whole.startsWith(u'0'))
+            whole.remove(0, 1);
+        return SqlTypes::resolve(typeNamed("decimal"), {qMin(38, qMax(1, int(whole.size()) + scale)), scale});
     }
     case TokenKind::Float:
         return SqlTypes::resolve(typeNamed("float"), {});

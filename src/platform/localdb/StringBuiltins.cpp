@@ -55,14 +55,16 @@ int cp1252Code(char16_t c)
     return -1;
 }
 
-// A LIKE pattern as a regular expression: % any run, _ one character, [abc], [a-z] and [^abc]
-// as sets; everything else literally.
-QString likeToRegex(const QString &pattern)
+} // namespace
+
+QString likeToRegex(const QString &pattern, QChar escape)
 {
     QString out;
     for (qsizetype k = 0; k < pattern.size(); ++k) {
         const QChar c = pattern[k];
-        if (c == u'%') {
+        if (!escape.isNull() && c == escape && k + 1 < pattern.size()) {
+            out += QRegularExpression::escape(QString(pattern[++k]));
+        } else if (c == u'%') {
             out += QStringLiteral(".*");
         } else if (c == u'_') {
             out += u'.';
@@ -94,6 +96,8 @@ QString likeToRegex(const QString &pattern)
     }
     return out;
 }
+
+namespace {
 
 // PATINDEX('%pattern%', expression): the 1-based start of the first match of the LIKE pattern, 0
 // when none; NULL when either is NULL. Case-insensitive, as the default collation compares.

@@ -150,7 +150,7 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
             returned = tokens[k + 1].text;
     }
     const QString table = TempTables::variableTable(m_context, returned);
-    m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(header.returnColumns));
+    m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(header.returnColumns, returned));
     m_context.scratchTables << table;
     parameters.declareTable(returned, table, -1 - int(header.parameters.size()), line);
     if (m_context.nestLevel >= ProcedureCall::kMaxNesting)

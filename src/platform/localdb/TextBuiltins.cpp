@@ -153,6 +153,46 @@ void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultValue(ctx, QString(qsizetype(sqlite3_value_int64(argv[0])), u' '));
 }
 
+// kv_fit_text(text, length, fixed): a text cut to length characters, as CAST to varchar(n) or
+// nvarchar(n) cuts it; padded with blanks to length when fixed (char(n), nchar(n)).
+void fitText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int length = sqlite3_value_int(argv[1]);
+    QString value = text(argv[0]);
+    if (value.size() > length)
+        value.truncate(length);
+    else if (sqlite3_value_int(argv[2]) != 0 && value.size() < length)
+        value = value.leftJustified(length, u' ');
+    resultValue(ctx, value);
+}
+
+// kv_fits_length(text, length, table, column): true for a text of at most length characters
+// (blanks beyond it do not count); a longer one is error 2628 naming the part that would be kept.
+void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int length = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_bytes(argv[0]) <= length) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString value = text(argv[0]);
+    qsizetype end = value.size();
+    while (end > length && value[end - 1] == u' ')
+        --end;
+    if (end <= length) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    resultError(ctx, Messages::error(2628, 16, 0,
+                                     QStringLiteral("String or binary data would be truncated in table '%1', column "
+                                                    "'%2'. Truncated value: '%3'.")
+                                         .arg(text(argv[2]), text(argv[3]), value.left(length))));
+}
+
 } // namespace
 
 void registerTextBuiltins(sqlite3 *db)
@@ -161,7 +201,8 @@ void registerTextBuiltins(sqlite3 *db)
         {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate}, {"kv_left", 2, leftFunction},
         {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex}, {"kv_charindex", 3, charIndex},
         {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},     {"kv_stuff", 4, stuff},
-        {"kv_space", 1, space},
+        {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},
+        {"kv_fits_length", 4, fitsLength},
     };
     registerScalarFunctions(db, functions);
 }

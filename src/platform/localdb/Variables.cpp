@@ -1,5 +1,6 @@
 #include "platform/localdb/Variables.h"
 
+#include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
 
 #include <QDateTime>
@@ -69,6 +70,88 @@ bool Variables::isText(const ResolvedType &type)
     return SqlTypes::isText(type.type->column);
 }
 
+namespace {
+
+ServerMessage overflow(const QString &from, const QString &to, int line)
+{
+    return Messages::error(8115, 16, line,
+                           QStringLiteral("Arithmetic overflow error converting %1 to data type %2.").arg(from, to));
+}
+
+// A value for an integer variable: a text must be a whole number (245), a number is cut toward
+// zero; out of range is 220 for a smaller integer type's value, else 8115.
+QVariant integerValue(const ResolvedType &type, const QVariant &value, int line)
+{
+    const QString name = QString::fromLatin1(type.type->name);
+    static const QHash<QString, std::pair<qint64, qint64>> ranges = {
+        {QStringLiteral("tinyint"), {0, 255}},
+        {QStringLiteral("smallint"), {-32768, 32767}},
+        {QStringLiteral("int"), {-2147483648LL, 2147483647LL}},
+        {QStringLiteral("bigint"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}}};
+    const auto [low, high] = ranges.value(name, ranges.value(QStringLiteral("bigint")));
+    std::optional<ExactDecimal> whole;
+    const bool text = value.typeId() == QMetaType::QString;
+    if (text) {
+        const QString t = value.toString().trimmed();
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (ok)
+            whole = ExactDecimal{v, 0};
+        else if (!t.isEmpty())
+            raise(Messages::error(
+                245, 16, line,
+                QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                    .arg(value.toString(), name)));
+        else
+            whole = ExactDecimal{0, 0};
+    } else if (value.typeId() == QMetaType::Double) {
+        const auto d = exact::fromDouble(value.toDouble(), 6);
+        if (!d)
+            raise(overflow(QStringLiteral("float"), name, line));
+        whole = exact::rescaled(*d, 0, true);
+    } else {
+        whole = ExactDecimal{value.toLongLong(), 0};
+    }
+    if (whole->units < low || whole->units > high) {
+        if (high < 2147483647LL && !text && value.typeId() != QMetaType::Double)
+            raise(Messages::error(220, 16, line,
+                                  QStringLiteral("Arithmetic overflow error for data type %1, value = %2.")
+                                      .arg(name, exact::text(*whole))));
+        raise(overflow(value.typeId() == QMetaType::Double ? QStringLiteral("numeric") : QStringLiteral("expression"),
+                       name, line));
+    }
+    return QVariant(qint64(whole->units));
+}
+
+// A value for a decimal or money variable, rounded to its scale: 8115 when it does not fit.
+QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
+{
+    const bool money = type.type->column == ColumnType::Money;
+    const int scale = money ? 4 : type.xscale;
+    const int precision = money ? (type.type->xtype == 122 ? 10 : 19) : type.xprec;
+    std::optional<ExactDecimal> d;
+    if (value.typeId() == QMetaType::Double)
+        d = exact::fromDouble(value.toDouble(), scale);
+    else if (value.typeId() == QMetaType::QString) {
+        d = exact::parse(value.toString(), scale);
+        bool number = false;
+        value.toString().trimmed().toDouble(&number);
+        if (!d && !number)
+            raise(Messages::error(8114, 16, line,
+                                  QStringLiteral("Error converting data type varchar to %1.")
+                                      .arg(money ? QString::fromLatin1(type.type->name) : QStringLiteral("numeric"))));
+    } else
+        d = exact::rescaled(ExactDecimal{value.toLongLong(), 0}, scale);
+    if (!d || !exact::fits(*d, precision))
+        raise(overflow(value.typeId() == QMetaType::QString ? QStringLiteral("varchar")
+                       : value.typeId() == QMetaType::Double ? QStringLiteral("numeric")
+                                                               : QStringLiteral("expression"),
+                       money ? QString::fromLatin1(type.type->name) : QStringLiteral("numeric"), line));
+    return exact::toVariant(*d);
+}
+
+} // namespace
+
 QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
 {
     if (value.isNull() || !value.isValid())
@@ -92,15 +175,12 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
     case ColumnType::BigInt:
     case ColumnType::SmallInt:
     case ColumnType::TinyInt:
-        return QVariant(qint64(std::trunc(number())));
+        return integerValue(type, value, line);
     case ColumnType::Bit:
         return QVariant(qint64(number() != 0 ? 1 : 0));
     case ColumnType::Decimal:
-    case ColumnType::Money: {
-        const int scale = type.type->column == ColumnType::Money ? 4 : type.xscale;
-        const double factor = std::pow(10.0, scale);
-        return QVariant(std::round(number() * factor) / factor);
-    }
+    case ColumnType::Money:
+        return decimalValue(type, value, line);
     case ColumnType::Float:
     case ColumnType::Real:
         return QVariant(number());

@@ -16,7 +16,7 @@ const QueryCase kQueryCases[] = {
      "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
      "BY "
      "customer\r\nUPDATE Orders SET total = total * 2\r\nSELECT SUM(total) AS total FROM Orders",
-     {"(2 rows)", "cols customer", "row Ann", "row Bob", "(2 rows)", "cols total", "row 60"}},
+     {"(2 rows)", "cols customer", "row Ann", "row Bob", "(2 rows)", "cols total", "row 60.0000"}},
     {"query window's first line",
      "select 1\r\nSELECT COUNT(*) AS n FROM Orders",
      {"cols ", "row 1", "cols n", "row 0"}},

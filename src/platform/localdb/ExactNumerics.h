@@ -1,0 +1,63 @@
+#pragma once
+
+// Exact numerics: decimal, numeric and money values computed as scaled 128-bit integers (38
+// digits), and the integer types' range checks, as SQL Server computes them.
+//
+// A decimal value travels through SQLite as a REAL holding the double nearest to it while it has
+// at most 15 significant digits (every such decimal reads back exactly from that double, and
+// comparisons, ORDER BY, MIN and MAX work on it unchanged), and as a TEXT of its exact digits
+// beyond. Its precision and scale are not in the value: the query translator knows them from the
+// expression's type and hands them to these functions.
+
+#include "platform/localdb/LocalDb.h"
+
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_value;
+
+namespace localdb {
+
+struct ExactDecimal
+{
+    __int128 units = 0; // the value times 10^scale
+    int scale = 0;
+};
+
+namespace exact {
+
+// The digits of text ("  -12.5e3 " too) at scale, rounded half away from zero; nullopt when text
+// is no number or does not fit 38 digits.
+std::optional<ExactDecimal> parse(QStringView text, int scale);
+// A SQLite value at scale (REAL through its shortest round-trip digits); nullopt for NULL, a text
+// that is no number or a blob.
+std::optional<ExactDecimal> fromValue(sqlite3_value *value, int scale);
+// A double at scale, through its shortest round-trip digits.
+std::optional<ExactDecimal> fromDouble(double value, int scale);
+// The value with scale digits after the point ("3.50", "-0.05", "12").
+QString text(const ExactDecimal &d);
+// Whether the value has at most precision digits.
+bool fits(const ExactDecimal &d, int precision);
+// The value as it travels through SQLite: a double while it has at most 15 significant digits,
+// else its text.
+QVariant toVariant(const ExactDecimal &d);
+// The value rounded (or truncated) to scale, which may be lower or higher than its own.
+ExactDecimal rescaled(const ExactDecimal &d, int scale, bool truncate = false);
+
+// The text a decimal or money value of a result column shows: value at scale; a value that is no
+// number stays as it is.
+QVariant shown(const QVariant &value, int scale);
+
+} // namespace exact
+
+// Registers the SQLite functions the translator writes for exact numerics and integer checks:
+// kv_dec(op, a, b, scaleA, scaleB, precision, scale) for + - * / % of decimals (op 0-4);
+// kv_cast_dec(x, precision, scale, target, source) for CAST to decimal or money;
+// kv_dec_text(x, scale) for a decimal shown as text; kv_int(x, kind) for an integer result of
+// kind 0 int, 1 bigint, 2 smallint, 3 tinyint; kv_cast_int(x, kind, source) for CAST to one;
+// kv_nz(x) for a divisor (8134 for zero); kv_round(x, length, function, scale, precision) for ROUND;
+// kv_dec_sum(x, scale) and kv_dec_avg(x, scale, resultScale) aggregates.
+void registerExactNumerics(sqlite3 *db);
+
+} // namespace localdb

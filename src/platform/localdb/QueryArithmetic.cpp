@@ -1,0 +1,604 @@
+// Arithmetic with SQL Server's result types: which type a + - * / % answers in (type precedence,
+// the precision and scale rules of decimal results), and how it is written for SQLite so that
+// decimals and money are exact, integers overflow as on the server and a zero divisor is an error.
+
+#include "platform/localdb/QueryTranslator.h"
+
+#include "platform/localdb/Messages.h"
+#include "platform/localdb/SqlTypes.h"
+
+namespace localdb {
+
+bool isQueryKeyword(const Token &t);
+
+namespace {
+
+constexpr int kLongestChain = 200;
+
+bool isArithmetic(const Token &t)
+{
+    return t.isOperator("+") || t.isOperator("-") || t.isOperator("*") || t.isOperator("/") || t.isOperator("%");
+}
+
+int precedence(const Token &t)
+{
+    return t.isOperator("+") || t.isOperator("-") ? 1 : 2;
+}
+
+// A type as arithmetic sees it, by rising precedence.
+enum class Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float };
+
+struct Operand
+{
+    Kind kind = Kind::Unknown;
+    int precision = 0;
+    int scale = 0;
+    int integerKind = 0; // kv_int's kind: 0 int, 1 bigint, 2 smallint, 3 tinyint
+    bool wide = false;   // nvarchar, nchar
+    int length = 0;      // characters of a text, -1 for max
+    std::optional<ResolvedType> type;
+};
+
+Operand classify(const std::optional<ResolvedType> &type)
+{
+    Operand o;
+    o.type = type;
+    if (!type || !type->type)
+        return o;
+    switch (type->type->column) {
+    case ColumnType::Int:
+    case ColumnType::Bit:
+        // An integer constant takes part in decimal arithmetic with its own digits (literalType).
+        o.kind = Kind::Int;
+        o.precision = type->type->column == ColumnType::Bit ? 1 : type->xprec > 0 && type->xprec < 10 ? type->xprec : 10;
+        break;
+    case ColumnType::SmallInt:
+        o.kind = Kind::Int;
+        o.precision = 5;
+        o.integerKind = 2;
+        break;
+    case ColumnType::TinyInt:
+        o.kind = Kind::Int;
+        o.precision = 3;
+        o.integerKind = 3;
+        break;
+    case ColumnType::BigInt:
+        o.kind = Kind::BigInt;
+        o.precision = 19;
+        o.integerKind = 1;
+        break;
+    case ColumnType::Money:
+        o.kind = Kind::Money;
+        o.precision = 19;
+        o.scale = 4;
+        break;
+    case ColumnType::Decimal:
+        o.kind = Kind::Decimal;
+        o.precision = type->xprec;
+        o.scale = type->xscale;
+        break;
+    case ColumnType::Float:
+    case ColumnType::Real:
+        o.kind = Kind::Float;
+        break;
+    case ColumnType::Char:
+    case ColumnType::VarChar:
+    case ColumnType::NChar:
+    case ColumnType::NVarChar:
+        o.kind = Kind::Text;
+        o.wide = type->type->wide;
+        o.length = type->length < 0 ? -1 : type->length / (o.wide ? 2 : 1);
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+const SqlType &systemType(const char *name)
+{
+    return *SqlTypes::find(QString::fromLatin1(name));
+}
+
+ResolvedType decimalType(int precision, int scale)
+{
+    return SqlTypes::resolve(systemType("decimal"), {precision, scale});
+}
+
+// The precision and scale of a decimal result, reduced to 38 digits as the server reduces them.
+std::pair<int, int> decimalResult(const Token &op, const Operand &a, const Operand &b)
+{
+    const int p1 = a.precision, s1 = a.scale, p2 = b.precision, s2 = b.scale;
+    int p = 0, s = 0;
+    if (op.isOperator("+") || op.isOperator("-")) {
+        s = qMax(s1, s2);
+        p = s + qMax(p1 - s1, p2 - s2) + 1;
+        if (p > 38) {
+            const int integral = p - s;
+            s = qMax(0, qMin(s, 38 - integral));
+            p = 38;
+        }
+        return {p, s};
+    }
+    if (op.isOperator("%")) {
+        s = qMax(s1, s2);
+        p = qMin(p1 - s1, p2 - s2) + s;
+        return {qMin(p, 38), s};
+    }
+    if (op.isOperator("*")) {
+        p = p1 + p2 + 1;
+        s = s1 + s2;
+    } else {
+        s = qMax(6, s1 + p2 + 1);
+        p = p1 - s1 + s2 + s;
+    }
+    if (p > 38) {
+        const int integral = p - s;
+        if (integral < 32)
+            s = qMin(s, 38 - integral);
+        else if (s > 6)
+            s = 6;
+        p = 38;
+    }
+    return {p, s};
+}
+
+int opCode(const Token &op)
+{
+    return op.isOperator("+") ? 0 : op.isOperator("-") ? 1 : op.isOperator("*") ? 2 : op.isOperator("/") ? 3 : 4;
+}
+
+QString textSourceName(const Operand &o)
+{
+    return o.wide ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+}
+
+} // namespace
+
+int QueryTranslator::operandEnd(int k, int to) const
+{
+    while (k < to && (m_tokens[k].isOperator("-") || m_tokens[k].isOperator("+") || m_tokens[k].isOperator("~")))
+        ++k;
+    if (k >= to)
+        return -1;
+    const Token &t = m_tokens[k];
+    if (isNumber(t) || isString(t) || isVariable(t))
+        return k + 1;
+    if (t.isOperator("("))
+        return closingParenthesis(k, to) + 1;
+    if (t.isWord("CASE")) {
+        const int end = caseEnd(k, to);
+        return end < 0 ? -1 : end + 1;
+    }
+    if (!t.isNamePart() || (isQueryKeyword(t) && !t.isWord("NULL") && !t.isWord("LEFT") && !t.isWord("RIGHT")))
+        return -1;
+    ++k;
+    while (k + 1 < to && m_tokens[k].isOperator(".") && m_tokens[k + 1].isNamePart())
+        k += 2;
+    if (k < to && m_tokens[k].isOperator("(")) {
+        k = closingParenthesis(k, to) + 1;
+        if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
+            return -1;
+    }
+    if (k < to && (m_tokens[k].isOperator(".") || m_tokens[k].isWord("COLLATE")))
+        return -1;
+    return k;
+}
+
+int QueryTranslator::arithmeticEnd(int i, int to) const
+{
+    int k = operandEnd(i, to);
+    int operators = 0;
+    while (k > 0 && k < to && isArithmetic(m_tokens[k])) {
+        k = operandEnd(k + 1, to);
+        ++operators;
+    }
+    // A chain longer than any real one is left to SQLite as written: its limits answer it (8623).
+    if (k < 0 || operators == 0 || operators > kLongestChain)
+        return -1;
+    if (k < to && (m_tokens[k].isOperator("&") || m_tokens[k].isOperator("|") || m_tokens[k].isOperator("^")))
+        return -1;
+    return k;
+}
+
+// Splits a chain at its last operator of the lowest precedence: left-associative.
+static int splitPoint(const QList<Token> &tokens, int from, int to, const std::function<int(int, int)> &operandEnd)
+{
+    int split = -1;
+    int k = operandEnd(from, to);
+    while (k > 0 && k < to) {
+        if (split < 0 || precedence(tokens[k]) <= precedence(tokens[split]))
+            split = k;
+        k = operandEnd(k + 1, to);
+    }
+    return split;
+}
+
+std::optional<ResolvedType> QueryTranslator::expressionType(int from, int to)
+{
+    const quint64 key = (quint64(quint32(from)) << 32) | quint32(to);
+    if (const auto known = m_types.constFind(key); known != m_types.constEnd())
+        return *known;
+    const std::optional<ResolvedType> type = typeOf(from, to);
+    m_types.insert(key, type);
+    return type;
+}
+
+std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
+{
+    while (to - from >= 2 && m_tokens[from].isOperator("(") && closingParenthesis(from, to) == to - 1) {
+        ++from;
+        --to;
+    }
+    if (from >= to)
+        return std::nullopt;
+    if (arithmeticEnd(from, to) != to) {
+        if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
+            return expressionType(from + 1, to);
+        if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1)
+            return commonType(caseResults(from, to - 1));
+        if (const auto call = callType(from, to))
+            return call;
+        return staticType(from, to);
+    }
+    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
+    const Operand a = classify(expressionType(from, split));
+    const Operand b = classify(expressionType(split + 1, to));
+    const Token &op = m_tokens[split];
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
+        return std::nullopt;
+    if (a.kind == Kind::Text && b.kind == Kind::Text) {
+        if (!op.isOperator("+"))
+            return std::nullopt;
+        const bool wide = a.wide || b.wide;
+        const int length = a.length < 0 || b.length < 0 ? -1 : qMin(a.length + b.length, wide ? 4000 : 8000);
+        return SqlTypes::resolve(systemType(wide ? "nvarchar" : "varchar"), {length});
+    }
+    const Operand &high = a.kind > b.kind ? a : b;
+    const Operand &low = a.kind > b.kind ? b : a;
+    if (low.kind == Kind::Text)
+        return high.kind == Kind::Int || high.kind == Kind::BigInt ? high.type : std::nullopt;
+    switch (high.kind) {
+    case Kind::Float:
+        return SqlTypes::resolve(systemType("float"), {});
+    case Kind::Decimal: {
+        const auto [p, s] = decimalResult(op, a, b);
+        return decimalType(p, s);
+    }
+    case Kind::Money:
+        return SqlTypes::resolve(systemType("money"), {});
+    case Kind::BigInt:
+        return SqlTypes::resolve(systemType("bigint"), {});
+    default:
+        return SqlTypes::resolve(systemType("int"), {});
+    }
+}
+
+QString QueryTranslator::arithmetic(int from, int to)
+{
+    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
+    auto side = [&](int a, int b) {
+        return arithmeticEnd(a, b) == b ? arithmetic(a, b) : emitRange(a, b, false, nullptr);
+    };
+    const QString left = side(from, split);
+    const QString right = side(split + 1, to);
+    const Token &op = m_tokens[split];
+    const Operand a = classify(expressionType(from, split));
+    const Operand b = classify(expressionType(split + 1, to));
+    // A divisor is checked for zero unless it is a constant that is none.
+    const bool constantDivisor = to - split == 2 && isNumber(m_tokens[split + 1]) &&
+                                 m_tokens[split + 1].kind != TokenKind::Binary &&
+                                 m_tokens[split + 1].text.toDouble() != 0.0;
+    const QString divisor = (op.isOperator("/") || op.isOperator("%")) && !constantDivisor
+                                ? QStringLiteral("kv_nz(%1)").arg(right)
+                                : right;
+    const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
+        // What the translator cannot type goes to SQLite as written; "+" joins texts where either
+        // side is one.
+        const bool texts = op.isOperator("+") && (a.kind == Kind::Text || b.kind == Kind::Text ||
+                                                  isTextOperand(split - 1) || isTextOperand(split + 1));
+        return texts ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+    }
+    if (a.kind == Kind::Text && b.kind == Kind::Text)
+        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+    const Kind high = qMax(a.kind, b.kind);
+    if (a.kind == Kind::Text || b.kind == Kind::Text) {
+        if (high != Kind::Int && high != Kind::BigInt)
+            return plain;
+        // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
+        const Operand &number = a.kind == Kind::Text ? b : a;
+        const Operand &text = a.kind == Kind::Text ? a : b;
+        const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+                                      .arg(a.kind == Kind::Text ? left : right)
+                                      .arg(number.integerKind == 1 ? 1 : 0)
+                                      .arg(textSourceName(text));
+        const QString l = a.kind == Kind::Text ? converted : left;
+        const QString r = a.kind == Kind::Text ? right : converted;
+        const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
+        if (op.isOperator("/") || op.isOperator("%"))
+            return u'(' + l + u' ' + op.text + u' ' + d + u')';
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(high == Kind::BigInt ? 1 : 0);
+    }
+    switch (high) {
+    case Kind::Float:
+        return plain;
+    case Kind::Decimal:
+    case Kind::Money: {
+        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, a, b);
+        return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
+            .arg(opCode(op))
+            .arg(left, right)
+            .arg(a.scale)
+            .arg(b.scale)
+            .arg(p)
+            .arg(s);
+    }
+    default:
+        if (op.isOperator("/") || op.isOperator("%"))
+            return plain;
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(left, op.text, right).arg(high == Kind::BigInt ? 1 : 0);
+    }
+}
+
+std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
+{
+    if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||
+        closingParenthesis(from + 1, to) != to - 1)
+        return std::nullopt;
+    const QString name = m_tokens[from].text.toUpper();
+    static const QSet<QString> integers = {
+        QStringLiteral("LEN"),      QStringLiteral("COUNT"),    QStringLiteral("CHARINDEX"), QStringLiteral("YEAR"),
+        QStringLiteral("MONTH"),    QStringLiteral("DAY"),      QStringLiteral("DATEDIFF"),  QStringLiteral("DATEPART"),
+        QStringLiteral("PATINDEX"), QStringLiteral("ASCII"),    QStringLiteral("UNICODE"),   QStringLiteral("@@ROWCOUNT"),
+        QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK")};
+    if (integers.contains(name))
+        return SqlTypes::resolve(systemType("int"), {});
+    if (name == QLatin1String("COUNT_BIG"))
+        return SqlTypes::resolve(systemType("bigint"), {});
+    const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
+    if (args.isEmpty())
+        return std::nullopt;
+    const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
+    const auto first = [&] { return expressionType(args[0].first + (distinct ? 1 : 0), args[0].second); };
+    if (name == QLatin1String("ABS") || name == QLatin1String("ROUND") || name == QLatin1String("MIN") ||
+        name == QLatin1String("MAX") || name == QLatin1String("ISNULL"))
+        return first();
+    if (name == QLatin1String("COALESCE"))
+        return commonType(args);
+    if (name == QLatin1String("CEILING") || name == QLatin1String("FLOOR")) {
+        const auto t = first();
+        if (t && t->type->column == ColumnType::Decimal)
+            return decimalType(t->xprec, 0);
+        return t;
+    }
+    if (name == QLatin1String("SUM") || name == QLatin1String("AVG")) {
+        const Operand o = classify(first());
+        switch (o.kind) {
+        case Kind::Int:
+        case Kind::BigInt:
+            return SqlTypes::resolve(systemType(o.kind == Kind::Int ? "int" : "bigint"), {});
+        case Kind::Decimal:
+            return decimalType(38, name == QLatin1String("AVG") ? qMax(o.scale, 6) : o.scale);
+        case Kind::Money:
+        case Kind::Float:
+            return o.type;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> QueryTranslator::typedCast(int from, int to, const QString &written)
+{
+    const SqlType *target = SqlTypes::find(written.section(u'(', 0, 0));
+    if (!target)
+        return std::nullopt;
+    QList<int> args;
+    const QString inner = written.section(u'(', 1).chopped(written.contains(u'(') ? 1 : 0);
+    for (const QString &a : inner.split(u',', Qt::SkipEmptyParts))
+        args << (a.trimmed() == QLatin1String("max") ? -1 : a.trimmed().toInt());
+    if (args.isEmpty() && target->variable)
+        args << 30;
+    return castTo(from, to, SqlTypes::resolve(*target, args));
+}
+
+QString QueryTranslator::convertedTo(int from, int to, const std::optional<ResolvedType> &type)
+{
+    const Operand source = classify(expressionType(from, to));
+    const Operand wanted = classify(type);
+    const bool same = source.kind == wanted.kind &&
+                      (wanted.kind == Kind::Text ? wanted.length < 0 || (source.length >= 0 && source.length <= wanted.length)
+                                                 : source.precision <= wanted.precision && source.scale == wanted.scale);
+    if (wanted.kind == Kind::Unknown || source.kind == Kind::Unknown || same || wanted.kind == Kind::Float)
+        return emitRange(from, to, false, nullptr);
+    if (const std::optional<QString> cast = castTo(from, to, *type))
+        return *cast;
+    return emitRange(from, to, false, nullptr);
+}
+
+std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, int>> &ranges)
+{
+    // The type of highest precedence; decimals with room for every integral part and scale.
+    Operand result;
+    int integral = 0;
+    for (const auto &[from, to] : ranges) {
+        if (to - from == 1 && m_tokens[from].isWord("NULL"))
+            continue;
+        const Operand o = classify(expressionType(from, to));
+        if (o.kind == Kind::Unknown)
+            return std::nullopt;
+        integral = qMax(integral, o.precision - o.scale);
+        if (o.kind > result.kind || (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
+                                     result.length >= 0 && (o.length > result.length || o.wide)))
+            result = o;
+        else if (o.kind == result.kind && o.kind == Kind::Decimal)
+            result.scale = qMax(result.scale, o.scale);
+        else if (o.kind == result.kind && o.kind == Kind::Text && o.length < 0)
+            result = o;
+    }
+    if (result.kind == Kind::Decimal)
+        return decimalType(qMin(38, integral + result.scale), result.scale);
+    return result.type;
+}
+
+std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
+{
+    // ISNULL(a, b) answers in a's type, COALESCE(...) in its arguments' highest.
+    const Token &word = m_tokens[open - 1];
+    const QList<QPair<int, int>> args = callArguments(open, close);
+    if (args.size() < 2 || (word.isWord("ISNULL") && args.size() != 2))
+        return std::nullopt;
+    const std::optional<ResolvedType> type = word.isWord("ISNULL") ? expressionType(args[0].first, args[0].second)
+                                                                   : commonType(args);
+    if (!type)
+        return std::nullopt;
+    QStringList sql;
+    for (const auto &[from, to] : args)
+        sql << convertedTo(from, to, type);
+    return (word.isWord("ISNULL") ? QStringLiteral("ifnull(") : QStringLiteral("COALESCE(")) +
+           sql.join(QStringLiteral(", ")) + u')';
+}
+
+std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedType &type)
+{
+    const SqlType *target = type.type;
+    const Operand source = classify(expressionType(from, to));
+    if (source.type && (source.type->type->column == ColumnType::DateTime ||
+                        source.type->type->column == ColumnType::SmallDateTime))
+        return std::nullopt;
+    const QString sourceName = source.kind == Kind::Text      ? textSourceName(source)
+                               : source.kind == Kind::Decimal ? QStringLiteral("numeric")
+                               : source.kind == Kind::Unknown ? QString()
+                                                              : QString::fromLatin1(source.type->type->name);
+    const QString sql = emitRange(from, to, false, nullptr);
+    const Operand wanted = classify(type);
+    switch (wanted.kind) {
+    case Kind::Decimal:
+    case Kind::Money:
+        return QStringLiteral("kv_cast_dec(%1, %2, %3, '%4', '%5')")
+            .arg(sql)
+            .arg(wanted.kind == Kind::Money && target->xtype == 122 ? 10 : wanted.precision)
+            .arg(wanted.scale)
+            .arg(wanted.kind == Kind::Money ? QString::fromLatin1(target->name) : QStringLiteral("numeric"),
+                 sourceName);
+    case Kind::Int:
+    case Kind::BigInt:
+        if (target->column == ColumnType::Bit)
+            return std::nullopt;
+        return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(wanted.integerKind).arg(sourceName);
+    case Kind::Text: {
+        QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
+                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(source.scale)
+                           : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
+        if (wanted.length < 0)
+            return text;
+        const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
+        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString QueryTranslator::roundCall(int open, int close)
+{
+    const QList<QPair<int, int>> args = callArguments(open, close);
+    if (args.size() < 2)
+        return QStringLiteral("round(") + emitRange(open + 1, close, false, nullptr) + u')';
+    const Operand o = classify(expressionType(args[0].first, args[0].second));
+    const int scale = o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale
+                      : o.kind == Kind::Int || o.kind == Kind::BigInt ? -1
+                                                                       : -2;
+    QString sql = QStringLiteral("kv_round(") + emitRange(args[0].first, args[0].second, false, nullptr) + u',' +
+                  emitRange(args[1].first, args[1].second, false, nullptr) + u',';
+    sql += args.size() > 2 ? emitRange(args[2].first, args[2].second, false, nullptr) : QStringLiteral("0");
+    return sql + QStringLiteral(", %1, %2)").arg(scale).arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision : 38);
+}
+
+int QueryTranslator::shownScale(int from, int to)
+{
+    // A plain column reference reports its declared type through SQLite; other items are typed
+    // when they can be decimals or money.
+    bool worth = false;
+    for (int k = from; k < to && !worth; ++k) {
+        const Token &t = m_tokens[k];
+        worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.isWord("CAST") ||
+                t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") ||
+                t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
+    }
+    if (!worth)
+        return -1;
+    const Operand o = classify(expressionType(from, to));
+    return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
+}
+
+int QueryTranslator::caseEnd(int at, int to) const
+{
+    int depth = 0;
+    for (int k = at; k < to; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator("("))
+            k = closingParenthesis(k, to);
+        else if (t.isWord("CASE"))
+            ++depth;
+        else if (t.isWord("END") && --depth == 0)
+            return k;
+    }
+    return -1;
+}
+
+QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
+{
+    QList<QPair<int, int>> results;
+    int start = -1;
+    for (int k = at + 1; k <= end; ++k) {
+        const Token &t = m_tokens[k];
+        if (k < end && t.isOperator("(")) {
+            k = closingParenthesis(k, end);
+            continue;
+        }
+        if (k < end && t.isWord("CASE")) {
+            k = caseEnd(k, end);
+            continue;
+        }
+        const bool boundary = k == end || t.isWord("WHEN") || t.isWord("ELSE");
+        if (boundary && start >= 0) {
+            results.append({start, k});
+            start = -1;
+        }
+        if (t.isWord("THEN") || t.isWord("ELSE"))
+            start = k + 1;
+    }
+    return results;
+}
+
+std::optional<QString> QueryTranslator::typedCase(int &i, int to)
+{
+    // CASE answers in the type of highest precedence of its results: the others are converted
+    // ('a' in a CASE of ints is error 245). Where nothing needs converting it is written as it is.
+    const int end = caseEnd(i, to);
+    if (end < 0)
+        return std::nullopt;
+    const QList<QPair<int, int>> results = caseResults(i, end);
+    const std::optional<ResolvedType> type = commonType(results);
+    const Operand wanted = classify(type);
+    bool converts = false;
+    for (const auto &[from, resultEnd] : results) {
+        const Operand o = classify(expressionType(from, resultEnd));
+        converts = converts || (o.kind != wanted.kind && !(resultEnd - from == 1 && m_tokens[from].isWord("NULL")));
+    }
+    if (!type || !converts || wanted.kind == Kind::Text || wanted.kind == Kind::Float)
+        return std::nullopt;
+    QString sql;
+    int k = i + 1;
+    for (const auto &[from, resultEnd] : results) {
+        sql += emitRange(k, from, false, nullptr) + u' ' + convertedTo(from, resultEnd, type) + u' ';
+        k = resultEnd;
+    }
+    i = end + 1;
+    return QStringLiteral("CASE ") + sql + QStringLiteral("END");
+}
+
+} // namespace localdb

@@ -1,0 +1,112 @@
+// Exact numerics and the errors of arithmetic and conversion, as the server answers them.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kExactNumerics[] = {
+    {"decimal division follows the result precision and scale rules",
+     "SELECT CAST(10 AS decimal(5,2)) / CAST(3 AS decimal(5,2)) AS q, 1.0 / 3 AS c, CAST(1.5 AS decimal(3,1)) * "
+     "CAST(2.25 AS decimal(4,2)) AS p",
+     {"cols q,c,p", "row 3.33333333,0.333333,3.375"}},
+    {"results beyond 38 digits lose scale as the server reduces it",
+     "SELECT CAST(1 AS decimal(38,10)) / CAST(3 AS decimal(38,10)) AS q, CAST(1.5 AS decimal(38,10)) * CAST(2 AS "
+     "decimal(38,10)) AS p",
+     {"cols q,p", "row 0.333333,3.000000"}},
+    {"decimal sums are exact and keep their scale",
+     "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
+     "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",
+     {"cols s,d,f", "row 3.305,equal,differ"}},
+    {"CAST to decimal rounds and shows the scale, as text too",
+     "SELECT CAST(2.999 AS decimal(5,2)) AS r, CAST(3.5 AS decimal(5,2)) AS s, CAST(CAST(3.5 AS decimal(5,2)) AS "
+     "varchar(10)) AS t, CAST('2.345' AS decimal(4,2)) AS x",
+     {"cols r,s,t,x", "row 3.00,3.50,3.50,2.35"}},
+    {"more digits than a double holds",
+     "SELECT CAST(12345678901234567890.12 AS decimal(22,2)) + 1 AS a, 12345678901234567890.12 * 2 AS b",
+     {"cols a,b", "row 12345678901234567891.12,24691357802469135780.24"}},
+    {"money has four decimals",
+     "SELECT CAST(5 AS money) AS m, CAST(10 AS money) / 3 AS q, CAST(2.5 AS money) * 2 AS p",
+     {"cols m,q,p", "row 5.0000,3.3333,5.0000"}},
+    {"ROUND with positions and the truncating argument",
+     "SELECT ROUND(123.9994, 3) AS a, ROUND(123.9995, 3) AS b, ROUND(123.45, -2) AS c, ROUND(150.75, 0) AS d, "
+     "ROUND(150.75, 0, 1) AS e, ROUND(748.58, -1) AS f, ROUND(748.58, -4) AS g, ROUND(1234, -2) AS h",
+     {"cols a,b,c,d,e,f,g,h", "row 123.9990,124.0000,100.00,151.00,150.00,750.00,0.00,1200"}},
+    {"ROUND beyond the type's precision", "SELECT ROUND(748.58, -3) AS r", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type numeric."},
+    {"decimal and money variables round to their scale",
+     "DECLARE @d decimal(5,2) = 2.999, @m money = 1.23456\nSELECT @d AS d, @m AS m, @d * 2 AS d2",
+     {"cols d,m,d2", "row 3.00,1.2346,6.00"}},
+    {"stored decimals compare, sort and add up exactly",
+     "CREATE TABLE Prices (id int, price decimal(10,2), fee money)\n"
+     "INSERT INTO Prices VALUES (1, 3.5, 2), (2, 10.25, 1.5), (3, 0.1, 0.2), (4, 0.2, 0)\n"
+     "SELECT id, price, fee, price * 2 AS twice FROM Prices WHERE price + fee > 0.25 ORDER BY price DESC\n"
+     "SELECT SUM(price) AS s, MIN(price) AS lo, MAX(fee) AS hi FROM Prices\n"
+     "SELECT id FROM Prices WHERE price + 0.2 = 0.3",
+     {"(4 rows)", "cols id,price,fee,twice", "row 2,10.25,1.5000,20.50", "row 1,3.50,2.0000,7.00",
+      "row 3,0.10,0.2000,0.20", "cols s,lo,hi", "row 14.05,0.10,2.0000", "cols id", "row 3"}},
+};
+
+const QueryCase kArithmeticErrors[] = {
+    {"int overflow", "PRINT 'x'\nSELECT 2147483647 + 1 AS v", {"msg 0/0: x"}, 8115, 2,
+     "Arithmetic overflow error converting expression to data type int."},
+    {"bigint overflow", "SELECT CAST(9223372036854775807 AS bigint) + 1 AS v", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type bigint."},
+    {"CAST to tinyint out of range", "SELECT CAST(256 AS tinyint) AS v", {}, 220, 1,
+     "Arithmetic overflow error for data type tinyint, value = 256."},
+    {"CAST to a decimal too small", "SELECT CAST(123.45 AS decimal(4,2)) AS v", {}, 8115, 1,
+     "Arithmetic overflow error converting numeric to data type numeric."},
+    {"division by zero", "SELECT 1 / 0 AS v", {}, 8134, 1, "Divide by zero error encountered."},
+    {"modulo by zero", "DECLARE @z int = 0\nSELECT 1 % @z AS v", {}, 8134, 2, "Divide by zero error encountered."},
+    {"decimal division by zero", "SELECT 1.5 / 0 AS v", {}, 8134, 1, "Divide by zero error encountered."},
+    {"division by zero reaches CATCH",
+     "BEGIN TRY\nSELECT 1 / 0 AS v\nEND TRY\nBEGIN CATCH\nSELECT ERROR_NUMBER() AS n, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,l", "row 8134,2"}},
+    {"CONVERT of a text that is no number", "SELECT CONVERT(int, 'abc') AS v", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'abc' to data type int."},
+    {"CAST of a text with a fraction to int", "SELECT CAST('2.9' AS int) AS v", {}, 245, 1,
+     "Conversion failed when converting the varchar value '2.9' to data type int."},
+    {"CAST of numbers to int cuts toward zero",
+     "SELECT CAST(2.9 AS int) AS a, CAST(-2.9 AS int) AS b, CAST(' 42 ' AS int) AS c, -7 / 2 AS d, -7 % 2 AS e",
+     {"cols a,b,c,d,e", "row 2,-2,42,-3,-1"}},
+    {"a text and a number add as numbers", "SELECT '1' + 1 AS a, 10 - '4' AS b", {"cols a,b", "row 2,6"}},
+    {"a text that is no number does not add", "SELECT 'a' + 1 AS v", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'a' to data type int."},
+    {"ISNULL answers in its first argument's type, COALESCE and CASE in the highest",
+     "DECLARE @c varchar(2), @d decimal(5,2), @i int\n"
+     "SELECT ISNULL(@c, 'abcdef') AS a, ISNULL(@d, 1) AS b, COALESCE(@d, 2.5, 1) AS c, COALESCE(NULL, '7', 1) + 1 "
+     "AS d, ISNULL(@i, '12') AS e, CASE WHEN 1 = 1 THEN 1.5 ELSE 2 END AS f, CASE 2 WHEN 1 THEN 'x' WHEN 2 THEN '5' "
+     "ELSE 3 END + 1 AS g",
+     {"cols a,b,c,d,e,f,g", "row ab,1.00,2.50,8,12,1.5,6"}},
+    {"a CASE of ints with a text result that is no number", "SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 1 END AS v", {},
+     245, 1, "Conversion failed when converting the varchar value 'a' to data type int."},
+    {"COALESCE of a text and an int", "SELECT COALESCE('x', 1) AS v", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'x' to data type int."},
+    {"INSERT of a number too large for a decimal column",
+     "CREATE TABLE Amounts (a decimal(5,2))\nINSERT INTO Amounts VALUES (999.99)\nINSERT INTO Amounts VALUES (1234.5)",
+     {"(1 rows)"}, 8115, 3, "Arithmetic overflow error converting numeric to data type numeric."},
+    {"assignment to a tinyint out of range", "DECLARE @t tinyint\nSET @t = 256", {}, 220, 2,
+     "Arithmetic overflow error for data type tinyint, value = 256."},
+    {"assignment of a text to an int", "DECLARE @i int\nSET @i = 'x'", {}, 245, 2,
+     "Conversion failed when converting the varchar value 'x' to data type int."},
+    {"assignment to a decimal too small", "DECLARE @d decimal(5,2)\nSET @d = 1234.5", {}, 8115, 2,
+     "Arithmetic overflow error converting numeric to data type numeric."},
+};
+
+class ExactNumerics : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+} // namespace
+
+TEST_P(ExactNumerics, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Decimals, ExactNumerics, ::testing::ValuesIn(kExactNumerics),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Errors, ExactNumerics, ::testing::ValuesIn(kArithmeticErrors),
+                         [](const auto &info) { return testName(info.param.title); });

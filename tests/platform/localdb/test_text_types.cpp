@@ -1,0 +1,89 @@
+// Lengths and the default collation of texts, as the server answers them.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define KOVRA_NAMES                                                                                                   \
+    "CREATE TABLE Names (name varchar(20), code char(4))\n"                                                          \
+    "INSERT INTO Names VALUES ('bob', 'a'), ('Bob  ', 'b'), ('ann', 'c'), (N'\u00c9mile', 'd'), ('emile', 'e'), "    \
+    "('a%b', 'f'), ('Carl', 'g')\n"
+
+const QueryCase kLengths[] = {
+    {"CAST to a shorter text cuts it, char pads it",
+     "SELECT CAST('abcdef' AS varchar(3)) AS v, CAST(N'abcdef' AS nvarchar(2)) AS n, CAST('ab' AS char(4)) + '|' AS c",
+     {"cols v,n,c", "row abc,ab,ab  |"}},
+    {"assignment to a shorter variable cuts it",
+     "DECLARE @v varchar(3) = 'abcdef', @c char(3) = 'a'\nSELECT @v AS v, @c + '|' AS c",
+     {"cols v,c", "row abc,a  |"}},
+    {"LEN ignores trailing blanks, DATALENGTH counts bytes",
+     "SELECT LEN('abc  ') AS l, LEN(N'  a') AS m, DATALENGTH('abc  ') AS d, DATALENGTH(N'abc') AS n",
+     {"cols l,m,d,n", "row 3,3,5,6"}},
+    {"INSERT of a text too long for its column",
+     "CREATE TABLE Short (a varchar(3), b nchar(2))\nINSERT INTO Short VALUES ('abc  ', N'xy')\nINSERT INTO Short "
+     "VALUES ('abcdef', N'x')",
+     {"(1 rows)"}, 2628, 3,
+     "String or binary data would be truncated in table 'KovraTest.dbo.Short', column 'a'. Truncated value: 'abc'."},
+    {"UPDATE to a text too long for its column",
+     "CREATE TABLE Short (a varchar(3))\nINSERT INTO Short VALUES ('ab')\nUPDATE Short SET a = a + 'zz'", {"(1 rows)"},
+     2628, 3,
+     "String or binary data would be truncated in table 'KovraTest.dbo.Short', column 'a'. Truncated value: 'abz'."},
+    {"INSERT into a temporary table of a text too long",
+     "CREATE TABLE #s (a nvarchar(2))\nINSERT INTO #s VALUES (N'abc')", {}, 2628, 2,
+     "String or binary data would be truncated in table 'tempdb.dbo.#s', column 'a'. Truncated value: 'ab'."},
+    {"comparisons ignore trailing blanks",
+     "SELECT CASE WHEN 'abc' = 'abc  ' THEN 1 ELSE 0 END AS eq, CASE WHEN 'abc' < 'abc  ' THEN 1 ELSE 0 END AS lt",
+     {"cols eq,lt", "row 1,0"}},
+};
+
+const QueryCase kCollation[] = {
+    {"texts compare without regard to case but with accents",
+     "DECLARE @a varchar(10) = 'BOB'\nSELECT CASE WHEN @a = 'bob' THEN 1 ELSE 0 END AS c, CASE WHEN N'\u00e9' = N'e' "
+     "THEN 1 ELSE 0 END AS a",
+     {"cols c,a", "row 1,0"}},
+    {"string built-ins find and replace without regard to case",
+     "SELECT REPLACE('aXbxc', 'x', '-') AS r, CHARINDEX('B', 'abc') AS c, PATINDEX('%[b-c]%', 'xxC') AS p",
+     {"cols r,c,p", "row a-b-c,2,3"}},
+    {"UPPER and LOWER beyond ASCII",
+     "SELECT UPPER(N'Gr\u00fc\u00dfe') AS u, LOWER(N'\u00c0\u00c9\u00ce') AS l",
+     {"cols u,l", "row GR\u00dc\u00dfE,\u00e0\u00e9\u00ee"}},
+    {"columns compare, group and count distinct under the collation",
+     KOVRA_NAMES "SELECT code FROM Names WHERE name = 'BOB' ORDER BY code\n"
+                 "SELECT COUNT(*) AS n FROM (SELECT DISTINCT name FROM Names) AS d\n"
+                 "SELECT name, COUNT(*) AS k FROM Names WHERE name LIKE 'b%' GROUP BY name",
+     {"(7 rows)", "cols code", "row a   ", "row b   ", "cols n", "row 6", "cols name,k", "row bob,2"}},
+    {"LIKE with ranges, sets and escapes",
+     KOVRA_NAMES "SELECT name FROM Names WHERE name LIKE '[a-b]%' AND name NOT LIKE '[^a]%' ORDER BY name\n"
+                 "SELECT name FROM Names WHERE name LIKE '%[%]%'\n"
+                 "SELECT name FROM Names WHERE name LIKE 'a!%b' ESCAPE '!'",
+     {"(7 rows)", "cols name", "row a%b", "row ann", "cols name", "row a%b", "cols name", "row a%b"}},
+    {"a case-sensitive or binary COLLATE clause",
+     KOVRA_NAMES "SELECT code FROM Names WHERE name COLLATE Latin1_General_CS_AS = 'bob'\n"
+                 "SELECT code FROM Names WHERE name COLLATE Latin1_General_BIN = 'Bob' ORDER BY code",
+     {"(7 rows)", "cols code", "row a   ", "cols code", "row b   "}},
+    {"an accent-insensitive collation is refused",
+     "SELECT CASE WHEN 'a' COLLATE Latin1_General_CI_AI = 'A' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
+     "Keyword or statement option 'the collation Latin1_General_CI_AI' is not supported in this version of SQL "
+     "Server."},
+};
+
+#undef KOVRA_NAMES
+
+class TextTypes : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+} // namespace
+
+TEST_P(TextTypes, RunAsTheServerRunsThem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, TextTypes, ::testing::ValuesIn(kLengths),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Collation, TextTypes, ::testing::ValuesIn(kCollation),
+                         [](const auto &info) { return testName(info.param.title); });
