@@ -135,11 +135,9 @@ QByteArray StoreSchema::contentHash(const QByteArray &content)
 
 void StoreSchema::create(StoreConnection &db)
 {
-    StoreTransaction tx(db);
     db.exec(QString::fromLatin1(kSchema));
     db.exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
-    tx.commit();
 }
 
 void StoreSchema::check(StoreConnection &db)

@@ -343,6 +343,53 @@ TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
     EXPECT_EQ(a.VSSItem(QStringLiteral("$/Db")).Items(false).size(), 1);
 }
 
+// A copy killed at any point (before, during or after its commit, before its store file took its
+// name) is finished or redone by the same command: the store file and the schema always agree.
+TEST_F(ServerStoreTest, ACopyKilledAnywhereIsFinishedByTheSameCommand)
+{
+    constexpr int kItems = 150;
+    const QString fileIni = VssStoreAdmin::Create(m_dir.filePath(QStringLiteral("file-store")), QStringLiteral("Admin"),
+                                                  kAdminPassword, false, PasswordHash::Cost::Minimal);
+    {
+        VssStoreAdmin admin(fileIni, QStringLiteral("Admin"), kAdminPassword);
+        admin.AddUser(QStringLiteral("anna"), kAnnaPassword, false, PasswordHash::Cost::Minimal);
+        VssDatabase a;
+        a.Open(fileIni, QStringLiteral("anna"), kAnnaPassword);
+        for (int i = 0; i < kItems; ++i)
+            addFile(a, QStringLiteral("$/"), QStringLiteral("%1.sp").arg(i), QByteArray::number(i));
+    }
+    // How long one copy takes here, to spread the kills over it.
+    QElapsedTimer once;
+    once.start();
+    VssStoreAdmin::CopyToServer(fileIni, m_dir.filePath(QStringLiteral("measure")), freshServerStore());
+    const qint64 copyMs = std::max<qint64>(once.elapsed(), 20);
+    for (int k = 0; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const QString folder = m_dir.filePath(QStringLiteral("copy%1").arg(k));
+        const ServerStore target = freshServerStore();
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                VssStoreAdmin::CopyToServer(fileIni, folder, target);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        QThread::usleep(static_cast<unsigned long>(copyMs * 1000 * k / 6));
+        kill(child, SIGKILL);
+        exitCodeOf(child);
+        const QString ini = QDir(folder).filePath(QStringLiteral("srcsafe.ini"));
+        if (!QFileInfo::exists(ini))
+            EXPECT_EQ(VssStoreAdmin::CopyToServer(fileIni, folder, target), ini);
+        VssDatabase s;
+        ASSERT_NO_THROW(s.Open(ini, QStringLiteral("anna"), kAnnaPassword));
+        const QList<VssItem> items = s.VSSItem(QStringLiteral("$/")).Items(false);
+        ASSERT_EQ(items.size(), kItems);
+        EXPECT_EQ(s.VSSItem(QStringLiteral("$/7.sp")).Text(), QByteArray("7"));
+        EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".pending")));
+    }
+}
+
 // What a "srcsafe.ini" may say about a server store.
 TEST(StoreIniServer, ServerKeysNameTheStoreAndBadPortsAreRefused)
 {
