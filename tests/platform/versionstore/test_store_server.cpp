@@ -287,6 +287,26 @@ TEST_F(ServerStoreTest, ServerStoppedDuringCheckinGivesAClearErrorAndWritesNothi
     expectAsBeforeAndUsable(path, edit);
 }
 
+// A text changed on the server behind the store's back is refused with the server store's words:
+// its schema on that server, not a data file; the check names the version.
+TEST_F(ServerStoreTest, ADamagedTextIsNamedInTheServerStoresWords)
+{
+    VssDatabase a = anna();
+    addFile(a, QStringLiteral("$/"), QStringLiteral("12.sp"), "CREATE PROCEDURE p AS SELECT 1");
+    directSession(server())->exec(QStringLiteral("UPDATE versions SET content = 'forged' WHERE name = '12.sp'"));
+    QString said;
+    try {
+        a.VSSItem(QStringLiteral("$/12.sp")).Text();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.number(), VssError::kDamaged);
+        said = e.description();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("schema on its server, ") + server().shown())) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("data file"))) << said.toStdString();
+    EXPECT_EQ(VssStoreAdmin::Check(m_ini),
+              QStringList{QStringLiteral("version 1 of '$/12.sp': the text does not match its check value")});
+}
+
 // A team moves up from a data file: the copy has the whole history, the users with their
 // passwords, deleted items, labels and check-outs, and new items go on after the copied ones.
 TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
