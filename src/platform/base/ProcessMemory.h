@@ -7,5 +7,6 @@
 // fault the system filled with zeros first (a read of 10,000 rows through the data-access layer
 // took 2.5 times as long). Blocks under 32 MiB come from the heap, and up to 128 MiB of freed
 // memory at its top is kept. Call once, first thing in main; does nothing where the C library
-// offers no such settings.
-void keepFreedMemoryForReuse();
+// offers no such settings. Answers whether the allocator in use took the settings: it does not
+// where it is not the C library's own (a sanitizer's, which keeps freed blocks aside on purpose).
+bool keepFreedMemoryForReuse();

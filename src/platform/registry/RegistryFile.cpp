@@ -22,9 +22,12 @@ namespace {
 const QString kFormat = QStringLiteral("KOVRA registry");
 constexpr int kVersion = 1;
 const QString kRootName = QStringLiteral("HKEY_CURRENT_USER");
-// A writer holds the lock for the few milliseconds of one write; waiting longer means a stuck
-// process, and the change is refused rather than hanging the program.
-constexpr int kLockWaitMs = 5000;
+// A writer holds the lock for the few milliseconds of one write, but a busy disk or a stopped
+// process can make that seconds: the lock is waited for as long as its holder lives, as a change
+// given up would be a user's setting lost. The lock of a process that died is taken over at once
+// (QLockFile looks for the holder's process); only a lock file whose holder cannot be told (another
+// machine sharing the folder, a file cut short) is taken over by its age.
+constexpr int kStaleLockMs = 60000;
 // Written behind, the file is rewritten this long after the last change: a window being resized
 // stores its size many times a second, and only the last one needs the rewrite.
 constexpr int kFlushDelayMs = 1000;
@@ -259,9 +262,10 @@ bool RegistryFile::updateLocked(const std::function<bool(RegistryNode &)> &chang
         return false;
     }
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        m_lastError =
-            QStringLiteral("another process holds the lock file \"%1\"").arg(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    // The change is then made on the file as it stands under the lock, with what others wrote meanwhile.
+    if (!lock.lock()) {
+        m_lastError = QStringLiteral("the lock file \"%1\" cannot be made").arg(m_path + QStringLiteral(".lock"));
         return false;
     }
     RegistryNode root;

@@ -3,9 +3,8 @@
 class StoreConnection;
 struct ServerStore;
 
-// The layout of a store on a PostgreSQL server: the tables of the data file's layout in one schema
-// of the database, with the server's types (bigint keys, bytea texts, names compared bytewise as
-// SQLite does), and the layout's identity kept in the settings table.
+// The layout of a store on a PostgreSQL server: the store's tables (StoreTables) in one schema of
+// the database, in the server's dialect, with the layout's identity kept in the settings table.
 namespace ServerSchema {
 // Makes the schema when it does not exist and lays out the tables in it (the root project "$"
 // included), inside the caller's write transaction. Refused (kStoreExists) when the schema holds a store already.

@@ -293,11 +293,13 @@ QByteArray VssSession::content(qint64 id, int version)
 
 void VssSession::damaged(qint64 id, int number)
 {
-    VssError::raise(VssError::kDamaged,
-                    QStringLiteral("The text of version %1 of '%2' is damaged in the version store's data file; "
-                                   "run 'kovra-store check' on the store")
-                        .arg(number)
-                        .arg(specOf(id)));
+    const QString where = onServer()
+                              ? QStringLiteral("the version store's schema on its server, %1").arg(m_db->path())
+                              : QStringLiteral("the version store's data file");
+    VssError::raise(VssError::kDamaged, QStringLiteral("The text of version %1 of '%2' is damaged in %3; "
+                                                       "run 'kovra-store check' on the store")
+                                            .arg(number)
+                                            .arg(specOf(id), where));
 }
 
 int VssSession::addVersion(qint64 id, const QString &action, const QString &comment, const QString &name,

@@ -1,6 +1,7 @@
 #include "platform/versionstore/VssStoreAdmin.h"
 
 #include "platform/versionstore/ItemName.h"
+#include "platform/versionstore/NewStoreFile.h"
 #include "platform/versionstore/ServerRules.h"
 #include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
@@ -48,6 +49,17 @@ void insertUser(StoreConnection &db, const QString &name, const QString &hash, b
         .run();
 }
 
+// The first administrator and the settings of a new store, with the id its "srcsafe.ini" names.
+void setUpNewStore(StoreConnection &db, const QString &storeId, const QString &adminName, const QString &hash,
+                   bool multipleCheckouts)
+{
+    insertUser(db, adminName, hash, true);
+    db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
+        .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
+        .run();
+    db.query("INSERT INTO settings(key, value) VALUES ('store_id', ?1)").bind(1, storeId).run();
+}
+
 // The hash of a store user's password; the store refuses to go on without one.
 QString hashOf(const QString &password, PasswordHash::Cost cost)
 {
@@ -58,40 +70,26 @@ QString hashOf(const QString &password, PasswordHash::Cost cost)
 }
 } // namespace
 
-QString VssStoreAdmin::newStoreFolder(const QString &folder, const QString &dataPath)
-{
-    const QString iniPath = QDir(folder).filePath(QString::fromLatin1(StoreIni::kFileName));
-    if (QFileInfo::exists(iniPath) || (!dataPath.isEmpty() && QFileInfo::exists(dataPath)))
-        VssError::raise(
-            VssError::kStoreExists,
-            QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
-    if (!QDir().mkpath(folder))
-        VssError::raise(VssError::kLocalFile,
-                        QStringLiteral("The folder '%1' could not be created").arg(QDir::toNativeSeparators(folder)));
-    return iniPath;
-}
-
 QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, const QString &adminPassword,
                               bool multipleCheckouts, PasswordHash::Cost cost)
 {
     checkUserName(adminName);
     const QString dataPath = QDir(folder).filePath(kDataFileName);
-    const QString iniPath = newStoreFolder(folder, dataPath);
+    NewStoreFile ini(folder, dataPath, std::nullopt, QString());
+    if (ini.adopted())
+        return ini.finish();
     const QString hash = hashOf(adminPassword, cost);
+    ini.writePending();
     {
         StoreConnection db(dataPath, true);
-        StoreSchema::create(db);
         StoreTransaction tx(db);
-        insertUser(db, adminName, hash, true);
-        db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
-            .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
-            .run();
+        StoreSchema::create(db);
+        setUpNewStore(db, ini.storeId(), adminName, hash, multipleCheckouts);
         tx.commit();
     }
-    // The ini file comes last: a store without it cannot be opened, so a failure above leaves
-    // nothing a user could pick.
-    StoreIni::write(iniPath, kDataFileName, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return iniPath;
+    // The ini file takes its name last: a store without it cannot be opened, so a failure above
+    // leaves nothing a user could pick, and a run again finishes or redoes this one.
+    return ini.finish();
 }
 
 QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &server, const QString &adminName,
@@ -99,21 +97,20 @@ QString VssStoreAdmin::CreateOnServer(const QString &folder, const ServerStore &
                                      const QString &serverPassword)
 {
     checkUserName(adminName);
-    const QString iniPath = newStoreFolder(folder, QString());
+    NewStoreFile ini(folder, QString(), server, serverPassword);
+    if (ini.adopted())
+        return ini.finish();
     const QString hash = hashOf(adminPassword, cost);
+    ini.writePending();
     {
         StoreConnection db(server, serverPassword);
         StoreTransaction tx(db);
         ServerSchema::create(db, server);
-        insertUser(db, adminName, hash, true);
-        db.query("UPDATE settings SET value = ?1 WHERE key = 'multiple_checkouts'")
-            .bind(1, QString::fromLatin1(multipleCheckouts ? "1" : "0"))
-            .run();
+        setUpNewStore(db, ini.storeId(), adminName, hash, multipleCheckouts);
         ServerRules::grantLiveUsers(db);
         tx.commit();
     }
-    StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return iniPath;
+    return ini.finish();
 }
 
 qint64 VssStoreAdmin::login(StoreConnection &db, const QString &iniPath, const QString &userName,

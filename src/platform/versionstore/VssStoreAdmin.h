@@ -77,9 +77,6 @@ public:
                         QString *storedName, bool *admin);
 
 private:
-    // The ini path of a new store in folder (made when missing); refused when folder holds a store
-    // file or the data file dataPath (when given) exists.
-    static QString newStoreFolder(const QString &folder, const QString &dataPath);
     void requireAdmin() const;
     qint64 userId(const QString &name);
 

@@ -1,3 +1,4 @@
+#include "platform/versionstore/NewStoreFile.h"
 #include "platform/versionstore/ServerRules.h"
 #include "platform/versionstore/ServerSchema.h"
 #include "platform/versionstore/StoreConnection.h"
@@ -94,7 +95,9 @@ QString VssStoreAdmin::CopyToServer(const QString &fromIni, const QString &folde
     if (source.server())
         VssError::raise(VssError::kNotAStore, QStringLiteral("'%1' names a server store; copy from a data file")
                                                   .arg(QDir::toNativeSeparators(fromIni)));
-    const QString iniPath = newStoreFolder(folder, QString());
+    NewStoreFile ini(folder, QString(), server, serverPassword);
+    if (ini.adopted())
+        return ini.finish();
     StoreConnection from(source.dataFilePath(), false);
     StoreSchema::check(from);
     {
@@ -103,9 +106,11 @@ QString VssStoreAdmin::CopyToServer(const QString &fromIni, const QString &folde
         // whole or absent.
         from.beginRead();
         try {
+            ini.writePending();
             StoreTransaction tx(to);
             ServerSchema::create(to, server);
             copyRows(from, to);
+            to.query("INSERT INTO settings(key, value) VALUES ('store_id', ?1)").bind(1, ini.storeId()).run();
             ServerRules::grantLiveUsers(to);
             tx.commit();
         } catch (...) {
@@ -114,8 +119,7 @@ QString VssStoreAdmin::CopyToServer(const QString &fromIni, const QString &folde
         }
         from.endRead();
     }
-    StoreIni::write(iniPath, server, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return iniPath;
+    return ini.finish();
 }
 
 bool VssStoreAdmin::UpgradeServerStore(const QString &iniPath, const QString &serverPassword)

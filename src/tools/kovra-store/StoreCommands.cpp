@@ -66,9 +66,12 @@ const Command kCommands[] = {
      "Shows the versions of <item> (a full itemPath such as $/Db/12.sp), newest first: number, date,\n"
      "user, action and comment."},
     {"check", "check <srcsafe.ini>",
-     "Checks the store's data file: SQLite's integrity check, then the check value kept with every\n"
-     "version's text. Lists what is damaged and exits with 1 when anything is; needs no password.\n"
-     "A store made by an earlier release is brought up to this release's layout first."},
+     "Checks the store: the data file's pages (SQLite's integrity check; a server keeps its own\n"
+     "sound), then the check value kept with every version's text. Lists what is damaged and exits\n"
+     "with 1 when anything is; needs no password (a server store is read with the server login the\n"
+     "\"srcsafe.ini\" names).\n"
+     "A data file made by an earlier release is brought up to this release's layout first; a server\n"
+     "store made by one is named with the command that upgrades it."},
 };
 
 const Command *findCommand(const QString &name)
@@ -389,7 +392,10 @@ int StoreCommands::check(const QStringList &args)
     for (const QString &problem : problems)
         m_out << problem << '\n';
     if (!problems.isEmpty()) {
-        m_err << "kovra-store: the store is damaged; restore its data file from a backup\n";
+        if (StoreIni::read(args[0]).server())
+            m_err << "kovra-store: the store is damaged; restore its schema from the server's backup\n";
+        else
+            m_err << "kovra-store: the store is damaged; restore its data file from a backup\n";
         return 1;
     }
     m_out << "The store is sound; " << checked << (checked == 1 ? " version text" : " version texts") << " checked.\n";

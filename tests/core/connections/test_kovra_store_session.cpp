@@ -1,4 +1,9 @@
 #include "core/connections/KOVRAVSS.h"
+#include "platform/postgres/Connection.h"
+#include "platform/versionstore/VssDatabase.h"
+#include "platform/versionstore/VssItem.h"
+#include "platform/versionstore/VssStoreAdmin.h"
+#include "support/PgCluster.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -129,4 +134,39 @@ TEST(KovraStoreTool, CheckReportsASoundAndADamagedStore)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("data file: "))) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("damaged"))) << r.err.toStdString();
+}
+
+// On a server store the check speaks of the store's schema and the server's backup, not of a data
+// file it does not have.
+TEST(KovraStoreTool, CheckOfADamagedServerStoreNamesTheServersBackup)
+{
+    PgCluster *cluster = PgCluster::shared();
+    if (!cluster)
+        GTEST_SKIP() << "no PostgreSQL cluster: " << PgCluster::whyNot().toStdString();
+    cluster->ensureRole(QStringLiteral("admin"));
+    QTemporaryDir dir;
+    const ServerStore server = cluster->freshStore();
+    const QString ini = VssStoreAdmin::CreateOnServer(dir.filePath(QStringLiteral("store")), server,
+                                                      QStringLiteral("Admin"), QStringLiteral("a"), false,
+                                                      PasswordHash::Cost::Minimal);
+    {
+        VssDatabase db;
+        db.Open(ini, QStringLiteral("Admin"), QStringLiteral("a"));
+        QFile file(dir.filePath(QStringLiteral("1.sp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SELECT 1");
+        file.close();
+        db.VSSItem(QStringLiteral("$/")).Add(file.fileName(), QString());
+    }
+    ToolRun r = tool({"check", ini});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+
+    pg::Connection owner({{"host", server.host}, {"port", QString::number(server.port)}, {"dbname", server.database},
+                          {"user", server.user}});
+    owner.query("SELECT set_config('search_path', quote_ident($1), false)").bind(1, server.schemaName()).run();
+    owner.exec(QStringLiteral("UPDATE versions SET content = 'forged' WHERE name = '1.sp'"));
+    r = tool({"check", ini});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QStringLiteral("version 1 of '$/1.sp': the text does not match its check value\n"));
+    EXPECT_EQ(r.err, QStringLiteral("kovra-store: the store is damaged; restore its schema from the server's backup\n"));
 }

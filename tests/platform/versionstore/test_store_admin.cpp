@@ -1,6 +1,10 @@
 #include "StoreFixture.h"
 
+#include "platform/versionstore/StoreIni.h"
 #include "platform/versionstore/VssError.h"
+
+#include <QFileInfo>
+#include <optional>
 #include "support/QtPrinters.h"
 
 using StoreAdmin = StoreOnBothKinds;
@@ -68,3 +72,70 @@ TEST_P(StoreAdmin, RemovedUsersCannotLogInButHistoryKeepsTheirName)
 }
 
 KOVRA_ON_BOTH_KINDS(StoreAdmin);
+
+// A run of create killed anywhere leaves the store file or nothing a user could pick; the same
+// command again finishes it (the store was committed) or starts afresh (it was not), and refuses
+// to take over a store that is not the one the unfinished store file names.
+TEST_P(StoreAdmin, ACreateCutOffIsFinishedOrRedoneByTheSameCommand)
+{
+    const std::optional<ServerStore> server = onServer() ? std::optional(freshServerStore()) : std::nullopt;
+    const auto create = [&](const QString &folder, const QString &password) {
+        return server ? VssStoreAdmin::CreateOnServer(folder, *server, QStringLiteral("Admin"), password, false,
+                                                      PasswordHash::Cost::Minimal)
+                      : VssStoreAdmin::Create(folder, QStringLiteral("Admin"), password, false,
+                                              PasswordHash::Cost::Minimal);
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("cut-off"));
+    const QString ini = create(folder, QStringLiteral("first"));
+    const QString pending = ini + QStringLiteral(".pending");
+    const QString storeId = StoreIni::read(ini).storeId();
+
+    // Killed after the commit, before the store file took its name.
+    ASSERT_TRUE(QFile::rename(ini, pending));
+    EXPECT_EQ(errorOf([&] { VssDatabase().Open(ini, QStringLiteral("Admin"), QStringLiteral("first")); }),
+              VssError::kIniUnreadable);
+    EXPECT_EQ(create(folder, QStringLiteral("second")), ini);
+    EXPECT_FALSE(QFileInfo::exists(pending));
+    EXPECT_EQ(StoreIni::read(ini).storeId(), storeId);
+    EXPECT_NO_THROW(VssDatabase().Open(ini, QStringLiteral("Admin"), QStringLiteral("first")))
+        << "the committed store is the one adopted";
+
+    // A pending store file whose store holds another id, or that names another store, is not
+    // taken over.
+    const auto pendingNaming = [&](const QString &dataFileName, const std::optional<ServerStore> &where,
+                                   const QString &id) {
+        QFile::remove(pending);
+        if (where)
+            StoreIni::write(pending, *where, id);
+        else
+            StoreIni::write(pending, dataFileName, id);
+    };
+    ASSERT_TRUE(QFile::rename(ini, pending));
+    pendingNaming(QStringLiteral("kovra-store.db"), server, QStringLiteral("not-this-store"));
+    EXPECT_EQ(errorOf([&] { create(folder, QStringLiteral("third")); }), VssError::kStoreExists);
+    pendingNaming(QStringLiteral("other.db"), server ? std::optional(freshServerStore()) : std::nullopt, storeId);
+    EXPECT_EQ(errorOf([&] { create(folder, QStringLiteral("third")); }), VssError::kStoreExists);
+    QFile::remove(pending);
+
+    // Killed before the commit: nothing of the store, and the next run makes it afresh.
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh"));
+    QDir().mkpath(fresh);
+    const QString freshPending = QDir(fresh).filePath(QStringLiteral("srcsafe.ini.pending"));
+    std::optional<ServerStore> freshServer;
+    if (server) {
+        freshServer = freshServerStore();
+        StoreIni::write(freshPending, *freshServer, QStringLiteral("never-committed"));
+        const QString made = VssStoreAdmin::CreateOnServer(fresh, *freshServer, QStringLiteral("Admin"),
+                                                           QStringLiteral("again"), false, PasswordHash::Cost::Minimal);
+        EXPECT_NE(StoreIni::read(made).storeId(), QStringLiteral("never-committed"));
+    } else {
+        StoreIni::write(freshPending, QStringLiteral("kovra-store.db"), QStringLiteral("never-committed"));
+        QFile empty(QDir(fresh).filePath(QStringLiteral("kovra-store.db")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        create(fresh, QStringLiteral("again"));
+    }
+    EXPECT_NO_THROW(VssDatabase().Open(QDir(fresh).filePath(QStringLiteral("srcsafe.ini")), QStringLiteral("Admin"),
+                                       QStringLiteral("again")));
+    EXPECT_FALSE(QFileInfo::exists(freshPending));
+}

@@ -287,6 +287,26 @@ TEST_F(ServerStoreTest, ServerStoppedDuringCheckinGivesAClearErrorAndWritesNothi
     expectAsBeforeAndUsable(path, edit);
 }
 
+// A text changed on the server behind the store's back is refused with the server store's words:
+// its schema on that server, not a data file; the check names the version.
+TEST_F(ServerStoreTest, ADamagedTextIsNamedInTheServerStoresWords)
+{
+    VssDatabase a = anna();
+    addFile(a, QStringLiteral("$/"), QStringLiteral("12.sp"), "CREATE PROCEDURE p AS SELECT 1");
+    directSession(server())->exec(QStringLiteral("UPDATE versions SET content = 'forged' WHERE name = '12.sp'"));
+    QString said;
+    try {
+        a.VSSItem(QStringLiteral("$/12.sp")).Text();
+    } catch (const KovraError &e) {
+        EXPECT_EQ(e.number(), VssError::kDamaged);
+        said = e.description();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("schema on its server, ") + server().shown())) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("data file"))) << said.toStdString();
+    EXPECT_EQ(VssStoreAdmin::Check(m_ini),
+              QStringList{QStringLiteral("version 1 of '$/12.sp': the text does not match its check value")});
+}
+
 // A team moves up from a data file: the copy has the whole history, the users with their
 // passwords, deleted items, labels and check-outs, and new items go on after the copied ones.
 TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
@@ -341,6 +361,53 @@ TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
     EXPECT_EQ(VssStoreAdmin::Check(serverIni), QStringList());
     // The data-file store is left as it was.
     EXPECT_EQ(a.VSSItem(QStringLiteral("$/Db")).Items(false).size(), 1);
+}
+
+// A copy killed at any point (before, during or after its commit, before its store file took its
+// name) is finished or redone by the same command: the store file and the schema always agree.
+TEST_F(ServerStoreTest, ACopyKilledAnywhereIsFinishedByTheSameCommand)
+{
+    constexpr int kItems = 150;
+    const QString fileIni = VssStoreAdmin::Create(m_dir.filePath(QStringLiteral("file-store")), QStringLiteral("Admin"),
+                                                  kAdminPassword, false, PasswordHash::Cost::Minimal);
+    {
+        VssStoreAdmin admin(fileIni, QStringLiteral("Admin"), kAdminPassword);
+        admin.AddUser(QStringLiteral("anna"), kAnnaPassword, false, PasswordHash::Cost::Minimal);
+        VssDatabase a;
+        a.Open(fileIni, QStringLiteral("anna"), kAnnaPassword);
+        for (int i = 0; i < kItems; ++i)
+            addFile(a, QStringLiteral("$/"), QStringLiteral("%1.sp").arg(i), QByteArray::number(i));
+    }
+    // How long one copy takes here, to spread the kills over it.
+    QElapsedTimer once;
+    once.start();
+    VssStoreAdmin::CopyToServer(fileIni, m_dir.filePath(QStringLiteral("measure")), freshServerStore());
+    const qint64 copyMs = std::max<qint64>(once.elapsed(), 20);
+    for (int k = 0; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const QString folder = m_dir.filePath(QStringLiteral("copy%1").arg(k));
+        const ServerStore target = freshServerStore();
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                VssStoreAdmin::CopyToServer(fileIni, folder, target);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        QThread::usleep(static_cast<unsigned long>(copyMs * 1000 * k / 6));
+        kill(child, SIGKILL);
+        exitCodeOf(child);
+        const QString ini = QDir(folder).filePath(QStringLiteral("srcsafe.ini"));
+        if (!QFileInfo::exists(ini))
+            EXPECT_EQ(VssStoreAdmin::CopyToServer(fileIni, folder, target), ini);
+        VssDatabase s;
+        ASSERT_NO_THROW(s.Open(ini, QStringLiteral("anna"), kAnnaPassword));
+        const QList<VssItem> items = s.VSSItem(QStringLiteral("$/")).Items(false);
+        ASSERT_EQ(items.size(), kItems);
+        EXPECT_EQ(s.VSSItem(QStringLiteral("$/7.sp")).Text(), QByteArray("7"));
+        EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".pending")));
+    }
 }
 
 // What a "srcsafe.ini" may say about a server store.
