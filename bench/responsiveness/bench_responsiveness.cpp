@@ -17,14 +17,17 @@
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/editors/frmEditObjectPermissions.h"
+#include "app/editors/frmEditObjectText.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
+#include "app/routes/WindowRoutes.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRAObjectItem.h"
 #include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRAVersionedItem.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/base/ProcessMemory.h"
@@ -183,10 +186,15 @@ int main(int argc, char **argv)
     {
         localdb::setCommandDelay(0);
         KOVRASQL &sql = *database.Project()->SQL();
-        auto rs = sql.OpenRecordset(QStringLiteral("SELECT MIN(id) AS id FROM sysobjects WHERE type = 'P'"));
-        const QString id = rs->Fields(QStringLiteral("id")).Value.toString();
+        // The first procedure nobody holds checked out (the generated store holds some for another user).
+        auto rs = sql.OpenRecordset(QStringLiteral("SELECT TOP 100 id FROM sysobjects WHERE type = 'P' ORDER BY id"));
         database.GetObjectObjects(QStringLiteral("StoredProcedures"));
-        std::shared_ptr<KOVRAObjectItem> procedure = database.StoredProcedures()->Item(id, false, true);
+        std::shared_ptr<KOVRAVersionedItem> procedure;
+        for (; !rs->IsEOF() && !procedure; rs->MoveNext()) {
+            auto candidate = database.StoredProcedures()->Item(rs->Fields(QStringLiteral("id")).Value.toString(), false, true);
+            if (candidate && candidate->CheckedOutBy().isEmpty())
+                procedure = candidate;
+        }
         if (!procedure)
             return 1;
         auto *editor = new frmEditObjectPermissions(window);
@@ -203,6 +211,17 @@ int main(int argc, char **argv)
         localdb::setCommandDelay(delay);
         measure("save_permissions", [&] { editor->SaveText(); }, [&] { return !editor->isSaving(); });
         editor->CloseItem(CloseMode::Force);
+
+        // Check Out and Undo Check Out in the procedure's text editor (the version store is a
+        // data file: the delay does not reach it).
+        auto *text = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(window, procedure));
+        measure("check_out", [&] { text->CheckOut(); }, [&] { return !text->isStoreJobRunning(); });
+        if (!procedure->IsCheckedOutByMe()) {
+            std::printf("the check-out did not take effect (held by '%s')\n", qPrintable(procedure->CheckedOutBy()));
+            return 1;
+        }
+        measure("undo_check_out", [&] { text->UndoCheckout(); }, [&] { return !text->isStoreJobRunning(); });
+        text->CloseItem(CloseMode::Force);
     }
     localdb::setCommandDelay(0);
     return 0;

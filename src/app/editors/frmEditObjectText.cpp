@@ -348,6 +348,11 @@ void frmEditObjectText::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // A check-out or undo under way ends before the window asks anything.
+    if (!m_closeConfirmed && m_storeJobRunning) {
+        event->ignore();
+        return;
+    }
     if (!m_closeConfirmed && m_object) {
         bool mayClose = false;
         Guard([&] { mayClose = QueryCloseEditor(); });

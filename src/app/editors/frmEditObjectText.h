@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+class JobRunner;
+class KOVRAVSS;
+
 class KOVRADatabase;
 class KOVRAMainServices;
 class KOVRAVersionedItem;
@@ -107,11 +110,11 @@ public:
     }
     void CheckOut() override
     {
-        runCommand([this] { CheckOutItem(); });
+        runCommand([this] { startCheckOut(); });
     }
     void UndoCheckout() override
     {
-        runCommand([this] { UndoCheckout(Prompt::Ask); });
+        runCommand([this] { startUndoCheckout(); });
     }
     void ShowHistory() override
     {
@@ -137,6 +140,18 @@ public:
     bool CheckInItem();
     // Ask asks before discarding when the text differs from the stored one.
     bool UndoCheckout(Prompt prompt);
+    // Ask asks before discarding when the text differs from the stored one; true to go on.
+    bool undoConfirmed(Prompt prompt);
+
+    // Check Out and Undo Check Out as the user starts them: the store's work runs as a job on a
+    // store connection of its own while the window stays live, with the store commands, the text
+    // and closing unavailable; the step text shows meanwhile, and the text is reloaded and the
+    // node refreshed when the job succeeded. Undo Check Out asks first as UndoCheckout(Ask) does.
+    // Closing the window by force cancels the job before it starts the store's change, or lets
+    // it complete: the item is never left half checked out.
+    void startCheckOut();
+    void startUndoCheckout();
+    bool isStoreJobRunning() const { return m_storeJobRunning; }
 
     // Shows or removes the status panel that says what closing will do.
     void RefreshStatusBar();
@@ -197,6 +212,12 @@ private:
     // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
     // node refreshed.
     bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
+    // The job behind startCheckOut and startUndoCheckout: storeStep runs on the worker with the
+    // store opened for it and the item's name; after runs on the window's thread when it did its
+    // work. errorTitle heads the message of a failure.
+    void startStoreJob(const QString &statusText, const QString &errorTitle,
+                       std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
+    void setStoreJobRunning(bool running);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);
@@ -229,4 +250,7 @@ private:
     bool m_isNew = false;
     bool m_closed = false;
     PreviewedKey m_lastPreviewed;
+    JobRunner *m_storeJob = nullptr;
+    bool m_storeJobRunning = false;
+    EditorStateFlags m_flagsBeforeJob;
 };

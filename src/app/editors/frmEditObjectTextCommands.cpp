@@ -14,6 +14,7 @@
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
 #include <QFileDialog>
@@ -233,16 +234,21 @@ bool frmEditObjectText::CheckInItem()
 
 bool frmEditObjectText::UndoCheckout(Prompt prompt)
 {
+    if (!undoConfirmed(prompt))
+        return false;
+    return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
+}
+
+bool frmEditObjectText::undoConfirmed(Prompt prompt)
+{
     bool askFirst = false;
     if (prompt == Prompt::Ask) {
         BusyPointer busy;
         askFirst = m_txtSQL->IsModified() ||
                    !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore), false, false);
     }
-    if (askFirst && ask(QStringLiteral("Are you sure you want to discard the changes made?"),
-                        QStringLiteral("Undo Checkout?")) != Msg::Yes)
-        return false;
-    return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
+    return !askFirst || ask(QStringLiteral("Are you sure you want to discard the changes made?"),
+                            QStringLiteral("Undo Checkout?")) == Msg::Yes;
 }
 
 void frmEditObjectText::showHistory()
@@ -321,6 +327,13 @@ bool frmEditObjectText::QueryClose()
 
 bool frmEditObjectText::CloseItem(CloseMode mode)
 {
+    // A check-out or undo under way ends before the window asks anything; closing by force
+    // cancels it (before the store's change, or after it completed).
+    if (m_storeJobRunning) {
+        if (mode != CloseMode::Force)
+            return false;
+        m_storeJob->cancel();
+    }
     SetStatusText(QStringLiteral("Closing Item"));
     bool mayClose = mode == CloseMode::Force;
     if (!mayClose)

@@ -270,25 +270,6 @@ void frmProjectDetails::cmdWFBrowseClick()
     m_txtWorkingFolder->setFocus();
 }
 
-void frmProjectDetails::cmdVSSProjectClick()
-{
-    BusyPointer busy;
-    auto connection = std::make_shared<KOVRAVSS>();
-    const QString failure =
-        connection->OpenConnection(m_txtVSSIniFile->text(), m_txtVSSUserName->text(), m_txtVSSPassword->text(),
-                                   QStringLiteral("$/"), QString(), true, true);
-    if (!failure.isEmpty()) {
-        UserInterface::current().MsgBox(failure, Msg::Exclamation,
-                                        QStringLiteral("Cannot connect to Visual SourceSafe Database"));
-        return;
-    }
-    const QString chosen = m_projectPicker(this, m_txtVSSProject->text(), *connection);
-    connection->CloseConnection();
-    if (!chosen.isEmpty())
-        m_txtVSSProject->setText(chosen);
-    m_chkVSSStorePassword->setFocus();
-}
-
 void frmProjectDetails::keyReleaseEvent(QKeyEvent *event)
 {
     ShowHelpOnF1(event, kHelpContext);

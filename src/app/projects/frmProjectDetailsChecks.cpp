@@ -14,6 +14,7 @@
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/versionstore/VssDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -328,5 +329,32 @@ void frmProjectDetails::FillDatabaseList(std::function<void()> done)
                 w->show();
             m_cboSQLDatabase->setEditText(typed);
             done();
+        });
+}
+
+void frmProjectDetails::cmdVSSProjectClick()
+{
+    if (isChecking())
+        return;
+    // The store is opened as a job; the picker follows on the opened connection.
+    auto connection = std::make_shared<KOVRAVSS>();
+    const std::optional<KOVRAVSS::Login> login =
+        connection->PrepareLogin(m_txtVSSIniFile->text(), m_txtVSSUserName->text(), m_txtVSSPassword->text(),
+                                 QStringLiteral("$/"), QString(), true);
+    if (!login)
+        return;
+    runCheck<std::unique_ptr<VssDatabase>>(
+        [login = *login] { return KOVRAVSS::OpenLogin(login); },
+        [this, connection, login = *login](std::unique_ptr<VssDatabase> opened) {
+            connection->AdoptConnection(login, std::move(opened));
+            const QString chosen = m_projectPicker(this, m_txtVSSProject->text(), *connection);
+            connection->CloseConnection();
+            if (!chosen.isEmpty())
+                m_txtVSSProject->setText(chosen);
+            m_chkVSSStorePassword->setFocus();
+        },
+        [](const QString &failure) {
+            UserInterface::current().MsgBox(failure, Msg::Exclamation,
+                                            QStringLiteral("Cannot connect to Visual SourceSafe Database"));
         });
 }

@@ -91,6 +91,19 @@ R attempt(bool bSilent, const QString &sentence, const QString &title, R failed,
     }
 }
 
+// Runs one item operation for a caller that shows its errors itself: any error of the store or the
+// file system becomes a KovraError with the text attempt would show.
+template <typename Step>
+bool attemptOrThrow(const QString &sentence, Step step)
+{
+    try {
+        return step();
+    } catch (const std::exception &e) {
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"),
+                         sentence + QLatin1Char('\n') + QLatin1Char('(') + describe(e) + QLatin1Char(')'));
+    }
+}
+
 QString dateTimeFormat(const QLocale &locale)
 {
     QString time = locale.timeFormat(QLocale::ShortFormat);
@@ -624,26 +637,47 @@ bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const
 
 bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("check out"), ItemName), QStringLiteral("Could not check out"),
-                   false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != 0)
-                           return false;
-                       item.Checkout(QString(), workingFile(ItemName));
-                       return true;
-                   });
+    try {
+        return CheckOutOrThrow(ItemName);
+    } catch (const KovraError &e) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(e.description(), Msg::Critical, QStringLiteral("Could not check out"));
+        return false;
+    }
+}
+
+bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("check out"), ItemName), [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        if (item.IsCheckedOut() != 0)
+            return false;
+        item.Checkout(QString(), workingFile(ItemName));
+        return true;
+    });
 }
 
 bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("undo the check out for"), ItemName),
-                   QStringLiteral("Could not undo check out"), false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != 2)
-                           return false;
-                       item.UndoCheckout(workingFile(ItemName));
-                       return true;
-                   });
+    try {
+        return UndoCheckoutOrThrow(ItemName);
+    } catch (const KovraError &e) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(e.description(), Msg::Critical,
+                                            QStringLiteral("Could not undo check out"));
+        return false;
+    }
+}
+
+bool KOVRAVSS::UndoCheckoutOrThrow(const QString &ItemName)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("undo the check out for"), ItemName), [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        if (item.IsCheckedOut() != 2)
+            return false;
+        item.UndoCheckout(workingFile(ItemName));
+        return true;
+    });
 }
 
 bool KOVRAVSS::ItemIsDeleted(const QString &ItemName)

@@ -100,6 +100,11 @@ public:
     // Any thread: opens the store and finds the project. Throws KovraError with the description a
     // user reads.
     static std::unique_ptr<VssDatabase> OpenLogin(const Login &login);
+    // The login the open store was opened with, for a worker that opens one of its own.
+    Login CurrentLogin() const
+    {
+        return Login{m_iniFile, m_userName, m_password, m_project, m_generalWorkingFolder};
+    }
     // On the owner's thread: keeps the opened store and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> database);
 
@@ -179,6 +184,11 @@ public:
                  bool bSilent = false);
     bool CheckOut(const QString &ItemName, bool bSilent = false);
     bool UndoCheckout(const QString &ItemName, bool bSilent = false);
+    // The same for a caller that shows errors itself (a job's window): false when the item is not
+    // in the state the operation needs; a failure throws a KovraError with the text CheckOut and
+    // UndoCheckout show (under "Could not check out" / "Could not undo check out").
+    bool CheckOutOrThrow(const QString &ItemName);
+    bool UndoCheckoutOrThrow(const QString &ItemName);
     bool ItemIsDeleted(const QString &ItemName);
     // Element 0 holds no record; elements 1..n one version each, in the store's order (newest
     // first).

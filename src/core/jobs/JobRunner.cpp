@@ -3,6 +3,7 @@
 #include "core/jobs/JobShared.h"
 #include "platform/base/KovraError.h"
 
+#include <QPointer>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -118,6 +119,8 @@ void JobRunner::deliverEnd(quint64 generation, const std::optional<JobError> &er
     // Taken before the calls, which may start the next run.
     std::function<void()> deliver = std::move(m_deliver);
     ErrorHandler onError = std::move(m_onError);
+    // The calls may end the owner, and the runner with it.
+    const QPointer<JobRunner> alive(this);
     if (error) {
         if (onError)
             onError(*error);
@@ -125,6 +128,6 @@ void JobRunner::deliverEnd(quint64 generation, const std::optional<JobError> &er
         deliver();
     }
     // A run the calls started goes on: the window stays busy.
-    if (!m_running)
+    if (alive && !m_running)
         emit finished();
 }

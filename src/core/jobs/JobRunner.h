@@ -16,8 +16,9 @@
 // A job is a function of a JobContext that returns its typed result or throws: a KovraError, a
 // JobCancelled (from JobContext::checkCancelled) or anything else. Exactly one of onResult and
 // onError is called for every run that is not replaced, on the owner's thread, and then finished
-// is emitted; while the run lasts isRunning() is true, so a window keeps the commands that would
-// collide with it disabled until the work has really stopped.
+// is emitted (unless the calls destroyed the runner); while the run lasts isRunning() is true, so
+// a window keeps the commands that would collide with it disabled until the work has really
+// stopped.
 //
 // cancel() returns at once: it sets the flag the job checks and stops the command running on
 // every connection the job attached. Progress reported after it is dropped. The run then ends at

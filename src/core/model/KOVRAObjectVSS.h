@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/modParser.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
@@ -112,6 +113,12 @@ public:
 
     // The script item's name (DBID + VSSExt); throws KovraError when DBID is not a valid id.
     QString ScriptItemName() const;
+    // Check-out and undo check-out with the store's work done elsewhere (a job on a store
+    // connection of its own, see KOVRAVSS::CheckOutOrThrow): the login of the object's store, and
+    // what CheckOut and UndoCheckout do after the store's work, on the owner's thread.
+    KOVRAVSS::Login StoreLogin() const;
+    void AfterCheckOut();
+    bool AfterUndoCheckout();
 
     // Earliest and latest version date of the script item ("2100.01.01" and "1900.01.01" without
     // history).

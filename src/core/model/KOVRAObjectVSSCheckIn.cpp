@@ -82,7 +82,7 @@ bool KOVRAObjectVSS::CheckOut()
     if (m_isNew)
         return false;
     const bool done = vss().CheckOut(ScriptItemName(), false);
-    RefreshState();
+    AfterCheckOut();
     return done;
 }
 
@@ -92,6 +92,21 @@ bool KOVRAObjectVSS::UndoCheckout()
         return false;
     if (!vss().UndoCheckout(ScriptItemName(), false))
         return false;
+    return AfterUndoCheckout();
+}
+
+KOVRAVSS::Login KOVRAObjectVSS::StoreLogin() const
+{
+    return vss().CurrentLogin();
+}
+
+void KOVRAObjectVSS::AfterCheckOut()
+{
+    RefreshState();
+}
+
+bool KOVRAObjectVSS::AfterUndoCheckout()
+{
     const bool done = GetLatestVersion();
     RefreshState();
     return done;

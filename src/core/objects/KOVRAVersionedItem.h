@@ -71,6 +71,11 @@ public:
     bool GetLatestVersion() { return m_object->GetLatestVersion(); }
     bool CheckOut() { return m_object->CheckOut(); }
     bool UndoCheckout() { return m_object->UndoCheckout(); }
+    // For a check-out or undo check-out whose store work runs as a job (see KOVRAObjectVSS).
+    QString ScriptItemName() const { return m_object->ScriptItemName(); }
+    KOVRAVSS::Login StoreLogin() const { return m_object->StoreLogin(); }
+    void AfterCheckOut() { m_object->AfterCheckOut(); }
+    bool AfterUndoCheckout() { return m_object->AfterUndoCheckout(); }
     virtual bool CheckIn(const QString &strContent, const QString &strComment = QString())
     {
         return m_object->CheckIn(strContent, strComment);

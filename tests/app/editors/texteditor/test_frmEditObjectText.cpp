@@ -3,6 +3,7 @@
 #include "core/common/modFSO.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -523,4 +524,71 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
     EXPECT_EQ(object->Description(), QStringLiteral("One row, one column"));
     EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
     EXPECT_TRUE(w->cursor().shape() == Qt::ArrowCursor) << "the hourglass is gone";
+}
+
+namespace {
+void waitForStoreJob(frmEditObjectText *w)
+{
+    for (int i = 0; i < 6000 && w->isStoreJobRunning(); ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(w->isStoreJobRunning());
+}
+} // namespace
+
+// Check Out and Undo Check Out as the main window starts them run as jobs: the command returns
+// while the store works, with the store commands, the text and closing unavailable meanwhile.
+TEST_F(ObjectTextEditor, CheckOutAndUndoRunAsJobsWithTheCommandsDisabledMeanwhile)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+
+    w->CheckOut();
+    EXPECT_TRUE(w->isStoreJobRunning());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Checking Out Item ..."));
+    EXPECT_FALSE(w->CanCheckOut() || w->CanGetLatest() || w->CanUndoCheckOut() || w->CanCheckIn());
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_FALSE(w->CloseItem()) << "a close that would ask waits for the store";
+    waitForStoreJob(w);
+    EXPECT_TRUE(p->IsCheckedOutByMe());
+    EXPECT_FALSE(m_vss->CheckedOutBy(item).isEmpty());
+    EXPECT_FALSE(w->editor()->Locked());
+    EXPECT_TRUE(w->CanUndoCheckOut() && w->CanCheckIn());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+
+    w->UndoCheckout();
+    EXPECT_TRUE(w->isStoreJobRunning());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Undoing Check Out of Item ..."));
+    waitForStoreJob(w);
+    EXPECT_FALSE(p->IsCheckedOutByMe());
+    EXPECT_TRUE(m_vss->CheckedOutBy(item).isEmpty());
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_TRUE(w->CanCheckOut());
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+// A forced close while the check-out runs cancels it: the item ends checked out completely or
+// not at all, never between.
+TEST_F(ObjectTextEditor, AForcedCloseDuringCheckOutLeavesTheItemWholeEitherWay)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    QPointer<frmEditObjectText> w = open(p);
+    w->CheckOut();
+    ASSERT_TRUE(w->isStoreJobRunning());
+    ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+    for (int i = 0; i < 200 && w; ++i)
+        QTest::qWait(5);
+    // The job ends on its own; give it the time a check-out takes.
+    QTest::qWait(500);
+    const QString holder = m_vss->CheckedOutBy(item);
+    const QString workingFile = m_vss->GetItemFileName(item);
+    // The owner's write bit, not isWritable: the tests may run as root, who may write anything.
+    const bool writable = QFileInfo::exists(workingFile) && (QFile::permissions(workingFile) & QFileDevice::WriteOwner);
+    if (holder.isEmpty())
+        EXPECT_FALSE(writable) << "a working copy left writable without a check-out";
+    else
+        EXPECT_TRUE(writable) << "checked out without a writable working copy";
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }
