@@ -139,6 +139,9 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
     m_view->setMouseTracking(true);
     m_view->viewport()->setAttribute(Qt::WA_Hover, true);
     m_view->setIndentation(17);
+    // The extra panel's lines stand just right of their bar's arrow, as in an explorer bar: the
+    // room is the lines' (an object's name), not the branch's.
+    m_panel->setIndentation(12);
 
     auto *view = static_cast<DatabaseTreeView *>(m_view.data());
     view->onPress = [this](const QModelIndex &node) { m_mouseDownNode = node; };

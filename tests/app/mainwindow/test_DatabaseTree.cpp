@@ -5,6 +5,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
+#include "support/LayoutChecks.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -595,6 +596,7 @@ TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
         EXPECT_TRUE(panel->lineText(item, QLatin1String(line)).endsWith(QStringLiteral("MyProcRenamed"))) << line;
         EXPECT_FALSE(panel->lineText(item, QLatin1String(line)).endsWith(QStringLiteral("MyProc"))) << line;
     }
+    saveScreenshot(m_window, QStringLiteral("extra-panel-after-rename"));
 }
 
 TEST_F(DatabaseTreeTest, PermissionsFromTheTreeAndFromTheActiveEditor)

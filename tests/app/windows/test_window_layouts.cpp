@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QStackedWidget>
 #include <QTest>
@@ -106,8 +107,8 @@ TEST(MainWindowLayout, FirstRunStatusBarKeepsNaturalWidthsAndCutsAtTheRightEdge)
     saveScreenshot(&window, QStringLiteral("layout-first-run"));
 }
 
-// The widths of the items of view that their texts do not get: each shown item's text, after its
-// indentation and icon, ends inside the viewport.
+// The items of view that do not show their texts whole: each shown item, as its delegate lays it
+// out on one line (indentation, icon, text and margins), ends inside the viewport.
 static QStringList cutItems(QTreeView *view)
 {
     QStringList cut;
@@ -118,11 +119,14 @@ static QStringList cutItems(QTreeView *view)
             const QRect rect = view->visualRect(index);
             if (!rect.isValid() || rect.top() >= view->viewport()->height())
                 continue;
-            const QString text = index.data().toString();
-            const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view->iconSize().width() + 4;
-            const int right = rect.left() + icon + view->fontMetrics().horizontalAdvance(text) + 4;
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+            option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+            const int right = rect.left() + view->itemDelegateForIndex(index)->sizeHint(option, index).width();
             if (right > view->viewport()->width())
-                cut << QStringLiteral("%1 (%2 > %3)").arg(text).arg(right).arg(view->viewport()->width());
+                cut << QStringLiteral("%1 (%2 > %3)").arg(index.data().toString()).arg(right).arg(view->viewport()->width());
             if (view->isExpanded(index))
                 walk(index);
         }
@@ -193,6 +197,8 @@ TEST(MainWindowLayout, FirstRunDefaultSizesHoldTheirTextsInTheInterfaceFont)
     QTest::qWait(50);
     EXPECT_EQ(editor->width(), 5000 / tppX);
     EXPECT_EQ(editor->height(), 5000 / tppY);
+    QTest::qWait(100);
     EXPECT_EQ(layoutFaults(editor->widget()), QStringList());
+    EXPECT_EQ(cutItems(tree->extraPanel()), QStringList()) << "the lines of a stored procedure";
     saveScreenshot(&window, QStringLiteral("first-run-editor"));
 }

@@ -3,6 +3,7 @@
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/routes/WindowRoutes.h"
 #include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "support/LayoutChecks.h"
 #include "support/RecordingMainServices.h"
 
 #include "platform/localdb/LocalDb.h"
@@ -320,6 +321,7 @@ TEST_F(PermissionEditor, FunctionsReturningATableTakeTheTableRights)
             headers << m->headerData(col, Qt::Horizontal).toString();
         EXPECT_EQ(headers, c.headers) << c.name;
         click(*w, QStringLiteral("sales"));
+        saveScreenshot(w->widget(), QStringLiteral("permissions-") + name);
         m_ui->clear();
         w->SaveText();
         ASSERT_EQ(m_ui->messages().size(), 1) << c.name;

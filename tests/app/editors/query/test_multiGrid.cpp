@@ -2,6 +2,7 @@
 #include "app/editors/tabButton.h"
 #include "core/query/ResultTableModel.h"
 #include "platform/dataaccess/ScopedDataHome.h"
+#include "support/LayoutChecks.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ TEST_F(MultiGridTest, CtrlEndAndTheScrollBarReachTheLastRowAndWidthsFollowLaterR
     EXPECT_EQ(model->rowCount(), total);
     EXPECT_EQ(view->currentIndex().row(), total - 1);
     EXPECT_EQ(cell(view, view->currentIndex().row(), 0), QString::number(total - 1));
+    saveScreenshot(&grid, QStringLiteral("results-ctrl-end"));
 
     // Again with a new run: a press on the scroll bar's handle hands every row over, so its
     // range covers the whole result.
