@@ -1,10 +1,14 @@
+#include "app/widgets/cMDISplit.h"
 #include "app/widgets/cNoStatusBar.h"
 #include "app/widgets/cSplitter.h"
 #include "core/common/ScreenMetrics.h"
 #include "platform/base/KovraError.h"
 #include "support/LayoutChecks.h"
 
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -237,4 +241,62 @@ TEST(SplitterWidget, PropertiesAndAReleasedDrag)
     other.resize(100, 301);
     keep.Resize();
     EXPECT_EQ(keep.Position(), 150);
+}
+
+// The side panel's edge in both modes: with live drag (the first mode) the panel follows the mouse
+// while the button is down; without it a line follows and the panel changes on release. Switching
+// the mode while attached keeps the edge working.
+TEST(SidePanelSplitter, LiveDragFollowsTheMouseAndTheLineWaitsForTheRelease)
+{
+    QWidget host;
+    host.resize(600, 300);
+    auto *panel = new QWidget(&host);
+    panel->setFixedWidth(150);
+    auto *client = new QWidget(&host);
+    auto *layout = new QHBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(client, 1);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    cMDISplit split;
+    EXPECT_TRUE(split.FullDrag()) << "live drag at first";
+    split.Attach(panel, cMDISplit::Alignment::Left, client);
+
+    auto drag = [&](int by, const std::function<void()> &whileDown) {
+        const QPoint grab(panel->width() - 2, 100);
+        QTest::mousePress(panel, Qt::LeftButton, {}, grab);
+        for (int step = 1; step <= 2; ++step) {
+            const QPointF at(grab.x() + by * step / 2, grab.y());
+            QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &move);
+        }
+        whileDown();
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(grab.x() + by, grab.y()));
+    };
+    auto line = [&] {
+        auto *band = host.findChild<QRubberBand *>();
+        return band && band->isVisible();
+    };
+
+    drag(40, [&] {
+        EXPECT_EQ(panel->width(), 190) << "the panel follows the mouse";
+        EXPECT_FALSE(line());
+    });
+    EXPECT_EQ(panel->width(), 190);
+
+    split.SetFullDrag(false);
+    EXPECT_FALSE(split.FullDrag());
+    drag(-60, [&] {
+        EXPECT_EQ(panel->width(), 190) << "the panel waits for the release";
+        EXPECT_TRUE(line());
+    });
+    EXPECT_EQ(panel->width(), 130);
+    EXPECT_FALSE(line());
+
+    split.SetFullDrag(true);
+    drag(20, [&] { EXPECT_EQ(panel->width(), 150); });
+    EXPECT_FALSE(split.IsDragging());
 }
