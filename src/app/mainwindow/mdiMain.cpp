@@ -153,6 +153,7 @@ void mdiMain::InitDBT(qint32 dbtWidthTwips)
     if (dbtWidthTwips > 0)
         m_picSplitPanel->setFixedWidth(std::max(1, dbtWidthTwips / twipsPerPixelX()));
     m_mdiSplit->SetSplitSize(kSplitSize);
+    m_mdiSplit->SetFullDrag(false);
     m_mdiSplit->Attach(m_picSplitPanel, cMDISplit::Alignment::Left, m_mdiArea);
 
     m_tree->InitDBT(m_database);

@@ -37,6 +37,22 @@ void cMDISplit::Detach()
     m_line = nullptr;
 }
 
+void cMDISplit::SetFullDrag(bool on)
+{
+    if (on == m_fullDrag)
+        return;
+    if (!m_panel) {
+        m_fullDrag = on;
+        return;
+    }
+    QWidget *panel = m_panel;
+    QWidget *clientArea = m_clientArea;
+    const Alignment alignment = m_alignment;
+    Detach();
+    m_fullDrag = on;
+    Attach(panel, alignment, clientArea);
+}
+
 bool cMDISplit::vertical() const
 {
     return m_alignment == Alignment::Top || m_alignment == Alignment::Bottom;
@@ -85,7 +101,16 @@ void cMDISplit::StartDrag(const QPoint &panelPoint)
     m_drag.emplace(m_alignment, fixed, inner, toHost(panelPoint), limits);
     m_panel->grabMouse();
     qApp->installEventFilter(this); // a drag ends when the application loses the activation
-    showLine();
+    if (!m_fullDrag)
+        showLine();
+}
+
+void cMDISplit::applySize(int size)
+{
+    if (vertical())
+        m_panel->setFixedHeight(size);
+    else
+        m_panel->setFixedWidth(size);
 }
 
 void cMDISplit::showLine()
@@ -110,7 +135,10 @@ void cMDISplit::DragMove(const QPoint &panelPoint)
     if (!m_drag)
         return;
     m_drag->Move(toHost(panelPoint));
-    showLine();
+    if (m_fullDrag)
+        applySize(m_drag->Size());
+    else
+        showLine();
 }
 
 void cMDISplit::EndDrag()
@@ -123,10 +151,7 @@ void cMDISplit::EndDrag()
     m_panel->releaseMouse();
     if (m_line)
         m_line->hide();
-    if (vertical())
-        m_panel->setFixedHeight(size);
-    else
-        m_panel->setFixedWidth(size);
+    applySize(size);
 }
 
 bool cMDISplit::eventFilter(QObject *watched, QEvent *event)

@@ -10,9 +10,10 @@
 class QWidget;
 
 // Makes the inner edge of a side panel draggable against the area of the child windows: a grab
-// band SplitSize pixels thick along the edge shows the sizing cursor; a drag shows a line that
-// follows the mouse within the limits (MinSize, MaxSize, and room of at least SplitSize for the
-// child-window area), and on release the panel takes the new size as its fixed width or height.
+// band SplitSize pixels thick along the edge shows the sizing cursor, and a drag sizes the panel
+// within the limits (MinSize, MaxSize, and room of at least SplitSize for the child-window area).
+// With live drag (FullDrag, on at first) the panel follows the mouse as it moves; without it a
+// line follows the mouse and the panel takes the new size as its fixed width or height on release.
 // The host stores the size from the panel's resize.
 class cMDISplit : public QObject
 {
@@ -29,6 +30,9 @@ public:
     void SetMinSize(int size) { m_minSize = size; }
     int MaxSize() const { return m_maxSize; }
     void SetMaxSize(int size) { m_maxSize = size; }
+    bool FullDrag() const { return m_fullDrag; }
+    // Takes effect at once, also while attached (a drag under way ends first).
+    void SetFullDrag(bool on);
 
     // Detaches first, then watches the panel, which stands at the given side of its parent; the
     // client area is the widget whose room the drag keeps (nullptr skips that check).
@@ -48,6 +52,7 @@ private:
     void EndDrag();
     int toHost(const QPoint &panelPoint) const;
     void showLine();
+    void applySize(int size);
 
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_clientArea;
@@ -55,6 +60,7 @@ private:
     int m_splitSize = 4;
     int m_minSize = 16;
     int m_maxSize = 0x7FFFFFFF;
+    bool m_fullDrag = true;
     std::optional<SplitterLayout::SidePanelDrag> m_drag;
     QPointer<QRubberBand> m_line; // owned by the container or host, which may go first
 };

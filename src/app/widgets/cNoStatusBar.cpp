@@ -1,5 +1,6 @@
 #include "app/widgets/cNoStatusBar.h"
 
+#include "core/common/ScreenMetrics.h"
 #include "core/mainwindow/StatusBarLayout.h"
 #include "platform/base/KovraError.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QWindow>
+#include <qdrawutil.h>
 
 namespace {
 QString source()
@@ -81,6 +83,8 @@ void cNoStatusBar::AddPanel(const PanelOptions &options)
         for (Panel &p : m_panels)
             p.o.spring = false;
     m_panels.insert(at, Panel{options, 0});
+    if (options.icon.isNull())
+        m_panels[at].o.icon = m_images.value(options.imageIndex);
     measure(at);
     updateGeometry();
     update();
@@ -236,6 +240,46 @@ int cNoStatusBar::BarHeight() const
     return fontMetrics().boundingRect(QStringLiteral("Xy")).height() + 10;
 }
 
+int cNoStatusBar::Height() const
+{
+    return BarHeight() * ScreenMetrics::current().twipsPerPixelY();
+}
+
+QIcon cNoStatusBar::PanelhIcon(const QString &vKey) const
+{
+    const int i = resolve(vKey);
+    return i ? m_panels[i - 1].o.icon : QIcon();
+}
+
+int cNoStatusBar::PanelIconIndex(const QString &vKey) const
+{
+    const int i = resolve(vKey);
+    return i ? m_panels[i - 1].o.imageIndex : 0;
+}
+
+void cNoStatusBar::SetPanelIconIndex(const QString &vKey, int imageIndex)
+{
+    if (const int i = resolve(vKey)) {
+        m_panels[i - 1].o.imageIndex = imageIndex;
+        m_panels[i - 1].o.icon = m_images.value(imageIndex);
+        update();
+    }
+}
+
+int cNoStatusBar::PanelStyle(const QString &vKey) const
+{
+    const int i = resolve(vKey);
+    return i ? m_panels[i - 1].o.style : 0;
+}
+
+void cNoStatusBar::SetPanelStyle(const QString &vKey, int style)
+{
+    if (const int i = resolve(vKey)) {
+        m_panels[i - 1].o.style = style;
+        update();
+    }
+}
+
 QSize cNoStatusBar::sizeHint() const
 {
     int w = 0;
@@ -268,9 +312,13 @@ void cNoStatusBar::changeEvent(QEvent *event)
 void cNoStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QStyleOption background;
-    background.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &background, &painter, this);
+    if (m_themed) {
+        QStyleOption background;
+        background.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &background, &painter, this);
+    } else {
+        painter.fillRect(rect(), palette().button());
+    }
 
     if (m_simpleMode) {
         painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -281,27 +329,9 @@ void cNoStatusBar::paintEvent(QPaintEvent *)
             metrics.append({p.o.minWidth, p.ideal, p.o.spring, p.o.fitToContents, !p.o.icon.isNull()});
         auto boxes = StatusBarLayout::LayoutPanels(metrics, width(), height(), iconSize(), m_leftOffset, m_topOffset);
         const int drawn = StatusBarLayout::ClipToClient(boxes, width());
-        const int icon = iconSize();
         for (int i = 0; i < drawn; ++i) {
             const StatusBarLayout::Box &b = boxes[i];
-            QRect r(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
-            QStyleOption frame;
-            frame.initFrom(this);
-            frame.rect = r;
-            style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
-            // A sunken edge, so that the panels stay apart with styles that draw no item frame.
-            painter.setPen(palette().color(QPalette::Mid));
-            painter.drawLine(r.topRight(), r.bottomRight());
-            QRect text = r.adjusted(4, 0, -4, 0);
-            const Panel &p = m_panels[i];
-            if (!p.o.icon.isNull()) {
-                const QRect iconRect(r.left() + 2, r.top() + (r.height() - icon) / 2, icon, icon);
-                p.o.icon.paint(&painter, iconRect);
-                text.setLeft(iconRect.right() + 4);
-            }
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                             fontMetrics().elidedText(p.o.text, Qt::ElideRight, text.width()));
+            drawPanel(painter, i + 1, QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1)));
         }
     }
     if (m_sizeGrip) {
@@ -311,6 +341,38 @@ void cNoStatusBar::paintEvent(QPaintEvent *)
         grip.corner = layoutDirection() == Qt::RightToLeft ? Qt::BottomLeftCorner : Qt::BottomRightCorner;
         style()->drawControl(QStyle::CE_SizeGrip, &grip, &painter, this);
     }
+}
+
+void cNoStatusBar::drawPanel(QPainter &painter, int panel, QRect r)
+{
+    const Panel &p = m_panels[panel - 1];
+    if (m_themed) {
+        QStyleOption frame;
+        frame.initFrom(this);
+        frame.rect = r;
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
+        // A sunken edge, so that the panels stay apart with styles that draw no item frame.
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(r.topRight(), r.bottomRight());
+    } else {
+        qDrawShadePanel(&painter, r, palette(), true, 1);
+    }
+    // Each owner-drawn panel decides for itself whether its icon and text follow.
+    bool doDefault = true;
+    if ((p.o.style & kOwnerDrawStyle) && m_ownerDraw)
+        m_ownerDraw(painter, panel, r, doDefault);
+    if (!doDefault)
+        return;
+    QRect text = r.adjusted(4, 0, -4, 0);
+    if (!p.o.icon.isNull()) {
+        const int icon = iconSize();
+        const QRect iconRect(r.left() + 2, r.top() + (r.height() - icon) / 2, icon, icon);
+        p.o.icon.paint(&painter, iconRect);
+        text.setLeft(iconRect.right() + 4);
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     fontMetrics().elidedText(p.o.text, Qt::ElideRight, text.width()));
 }
 
 void cNoStatusBar::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmSQLQuery.h"
 #include "app/routes/WindowRoutes.h"
+#include "core/objects/KOVRAStoredProcedures.h"
 #include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
 
@@ -75,6 +76,15 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;
+    {
+        // A procedure on the server for the permission editor, there before the project opens.
+        auto setup = env.makeProject(QStringLiteral("Setup"));
+        ASSERT_EQ(setup->SQL()->OpenConnection(QString(), QString(), QString(), QString(),
+                                               SQLAuthentication::StoredSetting, true),
+                  QString());
+        setup->SQL()->ExecuteSQL(QStringLiteral("CREATE PROCEDURE dbo.Q AS SELECT 1 AS one"));
+        setup->SQL()->CloseConnection();
+    }
     RecordingFrame window;
     ASSERT_NO_FATAL_FAILURE(openAndActivate(window, env, *ui));
     const QList<MenuShortcut> shortcuts = menuShortcuts(window);
@@ -85,6 +95,15 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
         MakeWindowRoutes().NewObject(window, env.database().NewItemOfType(QStringLiteral("StoredProcedure")),
                                      QStringLiteral("CREATE PROCEDURE dbo.P AS SELECT 1 AS one")));
     ASSERT_NE(editor, nullptr);
+    const auto project = env.database().Project();
+    env.database().GetObjectObjects(QStringLiteral("StoredProcedures"));
+    const auto procedure = env.database().StoredProcedures()->Item(
+        project->SQL()->GetObjectID(QStringLiteral("Q"), QStringLiteral("dbo")), false, true);
+    ASSERT_NE(procedure, nullptr);
+    KOVRAChildWindow *permissions = MakeWindowRoutes().EditObjectPermissions(window, procedure);
+    ASSERT_NE(permissions, nullptr);
+    auto *grid = permissions->widget()->findChild<QWidget *>(QStringLiteral("grdPermission"));
+    ASSERT_NE(grid, nullptr);
     window.ExecuteCommand(CommandId::SQLQueryWindow);
     auto *query = window.findChild<frmSQLQuery *>();
     ASSERT_NE(query, nullptr);
@@ -96,6 +115,7 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
     } places[] = {
         {"tree", tree, false},
         {"text editor", editor->editor()->editor(), true},
+        {"permission editor", grid, false},
         {"query window", query->Editor()->editor(), true},
     };
     for (const auto &p : places) {
