@@ -878,6 +878,8 @@ void BatchExecutor::runSet(const Statement &s)
             raise(Messages::notSupported(name.line, QStringLiteral("SET ROWCOUNT")));
         if (upper == QLatin1String("DATEFIRST"))
             setDateFirst(s, option);
+        if (upper == QLatin1String("DATEFORMAT"))
+            setDateFormat(s);
         return;
     }
     static const QStringList known = {QStringLiteral("NOCOUNT"),
@@ -1250,8 +1252,10 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
 
 void BatchExecutor::noteIdentity(const QString &target)
 {
-    if (hasIdentity(m_context.db(), target))
-        m_scopeIdentity = m_context.db().lastInsertId();
+    if (!hasIdentity(m_context.db(), target))
+        return;
+    m_scopeIdentity = m_context.db().lastInsertId();
+    m_context.lastIdentity = m_scopeIdentity;
 }
 
 void BatchExecutor::reportRowCount(qint64 changed, BatchResult &result)

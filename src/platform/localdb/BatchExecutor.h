@@ -85,6 +85,8 @@ private:
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
+    // SET DATEFORMAT mdy | dmy | ymd; the other orders are refused (40517).
+    void setDateFormat(const Statement &s);
     // IdentityInsert.cpp: SET IDENTITY_INSERT table ON | OFF, and the check of an INSERT's column
     // list (from i) against it: 544, 8101.
     void setIdentityInsert(const Statement &s, bool on);

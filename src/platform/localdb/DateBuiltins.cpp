@@ -193,6 +193,8 @@ bool setDate(Parsed &p, int year, int month, int day)
     return true;
 }
 
+thread_local bool t_dayFirst = false;
+
 bool parseDatePart(const QString &text, Parsed &p)
 {
     static const QRegularExpression ymd(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
@@ -205,6 +207,8 @@ bool parseDatePart(const QString &text, Parsed &p)
         return setDate(p, m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     if (auto m = compact.match(text); m.hasMatch())
         return setDate(p, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (auto m = mdy.match(text); m.hasMatch() && t_dayFirst) // SET DATEFORMAT dmy
+        return setDate(p, fullYear(m.captured(4)), m.captured(3).toInt(), m.captured(1).toInt());
     if (auto m = mdy.match(text); m.hasMatch()) // SET DATEFORMAT mdy, us_english's
         return setDate(p, fullYear(m.captured(4)), m.captured(1).toInt(), m.captured(3).toInt());
     if (auto m = monthFirst.match(text); m.hasMatch())
@@ -828,6 +832,11 @@ void registerDateBuiltins(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_sysdatetime", 0, flags, &context, clock<false, true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_sysutcdatetime", 0, flags, &context, clock<true, true>, nullptr, nullptr,
                                nullptr);
+}
+
+void setDayFirst(bool dayFirst)
+{
+    t_dayFirst = dayFirst;
 }
 
 } // namespace localdb

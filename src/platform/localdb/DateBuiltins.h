@@ -31,6 +31,11 @@ void registerDateBuiltins(ExecutionContext &context);
 // outside the type's range, 8115 for a number outside it.
 std::optional<QString> dateCastText(const QVariant &value, const QString &type);
 
+// SET DATEFORMAT's order of day and month in a numeric date with the year last ("05/03/2024"):
+// month first (mdy, us_english's) unless dayFirst (dmy). Held per thread: a session's batch runs on
+// one thread, which sets it from the session as the batch starts (ExecutionContext::dayFirst).
+void setDayFirst(bool dayFirst);
+
 namespace DateParts {
 
 // A datepart as DATEADD, DATEDIFF, DATEDIFF_BIG, DATEPART and DATENAME take it: its full name

@@ -1,5 +1,7 @@
 #include "platform/localdb/EmbeddedSession.h"
 
+#include "platform/localdb/DateBuiltins.h"
+
 #include "platform/localdb/BatchExecutor.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryResult.h"
@@ -12,6 +14,7 @@ BatchResult EmbeddedSession::execute(const QString &batch)
     m_context.interruptRequested.store(false);
     if (waitCommandDelay(&m_context.interruptRequested))
         raise(Messages::queryCancelled(0));
+    setDayFirst(m_context.dayFirst);
     try {
         m_context.openCommitGroup();
         return BatchExecutor(m_context, batch).run();

@@ -72,6 +72,7 @@ public:
     sqlite3_stmt *objectTypeQuery();
 
     bool noCount = false;
+    bool dayFirst = false; // SET DATEFORMAT dmy (setDayFirst)
     // The tables (object ids) whose identity column takes explicit values (SET IDENTITY_INSERT).
     QSet<qint64> identityInsert;
     bool parseOnly = false;
@@ -125,6 +126,9 @@ public:
     // SCOPE_IDENTITY(): the last identity value inserted in the running scope (batch, procedure,
     // trigger, function), which points here while it runs; NULL before the first.
     QVariant *scopeIdentity = nullptr;
+    // @@IDENTITY: the last identity value inserted in the session, whatever the scope (a trigger's
+    // insert included); NULL before the first.
+    QVariant lastIdentity;
     // RAND: the session's generator. seedRandom starts it again from a seed (RAND(seed)); RAND()
     // without one goes on from where it is (seeded from the clock at first use).
     void seedRandom(qint64 seed);

@@ -1,7 +1,8 @@
-// SET IDENTITY_INSERT and the explicit values of identity columns.
+// SET IDENTITY_INSERT and the explicit values of identity columns; SET DATEFORMAT.
 
 #include "platform/localdb/BatchExecutor.h"
 
+#include "platform/localdb/DateBuiltins.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
@@ -24,6 +25,16 @@ QString identityColumn(SqliteConnection &db, qint64 table)
 }
 
 } // namespace
+
+void BatchExecutor::setDateFormat(const Statement &s)
+{
+    const Token &value = m_tokens[s.end - 1];
+    const QString order = value.value().toLower();
+    if (order != QLatin1String("mdy") && order != QLatin1String("dmy") && order != QLatin1String("ymd"))
+        raise(Messages::notSupported(value.line, QStringLiteral("SET DATEFORMAT ") + value.text));
+    m_context.dayFirst = order == QLatin1String("dmy");
+    setDayFirst(m_context.dayFirst);
+}
 
 void BatchExecutor::setIdentityInsert(const Statement &s, bool on)
 {

@@ -294,6 +294,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.cursorRows;
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
+    if (upper == QLatin1String("@@IDENTITY"))
+        return context.lastIdentity;
     // The language level this server implements (CREATE FUNCTION included), in the form of the
     // version text SQL Server gives, so that clients can decide what the server accepts.
     if (upper == QLatin1String("@@VERSION"))

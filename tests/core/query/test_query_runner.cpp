@@ -110,7 +110,7 @@ TEST_F(QueryFixture, RowsArriveInChunks)
 {
     const Recorded r = run(QStringLiteral("CREATE TABLE N (i int)\ngo\nDECLARE @i int\nSET @i = 0\n"
                                           "WHILE @i < 110\nBEGIN\nINSERT INTO N VALUES (@i)\nSET @i = @i + 1\nEND\ngo\n"
-                                          "SET NOCOUNT ON\nSELECT a.i, b.i FROM N a CROSS JOIN N b"));
+                                          "SELECT a.i, b.i FROM N a CROSS JOIN N b"));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0].size(), 12100);
     // A small first chunk, so the first rows show while the server still reads.

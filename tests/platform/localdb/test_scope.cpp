@@ -82,6 +82,12 @@ const QueryCase kCases[] = {
      8106,
      1,
      "Table 'Nums' does not have the identity property. Cannot perform SET operation."},
+    {"@@IDENTITY sees a trigger's insert, SCOPE_IDENTITY the statement's own",
+     "INSERT INTO Ident (v) VALUES ('a')\nSELECT @@IDENTITY AS last, SCOPE_IDENTITY() AS own",
+     {"(1 rows)", "cols last,own", "row 101,1"}},
+    {"SET DATEFORMAT dmy reads the day first",
+     "SET DATEFORMAT dmy\nSELECT CAST('05/03/2024' AS date) AS d\nSET DATEFORMAT mdy\nSELECT CAST('05/03/2024' AS date) AS d",
+     {"cols d", "row 2024-03-05", "cols d", "row 2024-05-03"}},
     {"a procedure that leaves a transaction open",
      "EXEC OpenTran\nSELECT @@TRANCOUNT AS n\nROLLBACK",
      {"cols n", "row 1"},
@@ -98,7 +104,12 @@ protected:
     {
         LocalDbFixture::SetUp();
         run(QStringLiteral("CREATE TABLE Nums (x int)\nINSERT INTO Nums VALUES (1), (2), (3)\n"
-                           "CREATE TABLE Ident (id int IDENTITY, v varchar(5))"));
+                           "CREATE TABLE Ident (id int IDENTITY, v varchar(5))\n"
+                           "CREATE TABLE Audit (n int IDENTITY, what varchar(5))\n"
+                           "SET IDENTITY_INSERT Audit ON\nINSERT INTO Audit (n, what) VALUES (100, 'seed')\n"
+                           "SET IDENTITY_INSERT Audit OFF"));
+        run(QStringLiteral("CREATE TRIGGER IdentAudit ON Ident AFTER INSERT AS SET NOCOUNT ON; INSERT INTO Audit "
+                           "(what) VALUES ('add')"));
         run(QStringLiteral("CREATE PROCEDURE MakeTemp AS CREATE TABLE #p (a int); INSERT INTO #p VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE FillCaller AS INSERT INTO #c VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE OpenTran AS BEGIN TRAN"));
@@ -114,3 +125,16 @@ TEST_P(Scope, RunsAsTheServerRunsIt)
 
 INSTANTIATE_TEST_SUITE_P(Batches, Scope, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+// SET DATEFORMAT holds for the session's later batches, and only for that session.
+TEST_F(Scope, DateFormatHoldsForTheSession)
+{
+    run(QStringLiteral("SET DATEFORMAT dmy"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT CAST('05/03/2024' AS date)"))),
+              (QList<QStringList>{{QStringLiteral("2024-03-05")}}));
+    auto other = openTrusted();
+    const BatchResult r = other->execute(QStringLiteral("SELECT CAST('05/03/2024' AS date) AS d"));
+    EXPECT_EQ(summary(r), (QStringList{QStringLiteral("cols d"), QStringLiteral("row 2024-05-03")}));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT CAST('05/03/2024' AS date)"))),
+              (QList<QStringList>{{QStringLiteral("2024-03-05")}}));
+}

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -142,8 +143,11 @@ TEST(KovraDemo, TablesHoldSampleRowsThatTheDemoObjectsWorkOn)
     // The procedure lists as many orders as the table holds for that customer.
     ASSERT_EQ(runInDemoDatabase(home, QStringLiteral("EXEC dbo.usp_GetCustomerOrders @CustomerId = 7"), &output), 0)
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("(%1 rows affected)").arg(v.value(QStringLiteral("orders of 7")))))
-        << output.toStdString();
+    // The procedure sets NOCOUNT ON, so its rows are counted as printed, one line per order.
+    static const QRegularExpression orderRow(QStringLiteral("^\\d+\\t\\d{4}-\\d\\d-\\d\\dT[^\\t]*\\t[A-Z]$"),
+                                             QRegularExpression::MultilineOption);
+    EXPECT_EQ(QString::number(output.count(orderRow)), v.value(QStringLiteral("orders of 7"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("rows affected"))) << output.toStdString();
 
     // Closing an open order, deleting a line and adding a customer, with the triggers' audit rows.
     const QString changes = QStringLiteral(
