@@ -177,6 +177,8 @@ private:
     VssDatabase &database();
     // GetItemFileName for a name that must be a plain file name; throws otherwise.
     QString workingFile(const QString &itemName) const;
+    // Writes text into file again, synced, for a check-in that failed after an unsynced write.
+    static void keepDurably(const QString &file, const QString &text);
     QString checkedOutText(const VssItem &item);
     // Checks item out to file, writes text into the file and checks it in with comment.
     static void storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment);

@@ -140,6 +140,7 @@ void StoreSchema::create(StoreConnection &db)
     db.exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
     tx.commit();
+    db.useWriteAheadLog();
 }
 
 void StoreSchema::check(StoreConnection &db)
@@ -166,4 +167,5 @@ void StoreSchema::check(StoreConnection &db)
             QStringLiteral("'%1' is not a complete version store").arg(QDir::toNativeSeparators(db.path())));
     if (version < kVersion)
         upgrade(db);
+    db.useWriteAheadLog();
 }
