@@ -8,8 +8,9 @@
 // procedures): usp_i, vw_i, fn_i, tr_i and t_i, 17,000 in all, owned by dbo. The files hold
 // SQL-like lines; about one line in eight names an object, in one of the six forms the search
 // knows. The search reads every file once and records every reference (line, position, snippet);
-// it is timed on one thread and on the threads the generator uses (DocGenScanner::DefaultThreads).
-// Every measurement is the best of three runs; the ratio is search time / grep time.
+// it is timed on one thread against one grep over all the files, and on the threads the generator
+// uses (DocGenScanner::DefaultThreads) against as many greps (xargs -P) sharing the files out.
+// Every figure is the cold pair and five warm pairs; the ratio is search time / grep time.
 
 #include "../support/BenchSupport.h"
 #include "core/common/modFSO.h"
@@ -124,24 +125,35 @@ int main(int argc, char **argv)
         };
     };
     const QString grepOut = dir.filePath(QStringLiteral("grep.out"));
-    auto grep = [&] {
-        QProcess process;
-        // Into a file, not /dev/null: grep stops at the first match when it sees /dev/null.
-        process.setStandardOutputFile(grepOut);
-        process.start(QStringLiteral("grep"), QStringList{"-F", "-o", "-n", "-f", namesFile} + paths);
-        process.waitForFinished(-1);
-        QFile out(grepOut);
-        out.open(QIODevice::ReadOnly);
-        return qint64(out.readAll().count('\n'));
+    // grep over every file, in as many processes as asked (xargs -P, the files shared out evenly):
+    // one grep for the single-threaded search, as many greps as the generator's threads for its own.
+    auto greps = [&](int processes) {
+        return [&, processes] {
+            QProcess process;
+            // Into a file, not /dev/null: grep stops at the first match when it sees /dev/null.
+            process.setStandardOutputFile(grepOut);
+            const qsizetype perProcess = (paths.size() + processes - 1) / processes;
+            process.start(QStringLiteral("xargs"),
+                          QStringList{"-0", "-P", QString::number(processes), "-n", QString::number(perProcess),
+                                      "grep", "-F", "-o", "-n", "-f", namesFile, "--"});
+            process.waitForStarted(-1);
+            for (const QString &path : paths)
+                process.write(QFile::encodeName(path) + '\0');
+            process.closeWriteChannel();
+            process.waitForFinished(-1);
+            QFile out(grepOut);
+            out.open(QIODevice::ReadOnly);
+            return qint64(out.readAll().count('\n'));
+        };
     };
 
     // The search against grep pair by pair, once on one thread and once with the threads the
     // generator uses; both must find the same number of references.
-    const PairedTimes single = timePairs(5, search(1), grep);
-    printFigure("reference_search_1_thread", bytes, single);
+    const PairedTimes single = timePairs(5, search(1), greps(1));
+    printFigure("reference_search_1_thread", bytes, single, "one_grep");
     const int threads = DocGenScanner::DefaultThreads();
-    const PairedTimes parallel = timePairs(5, search(threads), grep);
-    printFigure("reference_search_generator_threads", bytes, parallel);
+    const PairedTimes parallel = timePairs(5, search(threads), greps(threads));
+    printFigure("reference_search_generator_threads", bytes, parallel, "greps_xargs_p_threads");
     std::printf("references=%lld grep_matches=%lld threads=%d\n", parallel.checksum, parallel.baseChecksum, threads);
     return 0;
 }

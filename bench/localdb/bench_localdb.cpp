@@ -1,9 +1,11 @@
 // Reads every procedure of a large embedded database the way the object collection does (its list
 // query, then sp_helptext per object) and compares the time with reading the same rows straight
-// from the SQLite file in the same run. Prints the figures and the ratio; exits 1 when the ratio
-// is above the limit given as the first argument (default 3). Then times a WHILE loop that calls a
+// from the SQLite file in the same run (one connection, statements prepared once and reused), pair
+// by pair. Prints the figures and the ratio; exits 1 when the median ratio is above the limit given
+// as the first argument (default 3). Then times a WHILE loop that calls a
 // scalar user-defined function 100,000 times.
 
+#include "../support/BenchSupport.h"
 #include "BenchProcedureText.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
@@ -42,38 +44,57 @@ qint64 readThroughServer(Session &session, qint64 *characters, qint64 *listTime)
     return t.nsecsElapsed();
 }
 
-// The same rows straight from the file: the list, then each object's text by id.
-qint64 readStraight(const QString &path, qint64 *characters, qint64 *listTime)
+// The same rows straight from the file, through one connection kept open and two statements
+// prepared once and reused (as bench_objmodel's bare reads): the list, then each object's text by
+// id.
+class Straight
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *list = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name", -1,
-                       &list, nullptr);
-    qint64 total = 0;
-    QList<QVariantList> rows;
-    while (sqlite3_step(list) == SQLITE_ROW) {
-        rows << QVariantList{qint64(sqlite3_column_int64(list, 0)),
-                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)))};
+public:
+    explicit Straight(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT id, name FROM sysobjects WHERE xtype = 'P' AND category <> 2 ORDER BY name",
+                           -1, &m_list, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT definition FROM kovra_modules WHERE id = ?", -1, &m_text, nullptr);
     }
-    sqlite3_finalize(list);
-    *listTime = t.nsecsElapsed();
-    for (const QVariantList &row : rows) {
-        sqlite3_stmt *text = nullptr;
-        sqlite3_prepare_v2(db, "SELECT definition FROM kovra_modules WHERE id = ?", -1, &text, nullptr);
-        sqlite3_bind_int64(text, 1, row[0].toLongLong());
-        if (sqlite3_step(text) == SQLITE_ROW)
-            total += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(text, 0)),
-                                       sqlite3_column_bytes(text, 0))
-                         .size();
-        sqlite3_finalize(text);
+    ~Straight()
+    {
+        sqlite3_finalize(m_list);
+        sqlite3_finalize(m_text);
+        sqlite3_close(m_db);
     }
-    sqlite3_close(db);
-    *characters = total;
-    return t.nsecsElapsed();
-}
+    Straight(const Straight &) = delete;
+    Straight &operator=(const Straight &) = delete;
+
+    qint64 read(qint64 *characters, qint64 *listTime)
+    {
+        QElapsedTimer t;
+        t.start();
+        QList<QVariantList> rows;
+        while (sqlite3_step(m_list) == SQLITE_ROW) {
+            rows << QVariantList{qint64(sqlite3_column_int64(m_list, 0)),
+                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_list, 1)))};
+        }
+        sqlite3_reset(m_list);
+        *listTime = t.nsecsElapsed();
+        qint64 total = 0;
+        for (const QVariantList &row : rows) {
+            sqlite3_bind_int64(m_text, 1, row[0].toLongLong());
+            if (sqlite3_step(m_text) == SQLITE_ROW)
+                total += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_text, 0)),
+                                           sqlite3_column_bytes(m_text, 0))
+                             .size();
+            sqlite3_reset(m_text);
+        }
+        *characters = total;
+        return t.nsecsElapsed();
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_list = nullptr;
+    sqlite3_stmt *m_text = nullptr;
+};
 
 } // namespace
 
@@ -100,32 +121,36 @@ int main(int argc, char *argv[])
     const BatchResult fileRow =
         session->execute(QStringLiteral("SELECT filename FROM master.dbo.sysdatabases WHERE name = 'Bench'"));
     const QString file = dataFolder() + QStringLiteral("/default/") + fileRow.items[0].rows[0][0].toString();
+    // The server's path and the straight reads pair by pair: the cold pair, then five warm pairs.
+    Straight straight(file);
     qint64 serverChars = 0;
     qint64 straightChars = 0;
-    qint64 serverList = 0;
-    qint64 straightList = 0;
     qint64 listTime = 0;
-    // Warm both paths once, then take the better of three runs each.
-    readThroughServer(*session, &serverChars, &listTime);
-    readStraight(file, &straightChars, &listTime);
-    qint64 server1 = std::numeric_limits<qint64>::max();
-    qint64 straight1 = std::numeric_limits<qint64>::max();
-    serverList = straightList = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        server1 = qMin(server1, readThroughServer(*session, &serverChars, &listTime));
-        serverList = qMin(serverList, listTime);
-        straight1 = qMin(straight1, readStraight(file, &straightChars, &listTime));
-        straightList = qMin(straightList, listTime);
-    }
+    QList<double> serverLists;
+    QList<double> straightLists;
+    const PairedTimes t = timePairs(
+        5,
+        [&] {
+            readThroughServer(*session, &serverChars, &listTime);
+            serverLists << listTime / 1e6;
+            return serverChars;
+        },
+        [&] {
+            straight.read(&straightChars, &listTime);
+            straightLists << listTime / 1e6;
+            return straightChars;
+        });
+    printFigure("localdb_procedure_texts", kProcedures, t, "one_connection_prepared_statements");
     if (serverChars != straightChars) {
         std::printf("the two paths read different texts: %lld and %lld characters\n", serverChars, straightChars);
         return 1;
     }
-    const double ratio = double(server1) / double(straight1);
-    std::printf("list query + sp_helptext per object: %.1f ms\n", server1 / 1e6);
-    std::printf("same rows straight from SQLite:      %.1f ms\n", straight1 / 1e6);
-    std::printf("  of which the list query:           %.1f ms (straight %.1f ms, ratio %.2f)\n", serverList / 1e6,
-                straightList / 1e6, double(serverList) / double(straightList));
+    std::printf("list query alone: median %.1f ms, straight %.1f ms\n", medianOf(serverLists),
+                medianOf(straightLists));
+    QList<double> ratios;
+    for (qsizetype i = 0; i < t.ms.size(); ++i)
+        ratios << t.ms[i] / std::max(t.baseMs[i], 1e-6);
+    const double ratio = medianOf(ratios);
     std::printf("ratio: %.2f (limit %.2f)\n", ratio, limit);
 
     session->execute(QStringLiteral("CREATE FUNCTION dbo.fnBench (@i int)\nRETURNS int\nAS\nBEGIN\n  RETURN @i % "

@@ -212,15 +212,24 @@ int main(int argc, char **argv)
     const std::unique_ptr<Project> big = openProject(larger);
     if (!big)
         return 1;
-    // The larger project's runs against the smaller one's, turn about: both sides per object. The
-    // cold pair is the first run of each project in the process (the smaller one's from above).
-    PairedTimes growth = timePairs(
-        5, [&] { return big->layer(); }, [&] { return small->layer(); });
-    growth.coldBaseMs = reloadTimes.coldMs;
-    printGrowthFigure("objmodel_reload_per_object_growth", n * 17 / 10, larger * 17 / 10, growth);
-    PairedTimes rawGrowth = timePairs(
-        5, [&] { return big->raw(); }, [&] { return small->raw(); });
-    rawGrowth.coldBaseMs = reloadTimes.coldBaseMs;
-    printGrowthFigure("objmodel_raw_per_object_growth", n * 17 / 10, larger * 17 / 10, rawGrowth);
+    // The larger project's reload against its own bare reads, pair by pair, as for the smaller one.
+    const PairedTimes bigTimes = timePairs(
+        5, [&] { return big->layer(); }, [&] { return big->raw(); });
+    printFigure("objmodel_reload", larger * 17 / 10, bigTimes);
+    // Growth per object: each size's runs against the other size's own runs, each taken among
+    // runs of its own size (interleaving the sizes slows the smaller one, whose caches the larger
+    // one's runs evict, and flatters the figure). The cold pair is each project's first run.
+    const auto growthOf = [](const PairedTimes &larger, const PairedTimes &smaller, bool baseSide) {
+        PairedTimes g;
+        g.coldMs = baseSide ? larger.coldBaseMs : larger.coldMs;
+        g.coldBaseMs = baseSide ? smaller.coldBaseMs : smaller.coldMs;
+        g.ms = baseSide ? larger.baseMs : larger.ms;
+        g.baseMs = baseSide ? smaller.baseMs : smaller.ms;
+        return g;
+    };
+    printGrowthFigure("objmodel_reload_per_object_growth", n * 17 / 10, larger * 17 / 10,
+                      growthOf(bigTimes, reloadTimes, false));
+    printGrowthFigure("objmodel_raw_per_object_growth", n * 17 / 10, larger * 17 / 10,
+                      growthOf(bigTimes, reloadTimes, true));
     return 0;
 }

@@ -3,10 +3,12 @@
 // a process of its own, so that each peak memory figure is its own: the grid side reports the
 // time until its first rows are on view, the time until every row is in the grid's model and
 // has been handed to the view, and its peak resident memory; the bare side its read time and
-// peak memory.
+// peak memory. The two run pair by pair (the cold pair, then five warm pairs, the side that starts
+// alternating), the ratios taken per pair.
 //
 //   bench_query [rows per side of the cube, default 100: 100^3 = 1,000,000 rows]
 
+#include "../support/BenchSupport.h"
 #include "app/editors/multiGrid.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/dataaccess/Connection.h"
@@ -142,21 +144,41 @@ int main(int argc, char **argv)
     std::printf("generated a %d-row table in %lld ms (the query returns %lld rows)\n", side, t.elapsed(),
                 qint64(side) * side * side);
 
-    const QStringList b = runSelf(QStringLiteral("bare"));
-    const QStringList g = runSelf(QStringLiteral("grid"));
-    if (b.size() < 4 || g.size() < 6 || b[1] != g[1]) {
-        std::printf("FAIL: %s | %s\n", qPrintable(b.join(u' ')), qPrintable(g.join(u' ')));
-        return 2;
+    // Pairs of processes, the side that goes first alternating: the cold pair (the first of each
+    // side after the database was made), then five warm pairs; the ratios are taken pair by pair.
+    PairedTimes shown;
+    PairedTimes firstRows;
+    QList<double> bareMb;
+    QList<double> gridMb;
+    for (int pair = 0; pair <= 5; ++pair) {
+        const bool bareFirst = pair % 2 == 0;
+        const QStringList one = runSelf(bareFirst ? QStringLiteral("bare") : QStringLiteral("grid"));
+        const QStringList two = runSelf(bareFirst ? QStringLiteral("grid") : QStringLiteral("bare"));
+        const QStringList &b = bareFirst ? one : two;
+        const QStringList &g = bareFirst ? two : one;
+        if (b.size() < 4 || g.size() < 6 || b[1] != g[1]) {
+            std::printf("FAIL: %s | %s\n", qPrintable(b.join(u' ')), qPrintable(g.join(u' ')));
+            return 2;
+        }
+        const double bareMs = b[2].toDouble();
+        if (pair == 0) {
+            shown.coldMs = g[4].toDouble();
+            shown.coldBaseMs = firstRows.coldBaseMs = bareMs;
+            firstRows.coldMs = g[2].toDouble();
+        } else {
+            shown.ms << g[4].toDouble();
+            shown.baseMs << bareMs;
+            firstRows.ms << g[2].toDouble();
+            firstRows.baseMs << bareMs;
+        }
+        bareMb << b[3].toDouble();
+        gridMb << g[5].toDouble();
+        shown.checksum = shown.baseChecksum = b[1].toLongLong();
     }
-    const double bareMs = b[2].toDouble(), bareMb = b[3].toDouble();
-    const double firstMs = g[2].toDouble(), receivedMs = g[3].toDouble(), shownMs = g[4].toDouble(),
-                 gridMb = g[5].toDouble();
-    std::printf("bare Recordset read:      %s rows in %.0f ms, peak %.0f MB\n", qPrintable(b[1]), bareMs, bareMb);
-    std::printf("grid, first rows on view: %.0f ms (%.1f%% of the bare read; target below 10%%)\n", firstMs,
-                100.0 * firstMs / bareMs);
-    std::printf("grid, all rows received:  %.0f ms; all handed to the view: %.0f ms (%.2fx the bare read; target "
-                "at most 2x)\n",
-                receivedMs, shownMs, shownMs / bareMs);
-    std::printf("grid, peak memory:        %.0f MB (%.2fx the bare read)\n", gridMb, gridMb / bareMb);
+    const qint64 rows = shown.checksum;
+    printFigure("query_grid_all_rows_shown", rows, shown, "bare_recordset_read"); // target at most 2x
+    printFigure("query_grid_first_rows", rows, firstRows, "bare_recordset_read");     // target below 0.10
+    std::printf("peak memory: grid median %.0f MB, bare read median %.0f MB (%.2fx)\n", medianOf(gridMb),
+                medianOf(bareMb), medianOf(gridMb) / std::max(medianOf(bareMb), 1.0));
     return 0;
 }

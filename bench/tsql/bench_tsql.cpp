@@ -5,8 +5,9 @@
 // checker (parsed with its syntax tree, as the embedded server reads a batch, and checked alone,
 // without one), by the core SQL tokenizer (the whole token list) and by the core object-name search
 // (which reads every token of a text without the phrase it looks for). Each reports its speed, the
-// speed of a plain UTF-8 copy of the same text timed right after it with the ratio of the two
-// times, and its peak memory growth as a multiple of the input. Last, 100,000 and 400,000 nested
+// time of a fixed reference pass over the same characters (a scan that counts words, numbers,
+// quoted texts and single characters, timed before and after; baseline=reference_pass) with the
+// ratio of the two times, and its peak memory growth as a multiple of the input, on one line. Last, 100,000 and 400,000 nested
 // parentheses, timed in turn, pair by pair, with the ratio of their median times (4 when the
 // checker is linear and memory costs the same at both sizes) and the error the checker gives them
 // (191: nested too deeply).
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 
 #include <algorithm>
@@ -50,28 +52,67 @@ QString oneLineBatch(double megabytes)
     return line;
 }
 
-// Runs read over the one-line batch and prints its speed and peak memory growth, one line each.
-// read returns what it found (counts of tokens, statements), printed with the speed.
+// The reference pass: one fixed scan over the same characters that tells words, numbers, blanks,
+// quoted texts and single characters apart and counts them, the least work any reader of the text
+// does per character; it allocates nothing. Answers the count, so the pass cannot be left out.
+qint64 referencePass(const QString &text)
+{
+    qint64 tokens = 0;
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = p->unicode();
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++p;
+            continue;
+        }
+        ++tokens;
+        if (c == u'\'') {
+            for (++p; p < end && p->unicode() != u'\''; ++p) {
+            }
+            ++p;
+        } else if (p->isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#') {
+            for (++p; p < end && (p->isLetterOrNumber() || p->unicode() == u'_'); ++p) {
+            }
+        } else {
+            ++p;
+        }
+    }
+    return tokens;
+}
+
+// Runs read over the one-line batch and prints its speed and peak memory growth. read returns what
+// it found (counts of tokens, statements), printed with the speed. The baseline is the reference
+// pass over the same text, run before and twice after the read (its median counts): the machine's
+// load moves both alike.
 int measureLine(const char *figure, double lineMegabytes, const std::function<QString(const QString &)> &read)
 {
     const QString line = oneLineBatch(lineMegabytes);
     const double megabytes = double(line.size()) / (1024.0 * 1024.0);
+    QList<double> reference;
+    qint64 referenceTokens = 0;
+    const auto timeReference = [&] {
+        QElapsedTimer t;
+        t.start();
+        referenceTokens = referencePass(line);
+        reference << double(t.nsecsElapsed()) / 1e9;
+    };
+    timeReference();
     const double before = peakMegabytes();
     QElapsedTimer timer;
     timer.start();
     const QString what = read(line);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double growth = peakMegabytes() - before;
-    // The baseline, a plain pass over the same text (its UTF-8 copy), shows how fast this machine
-    // reads memory at the moment: a shared machine's load moves both figures alike.
-    timer.restart();
-    const qsizetype utf8Bytes = line.toUtf8().size();
-    const double baseline = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("figure=%s_speed size_mb=%.1f seconds=%.3f mb_per_s=%.1f baseline_mb_per_s=%.0f ratio=%.1f %s\n",
-                figure, megabytes, seconds, megabytes / seconds, double(utf8Bytes) / (1024.0 * 1024.0) / baseline,
-                seconds / baseline, qPrintable(what));
-    std::printf("figure=%s_memory size_mb=%.1f peak_growth_mb=%.0f ratio=%.2f\n", figure, megabytes, growth,
-                growth / megabytes);
+    timeReference();
+    timeReference();
+    std::sort(reference.begin(), reference.end());
+    const double baseline = reference[1];
+    std::printf("figure=%s_speed size_mb=%.1f seconds=%.3f mb_per_s=%.1f baseline=reference_pass "
+                "baseline_seconds=%.3f baseline_min=%.3f baseline_max=%.3f ratio=%.1f peak_growth_mb=%.0f "
+                "memory_ratio=%.2f reference_tokens=%lld %s\n",
+                figure, megabytes, seconds, megabytes / seconds, baseline, reference.first(), reference.last(),
+                seconds / baseline, growth, growth / megabytes, referenceTokens, qPrintable(what));
     return 0;
 }
 

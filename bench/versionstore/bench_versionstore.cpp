@@ -102,8 +102,8 @@ int main(int argc, char **argv)
     checkSame(storeListing, "listing");
 
     // 2. Every latest text, through the store into the working folder and read back, against the
-    //    same rows read by name from the data file and written to and read from the same kind of
-    //    files.
+    //    same rows read by name from the data file and written to and read from plain files (no
+    //    sync: a working copy is a copy of what the store holds).
     QStringList names;
     for (int i = 1; i <= count; ++i)
         names << QStringLiteral("%1.sp").arg(i);
@@ -128,11 +128,17 @@ int main(int argc, char **argv)
                 const QByteArray content(static_cast<const char *>(sqlite3_column_blob(text, 2)),
                                          sqlite3_column_bytes(text, 2));
                 const QString file = rawWork + QLatin1Char('/') + n;
-                if (QFile::exists(file))
-                    SetReadOnlyFile(file, false);
-                WriteNewTextFile(file, QString::fromUtf8(content));
-                SetReadOnlyFile(file, true);
-                bytes += ReadTextFile(file, false).size();
+                // A new file each time: truncating the old one in place makes the file system
+                // write it out at once, as a sync would.
+                QFile::remove(file);
+                QFile out(file);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(QString::fromUtf8(content).toUtf8());
+                out.close();
+                out.setPermissions(QFileDevice::ReadOwner);
+                QFile in(file);
+                if (in.open(QIODevice::ReadOnly))
+                    bytes += QString::fromUtf8(in.readAll()).size();
             }
             sqlite3_reset(text);
         }
@@ -167,5 +173,64 @@ int main(int argc, char **argv)
         });
     printFigure("store_texts_straight", count, straight);
     checkSame(straight, "straight texts");
+    sqlite3_reset(text); // its read lock would hold off the writes below
+
+    // 4. The check-in cycle of one item as the program runs it (check out, the edited text checked
+    //    in), every step durable when it returns, against the least two durable changes cost: two
+    //    transactions (a check-out row, then a version row) committed to a SQLite file of its own in
+    //    the same folder, each synced, with a write-ahead log.
+    constexpr int kCycles = 100;
+    int round = 0;
+    const auto cycles = [&] {
+        ++round;
+        qint64 done = 0;
+        for (int i = 1; i <= kCycles; ++i) {
+            // Items 1-9, 11-19, ...: every tenth is checked out by the other user.
+            const QString name = QStringLiteral("%1.sp").arg((i - 1) / 9 * 10 + (i - 1) % 9 + 1);
+            done += vss->CheckOut(name, true) &&
+                    vss->CheckIn(name, QStringLiteral("-- change %1 of %2\r\n").arg(round).arg(name), QString(), true);
+        }
+        return done;
+    };
+    sqlite3 *floor = nullptr;
+    sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("store/floor.db"))).constData(), &floor);
+    sqlite3_exec(floor,
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE IF NOT EXISTS checkouts(item "
+                 "INTEGER PRIMARY KEY, who TEXT); CREATE TABLE IF NOT EXISTS versions(item INTEGER, number INTEGER, "
+                 "content BLOB, PRIMARY KEY(item, number))",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *out = nullptr;
+    sqlite3_stmt *in = nullptr;
+    sqlite3_prepare_v2(floor, "INSERT INTO checkouts VALUES (?1, 'dev')", -1, &out, nullptr);
+    sqlite3_prepare_v2(floor,
+                       "INSERT INTO versions VALUES (?1, (SELECT count(*) FROM versions WHERE item = ?1) + 1, ?2)",
+                       -1, &in, nullptr);
+    const auto floorCycles = [&] {
+        qint64 done = 0;
+        for (int i = 1; i <= kCycles; ++i) {
+            const QByteArray text = "-- change of " + QByteArray::number(i);
+            sqlite3_exec(floor, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_int(out, 1, i);
+            sqlite3_step(out);
+            sqlite3_reset(out);
+            sqlite3_exec(floor, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_exec(floor, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_exec(floor, ("DELETE FROM checkouts WHERE item = " + QByteArray::number(i)).constData(), nullptr,
+                         nullptr, nullptr);
+            sqlite3_bind_int(in, 1, i);
+            sqlite3_bind_blob(in, 2, text.constData(), int(text.size()), SQLITE_STATIC);
+            sqlite3_step(in);
+            sqlite3_reset(in);
+            done += sqlite3_exec(floor, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        return done;
+    };
+    const PairedTimes cycle = timePairs(kPairs, cycles, floorCycles);
+    printFigure("store_checkin_cycles", kCycles, cycle, "two_synced_sqlite_commits");
+    std::printf("checkin_cycle_ms cold=%.2f median=%.2f\n", cycle.coldMs / kCycles, medianOf(cycle.ms) / kCycles);
+    checkSame(cycle, "check-in cycles");
+    sqlite3_finalize(out);
+    sqlite3_finalize(in);
+    sqlite3_close(floor);
     return 0;
 }

@@ -18,12 +18,11 @@ namespace {
 constexpr QFileDevice::Permissions kWriteBits =
     QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
-// The whole file is the user's (a script, a settings file): it is on the disk when the call returns.
 // The file keeps its marks, read-only included.
-void writeWhole(const QString &path, const QString &text)
+void writeWhole(const QString &path, const QString &text, AtomicFile::Durability durability)
 {
     QString why;
-    if (!AtomicFile::write(path, text.toUtf8(), {.durability = AtomicFile::Durability::Synced}, &why))
+    if (!AtomicFile::write(path, text.toUtf8(), {.durability = durability}, &why))
         fail(QStringLiteral("Could not write the file"), path, why);
 }
 
@@ -62,9 +61,15 @@ QString ReadTextFile(const QString &path, bool deleteAfter)
     return text;
 }
 
-void WriteNewTextFile(const QString &path, const QString &text) { writeWhole(path, text); }
+void WriteNewTextFile(const QString &path, const QString &text)
+{
+    writeWhole(path, text, AtomicFile::Durability::Synced);
+}
 
-void OverwriteTextFile(const QString &path, const QString &text) { writeWhole(path, text); }
+void OverwriteTextFile(const QString &path, const QString &text, AtomicFile::Durability durability)
+{
+    writeWhole(path, text, durability);
+}
 
 void DeleteFileIfExists(const QString &path, bool force)
 {

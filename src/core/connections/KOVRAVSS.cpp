@@ -628,11 +628,31 @@ bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const
                        if (item.IsCheckedOut() != 2)
                            return false;
                        const QString file = workingFile(ItemName);
-                       if (!strContent.isEmpty())
-                           OverwriteTextFile(file, strContent);
-                       item.Checkin(Comment, file);
+                       if (strContent.isEmpty()) {
+                           item.Checkin(Comment, file);
+                           return true;
+                       }
+                       // The check-in's commit makes the text durable in the store: the working
+                       // copy needs no sync of its own, unless the check-in fails and the copy is
+                       // all that holds the edit.
+                       OverwriteTextFile(file, strContent, AtomicFile::Durability::Unsynced);
+                       try {
+                           item.Checkin(Comment, file);
+                       } catch (...) {
+                           keepDurably(file, strContent);
+                           throw;
+                       }
                        return true;
                    });
+}
+
+void KOVRAVSS::keepDurably(const QString &file, const QString &text)
+{
+    try {
+        OverwriteTextFile(file, text);
+    } catch (const std::exception &) {
+        // The check-in's own failure is the one reported.
+    }
 }
 
 bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)

@@ -215,6 +215,8 @@ private:
     // a name the store no longer has. A writable file is the user's and stays; file errors leave
     // the files as they are.
     void followRenamedWorkingCopy(const QString &oldName, const QString &newName) const;
+    // Writes text into file again, synced, for a check-in that failed after an unsynced write.
+    static void keepDurably(const QString &file, const QString &text);
     QString checkedOutText(const VssItem &item);
     // Checks item out to file, writes text into the file and checks it in with comment.
     static void storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment);

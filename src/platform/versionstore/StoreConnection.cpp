@@ -100,6 +100,14 @@ StoreConnection::StoreConnection(const QString &path, bool create)
     m_file->exec(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
+void StoreConnection::useWriteAheadLog()
+{
+    if (!m_file)
+        return;
+    m_file->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    m_file->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
 StoreConnection::StoreConnection(const ServerStore &server, const QString &password)
     : m_shown(server.shown()), m_schema(server.schemaName()), m_serverUser(server.user)
 {

@@ -50,6 +50,13 @@ public:
 
     // Runs statements without parameters or results (schema, transaction control).
     void exec(const QString &sql);
+    // For a data file known to be a store: commits go to a write-ahead log, synced once per commit
+    // (every committed change is on the disk when the commit returns), instead of a rollback
+    // journal written, synced twice, deleted, and the data file and its folder synced, on every
+    // commit. The log is folded back into the data file as it grows and when the last connection
+    // closes. The users of a data-file store share one machine, which the log's shared index
+    // needs. Does nothing on a server.
+    void useWriteAheadLog();
     // A statement prepared once per connection, keyed by the literal's address. Parameters are
     // written ?1, ?2, ...
     StoreStatement query(const char *sql);

@@ -95,4 +95,5 @@ void StoreSchema::check(StoreConnection &db)
             QStringLiteral("'%1' is not a complete version store").arg(QDir::toNativeSeparators(db.path())));
     if (version < kVersion)
         upgrade(db);
+    db.useWriteAheadLog();
 }

@@ -86,6 +86,7 @@ QString VssStoreAdmin::Create(const QString &folder, const QString &adminName, c
         StoreSchema::create(db);
         setUpNewStore(db, ini.storeId(), adminName, hash, multipleCheckouts);
         tx.commit();
+        db.useWriteAheadLog();
     }
     // The ini file takes its name last: a store without it cannot be opened, so a failure above
     // leaves nothing a user could pick, and a run again finishes or redoes this one.

@@ -1,7 +1,9 @@
 #include "DocxChecks.h"
 #include "platform/base/KovraError.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedFileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -122,13 +124,18 @@ TEST(DocxPackageFormat, TemplateSuppliesStylesAndTheme)
 TEST(DocxPackageFormat, FailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;
-    // A name so long that no temporary file fits beside it.
-    const QString path = dir.filePath(QString(250, QLatin1Char('w')));
+    const QString path = dir.filePath(QStringLiteral("kept.docx"));
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    EXPECT_THROW(DocxPackage::Save(sample(), path, QString()), KovraError);
+    {
+        // The document cannot be written whole: the write fails half way.
+        const ScopedFileSizeLimit limit(512);
+        ASSERT_TRUE(limit.isSet());
+        EXPECT_THROW(DocxPackage::Save(sample(), path, QString()), KovraError);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 }

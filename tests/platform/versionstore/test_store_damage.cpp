@@ -21,6 +21,9 @@ void execOn(const QString &path, const char *sql)
 // stray program might, leaving SQLite's page structure alone.
 int scribble(const QString &path, const QByteArray &marker)
 {
+    // What the write-ahead log holds goes into the data file first, as when the last connection
+    // closes.
+    execOn(path, "PRAGMA wal_checkpoint(TRUNCATE)");
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         return 0;
@@ -119,4 +122,21 @@ TEST_F(StoreDamage, AStoreOfTheFirstLayoutIsUpgradedInPlace)
     EXPECT_TRUE(VssStoreAdmin::Check(m_ini).isEmpty());
     ASSERT_EQ(scribble(dataFile(), "first layout"), 1);
     EXPECT_EQ(VssStoreAdmin::Check(m_ini).size(), 1);
+}
+
+// Every commit is appended to a log that is synced once per commit; a store opened by the program
+// keeps that mode for every connection after it.
+TEST_F(StoreDamage, CommitsGoToTheWriteAheadLog)
+{
+    VssDatabase db = anna();
+    addFile(db, QStringLiteral("$/"), QStringLiteral("1.sp"), "logged");
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dataFile()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &q, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)), "wal");
+    sqlite3_finalize(q);
+    sqlite3_close(raw);
 }
