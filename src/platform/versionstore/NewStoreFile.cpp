@@ -12,8 +12,9 @@
 namespace {
 [[noreturn]] void holdsAStore(const QString &folder)
 {
-    VssError::raise(VssError::kStoreExists, QStringLiteral("The folder '%1' holds a version store already")
-                                                .arg(QDir::toNativeSeparators(folder)));
+    VssError::raise(
+        VssError::kStoreExists,
+        QStringLiteral("The folder '%1' holds a version store already").arg(QDir::toNativeSeparators(folder)));
 }
 
 bool sameServerStore(const ServerStore &a, const ServerStore &b)
@@ -104,7 +105,8 @@ void NewStoreFile::writePending()
 QString NewStoreFile::finish()
 {
     if (!QFile::rename(pendingPath(m_iniPath), m_iniPath))
-        VssError::raise(VssError::kLocalFile, QStringLiteral("The store file '%1' could not be put in place")
-                                                  .arg(QDir::toNativeSeparators(m_iniPath)));
+        VssError::raise(
+            VssError::kLocalFile,
+            QStringLiteral("The store file '%1' could not be put in place").arg(QDir::toNativeSeparators(m_iniPath)));
     return m_iniPath;
 }

@@ -11,17 +11,17 @@ namespace {
 // SECURITY DEFINER and not granted: a member calling one directly has no right to what it does.
 // Refusals carry SQLSTATEs of class KV, which StoreConnection maps to the store's error numbers.
 const char *const kFunctions = R"sql(
-CREATE FUNCTION writer_lock() RETURNS void LANGUAGE sql SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION writer_lock() RETURNS void LANGUAGE sql SET search_path FROM CURRENT AS $$
     SELECT pg_advisory_xact_lock((19286::bigint << 32)
         | (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema())::bigint)
 $$;
-CREATE FUNCTION refuse(code text, message text) RETURNS void LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION refuse(code text, message text) RETURNS void LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = code, MESSAGE = message;
 END $$;
 -- The live store user this session's login stands for; the writer lock is taken first, so the
 -- rules below read what the writer before committed.
-CREATE FUNCTION caller() RETURNS users LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION caller() RETURNS users LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 DECLARE
     u users;
 BEGIN
@@ -32,7 +32,7 @@ BEGIN
     END IF;
     RETURN u;
 END $$;
-CREATE FUNCTION admin_caller() RETURNS users LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION admin_caller() RETURNS users LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
 BEGIN
@@ -41,11 +41,17 @@ BEGIN
     END IF;
     RETURN me;
 END $$;
-CREATE FUNCTION valid_name(p_name text) RETURNS boolean LANGUAGE sql IMMUTABLE SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION valid_name(p_name text) RETURNS boolean LANGUAGE sql IMMUTABLE SET search_path FROM CURRENT AS $$
     SELECT p_name IS NOT NULL AND p_name NOT IN ('', '.', '..', '$') AND length(p_name) <= 255
        AND p_name !~ '[[:cntrl:]/:*?"<>|]' AND strpos(p_name, chr(92)) = 0 AND p_name !~ '^\s|\s$'
 $$;
-CREATE FUNCTION item(p_id bigint) RETURNS items LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
+-- The key the program gives a name (its case folding) cannot be checked here for every letter;
+-- for a name in ASCII it must be the name in lower case.
+CREATE OR REPLACE FUNCTION valid_key(p_name text, p_key text) RETURNS boolean LANGUAGE sql IMMUTABLE
+SET search_path FROM CURRENT AS $$
+    SELECT coalesce(p_key, '') <> '' AND (p_name ~ '[^\x01-\x7f]' OR p_key = lower(p_name))
+$$;
+CREATE OR REPLACE FUNCTION item(p_id bigint) RETURNS items LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 DECLARE
     it items;
 BEGIN
@@ -55,20 +61,20 @@ BEGIN
     END IF;
     RETURN it;
 END $$;
-CREATE FUNCTION under_deleted(p_id bigint) RETURNS boolean LANGUAGE sql SET search_path FROM CURRENT AS $$
+CREATE OR REPLACE FUNCTION under_deleted(p_id bigint) RETURNS boolean LANGUAGE sql SET search_path FROM CURRENT AS $$
     WITH RECURSIVE up(id, parent_id, deleted) AS (
         SELECT id, parent_id, deleted FROM items WHERE id = p_id
         UNION ALL SELECT i.id, i.parent_id, i.deleted FROM items i JOIN up ON i.id = up.parent_id)
     SELECT EXISTS (SELECT 1 FROM up WHERE deleted <> 0)
 $$;
-CREATE FUNCTION name_taken(p_parent bigint, p_key text, p_except bigint) RETURNS boolean LANGUAGE sql
+CREATE OR REPLACE FUNCTION name_taken(p_parent bigint, p_key text, p_except bigint) RETURNS boolean LANGUAGE sql
 SET search_path FROM CURRENT AS $$
     SELECT EXISTS (SELECT 1 FROM items WHERE parent_id = p_parent AND name_key = p_key AND deleted = 0
                    AND id <> p_except)
 $$;
 -- A live file, or a live project (p_type 0); with p_reachable, one that no deleted project holds
 -- (new work must not go where no path reaches).
-CREATE FUNCTION live_item(p_id bigint, p_type integer, p_reachable boolean) RETURNS items LANGUAGE plpgsql
+CREATE OR REPLACE FUNCTION live_item(p_id bigint, p_type integer, p_reachable boolean) RETURNS items LANGUAGE plpgsql
 SET search_path FROM CURRENT AS $$
 DECLARE
     it items := item(p_id);
@@ -82,7 +88,7 @@ BEGIN
     END IF;
     RETURN it;
 END $$;
-CREATE FUNCTION add_version(p_item bigint, p_user bigint, p_action text, p_comment text, p_name text,
+CREATE OR REPLACE FUNCTION add_version(p_item bigint, p_user bigint, p_action text, p_comment text, p_name text,
                             p_content bytea, p_label text, p_label_comment text, p_made_at bigint)
 RETURNS integer LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
 DECLARE
@@ -95,7 +101,7 @@ BEGIN
             coalesce(p_label_comment, ''), p_name, p_content, sha256(p_content));
     RETURN n;
 END $$;
-CREATE FUNCTION drop_own_checkout(p_item bigint, p_user bigint) RETURNS boolean LANGUAGE plpgsql
+CREATE OR REPLACE FUNCTION drop_own_checkout(p_item bigint, p_user bigint) RETURNS boolean LANGUAGE plpgsql
 SET search_path FROM CURRENT AS $$
 BEGIN
     DELETE FROM checkouts WHERE item_id = p_item AND user_id = p_user;
@@ -103,7 +109,7 @@ BEGIN
 END $$;
 -- The rights of a member (read the store, call its operations), given and taken by the owner's
 -- functions below; the owner's own rights are never touched.
-CREATE FUNCTION set_member(p_role text, p_member boolean) RETURNS void LANGUAGE plpgsql
+CREATE OR REPLACE FUNCTION set_member(p_role text, p_member boolean) RETURNS void LANGUAGE plpgsql
 SET search_path FROM CURRENT AS $$
 DECLARE
     f regprocedure;
@@ -135,11 +141,11 @@ BEGIN
 END $$;
 
 -- The operations a member may call.
-CREATE FUNCTION op_login() RETURNS TABLE(id bigint, name text, pwhash text, is_admin integer) LANGUAGE sql
+CREATE OR REPLACE FUNCTION op_login() RETURNS TABLE(id bigint, name text, pwhash text, is_admin integer) LANGUAGE sql
 SECURITY DEFINER SET search_path FROM CURRENT AS $$
     SELECT u.id, u.name, u.pwhash, u.is_admin FROM users u WHERE u.name_key = session_user::text AND u.removed = 0
 $$;
-CREATE FUNCTION op_checkout(p_item bigint, p_local_path text, p_comment text, p_made_at bigint) RETURNS void
+CREATE OR REPLACE FUNCTION op_checkout(p_item bigint, p_local_path text, p_comment text, p_made_at bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -156,7 +162,7 @@ BEGIN
     VALUES (p_item, me.id, p_local_path, coalesce(p_comment, ''), p_made_at,
             (SELECT coalesce(max(seq), 0) + 1 FROM checkouts));
 END $$;
-CREATE FUNCTION op_checkin(p_item bigint, p_comment text, p_content bytea, p_made_at bigint) RETURNS integer
+CREATE OR REPLACE FUNCTION op_checkin(p_item bigint, p_comment text, p_content bytea, p_made_at bigint) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -167,7 +173,7 @@ BEGIN
     END IF;
     RETURN add_version(p_item, me.id, 'Checked in', p_comment, it.name, p_content, '', '', p_made_at);
 END $$;
-CREATE FUNCTION op_undo_checkout(p_item bigint) RETURNS void
+CREATE OR REPLACE FUNCTION op_undo_checkout(p_item bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -177,7 +183,7 @@ BEGIN
         PERFORM refuse('KV002', format('You do not have ''%s'' checked out', it.name));
     END IF;
 END $$;
-CREATE FUNCTION op_add_item(p_parent bigint, p_name text, p_key text, p_type integer, p_comment text,
+CREATE OR REPLACE FUNCTION op_add_item(p_parent bigint, p_name text, p_key text, p_type integer, p_comment text,
                             p_content bytea, p_made_at bigint) RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
@@ -185,7 +191,7 @@ DECLARE
     parent items := live_item(p_parent, 0, true);
     new_id bigint;
 BEGIN
-    IF NOT valid_name(p_name) OR p_key IS NULL OR p_key = '' OR p_type NOT IN (0, 1)
+    IF NOT valid_name(p_name) OR NOT valid_key(p_name, p_key) OR p_type NOT IN (0, 1)
        OR (p_type = 1) <> (p_content IS NOT NULL) THEN
         PERFORM refuse('KV009', format('''%s'' is not a valid item name', p_name));
     END IF;
@@ -197,14 +203,14 @@ BEGIN
     PERFORM add_version(p_parent, me.id, 'Added ' || p_name, p_comment, parent.name, NULL, '', '', p_made_at);
     RETURN new_id;
 END $$;
-CREATE FUNCTION op_rename(p_item bigint, p_name text, p_key text, p_made_at bigint) RETURNS void
+CREATE OR REPLACE FUNCTION op_rename(p_item bigint, p_name text, p_key text, p_made_at bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
     it items := item(p_item);
     parent items;
 BEGIN
-    IF it.parent_id IS NULL OR NOT valid_name(p_name) OR p_key IS NULL OR p_key = '' THEN
+    IF it.parent_id IS NULL OR NOT valid_name(p_name) OR NOT valid_key(p_name, p_key) THEN
         PERFORM refuse('KV009', format('''%s'' cannot be renamed to ''%s''', it.name, p_name));
     END IF;
     IF it.deleted = 0 AND name_taken(it.parent_id, p_key, it.id) THEN
@@ -215,7 +221,7 @@ BEGIN
     PERFORM add_version(parent.id, me.id, format('Renamed %s to %s', it.name, p_name), '', parent.name, NULL, '', '',
                         p_made_at);
 END $$;
-CREATE FUNCTION op_set_deleted(p_item bigint, p_deleted boolean, p_made_at bigint) RETURNS void
+CREATE OR REPLACE FUNCTION op_set_deleted(p_item bigint, p_deleted boolean, p_made_at bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -250,7 +256,7 @@ BEGIN
     PERFORM add_version(parent.id, me.id, CASE WHEN p_deleted THEN 'Deleted ' ELSE 'Recovered ' END || it.name, '',
                         parent.name, NULL, '', '', p_made_at);
 END $$;
-CREATE FUNCTION op_label(p_item bigint, p_label text, p_comment text, p_made_at bigint) RETURNS void
+CREATE OR REPLACE FUNCTION op_label(p_item bigint, p_label text, p_comment text, p_made_at bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -264,13 +270,13 @@ BEGIN
     END IF;
     PERFORM add_version(p_item, me.id, format('Label "%s"', p_label), '', it.name, NULL, p_label, p_comment, p_made_at);
 END $$;
-CREATE FUNCTION op_add_user(p_name text, p_key text, p_hash text, p_admin boolean) RETURNS void
+CREATE OR REPLACE FUNCTION op_add_user(p_name text, p_key text, p_hash text, p_admin boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := admin_caller();
     old users;
 BEGIN
-    IF coalesce(p_name, '') = '' OR p_name ~ '[[:cntrl:],]' OR coalesce(p_key, '') = '' OR p_hash IS NULL THEN
+    IF coalesce(p_name, '') = '' OR p_name ~ '[[:cntrl:],]' OR NOT valid_key(p_name, p_key) OR p_hash IS NULL THEN
         PERFORM refuse('KV009', format('''%s'' is not a valid user name', p_name));
     END IF;
     SELECT * INTO old FROM users WHERE name_key = p_key;
@@ -283,7 +289,7 @@ BEGIN
     END IF;
     PERFORM set_member(p_key, true);
 END $$;
-CREATE FUNCTION op_remove_user(p_key text) RETURNS void
+CREATE OR REPLACE FUNCTION op_remove_user(p_key text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := admin_caller();
@@ -302,7 +308,7 @@ BEGIN
         PERFORM set_member(p_key, false);
     END IF;
 END $$;
-CREATE FUNCTION op_set_password(p_key text, p_hash text) RETURNS void
+CREATE OR REPLACE FUNCTION op_set_password(p_key text, p_hash text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     me users := caller();
@@ -381,8 +387,8 @@ bool ServerRules::upgrade(StoreConnection &db)
 {
     StoreTransaction tx(db);
     {
-        auto q = db.query("SELECT 1 FROM settings WHERE key = 'server_rules'");
-        if (q.step())
+        auto q = db.query("SELECT value FROM settings WHERE key = 'server_rules'");
+        if (q.step() && q.text(0).toInt() >= kVersion)
             return false;
     }
     install(db);

@@ -14,7 +14,8 @@ class StoreConnection;
 // psql can do what the program lets them do, and nothing else.
 namespace ServerRules {
 // The layout of the rules this release lays down (the settings key "server_rules").
-constexpr int kVersion = 1;
+// 2: the functions check an ASCII name's key.
+constexpr int kVersion = 2;
 
 // Lays down the functions in the store's schema and takes EXECUTE on them away from everyone but
 // the owner, inside the caller's transaction; the session must be the schema's owner.
@@ -22,8 +23,9 @@ void install(StoreConnection &db);
 // Gives every live store user's role the rights of a member; refused (kNotFound, naming them) when
 // a live user has no role on the server yet. Inside the caller's transaction, as the owner.
 void grantLiveUsers(StoreConnection &db);
-// Brings a server store made by an earlier release under the server's rules: run by the store's
-// owner (the "srcsafe.ini"'s server login). Answers false when the store keeps them already.
+// Brings a server store made by an earlier release under this release's rules (the functions
+// replaced, every live user's role made a member): run by the store's owner (the "srcsafe.ini"'s
+// server login). Answers false when the store keeps them already.
 bool upgrade(StoreConnection &db);
 // The role a store user logs in to the server as.
 QString roleOf(const QString &storeUser);

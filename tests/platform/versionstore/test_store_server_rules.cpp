@@ -130,6 +130,9 @@ TEST_F(ServerRulesTest, AMembersDirectWritesToEveryTableAreRefusedByTheServer)
         {QStringLiteral("SELECT op_remove_user('ben')"), "KV003"},
         {QStringLiteral("SELECT op_add_item(1, '../../etc', 'x', 1, '', 'x', 0)"), "KV009"},
         {QStringLiteral("SELECT op_add_item(1, 'hers.sp', 'hers.sp', 1, '', 'x', 0)"), "KV005"},
+        // A name's key that is not the name's would make a second 'hers.sp' or hide an item.
+        {QStringLiteral("SELECT op_add_item(1, 'HERS.sp', 'other.sp', 1, '', 'x', 0)"), "KV009"},
+        {QStringLiteral("SELECT op_rename(%1, 'Proc.sp', 'hers.sp', 0)").arg(id), "KV009"},
     };
     for (const auto &c : calls)
         EXPECT_EQ(stateOf(*anna, c.sql), QString::fromLatin1(c.state)) << c.sql.toStdString();
@@ -204,4 +207,10 @@ TEST_F(ServerRulesTest, AStoreOfAnEarlierReleaseIsRefusedUntilItsOwnerUpgradesIt
     EXPECT_EQ(ben().VSSItem(QStringLiteral("$/old.sp")).Text(), QByteArray("new"));
     EXPECT_EQ(stateOf(*sessionAs(QStringLiteral("anna")), QStringLiteral("UPDATE users SET is_admin = 1")),
               QStringLiteral("42501"));
+
+    // A store whose rules an earlier release of this kind laid down takes this release's the same way.
+    sessionAs(server().user)->exec(QStringLiteral("UPDATE settings SET value = '1' WHERE key = 'server_rules'"));
+    EXPECT_EQ(errorOf([&] { anna(); }), VssError::kStoreFailure);
+    EXPECT_TRUE(VssStoreAdmin::UpgradeServerStore(m_ini));
+    EXPECT_EQ(anna().VSSItem(QStringLiteral("$/old.sp")).Text(), QByteArray("new"));
 }

@@ -52,8 +52,8 @@ QStringList fileLayout(const QString &path)
         for (const QString &row : rowsOf(db, QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
             const QStringList c = row.split(QLatin1Char('|')); // cid|name|type|notnull|default|pk
             const bool key = c[5] != QLatin1String("0");
-            layout << QStringLiteral("%1.%2 %3 %4").arg(table, c[1], kindOf(c[2]),
-                                                       c[3] == QLatin1String("1") || key ? "not null" : "null");
+            layout << QStringLiteral("%1.%2 %3 %4")
+                          .arg(table, c[1], kindOf(c[2]), c[3] == QLatin1String("1") || key ? "not null" : "null");
             if (key)
                 primary << c[1];
         }
@@ -85,7 +85,9 @@ QStringList fileLayout(const QString &path)
 // The same of a server store's schema, read from the server's catalogue.
 QStringList serverLayout(const ServerStore &server)
 {
-    pg::Connection db({{"host", server.host}, {"port", QString::number(server.port)}, {"dbname", server.database},
+    pg::Connection db({{"host", server.host},
+                       {"port", QString::number(server.port)},
+                       {"dbname", server.database},
                        {"user", server.user}});
     QStringList layout;
     for (const QString &table : kTables) {
@@ -93,8 +95,9 @@ QStringList serverLayout(const ServerStore &server)
                                 "WHERE table_schema = $1 AND table_name = $2 ORDER BY ordinal_position");
         columns.bind(1, server.schemaName()).bind(2, table);
         while (columns.step())
-            layout << QStringLiteral("%1.%2 %3 %4").arg(table, columns.text(0), kindOf(columns.text(1)),
-                                                       columns.text(2) == QLatin1String("YES") ? "null" : "not null");
+            layout << QStringLiteral("%1.%2 %3 %4")
+                          .arg(table, columns.text(0), kindOf(columns.text(1)),
+                               columns.text(2) == QLatin1String("YES") ? "null" : "not null");
         QStringList keys;
         auto indexes = db.query(
             "SELECT c.relname, ix.indisunique, ix.indisprimary, ix.indpred IS NOT NULL,"
@@ -112,7 +115,8 @@ QStringList serverLayout(const ServerStore &server)
                 keys << QStringLiteral("%1 unique (%2)").arg(table, indexes.text(4));
             else
                 keys << QStringLiteral("%1 index %2 (%3)%4%5")
-                            .arg(table, indexes.text(0), indexes.text(4), yes(1) ? QStringLiteral(" unique") : QString(),
+                            .arg(table, indexes.text(0), indexes.text(4),
+                                 yes(1) ? QStringLiteral(" unique") : QString(),
                                  yes(3) ? QStringLiteral(" partial") : QString());
         }
         auto references = db.query(
@@ -149,7 +153,8 @@ TEST_F(StoreTablesTest, BothKindsOfStoreHoldTheSameColumnsAndKeys)
     const QStringList server = serverLayout(*StoreIni::read(m_ini).server());
     EXPECT_EQ(file, server);
     // The comparison reads what it means to: every table, the keys and the indexes.
-    EXPECT_TRUE(file.contains(QStringLiteral("versions primary key (item_id,number)"))) << file.join('\n').toStdString();
+    EXPECT_TRUE(file.contains(QStringLiteral("versions primary key (item_id,number)")))
+        << file.join('\n').toStdString();
     EXPECT_TRUE(file.contains(QStringLiteral("users unique (name_key)")));
     EXPECT_TRUE(file.contains(QStringLiteral("items index items_live_name (parent_id,name_key) unique partial")));
     EXPECT_TRUE(file.contains(QStringLiteral("checkouts.user_id references users(id)")));
