@@ -601,4 +601,31 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
     return QStringLiteral("CASE ") + sql + QStringLiteral("END");
 }
 
+std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
+{
+    // SUM and AVG of decimals and money add exactly; AVG of integers is an integer.
+    const bool average = m_tokens[open - 1].isWord("AVG");
+    int from = open + 1;
+    const bool distinct = from < close && m_tokens[from].isWord("DISTINCT");
+    if (from < close && (distinct || m_tokens[from].isWord("ALL")))
+        ++from;
+    if (from >= close)
+        return std::nullopt;
+    const Operand o = classify(expressionType(from, close));
+    const QString argument = emitRange(from, close, false, nullptr);
+    if (average && (o.kind == Kind::Int || o.kind == Kind::BigInt)) {
+        const QString d = distinct ? QStringLiteral("DISTINCT ") : QString();
+        return QStringLiteral("(SUM(%1%2) / COUNT(%1%2))").arg(d, argument);
+    }
+    if (distinct || (o.kind != Kind::Decimal && o.kind != Kind::Money))
+        return (average ? QStringLiteral("AVG(") : QStringLiteral("SUM(")) +
+               (distinct ? QStringLiteral("DISTINCT ") : QString()) + argument + u')';
+    if (average)
+        return QStringLiteral("kv_dec_avg(%1, %2, %3)")
+            .arg(argument)
+            .arg(o.scale)
+            .arg(o.kind == Kind::Money ? 4 : qMax(o.scale, 6));
+    return QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+}
+
 } // namespace localdb

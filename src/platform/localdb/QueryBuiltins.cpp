@@ -100,6 +100,13 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
             i = close + 1;
         return typed;
     }
+    if (word.isWord("SUM") || word.isWord("AVG")) {
+        const int close = closingParenthesis(i + 1, to);
+        std::optional<QString> typed = typedAggregate(i + 1, close);
+        if (typed)
+            i = close + 1;
+        return typed;
+    }
     if (word.isWord("ROUND")) {
         const int close = closingParenthesis(i + 1, to);
         const QString sql = roundCall(i + 1, close);
