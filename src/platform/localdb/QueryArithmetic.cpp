@@ -628,4 +628,49 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
     return QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
 }
 
+namespace {
+
+bool isComparison(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
+// The SQLite collation of a COLLATE clause: KV_CI for the case-insensitive, accent-sensitive
+// collations, KV_CS for the case-sensitive and binary ones; 40517 for others (accent-insensitive).
+QString collationName(const Token &t)
+{
+    const QString name = t.value().toUpper();
+    const bool binary = name.endsWith(QLatin1String("_BIN")) || name.endsWith(QLatin1String("_BIN2"));
+    if (binary || name.contains(QLatin1String("_CS_AS")))
+        return QStringLiteral("KV_CS");
+    if (name.contains(QLatin1String("_CI_AS")))
+        return QStringLiteral("KV_CI");
+    raise(Messages::notSupported(t.line, QStringLiteral("the collation ") + t.value()));
+}
+
+} // namespace
+
+std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int to)
+{
+    const Token &t = m_tokens[i];
+    if (t.isWord("COLLATE") && i + 1 < to) {
+        const QString sql = QStringLiteral("COLLATE ") + collationName(m_tokens[i + 1]);
+        i += 2;
+        return sql;
+    }
+    // Two texts that are no columns (constants, variables) compare under the default collation,
+    // as columns do.
+    if (!isComparison(t) || i <= from || i + 1 >= to || !isTextOperand(i - 1) || !isTextOperand(i + 1) ||
+        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) ||
+        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")")))
+        return std::nullopt;
+    const QString op = t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text;
+    const QString right = isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]);
+    i += 2;
+    return op + u' ' + right + QStringLiteral(" COLLATE KV_CI");
+}
+
 } // namespace localdb
