@@ -4,6 +4,7 @@
 
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/Builtins.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 
@@ -638,26 +639,13 @@ bool isComparison(const Token &t)
     return false;
 }
 
-// The SQLite collation of a COLLATE clause: KV_CI for the case-insensitive, accent-sensitive
-// collations, KV_CS for the case-sensitive and binary ones; 40517 for others (accent-insensitive).
-QString collationName(const Token &t)
-{
-    const QString name = t.value().toUpper();
-    const bool binary = name.endsWith(QLatin1String("_BIN")) || name.endsWith(QLatin1String("_BIN2"));
-    if (binary || name.contains(QLatin1String("_CS_AS")))
-        return QStringLiteral("KV_CS");
-    if (name.contains(QLatin1String("_CI_AS")))
-        return QStringLiteral("KV_CI");
-    raise(Messages::notSupported(t.line, QStringLiteral("the collation ") + t.value()));
-}
-
 } // namespace
 
 std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int to)
 {
     const Token &t = m_tokens[i];
     if (t.isWord("COLLATE") && i + 1 < to) {
-        const QString sql = QStringLiteral("COLLATE ") + collationName(m_tokens[i + 1]);
+        const QString sql = QStringLiteral("COLLATE ") + sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
         i += 2;
         return sql;
     }
