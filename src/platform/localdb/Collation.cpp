@@ -3,6 +3,8 @@
 
 #include "platform/localdb/Builtins.h"
 
+#include "platform/localdb/Messages.h"
+
 #include <QRegularExpression>
 #include <cstring>
 #include <sqlite3.h>
@@ -134,6 +136,17 @@ void replace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 } // namespace
+
+QString sqliteCollation(const QString &name, int line)
+{
+    const QString upper = name.toUpper();
+    if (upper.endsWith(QLatin1String("_BIN")) || upper.endsWith(QLatin1String("_BIN2")) ||
+        upper.contains(QLatin1String("_CS_AS")))
+        return QStringLiteral("KV_CS");
+    if (upper.contains(QLatin1String("_CI_AS")))
+        return QStringLiteral("KV_CI");
+    raise(Messages::notSupported(line, QStringLiteral("the collation ") + name));
+}
 
 void registerCollation(sqlite3 *db)
 {

@@ -48,7 +48,7 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table)
     // Texts compare under the server's default collation (without regard to case or trailing
     // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
-        def += QStringLiteral(" COLLATE KV_CI");
+        def += QStringLiteral(" COLLATE ") + (c.collation.isEmpty() ? QStringLiteral("KV_CI") : c.collation);
     // A text longer than the column is refused (2628), not cut (kv_fits_length, TextBuiltins.cpp).
     const ColumnType kind = c.type.type->column;
     if (c.type.length > 0 && (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::NChar ||

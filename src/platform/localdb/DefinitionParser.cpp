@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/localdb/BodySyntax.h"
+#include "platform/localdb/Builtins.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteQuoting.h"
 
@@ -227,6 +228,8 @@ ColumnDef DefinitionParser::column(int &i, int colid)
         else if (depth == 0 && t.isWord("IDENTITY")) {
             c.nullable = false;
             c.identity = true;
+        } else if (depth == 0 && t.isWord("COLLATE") && i + 1 < m_end) {
+            c.collation = sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
         } else if (depth == 0 && t.isWord("DEFAULT")) {
             // A default the engine cannot keep is refused rather than left out: rows would
             // silently get NULL where the server stores a value.

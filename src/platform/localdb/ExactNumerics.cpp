@@ -323,9 +323,11 @@ void roundValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // kv_dec_sum(x, scale) and kv_dec_avg(x, scale, resultScale): exact sums of decimal values; the
 // sum of decimal(p, s) is decimal(38, s), the average decimal(38, max(s, 6)).
+// SQLite aligns an aggregate's context to 8 bytes only: the sum is kept as two halves.
 struct Sum
 {
-    i128 units;
+    quint64 low;
+    qint64 high;
     qint64 count;
     int scale;
     int resultScale;
@@ -340,10 +342,13 @@ void sumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     s->scale = sqlite3_value_int(argv[1]);
     s->resultScale = argc > 2 ? sqlite3_value_int(argv[2]) : s->scale;
     const auto d = exact::fromValue(argv[0], s->scale);
-    if (!d || __builtin_add_overflow(s->units, d->units, &s->units)) {
+    i128 units = (i128(s->high) << 64) | i128(s->low);
+    if (!d || __builtin_add_overflow(units, d->units, &units)) {
         s->failed = true;
         return;
     }
+    s->low = quint64(units);
+    s->high = qint64(units >> 64);
     ++s->count;
 }
 
@@ -355,7 +360,7 @@ void sumFinal(sqlite3_context *ctx, bool average)
         return;
     }
     guarded(ctx, [&] {
-        ExactDecimal r{s->units, s->scale};
+        ExactDecimal r{(i128(s->high) << 64) | i128(s->low), s->scale};
         if (average)
             r = ExactDecimal{dividedRounded(exact::rescaled(r, s->resultScale).units, s->count, true), s->resultScale};
         if (s->failed || !exact::fits(r, kMaxDigits))

@@ -4,6 +4,7 @@
 
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/Builtins.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 
@@ -599,6 +600,65 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
     }
     i = end + 1;
     return QStringLiteral("CASE ") + sql + QStringLiteral("END");
+}
+
+std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
+{
+    // SUM and AVG of decimals and money add exactly; AVG of integers is an integer.
+    const bool average = m_tokens[open - 1].isWord("AVG");
+    int from = open + 1;
+    const bool distinct = from < close && m_tokens[from].isWord("DISTINCT");
+    if (from < close && (distinct || m_tokens[from].isWord("ALL")))
+        ++from;
+    if (from >= close)
+        return std::nullopt;
+    const Operand o = classify(expressionType(from, close));
+    const QString argument = emitRange(from, close, false, nullptr);
+    if (average && (o.kind == Kind::Int || o.kind == Kind::BigInt)) {
+        const QString d = distinct ? QStringLiteral("DISTINCT ") : QString();
+        return QStringLiteral("(SUM(%1%2) / COUNT(%1%2))").arg(d, argument);
+    }
+    if (distinct || (o.kind != Kind::Decimal && o.kind != Kind::Money))
+        return (average ? QStringLiteral("AVG(") : QStringLiteral("SUM(")) +
+               (distinct ? QStringLiteral("DISTINCT ") : QString()) + argument + u')';
+    if (average)
+        return QStringLiteral("kv_dec_avg(%1, %2, %3)")
+            .arg(argument)
+            .arg(o.scale)
+            .arg(o.kind == Kind::Money ? 4 : qMax(o.scale, 6));
+    return QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+}
+
+namespace {
+
+bool isComparison(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int to)
+{
+    const Token &t = m_tokens[i];
+    if (t.isWord("COLLATE") && i + 1 < to) {
+        const QString sql = QStringLiteral("COLLATE ") + sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
+        i += 2;
+        return sql;
+    }
+    // Two texts that are no columns (constants, variables) compare under the default collation,
+    // as columns do.
+    if (!isComparison(t) || i <= from || i + 1 >= to || !isTextOperand(i - 1) || !isTextOperand(i + 1) ||
+        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) ||
+        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")")))
+        return std::nullopt;
+    const QString op = t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text;
+    const QString right = isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]);
+    i += 2;
+    return op + u' ' + right + QStringLiteral(" COLLATE KV_CI");
 }
 
 } // namespace localdb

@@ -7,6 +7,8 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 
+#include <functional>
+
 namespace localdb {
 
 int QueryTranslator::closingParenthesis(int open, int to) const
@@ -93,19 +95,20 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
             .arg(tryCast ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"), expression,
                  parameter(written));
     }
-    if (word.isWord("ISNULL") || word.isWord("COALESCE")) {
+    // A typed call from its "(" to its ")": i moves past it when it is written.
+    auto typed = [&](const std::function<std::optional<QString>(int, int)> &write) {
         const int close = closingParenthesis(i + 1, to);
-        std::optional<QString> typed = typedNullCall(i + 1, close);
-        if (typed)
+        std::optional<QString> sql = write(i + 1, close);
+        if (sql)
             i = close + 1;
-        return typed;
-    }
-    if (word.isWord("ROUND")) {
-        const int close = closingParenthesis(i + 1, to);
-        const QString sql = roundCall(i + 1, close);
-        i = close + 1;
         return sql;
-    }
+    };
+    if (word.isWord("ISNULL") || word.isWord("COALESCE"))
+        return typed([this](int open, int close) { return typedNullCall(open, close); });
+    if (word.isWord("SUM") || word.isWord("AVG"))
+        return typed([this](int open, int close) { return typedAggregate(open, close); });
+    if (word.isWord("ROUND"))
+        return typed([this](int open, int close) { return std::optional<QString>(roundCall(open, close)); });
     if (word.isWord("STRING_AGG")) {
         // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC] [, ...])]
         const int close = closingParenthesis(i + 1, to);

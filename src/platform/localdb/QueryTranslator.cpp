@@ -129,27 +129,6 @@ QString builtInCall(const Token &t)
                           QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));
 }
 
-bool isComparison(const Token &t)
-{
-    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
-        if (t.isOperator(op))
-            return true;
-    return false;
-}
-
-// The SQLite collation of a COLLATE clause: KV_CI for the case-insensitive, accent-sensitive
-// collations, KV_CS for the case-sensitive and binary ones; 40517 for others (accent-insensitive).
-QString collationName(const Token &t)
-{
-    const QString name = t.value().toUpper();
-    const bool binary = name.endsWith(QLatin1String("_BIN")) || name.endsWith(QLatin1String("_BIN2"));
-    if (binary || name.contains(QLatin1String("_CS_AS")))
-        return QStringLiteral("KV_CS");
-    if (name.contains(QLatin1String("_CI_AS")))
-        return QStringLiteral("KV_CI");
-    raise(Messages::notSupported(t.line, QStringLiteral("the collation ") + t.value()));
-}
-
 // Names that stand for a value without parentheses.
 QString niladic(const QString &word)
 {
@@ -954,19 +933,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             ++i;
             continue;
         }
-        if (isComparison(t) && i > from && i + 1 < to && isTextOperand(i - 1) && isTextOperand(i + 1) &&
-            !(i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) &&
-            !(i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")"))) {
-            // Two texts that are no columns compare under the default collation, as columns do.
-            out << (t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text)
-                << (isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]))
-                << QStringLiteral("COLLATE KV_CI");
-            i += 2;
-            continue;
-        }
-        if (t.isWord("COLLATE") && i + 1 < to) {
-            out << QStringLiteral("COLLATE") << collationName(m_tokens[i + 1]);
-            i += 2;
+        if (const std::optional<QString> collated = collatedComparison(i, from, to)) {
+            out << *collated;
             continue;
         }
         if (t.kind == TokenKind::Operator) {

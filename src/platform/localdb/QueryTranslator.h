@@ -219,6 +219,13 @@ private:
     int caseEnd(int at, int to) const;
     QList<QPair<int, int>> caseResults(int at, int end) const;
     std::optional<QString> typedCase(int &i, int to);
+    // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
+    // integers; nullopt where it has no argument.
+    std::optional<QString> typedAggregate(int open, int close);
+    // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
+    // texts that are no columns under the default collation; i moves past what it wrote. nullopt
+    // for other tokens.
+    std::optional<QString> collatedComparison(int &i, int from, int to);
     // ROUND(x, length [, function]) from its "(" at open to close.
     QString roundCall(int open, int close);
     // The scale a select-list item's values show (Query::columnScales).

@@ -47,6 +47,12 @@ const QueryCase kExactNumerics[] = {
      "SELECT id FROM Prices WHERE price + 0.2 = 0.3",
      {"(4 rows)", "cols id,price,fee,twice", "row 2,10.25,1.5000,20.50", "row 1,3.50,2.0000,7.00",
       "row 3,0.10,0.2000,0.20", "cols s,lo,hi", "row 14.05,0.10,2.0000", "cols id", "row 3"}},
+    {"SUM and AVG of decimals and money are exact, AVG of integers an integer",
+     "CREATE TABLE Sales (k int, p decimal(10,2), m money)\n"
+     "INSERT INTO Sales VALUES (1, 0.1, 1), (1, 0.2, 2), (2, 1, 2), (2, 2, 2), (2, 2, 2)\n"
+     "SELECT k, SUM(p) AS s, AVG(p) AS a, AVG(m) AS am, AVG(k) AS ak FROM Sales GROUP BY k HAVING SUM(p) = 0.3 OR "
+     "k = 2 ORDER BY k",
+     {"(5 rows)", "cols k,s,a,am,ak", "row 1,0.30,0.150000,1.5000,1", "row 2,5.00,1.666666,2.0000,2"}},
 };
 
 const QueryCase kArithmeticErrors[] = {

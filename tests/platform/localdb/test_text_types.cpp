@@ -64,6 +64,10 @@ const QueryCase kCollation[] = {
      KOVRA_NAMES "SELECT code FROM Names WHERE name COLLATE Latin1_General_CS_AS = 'bob'\n"
                  "SELECT code FROM Names WHERE name COLLATE Latin1_General_BIN = 'Bob' ORDER BY code",
      {"(7 rows)", "cols code", "row a   ", "cols code", "row b   "}},
+    {"a column declared with a case-sensitive collation compares with it",
+     "CREATE TABLE Cs (a varchar(10) COLLATE Latin1_General_CS_AS)\nINSERT INTO Cs VALUES ('Bob')\n"
+     "SELECT COUNT(*) AS n FROM Cs WHERE a = 'bob'\nSELECT COUNT(*) AS n FROM Cs WHERE a = 'Bob  '",
+     {"(1 rows)", "cols n", "row 0", "cols n", "row 1"}},
     {"an accent-insensitive collation is refused",
      "SELECT CASE WHEN 'a' COLLATE Latin1_General_CI_AI = 'A' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
      "Keyword or statement option 'the collation Latin1_General_CI_AI' is not supported in this version of SQL "
