@@ -16,6 +16,12 @@ bool isWordPart(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
 }
 
+// A money constant starts with a currency sign: $, or another one such as £, ¥ or €.
+bool isCurrency(QChar c)
+{
+    return c == u'$' || (c.unicode() >= 0xA2 && c.category() == QChar::Symbol_Currency);
+}
+
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -153,7 +159,7 @@ TokenList Lexer::lex()
         } else if (c == u'"') {
             token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
             closed = readQuoted(token, u'"');
-        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (c == u'$' && (isDigit(next) || next == u'.'))) {
+        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.'))) {
             readNumber(token);
         } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
             readWord(token);
@@ -226,7 +232,7 @@ void Lexer::readNumber(TokenRecord &token)
         token.kind = TokenKind::Binary;
     } else {
         token.kind = TokenKind::Integer;
-        if (m_text[end] == u'$') {
+        if (isCurrency(m_text[end])) {
             token.kind = TokenKind::Money;
             ++end;
         }

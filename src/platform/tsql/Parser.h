@@ -153,6 +153,9 @@ private:
     bool parseOver();
     bool parseWindowDefinition();
     void parseTrim();
+    int parseSpecialArguments(const QString &function);
+    int parseNamedArguments(const char *const *names, const char *const *required);
+    static bool takesNamedArguments(const QString &function);
     void parseJsonConstructor(const QString &function);
     void parseOdbcEscape();
     void parseCase();
@@ -161,6 +164,10 @@ private:
     void parseCondition();
     void parsePredicate();
     void parseGraphMatch();
+    void parseGraphPatterns();
+    void parseGraphChain(bool shortestPath);
+    void parseGraphSteps();
+    void parseGraphNode();
     bool parsePredicateTail(bool required);
     bool parseConditionOrScalar();
     void continueCondition();

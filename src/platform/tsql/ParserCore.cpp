@@ -373,6 +373,12 @@ StatementKind Parser::parseStatementBody()
         return parseExecute();
     if (u == u"REVERT") {
         advance();
+        if (isWord("WITH") && isWord("COOKIE", 1)) { // REVERT WITH COOKIE = @cookie
+            advance();
+            advance();
+            expectOp("=");
+            parseScalar();
+        }
         return StatementKind::Revert;
     }
     if (u == u"PRINT") {
@@ -482,7 +488,8 @@ void Parser::checkIdentifierLength() const
 void Parser::parseObjectName()
 {
     const Branch name(*this, NodeKind::Name);
-    parseIdentifier();
+    if (!isOp(".") || !(isName(1) || isOp(".", 1))) // .t and ..t leave the leading parts empty
+        parseIdentifier();
     for (int names = 1; names < 4 && isOp("."); ++names) {
         advance();
         if (!isOp("."))
@@ -541,6 +548,8 @@ void Parser::parseDataType()
         parseObjectName();
         if (m_pos == first + 1)
             type = m_tokens.value(m_tokens.record(first)).toLower();
+        if ((type == u"char" || type == u"character" || type == u"binary") && acceptWord("VARYING"))
+            type = type == u"binary" ? QStringLiteral("varbinary") : QStringLiteral("varchar");
     }
     if (acceptOp("(")) {
         if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
@@ -550,8 +559,8 @@ void Parser::parseDataType()
                 fail();
             checkTypeSize(type, cur());
             advance();
-            if (acceptOp(",")) {
-                if (cur().kind != TokenKind::Integer)
+            if (acceptOp(",")) { // a scale, or the base type of a vector: vector(3, float16)
+                if (cur().kind != TokenKind::Integer && !(type == u"vector" && cur().kind == TokenKind::Word))
                     fail();
                 advance();
             }

@@ -226,6 +226,7 @@ void Parser::parseViewDefinition()
 // name ([@parameter ...]) RETURNS then one of
 //   type [WITH options] [AS] BEGIN statements END                      (scalar)
 //   TABLE [WITH options] [AS] RETURN [(] query [)]                     (inline table)
+//   TABLE (columns) [WITH options] [AS] EXTERNAL NAME a.c.m             (CLR table)
 //   @t TABLE (columns) [WITH options] [AS] BEGIN statements END        (multi-statement table)
 void Parser::parseFunction()
 {
@@ -243,6 +244,17 @@ void Parser::parseFunction()
     returns.emplace(*this, NodeKind::Clause, ClauseKind::Returns);
     expectWord("RETURNS");
     if (acceptWord("TABLE")) {
+        if (isOp("(")) { // a CLR table function's columns, then its EXTERNAL NAME
+            parseTableElements();
+            returns.reset();
+            if (acceptWord("WITH"))
+                parseRoutineOptions();
+            acceptWord("AS");
+            header.reset();
+            if (!acceptExternalName())
+                fail();
+            return;
+        }
         returns.reset();
         if (acceptWord("WITH"))
             parseRoutineOptions();

@@ -427,11 +427,31 @@ void Parser::parseTablePrimary()
             advance();
             skipBalanced();
         }
-        parseAlias(false);
+        if (parseAlias(false) && isOp("(")) // OPENROWSET(BULK ...) AS a (c1, c2)
+            parseNameList();
         return;
     }
-    if (isWord("OPENXML") || isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
-        (isWord("CHANGETABLE") && isOp("(", 1))) {
+    if (isWord("OPENDATASOURCE") && isOp("(", 1)) { // OPENDATASOURCE('provider', 'init').db.schema.object
+        advance();
+        expectOp("(");
+        expectString();
+        expectOp(",");
+        expectString();
+        expectOp(")");
+        for (int parts = 0; parts < 3; ++parts) {
+            expectOp(".");
+            if (parts == 2 || !isOp("."))
+                parseIdentifier();
+        }
+        parseAlias(false);
+        if (startsTableHints())
+            parseTableHints();
+        return;
+    }
+    if (isWord("OPENXML") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
+        ((isWord("CHANGETABLE") || isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
+          isWord("SEMANTICSIMILARITYDETAILSTABLE")) &&
+         isOp("(", 1))) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {
@@ -443,10 +463,12 @@ void Parser::parseTablePrimary()
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
     const bool openJson = isWord("OPENJSON") && isOp("(", 1);
+    const bool predict = isWord("PREDICT") && isOp("(", 1);
+    const int first = m_pos;
     parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
-        parseCallArguments(QString());
-        if (openJson && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
+        parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        if ((openJson || predict) && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
             expectOp("(");
             do {
                 parseIdentifier();
@@ -464,6 +486,10 @@ void Parser::parseTablePrimary()
     }
     if (isWord("FOR") && isWord("SYSTEM_TIME", 1))
         parseSystemTime();
+    else if (isWord("FOR") && isWord("PATH", 1)) { // a graph table walked by SHORTEST_PATH
+        advance();
+        advance();
+    }
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
         skipBalanced();

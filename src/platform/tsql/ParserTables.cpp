@@ -208,7 +208,8 @@ bool Parser::parseColumnConstraint()
             for (int i = 0; i < 2; ++i) {
                 if (i == 1)
                     expectOp(",");
-                acceptOp("-");
+                if (!acceptOp("-"))
+                    acceptOp("+");
                 if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal)
                     fail();
                 advance();
@@ -237,6 +238,8 @@ bool Parser::parseColumnConstraint()
         if (!acceptWord("CLUSTERED"))
             acceptWord("NONCLUSTERED");
         acceptWord("HASH");
+        if (isOp("(")) // PRIMARY KEY (a, b) written on a column
+            parseIndexColumns();
         parseStorageClauses();
         return true;
     }
@@ -406,7 +409,7 @@ void Parser::parseAlterTable()
                 expectWord("SYSTEM_TIME");
                 continue;
             }
-            if (!acceptWord("COLUMN"))
+            if (!acceptWord("COLUMN") && !acceptWord("INDEX")) // an index of a memory-optimized table
                 acceptWord("CONSTRAINT");
             if (isWord("IF") && isWord("EXISTS", 1)) {
                 advance();
@@ -418,6 +421,13 @@ void Parser::parseAlterTable()
                 skipBalanced();
             }
         } while (acceptOp(","));
+    } else if (isWord("ALTER") && isWord("INDEX", 1)) { // of a memory-optimized table
+        advance();
+        advance();
+        parseIdentifier();
+        expectWord("REBUILD");
+        if (acceptWord("WITH"))
+            skipBalanced();
     } else if (acceptWord("ALTER")) {
         expectWord("COLUMN");
         parseIdentifier();
@@ -436,7 +446,11 @@ void Parser::parseAlterTable()
         parseDataType();
         if (acceptWord("COLLATE"))
             parseIdentifier();
-        acceptWord("SPARSE");
+        while (acceptWord("SPARSE") || isWord("MASKED") || isWord("ENCRYPTED")) {
+            if (!isWord("MASKED") && !isWord("ENCRYPTED"))
+                continue;
+            parseColumnConstraint();
+        }
         if (!acceptWord("NULL") && acceptWord("NOT"))
             expectWord("NULL");
         if (isWord("WITH") && isOp("(", 1)) {
@@ -462,12 +476,18 @@ void Parser::parseAlterTable()
             skipBalanced();
     } else if (acceptWord("SET")) {
         skipBalanced();
+
     } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
         expectWord("CONSTRAINT");
         parseNameOrAll();
     } else {
         if (!acceptWord("ENABLE"))
             expectWord("DISABLE");
+        if (acceptWord("CHANGE_TRACKING")) {
+            if (acceptWord("WITH"))
+                skipBalanced();
+            return;
+        }
         expectWord("TRIGGER");
         parseNameOrAll();
     }
