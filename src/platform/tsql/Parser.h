@@ -6,6 +6,7 @@
 #include "platform/tsql/TokenList.h"
 
 #include <QList>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -203,6 +204,7 @@ private:
     bool parseJoin();
     bool startsTableHints() const;
     void parseRowsetArguments();
+    bool isBulkOption() const;
     void parseTableHints();
     void parseOrderBy();
     void parseForClause();
@@ -233,7 +235,10 @@ private:
     StatementKind parseTriggerSwitch();
     void parseNameOrAll();
     void parseCreateTable();
-    void parseTableElements();
+    // Table variables, table types and function result tables take no constraint names, no NOT
+    // FOR REPLICATION, FILESTREAM or SPARSE, and no comma after the last element.
+    enum class TableUse { Stored, Declared };
+    void parseTableElements(TableUse use = TableUse::Stored);
     void parseTableElement();
     void parseColumnDefinition();
     bool parseColumnConstraint();
@@ -245,6 +250,9 @@ private:
     void parseIndexColumns();
     void parseStorageClauses();
     void parseIndexOptions();
+    void parseTableOptions();
+    void parseOptionList(std::initializer_list<const char *> known, const char *statement);
+    void skipOptionValue();
     void parseFillFactor();
     void parseFileGroup();
     // An INDEX inside a table definition: on its column, or on columns of the table it lists.
@@ -316,7 +324,13 @@ private:
     bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     int m_tableName = -1;      // the token naming the table whose columns are being defined
-    int m_columnName = -1;     // the token naming the column whose type is being read, -1 elsewhere
+    int m_columnName = -1;
+    // Where a SELECT ... INTO may stand: in the first query block of a statement's query only.
+    enum class IntoUse { Refused, First, Later };
+    IntoUse m_into = IntoUse::Refused; // for the query block about to be read
+    bool m_declaredTable = false;
+    bool m_alteringTable = false; // the elements being read are added by ALTER TABLE
+    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being read are those of a TableUse::Declared table     // the token naming the column whose type is being read, -1 elsewhere
     QStringList m_labels;      // the labels of the batch, in capitals
     std::vector<int> m_gotos;  // the tokens naming the labels GOTO jumps to
     QList<BatchStatement> m_statements;

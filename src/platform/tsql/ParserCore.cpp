@@ -273,6 +273,7 @@ StatementKind Parser::parseStatementBody()
     const Nesting nesting(*this);
     const Token &t = m_tokens[m_pos];
     if (isOp("(")) {
+        m_into = IntoUse::First;
         parseQueryExpression();
         return StatementKind::Select;
     }
@@ -306,6 +307,7 @@ StatementKind Parser::parseStatementBody()
         return parseImplicitExecute();
     const QString &u = t.upper;
     if (u == u"SELECT") {
+        m_into = IntoUse::First;
         parseQueryExpression();
         parseCursorUpdatability();
         return StatementKind::Select;

@@ -268,7 +268,7 @@ void Parser::parseCreateType()
     parseObjectName();
     if (acceptWord("AS")) {
         expectWord("TABLE");
-        parseTableElements();
+        parseTableElements(TableUse::Declared);
         if (isWord("WITH") && isOp("(", 1)) {
             advance();
             skipBalanced();
@@ -301,6 +301,7 @@ StatementKind Parser::parseAlter()
         return StatementKind::AlterTable;
     }
     if (acceptWord("INDEX")) {
+        m_optionsOf = "ALTER INDEX";
         if (!acceptWord("ALL"))
             parseIdentifier();
         expectWord("ON");
@@ -530,6 +531,7 @@ StatementKind Parser::parseTruncate()
 // grid] [WITH (options)] [ON filegroup].
 void Parser::parseCreateIndex()
 {
+    m_optionsOf = "CREATE INDEX";
     if (isWord("JSON") || isWord("VECTOR")) { // JSON INDEX name ON table (column) [FOR (paths)]; VECTOR INDEX ...
         const bool json = isWord("JSON");
         advance();

@@ -257,13 +257,4 @@ void Parser::parseStatisticsOptions()
     } while (acceptOp(","));
 }
 
-void Parser::parseOptionClause()
-{
-    if (!isWord("OPTION"))
-        return;
-    const Branch clause(*this, NodeKind::Clause, ClauseKind::Option);
-    advance();
-    skipBalanced();
-}
-
 } // namespace tsql

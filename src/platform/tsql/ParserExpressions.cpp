@@ -318,6 +318,7 @@ void Parser::parseNameOrCall()
     const BuiltIn *builtIn = first.kind == TokenKind::Word && m_tokens.isOperator(m_tokens.record(start + 1), "(")
                                  ? builtInOf(function)
                                  : nullptr;
+    const bool distinct = isWord("DISTINCT", 1);
     const int count = parseCallArguments(function);
     checkArgumentCount(first, builtIn, count);
     if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
@@ -336,6 +337,8 @@ void Parser::parseNameOrCall()
         expectOp(")");
     }
     const bool ordered = builtIn && builtIn->orderedWindow && !graphPath;
+    if (distinct && isWord("OVER"))
+        failWith(10759, QStringLiteral("Use of DISTINCT is not allowed with the OVER clause."), cur().line);
     if (!isWord("OVER")) {
         if (ordered)
             failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(text(first)), first.line);

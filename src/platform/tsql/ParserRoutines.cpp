@@ -80,6 +80,13 @@ void Parser::parseRoutineName(const char *kind)
                                 "object name.")
                      .arg(QLatin1StringView(kind)),
                  first.line);
+    const QString name = m_tokens.value(m_tokens.record(m_pos - 1));
+    if (!name.startsWith(u'#'))
+        return;
+    if (qstrcmp(kind, "VIEW") == 0)
+        failWith(4103, QStringLiteral("\"%1\": Temporary views are not allowed.").arg(name), first.line);
+    if (qstrcmp(kind, "FUNCTION") == 0)
+        failWith(1074, QStringLiteral("Creation of temporary functions is not allowed."), first.line);
 }
 
 // EXTERNAL NAME assembly.class.method, the body of a CLR module; false when none follows.
@@ -270,7 +277,7 @@ void Parser::parseFunction()
     if (cur().kind == TokenKind::Variable) {
         advance();
         expectWord("TABLE");
-        parseTableElements();
+        parseTableElements(TableUse::Declared);
     } else {
         parseDataType();
     }

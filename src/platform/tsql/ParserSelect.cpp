@@ -1,5 +1,7 @@
 #include "platform/tsql/Parser.h"
 
+#include <utility>
+
 namespace tsql {
 
 // True when a query begins `ahead` tokens on. A parenthesis may open a query term, as in
@@ -22,6 +24,7 @@ bool Parser::startsQuery(int ahead) const
 Parser::QueryShape Parser::parseQueryExpression()
 {
     QueryShape shape;
+    const IntoUse into = m_into;
     const bool top = parseQueryTerm();
     shape.limited = top;
     bool single = true;
@@ -30,9 +33,11 @@ Parser::QueryShape Parser::parseQueryExpression()
             acceptWord("ALL");
         else if (!acceptWord("EXCEPT") && !acceptWord("INTERSECT"))
             break;
+        m_into = into == IntoUse::Refused ? IntoUse::Refused : IntoUse::Later;
         parseQueryTerm();
         single = false;
     }
+    m_into = IntoUse::Refused;
     if (isWord("ORDER")) {
         shape.orderBy = &cur();
         const Branch orderBy(*this, NodeKind::Clause, ClauseKind::OrderBy);
@@ -116,6 +121,7 @@ bool Parser::parseQueryTerm()
 bool Parser::parseQueryBlock()
 {
     const Branch block(*this, NodeKind::QueryBlock);
+    const IntoUse into = std::exchange(m_into, IntoUse::Refused); // none in the subqueries it holds
     expectWord("SELECT");
     if (!acceptWord("ALL"))
         acceptWord("DISTINCT");
@@ -129,7 +135,14 @@ bool Parser::parseQueryBlock()
         } while (acceptOp(","));
     }
     if (isWord("INTO")) {
-        const Branch into(*this, NodeKind::Clause, ClauseKind::Into);
+        if (into == IntoUse::Later)
+            failWith(196,
+                     QStringLiteral("SELECT INTO must be the first query in a statement containing a UNION, "
+                                    "INTERSECT or EXCEPT operator."),
+                     cur().line);
+        if (into == IntoUse::Refused)
+            fail();
+        const Branch intoClause(*this, NodeKind::Clause, ClauseKind::Into);
         advance();
         parseObjectName();
         if (acceptWord("ON")) // the filegroup of the new table
@@ -161,11 +174,20 @@ void Parser::parseGroupBy()
 {
     expectWord("GROUP");
     expectWord("BY");
-    acceptWord("ALL");
+    const bool all = acceptWord("ALL");
+    bool constructs = false; // CUBE(), ROLLUP(), GROUPING SETS or ()
     do {
+        const bool construct = isOp("(") ? isOp(")", 1)
+                                         : ((isWord("CUBE") || isWord("ROLLUP")) && isOp("(", 1)) ||
+                                               (isWord("GROUPING") && isWord("SETS", 1));
+        if (construct && all) // GROUP BY ALL takes plain expressions only
+            fail();
+        constructs = constructs || construct;
         parseGroupingElement();
     } while (acceptOp(","));
     if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
+        if (constructs)
+            fail();
         advance();
         advance();
     }
@@ -522,6 +544,8 @@ void Parser::parseRowsetArguments()
         do {
             if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
                 continue;
+            if (!isBulkOption())
+                fail();
             parseIdentifier();
             expectOp("=");
             if (!isLiteral(cur().kind))
@@ -590,24 +614,6 @@ bool Parser::startsTableHints() const
     return false;
 }
 
-// [WITH] (NOLOCK, INDEX(ix), ...)
-void Parser::parseTableHints()
-{
-    acceptWord("WITH");
-    expectOp("(");
-    do {
-        if (cur().kind != TokenKind::Word)
-            fail();
-        advance();
-        if (acceptOp("=")) {
-            advance();
-        } else if (isOp("(")) {
-            skipBalanced();
-        }
-    } while (acceptOp(","));
-    expectOp(")");
-}
-
 // ORDER BY expression [ASC | DESC], ...
 void Parser::parseOrderBy()
 {
@@ -617,28 +623,6 @@ void Parser::parseOrderBy()
         parseScalar();
         if (!acceptWord("ASC"))
             acceptWord("DESC");
-    } while (acceptOp(","));
-}
-
-// FOR BROWSE, FOR XML mode[('element')] [, option ...], FOR JSON mode [, option ...]
-void Parser::parseForClause()
-{
-    expectWord("FOR");
-    if (acceptWord("BROWSE"))
-        return;
-    if (!acceptWord("XML"))
-        expectWord("JSON");
-    do {
-        if (cur().kind != TokenKind::Word || cur().reserved)
-            fail();
-        while (cur().kind == TokenKind::Word && !cur().reserved)
-            advance();
-        if (acceptOp("(")) {
-            if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
-                fail();
-            advance();
-            expectOp(")");
-        }
     } while (acceptOp(","));
 }
 
@@ -686,6 +670,7 @@ StatementKind Parser::parseWith()
     if (changeTracking)
         return parseDataChange();
     if (startsQuery()) {
+        m_into = IntoUse::First;
         parseQueryExpression();
         return StatementKind::Select;
     }

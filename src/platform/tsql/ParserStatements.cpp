@@ -97,7 +97,7 @@ StatementKind Parser::parseDeclare()
         advance();
         acceptWord("AS");
         if (acceptWord("TABLE")) {
-            parseTableElements();
+            parseTableElements(TableUse::Declared);
         } else if (!acceptWord("CURSOR")) {
             parseDataType();
             if (acceptWord("NOT"))

@@ -1,11 +1,14 @@
 #include "platform/tsql/Parser.h"
 
+#include <utility>
+
 namespace tsql {
 
 // name {(elements) | AS FILETABLE [(elements)]} then, in any order: AS NODE | AS EDGE, ON
 // filegroup | scheme(column), TEXTIMAGE_ON filegroup, FILESTREAM_ON filegroup, WITH (options).
 void Parser::parseCreateTable()
 {
+    m_optionsOf = "CREATE TABLE";
     parseTableName(2);
     m_tableName = m_pos - 1;
     const bool fileTable = isWord("AS") && isWord("FILETABLE", 1);
@@ -24,7 +27,7 @@ void Parser::parseCreateTable()
                 parseIdentifier();
         } else if (isWord("WITH") && isOp("(", 1)) {
             advance();
-            skipBalanced();
+            parseTableOptions();
         } else if (acceptWord("ON")) {
             parseFileGroup();
         } else {
@@ -48,16 +51,18 @@ void Parser::parseFileGroup()
 
 // (column or constraint, ...) of CREATE TABLE, DECLARE @t TABLE and RETURNS @t TABLE; a trailing
 // comma before the closing parenthesis is accepted, as SQL Server does.
-void Parser::parseTableElements()
+void Parser::parseTableElements(TableUse use)
 {
+    m_declaredTable = use == TableUse::Declared;
     expectOp("(");
     parseTableElement();
     while (acceptOp(",")) {
-        if (isOp(")"))
+        if (isOp(")") && !m_declaredTable)
             break;
         parseTableElement();
     }
     expectOp(")");
+    m_declaredTable = false;
 }
 
 void Parser::parseTableElement()
@@ -135,7 +140,10 @@ void Parser::parseColumnDefinition()
     }
     // A column takes one DEFAULT (8148, a binding error SQL Server reports with severity 16).
     bool hasDefault = false;
+    bool hidden = false;
     while (true) {
+        if (isWord("HIDDEN") && std::exchange(hidden, true)) // given once
+            fail();
         const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
         const TokenRecord &constraint = cur();
         if (!parseColumnConstraint())
@@ -154,6 +162,9 @@ void Parser::parseColumnDefinition()
 // One option of a column definition; false when none follows.
 bool Parser::parseColumnConstraint()
 {
+    if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FILESTREAM") || isWord("SPARSE") ||
+                            (isWord("NOT") && isWord("FOR", 1))))
+        fail();
     if (acceptWord("COLLATE")) {
         parseIdentifier();
         return true;
@@ -226,7 +237,9 @@ bool Parser::parseColumnConstraint()
     }
     if (acceptWord("DEFAULT")) {
         parseDefaultValue();
-        if (isWord("WITH") && isWord("VALUES", 1)) {
+        if (isWord("WITH") && isWord("VALUES", 1) && !m_alteringTable) { // WITH VALUES fills existing rows
+            fail();
+        } else if (isWord("WITH") && isWord("VALUES", 1)) {
             advance();
             advance();
         }
@@ -282,6 +295,8 @@ void Parser::parseDefaultValue()
 void Parser::acceptNotForReplication()
 {
     if (isWord("NOT") && isWord("FOR", 1)) {
+        if (m_declaredTable)
+            fail();
         advance();
         advance();
         expectWord("REPLICATION");
@@ -291,6 +306,8 @@ void Parser::acceptNotForReplication()
 // [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
 void Parser::parseTableConstraint()
 {
+    if (m_declaredTable && isWord("CONSTRAINT"))
+        fail();
     if (acceptWord("CONSTRAINT"))
         parseIdentifier();
     if (acceptWord("CONNECTION")) { // an edge table's (from node TO to node, ...)
@@ -325,6 +342,8 @@ void Parser::parseTableConstraint()
     } else if (acceptWord("CHECK")) {
         parseCheckCondition();
     } else {
+        if (!m_alteringTable) // a named DEFAULT ... FOR column is added to a table that exists
+            fail();
         expectWord("DEFAULT");
         parseDefaultValue();
         expectWord("FOR");
@@ -391,6 +410,12 @@ void Parser::parseStorageClauses()
 
 void Parser::parseAlterTable()
 {
+    m_optionsOf = "ALTER TABLE";
+    const struct Altering {
+        bool &flag;
+        explicit Altering(bool &f) : flag(f) { flag = true; }
+        ~Altering() { flag = false; }
+    } altering(m_alteringTable);
     parseObjectName();
     m_tableName = m_pos - 1;
     if (acceptWord("WITH")) {
@@ -490,26 +515,6 @@ void Parser::parseAlterTable()
         }
         expectWord("TRIGGER");
         parseNameOrAll();
-    }
-}
-
-// (option [= value], ...) of an index or constraint. The values are not analysed, except that a
-// fill factor must be a percentage.
-void Parser::parseIndexOptions()
-{
-    expectOp("(");
-    while (!acceptOp(")")) {
-        if (atEnd())
-            fail();
-        if (isWord("FILLFACTOR") && isOp("=", 1)) {
-            advance();
-            advance();
-            parseFillFactor();
-        } else if (isOp("(")) {
-            skipBalanced();
-        } else {
-            advance();
-        }
     }
 }
 

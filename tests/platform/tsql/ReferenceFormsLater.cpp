@@ -2,7 +2,8 @@
 
 // The statement families SQL Server 2025 reads that the grammar learnt later: temporal tables, the
 // 2025 additions, rowset functions, names with empty parts, method calls, ALTER TABLE actions,
-// grouping sets, column and table details, tokens, hints and statement details.
+// grouping sets, column and table details, tokens, hints and statement details; then the refusals of
+// words no option list holds, of definitions table variables and types do not take, and of queries.
 namespace referenceforms {
 
 const Form kTemporalTables[] = {
@@ -262,7 +263,6 @@ const Form kColumnAndTableDetails[] = {
     {"CREATE TABLE t (a datetime2 DEFAULT (getdate()) NOT NULL, b int NULL DEFAULT 1);"},
     {"CREATE TABLE t (a int IDENTITY(1,1) PRIMARY KEY, b rowversion, c timestamp, d sql_variant, e hierarchyid, f geography, g geometry, h sysname, i money, j smallmoney);"},
     {"CREATE TABLE dbo.t (a nvarchar(max), b varchar(8000), c varbinary(max), d datetimeoffset(7), e decimal(38, 10), f numeric(5), g float(53), h real, i time(3), j datetime2(0), k char, l national character varying(10), m double precision, n binary varying(10), o char varying(5), p nchar(4000), q dec(5,2), r integer, s character(1), t ntext, u image, v text);"},
-    {"CREATE TABLE t (a int) WITH (DISTRIBUTION = HASH(a));"},
     {"DECLARE @t TABLE (a int PRIMARY KEY, b int UNIQUE, c int DEFAULT 1 CHECK (c > 0), INDEX ix (b), d AS a + b, e int IDENTITY(1,1));"},
     {"DECLARE @t TABLE (a int NOT NULL, PRIMARY KEY CLUSTERED (a), UNIQUE (a), CHECK (a > 0), INDEX ix NONCLUSTERED (a));"},
     {"CREATE TYPE dbo.tt AS TABLE (a int PRIMARY KEY NONCLUSTERED HASH WITH (BUCKET_COUNT = 10), INDEX ix (a)) WITH (MEMORY_OPTIMIZED = ON);"},
@@ -374,6 +374,63 @@ const Form kStatementDetails[] = {
     {"CREATE FUNCTION f () RETURNS TABLE (a int) AS RETURN SELECT 1;", 156, 1},
 };
 
+const Form kOptionWords[] = {
+    {"SELECT a FROM t FOR XML PATH('r'), ROOT('x'), ELEMENTS XSINIL, TYPE;"},
+    {"SELECT * FROM t OPTION (HASH JOIN, MAXDOP 2, OPTIMIZE FOR (@a UNKNOWN), USE HINT ('FORCE_LEGACY_CARDINALITY_ESTIMATION'));"},
+    {"CREATE INDEX ix ON t (a) WITH (PAD_INDEX = ON, FILLFACTOR = 80, SORT_IN_TEMPDB = ON, IGNORE_DUP_KEY = OFF, STATISTICS_NORECOMPUTE = OFF, DROP_EXISTING = ON, ONLINE = ON, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, MAXDOP = 4, OPTIMIZE_FOR_SEQUENTIAL_KEY = ON);"},
+    {"SELECT * FROM t WITH (NOLOCK, INDEX(ix), FORCESEEK, NOEXPAND, SNAPSHOT);"},
+    {"SELECT * FROM OPENROWSET(BULK 'x.csv', FORMATFILE = 'f.xml', FIRSTROW = 2, MAXERRORS = 0, CODEPAGE = '65001') AS r;"},
+    {"SELECT * FROM t OPTION (FOO);", 102, 1},
+    {"CREATE TABLE t (a int) WITH (FOO = ON);", 155, 1},
+    {"CREATE TABLE t (a int) WITH (DISTRIBUTION = HASH(a));", 155, 1},
+    {"CREATE INDEX ix ON t (a)\nWITH (ONLINE = ON, FOO = ON);", 155, 2},
+    {"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a) WITH (FOO = 1);", 155, 1},
+    {"SELECT * FROM t WITH (FOO);", 321, 1},
+    {"SELECT * FROM t AS x WITH (NOLOCK, NOLOCKS);", 321, 1},
+    {"SELECT a FROM t FOR JSON PATH, FOO;", 102, 1},
+    {"SELECT a FROM t FOR XML RAW, FOO;", 102, 1},
+    {"SELECT a FROM t FOR JSON AUTO, ROOT('a'), ROOT('b');", 102, 1},
+    {"SELECT a FROM t FOR JSON RAW;", 102, 1},
+    {"SELECT a FROM t FOR XML PATH, ELEMENTS, ELEMENTS;", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x', FOO = 1) AS a;", 102, 1},
+};
+
+const Form kDefinitionRules[] = {
+    {"CREATE TABLE #t (a int DEFAULT 0, b int);"},
+    {"DECLARE @t TABLE (a int PRIMARY KEY NONCLUSTERED, b int NULL DEFAULT 0, UNIQUE (b));"},
+    {"DECLARE @a varchar(max), @b float(53), @c datetime2(7), @d nvarchar(max), @e varbinary(max), @f decimal(10, 2);"},
+    {"CREATE TABLE t (a int DEFAULT 1 WITH VALUES);", 156, 1},
+    {"CREATE TABLE t (a int, CONSTRAINT d DEFAULT 1 FOR a);", 156, 1},
+    {"CREATE TABLE t (a int HIDDEN HIDDEN);", 102, 1},
+    {"DECLARE @t TABLE (a int CONSTRAINT pk PRIMARY KEY);", 156, 1},
+    {"DECLARE @t TABLE (a int IDENTITY NOT FOR REPLICATION);", 156, 1},
+    {"DECLARE @t TABLE (a varbinary(max) FILESTREAM);", 102, 1},
+    {"DECLARE @t TABLE (a int SPARSE NULL);", 102, 1},
+    {"DECLARE @t TABLE (a int,);", 102, 1},
+    {"DECLARE @t TABLE (a int, b int, CHECK NOT FOR REPLICATION (a > b));", 156, 1},
+    {"CREATE TYPE tt AS TABLE (a int, CONSTRAINT pk PRIMARY KEY (a));", 156, 1},
+    {"CREATE FUNCTION f () RETURNS @t TABLE (a int CONSTRAINT pk PRIMARY KEY) AS BEGIN RETURN END;", 156, 1},
+};
+
+const Form kQueryRules[] = {
+    {"SELECT a INTO #t FROM u UNION SELECT b FROM v;"},
+    {"WITH c AS (SELECT 1 AS a) SELECT a INTO #t FROM c;"},
+    {"IF 1 = 1 SELECT a INTO #t FROM u;"},
+    {"SELECT COUNT(DISTINCT a), SUM(a) OVER (PARTITION BY b) FROM t GROUP BY a, b;"},
+    {"SELECT a FROM t GROUP BY ALL a;"},
+    {"SELECT a FROM t GROUP BY a WITH ROLLUP;"},
+    {"SELECT a FROM t GROUP BY ALL CUBE(a);", 102, 1},
+    {"SELECT a FROM t GROUP BY ALL ROLLUP(a);", 102, 1},
+    {"SELECT a FROM t GROUP BY ALL GROUPING SETS (a);", 102, 1},
+    {"SELECT a FROM t GROUP BY CUBE(a) WITH ROLLUP;", 156, 1},
+    {"SELECT COUNT(DISTINCT a) OVER (PARTITION BY b) FROM t;", 10759, 1},
+    {"CREATE VIEW #v AS SELECT 1 AS a;", 4103, 1},
+    {"CREATE FUNCTION #f () RETURNS int AS BEGIN RETURN 1 END;", 1074, 1},
+    {"INSERT INTO t SELECT a INTO #x FROM u;", 156, 1},
+    {"SELECT a FROM t UNION SELECT a INTO #x FROM u;", 196, 1},
+    {"SELECT * FROM (SELECT a INTO #x FROM u) AS d;", 156, 1},
+};
+
 const Family kLaterFamilies[] = {
     {"temporal_tables", kTemporalTables},
     {"sql_server_2025", kSqlServer2025},
@@ -386,6 +443,9 @@ const Family kLaterFamilies[] = {
     {"tokens", kTokens},
     {"table_and_join_hints", kTableAndJoinHints},
     {"statement_details", kStatementDetails},
+    {"option_words", kOptionWords},
+    {"definition_rules", kDefinitionRules},
+    {"query_rules", kQueryRules},
 };
 
 std::span<const Family> laterFamilies()
