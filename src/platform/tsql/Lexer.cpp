@@ -103,7 +103,8 @@ bool Lexer::skipSpaceAndComments()
     while (m_pos < size) {
         const QChar c = m_text[m_pos];
         const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-        if (c.isSpace() || c == QChar::ByteOrderMark) { // a file's byte order mark reads as white space
+        // a file's byte order mark and the control characters read as white space
+        if (c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20)) {
             advance(1);
         } else if (c == u'-' && next == u'-') {
             while (m_pos < size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
