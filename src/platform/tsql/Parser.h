@@ -205,7 +205,9 @@ private:
     bool startsTableHints() const;
     void parseRowsetArguments();
     bool isBulkOption() const;
-    void parseTableHints();
+    // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
+    enum class HintTarget { Read, DataChange };
+    void parseTableHints(HintTarget target = HintTarget::Read);
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();

@@ -14,7 +14,7 @@ void Parser::parseDmlTarget()
         parseTableName(3);
     }
     if (isWord("WITH") && isOp("(", 1))
-        parseTableHints();
+        parseTableHints(HintTarget::DataChange);
 }
 
 StatementKind Parser::parseInsert()

@@ -62,7 +62,7 @@ bool Parser::isBulkOption() const
 }
 
 // WITH (hint, ...) or the old form (hint, ...) after a table.
-void Parser::parseTableHints()
+void Parser::parseTableHints(HintTarget target)
 {
     acceptWord("WITH");
     expectOp("(");
@@ -76,6 +76,9 @@ void Parser::parseTableHints()
                                     "compatibility mode is set to 90.")
                          .arg(text(cur())),
                      cur().line);
+        if (target == HintTarget::DataChange &&
+            holds({"INDEX", "FORCESEEK", "FORCESCAN", "NOEXPAND", "SPATIAL_WINDOW_MAX_CELLS"}, upper(cur())))
+            fail();
         advance();
         if (acceptOp("=")) {
             advance();

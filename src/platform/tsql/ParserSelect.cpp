@@ -286,8 +286,11 @@ void Parser::parseSelectItem()
     if (acceptOp("*"))
         return;
     if (const int length = qualifiedStarLength()) {
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length - 1; ++i)
             advance();
+        if (length > 7) // db.schema.table.* at most
+            fail();
+        advance();
         return;
     }
     if (cur().kind == TokenKind::Variable && isAssignment(1)) {

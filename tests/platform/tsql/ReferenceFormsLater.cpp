@@ -376,6 +376,9 @@ const Form kStatementDetails[] = {
 };
 
 const Form kOptionWords[] = {
+    {"UPDATE t WITH (ROWLOCK, UPDLOCK) SET a = 1; DELETE FROM t WITH (TABLOCK) WHERE a = 1;"},
+    {"UPDATE t WITH (INDEX(ix)) SET a = 1;", 156, 1},
+    {"DELETE t WITH (FORCESEEK) WHERE a = 1;", 102, 1},
     {"SELECT a FROM t FOR XML PATH('r'), ROOT('x'), ELEMENTS XSINIL, TYPE;"},
     {"SELECT * FROM t OPTION (HASH JOIN, MAXDOP 2, OPTIMIZE FOR (@a UNKNOWN), USE HINT ('FORCE_LEGACY_CARDINALITY_ESTIMATION'));"},
     {"CREATE INDEX ix ON t (a) WITH (PAD_INDEX = ON, FILLFACTOR = 80, SORT_IN_TEMPDB = ON, IGNORE_DUP_KEY = OFF, STATISTICS_NORECOMPUTE = OFF, DROP_EXISTING = ON, ONLINE = ON, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, MAXDOP = 4, OPTIMIZE_FOR_SEQUENTIAL_KEY = ON);"},
@@ -414,6 +417,8 @@ const Form kDefinitionRules[] = {
 };
 
 const Form kQueryRules[] = {
+    {"SELECT db.s.t.* FROM db.s.t;"},
+    {"SELECT a.b.c.d.* FROM t;", 102, 1},
     {"SELECT a INTO #t FROM u UNION SELECT b FROM v;"},
     {"WITH c AS (SELECT 1 AS a) SELECT a INTO #t FROM c;"},
     {"IF 1 = 1 SELECT a INTO #t FROM u;"},
