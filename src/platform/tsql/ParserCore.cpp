@@ -456,6 +456,10 @@ StatementKind Parser::parseStatementBody()
         if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
             fail();
         advance();
+        if (isWord("WITH") && isWord("STATUSONLY", 1)) { // the progress of a rollback
+            advance();
+            advance();
+        }
         return StatementKind::Kill;
     }
     fail();

@@ -67,7 +67,8 @@ void Parser::parseTableElements(TableUse use)
 
 void Parser::parseTableElement()
 {
-    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK")) {
+    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK") ||
+        (m_alteringTable && isWord("DEFAULT"))) { // ALTER TABLE t ADD DEFAULT 0 FOR a
         parseTableConstraint();
         return;
     }
