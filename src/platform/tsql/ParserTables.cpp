@@ -18,7 +18,14 @@ void Parser::parseCreateTable()
     }
     if (!fileTable || isOp("("))
         parseTableElements();
+    QStringList clauses; // each of the clauses after the columns once
     while (true) {
+        if (cur().kind == TokenKind::Word) {
+            const QString clause = upper(cur());
+            if (clauses.contains(clause))
+                fail();
+            clauses.append(clause);
+        }
         if (isWord("AS") && (isWord("NODE", 1) || isWord("EDGE", 1))) {
             advance();
             advance();

@@ -400,6 +400,10 @@ const Form kOptionWords[] = {
 };
 
 const Form kDefinitionRules[] = {
+    {"CREATE TABLE t (a int) ON fg TEXTIMAGE_ON fg2 FILESTREAM_ON fs WITH (DATA_COMPRESSION = ROW);"},
+    {"CREATE TABLE t (a int) ON fg ON fg2;", 156, 1},
+    {"CREATE TABLE t (a int) WITH (DATA_COMPRESSION = PAGE) WITH (MEMORY_OPTIMIZED = ON);", 156, 1},
+    {"CREATE TABLE t (a int) TEXTIMAGE_ON a TEXTIMAGE_ON b;", 102, 1},
     {"CREATE TABLE #t (a int DEFAULT 0, b int);"},
     {"DECLARE @t TABLE (a int PRIMARY KEY NONCLUSTERED, b int NULL DEFAULT 0, UNIQUE (b));"},
     {"DECLARE @a varchar(max), @b float(53), @c datetime2(7), @d nvarchar(max), @e varbinary(max), @f decimal(10, 2);"},
