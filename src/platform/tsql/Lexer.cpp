@@ -16,6 +16,12 @@ bool isWordPart(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
 }
 
+// A money constant starts with a currency sign: $, or another one such as £, ¥ or €.
+bool isCurrency(QChar c)
+{
+    return c == u'$' || (c.unicode() >= 0xA2 && c.category() == QChar::Symbol_Currency);
+}
+
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -97,7 +103,8 @@ bool Lexer::skipSpaceAndComments()
     while (m_pos < size) {
         const QChar c = m_text[m_pos];
         const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-        if (c.isSpace() || c == QChar::ByteOrderMark) { // a file's byte order mark reads as white space
+        // a file's byte order mark and the control characters read as white space
+        if (c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20)) {
             advance(1);
         } else if (c == u'-' && next == u'-') {
             while (m_pos < size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
@@ -153,7 +160,7 @@ TokenList Lexer::lex()
         } else if (c == u'"') {
             token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
             closed = readQuoted(token, u'"');
-        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (c == u'$' && (isDigit(next) || next == u'.'))) {
+        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.'))) {
             readNumber(token);
         } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
             readWord(token);
@@ -226,7 +233,7 @@ void Lexer::readNumber(TokenRecord &token)
         token.kind = TokenKind::Binary;
     } else {
         token.kind = TokenKind::Integer;
-        if (m_text[end] == u'$') {
+        if (isCurrency(m_text[end])) {
             token.kind = TokenKind::Money;
             ++end;
         }

@@ -6,6 +6,7 @@
 #include "platform/tsql/TokenList.h"
 
 #include <QList>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -153,6 +154,9 @@ private:
     bool parseOver();
     bool parseWindowDefinition();
     void parseTrim();
+    int parseSpecialArguments(const QString &function);
+    int parseNamedArguments(const char *const *names, const char *const *required);
+    static bool takesNamedArguments(const QString &function);
     void parseJsonConstructor(const QString &function);
     void parseOdbcEscape();
     void parseCase();
@@ -161,6 +165,10 @@ private:
     void parseCondition();
     void parsePredicate();
     void parseGraphMatch();
+    void parseGraphPatterns();
+    void parseGraphChain(bool shortestPath);
+    void parseGraphSteps();
+    void parseGraphNode();
     bool parsePredicateTail(bool required);
     bool parseConditionOrScalar();
     void continueCondition();
@@ -196,7 +204,10 @@ private:
     bool parseJoin();
     bool startsTableHints() const;
     void parseRowsetArguments();
-    void parseTableHints();
+    bool isBulkOption() const;
+    // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
+    enum class HintTarget { Read, DataChange };
+    void parseTableHints(HintTarget target = HintTarget::Read);
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();
@@ -226,7 +237,10 @@ private:
     StatementKind parseTriggerSwitch();
     void parseNameOrAll();
     void parseCreateTable();
-    void parseTableElements();
+    // Table variables, table types and function result tables take no constraint names, no NOT
+    // FOR REPLICATION, FILESTREAM or SPARSE, and no comma after the last element.
+    enum class TableUse { Stored, Declared };
+    void parseTableElements(TableUse use = TableUse::Stored);
     void parseTableElement();
     void parseColumnDefinition();
     bool parseColumnConstraint();
@@ -238,6 +252,9 @@ private:
     void parseIndexColumns();
     void parseStorageClauses();
     void parseIndexOptions();
+    void parseTableOptions();
+    void parseOptionList(std::initializer_list<const char *> known, const char *statement);
+    void skipOptionValue();
     void parseFillFactor();
     void parseFileGroup();
     // An INDEX inside a table definition: on its column, or on columns of the table it lists.
@@ -309,7 +326,13 @@ private:
     bool m_terminated = true;  // the statement being parsed opens its list or follows a semicolon
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     int m_tableName = -1;      // the token naming the table whose columns are being defined
-    int m_columnName = -1;     // the token naming the column whose type is being read, -1 elsewhere
+    int m_columnName = -1;
+    // Where a SELECT ... INTO may stand: in the first query block of a statement's query only.
+    enum class IntoUse { Refused, First, Later };
+    IntoUse m_into = IntoUse::Refused; // for the query block about to be read
+    bool m_declaredTable = false;
+    bool m_alteringTable = false; // the elements being read are added by ALTER TABLE
+    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being read are those of a TableUse::Declared table     // the token naming the column whose type is being read, -1 elsewhere
     QStringList m_labels;      // the labels of the batch, in capitals
     std::vector<int> m_gotos;  // the tokens naming the labels GOTO jumps to
     QList<BatchStatement> m_statements;

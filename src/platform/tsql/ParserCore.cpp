@@ -273,6 +273,7 @@ StatementKind Parser::parseStatementBody()
     const Nesting nesting(*this);
     const Token &t = m_tokens[m_pos];
     if (isOp("(")) {
+        m_into = IntoUse::First;
         parseQueryExpression();
         return StatementKind::Select;
     }
@@ -306,6 +307,7 @@ StatementKind Parser::parseStatementBody()
         return parseImplicitExecute();
     const QString &u = t.upper;
     if (u == u"SELECT") {
+        m_into = IntoUse::First;
         parseQueryExpression();
         parseCursorUpdatability();
         return StatementKind::Select;
@@ -373,6 +375,12 @@ StatementKind Parser::parseStatementBody()
         return parseExecute();
     if (u == u"REVERT") {
         advance();
+        if (isWord("WITH") && isWord("COOKIE", 1)) { // REVERT WITH COOKIE = @cookie
+            advance();
+            advance();
+            expectOp("=");
+            parseScalar();
+        }
         return StatementKind::Revert;
     }
     if (u == u"PRINT") {
@@ -448,6 +456,10 @@ StatementKind Parser::parseStatementBody()
         if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
             fail();
         advance();
+        if (isWord("WITH") && isWord("STATUSONLY", 1)) { // the progress of a rollback
+            advance();
+            advance();
+        }
         return StatementKind::Kill;
     }
     fail();
@@ -482,7 +494,8 @@ void Parser::checkIdentifierLength() const
 void Parser::parseObjectName()
 {
     const Branch name(*this, NodeKind::Name);
-    parseIdentifier();
+    if (!isOp(".") || !(isName(1) || isOp(".", 1))) // .t and ..t leave the leading parts empty
+        parseIdentifier();
     for (int names = 1; names < 4 && isOp("."); ++names) {
         advance();
         if (!isOp("."))
@@ -541,6 +554,8 @@ void Parser::parseDataType()
         parseObjectName();
         if (m_pos == first + 1)
             type = m_tokens.value(m_tokens.record(first)).toLower();
+        if ((type == u"char" || type == u"character" || type == u"binary") && acceptWord("VARYING"))
+            type = type == u"binary" ? QStringLiteral("varbinary") : QStringLiteral("varchar");
     }
     if (acceptOp("(")) {
         if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
@@ -550,8 +565,8 @@ void Parser::parseDataType()
                 fail();
             checkTypeSize(type, cur());
             advance();
-            if (acceptOp(",")) {
-                if (cur().kind != TokenKind::Integer)
+            if (acceptOp(",")) { // a scale, or the base type of a vector: vector(3, float16)
+                if (cur().kind != TokenKind::Integer && !(type == u"vector" && cur().kind == TokenKind::Word))
                     fail();
                 advance();
             }

@@ -18,7 +18,8 @@ StatementKind Parser::parseCreate()
         return StatementKind::CreateTable;
     }
     if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX") || isWord("COLUMNSTORE") ||
-        (isWord("XML") && isWord("INDEX", 1)) || isWord("SPATIAL") || (isWord("PRIMARY") && isWord("XML", 1))) {
+        ((isWord("XML") || isWord("JSON") || isWord("VECTOR")) && isWord("INDEX", 1)) || isWord("SPATIAL") ||
+        (isWord("PRIMARY") && isWord("XML", 1))) {
         parseCreateIndex();
         return StatementKind::CreateIndex;
     }
@@ -267,7 +268,7 @@ void Parser::parseCreateType()
     parseObjectName();
     if (acceptWord("AS")) {
         expectWord("TABLE");
-        parseTableElements();
+        parseTableElements(TableUse::Declared);
         if (isWord("WITH") && isOp("(", 1)) {
             advance();
             skipBalanced();
@@ -300,6 +301,7 @@ StatementKind Parser::parseAlter()
         return StatementKind::AlterTable;
     }
     if (acceptWord("INDEX")) {
+        m_optionsOf = "ALTER INDEX";
         if (!acceptWord("ALL"))
             parseIdentifier();
         expectWord("ON");
@@ -529,6 +531,25 @@ StatementKind Parser::parseTruncate()
 // grid] [WITH (options)] [ON filegroup].
 void Parser::parseCreateIndex()
 {
+    m_optionsOf = "CREATE INDEX";
+    if (isWord("JSON") || isWord("VECTOR")) { // JSON INDEX name ON table (column) [FOR (paths)]; VECTOR INDEX ...
+        const bool json = isWord("JSON");
+        advance();
+        expectWord("INDEX");
+        parseIdentifier();
+        expectWord("ON");
+        parseObjectName();
+        parseNameList();
+        if (json && acceptWord("FOR")) {
+            expectOp("(");
+            do {
+                expectString();
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        parseStorageClauses();
+        return;
+    }
     if (acceptWord("PRIMARY") || acceptWord("XML") || acceptWord("SPATIAL")) {
         const bool spatial = m_tokens[m_pos - 1].upper == u"SPATIAL";
         if (m_tokens[m_pos - 1].upper == u"PRIMARY")

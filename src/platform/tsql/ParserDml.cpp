@@ -5,12 +5,16 @@ namespace tsql {
 // The table or table variable a data change writes to, with its table hints.
 void Parser::parseDmlTarget()
 {
-    if (cur().kind == TokenKind::Variable)
+    if (cur().kind == TokenKind::Variable) {
         advance();
-    else
+    } else if ((isWord("OPENQUERY") || isWord("OPENROWSET")) && isOp("(", 1)) { // rows of a linked server
+        parseRowsetArguments();
+        return;
+    } else {
         parseTableName(3);
+    }
     if (isWord("WITH") && isOp("(", 1))
-        parseTableHints();
+        parseTableHints(HintTarget::DataChange);
 }
 
 StatementKind Parser::parseInsert()
@@ -251,15 +255,6 @@ void Parser::parseStatisticsOptions()
             skipBalanced();
         }
     } while (acceptOp(","));
-}
-
-void Parser::parseOptionClause()
-{
-    if (!isWord("OPTION"))
-        return;
-    const Branch clause(*this, NodeKind::Clause, ClauseKind::Option);
-    advance();
-    skipBalanced();
 }
 
 } // namespace tsql

@@ -49,9 +49,9 @@ const Parser::BuiltIn *Parser::builtInOf(const QString &u)
         {"LEFT", 2, 2, false},        {"LEN", 1, 1, false},          {"LOWER", 1, 1, false},
         {"MONTH", 1, 1, false},       {"NEWID", 0, 0, false},        {"NULLIF", 2, 2, false},
         {"PATINDEX", 2, 2, false},    {"POWER", 2, 2, false},        {"REPLACE", 3, 3, false},
-        {"REPLICATE", 2, 2, false},   {"REVERSE", 1, 1, false},      {"RIGHT", 2, 2, false},
+        {"REPLICATE", 2, 2, false},   {"REGEXP_LIKE", 2, 3, false},   {"REVERSE", 1, 1, false},      {"RIGHT", 2, 2, false},
         {"ROUND", 2, 3, false},       {"SIGN", 1, 1, false},         {"SPACE", 1, 1, false},
-        {"SQRT", 1, 1, false},        {"STUFF", 4, 4, false},        {"SUBSTRING", 3, 3, false},
+        {"SQRT", 1, 1, false},        {"STUFF", 4, 4, false},        {"SUBSTRING", 2, 3, false},
         {"SYSDATETIME", 0, 0, false}, {"UPPER", 1, 1, false},        {"YEAR", 1, 1, false},
         {"ROW_NUMBER", -1, 0, true},  {"RANK", -1, 0, true},         {"DENSE_RANK", -1, 0, true},
         {"NTILE", -1, 0, true},       {"LAG", -1, 0, true},          {"LEAD", -1, 0, true},
@@ -190,8 +190,8 @@ void Parser::parsePrimary()
     switch (t.kind) {
     case TokenKind::Variable:
         advance();
-        // xml methods on a variable: @doc.value('(/a)[1]', 'int')
-        if (isOp(".") && at(1).kind == TokenKind::Word && isOp("(", 2)) {
+        // methods and properties of an xml or CLR variable: @doc.value('(/a)[1]', 'int'), @g.Lat
+        if (isOp(".") && isName(1)) {
             advance();
             parseNameOrCall();
         }
@@ -202,6 +202,15 @@ void Parser::parsePrimary()
     case TokenKind::Operator:
         if (isOp("{")) {
             parseOdbcEscape();
+            return;
+        }
+        if (isOp(".") && (isName(1) || isOp(".", 1))) { // ..t.c: a name with empty leading parts
+            parseNameOrCall();
+            return;
+        }
+        if (isOp("$") && (at(1).kind == TokenKind::Integer || at(1).kind == TokenKind::Decimal)) { // $ 5
+            advance();
+            advance();
             return;
         }
         if (isJoinedOp("$", "-") || isJoinedOp("$", "+")) { // money with its sign after the currency: $-1.5
@@ -309,19 +318,27 @@ void Parser::parseNameOrCall()
     const BuiltIn *builtIn = first.kind == TokenKind::Word && m_tokens.isOperator(m_tokens.record(start + 1), "(")
                                  ? builtInOf(function)
                                  : nullptr;
+    const bool distinct = isWord("DISTINCT", 1);
     const int count = parseCallArguments(function);
     checkArgumentCount(first, builtIn, count);
     if ((isWord("IGNORE") || isWord("RESPECT")) && isWord("NULLS", 1)) { // FIRST_VALUE(...) IGNORE NULLS
         advance();
         advance();
     }
+    bool graphPath = false;
     if (acceptWord("WITHIN")) {
         expectWord("GROUP");
         expectOp("(");
-        parseOrderBy();
+        graphPath = acceptWord("GRAPH"); // the aggregate of a SHORTEST_PATH's nodes
+        if (graphPath)
+            expectWord("PATH");
+        else
+            parseOrderBy();
         expectOp(")");
     }
-    const bool ordered = builtIn && builtIn->orderedWindow;
+    const bool ordered = builtIn && builtIn->orderedWindow && !graphPath;
+    if (distinct && isWord("OVER"))
+        failWith(10759, QStringLiteral("Use of DISTINCT is not allowed with the OVER clause."), cur().line);
     if (!isWord("OVER")) {
         if (ordered)
             failWith(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(text(first)), first.line);
@@ -335,24 +352,19 @@ void Parser::parseNameOrCall()
 // xml method calls on a value: .value('.', 'int'), .query('/a'), ...
 void Parser::parseMethodCalls()
 {
-    while (isOp(".") && isName(1) && isOp("(", 2)) {
+    while (isOp(".") && isName(1)) { // .method(...) or .property
         advance();
         advance();
-        parseCallArguments(QString());
+        if (isOp("("))
+            parseCallArguments(QString());
     }
 }
 
 // ( [DISTINCT | ALL] argument, ... ) or (*). IIF takes a condition first.
 int Parser::parseCallArguments(const QString &function)
 {
-    if (function == u"TRIM") {
-        parseTrim();
-        return 1;
-    }
-    if (function == u"JSON_OBJECT" || function == u"JSON_ARRAY" || function == u"JSON_ARRAYAGG") {
-        parseJsonConstructor(function);
-        return 1;
-    }
+    if (const int special = parseSpecialArguments(function); special >= 0)
+        return special;
     expectOp("(");
     if (acceptOp(")"))
         return 0;
@@ -416,8 +428,9 @@ void Parser::parseTrim()
     expectOp(")");
 }
 
-// JSON_OBJECT(key : value, ... [NULL | ABSENT ON NULL]), JSON_ARRAY(value, ... [NULL | ABSENT ON
-// NULL]), JSON_ARRAYAGG(value [ORDER BY ...] [NULL | ABSENT ON NULL]).
+// JSON_OBJECT(key : value, ... [NULL | ABSENT ON NULL] [RETURNING json]), JSON_ARRAY(value, ... [NULL |
+// ABSENT ON NULL] [RETURNING json]), JSON_ARRAYAGG(value [ORDER BY ...] [NULL | ABSENT ON NULL]
+// [RETURNING json]), JSON_OBJECTAGG(key : value [NULL | ABSENT ON NULL] [RETURNING json]).
 void Parser::parseJsonConstructor(const QString &function)
 {
     expectOp("(");
@@ -425,11 +438,11 @@ void Parser::parseJsonConstructor(const QString &function)
     if (!isOp(")") && !atNullClause()) {
         do {
             parseScalar();
-            if (function == u"JSON_OBJECT") {
+            if (function == u"JSON_OBJECT" || function == u"JSON_OBJECTAGG") {
                 expectOp(":");
                 parseScalar();
             }
-        } while (function != u"JSON_ARRAYAGG" && acceptOp(","));
+        } while (function != u"JSON_ARRAYAGG" && function != u"JSON_OBJECTAGG" && acceptOp(","));
         if (function == u"JSON_ARRAYAGG" && isWord("ORDER"))
             parseOrderBy();
     }
@@ -438,6 +451,8 @@ void Parser::parseJsonConstructor(const QString &function)
         advance();
         expectWord("NULL");
     }
+    if (acceptWord("RETURNING"))
+        expectWord("JSON");
     expectOp(")");
 }
 
@@ -446,7 +461,12 @@ void Parser::parseOdbcEscape()
 {
     expectOp("{");
     if (acceptWord("FN")) {
-        parseNameOrCall();
+        if (cur().kind == TokenKind::Word && cur().reserved && isOp("(", 1)) { // {fn CONVERT(a, SQL_VARCHAR)}
+            advance();
+            parseCallArguments(QString());
+        } else {
+            parseNameOrCall();
+        }
     } else {
         if (!acceptWord("D") && !acceptWord("T") && !acceptWord("TS"))
             expectWord("GUID");
@@ -601,6 +621,12 @@ void Parser::parsePredicate()
         skipBalanced();
         return;
     }
+    if (isWord("REGEXP_LIKE") && isOp("(", 1)) { // a condition of its own: (text, pattern [, flags])
+        const TokenRecord &function = cur();
+        advance();
+        checkArgumentCount(function, builtInOf(QStringLiteral("REGEXP_LIKE")), parseCallArguments(QString()));
+        return;
+    }
     if (isWord("MATCH") && isOp("(", 1)) {
         parseGraphMatch();
         return;
@@ -616,28 +642,6 @@ void Parser::parsePredicate()
         parseScalar();
     }
     parsePredicateTail(true);
-}
-
-// MATCH (node-(edge)->node<-(edge)-node ... [AND pattern ...]) over graph tables.
-void Parser::parseGraphMatch()
-{
-    expectWord("MATCH");
-    expectOp("(");
-    do {
-        parseIdentifier();
-        do {
-            const bool leftward = acceptOp("<");
-            expectOp("-");
-            expectOp("(");
-            parseIdentifier();
-            expectOp(")");
-            expectOp("-");
-            if (!leftward)
-                expectOp(">");
-            parseIdentifier();
-        } while (isOp("-") || isOp("<"));
-    } while (acceptWord("AND"));
-    expectOp(")");
 }
 
 // After a scalar expression: a comparison, [NOT] BETWEEN / IN / LIKE, or IS [NOT] NULL. When

@@ -80,6 +80,13 @@ void Parser::parseRoutineName(const char *kind)
                                 "object name.")
                      .arg(QLatin1StringView(kind)),
                  first.line);
+    const QString name = m_tokens.value(m_tokens.record(m_pos - 1));
+    if (!name.startsWith(u'#'))
+        return;
+    if (qstrcmp(kind, "VIEW") == 0)
+        failWith(4103, QStringLiteral("\"%1\": Temporary views are not allowed.").arg(name), first.line);
+    if (qstrcmp(kind, "FUNCTION") == 0)
+        failWith(1074, QStringLiteral("Creation of temporary functions is not allowed."), first.line);
 }
 
 // EXTERNAL NAME assembly.class.method, the body of a CLR module; false when none follows.
@@ -226,6 +233,7 @@ void Parser::parseViewDefinition()
 // name ([@parameter ...]) RETURNS then one of
 //   type [WITH options] [AS] BEGIN statements END                      (scalar)
 //   TABLE [WITH options] [AS] RETURN [(] query [)]                     (inline table)
+//   TABLE (columns) [WITH options] [AS] EXTERNAL NAME a.c.m             (CLR table)
 //   @t TABLE (columns) [WITH options] [AS] BEGIN statements END        (multi-statement table)
 void Parser::parseFunction()
 {
@@ -243,6 +251,17 @@ void Parser::parseFunction()
     returns.emplace(*this, NodeKind::Clause, ClauseKind::Returns);
     expectWord("RETURNS");
     if (acceptWord("TABLE")) {
+        if (isOp("(")) { // a CLR table function's columns, then its EXTERNAL NAME
+            parseTableElements();
+            returns.reset();
+            if (acceptWord("WITH"))
+                parseRoutineOptions();
+            acceptWord("AS");
+            header.reset();
+            if (!acceptExternalName())
+                fail();
+            return;
+        }
         returns.reset();
         if (acceptWord("WITH"))
             parseRoutineOptions();
@@ -258,7 +277,7 @@ void Parser::parseFunction()
     if (cur().kind == TokenKind::Variable) {
         advance();
         expectWord("TABLE");
-        parseTableElements();
+        parseTableElements(TableUse::Declared);
     } else {
         parseDataType();
     }

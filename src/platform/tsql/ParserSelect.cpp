@@ -1,5 +1,7 @@
 #include "platform/tsql/Parser.h"
 
+#include <utility>
+
 namespace tsql {
 
 // True when a query begins `ahead` tokens on. A parenthesis may open a query term, as in
@@ -22,6 +24,7 @@ bool Parser::startsQuery(int ahead) const
 Parser::QueryShape Parser::parseQueryExpression()
 {
     QueryShape shape;
+    const IntoUse into = m_into;
     const bool top = parseQueryTerm();
     shape.limited = top;
     bool single = true;
@@ -30,9 +33,11 @@ Parser::QueryShape Parser::parseQueryExpression()
             acceptWord("ALL");
         else if (!acceptWord("EXCEPT") && !acceptWord("INTERSECT"))
             break;
+        m_into = into == IntoUse::Refused ? IntoUse::Refused : IntoUse::Later;
         parseQueryTerm();
         single = false;
     }
+    m_into = IntoUse::Refused;
     if (isWord("ORDER")) {
         shape.orderBy = &cur();
         const Branch orderBy(*this, NodeKind::Clause, ClauseKind::OrderBy);
@@ -116,6 +121,7 @@ bool Parser::parseQueryTerm()
 bool Parser::parseQueryBlock()
 {
     const Branch block(*this, NodeKind::QueryBlock);
+    const IntoUse into = std::exchange(m_into, IntoUse::Refused); // none in the subqueries it holds
     expectWord("SELECT");
     if (!acceptWord("ALL"))
         acceptWord("DISTINCT");
@@ -129,7 +135,14 @@ bool Parser::parseQueryBlock()
         } while (acceptOp(","));
     }
     if (isWord("INTO")) {
-        const Branch into(*this, NodeKind::Clause, ClauseKind::Into);
+        if (into == IntoUse::Later)
+            failWith(196,
+                     QStringLiteral("SELECT INTO must be the first query in a statement containing a UNION, "
+                                    "INTERSECT or EXCEPT operator."),
+                     cur().line);
+        if (into == IntoUse::Refused)
+            fail();
+        const Branch intoClause(*this, NodeKind::Clause, ClauseKind::Into);
         advance();
         parseObjectName();
         if (acceptWord("ON")) // the filegroup of the new table
@@ -161,11 +174,20 @@ void Parser::parseGroupBy()
 {
     expectWord("GROUP");
     expectWord("BY");
-    acceptWord("ALL");
+    const bool all = acceptWord("ALL");
+    bool constructs = false; // CUBE(), ROLLUP(), GROUPING SETS or ()
     do {
+        const bool construct = isOp("(") ? isOp(")", 1)
+                                         : ((isWord("CUBE") || isWord("ROLLUP")) && isOp("(", 1)) ||
+                                               (isWord("GROUPING") && isWord("SETS", 1));
+        if (construct && all) // GROUP BY ALL takes plain expressions only
+            fail();
+        constructs = constructs || construct;
         parseGroupingElement();
     } while (acceptOp(","));
     if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
+        if (constructs)
+            fail();
         advance();
         advance();
     }
@@ -264,8 +286,11 @@ void Parser::parseSelectItem()
     if (acceptOp("*"))
         return;
     if (const int length = qualifiedStarLength()) {
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length - 1; ++i)
             advance();
+        if (length > 7) // db.schema.table.* at most
+            fail();
+        advance();
         return;
     }
     if (cur().kind == TokenKind::Variable && isAssignment(1)) {
@@ -427,11 +452,31 @@ void Parser::parseTablePrimary()
             advance();
             skipBalanced();
         }
-        parseAlias(false);
+        if (parseAlias(false) && isOp("(")) // OPENROWSET(BULK ...) AS a (c1, c2)
+            parseNameList();
         return;
     }
-    if (isWord("OPENXML") || isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
-        (isWord("CHANGETABLE") && isOp("(", 1))) {
+    if (isWord("OPENDATASOURCE") && isOp("(", 1)) { // OPENDATASOURCE('provider', 'init').db.schema.object
+        advance();
+        expectOp("(");
+        expectString();
+        expectOp(",");
+        expectString();
+        expectOp(")");
+        for (int parts = 0; parts < 3; ++parts) {
+            expectOp(".");
+            if (parts == 2 || !isOp("."))
+                parseIdentifier();
+        }
+        parseAlias(false);
+        if (startsTableHints())
+            parseTableHints();
+        return;
+    }
+    if (isWord("OPENXML") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
+        ((isWord("CHANGETABLE") || isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
+          isWord("SEMANTICSIMILARITYDETAILSTABLE")) &&
+         isOp("(", 1))) {
         advance();
         skipBalanced();
         if (isWord("WITH") && isOp("(", 1)) {
@@ -443,10 +488,12 @@ void Parser::parseTablePrimary()
     }
     acceptOp("::"); // FROM ::fn_name(...), the old form of a system table-valued function
     const bool openJson = isWord("OPENJSON") && isOp("(", 1);
+    const bool predict = isWord("PREDICT") && isOp("(", 1);
+    const int first = m_pos;
     parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
-        parseCallArguments(QString());
-        if (openJson && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
+        parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        if ((openJson || predict) && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
             expectOp("(");
             do {
                 parseIdentifier();
@@ -464,6 +511,10 @@ void Parser::parseTablePrimary()
     }
     if (isWord("FOR") && isWord("SYSTEM_TIME", 1))
         parseSystemTime();
+    else if (isWord("FOR") && isWord("PATH", 1)) { // a graph table walked by SHORTEST_PATH
+        advance();
+        advance();
+    }
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
         skipBalanced();
@@ -496,6 +547,8 @@ void Parser::parseRowsetArguments()
         do {
             if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
                 continue;
+            if (!isBulkOption())
+                fail();
             parseIdentifier();
             expectOp("=");
             if (!isLiteral(cur().kind))
@@ -564,24 +617,6 @@ bool Parser::startsTableHints() const
     return false;
 }
 
-// [WITH] (NOLOCK, INDEX(ix), ...)
-void Parser::parseTableHints()
-{
-    acceptWord("WITH");
-    expectOp("(");
-    do {
-        if (cur().kind != TokenKind::Word)
-            fail();
-        advance();
-        if (acceptOp("=")) {
-            advance();
-        } else if (isOp("(")) {
-            skipBalanced();
-        }
-    } while (acceptOp(","));
-    expectOp(")");
-}
-
 // ORDER BY expression [ASC | DESC], ...
 void Parser::parseOrderBy()
 {
@@ -591,28 +626,6 @@ void Parser::parseOrderBy()
         parseScalar();
         if (!acceptWord("ASC"))
             acceptWord("DESC");
-    } while (acceptOp(","));
-}
-
-// FOR BROWSE, FOR XML mode[('element')] [, option ...], FOR JSON mode [, option ...]
-void Parser::parseForClause()
-{
-    expectWord("FOR");
-    if (acceptWord("BROWSE"))
-        return;
-    if (!acceptWord("XML"))
-        expectWord("JSON");
-    do {
-        if (cur().kind != TokenKind::Word || cur().reserved)
-            fail();
-        while (cur().kind == TokenKind::Word && !cur().reserved)
-            advance();
-        if (acceptOp("(")) {
-            if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
-                fail();
-            advance();
-            expectOp(")");
-        }
     } while (acceptOp(","));
 }
 
@@ -660,6 +673,7 @@ StatementKind Parser::parseWith()
     if (changeTracking)
         return parseDataChange();
     if (startsQuery()) {
+        m_into = IntoUse::First;
         parseQueryExpression();
         return StatementKind::Select;
     }

@@ -97,7 +97,7 @@ StatementKind Parser::parseDeclare()
         advance();
         acceptWord("AS");
         if (acceptWord("TABLE")) {
-            parseTableElements();
+            parseTableElements(TableUse::Declared);
         } else if (!acceptWord("CURSOR")) {
             parseDataType();
             if (acceptWord("NOT"))
@@ -290,8 +290,11 @@ StatementKind Parser::parseExecute()
             expectOp("=");
             parseScalar();
         }
-        if (acceptWord("AT"))
+        if (acceptWord("AT")) { // AT linked_server | AT DATA_SOURCE name
+            if (isWord("DATA_SOURCE") && isName(1))
+                advance();
             parseIdentifier();
+        }
         parseExecuteOptions();
         return StatementKind::Execute;
     }
@@ -447,9 +450,16 @@ StatementKind Parser::parseExecuteAs()
         if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
             fail();
         advance();
-        if (acceptWord("WITH")) {
-            expectWord("NO");
-            expectWord("REVERT");
+        if (acceptWord("WITH")) { // NO REVERT | COOKIE INTO @cookie
+            if (acceptWord("COOKIE")) {
+                expectWord("INTO");
+                if (cur().kind != TokenKind::Variable)
+                    fail();
+                advance();
+            } else {
+                expectWord("NO");
+                expectWord("REVERT");
+            }
         }
     } else if (!acceptWord("CALLER") && !acceptWord("SELF")) {
         expectWord("OWNER");
@@ -638,9 +648,13 @@ StatementKind Parser::parsePermission(StatementKind kind)
     }
     parsePermissionList();
     if (acceptWord("ON")) {
-        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
-            advance();
-            advance();
+        // the class of the securable, of up to four words: SCHEMA::s, XML SCHEMA COLLECTION::x
+        for (int words = 1; words <= 4 && at(words - 1).kind == TokenKind::Word; ++words) {
+            if (isOp("::", words)) {
+                for (int i = 0; i <= words; ++i)
+                    advance();
+                break;
+            }
         }
         parseObjectName();
         if (isOp("("))

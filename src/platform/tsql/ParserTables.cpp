@@ -1,11 +1,14 @@
 #include "platform/tsql/Parser.h"
 
+#include <utility>
+
 namespace tsql {
 
 // name {(elements) | AS FILETABLE [(elements)]} then, in any order: AS NODE | AS EDGE, ON
 // filegroup | scheme(column), TEXTIMAGE_ON filegroup, FILESTREAM_ON filegroup, WITH (options).
 void Parser::parseCreateTable()
 {
+    m_optionsOf = "CREATE TABLE";
     parseTableName(2);
     m_tableName = m_pos - 1;
     const bool fileTable = isWord("AS") && isWord("FILETABLE", 1);
@@ -15,7 +18,14 @@ void Parser::parseCreateTable()
     }
     if (!fileTable || isOp("("))
         parseTableElements();
+    QStringList clauses; // each of the clauses after the columns once
     while (true) {
+        if (cur().kind == TokenKind::Word) {
+            const QString clause = upper(cur());
+            if (clauses.contains(clause))
+                fail();
+            clauses.append(clause);
+        }
         if (isWord("AS") && (isWord("NODE", 1) || isWord("EDGE", 1))) {
             advance();
             advance();
@@ -24,7 +34,7 @@ void Parser::parseCreateTable()
                 parseIdentifier();
         } else if (isWord("WITH") && isOp("(", 1)) {
             advance();
-            skipBalanced();
+            parseTableOptions();
         } else if (acceptWord("ON")) {
             parseFileGroup();
         } else {
@@ -48,21 +58,24 @@ void Parser::parseFileGroup()
 
 // (column or constraint, ...) of CREATE TABLE, DECLARE @t TABLE and RETURNS @t TABLE; a trailing
 // comma before the closing parenthesis is accepted, as SQL Server does.
-void Parser::parseTableElements()
+void Parser::parseTableElements(TableUse use)
 {
+    m_declaredTable = use == TableUse::Declared;
     expectOp("(");
     parseTableElement();
     while (acceptOp(",")) {
-        if (isOp(")"))
+        if (isOp(")") && !m_declaredTable)
             break;
         parseTableElement();
     }
     expectOp(")");
+    m_declaredTable = false;
 }
 
 void Parser::parseTableElement()
 {
-    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK")) {
+    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK") ||
+        (m_alteringTable && isWord("DEFAULT"))) { // ALTER TABLE t ADD DEFAULT 0 FOR a
         parseTableConstraint();
         return;
     }
@@ -135,7 +148,10 @@ void Parser::parseColumnDefinition()
     }
     // A column takes one DEFAULT (8148, a binding error SQL Server reports with severity 16).
     bool hasDefault = false;
+    bool hidden = false;
     while (true) {
+        if (isWord("HIDDEN") && std::exchange(hidden, true)) // given once
+            fail();
         const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
         const TokenRecord &constraint = cur();
         if (!parseColumnConstraint())
@@ -154,6 +170,9 @@ void Parser::parseColumnDefinition()
 // One option of a column definition; false when none follows.
 bool Parser::parseColumnConstraint()
 {
+    if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FILESTREAM") || isWord("SPARSE") ||
+                            (isWord("NOT") && isWord("FOR", 1))))
+        fail();
     if (acceptWord("COLLATE")) {
         parseIdentifier();
         return true;
@@ -208,7 +227,8 @@ bool Parser::parseColumnConstraint()
             for (int i = 0; i < 2; ++i) {
                 if (i == 1)
                     expectOp(",");
-                acceptOp("-");
+                if (!acceptOp("-"))
+                    acceptOp("+");
                 if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::Decimal)
                     fail();
                 advance();
@@ -225,7 +245,9 @@ bool Parser::parseColumnConstraint()
     }
     if (acceptWord("DEFAULT")) {
         parseDefaultValue();
-        if (isWord("WITH") && isWord("VALUES", 1)) {
+        if (isWord("WITH") && isWord("VALUES", 1) && !m_alteringTable) { // WITH VALUES fills existing rows
+            fail();
+        } else if (isWord("WITH") && isWord("VALUES", 1)) {
             advance();
             advance();
         }
@@ -237,6 +259,8 @@ bool Parser::parseColumnConstraint()
         if (!acceptWord("CLUSTERED"))
             acceptWord("NONCLUSTERED");
         acceptWord("HASH");
+        if (isOp("(")) // PRIMARY KEY (a, b) written on a column
+            parseIndexColumns();
         parseStorageClauses();
         return true;
     }
@@ -279,6 +303,8 @@ void Parser::parseDefaultValue()
 void Parser::acceptNotForReplication()
 {
     if (isWord("NOT") && isWord("FOR", 1)) {
+        if (m_declaredTable)
+            fail();
         advance();
         advance();
         expectWord("REPLICATION");
@@ -288,6 +314,8 @@ void Parser::acceptNotForReplication()
 // [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
 void Parser::parseTableConstraint()
 {
+    if (m_declaredTable && isWord("CONSTRAINT"))
+        fail();
     if (acceptWord("CONSTRAINT"))
         parseIdentifier();
     if (acceptWord("CONNECTION")) { // an edge table's (from node TO to node, ...)
@@ -322,6 +350,8 @@ void Parser::parseTableConstraint()
     } else if (acceptWord("CHECK")) {
         parseCheckCondition();
     } else {
+        if (!m_alteringTable) // a named DEFAULT ... FOR column is added to a table that exists
+            fail();
         expectWord("DEFAULT");
         parseDefaultValue();
         expectWord("FOR");
@@ -388,6 +418,12 @@ void Parser::parseStorageClauses()
 
 void Parser::parseAlterTable()
 {
+    m_optionsOf = "ALTER TABLE";
+    const struct Altering {
+        bool &flag;
+        explicit Altering(bool &f) : flag(f) { flag = true; }
+        ~Altering() { flag = false; }
+    } altering(m_alteringTable);
     parseObjectName();
     m_tableName = m_pos - 1;
     if (acceptWord("WITH")) {
@@ -406,7 +442,7 @@ void Parser::parseAlterTable()
                 expectWord("SYSTEM_TIME");
                 continue;
             }
-            if (!acceptWord("COLUMN"))
+            if (!acceptWord("COLUMN") && !acceptWord("INDEX")) // an index of a memory-optimized table
                 acceptWord("CONSTRAINT");
             if (isWord("IF") && isWord("EXISTS", 1)) {
                 advance();
@@ -418,6 +454,13 @@ void Parser::parseAlterTable()
                 skipBalanced();
             }
         } while (acceptOp(","));
+    } else if (isWord("ALTER") && isWord("INDEX", 1)) { // of a memory-optimized table
+        advance();
+        advance();
+        parseIdentifier();
+        expectWord("REBUILD");
+        if (acceptWord("WITH"))
+            skipBalanced();
     } else if (acceptWord("ALTER")) {
         expectWord("COLUMN");
         parseIdentifier();
@@ -436,7 +479,11 @@ void Parser::parseAlterTable()
         parseDataType();
         if (acceptWord("COLLATE"))
             parseIdentifier();
-        acceptWord("SPARSE");
+        while (acceptWord("SPARSE") || isWord("MASKED") || isWord("ENCRYPTED")) {
+            if (!isWord("MASKED") && !isWord("ENCRYPTED"))
+                continue;
+            parseColumnConstraint();
+        }
         if (!acceptWord("NULL") && acceptWord("NOT"))
             expectWord("NULL");
         if (isWord("WITH") && isOp("(", 1)) {
@@ -462,34 +509,20 @@ void Parser::parseAlterTable()
             skipBalanced();
     } else if (acceptWord("SET")) {
         skipBalanced();
+
     } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
         expectWord("CONSTRAINT");
         parseNameOrAll();
     } else {
         if (!acceptWord("ENABLE"))
             expectWord("DISABLE");
+        if (acceptWord("CHANGE_TRACKING")) {
+            if (acceptWord("WITH"))
+                skipBalanced();
+            return;
+        }
         expectWord("TRIGGER");
         parseNameOrAll();
-    }
-}
-
-// (option [= value], ...) of an index or constraint. The values are not analysed, except that a
-// fill factor must be a percentage.
-void Parser::parseIndexOptions()
-{
-    expectOp("(");
-    while (!acceptOp(")")) {
-        if (atEnd())
-            fail();
-        if (isWord("FILLFACTOR") && isOp("=", 1)) {
-            advance();
-            advance();
-            parseFillFactor();
-        } else if (isOp("(")) {
-            skipBalanced();
-        } else {
-            advance();
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 namespace referenceforms {
 
 std::span<const Family> queryFamilies();
+std::span<const Family> laterFamilies();
 
 const Form kProcedures[] = {
     {"CREATE PROCEDURE HumanResources.uspGetAllEmployees AS SET NOCOUNT ON; SELECT LastName, FirstName, JobTitle, "
@@ -357,6 +358,7 @@ std::span<const Family> families()
     static const std::vector<Family> all = [] {
         std::vector<Family> list(queryFamilies().begin(), queryFamilies().end());
         list.insert(list.end(), std::begin(kDefinitionFamilies), std::end(kDefinitionFamilies));
+        list.insert(list.end(), laterFamilies().begin(), laterFamilies().end());
         return list;
     }();
     return all;

@@ -232,7 +232,7 @@ const Form kExpressions[] = {
     {"SELECT ISNULL(a) FROM t", 174, 1},
     {"SELECT GETDATE(1)", 174, 1},
     {"SELECT DATEADD(d, 1) FROM t", 174, 1},
-    {"SELECT SUBSTRING('a', 1) FROM t", 174, 1},
+    {"SELECT SUBSTRING('a') FROM t", 189, 1},
     {"SELECT CAST(a int) FROM t", 102, 1},
     {"SELECT CONVERT(int) FROM t", 102, 1},
     {"SELECT LEFT(a) FROM t", 174, 1},
