@@ -1224,10 +1224,8 @@ QString BatchExecutor::withViewRows(QueryTranslator &translator, int from, int e
 void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
                              BatchResult &result)
 {
-    // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
-    // not be the group of batches whose commit is held back (ExecutionContext::openCommitGroup).
-    if (m_context.tranCount == 0 && report == RowCountReport::Shown && StatementTriggers::mayFire(m_context, sql))
-        m_context.commitGroup();
+    if (report == RowCountReport::Shown)
+        commitGroupBeforeTriggers(sql);
     WriteTransaction tx(m_context.db());
     // TRUNCATE TABLE fires no triggers.
     StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);
@@ -1248,6 +1246,12 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         return;
     }
     m_context.rowCount = changed;
+}
+
+void BatchExecutor::commitGroupBeforeTriggers(const QString &sql)
+{
+    if (m_context.tranCount == 0 && StatementTriggers::mayFire(m_context, sql))
+        m_context.commitGroup();
 }
 
 void BatchExecutor::noteIdentity(const QString &target)

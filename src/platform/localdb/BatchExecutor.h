@@ -85,6 +85,10 @@ private:
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
+    // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
+    // not be the group of batches whose commit is held back (ExecutionContext::openCommitGroup), so
+    // a statement (sql, translated) that may fire triggers commits the group first.
+    void commitGroupBeforeTriggers(const QString &sql);
     // SET DATEFORMAT mdy | dmy | ymd; the other orders are refused (40517).
     void setDateFormat(const Statement &s);
     // IdentityInsert.cpp: SET IDENTITY_INSERT table ON | OFF, and the check of an INSERT's column

@@ -325,6 +325,45 @@ QString ConstraintDdl::qualifiedName(const ObjectInfo &table)
     return m_context.catalogue().userName(table.uid) + u'.' + table.name;
 }
 
+void ConstraintDdl::addKey(const TableConstraint &c)
+{
+    m_line = c.line;
+    ConstraintCatalogue constraints(m_context.db());
+    const bool primary = c.kind == ConstraintKind::PrimaryKey;
+    for (const StoredConstraint &k : constraints.ofTable(m_table.id)) {
+        if (primary && k.kind == QLatin1String("PK"))
+            raise(Messages::error(1779, 16, c.line,
+                                  QStringLiteral("Table '%1' already has a primary key defined on it.").arg(m_table.name)));
+    }
+    QStringList declared;
+    for (const QString &name : c.columns) {
+        declared << definition(name).name;
+        if (primary && definition(name).nullable)
+            raise(Messages::error(8111, 16, c.line,
+                                  QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table "
+                                                 "'%1'.")
+                                      .arg(m_table.name)));
+    }
+    Catalogue cat = m_context.catalogue();
+    const qint64 id = cat.allocateId();
+    const QString name = c.name.isEmpty() ? defaultName(c, id) : c.name;
+    if (cat.findObject(name, m_table.uid))
+        raise(Messages::objectExists(c.line, name));
+    try {
+        for (const QString &sql : uniqueIndexSql(id, declared))
+            m_context.db().exec(sql);
+    } catch (const SqliteError &) {
+        raise(Messages::error(1505, 16, c.line,
+                              QStringLiteral("The CREATE UNIQUE INDEX statement terminated because a duplicate key "
+                                             "was found for the object name '%1' and the index name '%2'. The "
+                                             "duplicate key value is %3.")
+                                  .arg(qualifiedName(m_table), name, duplicateKey(declared))));
+    }
+    const QString kind = primary ? QStringLiteral("PK") : QStringLiteral("UQ");
+    cat.insertObject(ObjectInfo{id, name, kind, m_table.uid, m_table.id});
+    constraints.add(StoredConstraint{id, m_table.id, kind, name, declared, 0, {}});
+}
+
 void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, int line)
 {
     m_line = line;

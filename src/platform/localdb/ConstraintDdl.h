@@ -31,6 +31,11 @@ public:
     // Checks and records the constraints (inside the caller's WriteTransaction).
     Sql build(const QList<TableConstraint> &constraints);
 
+    // ALTER TABLE ADD of a PRIMARY KEY or UNIQUE constraint to a table that has rows: checked (1779
+    // for a second primary key, 8111 for a nullable column of one, 1505 for rows that repeat the
+    // key), recorded and created.
+    void addKey(const TableConstraint &c);
+
     // CREATE UNIQUE INDEX name ON table (columns): checked, recorded and created. Throws 1913 for a
     // name the table's indexes already have, 1505 when the rows hold a key twice.
     void createUniqueIndex(const QString &name, const QStringList &columns, int line);

@@ -379,7 +379,25 @@ QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement
     return columns;
 }
 
-// ALTER TABLE name ADD column [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
+void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
+{
+    const Token &first = p.at(i);
+    const ColumnDef c = p.column(i, 0);
+    if (c.identity)
+        raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
+    // SQLite cannot add a NOT NULL column without a value for the rows it has.
+    if (!c.nullable && c.defaultValue.isEmpty())
+        raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
+    if (!p.constraints().isEmpty())
+        raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
+    Catalogue &cat = m_context.catalogue();
+    cat.addColumn(table.id, c);
+    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
+    m_context.db().exec(
+        QStringLiteral("ALTER TABLE main.t_%1 ADD COLUMN %2").arg(table.id).arg(columnSql(c, false, errorName)));
+}
+
+// ALTER TABLE name ADD column | constraint [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
 void DdlExecutor::alterTable(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -399,23 +417,19 @@ void DdlExecutor::alterTable(const Statement &s)
     if (action.isWord("ADD")) {
         ++i;
         for (;;) {
-            if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("PRIMARY") || p.at(i).isWord("UNIQUE") ||
-                p.at(i).isWord("FOREIGN") || p.at(i).isWord("CHECK") || p.at(i).isWord("DEFAULT"))
-                raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT")));
-            const Token &first = p.at(i);
-            const ColumnDef c = p.column(i, 0);
-            if (c.identity)
-                raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
-            // SQLite cannot add a NOT NULL column without a value for the rows it has.
-            if (!c.nullable && c.defaultValue.isEmpty())
-                raise(Messages::notSupported(first.line,
-                                             QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
-            cat.addColumn(table->id, c);
-            m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                    .arg(sqliteTable, columnSql(c, false,
-                                                                QStringLiteral("%1.%2.%3")
-                                                                    .arg(m_context.database(), cat.userName(table->uid),
-                                                                         table->name))));
+            if (startsConstraint(p, i)) {
+                // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY would
+                // need the table made again.
+                const TableConstraint c = readConstraint(p, i, QString());
+                if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
+                    raise(Messages::notSupported(c.line, QStringLiteral("ALTER TABLE ADD CONSTRAINT ... CHECK or "
+                                                                        "FOREIGN KEY")));
+                ConstraintDdl(m_context, m_tokens, *table, cat.columns(table->id)).addKey(c);
+            } else if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("DEFAULT")) {
+                raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT ... DEFAULT")));
+            } else {
+                addColumn(p, i, *table);
+            }
             if (i < s.end && m_tokens[i].isOperator(",")) {
                 ++i;
                 continue;
@@ -428,6 +442,13 @@ void DdlExecutor::alterTable(const Statement &s)
             const Token &column = p.at(i);
             if (!column.isNamePart())
                 p.failAt(i);
+            for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table->id)) {
+                if (c.columns.contains(column.value(), Qt::CaseInsensitive) ||
+                    (c.kind == QLatin1String("C") && c.columns.isEmpty()))
+                    raise(Messages::error(5074, 16, column.line,
+                                          QStringLiteral("The object '%1' is dependent on column '%2'.")
+                                              .arg(c.name, column.value())));
+            }
             if (!cat.dropColumn(table->id, column.value()))
                 raise(Messages::error(4924, 16, column.line,
                                       QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "

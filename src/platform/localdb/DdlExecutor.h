@@ -44,6 +44,7 @@ public:
 private:
     void defineModule(const Statement &s);
     void createTable(const Statement &s, bool checkOnly);
+    void addColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
     void createIndex(const Statement &s, bool checkOnly);
     void alterTable(const Statement &s);
     QList<ColumnDef> viewColumns(const ModuleHeader &h, const Statement &s);

@@ -234,6 +234,7 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
             result.items << item;
     }
     qint64 inserted = 0;
+    commitGroupBeforeTriggers(insert);
     WriteTransaction tx(m_context.db());
     StatementTriggers triggers(m_context, insert, m_tokens[s.first].line);
     for (const QVariantList &row : std::as_const(rows)) {
