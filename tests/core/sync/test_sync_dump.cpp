@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <sqlite3.h>
 
 namespace {
 // Records every call, in order.
@@ -178,4 +179,38 @@ TEST_F(SyncDump, WholeCompareMatchesTheKeptDump)
     for (qsizetype i = 0; i < qMin(want.size(), got.size()); ++i)
         ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
     EXPECT_EQ(got.size(), want.size());
+}
+
+// A store text the one-pass read refuses (damaged in the data file) sends the step back to each
+// object's own reads: the damaged object is reported exactly as its own read reports it, and the
+// others are compared as ever.
+TEST_F(SyncDump, ADamagedStoreTextIsReportedAsTheObjectsOwnReadReportsIt)
+{
+    const QString damaged = idOf(QStringLiteral("P_same")) + QStringLiteral(".sp");
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile()).constData(), &raw), SQLITE_OK);
+    const QByteArray sql = "UPDATE versions SET content = CAST('-- damaged' AS BLOB) WHERE item_id = "
+                           "(SELECT id FROM items WHERE name = '" +
+                           damaged.toUtf8() + "' AND deleted = 0)";
+    ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(raw), 1);
+    sqlite3_close(raw);
+
+    // What the object's own compare shows.
+    m_ui->clear();
+    EXPECT_TRUE(procedure(QStringLiteral("P_same"))->SQLAndVSSDiffer());
+    QStringList own;
+    for (const auto &m : m_ui->messages())
+        own << m.kind + QLatin1Char('|') + m.text + QLatin1Char('|') + m.title;
+    ASSERT_EQ(own.size(), 1);
+
+    m_ui->clear();
+    const QStringList listed = rows(compare());
+    QStringList shown;
+    for (const auto &m : m_ui->messages())
+        shown << m.kind + QLatin1Char('|') + m.text + QLatin1Char('|') + m.title;
+    EXPECT_EQ(shown, own);
+    EXPECT_EQ(listed.size(), 13);
+    EXPECT_EQ(listed.filter(QStringLiteral("dbo.P_same")).value(0).section(u' ', 2, 2), QStringLiteral("111"));
+    EXPECT_EQ(listed.filter(QStringLiteral(" 111 ")).size(), 5);
 }
