@@ -390,7 +390,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
     if (!p.constraints().isEmpty())
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
-    Catalogue &cat = m_context.catalogue();
+    Catalogue cat = m_context.catalogue();
     cat.addColumn(table.id, c);
     const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
     m_context.db().exec(
