@@ -5,6 +5,8 @@
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
 
+#include <QRegularExpression>
+
 using namespace localdb;
 
 namespace {
@@ -173,14 +175,6 @@ const QueryCase kCases[] = {
      3,
      "The INSERT statement conflicted with the CHECK constraint \"CK_k\". The conflict occurred in database "
      "\"tempdb\", table \"dbo.#k\", column 'n'."},
-    {"a table variable's key",
-     "DECLARE @t TABLE (id int IDENTITY, code varchar(5) CONSTRAINT UQ_code UNIQUE)\nINSERT INTO @t (code) VALUES "
-     "('a')\nINSERT INTO @t (code) VALUES ('A')",
-     {"(1 rows)"},
-     2627,
-     3,
-     "Violation of UNIQUE KEY constraint 'UQ_code'. Cannot insert duplicate key in object '@t'. The duplicate key "
-     "value is (A)."},
     {"ALTER TABLE adds a primary key to a table that has rows",
      "ALTER TABLE Task ADD CONSTRAINT UQ_Task_dept UNIQUE (dept)\nINSERT INTO Task VALUES (2, 3)",
      {},
@@ -253,6 +247,20 @@ TEST_F(Constraints, XactAbortRollsTheTransactionBack)
     EXPECT_EQ(e.text, QString::fromUtf8(kDuplicateDept1));
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT, COUNT(*) FROM Dept"))),
               (QList<QStringList>{{QStringLiteral("0"), QStringLiteral("3")}}));
+}
+
+// A table variable's constraints take no name (the server refuses one), so the key named in the
+// error is one the server makes up: its form is kept, its digits are not.
+TEST_F(Constraints, ATableVariableKeepsItsKey)
+{
+    const ServerMessage e = fail(QStringLiteral("DECLARE @t TABLE (id int IDENTITY, code varchar(5) UNIQUE)\n"
+                                                "INSERT INTO @t (code) VALUES ('a')\nINSERT INTO @t (code) VALUES ('A')"));
+    EXPECT_EQ(e.number, 2627);
+    EXPECT_EQ(e.line, 3);
+    static const QRegularExpression text(
+        QStringLiteral("^Violation of UNIQUE KEY constraint 'UQ__@t__[0-9A-F]{16}'\\. Cannot insert duplicate key in "
+                       "object '@t'\\. The duplicate key value is \\(A\\)\\.$"));
+    EXPECT_TRUE(text.match(e.text).hasMatch()) << e.text.toStdString();
 }
 
 // Without XACT_ABORT only the statement is undone: the transaction and its earlier rows stay.
