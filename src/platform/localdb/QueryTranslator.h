@@ -222,6 +222,9 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
+    // CONCAT from its "(" at open to close with its decimal and money arguments shown at their
+    // scale; nullopt where it has none.
+    std::optional<QString> typedConcat(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.

@@ -22,8 +22,8 @@ const QueryCase kExactNumerics[] = {
      {"cols s,d,f", "row 3.305,equal,differ"}},
     {"CAST to decimal rounds and shows the scale, as text too",
      "SELECT CAST(2.999 AS decimal(5,2)) AS r, CAST(3.5 AS decimal(5,2)) AS s, CAST(CAST(3.5 AS decimal(5,2)) AS "
-     "varchar(10)) AS t, CAST('2.345' AS decimal(4,2)) AS x",
-     {"cols r,s,t,x", "row 3.00,3.50,3.50,2.35"}},
+     "varchar(10)) AS t, CAST('2.345' AS decimal(4,2)) AS x, CONCAT('[', CAST(1 AS money), ']') AS c",
+     {"cols r,s,t,x,c", "row 3.00,3.50,3.50,2.35,[1.0000]"}},
     {"more digits than a double holds",
      "SELECT CAST(12345678901234567890.12 AS decimal(22,2)) + 1 AS a, 12345678901234567890.12 * 2 AS b",
      {"cols a,b", "row 12345678901234567891.12,24691357802469135780.24"}},
