@@ -154,7 +154,19 @@ QString textSourceName(const Operand &o)
     return o.wide ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
 }
 
+// The decimals a decimal or money value keeps as text: money two, as style 0 writes it.
+int textDecimals(const Operand &o)
+{
+    return o.kind == Kind::Money ? 2 : o.scale;
+}
+
 } // namespace
+
+int QueryTranslator::textScale(int from, int to)
+{
+    const Operand o = classify(expressionType(from, to));
+    return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
+}
 
 int QueryTranslator::operandEnd(int k, int to) const
 {
@@ -493,8 +505,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     case Kind::BigInt:
         return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(wanted.integerKind).arg(sourceName);
     case Kind::Text: {
+        // Money becomes text with two decimals, as the server's style 0 writes it.
         QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
-                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(source.scale)
+                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
                            : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
         if (wanted.length < 0)
             return text;
@@ -681,7 +694,7 @@ std::optional<QString> QueryTranslator::typedConcat(int open, int close)
     for (qsizetype a = 0; a < args.size(); ++a) {
         const QString arg = emitRange(args[a].first, args[a].second, false, nullptr);
         const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
-        sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(types[a].scale) : arg);
+        sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a])) : arg);
     }
     return QStringLiteral("kv_concat(") + sql.join(QStringLiteral(", ")) + u')';
 }

@@ -70,6 +70,10 @@ public:
     // 40517 for a system variable the engine does not keep.
     static QVariant variableValue(ExecutionContext &context, const Variables *variables, const Token &t);
 
+    // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
+    // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
+    int textScale(int from, int to);
+
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
 
