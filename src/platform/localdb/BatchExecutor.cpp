@@ -5,6 +5,7 @@
 #include "platform/localdb/ConstraintErrors.h"
 #include "platform/localdb/DdlExecutor.h"
 #include "platform/localdb/DefinitionParser.h"
+#include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/KeptTableVariables.h"
 #include "platform/localdb/Messages.h"
@@ -1093,7 +1094,13 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 {
-    const QVariant v = evaluate(s.first + 1, s.end);
+    QVariant v = evaluate(s.first + 1, s.end);
+    // A decimal or money value prints with its decimals (3.50, not 3.5).
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
+        const int scale = QueryTranslator(m_context, m_tokens, m_variables).textScale(s.first + 1, s.end);
+        if (scale >= 0)
+            v = exact::shown(v, scale);
+    }
     m_context.rowCount = 0;
     addMessage(result, Messages::info(0, m_tokens[s.first].line, v.isNull() ? QString() : v.toString()));
 }

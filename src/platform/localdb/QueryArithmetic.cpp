@@ -154,7 +154,19 @@ QString textSourceName(const Operand &o)
     return o.wide ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
 }
 
+// The decimals a decimal or money value keeps as text: money two, as style 0 writes it.
+int textDecimals(const Operand &o)
+{
+    return o.kind == Kind::Money ? 2 : o.scale;
+}
+
 } // namespace
+
+int QueryTranslator::textScale(int from, int to)
+{
+    const Operand o = classify(expressionType(from, to));
+    return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
+}
 
 int QueryTranslator::operandEnd(int k, int to) const
 {
@@ -473,8 +485,13 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                                : source.kind == Kind::Decimal ? QStringLiteral("numeric")
                                : source.kind == Kind::Unknown ? QString()
                                                               : QString::fromLatin1(source.type->type->name);
-    const QString sql = emitRange(from, to, false, nullptr);
+    // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
+    if (target->column == ColumnType::Bit ||
+        !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
+          wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
+        return std::nullopt;
+    const QString sql = emitRange(from, to, false, nullptr);
     switch (wanted.kind) {
     case Kind::Decimal:
     case Kind::Money:
@@ -486,12 +503,11 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                  sourceName);
     case Kind::Int:
     case Kind::BigInt:
-        if (target->column == ColumnType::Bit)
-            return std::nullopt;
         return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(wanted.integerKind).arg(sourceName);
     case Kind::Text: {
+        // Money becomes text with two decimals, as the server's style 0 writes it.
         QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
-                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(source.scale)
+                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
                            : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
         if (wanted.length < 0)
             return text;
@@ -659,6 +675,28 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
     const QString right = isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]);
     i += 2;
     return op + u' ' + right + QStringLiteral(" COLLATE KV_CI");
+}
+
+std::optional<QString> QueryTranslator::typedConcat(int open, int close)
+{
+    // CONCAT shows a decimal or money argument with its scale, as CAST to a text does.
+    // Typed first: nothing is written (no parameter taken) unless the call is written here.
+    const QList<QPair<int, int>> args = callArguments(open, close);
+    QList<Operand> types;
+    bool decimals = false;
+    for (const auto &[from, to] : args) {
+        types << classify(expressionType(from, to));
+        decimals = decimals || types.last().kind == Kind::Decimal || types.last().kind == Kind::Money;
+    }
+    if (!decimals)
+        return std::nullopt;
+    QStringList sql;
+    for (qsizetype a = 0; a < args.size(); ++a) {
+        const QString arg = emitRange(args[a].first, args[a].second, false, nullptr);
+        const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
+        sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a])) : arg);
+    }
+    return QStringLiteral("kv_concat(") + sql.join(QStringLiteral(", ")) + u')';
 }
 
 } // namespace localdb

@@ -70,6 +70,10 @@ public:
     // 40517 for a system variable the engine does not keep.
     static QVariant variableValue(ExecutionContext &context, const Variables *variables, const Token &t);
 
+    // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
+    // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
+    int textScale(int from, int to);
+
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
 
@@ -222,6 +226,9 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
+    // CONCAT from its "(" at open to close with its decimal and money arguments shown at their
+    // scale; nullopt where it has none.
+    std::optional<QString> typedConcat(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.

@@ -82,13 +82,31 @@ ServerMessage overflow(const QString &from, const QString &to, int line)
 // zero; out of range is 220 for a smaller integer type's value, else 8115.
 QVariant integerValue(const ResolvedType &type, const QVariant &value, int line)
 {
+    qint64 low = std::numeric_limits<qint64>::min();
+    qint64 high = std::numeric_limits<qint64>::max();
+    switch (type.type->column) {
+    case ColumnType::TinyInt:
+        low = 0;
+        high = 255;
+        break;
+    case ColumnType::SmallInt:
+        low = -32768;
+        high = 32767;
+        break;
+    case ColumnType::Int:
+        low = -2147483648LL;
+        high = 2147483647LL;
+        break;
+    default:
+        break;
+    }
+    // The common case first: a whole number in range.
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        const qint64 v = value.toLongLong();
+        if (v >= low && v <= high)
+            return QVariant(v);
+    }
     const QString name = QString::fromLatin1(type.type->name);
-    static const QHash<QString, std::pair<qint64, qint64>> ranges = {
-        {QStringLiteral("tinyint"), {0, 255}},
-        {QStringLiteral("smallint"), {-32768, 32767}},
-        {QStringLiteral("int"), {-2147483648LL, 2147483647LL}},
-        {QStringLiteral("bigint"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}}};
-    const auto [low, high] = ranges.value(name, ranges.value(QStringLiteral("bigint")));
     std::optional<ExactDecimal> whole;
     const bool text = value.typeId() == QMetaType::QString;
     if (text) {

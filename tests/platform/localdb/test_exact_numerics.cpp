@@ -22,14 +22,16 @@ const QueryCase kExactNumerics[] = {
      {"cols s,d,f", "row 3.305,equal,differ"}},
     {"CAST to decimal rounds and shows the scale, as text too",
      "SELECT CAST(2.999 AS decimal(5,2)) AS r, CAST(3.5 AS decimal(5,2)) AS s, CAST(CAST(3.5 AS decimal(5,2)) AS "
-     "varchar(10)) AS t, CAST('2.345' AS decimal(4,2)) AS x",
-     {"cols r,s,t,x", "row 3.00,3.50,3.50,2.35"}},
+     "varchar(10)) AS t, CAST('2.345' AS decimal(4,2)) AS x, CONCAT('[', CAST(1 AS money), ']') AS c",
+     {"cols r,s,t,x,c", "row 3.00,3.50,3.50,2.35,[1.00]"}},
     {"more digits than a double holds",
      "SELECT CAST(12345678901234567890.12 AS decimal(22,2)) + 1 AS a, 12345678901234567890.12 * 2 AS b",
      {"cols a,b", "row 12345678901234567891.12,24691357802469135780.24"}},
-    {"money has four decimals",
-     "SELECT CAST(5 AS money) AS m, CAST(10 AS money) / 3 AS q, CAST(2.5 AS money) * 2 AS p",
-     {"cols m,q,p", "row 5.0000,3.3333,5.0000"}},
+    {"money has four decimals, two as text",
+     "DECLARE @m money = 2, @d decimal(5,2) = 3.5\nPRINT @m\nPRINT @d\n"
+     "SELECT CAST(5 AS money) AS m, CAST(10 AS money) / 3 AS q, CAST(2.5 AS money) * 2 AS p, CAST(@m AS varchar(10)) "
+     "AS t",
+     {"msg 0/0: 2.00", "msg 0/0: 3.50", "cols m,q,p,t", "row 5.0000,3.3333,5.0000,2.00"}},
     {"ROUND with positions and the truncating argument",
      "SELECT ROUND(123.9994, 3) AS a, ROUND(123.9995, 3) AS b, ROUND(123.45, -2) AS c, ROUND(150.75, 0) AS d, "
      "ROUND(150.75, 0, 1) AS e, ROUND(748.58, -1) AS f, ROUND(748.58, -4) AS g, ROUND(1234, -2) AS h",
