@@ -864,6 +864,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             }
             continue;
         }
+        if (t.isWord("OFFSET") && !scopes.isEmpty() && scopes.last().depth == depth &&
+            scopes.last().clause == SelectScope::OrderBy) {
+            out << offsetFetch(i, to);
+            continue;
+        }
         if (t.isWord("IS")) { // IS [NOT] DISTINCT FROM: SQLite's null-safe IS NOT and IS
             const bool negated = i + 1 < to && m_tokens[i + 1].isWord("NOT");
             const int distinct = i + (negated ? 2 : 1);

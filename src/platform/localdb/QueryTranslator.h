@@ -105,6 +105,9 @@ private:
     void readApplyColumns(int from, int to);
     QString applyReference(int &i, int to);
     std::optional<QString> applyColumn(const QStringList &parts) const;
+    // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
+    // (QueryRowLimits.cpp); i moves past it.
+    QString offsetFetch(int &i, int to);
     // The names of the items of the select list of the SELECT at select (40517 for a "*").
     QStringList selectItemNames(int select, int end);
     // The range [first, end) of an inline function's query in its tokens: RETURN [(] query [)].
