@@ -124,6 +124,8 @@ private:
     // TRY_CAST, TRY_CONVERT and STRING_AGG ... WITHIN GROUP (ORDER BY ...) at i, which read
     // differently from a plain call; i moves past the call. nullopt for other calls.
     std::optional<QString> builtinCall(int &i, int to);
+    // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
+    std::optional<QString> trimFrom(int &i, int to);
     // RAND, SCOPE_IDENTITY, DATALENGTH, POWER, DEGREES, RADIANS and SIGN at i, written with what the
     // translator knows of the session or of their arguments' types (ScalarCalls.cpp); i moves past
     // the call; CHECKSUM(*) and BINARY_CHECKSUM(*) as the call with the columns of the FROM
