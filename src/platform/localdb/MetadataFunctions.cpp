@@ -1,11 +1,14 @@
 // The server's metadata, identity and session built-ins: OBJECT_NAME, COL_NAME, COL_LENGTH,
 // TYPE_NAME, TYPE_ID, DB_ID, USER_ID, SUSER_SID, SUSER_NAME, SUSER_ID, HOST_NAME, APP_NAME,
 // IDENT_CURRENT, IDENT_SEED, IDENT_INCR, COLUMNPROPERTY, DATABASEPROPERTYEX, SERVERPROPERTY and
-// RAND with a seed, answered from the catalogue and the session.
+// RAND with a seed, OBJECT_DEFINITION, OBJECT_SCHEMA_NAME, SCHEMA_NAME and SCHEMA_ID, answered from
+// the catalogue and the session.
 
 #include "platform/localdb/SqlFunctions.h"
 
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/CatalogueViews.h"
+#include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
@@ -486,6 +489,94 @@ void randSeeded(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, context.nextRandom());
 }
 
+// One text the current database's catalogue answers for an integer key; NULL without a row.
+void catalogueText(sqlite3_context *ctx, const QString &sql, sqlite3_value *key)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(key) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        auto q = contextOf(ctx).db().cached(sql);
+        q.bind(1, integerArgument(key));
+        resultValue(ctx, q.step() ? QVariant(q.text(0)) : QVariant());
+    });
+}
+
+void objectDefinition(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    catalogueText(ctx, QStringLiteral("SELECT definition FROM kovra_modules WHERE id = ?1"), argv[0]);
+}
+
+void objectSchemaName(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    catalogueText(ctx,
+                  QStringLiteral("SELECT u.name FROM sysobjects o JOIN sysusers u ON u.uid = o.uid WHERE o.id = ?1 "
+                                 "AND TRIM(o.xtype) <> 'S'"),
+                  argv[0]);
+}
+
+// SCHEMA_NAME([id]): the schema of that id; the caller's default schema (dbo) without one.
+void schemaName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 0) {
+        resultValue(ctx, QStringLiteral("dbo"));
+        return;
+    }
+    catalogueText(ctx,
+                  QStringLiteral("SELECT name FROM (%1) WHERE schema_id = ?1").arg(catalogueSchemasQuery()),
+                  argv[0]);
+}
+
+void schemaId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (argc == 0) {
+            resultValue(ctx, qint64(1));
+            return;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        auto q = contextOf(ctx).db().cached(
+            QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE")
+                .arg(catalogueSchemasQuery()));
+        q.bind(1, argumentValue(argv[0]).toString());
+        resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
+    });
+}
+
+// kv_module_option(id, option): 1 when the module's header says INSTEAD OF, SCHEMABINDING or WITH
+// CHECK OPTION (read from its text as parsed, so comments and strings do not count).
+void moduleOption(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        ExecutionContext &context = contextOf(ctx);
+        const qint64 id = sqlite3_value_int64(argv[0]);
+        const QString option = argumentValue(argv[1]).toString();
+        const auto text = context.catalogue().text(id);
+        if (!text) {
+            resultValue(ctx, qint64(0));
+            return;
+        }
+        const QList<Token> tokens = tokenize(*text, context.catalogue().quotedIdentifier(id));
+        const int count = int(tokens.size());
+        bool found = false;
+        if (option == QLatin1String("INSTEAD OF")) {
+            found = DefinitionParser(tokens, count).moduleHeader(0).insteadOf;
+        } else {
+            const QStringList words = option.split(u' ');
+            for (int i = 0; i + words.size() <= count && !found; ++i) {
+                found = true;
+                for (int w = 0; w < words.size() && found; ++w)
+                    found = tokens[i + w].isWord(words[w].toLatin1().constData());
+            }
+        }
+        resultValue(ctx, qint64(found ? 1 : 0));
+    });
+}
+
 } // namespace
 
 void registerMetadataFunctions(ExecutionContext &context)
@@ -518,6 +609,13 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_databasepropertyex", 2, databaseProperty, Determinism::Volatile},
         {"kv_serverproperty", 1, serverProperty, Determinism::Volatile},
         {"kv_rand", 1, randSeeded, Determinism::Volatile},
+        {"kv_object_definition", 1, objectDefinition, Determinism::Volatile},
+        {"kv_object_schema_name", 1, objectSchemaName, Determinism::Volatile},
+        {"kv_schema_name", 0, schemaName, Determinism::Volatile},
+        {"kv_schema_name", 1, schemaName, Determinism::Volatile},
+        {"kv_schema_id", 0, schemaId, Determinism::Volatile},
+        {"kv_schema_id", 1, schemaId, Determinism::Volatile},
+        {"kv_module_option", 2, moduleOption, Determinism::Volatile},
     };
     registerScalarFunctions(db, functions, &context);
 }

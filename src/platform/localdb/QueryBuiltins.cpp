@@ -59,6 +59,36 @@ QString QueryTranslator::typeName(int &k, int to, QString *written)
     return typeSql;
 }
 
+std::optional<QString> QueryTranslator::trimFrom(int &i, int to)
+{
+    // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text): SQLite's trim, ltrim or rtrim of
+    // (text, characters); without FROM, TRIM(text) is SQLite's own.
+    const int close = closingParenthesis(i + 1, to);
+    int from = -1;
+    for (int k = i + 2, depth = 0; k < close && from < 0; ++k) {
+        if (m_tokens[k].isOperator("("))
+            ++depth;
+        else if (m_tokens[k].isOperator(")"))
+            --depth;
+        else if (depth == 0 && m_tokens[k].isWord("FROM"))
+            from = k;
+    }
+    if (from < 0)
+        return std::nullopt;
+    int first = i + 2;
+    QString function = QStringLiteral("TRIM");
+    if (m_tokens[first].isWord("LEADING") || m_tokens[first].isWord("TRAILING") || m_tokens[first].isWord("BOTH")) {
+        function = m_tokens[first].isWord("LEADING") ? QStringLiteral("LTRIM")
+                   : m_tokens[first].isWord("TRAILING") ? QStringLiteral("RTRIM")
+                                                         : function;
+        ++first;
+    }
+    const QString text = emitRange(from + 1, close, false, nullptr);
+    const QString characters = first < from ? emitRange(first, from, false, nullptr) : QStringLiteral("' '");
+    i = close + 1;
+    return function + u'(' + text + QStringLiteral(", ") + characters + u')';
+}
+
 std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
 {
     const Token &word = m_tokens[i];
@@ -66,6 +96,10 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return call;
     if (std::optional<QString> date = dateCall(i, to))
         return date;
+    if (word.isWord("TRIM")) {
+        if (std::optional<QString> trimmed = trimFrom(i, to))
+            return trimmed;
+    }
     if (word.isWord("TRY_CONVERT"))
         return convert(i, to);
     if (word.isWord("TRY_CAST") || word.isWord("CAST")) {

@@ -1,5 +1,6 @@
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/CatalogueViews.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/FunctionCall.h"
@@ -82,6 +83,7 @@ std::optional<QString> functionName(const QString &name)
             QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE ASCII CHAR NCHAR UNICODE QUOTENAME ISNUMERIC ISDATE "
                            "CHECKSUM BINARY_CHECKSUM NEWID FORMATMESSAGE SQRT SQUARE EXP LOG LOG10 PI SIN COS TAN "
                            "COT ASIN ACOS ATAN ATN2 STDEV STDEVP VAR VARP OBJECT_NAME COL_NAME COL_LENGTH "
+                           "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY")
                 .split(u' ');
@@ -531,6 +533,13 @@ QString QueryTranslator::tableReference(int &i, int to)
                                                 QStringLiteral("systypes")};
         if (catalogue.contains(lower)) {
             result = *schema + u'.' + lower;
+        } else if (isCatalogueViewOwner(owner)) {
+            const QString view = catalogueViewQuery(m_context, owner, name, *schema,
+                                                    database.isEmpty() ? m_context.database() : database);
+            if (view.isEmpty())
+                raise(Messages::notSupported(first.line, QStringLiteral("the catalogue view ") + written));
+            result = u'(' + view + u')';
+            defaultAlias = sqliteIdentifier(name);
         } else {
             // A user table of that database: its rows live in the SQLite table t_<id>.
             qint64 id = 0;
@@ -834,6 +843,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 i = end;
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
             }
+            continue;
+        }
+        if (t.isWord("OFFSET") && !scopes.isEmpty() && scopes.last().depth == depth &&
+            scopes.last().clause == SelectScope::OrderBy) {
+            out << offsetFetch(i, to);
             continue;
         }
         if (t.isWord("IS")) { // IS [NOT] DISTINCT FROM: SQLite's null-safe IS NOT and IS

@@ -109,6 +109,9 @@ private:
     void readApplyColumns(int from, int to);
     QString applyReference(int &i, int to);
     std::optional<QString> applyColumn(const QStringList &parts) const;
+    // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
+    // (QueryRowLimits.cpp); i moves past it.
+    QString offsetFetch(int &i, int to);
     // The names of the items of the select list of the SELECT at select (40517 for a "*").
     QStringList selectItemNames(int select, int end);
     // The range [first, end) of an inline function's query in its tokens: RETURN [(] query [)].
@@ -125,6 +128,8 @@ private:
     // TRY_CAST, TRY_CONVERT and STRING_AGG ... WITHIN GROUP (ORDER BY ...) at i, which read
     // differently from a plain call; i moves past the call. nullopt for other calls.
     std::optional<QString> builtinCall(int &i, int to);
+    // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
+    std::optional<QString> trimFrom(int &i, int to);
     // RAND, SCOPE_IDENTITY, DATALENGTH, POWER, DEGREES, RADIANS and SIGN at i, written with what the
     // translator knows of the session or of their arguments' types (ScalarCalls.cpp); i moves past
     // the call; CHECKSUM(*) and BINARY_CHECKSUM(*) as the call with the columns of the FROM

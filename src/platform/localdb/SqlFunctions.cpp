@@ -4,6 +4,7 @@
 #include "platform/localdb/DateBuiltins.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/ObjectTypeProperties.h"
+#include "platform/localdb/QueryRowLimits.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/WindowBuiltins.h"
@@ -190,6 +191,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_getdate", 0, flags, &context, getDate, nullptr, nullptr, nullptr);
     registerMetadataFunctions(context);
     registerBuiltins(db);
+    registerRowLimitFunctions(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

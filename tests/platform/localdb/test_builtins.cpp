@@ -12,6 +12,10 @@ const QueryCase kCases[] = {
     {"IIF", "SELECT IIF(1 > 2, 'yes', 'no') AS r", {"cols r", "row no"}},
     {"CHOOSE", "SELECT CHOOSE(2, 'a', 'b', 'c') AS r, CHOOSE(4, 'a', 'b', 'c') AS n", {"cols r,n", "row b,NULL"}},
     {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
+    {"TRIM of given characters, from both ends or one",
+     "SELECT TRIM('.,! ' FROM '  #  test    .') AS b, TRIM('x' FROM 'xxabcxx') AS a, TRIM(LEADING 'x' FROM 'xxaxx') AS "
+     "l, TRIM(TRAILING 'x' FROM 'xxaxx') AS t, TRIM(BOTH 'xy' FROM 'xyaxy') AS o",
+     {"cols b,a,l,t,o", "row #  test,abc,axx,xxa,a"}},
     {"DATEFROMPARTS", "SELECT DATEFROMPARTS(2024, 2, 29) AS d", {"cols d", "row 2024-02-29"}},
     {"DATEFROMPARTS of a day that does not exist",
      "SELECT DATEFROMPARTS(2026, 2, 30) AS d",

@@ -1,0 +1,11 @@
+#pragma once
+
+struct sqlite3;
+
+namespace localdb {
+
+// kv_offset_rows(n) and kv_fetch_rows(n): the row counts of OFFSET and FETCH, checked as the server
+// checks them (10742 for a negative offset, 10744 for a fetch of no rows).
+void registerRowLimitFunctions(sqlite3 *db);
+
+} // namespace localdb

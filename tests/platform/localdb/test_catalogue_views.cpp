@@ -1,0 +1,121 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+// Values as the server's catalogue views give them for the objects SetUp creates.
+const QueryCase kCatalogueViewCases[] = {
+    {"sys.objects names every kind of user object with its schema",
+     "SELECT o.name, o.type, o.type_desc, SCHEMA_NAME(o.schema_id) AS s, o.is_ms_shipped FROM sys.objects o WHERE "
+     "o.parent_object_id = 0 ORDER BY o.name",
+     {"cols name,type,type_desc,s,is_ms_shipped", "row Orders,U,USER_TABLE,dbo,0",
+      "row OrdersBig,V,VIEW,dbo,0", "row uspAdd,P,SQL_STORED_PROCEDURE,dbo,0",
+      "row VAT,FN,SQL_SCALAR_FUNCTION,dbo,0"}},
+    {"sys.procedures, sys.views and sys.tables filter sys.objects",
+     "SELECT (SELECT name FROM sys.procedures) AS p, (SELECT name FROM sys.views) AS v, (SELECT name FROM sys.tables) "
+     "AS t, (SELECT with_check_option FROM sys.views) AS co, (SELECT max_column_id_used FROM sys.tables) AS m",
+     {"cols p,v,t,co,m", "row uspAdd,OrdersBig,Orders,1,4"}},
+    {"sys.columns: max_length counts bytes, -1 for max",
+     "SELECT name, column_id, TYPE_NAME(user_type_id) AS t, max_length, [precision], scale, is_nullable, is_identity, "
+     "collation_name FROM sys.columns WHERE object_id = OBJECT_ID('dbo.Orders') ORDER BY column_id",
+     {"cols name,column_id,t,max_length,precision,scale,is_nullable,is_identity,collation_name",
+      "row id,1,int,4,10,0,0,1,NULL", "row code,2,nvarchar,20,0,0,0,0,SQL_Latin1_General_CP1_CI_AS",
+      "row note,3,varchar,-1,0,0,1,0,SQL_Latin1_General_CP1_CI_AS", "row amount,4,decimal,5,8,2,1,0,NULL"}},
+    {"sys.parameters: a function's result is parameter 0 and an output",
+     "SELECT OBJECT_NAME(object_id) AS o, name, parameter_id, TYPE_NAME(system_type_id) AS t, max_length, is_output "
+     "FROM sys.parameters ORDER BY object_id, parameter_id",
+     {"cols o,name,parameter_id,t,max_length,is_output", "row uspAdd,@code,1,nvarchar,20,0",
+      "row uspAdd,@total,2,int,4,1", "row VAT,,0,decimal,9,1", "row VAT,@net,1,decimal,9,0"}},
+    {"sys.sql_modules and OBJECT_DEFINITION give the text as created",
+     "SELECT m.uses_quoted_identifier, m.is_schema_bound, CASE WHEN m.definition = OBJECT_DEFINITION(m.object_id) "
+     "THEN 'same' END AS d, LEFT(m.definition, 25) AS head FROM sys.sql_modules m WHERE m.object_id = "
+     "OBJECT_ID('OrdersBig')",
+     {"cols uses_quoted_identifier,is_schema_bound,d,head", "row 1,0,same,CREATE VIEW dbo.OrdersBig"}},
+    {"sys.triggers tells INSTEAD OF from AFTER and names the table",
+     "SELECT name, OBJECT_NAME(parent_id) AS t, is_instead_of_trigger, type_desc FROM sys.triggers ORDER BY name",
+     {"cols name,t,is_instead_of_trigger,type_desc", "row trOrdersAudit,Orders,0,SQL_TRIGGER",
+      "row trOrdersBigInsert,OrdersBig,1,SQL_TRIGGER"}},
+    {"sys.indexes: the primary key's clustered index and a unique constraint",
+     "SELECT name, index_id, type_desc, is_unique, is_primary_key, is_unique_constraint FROM sys.indexes WHERE "
+     "object_id = OBJECT_ID('Orders') ORDER BY index_id",
+     {"cols name,index_id,type_desc,is_unique,is_primary_key,is_unique_constraint",
+      "row PK_Orders,1,CLUSTERED,1,1,0", "row UQ_Orders_code,2,NONCLUSTERED,1,0,1"}},
+    {"sys.indexes: a table without a key is a heap",
+     "CREATE TABLE Loose (n int)\nSELECT name, index_id, type_desc FROM sys.indexes WHERE object_id = "
+     "OBJECT_ID('Loose')",
+     {"cols name,index_id,type_desc", "row NULL,0,HEAP"}},
+    {"sys.schemas, sys.types, SCHEMA_NAME and SCHEMA_ID",
+     "SELECT name, schema_id FROM sys.schemas WHERE schema_id < 5 ORDER BY schema_id\nSELECT name, max_length, "
+     "[precision], scale, is_nullable FROM sys.types WHERE name IN ('int', 'nvarchar', 'sysname', 'decimal') ORDER BY "
+     "name\nSELECT SCHEMA_NAME() AS a, SCHEMA_NAME(4) AS b, SCHEMA_NAME(99) AS c, SCHEMA_ID('INFORMATION_SCHEMA') AS "
+     "d, OBJECT_SCHEMA_NAME(OBJECT_ID('Orders')) AS e, OBJECT_SCHEMA_NAME(-5) AS f",
+     {"cols name,schema_id", "row dbo,1", "row guest,2", "row INFORMATION_SCHEMA,3", "row sys,4",
+      "cols name,max_length,precision,scale,is_nullable", "row decimal,17,38,38,1", "row int,4,10,0,1",
+      "row nvarchar,8000,0,0,1", "row sysname,256,0,0,0", "cols a,b,c,d,e,f", "row dbo,sys,NULL,3,dbo,NULL"}},
+    {"INFORMATION_SCHEMA.TABLES and VIEWS",
+     "SELECT TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES ORDER BY TABLE_NAME\n"
+     "SELECT TABLE_NAME, CHECK_OPTION, IS_UPDATABLE FROM INFORMATION_SCHEMA.VIEWS",
+     {"cols TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE", "row KovraTest,dbo,Orders,BASE TABLE",
+      "row KovraTest,dbo,OrdersBig,VIEW", "cols TABLE_NAME,CHECK_OPTION,IS_UPDATABLE", "row OrdersBig,CASCADE,NO"}},
+    {"INFORMATION_SCHEMA.COLUMNS: CHARACTER_MAXIMUM_LENGTH counts characters",
+     "SELECT COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, "
+     "NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_SET_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
+     "'Orders' ORDER BY ORDINAL_POSITION",
+     {"cols COLUMN_NAME,ORDINAL_POSITION,IS_NULLABLE,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH,CHARACTER_OCTET_LENGTH,"
+      "NUMERIC_PRECISION,NUMERIC_SCALE,CHARACTER_SET_NAME",
+      "row id,1,NO,int,NULL,NULL,10,0,NULL", "row code,2,NO,nvarchar,10,20,NULL,NULL,UNICODE",
+      "row note,3,YES,varchar,-1,-1,NULL,NULL,iso_1", "row amount,4,YES,decimal,NULL,NULL,8,2,NULL"}},
+    {"INFORMATION_SCHEMA.ROUTINES and PARAMETERS",
+     "SELECT ROUTINE_NAME, ROUTINE_TYPE, DATA_TYPE, ROUTINE_BODY FROM INFORMATION_SCHEMA.ROUTINES ORDER BY "
+     "ROUTINE_NAME\nSELECT SPECIFIC_NAME, ORDINAL_POSITION, PARAMETER_NAME, PARAMETER_MODE, IS_RESULT, DATA_TYPE, "
+     "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.PARAMETERS ORDER BY SPECIFIC_NAME, ORDINAL_POSITION",
+     {"cols ROUTINE_NAME,ROUTINE_TYPE,DATA_TYPE,ROUTINE_BODY", "row uspAdd,PROCEDURE,NULL,SQL",
+      "row VAT,FUNCTION,decimal,SQL",
+      "cols SPECIFIC_NAME,ORDINAL_POSITION,PARAMETER_NAME,PARAMETER_MODE,IS_RESULT,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH",
+      "row uspAdd,1,@code,IN,NO,nvarchar,10", "row uspAdd,2,@total,INOUT,NO,int,NULL", "row VAT,0,,OUT,YES,decimal,NULL",
+      "row VAT,1,@net,IN,NO,decimal,NULL"}},
+    {"the usual existence test before a drop",
+     "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'dbo.uspAdd') AND type IN (N'P', N'PC'))\n"
+     "  DROP PROCEDURE dbo.uspAdd\nSELECT COUNT(*) AS n FROM sys.procedures",
+     {"cols n", "row 0"}},
+    {"a catalogue view this server does not have is refused by name",
+     "SELECT * FROM sys.dm_exec_sessions",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'the catalogue view sys.dm_exec_sessions' is not supported in this version of SQL "
+     "Server."},
+};
+
+class CatalogueViews : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE dbo.Orders (id int IDENTITY(1, 1) CONSTRAINT PK_Orders PRIMARY KEY, code "
+                           "nvarchar(10) NOT NULL CONSTRAINT UQ_Orders_code UNIQUE, note varchar(max) NULL, amount "
+                           "decimal(8, 2) NULL)"));
+        run(QStringLiteral("CREATE VIEW dbo.OrdersBig AS SELECT id, amount FROM dbo.Orders WHERE amount > 100 WITH "
+                           "CHECK OPTION"));
+        run(QStringLiteral("CREATE PROCEDURE dbo.uspAdd @code nvarchar(10), @total int OUTPUT AS SELECT @total = "
+                           "COUNT(*) FROM dbo.Orders WHERE code = @code"));
+        run(QStringLiteral("CREATE FUNCTION dbo.VAT(@net decimal(18, 2)) RETURNS decimal(18, 2) AS BEGIN RETURN "
+                           "@net * 0.2 END"));
+        run(QStringLiteral("CREATE TRIGGER trOrdersAudit ON dbo.Orders AFTER INSERT AS SET NOCOUNT ON"));
+        run(QStringLiteral("CREATE TRIGGER trOrdersBigInsert ON dbo.OrdersBig INSTEAD OF INSERT AS -- INSTEAD OF\n"
+                           "SET NOCOUNT ON"));
+    }
+};
+
+} // namespace
+
+TEST_P(CatalogueViews, AnswerAsTheServerDoes)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, CatalogueViews, ::testing::ValuesIn(kCatalogueViewCases),
+                         [](const auto &info) { return testName(info.param.title); });

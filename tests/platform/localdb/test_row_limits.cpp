@@ -1,0 +1,59 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kRowLimitCases[] = {
+    {"OFFSET skips rows, FETCH NEXT takes some",
+     "SELECT id FROM Pages ORDER BY id OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY",
+     {"cols id", "row 2", "row 3"}},
+    {"OFFSET alone takes every row after the skipped ones",
+     "SELECT id FROM Pages ORDER BY id DESC OFFSET 3 ROW",
+     {"cols id", "row 2", "row 1"}},
+    {"paging with variables and expressions",
+     "DECLARE @page int = 2, @size int = 2\nSELECT id FROM Pages ORDER BY id OFFSET (@page - 1) * @size ROWS FETCH "
+     "FIRST @size ROWS ONLY",
+     {"cols id", "row 3", "row 4"}},
+    {"past the end there are no rows",
+     "SELECT id FROM Pages ORDER BY id OFFSET 10 ROWS FETCH NEXT 1 ROW ONLY",
+     {"cols id"}},
+    {"OFFSET in a derived table and after a UNION",
+     "SELECT x.id FROM (SELECT id FROM Pages ORDER BY id OFFSET 4 ROWS) x\nSELECT id FROM Pages UNION ALL SELECT id "
+     "FROM Pages ORDER BY id OFFSET 7 ROWS",
+     {"cols id", "row 5", "cols id", "row 4", "row 5", "row 5"}},
+    {"a negative offset",
+     "DECLARE @o int = -1\nSELECT id FROM Pages ORDER BY id OFFSET @o ROWS",
+     {},
+     10742,
+     2,
+     "The offset specified in a OFFSET clause may not be negative."},
+    {"a fetch of no rows",
+     "DECLARE @n int = 0\nPRINT 'before'\nSELECT id FROM Pages ORDER BY id OFFSET 0 ROWS FETCH NEXT @n ROWS ONLY",
+     {"msg 0/0: before"},
+     10744,
+     3,
+     "The number of rows provided for a FETCH clause must be greater then zero."},
+};
+
+class RowLimits : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Pages (id int PRIMARY KEY)\nINSERT INTO Pages VALUES (1), (2), (3), (4), "
+                           "(5)"));
+    }
+};
+
+} // namespace
+
+TEST_P(RowLimits, LimitAsTheServerDoes)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, RowLimits, ::testing::ValuesIn(kRowLimitCases),
+                         [](const auto &info) { return testName(info.param.title); });
