@@ -2,14 +2,13 @@
 
 #include "app/common/KOVRAMainServices.h"
 #include "app/editors/PermissionCellDelegate.h"
-#include "app/editors/PermissionStatements.h"
+#include "core/editors/PermissionStatements.h"
 #include "app/editors/PermissionTableModel.h"
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
-#include "platform/dataaccess/Connection.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/model/KOVRAObjectItem.h"
@@ -168,7 +167,7 @@ void frmEditObjectPermissions::startSave()
     m_saving->start(
         [login = sql->CurrentLogin(), id = m_permissions->DatabaseID(), state = m_state](JobContext &context) {
             KOVRASQL own;
-            own.AdoptConnection(login, KOVRASQL::OpenLogin(login));
+            own.OpenOwnConnection(login);
             AttachedConnection attached(context, *own.DBConn());
             // The object's name as it is now, read by its id: a renamed object keeps its id.
             const QString objectName = own.GetObjectName(id, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -88,6 +89,8 @@ class KOVRADatabaseSettings
 {
 public:
     explicit KOVRADatabaseSettings(std::shared_ptr<Registry> registry);
+    // On the user's own registry file, for windows that live without an open database.
+    KOVRADatabaseSettings();
 
     // One row per setting, in the order of DatabaseSetting.
     static std::span<const SettingSpec> table();
@@ -106,6 +109,11 @@ public:
     // give as numbers.
     QString diffRect() const;
     void SetDiffRect(const QString &value);
+
+    // The geometry of a top-level window (as QWidget::saveGeometry gives it) kept under `name`,
+    // below the program's key; empty when none is kept.
+    QByteArray windowGeometry(const QString &name) const;
+    void setWindowGeometry(const QString &name, const QByteArray &geometry);
 
 private:
     QString stored(const SettingSpec &spec) const;

@@ -343,4 +343,21 @@ TEST_F(SettingsTest, SettingsSitBesideTheProjectList)
     EXPECT_FALSE(m_db->GetDefaultProject());
 }
 
+// Window geometries are kept apart from the settings table, in the key the windows have always used,
+// as the bytes given, one value per window.
+TEST_F(SettingsTest, WindowGeometriesAreKeptPerWindowUnderTheWindowsKey)
+{
+    KOVRADatabaseSettings &settings = m_db->Settings();
+    EXPECT_TRUE(settings.windowGeometry(QStringLiteral("Help")).isEmpty());
+    const QByteArray help("\x01\xd9\xd0\xcb\x00\x03geometry", 14);
+    settings.setWindowGeometry(QStringLiteral("Help"), help);
+    settings.setWindowGeometry(QStringLiteral("Other"), QByteArray("other"));
+    EXPECT_EQ(settings.windowGeometry(QStringLiteral("Help")), help);
+    EXPECT_EQ(settings.windowGeometry(QStringLiteral("Other")), QByteArray("other"));
+    EXPECT_EQ(Registry(m_registryFile)
+                  .GetValue(Registry::HKEY_CURRENT_USER, QStringLiteral("Software\\Zenquil\\Windows"),
+                            QStringLiteral("Help")),
+              QString::fromLatin1(help.toBase64()));
+}
+
 } // namespace
