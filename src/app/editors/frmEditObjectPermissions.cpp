@@ -380,10 +380,10 @@ void frmEditObjectPermissions::storeWindowSize()
     if (!m_db || !outer->isVisible() || outer->isMinimized())
         return;
     if (outer->isMaximized()) {
-        m_db->SetChildWindowState(2);
+        m_db->SetChildWindowState(ChildWindowShow::Maximised);
         return;
     }
-    m_db->SetChildWindowState(0);
+    m_db->SetChildWindowState(ChildWindowShow::Normal);
     const ScreenMetrics &screen = ScreenMetrics::current();
     m_db->SetChildWindowWidth(outer->frameGeometry().width() * screen.twipsPerPixelX());
     m_db->SetChildWindowHeight(outer->frameGeometry().height() * screen.twipsPerPixelY());

@@ -176,7 +176,7 @@ void frmSQLQuery::OpenSQLQuery(KOVRADatabase *sdbCurrent)
         m_grdResults->SetSQLConnection(m_database->Project()->SQL());
     RestoreWindowSize();
     m_services.AddChildWindow(this);
-    if (m_database && m_database->ChildWindowState() == 2 && qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (m_database && m_database->ChildWindowState() == ChildWindowShow::Maximised && qobject_cast<QMdiSubWindow *>(parentWidget()))
         parentWidget()->showMaximized();
     m_loading = false;
     m_txtSQL->setFocus();
@@ -219,7 +219,7 @@ void frmSQLQuery::resizeEvent(QResizeEvent *event)
         return;
     const auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     const bool maximised = sub && sub->isMaximized();
-    m_database->SetChildWindowState(maximised ? 2 : 0);
+    m_database->SetChildWindowState(maximised ? ChildWindowShow::Maximised : ChildWindowShow::Normal);
     if (!maximised) {
         const ScreenMetrics &screen = ScreenMetrics::current();
         m_database->SetChildWindowWidth(width() * screen.twipsPerPixelX());

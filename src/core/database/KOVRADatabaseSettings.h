@@ -45,6 +45,13 @@ enum class DatabaseSetting {
     ShowPermissionsInEditor,
 };
 
+// How editor windows open: the values stored as ChildWindowState (its rule reads any other text
+// as Normal).
+enum class ChildWindowShow : qint32 {
+    Normal = 0,
+    Maximised = 2,
+};
+
 // How a setting's stored text is read back; a text the rule does not accept reads as the default.
 enum class SettingRule {
     Flag,            // the default unless the text is exactly the other flag ("1" or "0")
