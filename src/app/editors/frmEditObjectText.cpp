@@ -160,7 +160,7 @@ void frmEditObjectText::LoadText(const QString &strDefaultText)
         m_txtSQL->SetText(QString());
         UserInterface::current().MsgBox(QStringLiteral("The text of the object could not be read from ") + path +
                                             QStringLiteral(": ") + error,
-                                        Msg::OKOnly + Msg::Exclamation, QStringLiteral("File not Loaded"));
+                                        Msg::OKOnly | Msg::Exclamation, QStringLiteral("File not Loaded"));
     }
     if (!strDefaultText.isEmpty())
         m_txtSQL->SetText(strDefaultText);

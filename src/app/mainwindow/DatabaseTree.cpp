@@ -694,7 +694,7 @@ void DatabaseTree::DeleteItem(const QModelIndex &given)
             break;
         }
     }
-    if (UserInterface::current().MsgBox(question, Msg::YesNo + Msg::Question, QStringLiteral("Delete Item")) !=
+    if (UserInterface::current().MsgBox(question, Msg::YesNo | Msg::Question, QStringLiteral("Delete Item")) !=
         Msg::Yes)
         return;
     BusyPointer busy;
@@ -768,7 +768,7 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
         const QString question = QStringLiteral("Are you sure you want to Delete the Item %1 from %2?")
                                      .arg(BracketedObjectName(object->Owner(), object->Name()),
                                           vss ? QStringLiteral("VSS") : QStringLiteral("SQL"));
-        if (UserInterface::current().MsgBox(question, Msg::YesNo + Msg::Question,
+        if (UserInterface::current().MsgBox(question, Msg::YesNo | Msg::Question,
                                             vss ? QStringLiteral("Delete from VSS")
                                                 : QStringLiteral("Delete from SQL")) != Msg::Yes)
             return;

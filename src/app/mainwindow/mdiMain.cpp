@@ -305,7 +305,7 @@ void mdiMain::CheckProjectSyncInfo()
         return;
     const Msg::Result answer = UserInterface::current().MsgBox(
         QStringLiteral("This is the first time anyone has connected to this project. Would you like to Synchronize?"),
-        Msg::YesNo + Msg::Question, QStringLiteral("Start Synchronization Process?"));
+        Msg::YesNo | Msg::Question, QStringLiteral("Start Synchronization Process?"));
     if (answer == Msg::Yes)
         RunSynchronisation();
     else

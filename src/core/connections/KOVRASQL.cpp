@@ -116,7 +116,7 @@ QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDat
     CloseConnection();
     auto failed = [bSilent](const QString &failure) {
         if (!bSilent)
-            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly + Msg::Critical,
+            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly | Msg::Critical,
                                             QStringLiteral("Connection Error"));
         return failure;
     };
