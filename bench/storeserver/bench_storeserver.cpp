@@ -29,7 +29,7 @@ qint64 listing(VssDatabase &db)
 {
     qint64 sum = 0;
     for (const VssItem &item : db.VSSItem(QStringLiteral("$/Db")).Items(false))
-        sum += item.Name().size() + 1000 * item.CheckoutUserNames().size() + item.IsCheckedOut();
+        sum += item.Name().size() + 1000 * item.CheckoutUserNames().size() + int(item.IsCheckedOut());
     return sum;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-Msg::Result ScriptedUserInterface::MsgBox(const QString &prompt, int style, const QString &title)
+Msg::Result ScriptedUserInterface::MsgBox(const QString &prompt, Msg::Styles style, const QString &title)
 {
     shown.append({QStringLiteral("MsgBox"), prompt, title, style});
     if (!msgAnswers.empty()) {
@@ -10,7 +10,7 @@ Msg::Result ScriptedUserInterface::MsgBox(const QString &prompt, int style, cons
         msgAnswers.pop_front();
         return r;
     }
-    switch (style & 7) {
+    switch (style.toInt() & Msg::kButtonsMask) {
     case Msg::YesNo:
     case Msg::YesNoCancel:
         return Msg::Yes;
@@ -25,7 +25,7 @@ Msg::Result ScriptedUserInterface::MsgBox(const QString &prompt, int style, cons
 
 bool ScriptedUserInterface::InputBox(const QString &prompt, const QString &title, QString &text)
 {
-    shown.append({QStringLiteral("InputBox"), prompt, title, 0});
+    shown.append({QStringLiteral("InputBox"), prompt, title, {}});
     if (inputAnswers.empty())
         return false;
     auto a = inputAnswers.front();
@@ -38,7 +38,7 @@ bool ScriptedUserInterface::InputBox(const QString &prompt, const QString &title
 
 bool ScriptedUserInterface::takeLogin(const QString &kind, const QString &place, QString &userName, QString &password)
 {
-    shown.append({kind, place, QString(), 0});
+    shown.append({kind, place, QString(), {}});
     if (loginAnswers.empty())
         return false;
     LoginAnswer a = loginAnswers.front();
@@ -70,12 +70,12 @@ void ScriptedUserInterface::SetBusy(bool busy)
 void ScriptedUserInterface::ShowHelp(int contextId)
 {
     helpTopics.append(contextId);
-    shown.append({QStringLiteral("Help"), QString::number(contextId), QString(), 0});
+    shown.append({QStringLiteral("Help"), QString::number(contextId), QString(), {}});
 }
 
 bool ScriptedUserInterface::OpenUrl(const QString &url)
 {
-    shown.append({QStringLiteral("OpenUrl"), url, QString(), 0});
+    shown.append({QStringLiteral("OpenUrl"), url, QString(), {}});
     if (urlOpenSucceeds)
         openedUrls.append(url);
     return urlOpenSucceeds;

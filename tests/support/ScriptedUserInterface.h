@@ -19,7 +19,7 @@ public:
         QString kind; // "MsgBox", "InputBox", "SQLLogin", "VSSLogin", "Help", "OpenUrl"
         QString text;
         QString title;
-        int style = 0;
+        Msg::Styles style;
     };
     struct LoginAnswer
     {
@@ -28,7 +28,7 @@ public:
         QString password;
     };
 
-    Msg::Result MsgBox(const QString &prompt, int style, const QString &title) override;
+    Msg::Result MsgBox(const QString &prompt, Msg::Styles style, const QString &title) override;
     bool InputBox(const QString &prompt, const QString &title, QString &text) override;
     bool GetSQLUserNameAndPassword(const QString &server, const QString &database, QString &userName,
                                    QString &password) override;

@@ -38,12 +38,12 @@ QWidget *QtUserInterface::parentWindow()
     return QApplication::activeWindow();
 }
 
-Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QString &title)
+Msg::Result QtUserInterface::MsgBox(const QString &prompt, Msg::Styles style, const QString &title)
 {
     QMessageBox box(parentWindow());
     box.setText(prompt);
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("KOVRA") : title);
-    switch (style & 0x70) {
+    switch (style.toInt() & Msg::kIconMask) {
     case Msg::Critical:
         box.setIcon(QMessageBox::Critical);
         break;
@@ -65,7 +65,7 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
         Msg::Result result;
     };
     QList<Choice> choices;
-    switch (style & 7) {
+    switch (style.toInt() & Msg::kButtonsMask) {
     case Msg::OKCancel:
         choices = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
         break;
@@ -90,7 +90,7 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, int style, const QStr
     for (const Choice &c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    const int defaultIndex = (style & 0x300) >> 8;
+    const int defaultIndex = (style.toInt() & Msg::kDefaultButtonMask) >> 8;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
 

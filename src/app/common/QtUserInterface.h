@@ -15,7 +15,7 @@ public:
     using LoginPrompt = std::function<bool(const QString &place, const QString &database, QString &user,
                                            QString &password)>;
 
-    Msg::Result MsgBox(const QString &prompt, int style, const QString &title) override;
+    Msg::Result MsgBox(const QString &prompt, Msg::Styles style, const QString &title) override;
     bool InputBox(const QString &prompt, const QString &title, QString &text) override;
     bool GetSQLUserNameAndPassword(const QString &server, const QString &database, QString &userName,
                                    QString &password) override;

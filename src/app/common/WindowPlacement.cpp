@@ -1,6 +1,6 @@
 #include "app/common/WindowPlacement.h"
 
-#include "platform/registry/Registry.h"
+#include "core/database/KOVRADatabaseSettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,10 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-
-namespace {
-const QString kPlacementKey = QStringLiteral("Software\\Zenquil\\Windows");
-}
 
 QRect FitInside(const QRect &window, const QRect &available)
 {
@@ -25,8 +21,8 @@ QRect FitInside(const QRect &window, const QRect &available)
 
 void RestoreWindowPlacement(QWidget *window, const QString &name)
 {
-    const QString stored = Registry().GetValue(Registry::HKEY_CURRENT_USER, kPlacementKey, name);
-    const bool restored = !stored.isEmpty() && window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
+    const QByteArray stored = KOVRADatabaseSettings().windowGeometry(name);
+    const bool restored = !stored.isEmpty() && window->restoreGeometry(stored);
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -50,6 +46,5 @@ void RestoreWindowPlacement(QWidget *window, const QString &name)
 
 void SaveWindowPlacement(const QWidget *window, const QString &name)
 {
-    Registry().WriteValue(Registry::HKEY_CURRENT_USER, kPlacementKey, name,
-                          QString::fromLatin1(window->saveGeometry().toBase64()));
+    KOVRADatabaseSettings().setWindowGeometry(name, window->saveGeometry());
 }

@@ -126,12 +126,12 @@ void frmDocumentGenerationProgress::runFinished(DocGenDriver::Outcome outcome, c
     case DocGenDriver::Outcome::Generated:
         accept();
         UserInterface::current().MsgBox(QStringLiteral("Document has been successfully generated!"),
-                                        Msg::OKOnly + Msg::Information, QStringLiteral("Document Generated"));
+                                        Msg::OKOnly | Msg::Information, QStringLiteral("Document Generated"));
         break;
     case DocGenDriver::Outcome::Failed:
         UserInterface::current().MsgBox(QStringLiteral("An error occured: ") + description +
                                             QStringLiteral("\n\nDocument could not be generated!"),
-                                        Msg::OKOnly + Msg::Critical, QStringLiteral("Document Generation Aborted"));
+                                        Msg::OKOnly | Msg::Critical, QStringLiteral("Document Generation Aborted"));
         reject();
         break;
     case DocGenDriver::Outcome::Cancelled:

@@ -226,7 +226,7 @@ void frmDocumentGenerationStart::LoadSettings()
             QStringLiteral("The documentation settings file \"%1\" could not be read. It is kept as it is, and the "
                            "settings and modules you set up now will not be saved to it.")
                 .arg(m_settingsFile),
-            Msg::OKOnly + Msg::Exclamation, QStringLiteral("Documentation Settings"));
+            Msg::OKOnly | Msg::Exclamation, QStringLiteral("Documentation Settings"));
     }
 
     FillModuleList(m_project.CurrentModule);
@@ -370,23 +370,23 @@ void frmDocumentGenerationStart::cmdGenerateClick()
     // Without a scope chosen (a stored option 3) the run goes the module way, so it is checked so.
     const bool moduleRun = !m_optComplete->isChecked();
     if (moduleRun && m_cboModules->currentIndex() <= 0) {
-        ui.MsgBox(QStringLiteral("No Module has been selected!"), Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        ui.MsgBox(QStringLiteral("No Module has been selected!"), Msg::OKOnly | Msg::Exclamation, kInvalidData);
         m_cboModules->setFocus();
         return;
     }
     if (m_txtDocumentName->text().trimmed().isEmpty()) {
-        ui.MsgBox(QStringLiteral("No File Name has been specified!"), Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        ui.MsgBox(QStringLiteral("No File Name has been specified!"), Msg::OKOnly | Msg::Exclamation, kInvalidData);
         m_cmdBrowse->setFocus();
         return;
     }
     if (FileExists(m_txtDocumentName->text()) &&
         ui.MsgBox(QStringLiteral("The specified File Name already exists. Would you like to Overwrite the file?"),
-                  Msg::YesNo + Msg::Question, QStringLiteral("Overwrite File?")) == Msg::No) {
+                  Msg::YesNo | Msg::Question, QStringLiteral("Overwrite File?")) == Msg::No) {
         m_cmdBrowse->setFocus();
         return;
     }
     if (!m_txtTemplate->text().trimmed().isEmpty() && !FileExists(m_txtTemplate->text())) {
-        ui.MsgBox(QStringLiteral("The Word Template file specified does not exist!"), Msg::OKOnly + Msg::Exclamation,
+        ui.MsgBox(QStringLiteral("The Word Template file specified does not exist!"), Msg::OKOnly | Msg::Exclamation,
                   kInvalidData);
         (m_cmdBrowseTemplate->isEnabled() ? static_cast<QWidget *>(m_cmdBrowseTemplate) : m_txtDocumentName)
             ->setFocus();
@@ -399,7 +399,7 @@ void frmDocumentGenerationStart::cmdGenerateClick()
                                          [](const auto &file) { return !FileExists(file->FileName()); });
         if (missing && ui.MsgBox(QStringLiteral("WARNING: Some of the files assigned to this module no longer exist! "
                                                 "Are you sure you would like to continue?"),
-                                 Msg::YesNo + Msg::Question, QStringLiteral("Continue Anyway?")) == Msg::No) {
+                                 Msg::YesNo | Msg::Question, QStringLiteral("Continue Anyway?")) == Msg::No) {
             m_cmdOpen->setFocus();
             return;
         }

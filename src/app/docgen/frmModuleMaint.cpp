@@ -241,29 +241,29 @@ void frmModuleMaint::cmdSaveClick()
 {
     UserInterface &ui = UserInterface::current();
     if (m_txtName->text().trimmed().isEmpty()) {
-        ui.MsgBox(QStringLiteral("Module Name is missing!"), Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        ui.MsgBox(QStringLiteral("Module Name is missing!"), Msg::OKOnly | Msg::Exclamation, kInvalidData);
         m_txtName->setFocus();
         return;
     }
     if (m_txtPath->text().isEmpty()) {
-        ui.MsgBox(QStringLiteral("Primary module path is missing!"), Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        ui.MsgBox(QStringLiteral("Primary module path is missing!"), Msg::OKOnly | Msg::Exclamation, kInvalidData);
         m_cmdBrowse->setFocus();
         return;
     }
     if (!FolderExists(m_txtPath->text())) {
-        ui.MsgBox(QStringLiteral("The specified Primary module path does not exist!"), Msg::OKOnly + Msg::Exclamation,
+        ui.MsgBox(QStringLiteral("The specified Primary module path does not exist!"), Msg::OKOnly | Msg::Exclamation,
                   kInvalidData);
         m_cmdBrowse->setFocus();
         return;
     }
     if (m_files->rowCount() == 0) {
-        ui.MsgBox(QStringLiteral("At least one File must be specified!"), Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        ui.MsgBox(QStringLiteral("At least one File must be specified!"), Msg::OKOnly | Msg::Exclamation, kInvalidData);
         m_cmdAdd->setFocus();
         return;
     }
     if (CheckFiles() && ui.MsgBox(QStringLiteral("Some of the files listed do not exist! Would you like to save the "
                                                  "modules details anyway?"),
-                                  Msg::YesNo + Msg::Question, QStringLiteral("Save Anyway?")) == Msg::No) {
+                                  Msg::YesNo | Msg::Question, QStringLiteral("Save Anyway?")) == Msg::No) {
         BusyPointer busy;
         QItemSelectionModel *selection = m_lvwFiles->selectionModel();
         selection->clearSelection();
@@ -298,7 +298,7 @@ bool frmModuleMaint::confirmDiscard()
         return true;
     return UserInterface::current().MsgBox(QStringLiteral("Changes have been made! Would you like to discard these "
                                                           "changes?"),
-                                           Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes?")) == Msg::Yes;
+                                           Msg::YesNo | Msg::Question, QStringLiteral("Discard Changes?")) == Msg::Yes;
 }
 
 void frmModuleMaint::reject()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editors/PermissionEditorState.h"
+#include "core/editors/PermissionEditorState.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

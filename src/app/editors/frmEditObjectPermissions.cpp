@@ -2,14 +2,13 @@
 
 #include "app/common/KOVRAMainServices.h"
 #include "app/editors/PermissionCellDelegate.h"
-#include "app/editors/PermissionStatements.h"
+#include "core/editors/PermissionStatements.h"
 #include "app/editors/PermissionTableModel.h"
 #include "core/common/Guard.h"
 #include "core/common/ScreenMetrics.h"
 #include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
-#include "platform/dataaccess/Connection.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/model/KOVRAObjectItem.h"
@@ -168,7 +167,7 @@ void frmEditObjectPermissions::startSave()
     m_saving->start(
         [login = sql->CurrentLogin(), id = m_permissions->DatabaseID(), state = m_state](JobContext &context) {
             KOVRASQL own;
-            own.AdoptConnection(login, KOVRASQL::OpenLogin(login));
+            own.OpenOwnConnection(login);
             AttachedConnection attached(context, *own.DBConn());
             // The object's name as it is now, read by its id: a renamed object keeps its id.
             const QString objectName = own.GetObjectName(id, true);
@@ -381,10 +380,10 @@ void frmEditObjectPermissions::storeWindowSize()
     if (!m_db || !outer->isVisible() || outer->isMinimized())
         return;
     if (outer->isMaximized()) {
-        m_db->SetChildWindowState(2);
+        m_db->SetChildWindowState(ChildWindowShow::Maximised);
         return;
     }
-    m_db->SetChildWindowState(0);
+    m_db->SetChildWindowState(ChildWindowShow::Normal);
     const ScreenMetrics &screen = ScreenMetrics::current();
     m_db->SetChildWindowWidth(outer->frameGeometry().width() * screen.twipsPerPixelX());
     m_db->SetChildWindowHeight(outer->frameGeometry().height() * screen.twipsPerPixelY());

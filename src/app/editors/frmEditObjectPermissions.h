@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/common/KOVRAChildWindow.h"
-#include "app/editors/PermissionEditorState.h"
+#include "core/editors/PermissionEditorState.h"
 
 #include <QWidget>
 

@@ -160,7 +160,7 @@ void frmEditObjectText::LoadText(const QString &strDefaultText)
         m_txtSQL->SetText(QString());
         UserInterface::current().MsgBox(QStringLiteral("The text of the object could not be read from ") + path +
                                             QStringLiteral(": ") + error,
-                                        Msg::OKOnly + Msg::Exclamation, QStringLiteral("File not Loaded"));
+                                        Msg::OKOnly | Msg::Exclamation, QStringLiteral("File not Loaded"));
     }
     if (!strDefaultText.isEmpty())
         m_txtSQL->SetText(strDefaultText);
@@ -249,7 +249,7 @@ void frmEditObjectText::RestoreWindowSize()
         if (QScreen *screen = QApplication::primaryScreen())
             size = size.boundedTo(screen->availableSize());
         w->resize(size);
-        if (m_database->ChildWindowState() == 2)
+        if (m_database->ChildWindowState() == ChildWindowShow::Maximised)
             w->showMaximized();
     }
     layoutWindow();
@@ -264,7 +264,7 @@ void frmEditObjectText::layoutWindow()
     m_picStatusBar->setSizeGripEnabled(normal && w == this);
     if (m_loading || !m_database)
         return;
-    m_database->SetChildWindowState(normal ? 0 : 2);
+    m_database->SetChildWindowState(normal ? ChildWindowShow::Normal : ChildWindowShow::Maximised);
     if (normal) {
         const ScreenMetrics &metrics = ScreenMetrics::current();
         m_database->SetChildWindowWidth(w->width() * metrics.twipsPerPixelX());

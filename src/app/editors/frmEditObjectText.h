@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/common/KOVRAChildWindow.h"
-#include "app/editors/ObjectTextEditorRules.h"
+#include "core/editors/ObjectTextEditorRules.h"
 #include "app/editors/SQLTextEditor.h"
 
 #include <QEvent>

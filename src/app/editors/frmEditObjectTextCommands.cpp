@@ -36,11 +36,11 @@ private:
 
 Msg::Result ask(const QString &prompt, const QString &title)
 {
-    return UserInterface::current().MsgBox(prompt, Msg::YesNo + Msg::Question, title);
+    return UserInterface::current().MsgBox(prompt, Msg::YesNo | Msg::Question, title);
 }
-void tell(const QString &text, int icon, const QString &title)
+void tell(const QString &text, Msg::Style icon, const QString &title)
 {
-    UserInterface::current().MsgBox(text, Msg::OKOnly + icon, title);
+    UserInterface::current().MsgBox(text, Msg::OKOnly | icon, title);
 }
 
 QString chooseWithDialog(QWidget *parent, const frmEditObjectText::FileDialogRequest &request)

@@ -77,7 +77,7 @@ void frmEditObjectTextSavePrompt::SetupActions(bool isNew, CloseAction preset)
 void frmEditObjectTextSavePrompt::cmdOKClick()
 {
     if (m_group->checkedId() <= 0) {
-        UserInterface::current().MsgBox(QStringLiteral("Nothing has been selected!"), Msg::OKOnly + Msg::Exclamation,
+        UserInterface::current().MsgBox(QStringLiteral("Nothing has been selected!"), Msg::OKOnly | Msg::Exclamation,
                                         QStringLiteral("Invalid Data"));
         return;
     }

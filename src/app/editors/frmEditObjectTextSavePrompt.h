@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editors/ObjectTextEditorRules.h"
+#include "core/editors/ObjectTextEditorRules.h"
 
 #include <QDialog>
 

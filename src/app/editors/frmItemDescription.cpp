@@ -70,7 +70,7 @@ void frmItemDescription::cmdOKClick()
     const QString text = m_txtDescription->toPlainText();
     if (text.trimmed().isEmpty() &&
         UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to save a blank description?"),
-                                        Msg::YesNo + Msg::NoIcon, QStringLiteral("Save Blank Description")) != Msg::Yes)
+                                        Msg::YesNo | Msg::NoIcon, QStringLiteral("Save Blank Description")) != Msg::Yes)
         return;
     m_description = text;
     m_cancelled = false;

@@ -229,20 +229,20 @@ void frmItemHistory::RollbackSelectedVersion()
         return;
     UserInterface &ui = UserInterface::current();
     if (row == 0) {
-        ui.MsgBox(QStringLiteral("Cannot Rollback to the current version!"), Msg::OKOnly + Msg::Information,
+        ui.MsgBox(QStringLiteral("Cannot Rollback to the current version!"), Msg::OKOnly | Msg::Information,
                   QStringLiteral("Cannot Rollback"));
         return;
     }
     const int version = m_model->record(row).VersionNumber();
     if (ui.MsgBox(QStringLiteral("Are you sure that you would like to Rollback to Version ") +
                       QString::number(version) + QStringLiteral("?"),
-                  Msg::YesNo + Msg::Question, QStringLiteral("Are you sure?")) != Msg::Yes)
+                  Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) != Msg::Yes)
         return;
     BusyPointer busy;
     if (m_object->Rollback(version)) {
         LoadHistory();
         m_rolledBack = true;
-        ui.MsgBox(QStringLiteral("Rollback was successful!"), Msg::OKOnly + Msg::Information,
+        ui.MsgBox(QStringLiteral("Rollback was successful!"), Msg::OKOnly | Msg::Information,
                   QStringLiteral("Rollback Successful"));
     }
 }

@@ -176,7 +176,7 @@ void frmSQLQuery::OpenSQLQuery(KOVRADatabase *sdbCurrent)
         m_grdResults->SetSQLConnection(m_database->Project()->SQL());
     RestoreWindowSize();
     m_services.AddChildWindow(this);
-    if (m_database && m_database->ChildWindowState() == 2 && qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (m_database && m_database->ChildWindowState() == ChildWindowShow::Maximised && qobject_cast<QMdiSubWindow *>(parentWidget()))
         parentWidget()->showMaximized();
     m_loading = false;
     m_txtSQL->setFocus();
@@ -219,7 +219,7 @@ void frmSQLQuery::resizeEvent(QResizeEvent *event)
         return;
     const auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     const bool maximised = sub && sub->isMaximized();
-    m_database->SetChildWindowState(maximised ? 2 : 0);
+    m_database->SetChildWindowState(maximised ? ChildWindowShow::Maximised : ChildWindowShow::Normal);
     if (!maximised) {
         const ScreenMetrics &screen = ScreenMetrics::current();
         m_database->SetChildWindowWidth(width() * screen.twipsPerPixelX());
@@ -356,7 +356,7 @@ void frmSQLQuery::OpenText()
     if (m_txtSQL->IsModified() &&
         UserInterface::current().MsgBox(
             QStringLiteral("Are you sure you want to load a file? Changes made to the object will be lost."),
-            Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes Made?")) != Msg::Yes)
+            Msg::YesNo | Msg::Question, QStringLiteral("Discard Changes Made?")) != Msg::Yes)
         return;
     SetStatusText(QStringLiteral("Opening SQL File"));
     const QString name = ChooseOpenFileName(m_fileName);
@@ -366,7 +366,7 @@ void frmSQLQuery::OpenText()
             m_fileName = name;
         else
             UserInterface::current().MsgBox(QStringLiteral("Could not open the file \"%1\": %2").arg(name, error),
-                                            Msg::OKOnly + Msg::Critical, QStringLiteral("Open SQL File"));
+                                            Msg::OKOnly | Msg::Critical, QStringLiteral("Open SQL File"));
     }
     SetStatusText(QString());
 }
@@ -381,14 +381,14 @@ bool frmSQLQuery::SaveText(SaveConfirmation confirmation)
     QString error;
     if (!m_txtSQL->SaveFile(target, &error)) {
         UserInterface::current().MsgBox(QStringLiteral("Could not save the file \"%1\": %2").arg(target, error),
-                                        Msg::OKOnly + Msg::Critical, QStringLiteral("Save SQL Query"));
+                                        Msg::OKOnly | Msg::Critical, QStringLiteral("Save SQL Query"));
         return false;
     }
     m_fileName = target;
     SetStatusText(QString());
     if (confirmation == SaveConfirmation::Show)
         UserInterface::current().MsgBox(QStringLiteral("SQL Query has been successfully Saved"),
-                                        Msg::OKOnly + Msg::Information, QStringLiteral("SQL Query Saved"));
+                                        Msg::OKOnly | Msg::Information, QStringLiteral("SQL Query Saved"));
     return true;
 }
 
@@ -407,7 +407,7 @@ bool frmSQLQuery::QuerySaveChanges()
     if (!m_txtSQL->IsModified())
         return true;
     switch (UserInterface::current().MsgBox(QStringLiteral("Would you like to save the changes made?"),
-                                            Msg::YesNoCancel + Msg::Question, QStringLiteral("Save SQL"))) {
+                                            Msg::YesNoCancel | Msg::Question, QStringLiteral("Save SQL"))) {
     case Msg::Yes:
         return SaveText(SaveConfirmation::Show);
     case Msg::No:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
+
 #include <QDialog>
 
 class KOVRADatabase;
@@ -27,7 +29,7 @@ public:
     {
         QString text;
         QString title;
-        int icon = 0;
+        Msg::Style icon = Msg::NoIcon;
     };
     static Summary UndeleteSummary(int checked, int succeeded, int failed);
 

@@ -6,6 +6,7 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/mainwindow/KOVRACommandTable.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
 #include "core/objects/KOVRAVersionedItem.h"
@@ -62,39 +63,6 @@ protected:
             onDoubleClick(e->position().toPoint());
     }
     void startDrag(Qt::DropActions supportedActions) override { onStartDrag(supportedActions); }
-};
-
-struct PopupEntry
-{
-    const char *key;
-    const char *caption;
-    CommandId command;
-    const char *icon;
-};
-
-// The popup's items in menu order; "-" captions are separators, "mnuNewItem" holds the new-item
-// entries.
-const PopupEntry kPopupEntries[] = {
-    {"mnuPopupGetLatest", "Get Latest Version", CommandId::GetLatestVersion, "VSS:GETLATESTVERSION"},
-    {"mnuPopupCheckIn", "Check In", CommandId::CheckIn, "VSS:CHECKIN"},
-    {"mnuPopupCheckOut", "Check out", CommandId::CheckOut, "VSS:CHECKOUT"},
-    {"mnuPopupUndoCheckout", "Undo Check out", CommandId::UndoCheckOut, "VSS:UNDOCHECKOUT"},
-    {"mnuSpacer_1", "-", CommandId::None, ""},
-    {"mnuNewItem", "&New", CommandId::NewObject, "NEW"},
-    {"mnuSpacer_2", "-", CommandId::None, ""},
-    {"mnuEditItem", "&Edit", CommandId::EditObject, "EDIT"},
-    {"mnuRenameItem", "Rena&me", CommandId::RenameObject, "RENAME"},
-    {"mnuDeleteItem", "&Delete", CommandId::DeleteObject, "DELETE"},
-    {"mnuSpacer_3", "-", CommandId::None, ""},
-    {"mnuPopupEditPermission", "Edit &Permissions", CommandId::Permissions, "PERMISSIONS"},
-    {"mnuSpacer_4", "-", CommandId::None, ""},
-    {"mnuVSSAdd", "&Add to VSS", CommandId::AddToVSS, "SYNC:ADDVSS"},
-    {"mnuSQLAdd", "&Add to SQL", CommandId::AddToSQL, "SYNC:ADDSQL"},
-    {"mnuVSSRemove", "&Delete from VSS", CommandId::DeleteFromVSS, "SYNC:REMOVEVSS"},
-    {"mnuSQLRemove", "&Delete from SQL", CommandId::DeleteFromSQL, "SYNC:REMOVESQL"},
-    {"mnuSpacer_5", "-", CommandId::None, ""},
-    {"mnuRefreshNode", "&Refresh from here", CommandId::RefreshFromHere, "REFRESH"},
-    {"mnuRefresh", "Refresh Database &Tree", CommandId::RefreshDatabaseTree, "REFRESH"},
 };
 
 // Items shown whatever the node.
@@ -248,15 +216,17 @@ void DatabaseTree::buildExtraPanelBars()
 void DatabaseTree::buildPopupMenu()
 {
     m_popup->clear();
-    for (const PopupEntry &entry : kPopupEntries) {
-        const QString key = QLatin1String(entry.key);
+    // The command table's popup items in their order; "mnuNewItem" holds the new-item entries.
+    for (const CommandItem &entry : KOVRACommandTable::ItemsOf(CommandPlacement::Popup)) {
+        const CommandId command = CommandId(entry.command);
+        const QString iconKey = entry.iconKey.isEmpty() ? KOVRACommandTable::CommandIconKey(entry.command) : entry.iconKey;
         QAction *action = nullptr;
-        if (qstrcmp(entry.caption, "-") == 0) {
+        if (entry.isSeparator()) {
             action = m_popup->addSeparator();
-        } else if (entry.command == CommandId::NewObject) {
-            QMenu *sub = m_popup->addMenu(QLatin1String(entry.caption));
-            sub->setObjectName(key);
-            sub->setIcon(icon(QLatin1String(entry.icon)));
+        } else if (command == CommandId::NewObject) {
+            QMenu *sub = m_popup->addMenu(entry.caption);
+            sub->setObjectName(entry.key);
+            sub->setIcon(icon(iconKey));
             action = sub->menuAction();
             for (int n = 0; n < m_newItems.size(); ++n) {
                 const QString itemKey = QStringLiteral("NEWITEM:%1").arg(n + 1);
@@ -270,15 +240,14 @@ void DatabaseTree::buildPopupMenu()
                 });
             }
         } else {
-            action = m_popup->addAction(icon(QLatin1String(entry.icon)), QLatin1String(entry.caption));
-            const CommandId command = entry.command;
+            action = m_popup->addAction(icon(iconKey), entry.caption);
             action->setEnabled(routeAvailable(command));
-            connect(action, &QAction::triggered, this, [this, command, key] {
+            connect(action, &QAction::triggered, this, [this, command, key = entry.key] {
                 if (m_host.dispatch)
                     m_host.dispatch(command, key);
             });
         }
-        action->setObjectName(key);
+        action->setObjectName(entry.key);
     }
 }
 
@@ -728,7 +697,7 @@ void DatabaseTree::DeleteItem(const QModelIndex &given)
             break;
         }
     }
-    if (UserInterface::current().MsgBox(question, Msg::YesNo + Msg::Question, QStringLiteral("Delete Item")) !=
+    if (UserInterface::current().MsgBox(question, Msg::YesNo | Msg::Question, QStringLiteral("Delete Item")) !=
         Msg::Yes)
         return;
     BusyPointer busy;
@@ -802,7 +771,7 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
         const QString question = QStringLiteral("Are you sure you want to Delete the Item %1 from %2?")
                                      .arg(BracketedObjectName(object->Owner(), object->Name()),
                                           vss ? QStringLiteral("VSS") : QStringLiteral("SQL"));
-        if (UserInterface::current().MsgBox(question, Msg::YesNo + Msg::Question,
+        if (UserInterface::current().MsgBox(question, Msg::YesNo | Msg::Question,
                                             vss ? QStringLiteral("Delete from VSS")
                                                 : QStringLiteral("Delete from SQL")) != Msg::Yes)
             return;

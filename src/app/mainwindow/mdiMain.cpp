@@ -42,7 +42,7 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
       m_splitDBT(new cSplitter(this)), m_picDBT(new QWidget), m_mdiArea(new QMdiArea), m_mdiSplit(new cMDISplit(this)),
       m_cmdSplit(new cSplitButton), m_cmdSplitDBT(new cSplitButton), m_statusBar(new cNoStatusBar),
       m_tbrDBT(new QToolBar(QStringLiteral("Database Tree Toolbar"), this)),
-      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_popupMenu(new QMenu(this)), m_tmr(new QTimer(this))
+      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_tmr(new QTimer(this))
 {
     DatabaseTree::Host host;
     host.services = this;
@@ -64,7 +64,6 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
     m_statusBar->setObjectName(QStringLiteral("picStatusBar"));
     m_tbrDBT->setObjectName(QStringLiteral("tbrDBT"));
     m_tbrEdit->setObjectName(QStringLiteral("tbrEdit"));
-    m_popupMenu->setObjectName(QStringLiteral("mPopupMenu"));
 
     // The side panel: the tree above the extra panel, with the drag band on its right edge.
     m_picDBT->setParent(m_picSplitPanel);
@@ -307,7 +306,7 @@ void mdiMain::CheckProjectSyncInfo()
         return;
     const Msg::Result answer = UserInterface::current().MsgBox(
         QStringLiteral("This is the first time anyone has connected to this project. Would you like to Synchronize?"),
-        Msg::YesNo + Msg::Question, QStringLiteral("Start Synchronization Process?"));
+        Msg::YesNo | Msg::Question, QStringLiteral("Start Synchronization Process?"));
     if (answer == Msg::Yes)
         RunSynchronisation();
     else

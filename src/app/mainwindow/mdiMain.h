@@ -98,10 +98,6 @@ public:
     int GetIconIndex(const QString &key, bool zeroBased = true) const;
     // Every open editor window sets its caption anew (after the settings changed).
     void RefreshForms();
-    // The tree's popup menu, built from the command table; the tree chooses which items show.
-    QMenu *popupMenu() const { return m_popupMenu; }
-    QAction *popupItem(const QString &key) const { return m_popupItems.value(key); }
-    void ShowPopupMenu(const QPoint &globalPos);
     // Main-menu items by their menu names and toolbar buttons by their keys (tests read them).
     QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
     QMenu *menu(const QString &name) const { return m_menus.value(name); }
@@ -150,7 +146,6 @@ private:
     void InitMenusAndToolbars();
     void InitControls();
     void buildMainMenu();
-    void buildPopupMenu();
     void buildToolbars();
     QAction *makeItem(const CommandItem &item, QMenu *parent);
     void updateRouteStates();
@@ -211,11 +206,9 @@ private:
     cNoStatusBar *m_statusBar;
     QToolBar *m_tbrDBT;
     QToolBar *m_tbrEdit;
-    QMenu *m_popupMenu;
     QTimer *m_tmr;
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QMenu *> m_menus;
-    QHash<QString, QAction *> m_popupItems;
     QHash<QString, QAction *> m_toolItems;
     QList<ShortcutEntry> m_shortcuts;
     QList<QPair<QString, QString>> m_newItems; // item type, display name; entry n is at n - 1

@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-// The menus, the popup menu and the toolbars, built from the command table each time a project
+// The menus and the toolbars, built from the command table each time a project
 // opens.
 
 namespace {
@@ -160,31 +160,6 @@ void mdiMain::buildMainMenu()
             [this] { ExecuteCommand(CommandId::RebuildWindowMenu); });
 }
 
-void mdiMain::buildPopupMenu()
-{
-    for (QMenu *sub : m_popupMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
-        sub->deleteLater();
-    m_popupMenu->clear();
-    m_popupItems.clear();
-    QMenu *newMenu = nullptr;
-    for (const CommandItem &item : KOVRACommandTable::ItemsOf(CommandPlacement::Popup)) {
-        if (item.key == QLatin1String("mnuNewItem")) {
-            newMenu = m_popupMenu->addMenu(m_icons.Icon(item.iconKey), item.caption);
-            newMenu->setObjectName(item.key);
-            newMenu->menuAction()->setObjectName(item.key);
-            newMenu->menuAction()->setStatusTip(item.helpText);
-            m_popupItems.insert(item.key, newMenu->menuAction());
-            for (int n = 1; n <= m_newItems.size(); ++n) {
-                const CommandItem entry =
-                    newEntry(CommandPlacement::Popup, QStringLiteral("NEWITEM:"), n, m_newItems[n - 1]);
-                m_popupItems.insert(entry.key, makeItem(entry, newMenu));
-            }
-            continue;
-        }
-        m_popupItems.insert(item.key, makeItem(item, m_popupMenu));
-    }
-}
-
 void mdiMain::buildToolbars()
 {
     for (QToolBar *bar : {m_tbrDBT, m_tbrEdit}) {
@@ -236,7 +211,7 @@ void mdiMain::buildToolbars()
 
 void mdiMain::updateRouteStates()
 {
-    for (const QHash<QString, QAction *> *items : {&m_menuItems, &m_popupItems, &m_toolItems})
+    for (const QHash<QString, QAction *> *items : {&m_menuItems, &m_toolItems})
         for (QAction *action : *items)
             for (const CommandItem &item : KOVRACommandTable::Items())
                 if (item.key == action->objectName() && routeMissing(m_routes, item.command))
@@ -264,14 +239,9 @@ void mdiMain::InitMenusAndToolbars()
     }
     m_openFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, int(CommandId::LoadText), QString());
     m_saveFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, int(CommandId::SaveText), QString());
-    buildPopupMenu();
     buildMainMenu();
     buildToolbars();
     updateRouteStates();
     buildStatusPanels();
 }
 
-void mdiMain::ShowPopupMenu(const QPoint &globalPos)
-{
-    m_popupMenu->popup(globalPos);
-}

@@ -515,7 +515,7 @@ void frmOptions::done(int result)
     if (m_dirty) {
         const Msg::Result answer =
             UserInterface::current().MsgBox(QStringLiteral("Would you like to save the changes made?"),
-                                            Msg::YesNoCancel + Msg::Question, QStringLiteral("Save changes made?"));
+                                            Msg::YesNoCancel | Msg::Question, QStringLiteral("Save changes made?"));
         if (answer == Msg::Cancel)
             return;
         if (answer == Msg::Yes && !Guard([this] { SaveSettings(); }))

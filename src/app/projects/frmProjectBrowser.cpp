@@ -150,7 +150,7 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
     }
     if (!found)
         UserInterface::current().MsgBox(QStringLiteral("Project could not be found in the project list!"),
-                                        Msg::OKOnly + Msg::Critical, QStringLiteral("Unable to open project"));
+                                        Msg::OKOnly | Msg::Critical, QStringLiteral("Unable to open project"));
     // An error while opening is reported here rather than passed on: the caller's window has
     // closed, and the browser below must still be shown.
     bool opened = false;
@@ -258,7 +258,7 @@ void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
     Guard([&] {
         if (error) {
             if (error->code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error->text, Msg::OKOnly + Msg::Critical,
+                UserInterface::current().MsgBox(error->text, Msg::OKOnly | Msg::Critical,
                                                 QStringLiteral("Connection Error"));
             return;
         }
@@ -324,7 +324,7 @@ void frmProjectBrowser::cmdRemoveClick()
         return;
     const QString name = m_projectRows->item(m_lvwProjects->currentIndex().row(), 0)->text();
     if (UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to the project '%1'?").arg(name),
-                                        Msg::YesNo + Msg::Question, QStringLiteral("Remove Project")) == Msg::No)
+                                        Msg::YesNo | Msg::Question, QStringLiteral("Remove Project")) == Msg::No)
         return;
     BusyPointer busy;
     m_database.RemoveProject(*prj);

@@ -196,7 +196,7 @@ void frmProjectDetails::reject()
     }
     if (m_changed && UserInterface::current().MsgBox(
                          QStringLiteral("Are you sure you want to exit without saving the changes made?"),
-                         Msg::YesNo + Msg::Question, QStringLiteral("Discard Changes?")) != Msg::Yes)
+                         Msg::YesNo | Msg::Question, QStringLiteral("Discard Changes?")) != Msg::Yes)
         return;
     QDialog::reject();
 }

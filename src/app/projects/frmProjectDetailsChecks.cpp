@@ -39,7 +39,7 @@ bool continueAnyway(const QString &what, const QString &failure)
     const QString prompt =
         QStringLiteral("Could not connect to the specified %1. Would you like to continue anyway?").arg(what) +
         QStringLiteral("\nThe following error occured:\n") + failure;
-    return UserInterface::current().MsgBox(prompt, Msg::YesNo + Msg::Critical, kInvalidData) == Msg::Yes;
+    return UserInterface::current().MsgBox(prompt, Msg::YesNo | Msg::Critical, kInvalidData) == Msg::Yes;
 }
 } // namespace
 
@@ -51,7 +51,7 @@ QWidget *frmProjectDetails::serverField() const
 bool frmProjectDetails::invalid(int page, const QString &message, QWidget *field)
 {
     if (!message.isEmpty())
-        UserInterface::current().MsgBox(message, Msg::OKOnly + Msg::Exclamation, kInvalidData);
+        UserInterface::current().MsgBox(message, Msg::OKOnly | Msg::Exclamation, kInvalidData);
     ShowStep(page, false);
     field->setFocus();
     return false;

@@ -374,7 +374,7 @@ void frmScriptCreator::cmdFinishedClick()
     if (FileExists(fileName) &&
         UserInterface::current().MsgBox(
             QStringLiteral("The specified Script file name already exists. Would you like to overwrite the file?"),
-            Msg::YesNo + Msg::Question, QStringLiteral("Overwrite File?")) != Msg::Yes) {
+            Msg::YesNo | Msg::Question, QStringLiteral("Overwrite File?")) != Msg::Yes) {
         m_cmdCreateFile->setFocus();
         return;
     }
@@ -417,7 +417,7 @@ void frmScriptCreator::reject()
         if (m_steps.Cancelled())
             return;
         if (UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to interrupt the process now?"),
-                                            Msg::YesNo + Msg::Question, QStringLiteral("Are you sure?")) == Msg::Yes)
+                                            Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) == Msg::Yes)
             m_steps.RequestCancel();
         else
             SaveScriptSettings();

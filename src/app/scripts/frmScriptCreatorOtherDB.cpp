@@ -176,7 +176,7 @@ void frmScriptCreator::otherDatabaseChecked(const QString &error, bool otherSupp
         ui.MsgBox(QStringLiteral("WARNING: The specified SQL Server does not support User Defined Functions! This "
                                  "could cause the script not to work when it is run on the specified database. Are "
                                  "you sure you want to continue?"),
-                  Msg::YesNo + Msg::Question, QStringLiteral("Continue anyway?")) != Msg::Yes) {
+                  Msg::YesNo | Msg::Question, QStringLiteral("Continue anyway?")) != Msg::Yes) {
         m_cboSQLDatabase->setFocus();
         return;
     }

@@ -121,7 +121,7 @@ void frmInitialize::openMostRecent(const std::shared_ptr<KOVRAProject> &project)
         connector->deleteLater();
         runStep([this, error] {
             if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.text, Msg::OKOnly + Msg::Critical,
+                UserInterface::current().MsgBox(error.text, Msg::OKOnly | Msg::Critical,
                                                 QStringLiteral("Connection Error"));
             showProjectBrowser();
         });

@@ -122,7 +122,7 @@ void frmSystem::cmdContinueClick()
     const Msg::Result answer = UserInterface::current().MsgBox(
         QStringLiteral(
             "WARNING: If you continue, KOVRA may crash at any time!\r\n\r\nAre you sure you wish to continue?"),
-        Msg::YesNo + Msg::Exclamation, QStringLiteral("Continue Anyway?"));
+        Msg::YesNo | Msg::Exclamation, QStringLiteral("Continue Anyway?"));
     if (answer == Msg::No)
         return;
     m_result = true;

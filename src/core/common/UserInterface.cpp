@@ -5,9 +5,9 @@ namespace {
 class SilentUserInterface : public UserInterface
 {
 public:
-    Msg::Result MsgBox(const QString &, int style, const QString &) override
+    Msg::Result MsgBox(const QString &, Msg::Styles style, const QString &) override
     {
-        switch (style & 7) {
+        switch (style.toInt() & Msg::kButtonsMask) {
         case Msg::OKCancel:
         case Msg::YesNoCancel:
         case Msg::RetryCancel:

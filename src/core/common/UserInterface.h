@@ -1,17 +1,35 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-// Message-box constants, numbered as the classic MsgBox ones so that a buttons value and an icon
-// value can be added together.
+// Message-box styles, numbered as the classic MsgBox ones: one buttons value (bits 0-2), one icon
+// (bits 4-6) and one default button (bits 8-9), combined with |.
 namespace Msg {
-constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
-constexpr int NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64;
-constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
+enum Style : int {
+    OKOnly = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    NoIcon = 0,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+    DefaultButton1 = 0,
+    DefaultButton2 = 256,
+    DefaultButton3 = 512,
+};
+Q_DECLARE_FLAGS(Styles, Style)
+// The parts of a style.
+constexpr int kButtonsMask = 0x7, kIconMask = 0x70, kDefaultButtonMask = 0x300;
 enum Result : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 } // namespace Msg
+Q_DECLARE_OPERATORS_FOR_FLAGS(Msg::Styles)
 
 // The port through which model code talks to the person at the screen. The application installs
 // the Qt implementation at start; tests install a scripted one. Model code never includes a
@@ -22,7 +40,7 @@ public:
     virtual ~UserInterface() = default;
 
     // style = buttons + icon + default button. Returns the button pressed.
-    virtual Msg::Result MsgBox(const QString &prompt, int style, const QString &title) = 0;
+    virtual Msg::Result MsgBox(const QString &prompt, Msg::Styles style, const QString &title) = 0;
 
     // A one-line text prompt. Returns false when the user cancelled; text is then unchanged.
     virtual bool InputBox(const QString &prompt, const QString &title, QString &text) = 0;

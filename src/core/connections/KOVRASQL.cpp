@@ -105,13 +105,18 @@ void KOVRASQL::AdoptConnection(const Login &login, std::unique_ptr<Connection> c
     m_useWinNTAuth = login.trusted;
 }
 
+void KOVRASQL::OpenOwnConnection(const Login &login)
+{
+    AdoptConnection(login, OpenLogin(login));
+}
+
 QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
                                  const QString &strPassword, SQLAuthentication bUseWinNTAuth, bool bSilent)
 {
     CloseConnection();
     auto failed = [bSilent](const QString &failure) {
         if (!bSilent)
-            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly + Msg::Critical,
+            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly | Msg::Critical,
                                             QStringLiteral("Connection Error"));
         return failure;
     };
@@ -120,7 +125,7 @@ QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDat
         return failed(QStringLiteral("Password was not entered!"));
     // The server's refusal is reported like a failed test, never thrown past the caller.
     try {
-        AdoptConnection(*login, OpenLogin(*login));
+        OpenOwnConnection(*login);
     } catch (const KovraError &e) {
         return failed(e.description());
     }

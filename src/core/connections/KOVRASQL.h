@@ -104,6 +104,9 @@ public:
     Login CurrentLogin() const { return Login{m_server, m_database, m_userName, m_password, m_useWinNTAuth}; }
     // On the owner's thread: keeps the opened connection and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<Connection> connection);
+    // On the owner's thread, which may be a worker: logs in and keeps the connection (OpenLogin,
+    // then AdoptConnection). Throws KovraError with the driver's description.
+    void OpenOwnConnection(const Login &login);
 
     // Returns "" when connected, else the failure text (unformatted).
     QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),

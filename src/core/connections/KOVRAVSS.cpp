@@ -317,13 +317,14 @@ QString KOVRAVSS::CreateNewProject(const QString &ParentProject, const QString &
 QString KOVRAVSS::checkedOutText(const VssItem &item)
 {
     switch (item.IsCheckedOut()) {
-    case 2:
+    case CheckoutState::Mine:
         return m_userName;
-    case 1:
+    case CheckoutState::Others:
         return item.CheckoutUserNames().join(QStringLiteral(", "));
-    default:
-        return QString();
+    case CheckoutState::Free:
+        break;
     }
+    return QString();
 }
 
 KOVRAVSSItems KOVRAVSS::Items(const QString &Filter, bool bDeleted, bool bDeletedOnly)
@@ -400,7 +401,7 @@ bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, const 
     const bool renamed =
         attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
             VssItem item = GetVSSItem(OldName, ItemIsDeleted);
-            if (item.IsCheckedOut() != 0)
+            if (item.IsCheckedOut() != CheckoutState::Free)
                 return false;
             if (item.Deleted() && ItemIsDeleted)
                 item.SetDeleted(false);
@@ -441,7 +442,7 @@ bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &N
 {
     const bool renamed = attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
         VssItem item = GetVSSItem(OldName, false);
-        if (item.IsCheckedOut() != 0)
+        if (item.IsCheckedOut() != CheckoutState::Free)
             return false;
         const QString file = workingFile(OldName);
         item.Checkout(QString(), file);
@@ -481,7 +482,7 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, const ReadOptions &option
     return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
-        const bool mine = item.IsCheckedOut() == 2;
+        const bool mine = item.IsCheckedOut() == CheckoutState::Mine;
         if (IfCheckedOutUseIt && mine && FileExists(file))
             return ReadTextFile(file, false);
         if (mine) {
@@ -501,7 +502,7 @@ QString KOVRAVSS::ItemText(const QString &ItemName, const ReadOptions &options)
     return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
-        if (IfCheckedOutUseIt && item.IsCheckedOut() == 2 && FileExists(file))
+        if (IfCheckedOutUseIt && item.IsCheckedOut() == CheckoutState::Mine && FileExists(file))
             return ReadTextFile(file, false);
         return QString::fromUtf8(item.Text());
     });
@@ -512,7 +513,7 @@ QString KOVRAVSS::LatestItemContent(const QString &ItemName, bool bSilent)
     return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
         const VssItem item = GetVSSItem(ItemName, false);
         const QByteArray text = item.Text();
-        if (item.IsCheckedOut() != 2) {
+        if (item.IsCheckedOut() != CheckoutState::Mine) {
             // What item.Get writes: the latest text, read-only; a copy that holds it already stays.
             LocalFile::write(workingFile(ItemName), text, true);
         }
@@ -524,7 +525,7 @@ QHash<QString, KOVRAVSS::LatestText> KOVRAVSS::LatestTexts(const QString &nameEn
 {
     QHash<QString, LatestText> texts;
     GetProjectItem().EachLatestText(nameEnding, [&texts](const VssItem &item, const QByteArray &text) {
-        texts.insert(item.Name(), LatestText{text, item.IsCheckedOut() == 2});
+        texts.insert(item.Name(), LatestText{text, item.IsCheckedOut() == CheckoutState::Mine});
     });
     return texts;
 }
@@ -614,7 +615,7 @@ bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
     return attempt(bSilent, itemSentence(QStringLiteral("get the latest version of"), ItemName),
                    QStringLiteral("Could not get latest version"), false, [&] {
                        const VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != 2)
+                       if (item.IsCheckedOut() != CheckoutState::Mine)
                            item.Get(workingFile(ItemName));
                        return true;
                    });
@@ -625,7 +626,7 @@ bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const
     return attempt(bSilent, itemSentence(QStringLiteral("check in"), ItemName), QStringLiteral("Could not check in"),
                    false, [&] {
                        VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != 2)
+                       if (item.IsCheckedOut() != CheckoutState::Mine)
                            return false;
                        const QString file = workingFile(ItemName);
                        if (strContent.isEmpty()) {
@@ -670,7 +671,7 @@ bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
 {
     return attemptOrThrow(itemSentence(QStringLiteral("check out"), ItemName), [&] {
         VssItem item = GetVSSItem(ItemName, false);
-        if (item.IsCheckedOut() != 0)
+        if (item.IsCheckedOut() != CheckoutState::Free)
             return false;
         item.Checkout(QString(), workingFile(ItemName));
         return true;
@@ -693,7 +694,7 @@ bool KOVRAVSS::UndoCheckoutOrThrow(const QString &ItemName)
 {
     return attemptOrThrow(itemSentence(QStringLiteral("undo the check out for"), ItemName), [&] {
         VssItem item = GetVSSItem(ItemName, false);
-        if (item.IsCheckedOut() != 2)
+        if (item.IsCheckedOut() != CheckoutState::Mine)
             return false;
         item.UndoCheckout(workingFile(ItemName));
         return true;

@@ -32,7 +32,7 @@ KOVRADatabase::KOVRADatabase(std::shared_ptr<RegistryFile> registryFile, std::sh
     m_projectStore = std::make_unique<ProjectStore>(m_registry, m_secrets);
     // An unreadable registry file has been (or will be) moved aside; the user hears of it here.
     m_registry->File()->setProblemHandler([](const QString &message) {
-        UserInterface::current().MsgBox(message, Msg::OKOnly + Msg::Critical, QStringLiteral("Settings Not Readable"));
+        UserInterface::current().MsgBox(message, Msg::OKOnly | Msg::Critical, QStringLiteral("Settings Not Readable"));
     });
     for (const auto &collection : m_collections)
         collection->LoadIcons();

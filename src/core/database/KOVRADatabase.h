@@ -152,9 +152,14 @@ public:
     }
     bool ShowCommentPrompt() const { return m_settings->flag(DatabaseSetting::ShowCommentPrompt); }
     void SetShowCommentPrompt(bool value) { m_settings->setFlag(DatabaseSetting::ShowCommentPrompt, value); }
-    // 0 normal, 2 maximised
-    qint32 ChildWindowState() const { return m_settings->number(DatabaseSetting::ChildWindowState); }
-    void SetChildWindowState(qint32 value) { m_settings->setNumber(DatabaseSetting::ChildWindowState, value); }
+    ChildWindowShow ChildWindowState() const
+    {
+        return ChildWindowShow(m_settings->number(DatabaseSetting::ChildWindowState));
+    }
+    void SetChildWindowState(ChildWindowShow value)
+    {
+        m_settings->setNumber(DatabaseSetting::ChildWindowState, qint32(value));
+    }
     qint32 ChildWindowWidth() const { return m_settings->number(DatabaseSetting::ChildWindowWidth); }
     void SetChildWindowWidth(qint32 value) { m_settings->setNumber(DatabaseSetting::ChildWindowWidth, value); }
     qint32 ChildWindowHeight() const { return m_settings->number(DatabaseSetting::ChildWindowHeight); }

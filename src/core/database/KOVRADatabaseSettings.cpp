@@ -106,6 +106,25 @@ double KOVRADatabaseSettings::limit(SettingLimit source, qint32 fixedValue) cons
     return fixedValue;
 }
 
+KOVRADatabaseSettings::KOVRADatabaseSettings() : KOVRADatabaseSettings(std::make_shared<Registry>()) {}
+
+namespace {
+QString windowsKey()
+{
+    return RegistryLayout::ProgramKey + QStringLiteral("\\Windows");
+}
+} // namespace
+
+QByteArray KOVRADatabaseSettings::windowGeometry(const QString &name) const
+{
+    return QByteArray::fromBase64(m_registry->GetValue(HKCU, windowsKey(), name).toLatin1());
+}
+
+void KOVRADatabaseSettings::setWindowGeometry(const QString &name, const QByteArray &geometry)
+{
+    m_registry->WriteValue(HKCU, windowsKey(), name, QString::fromLatin1(geometry.toBase64()));
+}
+
 QString KOVRADatabaseSettings::stored(const SettingSpec &spec) const
 {
     return m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, false)

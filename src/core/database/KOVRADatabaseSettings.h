@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -42,6 +43,13 @@ enum class DatabaseSetting {
     ChildWindowHeight,
     ShowPermissionsInDBT,
     ShowPermissionsInEditor,
+};
+
+// How editor windows open: the values stored as ChildWindowState (its rule reads any other text
+// as Normal).
+enum class ChildWindowShow : qint32 {
+    Normal = 0,
+    Maximised = 2,
 };
 
 // How a setting's stored text is read back; a text the rule does not accept reads as the default.
@@ -88,6 +96,8 @@ class KOVRADatabaseSettings
 {
 public:
     explicit KOVRADatabaseSettings(std::shared_ptr<Registry> registry);
+    // On the user's own registry file, for windows that live without an open database.
+    KOVRADatabaseSettings();
 
     // One row per setting, in the order of DatabaseSetting.
     static std::span<const SettingSpec> table();
@@ -106,6 +116,11 @@ public:
     // give as numbers.
     QString diffRect() const;
     void SetDiffRect(const QString &value);
+
+    // The geometry of a top-level window (as QWidget::saveGeometry gives it) kept under `name`,
+    // below the program's key; empty when none is kept.
+    QByteArray windowGeometry(const QString &name) const;
+    void setWindowGeometry(const QString &name, const QByteArray &geometry);
 
 private:
     QString stored(const SettingSpec &spec) const;

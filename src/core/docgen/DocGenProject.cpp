@@ -1,6 +1,5 @@
 #include "core/docgen/DocGenProject.h"
 
-#include "core/common/modFSO.h"
 #include "platform/base/KovraError.h"
 
 #include <QDomDocument>
@@ -81,24 +80,14 @@ QString childText(const QDomElement &parent, const QString &name, const QString 
     return child.isNull() ? fallback : child.text();
 }
 
-bool parses(const QString &text)
-{
-    QDomDocument document;
-    return bool(document.setContent(text));
-}
-
 } // namespace
 
 DocGenLoadResult DocGenProject::LoadDocumentSettings(const QString &FileName)
 {
-    if (!FileExists(FileName))
-        return DocGenLoadResult::Missing;
-    QDomDocument document;
-    if (!document.setContent(ReadTextFile(FileName, false)))
-        return DocGenLoadResult::Unreadable;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("ModuleManager"))
-        return DocGenLoadResult::NotSettings;
+    const SettingsFileRead read = ReadSettingsFile(FileName, QStringLiteral("ModuleManager"));
+    if (read.state != SettingsFileState::Loaded)
+        return read.state;
+    const QDomElement root = read.root();
 
     const QDomElement settings = root.firstChildElement(QStringLiteral("Settings"));
     const QDomNamedNodeMap attributes = settings.attributes();
@@ -189,12 +178,11 @@ QString DocGenProject::SettingsXml() const
 
 void DocGenProject::SaveDocumentSettings(const QString &FileName) const
 {
-    if (FileExists(FileName) && !parses(ReadTextFile(FileName, false)))
+    if (!WriteSettingsFile(FileName, SettingsXml()))
         throw KovraError(KovraError::kFileError, QStringLiteral("DocGenProject"),
                          QStringLiteral("The documentation settings file \"%1\" could not be read and was kept as "
                                         "it is; the documentation settings were not saved.")
                              .arg(FileName));
-    WriteNewTextFile(FileName, SettingsXml());
 }
 
 QString DocGenProject::SettingsFileName(const QString &userFolder, const QString &projectName)

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "core/common/SettingsFile.h"
 #include "core/docgen/DocGenModule.h"
 
 #include <QString>
 
-// How a settings file read.
-enum class DocGenLoadResult {
-    Missing,     // no file: nothing changed
-    NotSettings, // no "ModuleManager" root: nothing changed
-    Unreadable,  // the text does not parse: nothing changed, and SaveDocumentSettings keeps the file
-    Loaded,
-};
+// How a settings file read; NotSettings: no "ModuleManager" root.
+using DocGenLoadResult = SettingsFileState;
 
 // The documentation generator's settings (the user's last choices) and its modules, kept in one
 // XML file per user and project.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
 #include "core/common/modParser.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/ItemInfoOptions.h"
@@ -238,7 +239,7 @@ private:
     QString throwAwayName() const;
     static QString StripODBCErrorPrefix(const QString &text);
     QString GetParseKeywordList() const;
-    static void tell(const QString &text, int icon, const QString &title);
+    static void tell(const QString &text, Msg::Style icon, const QString &title);
     // Writes text into the script item's working file; the path, or "" when that failed.
     QString keepInWorkingFile(const QString &text);
     // Hands the permissions read before a rename to the object under newId; a failure is shown

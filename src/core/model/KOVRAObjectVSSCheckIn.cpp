@@ -37,9 +37,9 @@ void KOVRAObjectVSS::execute(const QString &statement)
     db.ExecuteSQL(statement);
 }
 
-void KOVRAObjectVSS::tell(const QString &text, int icon, const QString &title)
+void KOVRAObjectVSS::tell(const QString &text, Msg::Style icon, const QString &title)
 {
-    UserInterface::current().MsgBox(text, Msg::OKOnly + icon, title);
+    UserInterface::current().MsgBox(text, Msg::OKOnly | icon, title);
 }
 
 QString KOVRAObjectVSS::StripODBCErrorPrefix(const QString &text)

@@ -28,7 +28,7 @@ void ProjectSecrets::run(const std::function<SecretStore::Status(SecretStore &)>
         UserInterface::current().MsgBox(
             QStringLiteral("No desktop secret store (such as GNOME Keyring or KWallet) is available, so saved "
                            "passwords are kept only until KOVRA ends. You will be asked for them again next time."),
-            Msg::OKOnly + Msg::Exclamation, QStringLiteral("Saved Passwords"));
+            Msg::OKOnly | Msg::Exclamation, QStringLiteral("Saved Passwords"));
     }
     operation(*m_session);
 }

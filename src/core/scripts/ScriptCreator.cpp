@@ -1,6 +1,5 @@
 #include "core/scripts/ScriptCreator.h"
 
-#include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 
@@ -57,12 +56,6 @@ std::optional<ScriptType> optionFromText(const QString &text)
         return std::nullopt;
     return ScriptType(int(whole));
 }
-
-bool parses(const QString &text)
-{
-    QDomDocument probe;
-    return bool(probe.setContent(text));
-}
 } // namespace
 
 ScriptCreator::ScriptCreator() : m_sqlConnection(std::make_shared<KOVRASQL>())
@@ -72,14 +65,12 @@ ScriptCreator::~ScriptCreator() = default;
 
 ScriptCreator::FileState ScriptCreator::LoadDocumentSettings(const QString &FileName)
 {
-    if (!FileExists(FileName))
-        return FileState::Missing;
-    QDomDocument document;
-    if (!document.setContent(ReadTextFile(FileName, false)))
-        return FileState::Unreadable;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("ScriptCreator"))
+    const SettingsFileRead read = ReadSettingsFile(FileName, QStringLiteral("ScriptCreator"));
+    if (read.state == FileState::NotSettings)
         return FileState::Loaded;
+    if (read.state != FileState::Loaded)
+        return read.state;
+    const QDomElement root = read.root();
 
     readAttributes(root, QStringLiteral("Settings"), [this](const QString &name, const QString &value) {
         if (name == QLatin1String("filename"))
@@ -119,9 +110,6 @@ ScriptCreator::FileState ScriptCreator::LoadDocumentSettings(const QString &File
 
 bool ScriptCreator::SaveDocumentSettings(const QString &FileName) const
 {
-    if (FileExists(FileName) && !parses(ReadTextFile(FileName, false)))
-        return false;
-
     // Written by a stream writer: the DOM does not keep the order of attributes, and the file's
     // attributes stand in a fixed order.
     QByteArray xml;
@@ -151,8 +139,7 @@ bool ScriptCreator::SaveDocumentSettings(const QString &FileName) const
 
     writer.writeEndElement();
     writer.writeEndDocument();
-    OverwriteTextFile(FileName, QString::fromUtf8(xml));
-    return true;
+    return WriteSettingsFile(FileName, QString::fromUtf8(xml));
 }
 
 QString ScriptCreator::SettingsFilePath(const QString &userFolder, const QString &projectName)

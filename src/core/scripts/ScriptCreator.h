@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/SettingsFile.h"
 #include "core/scripts/ScriptCreatorObjects.h"
 #include "core/scripts/ScriptTypes.h"
 
@@ -24,12 +25,9 @@ class KOVRASQL;
 class ScriptCreator
 {
 public:
-    // What LoadDocumentSettings found.
-    enum class FileState {
-        Missing,    // no file: nothing changed
-        Loaded,     // parsed: the values it holds were taken
-        Unreadable, // the file exists but is not XML: nothing changed, and saving keeps the file
-    };
+    // What LoadDocumentSettings found; a file with another root element reads as Loaded, with
+    // nothing taken.
+    using FileState = SettingsFileState;
 
     ScriptCreator();
     ~ScriptCreator();

@@ -214,9 +214,9 @@ void VssItem::Checkout(const QString &comment, const QString &localPath, int)
     refresh();
     requireChangeable(1);
     requireReachable();
-    if (m_row.checkoutState == 2)
+    if (m_row.checkoutState == CheckoutState::Mine)
         VssError::raise(VssError::kCheckedOut, QStringLiteral("You have '%1' checked out already").arg(m_row.name));
-    if (m_row.checkoutState == 1 && !m_session->multipleCheckouts())
+    if (m_row.checkoutState == CheckoutState::Others && !m_session->multipleCheckouts())
         VssError::raise(VssError::kCheckedOut,
                         QStringLiteral("'%1' is checked out by %2").arg(m_row.name, holders(db, m_row.id)));
     if (m_session->onServer()) {
@@ -271,7 +271,7 @@ void VssItem::requireOwnCheckout()
 {
     refresh();
     requireChangeable(1);
-    if (m_row.checkoutState != 2)
+    if (m_row.checkoutState != CheckoutState::Mine)
         VssError::raise(VssError::kNotCheckedOut, QStringLiteral("You do not have '%1' checked out").arg(m_row.name));
 }
 

@@ -65,8 +65,7 @@ public:
     void Checkin(const QString &comment, const QString &localPath, int flags = 0);
     // Releases the connected user's check-out and puts the latest text into localPath, read-only.
     void UndoCheckout(const QString &localPath, int flags = 0);
-    // 0 free, 1 held by other users only, 2 held by the connected user.
-    int IsCheckedOut() const { return m_row.checkoutState; }
+    CheckoutState IsCheckedOut() const { return m_row.checkoutState; }
     QList<VssCheckout> Checkouts() const;
     // The holders' names as read with the item, in the order they checked out.
     const QStringList &CheckoutUserNames() const { return m_row.holders; }

@@ -82,9 +82,9 @@ void VssSession::addHolder(Row &row, qint64 userId, const QString &name) const
 {
     row.holders.append(name);
     if (userId == m_userId)
-        row.checkoutState = 2;
-    else if (row.checkoutState == 0)
-        row.checkoutState = 1;
+        row.checkoutState = CheckoutState::Mine;
+    else if (row.checkoutState == CheckoutState::Free)
+        row.checkoutState = CheckoutState::Others;
 }
 
 VssSession::VssSession(const QString &iniPath, const StoreIni &ini, const QString &userName, const QString &password)

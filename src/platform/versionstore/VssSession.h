@@ -7,6 +7,13 @@
 #include <QStringList>
 #include <functional>
 
+// Who holds an item checked out, as the connected user sees it.
+enum class CheckoutState {
+    Free,   // nobody
+    Others, // other users only
+    Mine,   // the connected user (others may hold it as well)
+};
+
 // What one open store connection shares between its database object and the item objects it
 // hands out: the data file, the logged-in user and the current project.
 class VssSession
@@ -21,7 +28,7 @@ public:
         int type = 1; // 0 project, 1 file
         bool deleted = false;
         int latestVersion = 0;
-        int checkoutState = 0; // 0 free, 1 held by others only, 2 held by the connected user
+        CheckoutState checkoutState = CheckoutState::Free;
         QStringList holders;   // user names, in the order they checked out
     };
 

@@ -182,7 +182,7 @@ TEST(QtUserInterface, MessageBoxesAreWideEnoughForTheirTitle)
             saveScreenshot(box, QStringLiteral("message-box-") + QString::number(c.title.size()));
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        ui.MsgBox(c.text, Msg::OKOnly + Msg::Information, c.title);
+        ui.MsgBox(c.text, Msg::OKOnly | Msg::Information, c.title);
         SCOPED_TRACE(c.title.toStdString());
         ASSERT_GT(width, 0) << "the box was shown";
         const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);

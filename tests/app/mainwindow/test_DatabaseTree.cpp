@@ -348,6 +348,67 @@ TEST_F(DatabaseTreeTest, PopupFollowsTheSelectedNode)
     EXPECT_TRUE(popupCaption(QStringLiteral("mnuEditItem")).endsWith(QStringLiteral("MyProc")));
 }
 
+// The popup as built: every entry in order with its text, whether it is a separator, enabled, shows
+// an icon, and its (empty) shortcut; the New submenu lists the kinds the database offers.
+TEST_F(DatabaseTreeTest, PopupEntriesTheirTextsOrderStatesAndShortcuts)
+{
+    open();
+    const struct
+    {
+        const char *key;
+        const char *text; // "-": a separator
+        bool enabled;
+    } expected[] = {
+        {"mnuPopupGetLatest", "Get Latest Version", true},
+        {"mnuPopupCheckIn", "Check In", true},
+        {"mnuPopupCheckOut", "Check out", true},
+        {"mnuPopupUndoCheckout", "Undo Check out", true},
+        {"mnuSpacer_1", "-", true},
+        {"mnuNewItem", "&New", true},
+        {"mnuSpacer_2", "-", true},
+        {"mnuEditItem", "&Edit", true},
+        {"mnuRenameItem", "Rena&me", false}, // no rename dialog wired
+        {"mnuDeleteItem", "&Delete", true},
+        {"mnuSpacer_3", "-", true},
+        {"mnuPopupEditPermission", "Edit &Permissions", true},
+        {"mnuSpacer_4", "-", true},
+        {"mnuVSSAdd", "&Add to VSS", true},
+        {"mnuSQLAdd", "&Add to SQL", true},
+        {"mnuVSSRemove", "&Delete from VSS", true},
+        {"mnuSQLRemove", "&Delete from SQL", true},
+        {"mnuSpacer_5", "-", true},
+        {"mnuRefreshNode", "&Refresh from here", true},
+        {"mnuRefresh", "Refresh Database &Tree", true},
+    };
+    const QList<QAction *> actions = tree().popupMenu()->actions();
+    ASSERT_EQ(actions.size(), int(std::size(expected)));
+    for (int i = 0; i < actions.size(); ++i) {
+        const QAction *a = actions[i];
+        const auto &e = expected[i];
+        const bool separator = qstrcmp(e.text, "-") == 0;
+        EXPECT_EQ(a->objectName(), QLatin1String(e.key)) << i;
+        EXPECT_EQ(a->isSeparator(), separator) << e.key;
+        if (!separator)
+            EXPECT_EQ(a->text(), QLatin1String(e.text)) << e.key;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.key;
+        EXPECT_EQ(a->icon().isNull(), separator) << e.key;
+        EXPECT_TRUE(a->shortcut().isEmpty()) << e.key;
+        EXPECT_TRUE(a->statusTip().isEmpty()) << e.key;
+    }
+    QMenu *newMenu = actions[5]->menu();
+    ASSERT_TRUE(newMenu);
+    EXPECT_EQ(newMenu->objectName(), QStringLiteral("mnuNewItem"));
+    QStringList newItems;
+    for (const QAction *a : newMenu->actions()) {
+        newItems << a->objectName() + QLatin1Char('=') + a->text();
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(newItems, (QStringList{"NEWITEM:1=New &Stored Procedure", "NEWITEM:2=New &User Defined Function",
+                                     "NEWITEM:3=New &View", "NEWITEM:4=New &Trigger"}));
+}
+
 TEST_F(DatabaseTreeTest, CommandsWithoutTheirWindowAreDisabledAndDoNothing)
 {
     m_routes.OpenObject = nullptr; // no text editor wired

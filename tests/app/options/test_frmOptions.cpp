@@ -157,7 +157,7 @@ TEST_F(OptionsTest, CancelAfterAChangeAsksAndAnswersDecide)
         ASSERT_EQ(m_ui->messages().size(), 1);
         EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Would you like to save the changes made?"));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Save changes made?"));
-        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNoCancel + Msg::Question);
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNoCancel | Msg::Question);
         click(d, "cmdCancel");
     }));
     EXPECT_EQ(m_ui->messages().size(), 2);

@@ -101,7 +101,7 @@ TEST_F(WizardChecks, WrongSqlPasswordListsNoDatabasesAndAsksToContinue)
         click("cmdNext");
         EXPECT_EQ(lastText(), kSqlQuestion + QStringLiteral("Login failed for user 'anna'."));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Invalid Data"));
-        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNo + Msg::Critical);
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNo | Msg::Critical);
         EXPECT_EQ(page(), 3);
         EXPECT_EQ(focused(), databaseField());
 

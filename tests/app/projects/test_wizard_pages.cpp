@@ -38,7 +38,7 @@ TEST_F(ProjectWizard, FirstPageValidation)
         click("cmdNext");
         EXPECT_EQ(lastText(), QStringLiteral("No Project Name specified!"));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Invalid Data"));
-        EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly + Msg::Exclamation);
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Exclamation);
         EXPECT_EQ(focused(), edit("txtProjectName"));
 
         type("txtProjectName", QStringLiteral("   "));
@@ -172,7 +172,7 @@ TEST_F(ProjectWizard, EditingFillsFieldsAndAsksOnlyAfterAChange)
         EXPECT_EQ(m_ui->lastMessage().text,
                   QStringLiteral("Are you sure you want to exit without saving the changes made?"));
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Discard Changes?"));
-        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNo + Msg::Question);
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::YesNo | Msg::Question);
         m_ui->answerMsgBox(Msg::Yes);
         click("cmdCancel");
         EXPECT_FALSE(m_wizard->isVisible());

@@ -90,6 +90,6 @@ TEST(frmSystem, ContinueAsksAndNoKeepsTheWindowOpen)
     EXPECT_EQ(msgs[0].text,
               QStringLiteral(
                   "WARNING: If you continue, KOVRA may crash at any time!\r\n\r\nAre you sure you wish to continue?"));
-    EXPECT_EQ(msgs[0].style, Msg::YesNo + Msg::Exclamation);
+    EXPECT_EQ(msgs[0].style, Msg::YesNo | Msg::Exclamation);
     EXPECT_EQ(ui->openedUrls, QStringList{QStringLiteral("https://example.invalid/A")});
 }

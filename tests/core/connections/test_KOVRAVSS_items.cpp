@@ -380,7 +380,7 @@ TEST_F(KOVRAVSSItemOps, NamesThatAreNoPlainFileNamesStayOutOfPaths)
         EXPECT_EQ(m_vss->ItemContent(name, {.bSilent = true}), QString());
         EXPECT_FALSE(m_vss->AddItem(name, QStringLiteral("x"), true));
     }
-    EXPECT_EQ(db.VSSItem(QStringLiteral("$/Db/Sub/1.sp")).IsCheckedOut(), 0);
+    EXPECT_EQ(db.VSSItem(QStringLiteral("$/Db/Sub/1.sp")).IsCheckedOut(), CheckoutState::Free);
     EXPECT_TRUE(workFolderFiles().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("1.sp"))));
     EXPECT_EQ(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());

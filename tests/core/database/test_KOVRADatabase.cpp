@@ -127,7 +127,7 @@ TEST_F(KOVRADatabaseTest, ACorruptRegistryFileIsReportedOnceAndKeptAside)
     EXPECT_EQ(m_db->WindowHeight(), 8580);
     EXPECT_EQ(m_db->FindAllProjects()->Count(), 0);
     ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_EQ(m_ui->messages()[0].style, Msg::OKOnly + Msg::Critical);
+    EXPECT_EQ(m_ui->messages()[0].style, Msg::OKOnly | Msg::Critical);
     EXPECT_TRUE(m_ui->messages()[0].text.contains(QStringLiteral("broken.json")));
     const QStringList kept =
         QDir(m_dir.path()).entryList(QStringList{QStringLiteral("broken.json.unreadable-*")}, QDir::Files);

@@ -19,6 +19,10 @@ QString text(const QString &s)
 {
     return s;
 }
+QString text(ChildWindowShow s)
+{
+    return text(qint32(s));
+}
 
 #define GET(Property) [](const KOVRADatabase &db) { return text(db.Property()); }
 #define GET_NUMBER(Setting) [](const KOVRADatabase &db) { return text(db.Settings().number(DatabaseSetting::Setting)); }
@@ -136,14 +140,14 @@ const Change kChanges[] = {
     CHANGE(ShowPermissionsOnNewObjectCreate, SetShowPermissionsOnNewObjectCreate, true,
            "ShowPermissionsOnNewObjectCreate", "1", "true"),
     CHANGE(ShowCommentPrompt, SetShowCommentPrompt, false, "ShowCommentPrompt", "0", "false"),
-    CHANGE(ChildWindowState, SetChildWindowState, 2, "ChildWindowState", "2", "2"),
+    CHANGE(ChildWindowState, SetChildWindowState, ChildWindowShow::Maximised, "ChildWindowState", "2", "2"),
     CHANGE(ChildWindowWidth, SetChildWindowWidth, 7000, "ChildWindowWidth", "7000", "7000"),
     CHANGE(ChildWindowHeight, SetChildWindowHeight, 6000, "ChildWindowHeight", "6000", "6000"),
     CHANGE(ShowPermissionsInDBT, SetShowPermissionsInDBT, 1, "ShowPermissionsInDBT", "1", "1"),
     CHANGE(ShowPermissionsInEditor, SetShowPermissionsInEditor, 2, "ShowPermissionsInEditor", "2", "2"),
     // Values the rules do not take back.
     CHANGE(WindowState, SetWindowState, 0, "WinState", "0", "0"),
-    CHANGE(ChildWindowState, SetChildWindowState, 1, "ChildWindowState", "1", "0"),
+    CHANGE_IN_TABLE(ChildWindowState, setNumber, GET_NUMBER, 1, "ChildWindowState", "1", "0"),
     CHANGE_IN_TABLE(DocGenType, setNumber, GET_NUMBER, 2, "DocGenType", "2", "0"),
     CHANGE(ExtraPanelHeight, SetExtraPanelHeight, -1, "ExtraInfoHeight", "-1", "-1"),
     CHANGE(WindowHeight, SetWindowHeight, 20000, "WinHeight", "20000", "8580"),
@@ -341,6 +345,23 @@ TEST_F(SettingsTest, SettingsSitBesideTheProjectList)
     ASSERT_TRUE(m_db->GetDefaultProject());
     m_db->SetOpenMostRecent(false);
     EXPECT_FALSE(m_db->GetDefaultProject());
+}
+
+// Window geometries are kept apart from the settings table, in the key the windows have always used,
+// as the bytes given, one value per window.
+TEST_F(SettingsTest, WindowGeometriesAreKeptPerWindowUnderTheWindowsKey)
+{
+    KOVRADatabaseSettings &settings = m_db->Settings();
+    EXPECT_TRUE(settings.windowGeometry(QStringLiteral("Help")).isEmpty());
+    const QByteArray help("\x01\xd9\xd0\xcb\x00\x03geometry", 14);
+    settings.setWindowGeometry(QStringLiteral("Help"), help);
+    settings.setWindowGeometry(QStringLiteral("Other"), QByteArray("other"));
+    EXPECT_EQ(settings.windowGeometry(QStringLiteral("Help")), help);
+    EXPECT_EQ(settings.windowGeometry(QStringLiteral("Other")), QByteArray("other"));
+    EXPECT_EQ(Registry(m_registryFile)
+                  .GetValue(Registry::HKEY_CURRENT_USER, QStringLiteral("Software\\Zenquil\\Windows"),
+                            QStringLiteral("Help")),
+              QString::fromLatin1(help.toBase64()));
 }
 
 } // namespace

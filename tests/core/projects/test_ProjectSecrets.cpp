@@ -60,7 +60,7 @@ TEST(ProjectSecretsTest, WithoutASecretServiceKeepsPasswordsForTheSessionAndSays
         EXPECT_TRUE(secrets.SessionOnly());
 
         ASSERT_EQ(ui->messages().size(), 1);
-        EXPECT_EQ(ui->messages()[0].style, Msg::OKOnly + Msg::Exclamation);
+        EXPECT_EQ(ui->messages()[0].style, Msg::OKOnly | Msg::Exclamation);
         EXPECT_FALSE(ui->messages()[0].text.contains(QStringLiteral("pw")));
         EXPECT_EQ(absent->calls, haveStore ? 1 : 0) << "the absent store is asked once only";
     }

@@ -46,7 +46,7 @@ TEST_P(StoreItems, AddGetKeepBytesAndReadOnlyWorkingCopies)
     VssItem item = addFile(db, QStringLiteral("$/"), QStringLiteral("12.sp"), text, QStringLiteral("first"));
     EXPECT_EQ(item.Type(), 1);
     EXPECT_EQ(item.VersionNumber(), 1);
-    EXPECT_EQ(item.IsCheckedOut(), 0);
+    EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Free);
 
     const QString path = workFile(QStringLiteral("12.sp"));
     db.VSSItem(QStringLiteral("$/12.sp")).Get(path);
@@ -76,13 +76,13 @@ TEST_P(StoreItems, CheckOutCycleIsEnforcedByTheStore)
     VssItem mine = a.VSSItem(QStringLiteral("$/7.vw"));
     VssItem theirs = b.VSSItem(QStringLiteral("$/7.vw")); // read while free: a stale view later
     mine.Checkout(QStringLiteral("editing"), aPath);
-    EXPECT_EQ(mine.IsCheckedOut(), 2);
+    EXPECT_EQ(mine.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(readFile(aPath), QByteArray("v1"));
     EXPECT_FALSE(isReadOnly(aPath));
-    EXPECT_EQ(b.VSSItem(QStringLiteral("$/7.vw")).IsCheckedOut(), 1);
+    EXPECT_EQ(b.VSSItem(QStringLiteral("$/7.vw")).IsCheckedOut(), CheckoutState::Others);
 
     // Whatever the stale object believes, the store decides.
-    EXPECT_EQ(theirs.IsCheckedOut(), 0);
+    EXPECT_EQ(theirs.IsCheckedOut(), CheckoutState::Free);
     EXPECT_EQ(errorOf([&] { theirs.Checkout(QString(), bPath); }), VssError::kCheckedOut);
     EXPECT_EQ(errorOf([&] { theirs.Checkin(QString(), aPath); }), VssError::kNotCheckedOut);
     EXPECT_EQ(errorOf([&] { theirs.UndoCheckout(bPath); }), VssError::kNotCheckedOut);
@@ -96,7 +96,7 @@ TEST_P(StoreItems, CheckOutCycleIsEnforcedByTheStore)
 
     writeFile(aPath, "v2");
     mine.Checkin(QStringLiteral("second"), aPath);
-    EXPECT_EQ(mine.IsCheckedOut(), 0);
+    EXPECT_EQ(mine.IsCheckedOut(), CheckoutState::Free);
     EXPECT_EQ(mine.VersionNumber(), 2);
     EXPECT_TRUE(isReadOnly(aPath));
     theirs.Get(bPath);
@@ -109,13 +109,13 @@ TEST_P(StoreItems, CheckOutCycleIsEnforcedByTheStore)
     EXPECT_EQ(readFile(bPath), QByteArray("v2"));
     EXPECT_TRUE(isReadOnly(bPath));
     EXPECT_EQ(theirs.VersionNumber(), 2);
-    EXPECT_EQ(theirs.IsCheckedOut(), 0);
+    EXPECT_EQ(theirs.IsCheckedOut(), CheckoutState::Free);
 
     // A check-in whose working file is gone changes nothing.
     theirs.Checkout(QString(), bPath);
     QFile::remove(bPath);
     EXPECT_EQ(errorOf([&] { theirs.Checkin(QString(), bPath); }), VssError::kLocalFile);
-    EXPECT_EQ(theirs.IsCheckedOut(), 2);
+    EXPECT_EQ(theirs.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(theirs.VersionNumber(), 2);
 }
 
@@ -141,7 +141,7 @@ TEST_P(StoreItems, SeveralHoldersOnlyWhereTheStoreAllowsThem)
             holders << c.Username();
         const QStringList inTakingOrder = multiple ? QStringList({"Ben", "anna", "Admin"}) : QStringList({"Ben"});
         EXPECT_EQ(holders, inTakingOrder);
-        EXPECT_EQ(item.IsCheckedOut(), multiple ? 2 : 1);
+        EXPECT_EQ(item.IsCheckedOut(), multiple ? CheckoutState::Mine : CheckoutState::Others);
         // The holders an item is read with, alone and in its project's listing, are in that order too.
         EXPECT_EQ(a.VSSItem(QStringLiteral("$/1.sp")).CheckoutUserNames(), inTakingOrder);
         const QList<VssItem> listed = a.VSSItem(QStringLiteral("$/")).Items(false);
@@ -165,10 +165,11 @@ TEST_P(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
 
     EXPECT_EQ(namesOf(root.Items(false)), QStringList({"A.sp", "b.sp", "c.sp", "Views"}));
     EXPECT_EQ(namesOf(root.Items(true)), QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp", "Views"}));
-    QList<int> states;
+    QList<CheckoutState> states;
     for (const VssItem &i : root.Items(false))
         states << i.IsCheckedOut();
-    EXPECT_EQ(states, QList<int>({2, 1, 0, 0}));
+    EXPECT_EQ(states, QList<CheckoutState>({CheckoutState::Mine, CheckoutState::Others, CheckoutState::Free,
+                                             CheckoutState::Free}));
     EXPECT_EQ(root.Items(false).last().Type(), 0);
 
     // A listing by name ending reads that kind only, letter case counting, with the same states.
@@ -178,7 +179,7 @@ TEST_P(StoreItems, ListingOrderDeletedChildrenAndCheckoutState)
     EXPECT_EQ(namesOf(root.Items(true, QStringLiteral(".sp"))),
               QStringList({"A.sp", "b.sp", "c.sp (deleted)", "c.sp"}));
     EXPECT_EQ(namesOf(root.Items(false, QStringLiteral(".vw"))), QStringList({"e.vw"}));
-    EXPECT_EQ(root.Items(false, QStringLiteral(".sp")).first().IsCheckedOut(), 2);
+    EXPECT_EQ(root.Items(false, QStringLiteral(".sp")).first().IsCheckedOut(), CheckoutState::Mine);
 }
 
 TEST_P(StoreItems, DeleteRecoverAndRenameKeepHistory)
@@ -199,7 +200,7 @@ TEST_P(StoreItems, DeleteRecoverAndRenameKeepHistory)
     item.Checkout(QString(), path);
     item.SetDeleted(true);
     EXPECT_TRUE(item.Deleted());
-    EXPECT_EQ(item.IsCheckedOut(), 0);
+    EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Free);
     EXPECT_EQ(errorOf([&] { a.VSSItem(QStringLiteral("$/5.sp")); }), VssError::kNotFound);
     EXPECT_EQ(a.VSSItem(QStringLiteral("$/5.sp"), true).VersionNumber(), 2);
     EXPECT_EQ(errorOf([&] { item.Checkout(QString(), path); }), VssError::kDeletedItem);
@@ -312,7 +313,7 @@ TEST_F(StoreItemsOnFile, ATextTheDataFileRefusesFailsTheCheckInAndKeepsTheCheckO
         << "a text the data file did not take must not pass for a new version";
     VssItem seen = anna().VSSItem(QStringLiteral("$/big.sp"));
     EXPECT_EQ(seen.VersionNumber(), 1);
-    EXPECT_EQ(seen.IsCheckedOut(), 2);
+    EXPECT_EQ(seen.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(readFile(path).size(), 2 * kSmallValueLimit) << "the edits stay in the working file";
 }
 
@@ -331,7 +332,7 @@ TEST_P(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
 
     const QString path = workFile(QStringLiteral("f.sp"));
     EXPECT_EQ(errorOf([&] { staleFile.Checkout(QString(), path); }), VssError::kDeletedItem);
-    EXPECT_EQ(staleFile.IsCheckedOut(), 0);
+    EXPECT_EQ(staleFile.IsCheckedOut(), CheckoutState::Free);
     EXPECT_FALSE(QFileInfo::exists(path));
     const QString other = workFile(QStringLiteral("g.sp"));
     writeFile(other, "new");
@@ -341,7 +342,7 @@ TEST_P(StoreItems, NoNewCheckOutOrItemUnderAProjectDeletedMeanwhile)
     // Recovered, the project takes work again.
     a.VSSItem(QStringLiteral("$/P"), true).SetDeleted(false);
     staleFile.Checkout(QString(), path);
-    EXPECT_EQ(staleFile.IsCheckedOut(), 2);
+    EXPECT_EQ(staleFile.IsCheckedOut(), CheckoutState::Mine);
 }
 
 TEST_P(StoreItems, ReadSnapshotSeesOwnWritesAndReleasesTheStoreAtItsEnd)

@@ -139,7 +139,7 @@ TEST_F(StoreProcessesOnFile, KillDuringCheckinLeavesTheStoreAsBefore)
 
     VssDatabase after = anna();
     VssItem item = after.VSSItem(QStringLiteral("$/big.sp"));
-    EXPECT_EQ(item.IsCheckedOut(), 2);
+    EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(item.VersionNumber(), 1);
     const QString check = workFile(QStringLiteral("check"));
     item.Get(check);

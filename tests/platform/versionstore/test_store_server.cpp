@@ -144,7 +144,7 @@ TEST_P(StoreRace, TwoWorkingFoldersShareOneStore)
 
     a.VSSItem(QStringLiteral("$/proc.sp")).Checkout(QStringLiteral("fixing"), pathA);
     VssItem seenByBen = b.VSSItem(QStringLiteral("$/proc.sp"));
-    EXPECT_EQ(seenByBen.IsCheckedOut(), 1);
+    EXPECT_EQ(seenByBen.IsCheckedOut(), CheckoutState::Others);
     ASSERT_EQ(seenByBen.Checkouts().size(), 1);
     EXPECT_EQ(seenByBen.Checkouts()[0].LocalSpec(), pathA);
     EXPECT_EQ(errorOf([&] { seenByBen.Checkout(QString(), pathB); }), VssError::kCheckedOut);
@@ -196,13 +196,13 @@ protected:
     {
         VssItem item = anna().VSSItem(QStringLiteral("$/big.sp"));
         EXPECT_EQ(item.VersionNumber(), 1);
-        EXPECT_EQ(item.IsCheckedOut(), 2);
+        EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Mine);
         EXPECT_EQ(item.Versions().size(), 1);
         EXPECT_EQ(item.Text(), QByteArray("version one"));
         item.Checkin(QStringLiteral("stored"), path);
         EXPECT_EQ(item.VersionNumber(), 2);
         EXPECT_EQ(item.Text(), edit);
-        EXPECT_EQ(item.IsCheckedOut(), 0);
+        EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Free);
     }
 };
 
@@ -350,7 +350,7 @@ TEST_F(ServerStoreTest, CopyOfADataFileStoreKeepsTheWholeHistory)
     VssItem copied = s.VSSItem(QStringLiteral("$/Db/one.sp"));
     EXPECT_EQ(copied.Text(), QByteArray("one v2\0with a zero byte", 23));
     EXPECT_EQ(copied.Versions().last().VSSItem().Text(), QByteArray("one v1"));
-    EXPECT_EQ(copied.IsCheckedOut(), 2);
+    EXPECT_EQ(copied.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(copied.Checkouts()[0].Comment(), QStringLiteral("held over"));
     EXPECT_EQ(s.VSSItem(QStringLiteral("$/Db")).Items(true).size(), 2);
     s.VSSItem(QStringLiteral("$/Db/gone.sp"), true).SetDeleted(false);

@@ -140,7 +140,7 @@ TEST_F(ServerRulesTest, AMembersDirectWritesToEveryTableAreRefusedByTheServer)
     // Nothing of it reached the store: Ben still holds his file at version 1, anna is no
     // administrator, and the store's users are as they were.
     VssItem item = ben().VSSItem(QStringLiteral("$/proc.sp"));
-    EXPECT_EQ(item.IsCheckedOut(), 2);
+    EXPECT_EQ(item.IsCheckedOut(), CheckoutState::Mine);
     EXPECT_EQ(item.VersionNumber(), 1);
     EXPECT_EQ(item.Text(), QByteArray("v1"));
     EXPECT_FALSE(VssStoreAdmin(m_ini, QStringLiteral("anna"), kAnnaPassword).IsAdmin());

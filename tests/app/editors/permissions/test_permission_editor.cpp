@@ -133,7 +133,7 @@ TEST_F(PermissionEditor, OpensAsThePermissionChildOfItsObject)
     w->resize(420, 300);
     EXPECT_EQ(m_db->ChildWindowWidth(), w->frameGeometry().width() * 15);
     EXPECT_EQ(m_db->ChildWindowHeight(), w->frameGeometry().height() * 15);
-    EXPECT_EQ(m_db->ChildWindowState(), 0);
+    EXPECT_EQ(m_db->ChildWindowState(), ChildWindowShow::Normal);
 }
 
 TEST_F(PermissionEditor, ClicksAndSpaceCycleUndoRedoThroughTheContract)

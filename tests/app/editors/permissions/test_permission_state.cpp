@@ -1,6 +1,6 @@
 #include "PermissionsFixture.h"
-#include "app/editors/PermissionEditorState.h"
-#include "app/editors/PermissionStatements.h"
+#include "core/editors/PermissionEditorState.h"
+#include "core/editors/PermissionStatements.h"
 #include "platform/dataaccess/Connection.h"
 
 #include <QTemporaryDir>

@@ -447,7 +447,7 @@ TEST_F(ObjectTextEditor, TheWindowSizeIsRememberedButNotWhileOpeningOrMinimised)
     w->resize(200, 100);
     EXPECT_EQ(m_db->ChildWindowWidth(), 640 * 15);
 
-    m_db->SetChildWindowState(2);
+    m_db->SetChildWindowState(ChildWindowShow::Maximised);
     frmEditObjectText *later = open(p);
     EXPECT_TRUE(later->windowState() & Qt::WindowMaximized);
 }

@@ -1,4 +1,4 @@
-#include "app/editors/PermissionEditorState.h"
+#include "core/editors/PermissionEditorState.h"
 
 #include "core/model/KOVRAPermission.h"
 #include "core/model/KOVRAPermissions.h"

@@ -1,4 +1,4 @@
-#include "app/editors/PermissionStatements.h"
+#include "core/editors/PermissionStatements.h"
 
 #include "core/jobs/JobError.h"
 #include "platform/base/KovraError.h"

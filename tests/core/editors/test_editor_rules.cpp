@@ -1,4 +1,4 @@
-#include "app/editors/ObjectTextEditorRules.h"
+#include "core/editors/ObjectTextEditorRules.h"
 
 #include <gtest/gtest.h>
 
