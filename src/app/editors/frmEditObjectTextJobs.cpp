@@ -9,7 +9,6 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/jobs/JobRunner.h"
 #include "core/objects/KOVRAVersionedItem.h"
-#include "platform/versionstore/VssDatabase.h"
 
 void frmEditObjectText::startCheckOut()
 {
@@ -50,7 +49,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
         [login = m_object->StoreLogin(), item = m_object->ScriptItemName(),
          storeStep = std::move(storeStep)](JobContext &context) {
             KOVRAVSS store;
-            store.AdoptConnection(login, KOVRAVSS::OpenLogin(login));
+            store.OpenOwnConnection(login);
             // The last point at which stopping leaves the item as it was.
             context.checkCancelled();
             return storeStep(store, item);

@@ -14,7 +14,6 @@
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/projects/KOVRAProject.h"
-#include "platform/versionstore/VssDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -343,10 +342,13 @@ void frmProjectDetails::cmdVSSProjectClick()
                                  QStringLiteral("$/"), QString(), true);
     if (!login)
         return;
-    runCheck<std::unique_ptr<VssDatabase>>(
-        [login = *login] { return KOVRAVSS::OpenLogin(login); },
-        [this, connection, login = *login](std::unique_ptr<VssDatabase> opened) {
-            connection->AdoptConnection(login, std::move(opened));
+    // The window leaves the connection alone until the job hands it back opened.
+    runCheck<bool>(
+        [connection, login = *login] {
+            connection->OpenOwnConnection(login);
+            return true;
+        },
+        [this, connection](bool) {
             const QString chosen = m_projectPicker(this, m_txtVSSProject->text(), *connection);
             connection->CloseConnection();
             if (!chosen.isEmpty())

@@ -223,6 +223,11 @@ void KOVRAVSS::AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> 
     m_openedOnce = true;
 }
 
+void KOVRAVSS::OpenOwnConnection(const Login &login)
+{
+    AdoptConnection(login, OpenLogin(login));
+}
+
 QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
                                  const QString &strProject, const QString &strGeneralWorkingFolder, bool bSilent,
                                  bool bIgnorePasswordSetFlag)

@@ -107,6 +107,9 @@ public:
     }
     // On the owner's thread: keeps the opened store and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> database);
+    // OpenLogin and AdoptConnection in one call, for a worker that opens its own connection (the
+    // window never handles the store's connection type). Throws as OpenLogin does.
+    void OpenOwnConnection(const Login &login);
 
     // "" when the connection is open, otherwise the failure text (already shown unless bSilent).
     // Empty arguments take the stored settings.
