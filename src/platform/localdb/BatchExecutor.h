@@ -85,6 +85,9 @@ private:
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
+    // SET ROWCOUNT number | @variable, and a SELECT's SQL limited to that many rows (RowCountLimit.cpp).
+    void setRowCount(const Statement &s);
+    QString rowCountLimited(const QString &select) const;
     // IdentityInsert.cpp: SET IDENTITY_INSERT table ON | OFF, and the check of an INSERT's column
     // list (from i) against it: 544, 8101.
     void setIdentityInsert(const Statement &s, bool on);
