@@ -500,6 +500,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             runPrint(s, result);
             break;
         case Statement::Dml:
+            if (m_context.rowCountLimit > 0)
+                raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
             runDml(s, result);
             break;
         case Statement::Permission:
@@ -569,13 +571,15 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
     if (const int into = selectInto(s); into >= 0) {
+        if (m_context.rowCountLimit > 0)
+            raise(Messages::notSupported(m_tokens[s.first].line, QStringLiteral("SELECT INTO under SET ROWCOUNT")));
         runSelectInto(s, into, result);
         return;
     }
     QueryTranslator translator(m_context, m_tokens, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.
-    auto statement = m_context.db().prepare(query.sql);
+    auto statement = m_context.db().prepare(rowCountLimited(query.sql));
     translator.bindTo(statement);
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
@@ -875,8 +879,8 @@ void BatchExecutor::runSet(const Statement &s)
                                            QStringLiteral("ROWCOUNT"),     QStringLiteral("DATEFIRST")};
         if (!valued.contains(upper))
             raise(Messages::syntaxNear(m_tokens[s.end - 1]));
-        if (upper == QLatin1String("ROWCOUNT") && value != QLatin1String("0"))
-            raise(Messages::notSupported(name.line, QStringLiteral("SET ROWCOUNT")));
+        if (upper == QLatin1String("ROWCOUNT"))
+            setRowCount(s);
         if (upper == QLatin1String("DATEFIRST"))
             setDateFirst(s, option);
         if (upper == QLatin1String("DATEFORMAT"))

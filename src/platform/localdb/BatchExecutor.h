@@ -91,6 +91,9 @@ private:
     void commitGroupBeforeTriggers(const QString &sql);
     // SET DATEFORMAT mdy | dmy | ymd; the other orders are refused (40517).
     void setDateFormat(const Statement &s);
+    // SET ROWCOUNT number | @variable, and a SELECT's SQL limited to that many rows (RowCountLimit.cpp).
+    void setRowCount(const Statement &s);
+    QString rowCountLimited(const QString &select) const;
     // IdentityInsert.cpp: SET IDENTITY_INSERT table ON | OFF, and the check of an INSERT's column
     // list (from i) against it: 544, 8101.
     void setIdentityInsert(const Statement &s, bool on);

@@ -73,6 +73,8 @@ public:
 
     bool noCount = false;
     bool dayFirst = false; // SET DATEFORMAT dmy (setDayFirst)
+    // SET ROWCOUNT: the most rows a SELECT gives (0: all); a procedure's setting ends with it.
+    qint64 rowCountLimit = 0;
     // The tables (object ids) whose identity column takes explicit values (SET IDENTITY_INSERT).
     QSet<qint64> identityInsert;
     bool parseOnly = false;

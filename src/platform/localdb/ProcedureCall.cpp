@@ -32,13 +32,22 @@ QVariant defaultValue(const QList<Token> &tokens, int i)
 class NestingGuard
 {
 public:
-    explicit NestingGuard(ExecutionContext &context) : m_context(context) { ++m_context.nestLevel; }
-    ~NestingGuard() { --m_context.nestLevel; }
+    explicit NestingGuard(ExecutionContext &context)
+        : m_context(context), m_rowCountLimit(context.rowCountLimit)
+    {
+        ++m_context.nestLevel;
+    }
+    ~NestingGuard()
+    {
+        --m_context.nestLevel;
+        m_context.rowCountLimit = m_rowCountLimit;
+    }
     NestingGuard(const NestingGuard &) = delete;
     NestingGuard &operator=(const NestingGuard &) = delete;
 
 private:
     ExecutionContext &m_context;
+    qint64 m_rowCountLimit; // SET ROWCOUNT as the caller had it
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // ORDER BY ... OFFSET n ROWS [FETCH {FIRST | NEXT} m ROWS ONLY]: SQLite's LIMIT m OFFSET n, with
-// the counts checked when the statement runs (they may be variables or expressions).
+// the counts checked when the statement runs (they may be variables or expressions); and the query
+// clauses after the FROM list that this engine does not run, refused by name.
 
 #include "platform/localdb/QueryRowLimits.h"
 
@@ -69,6 +70,24 @@ QString QueryTranslator::offsetFetch(int &i, int to)
         i = fetchEnd + 2; // past ROWS ONLY
     }
     return QStringLiteral("LIMIT ") + fetch + QStringLiteral(" OFFSET kv_offset_rows(") + offset + u')';
+}
+
+void QueryTranslator::unsupportedQueryClause(int &i, int to)
+{
+    const Token &t = m_tokens[i];
+    const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+    if (t.isWord("FOR") && i + 1 < to && (m_tokens[i + 1].isWord("XML") || m_tokens[i + 1].isWord("JSON")))
+        raise(Messages::notSupported(t.line, QStringLiteral("FOR ") + m_tokens[i + 1].text.toUpper()));
+    if ((t.isWord("PIVOT") || t.isWord("UNPIVOT")) && call)
+        raise(Messages::notSupported(t.line, t.text.toUpper()));
+    if (!t.isWord("OPTION") || !call)
+        return;
+    const int close = closingParenthesis(i + 1, to);
+    for (int k = i + 2; k < close; ++k) {
+        if (m_tokens[k].isWord("MAXRECURSION"))
+            raise(Messages::notSupported(t.line, QStringLiteral("OPTION (MAXRECURSION)")));
+    }
+    i = close + 1;
 }
 
 } // namespace localdb

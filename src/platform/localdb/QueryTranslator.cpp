@@ -110,7 +110,7 @@ bool isUnsupportedBuiltIn(const QString &name)
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "IDENTITY PARSE TRY_PARSE SYSDATETIMEOFFSET PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE CURSOR_STATUS ")
+                           "XACT_STATE CURSOR_STATUS ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();
@@ -505,6 +505,8 @@ QString QueryTranslator::tableReference(int &i, int to)
     }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
+    if ((first.isWord("OPENJSON") || first.isWord("OPENXML")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+        raise(Messages::notSupported(first.line, first.text.toUpper()));
     if (first.isWord("STRING_SPLIT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
         ++i;
         const QString split = u'(' + stringSplitQuery(i, to) + u')';
@@ -585,6 +587,8 @@ QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAli
         ++i;
     } else if (i < to && m_tokens[i].isNamePart() && !isQueryKeyword(m_tokens[i]) && !m_tokens[i].isWord("WITH") &&
                !m_tokens[i].isWord("EXEC") && !m_tokens[i].isWord("EXECUTE") && !m_tokens[i].isWord("OUTPUT") &&
+               !m_tokens[i].isWord("FOR") && !m_tokens[i].isWord("OPTION") && !m_tokens[i].isWord("PIVOT") &&
+               !m_tokens[i].isWord("UNPIVOT") &&
                !(m_tokens[i].isWord("WINDOW") && i + 2 < to && m_tokens[i + 1].isNamePart() &&
                  m_tokens[i + 2].isWord("AS"))) {
         result += QStringLiteral(" AS ") + sqliteIdentifier(m_tokens[i].value());
@@ -972,6 +976,13 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 out << *typed;
                 continue;
             }
+        }
+        if (t.kind == TokenKind::Word && (t.isWord("FOR") || t.isWord("OPTION") || t.isWord("PIVOT") ||
+                                          t.isWord("UNPIVOT"))) {
+            const int at = i;
+            unsupportedQueryClause(i, to);
+            if (i != at)
+                continue;
         }
         // LEFT( and RIGHT( are the string functions, not joins.
         const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");

@@ -112,6 +112,9 @@ private:
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
+    // FOR XML / FOR JSON, PIVOT / UNPIVOT and OPTION (MAXRECURSION n) at i: refused by name (40517);
+    // OPTION with hints that change no result (RECOMPILE, MAXDOP ...) is passed over.
+    void unsupportedQueryClause(int &i, int to);
     // The names of the items of the select list of the SELECT at select (40517 for a "*").
     QStringList selectItemNames(int select, int end);
     // The range [first, end) of an inline function's query in its tokens: RETURN [(] query [)].

@@ -35,6 +35,19 @@ const QueryCase kRowLimitCases[] = {
      10744,
      3,
      "The number of rows provided for a FETCH clause must be greater then zero."},
+    {"SET ROWCOUNT limits SELECT until SET ROWCOUNT 0",
+     "SET ROWCOUNT 2\nSELECT id FROM Pages ORDER BY id DESC\nDECLARE @n int = 1, @last int\nSET ROWCOUNT @n\nSELECT "
+     "@last = id FROM Pages ORDER BY id\nSET ROWCOUNT 0\nSELECT COUNT(*) AS n, @last AS last FROM Pages",
+     {"cols id", "row 5", "row 4", "cols n,last", "row 5,1"}},
+    {"SET ROWCOUNT set in a procedure ends with it",
+     "EXEC uspFirst\nSELECT COUNT(*) AS n FROM Pages WHERE id IN (SELECT id FROM Pages)",
+     {"cols id", "row 1", "cols n", "row 5"}},
+    {"a change of rows under SET ROWCOUNT is refused, not done on all rows",
+     "SET ROWCOUNT 1\nDELETE FROM Pages",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'DELETE under SET ROWCOUNT' is not supported in this version of SQL Server."},
 };
 
 class RowLimits : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -45,6 +58,7 @@ protected:
         LocalDbFixture::SetUp();
         run(QStringLiteral("CREATE TABLE Pages (id int PRIMARY KEY)\nINSERT INTO Pages VALUES (1), (2), (3), (4), "
                            "(5)"));
+        run(QStringLiteral("CREATE PROCEDURE uspFirst AS\nSET ROWCOUNT 1\nSELECT id FROM Pages ORDER BY id"));
     }
 };
 

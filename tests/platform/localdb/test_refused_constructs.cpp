@@ -1,0 +1,59 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define REFUSED(what) "Keyword or statement option '" what "' is not supported in this version of SQL Server."
+
+// Constructs this engine does not run answer 40517 naming them, never another error or a value;
+// query hints that change no result are passed over.
+const QueryCase kRefusedCases[] = {
+    {"FOR JSON", "SELECT id FROM Items FOR JSON PATH", {}, 40517, 1, REFUSED("FOR JSON")},
+    {"the FOR XML PATH concatenation idiom",
+     "SELECT STUFF((SELECT ',' + name FROM Items FOR XML PATH('')), 1, 1, '') AS list",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML")},
+    {"JSON built-ins", "SELECT ISJSON('{}') AS j", {}, 40517, 1, REFUSED("the built-in function ISJSON")},
+    {"OPENJSON", "SELECT * FROM OPENJSON('[1, 2]')", {}, 40517, 1, REFUSED("OPENJSON")},
+    {"PIVOT",
+     "SELECT * FROM Items PIVOT (COUNT(id) FOR name IN ([a], [b])) p",
+     {},
+     40517,
+     1,
+     REFUSED("PIVOT")},
+    {"OPTION (MAXRECURSION)",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT COUNT(*) AS n FROM c OPTION "
+     "(MAXRECURSION 2)",
+     {},
+     40517,
+     1,
+     REFUSED("OPTION (MAXRECURSION)")},
+    {"hints that change no result",
+     "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",
+     {"cols n", "row 2"}},
+};
+
+class RefusedConstructs : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Items (id int PRIMARY KEY, name nvarchar(20))\nINSERT INTO Items VALUES (1, "
+                           "'a'), (2, 'b')"));
+    }
+};
+
+} // namespace
+
+TEST_P(RefusedConstructs, AreNamed)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, RefusedConstructs, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto &info) { return testName(info.param.title); });
