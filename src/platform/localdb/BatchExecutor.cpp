@@ -7,6 +7,7 @@
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/IdentityColumns.h"
 #include "platform/localdb/KeptTableVariables.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/ProcedureCall.h"
@@ -20,8 +21,8 @@
 #include "platform/localdb/StatementTree.h"
 #include "platform/localdb/SystemProcedures.h"
 #include "platform/localdb/TempTables.h"
-#include "platform/localdb/Triggers.h"
 #include "platform/localdb/Tokens.h"
+#include "platform/localdb/Triggers.h"
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
 
@@ -161,13 +162,12 @@ private:
     QVariant *m_previous;
 };
 
-// Whether the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"") has an identity
-// column: the column SQLite numbers rows with, which the engine declares for nothing else.
-bool hasIdentity(SqliteConnection &db, const QString &target)
+// The identity column of the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"").
+std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
 {
     const qsizetype dot = target.indexOf(u'.');
     if (dot < 0)
-        return false;
+        return std::nullopt;
     QString table = target.mid(dot + 1);
     if (table.startsWith(u'"')) {
         qsizetype k = 1;
@@ -187,10 +187,7 @@ bool hasIdentity(SqliteConnection &db, const QString &target)
     } else {
         table = table.section(u' ', 0, 0);
     }
-    auto q = db.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?1, ?2) WHERE pk = 1 AND upper(type) = "
-                                       "'INTEGER'"));
-    q.bind(1, table).bind(2, target.left(dot));
-    return q.step();
+    return identityColumnOf(db, target.left(dot), table);
 }
 
 } // namespace
@@ -1209,6 +1206,10 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         int k = name;
         if (const auto table = m_context.catalogue().resolve(DefinitionParser(m_tokens, s.end).name(k)))
             ConstraintDdl::checkNotReferenced(m_context, *table, ConstraintDdl::Verb::Truncate, verb.line);
+        // The identity counter starts again from the seed. Inside a transaction it goes on
+        // counting: the counter is outside the transaction, and a ROLLBACK brings the rows back.
+        if (const auto identity = identityOfTarget(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
+            resetIdentity(m_context, *identity);
     }
     if (end < s.end) {
         if (target.isEmpty())
@@ -1267,9 +1268,12 @@ void BatchExecutor::commitGroupBeforeTriggers(const QString &sql)
 
 void BatchExecutor::noteIdentity(const QString &target)
 {
-    if (!hasIdentity(m_context.db(), target))
+    const auto identity = identityOfTarget(m_context.db(), target);
+    if (!identity)
         return;
-    m_scopeIdentity = m_context.db().lastInsertId();
+    const bool explicitValues = identity->table.startsWith(QLatin1String("t_")) &&
+                                m_context.identityInsert.contains(QStringView(identity->table).mid(2).toLongLong());
+    m_scopeIdentity = noteIdentityInsert(m_context, *identity, explicitValues);
     m_context.lastIdentity = m_scopeIdentity;
 }
 

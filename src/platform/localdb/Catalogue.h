@@ -32,6 +32,8 @@ struct ColumnDef
     int colid = 0;
     int number = 0; // 1 for procedure parameters, 0 otherwise
     bool identity = false;
+    qint64 identitySeed = 1; // IDENTITY(seed, increment)
+    qint64 identityIncrement = 1;
     QString defaultValue;  // a table column's DEFAULT as SQLite SQL, "" when none or not a constant
     int defaultToken = -1; // a parameter's default: the index of its first token, -1 when none
     QString collation;     // a text column's SQLite collation (KV_CI unless declared otherwise)

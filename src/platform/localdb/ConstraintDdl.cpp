@@ -154,12 +154,7 @@ QStringList ConstraintDdl::key(const TableConstraint &c, qint64 id, Sql &sql)
     QStringList columns;
     for (const QString &name : c.columns)
         columns << column(name, c.line);
-    // The identity column is SQLite's rowid, unique already.
-    const bool rowid = columns.size() == 1 && std::any_of(m_columns.begin(), m_columns.end(), [&](const ColumnDef &d) {
-                           return d.name == columns.first() && d.identity && d.type.type->column == ColumnType::Int;
-                       });
-    if (!rowid)
-        sql.statements << uniqueIndexSql(id, columns);
+    sql.statements << uniqueIndexSql(id, columns);
     return columns;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/localdb/ConstraintDdl.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/IdentityColumns.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/Security.h"
@@ -36,11 +37,12 @@ QString declaredType(const ResolvedType &type)
 }
 
 // A column of a user table as SQLite declares it; table is the name its errors give.
-QString columnSql(const ColumnDef &c, bool identity, const QString &table)
+QString columnSql(const ColumnDef &c, bool identity, const QString &table,
+                  IdentityStorage storage = IdentityStorage::Memory)
 {
     QString def = sqliteIdentifier(c.name) + u' ' + declaredType(c.type);
     if (identity)
-        def = sqliteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+        def = identityColumnSql(c, declaredType(c.type), storage);
     else if (!c.nullable)
         def += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isEmpty())
@@ -284,10 +286,16 @@ QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QString &
     QStringList defs;
     bool hasIdentity = false;
     for (const ColumnDef &c : columns) {
-        // An identity column numbers new rows: SQLite's rowid alias does that (seed and increment 1).
-        const bool identity = c.identity && c.type.type->column == ColumnType::Int && !hasIdentity;
+        // An identity column numbers new rows from a counter of its own (IdentityColumns.h): one
+        // beside the database for a user table ("database.schema.table"), in memory for the
+        // session's temporary tables and table variables.
+        const ColumnType kind = c.type.type->column;
+        const bool integer = kind == ColumnType::Int || kind == ColumnType::BigInt || kind == ColumnType::SmallInt ||
+                             kind == ColumnType::TinyInt;
+        const bool identity = c.identity && integer && !hasIdentity;
         hasIdentity = hasIdentity || identity;
-        defs << columnSql(c, identity, table);
+        const bool durable = table.count(u'.') == 2 && !table.startsWith(QLatin1String("tempdb."), Qt::CaseInsensitive);
+        defs << columnSql(c, identity, table, durable ? IdentityStorage::Durable : IdentityStorage::Memory);
     }
     return u'(' + (defs + clauses).join(QStringLiteral(", ")) + u')';
 }

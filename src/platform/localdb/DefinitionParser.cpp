@@ -198,6 +198,34 @@ QString DefinitionParser::constantDefault(int i) const
     return value;
 }
 
+namespace {
+
+// IDENTITY(seed, increment) after the IDENTITY at i; without them seed and increment are 1. A
+// seed or increment that is no whole number is refused rather than numbered otherwise.
+void identityArguments(const QList<Token> &tokens, int i, int end, ColumnDef &c)
+{
+    if (i + 1 >= end || !tokens[i + 1].isOperator("("))
+        return;
+    QStringList values{QString()};
+    int k = i + 2;
+    for (; k < end && !tokens[k].isOperator(")"); ++k) {
+        if (tokens[k].isOperator(","))
+            values << QString();
+        else
+            values.last() += tokens[k].text;
+    }
+    bool seedOk = false;
+    bool incrementOk = false;
+    const qint64 seed = values.first().toLongLong(&seedOk);
+    const qint64 increment = values.size() == 2 ? values.last().toLongLong(&incrementOk) : 0;
+    if (!seedOk || !incrementOk || increment == 0)
+        raise(Messages::notSupported(tokens[i].line, QStringLiteral("IDENTITY(") + values.join(u',') + u')'));
+    c.identitySeed = seed;
+    c.identityIncrement = increment;
+}
+
+} // namespace
+
 ColumnDef DefinitionParser::column(int &i, int colid)
 {
     const Token &first = at(i);
@@ -228,6 +256,7 @@ ColumnDef DefinitionParser::column(int &i, int colid)
         else if (depth == 0 && t.isWord("IDENTITY")) {
             c.nullable = false;
             c.identity = true;
+            identityArguments(m_tokens, i, m_end, c);
         } else if (depth == 0 && t.isWord("COLLATE") && i + 1 < m_end) {
             c.collation = sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
         } else if (depth == 0 && t.isWord("DEFAULT")) {

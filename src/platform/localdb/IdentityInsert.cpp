@@ -5,6 +5,7 @@
 #include "platform/localdb/DateBuiltins.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/IdentityColumns.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteConnection.h"
 
@@ -14,14 +15,11 @@ namespace localdb {
 
 namespace {
 
-// The identity column of a user table: the column SQLite numbers rows with, which the engine
-// declares for nothing else. "" when the table has none.
+// The identity column of a user table, "" when the table has none.
 QString identityColumn(SqliteConnection &db, qint64 table)
 {
-    auto q = db.cached(QStringLiteral(
-        "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk = 1 AND upper(type) = 'INTEGER'"));
-    q.bind(1, QStringLiteral("t_%1").arg(table));
-    return q.step() ? q.text(0) : QString();
+    const auto identity = identityColumnOf(db, QStringLiteral("main"), QStringLiteral("t_%1").arg(table));
+    return identity ? identity->column : QString();
 }
 
 } // namespace

@@ -179,7 +179,9 @@ void Instance::createDatabase(const QString &database) const
     // File names come from the database id, never from the database name.
     const QString fileName = QStringLiteral("db_%1.sqlite").arg(dbid);
     const QString path = folder() + u'/' + fileName;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".identity"),
+          QStringLiteral(".identity-wal"), QStringLiteral(".identity-shm")})
         QFile::remove(path + suffix);
     {
         SqliteConnection db(path, true);

@@ -10,6 +10,7 @@
 #include "platform/localdb/CatalogueViews.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/IdentityColumns.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/SqliteConnection.h"
@@ -123,14 +124,11 @@ std::optional<TableName> tableNamed(ExecutionContext &context, const QString &na
     return TableName{QStringLiteral("main"), QStringLiteral("t_%1").arg(object->id), object->id};
 }
 
-// The identity column of a table: the column SQLite numbers rows with (declared INTEGER PRIMARY
-// KEY, which the engine writes only for an identity column). "" when it has none.
+// The identity column of a table, "" when it has none.
 QString identityColumn(ExecutionContext &context, const TableName &t)
 {
-    auto q = context.db().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk = 1 AND "
-                                                 "upper(type) = 'INTEGER'"));
-    q.bind(1, t.table).bind(2, t.schema);
-    return q.step() ? q.text(0) : QString();
+    const auto identity = identityColumnOf(context.db(), t.schema, t.table);
+    return identity ? identity->column : QString();
 }
 
 void objectName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -340,27 +338,21 @@ void appName(sqlite3_context *ctx, int, sqlite3_value **)
     resultValue(ctx, QCoreApplication::applicationName());
 }
 
-// IDENT_CURRENT('table'): the last identity value the table holds (the engine numbers new rows one
-// past the highest), the seed 1 while it has none; NULL for a table without an identity column.
-// IDENT_SEED and IDENT_INCR: 1, the only seed and increment the engine numbers rows with.
+// IDENT_CURRENT('table'): the last identity value handed out, the seed while none was;
+// IDENT_SEED and IDENT_INCR: the declared seed and increment. NULL for a table without an
+// identity column.
 template <int what> void identity(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         ExecutionContext &context = contextOf(ctx);
         const auto table = isNull(argv[0]) ? std::nullopt : tableNamed(context, text(argv[0]));
-        const QString column = table ? identityColumn(context, *table) : QString();
-        if (column.isEmpty()) {
+        const auto column = table ? identityColumnOf(context.db(), table->schema, table->table) : std::nullopt;
+        if (!column)
             sqlite3_result_null(ctx);
-            return;
-        }
-        if (what != 0) {
-            sqlite3_result_int64(ctx, 1);
-            return;
-        }
-        auto q =
-            context.db().prepare(QStringLiteral("SELECT MAX(%1) FROM %2.%3")
-                                     .arg(sqliteIdentifier(column), table->schema, sqliteIdentifier(table->table)));
-        sqlite3_result_int64(ctx, q.step() && !q.isNull(0) ? q.integer(0) : 1);
+        else
+            sqlite3_result_int64(ctx, what == 0   ? identityCurrent(context, *column)
+                                      : what == 1 ? column->seed
+                                                  : column->increment);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/localdb/Builtins.h"
 #include "platform/localdb/DateBuiltins.h"
 #include "platform/localdb/ExecutionContext.h"
+#include "platform/localdb/IdentityColumns.h"
 #include "platform/localdb/ObjectTypeProperties.h"
 #include "platform/localdb/QueryRowLimits.h"
 #include "platform/localdb/SqliteConnection.h"
@@ -190,6 +191,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_suser_sname", 0, flags, &context, loginName, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_getdate", 0, flags, &context, getDate, nullptr, nullptr, nullptr);
     registerMetadataFunctions(context);
+    registerIdentityFunctions(context);
     registerBuiltins(db);
     registerRowLimitFunctions(db);
     registerDateBuiltins(context);

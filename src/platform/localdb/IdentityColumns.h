@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace localdb {
+
+class ExecutionContext;
+class SqliteConnection;
+struct ColumnDef;
+
+// The identity column of a table as its SQLite declaration keeps it.
+//
+// A table created by this release declares its identity column with the default
+// kv_identity_next('<key>', seed, increment): the key names the table's counter, which lives
+// outside the database's transactions (a rolled-back insert keeps its value used, a deleted row's
+// value is never handed again). A user table's counter is kept in a file beside the database, so
+// that it lasts and other sessions on the file draw from the same one; a temporary table's or a
+// table variable's counter only lives in memory, as long as the table does. A table of an earlier
+// release has an INTEGER PRIMARY KEY instead: SQLite numbers its rows (one past the highest,
+// seed and increment 1), as it always did.
+struct IdentityColumn
+{
+    QString schema;
+    QString table;
+    QString column;
+    QString key; // "" for a table of an earlier release
+    qint64 seed = 1;
+    qint64 increment = 1;
+};
+
+// Where a counter lives: beside the database (user tables) or in memory (temporary objects).
+enum class IdentityStorage { Durable, Memory };
+
+// The SQLite declaration of an identity column of the declared type ("bigint").
+QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStorage storage);
+
+// The identity column of schema.table, nullopt when it has none.
+std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QString &schema, const QString &table);
+
+// After an INSERT into a table with an identity column: the identity value of its last row
+// (@@IDENTITY, SCOPE_IDENTITY). Explicit values (SET IDENTITY_INSERT ON) above the counter's
+// last value move it there (for a positive increment).
+QVariant noteIdentityInsert(ExecutionContext &context, const IdentityColumn &identity, bool explicitValues);
+
+// IDENT_CURRENT: the last value handed out, the seed while none was; for a table of an earlier
+// release the highest value it holds.
+qint64 identityCurrent(ExecutionContext &context, const IdentityColumn &identity);
+
+// TRUNCATE TABLE: the counter starts again from the seed.
+void resetIdentity(ExecutionContext &context, const IdentityColumn &identity);
+
+// kv_identity_next(key, seed, increment): the next value of a counter.
+void registerIdentityFunctions(ExecutionContext &context);
+
+} // namespace localdb

@@ -1,0 +1,138 @@
+// Identity columns: IDENTITY(seed, increment), values no rollback or delete hands out again,
+// IDENT_SEED / IDENT_INCR / IDENT_CURRENT, and explicit values under SET IDENTITY_INSERT.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+#include "platform/localdb/Instance.h"
+
+#include <sqlite3.h>
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCases[] = {
+    {"IDENTITY(100, 10) numbers from the seed by the increment",
+     "CREATE TABLE T (id int IDENTITY(100, 10), v varchar(5))\nINSERT INTO T (v) VALUES ('a'), ('b'), ('c')\n"
+     "SELECT id, v FROM T ORDER BY id",
+     {"(3 rows)", "cols id,v", "row 100,a", "row 110,b", "row 120,c"}},
+    {"a negative increment counts down",
+     "CREATE TABLE T (id int IDENTITY(-1, -1), v varchar(5))\nINSERT INTO T (v) VALUES ('a')\n"
+     "INSERT INTO T (v) VALUES ('b')\nINSERT INTO T (v) VALUES ('c')\nSELECT id, v FROM T ORDER BY id DESC",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols id,v", "row -1,a", "row -2,b", "row -3,c"}},
+    {"a rolled-back insert keeps its value used",
+     "CREATE TABLE T (id int IDENTITY, v varchar(5))\nINSERT INTO T (v) VALUES ('a')\nBEGIN TRAN\n"
+     "INSERT INTO T (v) VALUES ('b')\nROLLBACK\nINSERT INTO T (v) VALUES ('c')\nSELECT id, v FROM T ORDER BY id",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols id,v", "row 1,a", "row 3,c"}},
+    {"the value of a deleted highest row is not given again",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v varchar(5))\nINSERT INTO T (v) VALUES ('a'), ('b'), ('c')\n"
+     "DELETE FROM T WHERE id = 3\nINSERT INTO T (v) VALUES ('d')\nSELECT id, v FROM T ORDER BY id",
+     {"(3 rows)", "(1 rows)", "(1 rows)", "cols id,v", "row 1,a", "row 2,b", "row 4,d"}},
+    {"IDENT_SEED, IDENT_INCR and IDENT_CURRENT answer the declaration and the last value handed out",
+     "CREATE TABLE T (id int IDENTITY(100, 10), v varchar(5))\n"
+     "SELECT IDENT_SEED('T') AS seed, IDENT_INCR('T') AS incr, IDENT_CURRENT('T') AS fresh\n"
+     "INSERT INTO T (v) VALUES ('a'), ('b')\nBEGIN TRAN\nINSERT INTO T (v) VALUES ('c')\nROLLBACK\n"
+     "SELECT IDENT_CURRENT('T') AS c, SCOPE_IDENTITY() AS s, @@IDENTITY AS i",
+     {"cols seed,incr,fresh", "row 100,10,100", "(2 rows)", "(1 rows)", "cols c,s,i", "row 120,120,120"}},
+    {"an explicit value above the current one moves the counter, one below does not",
+     "CREATE TABLE T (id int IDENTITY, v varchar(5))\nINSERT INTO T (v) VALUES ('a')\n"
+     "SET IDENTITY_INSERT T ON\nINSERT INTO T (id, v) VALUES (50, 'x')\nSELECT SCOPE_IDENTITY() AS s\n"
+     "INSERT INTO T (id, v) VALUES (10, 'y')\nSET IDENTITY_INSERT T OFF\nINSERT INTO T (v) VALUES ('b')\n"
+     "SELECT id, v FROM T ORDER BY id\nSELECT IDENT_CURRENT('T') AS c",
+     {"(1 rows)", "(1 rows)", "cols s", "row 50", "(1 rows)", "(1 rows)", "cols id,v", "row 1,a", "row 10,y",
+      "row 50,x", "row 51,b", "cols c", "row 51"}},
+    {"an explicit value on a table that handed none out yet starts the counter there",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v varchar(5))\nSET IDENTITY_INSERT T ON\n"
+     "INSERT INTO T (id, v) VALUES (7, 'x')\nSET IDENTITY_INSERT T OFF\nINSERT INTO T (v) VALUES ('a')\n"
+     "SELECT id, v FROM T ORDER BY id",
+     {"(1 rows)", "(1 rows)", "cols id,v", "row 7,x", "row 8,a"}},
+    {"bigint, smallint and tinyint identity columns",
+     "CREATE TABLE T (id bigint IDENTITY(5000000000, 2), v varchar(5))\nCREATE TABLE #s (id smallint IDENTITY, "
+     "v varchar(5))\nDECLARE @t TABLE (id tinyint IDENTITY(200, 5), v varchar(5))\n"
+     "INSERT INTO T (v) VALUES ('a'), ('b')\nINSERT INTO #s (v) VALUES ('c')\nINSERT INTO @t (v) VALUES ('d'), ('e')\n"
+     "SELECT id, v FROM T UNION ALL SELECT id, v FROM #s UNION ALL SELECT id, v FROM @t ORDER BY v",
+     {"(2 rows)", "(1 rows)", "(2 rows)", "cols id,v", "row 5000000000,a", "row 5000000002,b", "row 1,c", "row 200,d",
+      "row 205,e"}},
+    {"TRUNCATE TABLE starts the numbering again from the seed",
+     "CREATE TABLE T (id int IDENTITY(100, 10), v varchar(5))\nINSERT INTO T (v) VALUES ('a'), ('b')\nTRUNCATE TABLE "
+     "T\n"
+     "SELECT IDENT_CURRENT('T') AS c\nINSERT INTO T (v) VALUES ('c')\nSELECT id, v FROM T",
+     {"(2 rows)", "cols c", "row 100", "(1 rows)", "cols id,v", "row 100,c"}},
+    {"temporary tables and table variables honour seed and increment",
+     "CREATE TABLE #t (id int IDENTITY(10, -2), v varchar(5))\nINSERT INTO #t (v) VALUES ('a'), ('b')\n"
+     "DECLARE @t TABLE (id int IDENTITY(5, 5), v varchar(5))\nINSERT INTO @t (v) VALUES ('c'), ('d')\n"
+     "SELECT id, v FROM #t UNION ALL SELECT id, v FROM @t ORDER BY v",
+     {"(2 rows)", "(2 rows)", "cols id,v", "row 10,a", "row 8,b", "row 5,c", "row 10,d"}},
+    {"an identity primary key refuses a duplicate explicit value",
+     "CREATE TABLE T (id int IDENTITY CONSTRAINT PK_T PRIMARY KEY, v varchar(5))\nINSERT INTO T (v) VALUES ('a')\n"
+     "SET IDENTITY_INSERT T ON\nINSERT INTO T (id, v) VALUES (1, 'x')",
+     {"(1 rows)"},
+     2627,
+     4,
+     "Violation of PRIMARY KEY constraint 'PK_T'. Cannot insert duplicate key in object 'dbo.T'. The duplicate key "
+     "value is (1)."},
+};
+
+class Identity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+} // namespace
+
+TEST_P(Identity, NumbersRowsAsTheServerDoes)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Identity, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+// Two sessions on one database draw from one counter: neither gets a value the other got, and a
+// value one session's rolled-back insert used stays used for the other.
+TEST_F(Identity, SessionsShareOneCounter)
+{
+    run(QStringLiteral("CREATE TABLE Shared (id int IDENTITY(1000, 1), who varchar(5))"));
+    auto other = openTrusted();
+    run(QStringLiteral("INSERT INTO Shared (who) VALUES ('a')"));
+    other->execute(QStringLiteral("INSERT INTO Shared (who) VALUES ('b')"));
+    run(QStringLiteral("BEGIN TRAN\nINSERT INTO Shared (who) VALUES ('gone')\nROLLBACK"));
+    other->execute(QStringLiteral("INSERT INTO Shared (who) VALUES ('c')"));
+    run(QStringLiteral("INSERT INTO Shared (who) VALUES ('d')"));
+    const auto got = rows(QStringLiteral("SELECT id, who FROM Shared ORDER BY id"));
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(texts(got[0]), (QStringList{"1000", "a"}));
+    EXPECT_EQ(texts(got[1]), (QStringList{"1001", "b"}));
+    EXPECT_EQ(texts(got[2]), (QStringList{"1003", "c"}));
+    EXPECT_EQ(texts(got[3]), (QStringList{"1004", "d"}));
+    const auto current = other->execute(QStringLiteral("SELECT IDENT_CURRENT('Shared') AS c"));
+    EXPECT_EQ(summary(current), (QStringList{"cols c", "row 1004"}));
+}
+
+// A table created by an earlier release numbers its rows as it always did (SQLite's rowid: one past
+// the highest row, seed and increment 1), and answers IDENT_CURRENT, SCOPE_IDENTITY and
+// IDENTITY_INSERT as before.
+TEST_F(Identity, ATableOfAnEarlierReleaseGoesOnNumberingAsBefore)
+{
+    run(QStringLiteral("CREATE TABLE Old (id int IDENTITY, v varchar(5))"));
+    const QString table = QStringLiteral("t_") + idOf(QStringLiteral("Old"));
+    const auto file = Instance(QStringLiteral("(localdb)")).findDatabase(QStringLiteral("KovraTest"));
+    ASSERT_TRUE(file);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file->second.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QStringLiteral("DROP TABLE %1; CREATE TABLE %1 (\"id\" INTEGER PRIMARY KEY, \"v\" "
+                                          "varchar(5))")
+                               .arg(table)
+                               .toUtf8();
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto result =
+        run(QStringLiteral("INSERT INTO Old (v) VALUES ('a'), ('b')\nSELECT SCOPE_IDENTITY() AS s\n"
+                           "SET IDENTITY_INSERT Old ON\nINSERT INTO Old (id, v) VALUES (10, 'x')\n"
+                           "SET IDENTITY_INSERT Old OFF\nINSERT INTO Old (v) VALUES ('c')\n"
+                           "SELECT id, v FROM Old ORDER BY id\n"
+                           "SELECT IDENT_SEED('Old') AS seed, IDENT_INCR('Old') AS incr, IDENT_CURRENT('Old') AS c"));
+    EXPECT_EQ(summary(result),
+              (QStringList{"(2 rows)", "cols s", "row 2", "(1 rows)", "(1 rows)", "cols id,v", "row 1,a", "row 2,b",
+                           "row 10,x", "row 11,c", "cols seed,incr,c", "row 1,1,11"}));
+}
