@@ -106,7 +106,7 @@ public:
     }
     void CheckIn() override
     {
-        runCommand([this] { CheckInItem(); });
+        runCommand([this] { startCheckIn(); });
     }
     void CheckOut() override
     {
@@ -151,6 +151,12 @@ public:
     // it complete: the item is never left half checked out.
     void startCheckOut();
     void startUndoCheckout();
+    // Check In as the user starts it. An existing object's syntax test (before the comment
+    // prompt) and its check-in run as jobs on a database connection and a store of their own, with
+    // the same commands unavailable; a forced close cancels the check-in before the database took
+    // the text, or lets it complete with the store's check-in. A new object checks in as
+    // CheckInItem does.
+    void startCheckIn();
     bool isStoreJobRunning() const { return m_storeJobRunning; }
 
     // Shows or removes the status panel that says what closing will do.
@@ -218,6 +224,9 @@ private:
     void startStoreJob(const QString &statusText, const QString &errorTitle,
                        std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
     void setStoreJobRunning(bool running);
+    // The check-in's job for step; then continues on the window's thread.
+    void startCheckInStep(int step, const QString &comment);
+    void checkInStepEnded(int step, bool done);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

@@ -1,14 +1,20 @@
-// Check Out and Undo Check Out of the object text editor as jobs: the store's work runs on a store
-// connection of the job's own, and the object's state, the text and the tree node follow on the
+// Check Out, Undo Check Out and Check In of the object text editor as jobs: the store's and the
+// database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on the
 // window's thread.
 
 #include "app/editors/frmEditObjectText.h"
 
+#include "app/editors/frmComment.h"
+
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
+#include "core/model/ObjectCheckIn.h"
 #include "core/objects/KOVRAVersionedItem.h"
+#include "platform/base/KovraError.h"
 #include "platform/versionstore/VssDatabase.h"
 
 void frmEditObjectText::startCheckOut()
@@ -84,4 +90,68 @@ void frmEditObjectText::setStoreJobRunning(bool running)
         m_flags = m_flagsBeforeJob;
     }
     m_txtSQL->SetLocked(m_flags.readOnly);
+}
+
+void frmEditObjectText::startCheckIn()
+{
+    if (m_storeJobRunning)
+        return;
+    if (m_isNew || m_object->IsNew()) {
+        CheckInItem();
+        return;
+    }
+    SetStatusText(QStringLiteral("Checking In Item"));
+    // The syntax test comes before the comment is asked for, as CheckInItem does.
+    if (m_database->ShowCommentPrompt())
+        startCheckInStep(static_cast<int>(CheckInStep::Test), QString());
+    else
+        startCheckInStep(static_cast<int>(CheckInStep::CheckIn), QString());
+}
+
+void frmEditObjectText::startCheckInStep(int step, const QString &comment)
+{
+    if (!m_storeJob)
+        m_storeJob = new JobRunner(this);
+    const std::shared_ptr<KOVRASQL> sql = m_object->ActiveDBConnection();
+    if (!sql || !sql->ConnectionOpen())
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
+                         QStringLiteral("The connection to SQL Server is not open."));
+    setStoreJobRunning(true);
+    m_storeJob->start(
+        [database = sql->CurrentLogin(), store = m_object->StoreLogin(), subject = m_object->CheckInSubject(),
+         step = static_cast<CheckInStep>(step), text = m_txtSQL->Text(), comment](JobContext &context) {
+            return RunCheckInJob(context, database, store, subject, step, text, comment);
+        },
+        [this, step](const CheckInJobResult &result) {
+            setStoreJobRunning(false);
+            for (const CheckInMessage &m : result.messages)
+                UserInterface::current().MsgBox(m.text, Msg::OKOnly + m.icon, m.title);
+            Guard([&] { checkInStepEnded(step, result.done); });
+        },
+        [this](const JobError &error) {
+            setStoreJobRunning(false);
+            SetStatusText(QString());
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Could not Check In Item"));
+        });
+}
+
+void frmEditObjectText::checkInStepEnded(int step, bool done)
+{
+    if (static_cast<CheckInStep>(step) == CheckInStep::Test) {
+        QString comment;
+        if (done && frmComment::GetComment(comment)) {
+            startCheckInStep(static_cast<int>(CheckInStep::CheckIn), comment);
+            return;
+        }
+        SetStatusText(QString());
+        return;
+    }
+    if (done) {
+        m_object->AfterCheckIn();
+        LoadText();
+        refreshObjectNode();
+    }
+    SetStatusText(QString());
 }

@@ -622,17 +622,27 @@ bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("check in"), ItemName), QStringLiteral("Could not check in"),
-                   false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != 2)
-                           return false;
-                       const QString file = workingFile(ItemName);
-                       if (!strContent.isEmpty())
-                           OverwriteTextFile(file, strContent);
-                       item.Checkin(Comment, file);
-                       return true;
-                   });
+    try {
+        return CheckInOrThrow(ItemName, strContent, Comment);
+    } catch (const KovraError &e) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(e.description(), Msg::Critical, QStringLiteral("Could not check in"));
+        return false;
+    }
+}
+
+bool KOVRAVSS::CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("check in"), ItemName), [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        if (item.IsCheckedOut() != 2)
+            return false;
+        const QString file = workingFile(ItemName);
+        if (!strContent.isEmpty())
+            OverwriteTextFile(file, strContent);
+        item.Checkin(Comment, file);
+        return true;
+    });
 }
 
 bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)

@@ -18,6 +18,7 @@ class KOVRAHistoryData;
 class KOVRAIcons;
 class KOVRAPermissions;
 class KOVRAOuterItem;
+struct ObjectCheckInSubject;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -177,6 +178,12 @@ public:
     // the text keeps the object's owner and name. Nothing of the throw-away object stays behind
     // unless its drop fails.
     bool TestItem(const QString &strContent);
+    // For a check-in run elsewhere (a job on connections of its own, see ObjectCheckIn): what it
+    // needs of the object, read on the owner's thread, and what CheckIn does after the store took
+    // the text.
+    ObjectCheckInSubject CheckInSubject() const;
+    void AfterCheckIn();
+    static QString qualifiedName(const QString &owner, const QString &name);
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
@@ -234,7 +241,6 @@ private:
     void execute(const QString &statement);
     // The kind's conditional drop of the object written as owner (may be "") and name.
     QString dropStatement(const QString &owner, const QString &name) const;
-    static QString qualifiedName(const QString &owner, const QString &name);
     QString throwAwayName() const;
     static QString StripODBCErrorPrefix(const QString &text);
     QString GetParseKeywordList() const;
