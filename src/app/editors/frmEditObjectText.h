@@ -98,7 +98,7 @@ public:
     void Redo() override;
     void TestItem() override
     {
-        runCommand([this] { TestItem(Prompt::Ask); });
+        runCommand([this] { startTestItem(); });
     }
     void GetLatestVersion() override
     {
@@ -157,6 +157,9 @@ public:
     // the text, or lets it complete with the store's check-in. A new object checks in as
     // CheckInItem does.
     void startCheckIn();
+    // Test SQL as the user starts it: the syntax test runs as a job the same way, and "Syntax is OK"
+    // follows when it passed.
+    void startTestItem();
     bool isStoreJobRunning() const { return m_storeJobRunning; }
 
     // Shows or removes the status panel that says what closing will do.
@@ -224,9 +227,10 @@ private:
     void startStoreJob(const QString &statusText, const QString &errorTitle,
                        std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
     void setStoreJobRunning(bool running);
-    // The check-in's job for step; then continues on the window's thread.
-    void startCheckInStep(int step, const QString &comment);
-    void checkInStepEnded(int step, bool done);
+    // The jobs of Test SQL and Check In; each continues on the window's thread when it ended.
+    enum class TextJob { SyntaxTest, TestBeforeComment, CheckIn };
+    void startTextJob(TextJob job, const QString &comment);
+    void textJobEnded(TextJob job, bool done);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

@@ -102,13 +102,16 @@ void frmEditObjectText::startCheckIn()
     }
     SetStatusText(QStringLiteral("Checking In Item"));
     // The syntax test comes before the comment is asked for, as CheckInItem does.
-    if (m_database->ShowCommentPrompt())
-        startCheckInStep(static_cast<int>(CheckInStep::Test), QString());
-    else
-        startCheckInStep(static_cast<int>(CheckInStep::CheckIn), QString());
+    startTextJob(m_database->ShowCommentPrompt() ? TextJob::TestBeforeComment : TextJob::CheckIn, QString());
 }
 
-void frmEditObjectText::startCheckInStep(int step, const QString &comment)
+void frmEditObjectText::startTestItem()
+{
+    if (!m_storeJobRunning)
+        startTextJob(TextJob::SyntaxTest, QString());
+}
+
+void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
 {
     if (!m_storeJob)
         m_storeJob = new JobRunner(this);
@@ -119,39 +122,48 @@ void frmEditObjectText::startCheckInStep(int step, const QString &comment)
     setStoreJobRunning(true);
     m_storeJob->start(
         [database = sql->CurrentLogin(), store = m_object->StoreLogin(), subject = m_object->CheckInSubject(),
-         step = static_cast<CheckInStep>(step), text = m_txtSQL->Text(), comment](JobContext &context) {
+         step = job == TextJob::CheckIn ? CheckInStep::CheckIn : CheckInStep::Test, text = m_txtSQL->Text(), comment](JobContext &context) {
             return RunCheckInJob(context, database, store, subject, step, text, comment);
         },
-        [this, step](const CheckInJobResult &result) {
+        [this, job](const CheckInJobResult &result) {
             setStoreJobRunning(false);
             for (const CheckInMessage &m : result.messages)
                 UserInterface::current().MsgBox(m.text, Msg::OKOnly + m.icon, m.title);
-            Guard([&] { checkInStepEnded(step, result.done); });
+            Guard([&] { textJobEnded(job, result.done); });
         },
-        [this](const JobError &error) {
+        [this, job](const JobError &error) {
             setStoreJobRunning(false);
             SetStatusText(QString());
             if (error.code != JobErrorCode::Cancelled)
                 UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Could not Check In Item"));
+                                                job == TextJob::CheckIn ? QStringLiteral("Could not Check In Item")
+                                                                        : QStringLiteral("Syntax Error"));
         });
 }
 
-void frmEditObjectText::checkInStepEnded(int step, bool done)
+void frmEditObjectText::textJobEnded(TextJob job, bool done)
 {
-    if (static_cast<CheckInStep>(step) == CheckInStep::Test) {
+    switch (job) {
+    case TextJob::SyntaxTest:
+        if (done)
+            UserInterface::current().MsgBox(QStringLiteral("Syntax is OK"), Msg::OKOnly + Msg::Information,
+                                            QStringLiteral("Syntax OK"));
+        break;
+    case TextJob::TestBeforeComment: {
         QString comment;
         if (done && frmComment::GetComment(comment)) {
-            startCheckInStep(static_cast<int>(CheckInStep::CheckIn), comment);
+            startTextJob(TextJob::CheckIn, comment);
             return;
         }
-        SetStatusText(QString());
-        return;
+        break;
     }
-    if (done) {
-        m_object->AfterCheckIn();
-        LoadText();
-        refreshObjectNode();
+    case TextJob::CheckIn:
+        if (done) {
+            m_object->AfterCheckIn();
+            LoadText();
+            refreshObjectNode();
+        }
+        break;
     }
     SetStatusText(QString());
 }

@@ -722,3 +722,43 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringCheckInLeavesDatabaseAndStoreTogether
         EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
     }
 }
+
+// Test SQL as the main window starts it runs the syntax test as a job on a connection of its own;
+// the window says "Syntax is OK" or shows the server's error afterwards, and nothing of the test stays
+// in the database.
+TEST_F(ObjectTextEditor, TestSqlRunsAsAJobAndTheWindowShowsItsOutcome)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    const struct
+    {
+        QString text;
+        QString title;
+        QString message;
+    } cases[] = {
+        {kP1Changed, QStringLiteral("Syntax OK"), QStringLiteral("Syntax is OK")},
+        {QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELEC 2 FROM"), QStringLiteral("Syntax Error"),
+         serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELEC 2 FROM"), WithLine::Shown)},
+        {QStringLiteral("CREATE PROCEDURE dbo.P2 AS SELECT 1 AS one"), QStringLiteral("Syntax Error"),
+         QStringLiteral("The Name of the object cannot be changed!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        m_ui->clear();
+        typeText(w, c.text);
+        {
+            SlowServer slow(20);
+            w->TestItem();
+            EXPECT_TRUE(w->isStoreJobRunning());
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << "the outcome comes when the job ended";
+            waitForStoreJob(w);
+        }
+        EXPECT_EQ(titles(), QStringList{c.title});
+        EXPECT_EQ(m_ui->lastMessage().text, c.message);
+        EXPECT_EQ(w->editor()->Text(), c.text);
+        EXPECT_TRUE(w->CanCheckIn() && w->CanTestSQL());
+    }
+    EXPECT_EQ(serverText(QStringLiteral("P1")), kP1);
+    EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+}
