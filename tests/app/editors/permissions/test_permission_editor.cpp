@@ -323,7 +323,7 @@ TEST_F(PermissionEditor, FunctionsReturningATableTakeTheTableRights)
         click(*w, QStringLiteral("sales"));
         saveScreenshot(w->widget(), QStringLiteral("permissions-") + name);
         m_ui->clear();
-        w->SaveText();
+        save(*w);
         ASSERT_EQ(m_ui->messages().size(), 1) << c.name;
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Permissions Saved")) << m_ui->lastMessage().text.toStdString();
         EXPECT_EQ(protectRows(QStringLiteral("dbo.") + name, QStringLiteral("sales")), QStringList{c.granted});
