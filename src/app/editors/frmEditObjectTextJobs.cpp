@@ -1,6 +1,6 @@
 // Check Out, Undo Check Out and Check In of the object text editor as jobs: the store's and the
-// database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on the
-// window's thread.
+// database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on
+// the window's thread.
 
 #include "app/editors/frmEditObjectText.h"
 
@@ -96,10 +96,6 @@ void frmEditObjectText::startCheckIn()
 {
     if (m_storeJobRunning)
         return;
-    if (m_isNew || m_object->IsNew()) {
-        CheckInItem();
-        return;
-    }
     SetStatusText(QStringLiteral("Checking In Item"));
     // The syntax test comes before the comment is asked for, as CheckInItem does.
     startTextJob(m_database->ShowCommentPrompt() ? TextJob::TestBeforeComment : TextJob::CheckIn, QString());
@@ -122,14 +118,13 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
     setStoreJobRunning(true);
     m_storeJob->start(
         [database = sql->CurrentLogin(), store = m_object->StoreLogin(), subject = m_object->CheckInSubject(),
-         step = job == TextJob::CheckIn ? CheckInStep::CheckIn : CheckInStep::Test, text = m_txtSQL->Text(), comment](JobContext &context) {
-            return RunCheckInJob(context, database, store, subject, step, text, comment);
-        },
-        [this, job](const CheckInJobResult &result) {
+         step = job == TextJob::CheckIn ? CheckInStep::CheckIn : CheckInStep::Test, text = m_txtSQL->Text(), comment](
+            JobContext &context) { return RunCheckInJob(context, database, store, subject, step, text, comment); },
+        [this, job, text = m_txtSQL->Text()](const CheckInJobResult &result) {
             setStoreJobRunning(false);
             for (const CheckInMessage &m : result.messages)
                 UserInterface::current().MsgBox(m.text, Msg::OKOnly + m.icon, m.title);
-            Guard([&] { textJobEnded(job, result.done); });
+            Guard([&] { textJobEnded(job, result, text); });
         },
         [this, job](const JobError &error) {
             setStoreJobRunning(false);
@@ -141,8 +136,9 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
         });
 }
 
-void frmEditObjectText::textJobEnded(TextJob job, bool done)
+void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text)
 {
+    bool done = result.done;
     switch (job) {
     case TextJob::SyntaxTest:
         if (done)
@@ -158,11 +154,12 @@ void frmEditObjectText::textJobEnded(TextJob job, bool done)
         break;
     }
     case TextJob::CheckIn:
-        if (done) {
+        if (result.created)
+            done = m_object->AfterCheckInNew(*result.created, text);
+        else if (done)
             m_object->AfterCheckIn();
-            LoadText();
-            refreshObjectNode();
-        }
+        if (done)
+            afterCheckedIn();
         break;
     }
     SetStatusText(QString());

@@ -91,10 +91,22 @@ R attempt(bool bSilent, const QString &sentence, const QString &title, R failed,
     }
 }
 
+// Runs one of the OrThrow operations for a caller that lets the store show its error under title
+// unless silent.
+template <typename Step> bool shownUnlessSilent(bool bSilent, const QString &title, Step step)
+{
+    try {
+        return step();
+    } catch (const KovraError &e) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(e.description(), Msg::Critical, title);
+        return false;
+    }
+}
+
 // Runs one item operation for a caller that shows its errors itself: any error of the store or the
 // file system becomes a KovraError with the text attempt would show.
-template <typename Step>
-bool attemptOrThrow(const QString &sentence, Step step)
+template <typename Step> bool attemptOrThrow(const QString &sentence, Step step)
 {
     try {
         return step();
@@ -178,9 +190,9 @@ VssDatabase &KOVRAVSS::database()
 }
 
 std::optional<KOVRAVSS::Login> KOVRAVSS::PrepareLogin(const QString &strIniFile, const QString &strUsername,
-                                                     const QString &strPassword, const QString &strProject,
-                                                     const QString &strGeneralWorkingFolder,
-                                                     bool bIgnorePasswordSetFlag)
+                                                      const QString &strPassword, const QString &strProject,
+                                                      const QString &strGeneralWorkingFolder,
+                                                      bool bIgnorePasswordSetFlag)
 {
     Login login;
     login.iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
@@ -233,8 +245,8 @@ QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUs
             UserInterface::current().MsgBox(text, Msg::Critical, QStringLiteral("Connection Error"));
         return text;
     };
-    const std::optional<Login> login = PrepareLogin(strIniFile, strUsername, strPassword, strProject,
-                                                    strGeneralWorkingFolder, bIgnorePasswordSetFlag);
+    const std::optional<Login> login =
+        PrepareLogin(strIniFile, strUsername, strPassword, strProject, strGeneralWorkingFolder, bIgnorePasswordSetFlag);
     if (!login)
         return failed(QStringLiteral("Password was not entered!"));
     // The store checks the password with a deliberately slow hash: the checked connection is the
@@ -439,17 +451,18 @@ void KOVRAVSS::followRenamedWorkingCopy(const QString &oldName, const QString &n
 bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
                                         const QString &Comment, bool bSilent)
 {
-    const bool renamed = attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
-        VssItem item = GetVSSItem(OldName, false);
-        if (item.IsCheckedOut() != 0)
-            return false;
-        const QString file = workingFile(OldName);
-        item.Checkout(QString(), file);
-        OverwriteTextFile(file, NewContent);
-        item.Checkin(Comment, file);
-        item.SetName(NewName);
-        return true;
-    });
+    const bool renamed =
+        attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+            VssItem item = GetVSSItem(OldName, false);
+            if (item.IsCheckedOut() != 0)
+                return false;
+            const QString file = workingFile(OldName);
+            item.Checkout(QString(), file);
+            OverwriteTextFile(file, NewContent);
+            item.Checkin(Comment, file);
+            item.SetName(NewName);
+            return true;
+        });
     if (renamed)
         followRenamedWorkingCopy(OldName, NewName);
     return renamed;
@@ -561,24 +574,29 @@ bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, bool bSilent, const QString &strComment)
 {
-    return attempt(
-        bSilent, itemSentence(QStringLiteral("add"), ItemName), QStringLiteral("Could not add Item"), false, [&] {
-            const QString file = workingFile(ItemName);
-            if (ItemExists(ItemName, true)) {
-                VssItem item = GetVSSItem(ItemName, true);
-                item.SetDeleted(false);
-                storeNewText(item, file, strContent, strComment);
-            } else {
-                // A live item of that name would refuse the add anyway; refusing first
-                // keeps a working copy that may hold the user's checked-out edits.
-                if (ItemExists(ItemName, false))
-                    VssError::raise(VssError::kAlreadyExists,
-                                    QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
-                WriteNewTextFile(file, strContent);
-                GetProjectItem().Add(file, strComment);
-            }
-            return true;
-        });
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not add Item"),
+                             [&] { return AddItemOrThrow(ItemName, strContent, strComment); });
+}
+
+bool KOVRAVSS::AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("add"), ItemName), [&] {
+        const QString file = workingFile(ItemName);
+        if (ItemExists(ItemName, true)) {
+            VssItem item = GetVSSItem(ItemName, true);
+            item.SetDeleted(false);
+            storeNewText(item, file, strContent, strComment);
+        } else {
+            // A live item of that name would refuse the add anyway; refusing first
+            // keeps a working copy that may hold the user's checked-out edits.
+            if (ItemExists(ItemName, false))
+                VssError::raise(VssError::kAlreadyExists,
+                                QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
+            WriteNewTextFile(file, strContent);
+            GetProjectItem().Add(file, strComment);
+        }
+        return true;
+    });
 }
 
 bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,
@@ -622,13 +640,8 @@ bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)
 {
-    try {
-        return CheckInOrThrow(ItemName, strContent, Comment);
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical, QStringLiteral("Could not check in"));
-        return false;
-    }
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not check in"),
+                             [&] { return CheckInOrThrow(ItemName, strContent, Comment); });
 }
 
 bool KOVRAVSS::CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment)
@@ -647,13 +660,7 @@ bool KOVRAVSS::CheckInOrThrow(const QString &ItemName, const QString &strContent
 
 bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)
 {
-    try {
-        return CheckOutOrThrow(ItemName);
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical, QStringLiteral("Could not check out"));
-        return false;
-    }
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not check out"), [&] { return CheckOutOrThrow(ItemName); });
 }
 
 bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
@@ -669,14 +676,8 @@ bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
 
 bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
 {
-    try {
-        return UndoCheckoutOrThrow(ItemName);
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical,
-                                            QStringLiteral("Could not undo check out"));
-        return false;
-    }
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not undo check out"),
+                             [&] { return UndoCheckoutOrThrow(ItemName); });
 }
 
 bool KOVRAVSS::UndoCheckoutOrThrow(const QString &ItemName)

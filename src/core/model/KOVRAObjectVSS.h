@@ -19,6 +19,7 @@ class KOVRAIcons;
 class KOVRAPermissions;
 class KOVRAOuterItem;
 struct ObjectCheckInSubject;
+struct CreatedObject;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -183,6 +184,10 @@ public:
     // the text.
     ObjectCheckInSubject CheckInSubject() const;
     void AfterCheckIn();
+    // What CheckIn does after a new object's check-in created it: the object takes its identity,
+    // and when the store did not add the text the user is told where it is kept. True when the
+    // store added it.
+    bool AfterCheckInNew(const CreatedObject &created, const QString &strContent);
     static QString qualifiedName(const QString &owner, const QString &name);
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------

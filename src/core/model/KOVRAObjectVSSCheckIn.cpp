@@ -137,43 +137,21 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
 
 bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strComment)
 {
-    if (!TestItem(strContent))
-        return false;
-    const QString written = GetObjectNameFromSQL(m_kind->parse, strContent);
-    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
-    if (written.isEmpty() || parts.value(1).isEmpty()) {
-        tell(QStringLiteral("Item Name could not be extracted from ") + m_kind->objectDisplayName +
-                 QStringLiteral(" content!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    const QString owner = parts.value(0);
-    const QString name = parts.value(1);
-    if (!sql().GetObjectID(name, owner).isEmpty()) {
-        tell(QStringLiteral("Item Name specified ('") + written + QStringLiteral("') already exists in the database!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    try {
-        execute(strContent);
-    } catch (const KovraError &e) {
-        tell(ObjectCheckIn::serverMessage(e), Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    const QString id = sql().GetObjectID(name, owner);
-    if (!IsValidDBID(id)) {
-        tell(QStringLiteral("Item Name could not be added to the Database! After creating the object, it could not be "
-                            "located in the database!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    m_dbid = id;
-    m_name = name;
-    m_owner = owner.isEmpty() ? sql().GetObjectOwnerName(id) : owner;
+    const std::optional<CreatedObject> created =
+        ObjectCheckIn(CheckInSubject(), sql(), vss(), showMessage).checkInNew(strContent, strComment);
+    return created && AfterCheckInNew(*created, strContent);
+}
+
+bool KOVRAObjectVSS::AfterCheckInNew(const CreatedObject &created, const QString &strContent)
+{
+    m_dbid = created.id;
+    m_name = created.name;
+    m_owner = created.owner;
     m_isNew = false;
     m_inSQL = true;
 
-    m_inVSS = vss().AddItem(ScriptItemName(), strContent, false, strComment);
+    m_inVSS = created.stored;
+
     if (m_inVSS) {
         deleteTempFile();
         RefreshState();

@@ -1,5 +1,6 @@
 #include "core/model/ObjectCheckIn.h"
 
+#include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
@@ -128,8 +129,8 @@ bool ObjectCheckIn::checkInExisting(const QString &content, const QString &comme
     QString text = content;
     if (owner.toLower() != m_sql.DatabaseUserName().toLower()) {
         QString written;
-        const QString qualified = ReplaceObjectNameInSQL(m_subject.kind->parse, text,
-                                                         KOVRAObjectVSS::qualifiedName(owner, name), written);
+        const QString qualified =
+            ReplaceObjectNameInSQL(m_subject.kind->parse, text, KOVRAObjectVSS::qualifiedName(owner, name), written);
         if (!qualified.isEmpty() && KOVRASQL::ExtractOwnerAndItemName(written).value(0).isEmpty())
             text = qualified;
     }
@@ -162,6 +163,49 @@ bool ObjectCheckIn::checkInExisting(const QString &content, const QString &comme
     return stored;
 }
 
+std::optional<CreatedObject> ObjectCheckIn::checkInNew(const QString &content, const QString &comment)
+{
+    const KOVRAObjectVSS::KindConstants &kind = *m_subject.kind;
+    if (!test(content))
+        return std::nullopt;
+    const QString written = GetObjectNameFromSQL(kind.parse, content);
+    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
+    if (written.isEmpty() || parts.value(1).isEmpty()) {
+        tell(QStringLiteral("Item Name could not be extracted from ") + kind.objectDisplayName +
+                 QStringLiteral(" content!"),
+             Msg::Critical, kCheckInTitle);
+        return std::nullopt;
+    }
+    CreatedObject created{QString(), parts.value(1), parts.value(0), false};
+    if (!m_sql.GetObjectID(created.name, created.owner).isEmpty()) {
+        tell(QStringLiteral("Item Name specified ('") + written + QStringLiteral("') already exists in the database!"),
+             Msg::Critical, kCheckInTitle);
+        return std::nullopt;
+    }
+    try {
+        execute(content, Interruptible::Yes);
+    } catch (const KovraError &e) {
+        tell(serverMessage(e), Msg::Critical, kCheckInTitle);
+        return std::nullopt;
+    }
+    // From here on the object exists: the store's add follows, cancelled or not.
+    created.id = m_sql.GetObjectID(created.name, created.owner);
+    if (!IsValidDBID(created.id)) {
+        tell(QStringLiteral("Item Name could not be added to the Database! After creating the object, it could not be "
+                            "located in the database!"),
+             Msg::Critical, kCheckInTitle);
+        return std::nullopt;
+    }
+    if (created.owner.isEmpty())
+        created.owner = m_sql.GetObjectOwnerName(created.id);
+    try {
+        created.stored = m_vss.AddItemOrThrow(created.id + kind.vssExt, content, comment);
+    } catch (const KovraError &e) {
+        tell(e.description(), Msg::Critical, QStringLiteral("Could not add Item"));
+    }
+    return created;
+}
+
 CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &database, const KOVRAVSS::Login &store,
                                const ObjectCheckInSubject &subject, CheckInStep step, const QString &content,
                                const QString &comment)
@@ -173,8 +217,15 @@ CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &datab
     vss.AdoptConnection(store, KOVRAVSS::OpenLogin(store));
     context.checkCancelled();
     CheckInJobResult result;
-    ObjectCheckIn checkIn(subject, sql, vss, [&result](const CheckInMessage &m) { result.messages.append(m); },
-                          &context);
-    result.done = step == CheckInStep::Test ? checkIn.test(content) : checkIn.checkInExisting(content, comment);
+    ObjectCheckIn checkIn(
+        subject, sql, vss, [&result](const CheckInMessage &m) { result.messages.append(m); }, &context);
+    if (step == CheckInStep::Test) {
+        result.done = checkIn.test(content);
+    } else if (subject.isNew) {
+        result.created = checkIn.checkInNew(content, comment);
+        result.done = result.created && result.created->stored;
+    } else {
+        result.done = checkIn.checkInExisting(content, comment);
+    }
     return result;
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class JobContext;
 class KovraError;
@@ -31,6 +32,15 @@ struct ObjectCheckInSubject
     QString itemName;      // the script item in the store
     QString throwAwayName; // the bracketed name the syntax test creates and drops
     bool isNew = false;
+};
+
+// A new object the check-in created in the database, and whether the store added its text.
+struct CreatedObject
+{
+    QString id;
+    QString name;
+    QString owner;
+    bool stored = false;
 };
 
 // The syntax test and the check-in of an existing object, on the connections they are handed and
@@ -56,6 +66,10 @@ public:
     // it; when the database took it and the store did not, the user is told so and the text stays
     // in the working file.
     bool checkInExisting(const QString &content, const QString &comment);
+    // Tests the text of a new object, creates it and adds it to the store; nothing when it was not
+    // created. Once created, the store's add always follows. What the object does when the store
+    // did not add it is left to KOVRAObjectVSS::AfterCheckInNew.
+    std::optional<CreatedObject> checkInNew(const QString &content, const QString &comment);
 
     static QString stripDriverPrefix(const QString &text);
     // The server's message without the driver's prefix, followed by the line it points at.
@@ -82,6 +96,7 @@ struct CheckInJobResult
 {
     bool done = false;
     QList<CheckInMessage> messages;
+    std::optional<CreatedObject> created; // a new object's check-in that created it
 };
 
 enum class CheckInStep { Test, CheckIn };

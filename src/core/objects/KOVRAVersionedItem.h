@@ -80,6 +80,11 @@ public:
     // For a check-in of an existing object whose work runs as a job (see ObjectCheckIn).
     ObjectCheckInSubject CheckInSubject() const { return m_object->CheckInSubject(); }
     void AfterCheckIn() { m_object->AfterCheckIn(); }
+    // After a new object's check-in job created it (see KOVRAObjectVSS::AfterCheckInNew).
+    virtual bool AfterCheckInNew(const CreatedObject &created, const QString &strContent)
+    {
+        return m_object->AfterCheckInNew(created, strContent);
+    }
     virtual bool CheckIn(const QString &strContent, const QString &strComment = QString())
     {
         return m_object->CheckIn(strContent, strComment);

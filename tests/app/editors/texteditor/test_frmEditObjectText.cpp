@@ -601,6 +601,23 @@ struct SlowServer
     explicit SlowServer(int milliseconds) { localdb::setCommandDelay(milliseconds); }
     ~SlowServer() { localdb::setCommandDelay(0); }
 };
+
+// Starts Check In against a server slowed by delay ms a command, closes the window by force after
+// closeAfter commands' time and gives the job the time to end on its own.
+void forceCloseDuringCheckIn(QPointer<frmEditObjectText> &w, int delay, double closeAfter)
+{
+    {
+        SlowServer slow(delay);
+        w->CheckIn();
+        ASSERT_TRUE(w->isStoreJobRunning());
+        QTest::qWait(int(closeAfter * delay));
+        ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+        for (int i = 0; i < 200 && w; ++i)
+            QTest::qWait(5);
+    }
+    // The last of the job's commands run unslowed.
+    QTest::qWait(400);
+}
 } // namespace
 
 // Check In as the main window starts it runs the syntax test and the check-in as jobs: the command
@@ -700,17 +717,7 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringCheckInLeavesDatabaseAndStoreTogether
         QPointer<frmEditObjectText> w = open(p);
         ASSERT_TRUE(w->CheckOutItem());
         typeText(w, changed);
-        {
-            SlowServer slow(kDelay);
-            w->CheckIn();
-            ASSERT_TRUE(w->isStoreJobRunning());
-            QTest::qWait(int(closeAfter[round] * kDelay));
-            ASSERT_TRUE(w->CloseItem(CloseMode::Force));
-            for (int i = 0; i < 200 && w; ++i)
-                QTest::qWait(5);
-        }
-        // The job ends on its own, the last of its commands unslowed.
-        QTest::qWait(400);
+        forceCloseDuringCheckIn(w, kDelay, closeAfter[round]);
         const bool altered = serverText(name) == changed;
         const qsizetype stored = versions(item);
         const bool checkedOut = !m_vss->CheckedOutBy(item).isEmpty();
@@ -761,4 +768,52 @@ TEST_F(ObjectTextEditor, TestSqlRunsAsAJobAndTheWindowShowsItsOutcome)
     }
     EXPECT_EQ(serverText(QStringLiteral("P1")), kP1);
     EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+}
+
+// A new object's first Check In runs as a job too: the object is created, added to the store and
+// the editor takes its identity when the job ended, as the check-in on the window's thread does.
+TEST_F(ObjectTextEditor, ANewObjectsFirstCheckInRunsAsAJob)
+{
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowPermissionsOnNewObjectCreate(true);
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.Fresh AS SELECT 1 AS one");
+    frmEditObjectText *w = openNew(QStringLiteral("StoredProcedure"), text);
+    {
+        SlowServer slow(20);
+        w->CheckIn();
+        EXPECT_TRUE(w->isStoreJobRunning());
+        EXPECT_FALSE(w->CanCheckIn());
+        EXPECT_EQ(w->ObjectKey(), QStringLiteral("NEW"));
+        waitForStoreJob(w);
+    }
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    const QString id = idOf(QStringLiteral("Fresh"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(w->ObjectKey(), QStringLiteral("I") + id);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fresh (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_EQ(refreshKeys(*m_services), QStringList{QStringLiteral("StoredProcedures/StoredProcedures")});
+    ASSERT_EQ(m_services->permissionRequests.size(), 1);
+    EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1);
+}
+
+// A forced close while a new object's check-in runs: the object ends in neither the database nor
+// the store, or in both.
+TEST_F(ObjectTextEditor, AForcedCloseDuringANewObjectsCheckInLeavesBothSidesTogether)
+{
+    m_db->SetShowCommentPrompt(false);
+    constexpr int kDelay = 40;
+    const QList<double> closeAfter = {0, 1.5, 3.5, 8};
+    for (int round = 0; round < closeAfter.size(); ++round) {
+        SCOPED_TRACE(closeAfter[round]);
+        const QString name = QStringLiteral("Fresh%1").arg(round);
+        QPointer<frmEditObjectText> w =
+            openNew(QStringLiteral("StoredProcedure"), QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 1").arg(name));
+        forceCloseDuringCheckIn(w, kDelay, closeAfter[round]);
+        const QString id = idOf(name);
+        if (id.isEmpty())
+            EXPECT_TRUE(objectsNamed(name).isEmpty());
+        else
+            EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1) << "created in the database, not in the store";
+        EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+    }
 }
