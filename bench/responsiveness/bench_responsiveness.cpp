@@ -221,6 +221,21 @@ int main(int argc, char **argv)
             return 1;
         }
         measure("undo_check_out", [&] { text->UndoCheckout(); }, [&] { return !text->isStoreJobRunning(); });
+
+        // Check In of a changed text without the comment prompt: the syntax test, the ALTER and
+        // the store's check-in.
+        database.SetShowCommentPrompt(false);
+        localdb::setCommandDelay(0);
+        if (!text->CheckOutItem())
+            return 1;
+        const QString changed = text->editor()->Text() + QStringLiteral("\r\n-- changed");
+        text->editor()->ReplaceAllText(changed);
+        localdb::setCommandDelay(delay);
+        measure("check_in", [&] { text->CheckIn(); }, [&] { return !text->isStoreJobRunning(); });
+        if (procedure->IsCheckedOutByMe()) {
+            std::printf("the check-in did not take effect\n");
+            return 1;
+        }
         text->CloseItem(CloseMode::Force);
     }
     localdb::setCommandDelay(0);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class JobRunner;
+struct CheckInJobResult;
 class KOVRAVSS;
 
 class KOVRADatabase;
@@ -98,7 +99,7 @@ public:
     void Redo() override;
     void TestItem() override
     {
-        runCommand([this] { TestItem(Prompt::Ask); });
+        runCommand([this] { startTestItem(); });
     }
     void GetLatestVersion() override
     {
@@ -106,7 +107,7 @@ public:
     }
     void CheckIn() override
     {
-        runCommand([this] { CheckInItem(); });
+        runCommand([this] { startCheckIn(); });
     }
     void CheckOut() override
     {
@@ -151,6 +152,15 @@ public:
     // it complete: the item is never left half checked out.
     void startCheckOut();
     void startUndoCheckout();
+    // Check In as the user starts it. The syntax test (before the comment prompt) and the
+    // check-in run as jobs on a database connection and a store of their own, with the same
+    // commands unavailable; a forced close cancels the check-in before the database took the text,
+    // or lets it complete with the store's check-in (a new object's creation likewise, with the
+    // store's add).
+    void startCheckIn();
+    // Test SQL as the user starts it: the syntax test runs as a job the same way, and "Syntax is OK"
+    // follows when it passed.
+    void startTestItem();
     bool isStoreJobRunning() const { return m_storeJobRunning; }
 
     // Shows or removes the status panel that says what closing will do.
@@ -218,6 +228,13 @@ private:
     void startStoreJob(const QString &statusText, const QString &errorTitle,
                        std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
     void setStoreJobRunning(bool running);
+    // The jobs of Test SQL and Check In; each continues on the window's thread when it ended.
+    enum class TextJob { SyntaxTest, TestBeforeComment, CheckIn };
+    void startTextJob(TextJob job, const QString &comment);
+    void textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text);
+    // The editor's part of a check-in that the store took: the text read again, and for a new
+    // object the description, the tree and the permissions as the settings ask.
+    void afterCheckedIn();
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

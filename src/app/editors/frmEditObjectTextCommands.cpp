@@ -215,21 +215,25 @@ bool frmEditObjectText::CheckInItem()
         BusyPointer busy;
         done = m_object->CheckIn(m_txtSQL->Text(), comment);
     }
-    if (done) {
-        LoadText();
-        if (m_isNew) {
-            if (m_database->ShowDescriptionPrompt())
-                changeDescription();
-            m_isNew = m_object->IsNew();
-            m_services.RefreshItem(m_object->ParentObjectType(), m_object->ParentObjectType());
-            if (m_database->ShowPermissionsOnNewObjectCreate() && m_object->HasPermissions())
-                m_services.EditPermissions(m_object);
-        } else {
-            refreshObjectNode();
-        }
-    }
+    if (done)
+        afterCheckedIn();
     SetStatusText(QString());
     return done;
+}
+
+void frmEditObjectText::afterCheckedIn()
+{
+    LoadText();
+    if (!m_isNew) {
+        refreshObjectNode();
+        return;
+    }
+    if (m_database->ShowDescriptionPrompt())
+        changeDescription();
+    m_isNew = m_object->IsNew();
+    m_services.RefreshItem(m_object->ParentObjectType(), m_object->ParentObjectType());
+    if (m_database->ShowPermissionsOnNewObjectCreate() && m_object->HasPermissions())
+        m_services.EditPermissions(m_object);
 }
 
 bool frmEditObjectText::UndoCheckout(Prompt prompt)

@@ -1,14 +1,20 @@
-// Check Out and Undo Check Out of the object text editor as jobs: the store's work runs on a store
-// connection of the job's own, and the object's state, the text and the tree node follow on the
-// window's thread.
+// Check Out, Undo Check Out and Check In of the object text editor as jobs: the store's and the
+// database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on
+// the window's thread.
 
 #include "app/editors/frmEditObjectText.h"
 
+#include "app/editors/frmComment.h"
+
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
+#include "core/model/ObjectCheckIn.h"
 #include "core/objects/KOVRAVersionedItem.h"
+#include "platform/base/KovraError.h"
 
 void frmEditObjectText::startCheckOut()
 {
@@ -83,4 +89,77 @@ void frmEditObjectText::setStoreJobRunning(bool running)
         m_flags = m_flagsBeforeJob;
     }
     m_txtSQL->SetLocked(m_flags.readOnly);
+}
+
+void frmEditObjectText::startCheckIn()
+{
+    if (m_storeJobRunning)
+        return;
+    SetStatusText(QStringLiteral("Checking In Item"));
+    // The syntax test comes before the comment is asked for, as CheckInItem does.
+    startTextJob(m_database->ShowCommentPrompt() ? TextJob::TestBeforeComment : TextJob::CheckIn, QString());
+}
+
+void frmEditObjectText::startTestItem()
+{
+    if (!m_storeJobRunning)
+        startTextJob(TextJob::SyntaxTest, QString());
+}
+
+void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
+{
+    if (!m_storeJob)
+        m_storeJob = new JobRunner(this);
+    const std::shared_ptr<KOVRASQL> sql = m_object->ActiveDBConnection();
+    if (!sql || !sql->ConnectionOpen())
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
+                         QStringLiteral("The connection to SQL Server is not open."));
+    setStoreJobRunning(true);
+    m_storeJob->start(
+        [database = sql->CurrentLogin(), store = m_object->StoreLogin(), subject = m_object->CheckInSubject(),
+         step = job == TextJob::CheckIn ? CheckInStep::CheckIn : CheckInStep::Test, text = m_txtSQL->Text(), comment](
+            JobContext &context) { return RunCheckInJob(context, database, store, subject, step, text, comment); },
+        [this, job, text = m_txtSQL->Text()](const CheckInJobResult &result) {
+            setStoreJobRunning(false);
+            for (const CheckInMessage &m : result.messages)
+                UserInterface::current().MsgBox(m.text, Msg::OKOnly + m.icon, m.title);
+            Guard([&] { textJobEnded(job, result, text); });
+        },
+        [this, job](const JobError &error) {
+            setStoreJobRunning(false);
+            SetStatusText(QString());
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                job == TextJob::CheckIn ? QStringLiteral("Could not Check In Item")
+                                                                        : QStringLiteral("Syntax Error"));
+        });
+}
+
+void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text)
+{
+    bool done = result.done;
+    switch (job) {
+    case TextJob::SyntaxTest:
+        if (done)
+            UserInterface::current().MsgBox(QStringLiteral("Syntax is OK"), Msg::OKOnly + Msg::Information,
+                                            QStringLiteral("Syntax OK"));
+        break;
+    case TextJob::TestBeforeComment: {
+        QString comment;
+        if (done && frmComment::GetComment(comment)) {
+            startTextJob(TextJob::CheckIn, comment);
+            return;
+        }
+        break;
+    }
+    case TextJob::CheckIn:
+        if (result.created)
+            done = m_object->AfterCheckInNew(*result.created, text);
+        else if (done)
+            m_object->AfterCheckIn();
+        if (done)
+            afterCheckedIn();
+        break;
+    }
+    SetStatusText(QString());
 }

@@ -91,10 +91,22 @@ R attempt(bool bSilent, const QString &sentence, const QString &title, R failed,
     }
 }
 
+// Runs one of the OrThrow operations for a caller that lets the store show its error under title
+// unless silent.
+template <typename Step> bool shownUnlessSilent(bool bSilent, const QString &title, Step step)
+{
+    try {
+        return step();
+    } catch (const KovraError &e) {
+        if (!bSilent)
+            UserInterface::current().MsgBox(e.description(), Msg::Critical, title);
+        return false;
+    }
+}
+
 // Runs one item operation for a caller that shows its errors itself: any error of the store or the
 // file system becomes a KovraError with the text attempt would show.
-template <typename Step>
-bool attemptOrThrow(const QString &sentence, Step step)
+template <typename Step> bool attemptOrThrow(const QString &sentence, Step step)
 {
     try {
         return step();
@@ -178,9 +190,9 @@ VssDatabase &KOVRAVSS::database()
 }
 
 std::optional<KOVRAVSS::Login> KOVRAVSS::PrepareLogin(const QString &strIniFile, const QString &strUsername,
-                                                     const QString &strPassword, const QString &strProject,
-                                                     const QString &strGeneralWorkingFolder,
-                                                     bool bIgnorePasswordSetFlag)
+                                                      const QString &strPassword, const QString &strProject,
+                                                      const QString &strGeneralWorkingFolder,
+                                                      bool bIgnorePasswordSetFlag)
 {
     Login login;
     login.iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
@@ -238,8 +250,8 @@ QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUs
             UserInterface::current().MsgBox(text, Msg::Critical, QStringLiteral("Connection Error"));
         return text;
     };
-    const std::optional<Login> login = PrepareLogin(strIniFile, strUsername, strPassword, strProject,
-                                                    strGeneralWorkingFolder, bIgnorePasswordSetFlag);
+    const std::optional<Login> login =
+        PrepareLogin(strIniFile, strUsername, strPassword, strProject, strGeneralWorkingFolder, bIgnorePasswordSetFlag);
     if (!login)
         return failed(QStringLiteral("Password was not entered!"));
     // The store checks the password with a deliberately slow hash: the checked connection is the
@@ -567,24 +579,29 @@ bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, bool bSilent, const QString &strComment)
 {
-    return attempt(
-        bSilent, itemSentence(QStringLiteral("add"), ItemName), QStringLiteral("Could not add Item"), false, [&] {
-            const QString file = workingFile(ItemName);
-            if (ItemExists(ItemName, true)) {
-                VssItem item = GetVSSItem(ItemName, true);
-                item.SetDeleted(false);
-                storeNewText(item, file, strContent, strComment);
-            } else {
-                // A live item of that name would refuse the add anyway; refusing first
-                // keeps a working copy that may hold the user's checked-out edits.
-                if (ItemExists(ItemName, false))
-                    VssError::raise(VssError::kAlreadyExists,
-                                    QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
-                WriteNewTextFile(file, strContent);
-                GetProjectItem().Add(file, strComment);
-            }
-            return true;
-        });
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not add Item"),
+                             [&] { return AddItemOrThrow(ItemName, strContent, strComment); });
+}
+
+bool KOVRAVSS::AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("add"), ItemName), [&] {
+        const QString file = workingFile(ItemName);
+        if (ItemExists(ItemName, true)) {
+            VssItem item = GetVSSItem(ItemName, true);
+            item.SetDeleted(false);
+            storeNewText(item, file, strContent, strComment);
+        } else {
+            // A live item of that name would refuse the add anyway; refusing first
+            // keeps a working copy that may hold the user's checked-out edits.
+            if (ItemExists(ItemName, false))
+                VssError::raise(VssError::kAlreadyExists,
+                                QStringLiteral("An item named '%1' exists already in the project").arg(ItemName));
+            WriteNewTextFile(file, strContent);
+            GetProjectItem().Add(file, strComment);
+        }
+        return true;
+    });
 }
 
 bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,
@@ -628,28 +645,32 @@ bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
 
 bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("check in"), ItemName), QStringLiteral("Could not check in"),
-                   false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != CheckoutState::Mine)
-                           return false;
-                       const QString file = workingFile(ItemName);
-                       if (strContent.isEmpty()) {
-                           item.Checkin(Comment, file);
-                           return true;
-                       }
-                       // The check-in's commit makes the text durable in the store: the working
-                       // copy needs no sync of its own, unless the check-in fails and the copy is
-                       // all that holds the edit.
-                       OverwriteTextFile(file, strContent, AtomicFile::Durability::Unsynced);
-                       try {
-                           item.Checkin(Comment, file);
-                       } catch (...) {
-                           keepDurably(file, strContent);
-                           throw;
-                       }
-                       return true;
-                   });
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not check in"),
+                             [&] { return CheckInOrThrow(ItemName, strContent, Comment); });
+}
+
+bool KOVRAVSS::CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("check in"), ItemName), [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        if (item.IsCheckedOut() != CheckoutState::Mine)
+            return false;
+        const QString file = workingFile(ItemName);
+        if (strContent.isEmpty()) {
+            item.Checkin(Comment, file);
+            return true;
+        }
+        // The check-in's commit makes the text durable in the store: the working copy needs no
+        // sync of its own, unless the check-in fails and the copy is all that holds the edit.
+        OverwriteTextFile(file, strContent, AtomicFile::Durability::Unsynced);
+        try {
+            item.Checkin(Comment, file);
+        } catch (...) {
+            keepDurably(file, strContent);
+            throw;
+        }
+        return true;
+    });
 }
 
 void KOVRAVSS::keepDurably(const QString &file, const QString &text)
@@ -663,13 +684,7 @@ void KOVRAVSS::keepDurably(const QString &file, const QString &text)
 
 bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)
 {
-    try {
-        return CheckOutOrThrow(ItemName);
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical, QStringLiteral("Could not check out"));
-        return false;
-    }
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not check out"), [&] { return CheckOutOrThrow(ItemName); });
 }
 
 bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
@@ -685,14 +700,8 @@ bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
 
 bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
 {
-    try {
-        return UndoCheckoutOrThrow(ItemName);
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical,
-                                            QStringLiteral("Could not undo check out"));
-        return false;
-    }
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not undo check out"),
+                             [&] { return UndoCheckoutOrThrow(ItemName); });
 }
 
 bool KOVRAVSS::UndoCheckoutOrThrow(const QString &ItemName)

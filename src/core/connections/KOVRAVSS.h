@@ -191,6 +191,9 @@ public:
     // in the state the operation needs; a failure throws a KovraError with the text CheckOut and
     // UndoCheckout show (under "Could not check out" / "Could not undo check out").
     bool CheckOutOrThrow(const QString &ItemName);
+    // The same for CheckIn ("Could not check in") and AddItem ("Could not add Item").
+    bool AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment);
+    bool CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment);
     bool UndoCheckoutOrThrow(const QString &ItemName);
     bool ItemIsDeleted(const QString &ItemName);
     // Element 0 holds no record; elements 1..n one version each, in the store's order (newest

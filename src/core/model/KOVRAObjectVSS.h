@@ -19,6 +19,8 @@ class KOVRAHistoryData;
 class KOVRAIcons;
 class KOVRAPermissions;
 class KOVRAOuterItem;
+struct ObjectCheckInSubject;
+struct CreatedObject;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -178,6 +180,16 @@ public:
     // the text keeps the object's owner and name. Nothing of the throw-away object stays behind
     // unless its drop fails.
     bool TestItem(const QString &strContent);
+    // For a check-in run elsewhere (a job on connections of its own, see ObjectCheckIn): what it
+    // needs of the object, read on the owner's thread, and what CheckIn does after the store took
+    // the text.
+    ObjectCheckInSubject CheckInSubject() const;
+    void AfterCheckIn();
+    // What CheckIn does after a new object's check-in created it: the object takes its identity,
+    // and when the store did not add the text the user is told where it is kept. True when the
+    // store added it.
+    bool AfterCheckInNew(const CreatedObject &created, const QString &strContent);
+    static QString qualifiedName(const QString &owner, const QString &name);
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
@@ -235,7 +247,6 @@ private:
     void execute(const QString &statement);
     // The kind's conditional drop of the object written as owner (may be "") and name.
     QString dropStatement(const QString &owner, const QString &name) const;
-    static QString qualifiedName(const QString &owner, const QString &name);
     QString throwAwayName() const;
     static QString StripODBCErrorPrefix(const QString &text);
     QString GetParseKeywordList() const;

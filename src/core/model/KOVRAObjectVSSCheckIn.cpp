@@ -9,21 +9,19 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/KOVRAOuterItem.h"
+#include "core/model/ObjectCheckIn.h"
 #include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"
 #include "platform/base/RandomSource.h"
 
 namespace {
 const QString kSource = QStringLiteral("KOVRAObjectVSS");
-const QString kDriverPrefix = QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]");
 const QString kCheckInTitle = QStringLiteral("Could not Check In Item");
-const QString kSyntaxTitle = QStringLiteral("Syntax Error");
 
-// The server's message followed by the line of the object's text it points at, where the server
-// reports one (the text sent keeps the object's lines: only words in it change).
-QString withLine(const QString &message, qint32 line)
+
+void showMessage(const CheckInMessage &message)
 {
-    return line > 0 ? message + QStringLiteral("\r\n\r\nLine %1").arg(line) : message;
+    UserInterface::current().MsgBox(message.text, Msg::OKOnly + message.icon, message.title);
 }
 } // namespace
 
@@ -44,18 +42,12 @@ void KOVRAObjectVSS::tell(const QString &text, Msg::Style icon, const QString &t
 
 QString KOVRAObjectVSS::StripODBCErrorPrefix(const QString &text)
 {
-    return text.startsWith(kDriverPrefix, Qt::CaseSensitive) ? text.mid(kDriverPrefix.size()) : text;
+    return ObjectCheckIn::stripDriverPrefix(text);
 }
 
 QString KOVRAObjectVSS::GetParseKeywordList() const
 {
-    QStringList phrases;
-    for (const QStringList &row : m_kind->parse)
-        phrases << QLatin1Char('"') + row.join(QLatin1Char(' ')).toUpper() + QLatin1Char('"');
-    if (phrases.size() < 2)
-        return phrases.join(QString());
-    const QString last = phrases.takeLast();
-    return phrases.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    return ObjectCheckIn::parseKeywordList(*m_kind);
 }
 
 QString KOVRAObjectVSS::throwAwayName() const
@@ -114,37 +106,20 @@ bool KOVRAObjectVSS::AfterUndoCheckout()
 
 // ---- Syntax test -----------------------------------------------------------------------------
 
+ObjectCheckInSubject KOVRAObjectVSS::CheckInSubject() const
+{
+    return ObjectCheckInSubject{m_kind, m_owner, m_name, m_isNew ? QString() : ScriptItemName(), throwAwayName(),
+                                  m_isNew};
+}
+
+void KOVRAObjectVSS::AfterCheckIn()
+{
+    RefreshState();
+}
+
 bool KOVRAObjectVSS::TestItem(const QString &strContent)
 {
-    const QString t = throwAwayName();
-    QString written;
-    const QString renamed = ReplaceObjectNameInSQL(m_kind->parse, strContent, t, written);
-    if (renamed.isEmpty()) {
-        tell(QStringLiteral("The ") + GetParseKeywordList() + QStringLiteral(" could not be found!"), Msg::Critical,
-             kSyntaxTitle);
-        return false;
-    }
-    // A creation the server refuses leaves nothing behind; only a created throw-away object is
-    // dropped (a name that happened to be taken already is never dropped).
-    try {
-        execute(renamed);
-        execute(m_kind->dropSQL1 + t + m_kind->dropSQL2 + t);
-    } catch (const KovraError &e) {
-        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kSyntaxTitle);
-        return false;
-    }
-    if (m_isNew)
-        return true;
-    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
-    if (!parts.value(0).isEmpty() && parts.value(0).compare(m_owner, Qt::CaseInsensitive) != 0) {
-        tell(QStringLiteral("The Owner of the object cannot be changed!"), Msg::Critical, kSyntaxTitle);
-        return false;
-    }
-    if (parts.value(1).compare(m_name, Qt::CaseInsensitive) != 0) {
-        tell(QStringLiteral("The Name of the object cannot be changed!"), Msg::Critical, kSyntaxTitle);
-        return false;
-    }
-    return true;
+    return ObjectCheckIn(CheckInSubject(), sql(), vss(), showMessage).test(strContent);
 }
 
 // ---- Check-in --------------------------------------------------------------------------------
@@ -153,86 +128,30 @@ bool KOVRAObjectVSS::CheckIn(const QString &strContent, const QString &strCommen
 {
     if (m_isNew)
         return checkInNew(strContent, strComment);
-    if (!TestItem(strContent))
-        return false;
-
-    // Another owner's object is named with its owner, so that the text alters that object and
-    // not one of the connection's user.
-    QString text = strContent;
-    if (m_owner.toLower() != sql().DatabaseUserName().toLower()) {
-        QString written;
-        const QString qualified = ReplaceObjectNameInSQL(m_kind->parse, text, qualifiedName(m_owner, m_name), written);
-        if (!qualified.isEmpty() && KOVRASQL::ExtractOwnerAndItemName(written).value(0).isEmpty())
-            text = qualified;
-    }
-    const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));
-
-    bool databaseChanged = false;
-    bool stored = false;
-    try {
-        execute(alterText);
-        databaseChanged = true;
-        stored = vss().CheckIn(ScriptItemName(), text, strComment, false);
-        if (stored)
-            RefreshState();
-    } catch (const KovraError &e) {
-        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
-        if (!databaseChanged || stored)
-            return false;
-    }
-    if (!stored) {
-        // The database runs the new text already; the store still holds the previous version.
-        const QString path = keepInWorkingFile(text);
-        tell(QStringLiteral("The database now runs the new text of ") + qualifiedName(m_owner, m_name) +
-                 QStringLiteral(", but the version store did not take it and still holds the previous version (is "
-                                "the item still checked out to you?).") +
-                 (path.isEmpty() ? QString()
-                                 : QStringLiteral("\r\n\r\nThe new text is kept in the working file ") + path +
-                                       QStringLiteral(".")),
-             Msg::Exclamation, kCheckInTitle);
-    }
+    const bool stored =
+        ObjectCheckIn(CheckInSubject(), sql(), vss(), showMessage).checkInExisting(strContent, strComment);
+    if (stored)
+        RefreshState();
     return stored;
 }
 
 bool KOVRAObjectVSS::checkInNew(const QString &strContent, const QString &strComment)
 {
-    if (!TestItem(strContent))
-        return false;
-    const QString written = GetObjectNameFromSQL(m_kind->parse, strContent);
-    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(written);
-    if (written.isEmpty() || parts.value(1).isEmpty()) {
-        tell(QStringLiteral("Item Name could not be extracted from ") + m_kind->objectDisplayName +
-                 QStringLiteral(" content!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    const QString owner = parts.value(0);
-    const QString name = parts.value(1);
-    if (!sql().GetObjectID(name, owner).isEmpty()) {
-        tell(QStringLiteral("Item Name specified ('") + written + QStringLiteral("') already exists in the database!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    try {
-        execute(strContent);
-    } catch (const KovraError &e) {
-        tell(withLine(StripODBCErrorPrefix(e.description()), e.line()), Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    const QString id = sql().GetObjectID(name, owner);
-    if (!IsValidDBID(id)) {
-        tell(QStringLiteral("Item Name could not be added to the Database! After creating the object, it could not be "
-                            "located in the database!"),
-             Msg::Critical, kCheckInTitle);
-        return false;
-    }
-    m_dbid = id;
-    m_name = name;
-    m_owner = owner.isEmpty() ? sql().GetObjectOwnerName(id) : owner;
+    const std::optional<CreatedObject> created =
+        ObjectCheckIn(CheckInSubject(), sql(), vss(), showMessage).checkInNew(strContent, strComment);
+    return created && AfterCheckInNew(*created, strContent);
+}
+
+bool KOVRAObjectVSS::AfterCheckInNew(const CreatedObject &created, const QString &strContent)
+{
+    m_dbid = created.id;
+    m_name = created.name;
+    m_owner = created.owner;
     m_isNew = false;
     m_inSQL = true;
 
-    m_inVSS = vss().AddItem(ScriptItemName(), strContent, false, strComment);
+    m_inVSS = created.stored;
+
     if (m_inVSS) {
         deleteTempFile();
         RefreshState();

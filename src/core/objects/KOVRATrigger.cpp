@@ -42,13 +42,26 @@ bool KOVRATrigger::CheckIn(const QString &strContent, const QString &strComment)
     const bool wasNew = IsNew();
     const bool done = KOVRAVersionedItem::CheckIn(strContent, strComment);
     // Only a check-in that created the trigger gives it a table; a failed one has no id to read a
-    // stored text by. The text the database took is the one to read when the store did not.
-    if (wasNew && !IsNew() && ActiveDBConnection()) {
-        const QString text = InVSS() ? GetContent(SyncLocation::VersionStore, -1, false) : strContent;
-        const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
-        const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
-        m_parentTableDBID =
-            table.isEmpty() ? QString() : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));
-    }
+    // stored text by.
+    if (wasNew && !IsNew())
+        readParentTable(strContent);
     return done;
+}
+
+bool KOVRATrigger::AfterCheckInNew(const CreatedObject &created, const QString &strContent)
+{
+    const bool done = KOVRAVersionedItem::AfterCheckInNew(created, strContent);
+    readParentTable(strContent);
+    return done;
+}
+
+void KOVRATrigger::readParentTable(const QString &strContent)
+{
+    if (!ActiveDBConnection())
+        return;
+    // The text the database took is the one to read when the store did not.
+    const QString text = InVSS() ? GetContent(SyncLocation::VersionStore, -1, false) : strContent;
+    const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
+    const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
+    m_parentTableDBID = table.isEmpty() ? QString() : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));
 }

@@ -20,7 +20,10 @@ public:
     // fires the trigger: INSERT, UPDATE, DELETE.
     KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override;
     bool CheckIn(const QString &strContent, const QString &strComment = QString()) override;
+    bool AfterCheckInNew(const CreatedObject &created, const QString &strContent) override;
 
 private:
+    // Reads the id of the table the newly created trigger's text names.
+    void readParentTable(const QString &strContent);
     QString m_parentTableDBID;
 };

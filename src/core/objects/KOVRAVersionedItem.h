@@ -3,6 +3,7 @@
 #include "core/model/KOVRAObjectItem.h"
 #include "core/model/KOVRAObjectVSS.h"
 #include "core/model/KOVRAOuterItem.h"
+#include "core/model/ObjectCheckIn.h"
 
 #include <memory>
 
@@ -76,6 +77,14 @@ public:
     KOVRAVSS::Login StoreLogin() const { return m_object->StoreLogin(); }
     void AfterCheckOut() { m_object->AfterCheckOut(); }
     bool AfterUndoCheckout() { return m_object->AfterUndoCheckout(); }
+    // For a check-in of an existing object whose work runs as a job (see ObjectCheckIn).
+    ObjectCheckInSubject CheckInSubject() const { return m_object->CheckInSubject(); }
+    void AfterCheckIn() { m_object->AfterCheckIn(); }
+    // After a new object's check-in job created it (see KOVRAObjectVSS::AfterCheckInNew).
+    virtual bool AfterCheckInNew(const CreatedObject &created, const QString &strContent)
+    {
+        return m_object->AfterCheckInNew(created, strContent);
+    }
     virtual bool CheckIn(const QString &strContent, const QString &strComment = QString())
     {
         return m_object->CheckIn(strContent, strComment);

@@ -2,6 +2,7 @@
 
 #include "core/common/modFSO.h"
 #include "core/objects/KOVRAVersionedCollection.h"
+#include "platform/localdb/LocalDb.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -591,4 +592,228 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringCheckOutLeavesTheItemWholeEitherWay)
     else
         EXPECT_TRUE(writable) << "checked out without a writable working copy";
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+namespace {
+// Slows every command of the embedded server for one test.
+struct SlowServer
+{
+    explicit SlowServer(int milliseconds) { localdb::setCommandDelay(milliseconds); }
+    ~SlowServer() { localdb::setCommandDelay(0); }
+};
+
+// Starts Check In against a server slowed by delay ms a command, closes the window by force after
+// closeAfter commands' time and gives the job the time to end on its own.
+void forceCloseDuringCheckIn(QPointer<frmEditObjectText> &w, int delay, double closeAfter)
+{
+    {
+        SlowServer slow(delay);
+        w->CheckIn();
+        ASSERT_TRUE(w->isStoreJobRunning());
+        QTest::qWait(int(closeAfter * delay));
+        ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+        for (int i = 0; i < 200 && w; ++i)
+            QTest::qWait(5);
+    }
+    // The last of the job's commands run unslowed.
+    QTest::qWait(400);
+}
+} // namespace
+
+// Check In as the main window starts it runs the syntax test and the check-in as jobs: the command
+// returns while the server works, with the store commands, the text and closing unavailable; the
+// comment is asked for between the two jobs, and the window shows the outcome afterwards.
+TEST_F(ObjectTextEditor, CheckInRunsAsJobsWithTheCommandsDisabledMeanwhile)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    typeText(w, kP1Changed);
+    ModalAnswer comment(QStringLiteral("frmComment"), [](QWidget *d) {
+        d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("by job"));
+        clickButton(d, "cmdOK");
+    });
+    SlowServer slow(30);
+
+    w->CheckIn();
+    EXPECT_TRUE(w->isStoreJobRunning()) << "the command returned before the server answered";
+    EXPECT_EQ(w->statusText(), QStringLiteral("Checking In Item ..."));
+    EXPECT_FALSE(w->CanCheckOut() || w->CanGetLatest() || w->CanUndoCheckOut() || w->CanCheckIn());
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_FALSE(w->CloseItem()) << "a close that would ask waits for the check-in";
+    w->CheckIn();
+    EXPECT_FALSE(comment.answered);
+    for (int i = 0; i < 6000 && !comment.answered; ++i)
+        QTest::qWait(5);
+    EXPECT_TRUE(comment.answered) << "the comment is asked for after the test passed";
+    waitForStoreJob(w);
+
+    EXPECT_EQ(serverText(QStringLiteral("P1")), kP1Changed);
+    EXPECT_EQ(versions(item), 2) << "one check-in, though the command came twice";
+    EXPECT_EQ(latestComment(item), QStringLiteral("by job"));
+    EXPECT_FALSE(p->IsCheckedOutByMe());
+    EXPECT_TRUE(w->editor()->Locked());
+    EXPECT_FALSE(w->editor()->IsModified());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty()) << "the test's throw-away object is dropped";
+}
+
+// The messages of a check-in that ran as a job reach the user from the window, in the order the
+// check-in on the window's thread shows them: a refused text, and a store that refuses the text the
+// database took.
+TEST_F(ObjectTextEditor, ACheckInJobsMessagesAreShownByTheWindowInOrder)
+{
+    m_db->SetShowCommentPrompt(false);
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    const QString broken = QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM");
+    typeText(w, broken);
+    w->CheckIn();
+    waitForStoreJob(w);
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Syntax Error")});
+    EXPECT_EQ(m_ui->lastMessage().text,
+              serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM"),
+                          WithLine::Shown));
+    EXPECT_EQ(versions(item), 1);
+    EXPECT_EQ(w->editor()->Text(), broken);
+    EXPECT_TRUE(p->IsCheckedOutByMe());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+
+    // The store no longer holds the check-out: the database takes the text, the store refuses it.
+    m_ui->clear();
+    typeText(w, kP1Changed);
+    ASSERT_TRUE(m_vss->UndoCheckout(item, true));
+    w->CheckIn();
+    waitForStoreJob(w);
+    EXPECT_EQ(serverText(QStringLiteral("P1")), kP1Changed);
+    EXPECT_EQ(versions(item), 1);
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Could not Check In Item")});
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("The database now runs the new text of [dbo].[P1]")))
+        << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+}
+
+// A forced close while the check-in runs cancels it wherever it is: the database and the store end
+// as before (the item still checked out) or with the check-in completed, never between, and the
+// syntax test leaves no throw-away object behind.
+TEST_F(ObjectTextEditor, AForcedCloseDuringCheckInLeavesDatabaseAndStoreTogether)
+{
+    m_db->SetShowCommentPrompt(false);
+    // How long the close waits after the command, in commands of the slowed server: before the
+    // test's creation, during the creation, the drop, the ALTER, and the store's check-in.
+    const QList<double> closeAfter = {0, 0.5, 1.5, 2.5, 3.5, 4.5, 6};
+    constexpr int kDelay = 40;
+    for (int round = 0; round < closeAfter.size(); ++round) {
+        SCOPED_TRACE(closeAfter[round]);
+        const QString name = QStringLiteral("P%1").arg(round + 10);
+        auto p = storedProcedure(name, QStringLiteral("SELECT 1 AS one"));
+        const QString item = p->DBID() + QStringLiteral(".sp");
+        const QString changed = QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 2 AS two").arg(name);
+        QPointer<frmEditObjectText> w = open(p);
+        ASSERT_TRUE(w->CheckOutItem());
+        typeText(w, changed);
+        forceCloseDuringCheckIn(w, kDelay, closeAfter[round]);
+        const bool altered = serverText(name) == changed;
+        const qsizetype stored = versions(item);
+        const bool checkedOut = !m_vss->CheckedOutBy(item).isEmpty();
+        if (altered)
+            EXPECT_TRUE(stored == 2 && !checkedOut) << "the database took the text the store did not";
+        else
+            EXPECT_TRUE(stored == 1 && checkedOut) << "the store took the text the database did not";
+        EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty()) << "a throw-away object was left";
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    }
+}
+
+// Test SQL as the main window starts it runs the syntax test as a job on a connection of its own;
+// the window says "Syntax is OK" or shows the server's error afterwards, and nothing of the test stays
+// in the database.
+TEST_F(ObjectTextEditor, TestSqlRunsAsAJobAndTheWindowShowsItsOutcome)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    frmEditObjectText *w = open(p);
+    ASSERT_TRUE(w->CheckOutItem());
+    const struct
+    {
+        QString text;
+        QString title;
+        QString message;
+    } cases[] = {
+        {kP1Changed, QStringLiteral("Syntax OK"), QStringLiteral("Syntax is OK")},
+        {QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELEC 2 FROM"), QStringLiteral("Syntax Error"),
+         serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELEC 2 FROM"), WithLine::Shown)},
+        {QStringLiteral("CREATE PROCEDURE dbo.P2 AS SELECT 1 AS one"), QStringLiteral("Syntax Error"),
+         QStringLiteral("The Name of the object cannot be changed!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        m_ui->clear();
+        typeText(w, c.text);
+        {
+            SlowServer slow(20);
+            w->TestItem();
+            EXPECT_TRUE(w->isStoreJobRunning());
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << "the outcome comes when the job ended";
+            waitForStoreJob(w);
+        }
+        EXPECT_EQ(titles(), QStringList{c.title});
+        EXPECT_EQ(m_ui->lastMessage().text, c.message);
+        EXPECT_EQ(w->editor()->Text(), c.text);
+        EXPECT_TRUE(w->CanCheckIn() && w->CanTestSQL());
+    }
+    EXPECT_EQ(serverText(QStringLiteral("P1")), kP1);
+    EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+}
+
+// A new object's first Check In runs as a job too: the object is created, added to the store and
+// the editor takes its identity when the job ended, as the check-in on the window's thread does.
+TEST_F(ObjectTextEditor, ANewObjectsFirstCheckInRunsAsAJob)
+{
+    m_db->SetShowCommentPrompt(false);
+    m_db->SetShowPermissionsOnNewObjectCreate(true);
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.Fresh AS SELECT 1 AS one");
+    frmEditObjectText *w = openNew(QStringLiteral("StoredProcedure"), text);
+    {
+        SlowServer slow(20);
+        w->CheckIn();
+        EXPECT_TRUE(w->isStoreJobRunning());
+        EXPECT_FALSE(w->CanCheckIn());
+        EXPECT_EQ(w->ObjectKey(), QStringLiteral("NEW"));
+        waitForStoreJob(w);
+    }
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    const QString id = idOf(QStringLiteral("Fresh"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(w->ObjectKey(), QStringLiteral("I") + id);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Fresh (Stored Procedure) - Edit [Read Only]"));
+    EXPECT_EQ(refreshKeys(*m_services), QStringList{QStringLiteral("StoredProcedures/StoredProcedures")});
+    ASSERT_EQ(m_services->permissionRequests.size(), 1);
+    EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1);
+}
+
+// A forced close while a new object's check-in runs: the object ends in neither the database nor
+// the store, or in both.
+TEST_F(ObjectTextEditor, AForcedCloseDuringANewObjectsCheckInLeavesBothSidesTogether)
+{
+    m_db->SetShowCommentPrompt(false);
+    constexpr int kDelay = 40;
+    const QList<double> closeAfter = {0, 1.5, 3.5, 8};
+    for (int round = 0; round < closeAfter.size(); ++round) {
+        SCOPED_TRACE(closeAfter[round]);
+        const QString name = QStringLiteral("Fresh%1").arg(round);
+        QPointer<frmEditObjectText> w =
+            openNew(QStringLiteral("StoredProcedure"), QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 1").arg(name));
+        forceCloseDuringCheckIn(w, kDelay, closeAfter[round]);
+        const QString id = idOf(name);
+        if (id.isEmpty())
+            EXPECT_TRUE(objectsNamed(name).isEmpty());
+        else
+            EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1) << "created in the database, not in the store";
+        EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+    }
 }
