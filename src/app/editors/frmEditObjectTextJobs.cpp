@@ -122,7 +122,7 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
         [this, job, text = m_txtSQL->Text()](const CheckInJobResult &result) {
             setStoreJobRunning(false);
             for (const CheckInMessage &m : result.messages)
-                UserInterface::current().MsgBox(m.text, Msg::OKOnly + m.icon, m.title);
+                UserInterface::current().MsgBox(m.text, Msg::OKOnly | m.icon, m.title);
             Guard([&] { textJobEnded(job, result, text); });
         },
         [this, job](const JobError &error) {
@@ -141,7 +141,7 @@ void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result
     switch (job) {
     case TextJob::SyntaxTest:
         if (done)
-            UserInterface::current().MsgBox(QStringLiteral("Syntax is OK"), Msg::OKOnly + Msg::Information,
+            UserInterface::current().MsgBox(QStringLiteral("Syntax is OK"), Msg::OKOnly | Msg::Information,
                                             QStringLiteral("Syntax OK"));
         break;
     case TextJob::TestBeforeComment: {

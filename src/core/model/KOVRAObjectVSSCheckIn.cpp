@@ -21,7 +21,7 @@ const QString kCheckInTitle = QStringLiteral("Could not Check In Item");
 
 void showMessage(const CheckInMessage &message)
 {
-    UserInterface::current().MsgBox(message.text, Msg::OKOnly + message.icon, message.title);
+    UserInterface::current().MsgBox(message.text, Msg::OKOnly | message.icon, message.title);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/KOVRAObjectVSS.h"
@@ -19,7 +20,7 @@ class KovraError;
 struct CheckInMessage
 {
     QString text;
-    int icon = 0;
+    Msg::Styles icon;
     QString title;
 };
 
@@ -81,7 +82,7 @@ private:
     enum class Interruptible { No, Yes };
     void execute(const QString &statement, Interruptible interruptible);
     QString keepInWorkingFile(const QString &text);
-    void tell(const QString &text, int icon, const QString &title) const { m_tell(CheckInMessage{text, icon, title}); }
+    void tell(const QString &text, Msg::Styles icon, const QString &title) const { m_tell(CheckInMessage{text, icon, title}); }
 
     Subject m_subject;
     KOVRASQL &m_sql;
