@@ -230,7 +230,7 @@ std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QStri
     q.bind(1, table).bind(2, schema);
     std::optional<IdentityColumn> found;
     while (q.step()) {
-        IdentityColumn c{schema, table, q.text(0)};
+        IdentityColumn c{schema, table, q.text(0), QString()};
         const auto m = counted.match(q.text(1));
         if (m.hasMatch()) {
             c.key = m.captured(1);
