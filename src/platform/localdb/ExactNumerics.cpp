@@ -166,9 +166,9 @@ void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
             bool number = false;
             argumentText(argv[0]).trimmed().toDouble(&number);
             if (!number)
-                raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type %1 to %2.")
-                                                       .arg(source.isEmpty() ? QStringLiteral("varchar") : source,
-                                                            target)));
+                raise(Messages::error(8114, 16, 0,
+                                      QStringLiteral("Error converting data type %1 to %2.")
+                                          .arg(source.isEmpty() ? QStringLiteral("varchar") : source, target)));
         }
         if (!d || !exact::fits(*d, precision))
             raise(overflow(source.isEmpty() ? QStringLiteral("expression") : source, target));
@@ -184,7 +184,8 @@ void decimalText(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     const auto d = exact::fromValue(argv[0], sqlite3_value_int(argv[1]));
-    const QByteArray text = d ? exact::text(*d).toUtf8() : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const QByteArray text =
+        d ? exact::text(*d).toUtf8() : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -195,13 +196,17 @@ struct IntegerKind
     qint64 high;
 };
 
-const IntegerKind &integerKind(int kind)
+// The kind argument of kv_int and kv_cast_int (an IntegerType); an unknown number reads as int.
+const IntegerKind &integerKind(sqlite3_value *kind)
 {
-    static const IntegerKind kinds[] = {{"int", -2147483648LL, 2147483647LL},
-                                        {"bigint", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
-                                        {"smallint", -32768, 32767},
-                                        {"tinyint", 0, 255}};
-    return kinds[qBound(0, kind, 3)];
+    // In IntegerType's order.
+    static const IntegerKind kinds[] = {
+        {"int", -2147483648LL, 2147483647LL},
+        {"bigint", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+        {"smallint", -32768, 32767},
+        {"tinyint", 0, 255}};
+    const int n = sqlite3_value_int(kind);
+    return kinds[n >= int(IntegerType::Int) && n <= int(IntegerType::TinyInt) ? n : int(IntegerType::Int)];
 }
 
 // kv_int(x, kind): an integer result; SQLite turns an int64 overflow into a REAL.
@@ -213,7 +218,7 @@ void checkedInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        const IntegerKind &kind = integerKind(sqlite3_value_int(argv[1]));
+        const IntegerKind &kind = integerKind(argv[1]);
         const qint64 v = sqlite3_value_int64(argv[0]);
         if (type != SQLITE_INTEGER || v < kind.low || v > kind.high)
             raise(overflow(QStringLiteral("expression"), QString::fromLatin1(kind.name)));
@@ -231,7 +236,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        const IntegerKind &kind = integerKind(sqlite3_value_int(argv[1]));
+        const IntegerKind &kind = integerKind(argv[1]);
         const QString source = argumentText(argv[2]);
         const QString target = QString::fromLatin1(kind.name);
         i128 whole = 0;
@@ -248,11 +253,11 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
                     whole = d->units;
             }
             if (!ok && !text.isEmpty())
-                raise(Messages::error(245, 16, 0,
-                                      QStringLiteral("Conversion failed when converting the %1 value '%2' to data "
-                                                     "type %3.")
-                                          .arg(source.isEmpty() ? QStringLiteral("varchar") : source,
-                                               argumentText(argv[0]), target)));
+                raise(Messages::error(
+                    245, 16, 0,
+                    QStringLiteral("Conversion failed when converting the %1 value '%2' to data "
+                                   "type %3.")
+                        .arg(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), target)));
         } else {
             const auto d = exact::fromValue(argv[0], 0);
             if (!d)
@@ -391,9 +396,9 @@ std::optional<ExactDecimal> parse(QStringView text, int scale)
     if (k < text.size() && (text[k] == u'-' || text[k] == u'+'))
         negative = text[k++] == u'-';
     i128 units = 0;
-    int digits = 0;      // significant digits kept
-    int fraction = 0;    // digits after the point kept
-    int dropped = 0;     // integer digits beyond 38 (an overflow)
+    int digits = 0;   // significant digits kept
+    int fraction = 0; // digits after the point kept
+    int dropped = 0;  // integer digits beyond 38 (an overflow)
     bool any = false;
     bool point = false;
     int roundDigit = -1; // the first digit past the kept ones
@@ -537,12 +542,8 @@ QVariant shown(const QVariant &value, int scale)
 void registerExactNumerics(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
-        {"kv_dec", 7, decimalOperation},
-        {"kv_cast_dec", 5, castDecimal},
-        {"kv_dec_text", 2, decimalText},
-        {"kv_int", 2, checkedInteger},
-        {"kv_cast_int", 3, castInteger},
-        {"kv_nz", 1, nonZero},
+        {"kv_dec", 7, decimalOperation}, {"kv_cast_dec", 5, castDecimal}, {"kv_dec_text", 2, decimalText},
+        {"kv_int", 2, checkedInteger},   {"kv_cast_int", 3, castInteger}, {"kv_nz", 1, nonZero},
         {"kv_round", -1, roundValue},
     };
     registerScalarFunctions(db, functions);

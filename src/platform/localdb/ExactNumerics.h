@@ -19,6 +19,10 @@ struct sqlite3_value;
 
 namespace localdb {
 
+// The integer types whose range kv_int and kv_cast_int check; the number is the kind argument the
+// translated SQL passes to them.
+enum class IntegerType : int { Int = 0, BigInt = 1, SmallInt = 2, TinyInt = 3 };
+
 struct ExactDecimal
 {
     __int128 units = 0; // the value times 10^scale

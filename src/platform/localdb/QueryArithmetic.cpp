@@ -5,6 +5,7 @@
 #include "platform/localdb/QueryTranslator.h"
 
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlTypes.h"
 
@@ -34,11 +35,18 @@ struct Operand
     Kind kind = Kind::Unknown;
     int precision = 0;
     int scale = 0;
-    int integerKind = 0; // kv_int's kind: 0 int, 1 bigint, 2 smallint, 3 tinyint
-    bool wide = false;   // nvarchar, nchar
-    int length = 0;      // characters of a text, -1 for max
+    IntegerType integerType = IntegerType::Int; // the range kv_int and kv_cast_int check
+    bool wide = false;                          // nvarchar, nchar
+    int length = 0;                             // characters of a text, -1 for max
     std::optional<ResolvedType> type;
 };
+
+// The range kv_int checks an integer result against: arithmetic on smallint and tinyint answers
+// int, as the server's does.
+int resultRange(Kind kind)
+{
+    return int(kind == Kind::BigInt ? IntegerType::BigInt : IntegerType::Int);
+}
 
 Operand classify(const std::optional<ResolvedType> &type)
 {
@@ -51,22 +59,24 @@ Operand classify(const std::optional<ResolvedType> &type)
     case ColumnType::Bit:
         // An integer constant takes part in decimal arithmetic with its own digits (literalType).
         o.kind = Kind::Int;
-        o.precision = type->type->column == ColumnType::Bit ? 1 : type->xprec > 0 && type->xprec < 10 ? type->xprec : 10;
+        o.precision = type->type->column == ColumnType::Bit ? 1
+                      : type->xprec > 0 && type->xprec < 10 ? type->xprec
+                                                            : 10;
         break;
     case ColumnType::SmallInt:
         o.kind = Kind::Int;
         o.precision = 5;
-        o.integerKind = 2;
+        o.integerType = IntegerType::SmallInt;
         break;
     case ColumnType::TinyInt:
         o.kind = Kind::Int;
         o.precision = 3;
-        o.integerKind = 3;
+        o.integerType = IntegerType::TinyInt;
         break;
     case ColumnType::BigInt:
         o.kind = Kind::BigInt;
         o.precision = 19;
-        o.integerKind = 1;
+        o.integerType = IntegerType::BigInt;
         break;
     case ColumnType::Money:
         o.kind = Kind::Money;
@@ -302,9 +312,8 @@ QString QueryTranslator::arithmetic(int from, int to)
     const bool constantDivisor = to - split == 2 && isNumber(m_tokens[split + 1]) &&
                                  m_tokens[split + 1].kind != TokenKind::Binary &&
                                  m_tokens[split + 1].text.toDouble() != 0.0;
-    const QString divisor = (op.isOperator("/") || op.isOperator("%")) && !constantDivisor
-                                ? QStringLiteral("kv_nz(%1)").arg(right)
-                                : right;
+    const QString divisor =
+        (op.isOperator("/") || op.isOperator("%")) && !constantDivisor ? QStringLiteral("kv_nz(%1)").arg(right) : right;
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
         // What the translator cannot type goes to SQLite as written; "+" joins texts where either
@@ -324,14 +333,14 @@ QString QueryTranslator::arithmetic(int from, int to)
         const Operand &text = a.kind == Kind::Text ? a : b;
         const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
                                       .arg(a.kind == Kind::Text ? left : right)
-                                      .arg(number.integerKind == 1 ? 1 : 0)
+                                      .arg(resultRange(number.kind))
                                       .arg(textSourceName(text));
         const QString l = a.kind == Kind::Text ? converted : left;
         const QString r = a.kind == Kind::Text ? right : converted;
         const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
         if (op.isOperator("/") || op.isOperator("%"))
             return u'(' + l + u' ' + op.text + u' ' + d + u')';
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(high == Kind::BigInt ? 1 : 0);
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(resultRange(high));
     }
     switch (high) {
     case Kind::Float:
@@ -350,7 +359,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     default:
         if (op.isOperator("/") || op.isOperator("%"))
             return plain;
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(left, op.text, right).arg(high == Kind::BigInt ? 1 : 0);
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(left, op.text, right).arg(resultRange(high));
     }
 }
 
@@ -361,10 +370,12 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return std::nullopt;
     const QString name = m_tokens[from].text.toUpper();
     static const QSet<QString> integers = {
-        QStringLiteral("LEN"),      QStringLiteral("COUNT"),    QStringLiteral("CHARINDEX"), QStringLiteral("YEAR"),
-        QStringLiteral("MONTH"),    QStringLiteral("DAY"),      QStringLiteral("DATEDIFF"),  QStringLiteral("DATEPART"),
-        QStringLiteral("PATINDEX"), QStringLiteral("ASCII"),    QStringLiteral("UNICODE"),   QStringLiteral("@@ROWCOUNT"),
-        QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK")};
+        QStringLiteral("LEN"),        QStringLiteral("COUNT"),      QStringLiteral("CHARINDEX"),
+        QStringLiteral("YEAR"),       QStringLiteral("MONTH"),      QStringLiteral("DAY"),
+        QStringLiteral("DATEDIFF"),   QStringLiteral("DATEPART"),   QStringLiteral("PATINDEX"),
+        QStringLiteral("ASCII"),      QStringLiteral("UNICODE"),    QStringLiteral("@@ROWCOUNT"),
+        QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
+        QStringLiteral("DENSE_RANK")};
     if (integers.contains(name))
         return SqlTypes::resolve(systemType("int"), {});
     if (name == QLatin1String("COUNT_BIG"))
@@ -421,9 +432,10 @@ QString QueryTranslator::convertedTo(int from, int to, const std::optional<Resol
 {
     const Operand source = classify(expressionType(from, to));
     const Operand wanted = classify(type);
-    const bool same = source.kind == wanted.kind &&
-                      (wanted.kind == Kind::Text ? wanted.length < 0 || (source.length >= 0 && source.length <= wanted.length)
-                                                 : source.precision <= wanted.precision && source.scale == wanted.scale);
+    const bool same =
+        source.kind == wanted.kind &&
+        (wanted.kind == Kind::Text ? wanted.length < 0 || (source.length >= 0 && source.length <= wanted.length)
+                                   : source.precision <= wanted.precision && source.scale == wanted.scale);
     if (wanted.kind == Kind::Unknown || source.kind == Kind::Unknown || same || wanted.kind == Kind::Float)
         return emitRange(from, to, false, nullptr);
     if (const std::optional<QString> cast = castTo(from, to, *type))
@@ -463,8 +475,8 @@ std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
     const QList<QPair<int, int>> args = callArguments(open, close);
     if (args.size() < 2 || (word.isWord("ISNULL") && args.size() != 2))
         return std::nullopt;
-    const std::optional<ResolvedType> type = word.isWord("ISNULL") ? expressionType(args[0].first, args[0].second)
-                                                                   : commonType(args);
+    const std::optional<ResolvedType> type =
+        word.isWord("ISNULL") ? expressionType(args[0].first, args[0].second) : commonType(args);
     if (!type)
         return std::nullopt;
     QStringList sql;
@@ -478,8 +490,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
 {
     const SqlType *target = type.type;
     const Operand source = classify(expressionType(from, to));
-    if (source.type && (source.type->type->column == ColumnType::DateTime ||
-                        source.type->type->column == ColumnType::SmallDateTime))
+    if (source.type &&
+        (source.type->type->column == ColumnType::DateTime || source.type->type->column == ColumnType::SmallDateTime))
         return std::nullopt;
     const QString sourceName = source.kind == Kind::Text      ? textSourceName(source)
                                : source.kind == Kind::Decimal ? QStringLiteral("numeric")
@@ -503,7 +515,7 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                  sourceName);
     case Kind::Int:
     case Kind::BigInt:
-        return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(wanted.integerKind).arg(sourceName);
+        return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(wanted.integerType)).arg(sourceName);
     case Kind::Text: {
         // Money becomes text with two decimals, as the server's style 0 writes it.
         QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
@@ -526,12 +538,14 @@ QString QueryTranslator::roundCall(int open, int close)
         return QStringLiteral("round(") + emitRange(open + 1, close, false, nullptr) + u')';
     const Operand o = classify(expressionType(args[0].first, args[0].second));
     const int scale = o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale
-                      : o.kind == Kind::Int || o.kind == Kind::BigInt ? -1
+                      : o.kind == Kind::Int || o.kind == Kind::BigInt  ? -1
                                                                        : -2;
     QString sql = QStringLiteral("kv_round(") + emitRange(args[0].first, args[0].second, false, nullptr) + u',' +
                   emitRange(args[1].first, args[1].second, false, nullptr) + u',';
     sql += args.size() > 2 ? emitRange(args[2].first, args[2].second, false, nullptr) : QStringLiteral("0");
-    return sql + QStringLiteral(", %1, %2)").arg(scale).arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision : 38);
+    return sql + QStringLiteral(", %1, %2)")
+                     .arg(scale)
+                     .arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision : 38);
 }
 
 int QueryTranslator::shownScale(int from, int to)
@@ -542,8 +556,8 @@ int QueryTranslator::shownScale(int from, int to)
     for (int k = from; k < to && !worth; ++k) {
         const Token &t = m_tokens[k];
         worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.isWord("CAST") ||
-                t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") ||
-                t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
+                t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") ||
+                t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
     }
     if (!worth)
         return -1;
