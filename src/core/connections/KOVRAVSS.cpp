@@ -70,12 +70,17 @@ QString renameSentence(const QString &oldName, const QString &newName)
            QStringLiteral(".");
 }
 
-// Shows "sentence", a line break and "(description)" with the error icon unless silent.
+// How a failed item operation is told: "sentence", a line break and "(description)".
+QString failureText(const QString &sentence, const QString &description)
+{
+    return sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')');
+}
+
+// Shows failureText with the error icon unless silent.
 void report(bool bSilent, const QString &sentence, const QString &title, const QString &description)
 {
     if (!bSilent)
-        UserInterface::current().MsgBox(
-            sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')'), Msg::Critical, title);
+        UserInterface::current().MsgBox(failureText(sentence, description), Msg::Critical, title);
 }
 
 // Runs one item operation: any error of the store or the file system is reported and answered
@@ -111,8 +116,7 @@ template <typename Step> bool attemptOrThrow(const QString &sentence, Step step)
     try {
         return step();
     } catch (const std::exception &e) {
-        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"),
-                         sentence + QLatin1Char('\n') + QLatin1Char('(') + describe(e) + QLatin1Char(')'));
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"), failureText(sentence, describe(e)));
     }
 }
 
@@ -457,17 +461,18 @@ void KOVRAVSS::followRenamedWorkingCopy(const QString &oldName, const QString &n
 bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
                                         const QString &Comment, bool bSilent)
 {
-    const bool renamed = attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
-        VssItem item = GetVSSItem(OldName, false);
-        if (item.IsCheckedOut() != CheckoutState::Free)
-            return false;
-        const QString file = workingFile(OldName);
-        item.Checkout(QString(), file);
-        OverwriteTextFile(file, NewContent);
-        item.Checkin(Comment, file);
-        item.SetName(NewName);
-        return true;
-    });
+    const bool renamed =
+        attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
+            VssItem item = GetVSSItem(OldName, false);
+            if (item.IsCheckedOut() != CheckoutState::Free)
+                return false;
+            const QString file = workingFile(OldName);
+            item.Checkout(QString(), file);
+            OverwriteTextFile(file, NewContent);
+            item.Checkin(Comment, file);
+            item.SetName(NewName);
+            return true;
+        });
     if (renamed)
         followRenamedWorkingCopy(OldName, NewName);
     return renamed;
