@@ -63,7 +63,7 @@ void SystemProcedures::helpText(const QVariantList &arguments, int line, BatchRe
         raise(m);
     }
     Catalogue cat = m_context.catalogue();
-    const auto object = cat.resolve(name);
+    const auto object = cat.resolve(parts); // the name split once
     if (!object)
         notFound();
     const auto text = cat.text(object->id);

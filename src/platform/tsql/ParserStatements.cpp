@@ -375,12 +375,13 @@ StatementKind Parser::parseImplicitExecute()
 
 bool Parser::startsExecuteArgument() const
 {
-    const Token &t = m_tokens[m_pos];
+    // Read off the token's record: a token with texts of its own is not needed for its kind.
+    const TokenRecord &t = cur();
     switch (t.kind) {
     case TokenKind::Word:
-        return t.reserved ? (t.upper == u"DEFAULT" || t.upper == u"NULL") : t.upper != u"THROW";
+        return t.reserved ? (isWord("DEFAULT") || isWord("NULL")) : !isWord("THROW");
     case TokenKind::Operator:
-        return (t.text == u"-" || t.text == u"+") && isLiteral(at(1).kind);
+        return (isOp("-") || isOp("+")) && isLiteral(at(1).kind);
     case TokenKind::End:
         return false;
     default:

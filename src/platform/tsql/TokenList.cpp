@@ -35,6 +35,10 @@ const QString &asciiString(char16_t c)
 class TextCache
 {
 public:
+    // Room for every text it keeps from the start: emptied and filled again, it would otherwise
+    // grow its table step by step each time.
+    TextCache() { m_texts.reserve(kMostTexts); }
+
     struct Texts
     {
         QString text;
@@ -49,8 +53,10 @@ public:
         auto it = m_texts.constFind(written);
         if (it != m_texts.constEnd())
             return *it;
-        if (m_texts.size() >= kMostTexts)
+        if (m_texts.size() >= kMostTexts) {
             m_texts.clear();
+            m_texts.reserve(kMostTexts);
+        }
         Texts texts = make();
         const QStringView key(texts.text); // the text's characters stay where they are
         return *m_texts.insert(key, std::move(texts));
@@ -134,6 +140,12 @@ Token TokenList::token(qsizetype i) const
         t.text = asciiString(m_batch[r.offset].unicode());
         if (r.kind == TokenKind::Word)
             t.upper = asciiString(asciiUpper(m_batch[r.offset].unicode()));
+        return t;
+    }
+    // A string literal seldom comes again written alike (a script's names do), and each new one
+    // would cost the cache a lookup, an entry and in the end its other texts: it is copied.
+    if (r.kind == TokenKind::String || r.kind == TokenKind::NString) {
+        t.text = text(r).toString();
         return t;
     }
     // The cache tells a Word from other tokens written alike (a quoted name's text differs).
