@@ -391,19 +391,40 @@ std::optional<ObjectInfo> Catalogue::resolve(const QString &qualifiedName)
     return resolve(splitName(qualifiedName));
 }
 
-std::optional<ObjectInfo> Catalogue::resolve(const QStringList &parts)
+std::optional<int> Catalogue::ownerOf(const QStringList &parts)
 {
     if (parts.isEmpty() || parts.size() > 3 || parts.last().isEmpty())
         return std::nullopt;
-    int uid = 1;
     const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
-    if (!ownerName.isEmpty() && ownerName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
-        const auto owner = userId(ownerName);
-        if (!owner)
-            return std::nullopt;
-        uid = *owner;
-    }
-    return findObject(parts.last(), uid);
+    if (!ownerName.isEmpty() && ownerName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+        return userId(ownerName);
+    return 1;
+}
+
+std::optional<ObjectInfo> Catalogue::resolve(const QStringList &parts)
+{
+    const auto uid = ownerOf(parts);
+    if (!uid)
+        return std::nullopt;
+    return findObject(parts.last(), *uid);
+}
+
+std::optional<Catalogue::ObjectText> Catalogue::resolveWithText(const QStringList &parts)
+{
+    const auto uid = ownerOf(parts);
+    if (!uid)
+        return std::nullopt;
+    // A module's definition is never NULL: a NULL here is an object without a module row.
+    auto q = m_db.cached(QStringLiteral("SELECT so.id, so.name, so.xtype, so.uid, so.parent_obj, m.definition FROM "
+                                        "sysobjects so LEFT JOIN kovra_modules m ON m.id = so.id WHERE so.name = ? "
+                                        "AND so.uid = ?"));
+    q.bind(1, parts.last()).bind(2, qint64(*uid));
+    if (!q.step())
+        return std::nullopt;
+    ObjectText found{ObjectInfo{q.integer(0), q.text(1), q.text(2), int(q.integer(3)), q.integer(4)}, std::nullopt};
+    if (!q.isNull(5))
+        found.text = q.text(5);
+    return found;
 }
 
 std::optional<int> Catalogue::userId(const QString &name)

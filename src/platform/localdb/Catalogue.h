@@ -76,6 +76,14 @@ public:
     // The same for a name the parser has already split into parts (last part last): the parts are
     // taken as they are, so a part may hold ".", "[" or '"'.
     std::optional<ObjectInfo> resolve(const QStringList &parts);
+    // resolve(parts) with the object's module text (nullopt when it has none) read in the same
+    // statement: one read of the file where sp_helptext per object made two.
+    struct ObjectText
+    {
+        ObjectInfo object;
+        std::optional<QString> text;
+    };
+    std::optional<ObjectText> resolveWithText(const QStringList &parts);
     std::optional<int> userId(const QString &name);
     QString userName(int uid);
 
@@ -107,6 +115,9 @@ public:
     static QStringList splitName(const QString &qualifiedName);
 
 private:
+    // The uid a name's owner part stands for (dbo when it names none); nullopt for an unknown owner
+    // or a name resolve() cannot take.
+    std::optional<int> ownerOf(const QStringList &parts);
     void insertColumn(qint64 id, const ColumnDef &column);
 
     SqliteConnection &m_db;

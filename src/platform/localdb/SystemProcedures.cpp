@@ -63,10 +63,10 @@ void SystemProcedures::helpText(const QVariantList &arguments, int line, BatchRe
         raise(m);
     }
     Catalogue cat = m_context.catalogue();
-    const auto object = cat.resolve(parts); // the name split once
+    const auto object = cat.resolveWithText(parts);
     if (!object)
         notFound();
-    const auto text = cat.text(object->id);
+    const std::optional<QString> &text = object->text;
     if (!text) {
         ServerMessage m =
             Messages::error(15197, 16, line, QStringLiteral("There is no text for object '%1'.").arg(name));
