@@ -235,15 +235,23 @@ void KOVRAVersionedCollection::ChangeKey(const QString &OldObjectID, qint32 lOld
 QSet<QString> KOVRAVersionedCollection::describedItems()
 {
     // One listing of the kind's description items, so that objects without one cost no store read.
-    QSet<QString> names;
+    // Kept as the case-folded names without the ending the listing matched, so that an object is
+    // looked for by its id alone, with no name put together per object.
+    QSet<QString> ids;
     if (!m_vss || !m_vss->ConnectionOpen() || m_checkSQLOnly)
-        return names;
-    const QList<KOVRAVSS::ListedItem> items =
-        m_vss->LiveItems(QLatin1Char('*') + m_kind.Extension + QStringLiteral(".desc"));
-    names.reserve(items.size());
-    for (const KOVRAVSS::ListedItem &record : items)
-        names.insert(record.Name.toCaseFolded());
-    return names;
+        return ids;
+    const QString ending = m_kind.Extension + QStringLiteral(".desc");
+    const QString foldedEnding = ending.toCaseFolded();
+    const QList<KOVRAVSS::ListedItem> items = m_vss->LiveItems(QLatin1Char('*') + ending);
+    ids.reserve(items.size());
+    for (const KOVRAVSS::ListedItem &record : items) {
+        QString folded = record.Name.toCaseFolded();
+        if (folded.endsWith(foldedEnding)) {
+            folded.chop(foldedEnding.size());
+            ids.insert(folded);
+        }
+    }
+    return ids;
 }
 
 KOVRADBTItems KOVRAVersionedCollection::GetItemInfo(bool bShowOwnerInName)
@@ -267,7 +275,7 @@ KOVRADBTItems KOVRAVersionedCollection::buildItemInfo(bool bShowOwnerInName, con
             text += QStringLiteral(" (Checked out by ") + item->CheckedOutBy() + QLatin1Char(')');
         const auto &node = AppendExpandableNode(nodes, QStringLiteral("I") + item->DBID(), text,
                                                 IconName(m_icons, item->IconToUse(false)), item->ObjectType());
-        if (described->contains((item->DBID() + m_kind.Extension + QStringLiteral(".desc")).toCaseFolded()))
+        if (described->contains(item->DBID().toCaseFolded()))
             node->SetToolTipText(item->Description());
     });
 }
