@@ -27,8 +27,13 @@ bool IsValidDBID(const QString &id)
 {
     if (id.isEmpty() || id.size() > 10)
         return false;
-    for (QChar c : id)
+    // Summed digit by digit: the number conversion's locale-aware parsing cost more than the
+    // test, which runs for every item of a reload.
+    qint64 value = 0;
+    for (QChar c : id) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-    return id.toLongLong() <= 2147483647LL;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= 2147483647LL;
 }

@@ -99,7 +99,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
         const QVariant &idValue = rs->FieldValue(idColumn);
-        const QString id = idValue.toString();
+        // An integer id is written out directly, as toString writes it, without the variant's
+        // general conversion.
+        const QString id = idValue.typeId() == QMetaType::LongLong ? QString::number(idValue.toLongLong())
+                                                                   : idValue.toString();
         ItemPtr item = m_items.Find(id);
         if (!item) {
             item = wired(createItem());
