@@ -2,6 +2,7 @@
 
 #include "core/common/SqlQuoting.h"
 #include "core/common/UserInterface.h"
+#include "core/common/VariantNumbers.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/dataaccess/ConnectionText.h"
@@ -298,7 +299,7 @@ QHash<qint64, QString> KOVRASQL::GetObjectOwnerNames(const QString &condition)
         const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
         const int nameColumn = rs->FieldIndex(QStringLiteral("name"));
         for (; !rs->IsEOF(); rs->MoveNext())
-            users.insert(rs->FieldValue(uidColumn).toLongLong(), rs->FieldValue(nameColumn).toString());
+            users.insert(IntegerOf(rs->FieldValue(uidColumn)), rs->FieldValue(nameColumn).toString());
     }
     if (users.isEmpty())
         return owners;
@@ -309,9 +310,9 @@ QHash<qint64, QString> KOVRASQL::GetObjectOwnerNames(const QString &condition)
     const int idColumn = rs->FieldIndex(QStringLiteral("id"));
     const int uidColumn = rs->FieldIndex(QStringLiteral("uid"));
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const auto user = users.constFind(rs->FieldValue(uidColumn).toLongLong());
+        const auto user = users.constFind(IntegerOf(rs->FieldValue(uidColumn)));
         if (user != users.constEnd())
-            owners.insert(rs->FieldValue(idColumn).toLongLong(), *user);
+            owners.insert(IntegerOf(rs->FieldValue(idColumn)), *user);
     }
     return owners;
 }

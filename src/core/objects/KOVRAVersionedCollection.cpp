@@ -1,6 +1,7 @@
 #include "core/objects/KOVRAVersionedCollection.h"
 
 #include "core/common/SqlQuoting.h"
+#include "core/common/VariantNumbers.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/KOVRAIcons.h"
@@ -99,10 +100,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
         const QVariant &idValue = rs->FieldValue(idColumn);
-        // An integer id is written out directly, as toString writes it, without the variant's
-        // general conversion.
-        const QString id = idValue.typeId() == QMetaType::LongLong ? QString::number(idValue.toLongLong())
-                                                                   : idValue.toString();
+        const QString id = IntegerTextOf(idValue);
         ItemPtr item = m_items.Find(id);
         if (!item) {
             item = wired(createItem());
@@ -110,7 +108,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
             m_items.Add(id, item);
         }
         item->SetName(rs->FieldValue(nameColumn).toString());
-        const auto owner = owners.constFind(idValue.toLongLong());
+        const auto owner = owners.constFind(IntegerOf(idValue));
         item->SetOwner(owner != owners.constEnd() ? *owner : m_sql->GetObjectOwnerName(id));
         applyListRow(*item, *rs);
         item->SetInSQL(true);

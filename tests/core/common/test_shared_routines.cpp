@@ -1,5 +1,6 @@
 #include "core/common/Guard.h"
 #include "core/common/SqlQuoting.h"
+#include "core/common/VariantNumbers.h"
 #include "core/common/modGeneral.h"
 #include "core/common/modShortcutKeys.h"
 #include "core/common/modURLAndMail.h"
@@ -49,6 +50,26 @@ TEST(SqlQuoting, DbidCheck)
     for (const char *bad : {"", "-1", "+1", " 1", "1 ", "2147483648", "99999999999", "1e3", "0x1F", "12;DROP",
                             "１２", "../1", "1.5"})
         EXPECT_FALSE(IsValidDBID(QString::fromUtf8(bad))) << bad;
+}
+
+// The direct reads answer what the variant's own conversions answer, for every kind of cell.
+TEST(VariantNumbers, AnswerAsTheVariantConverts)
+{
+    const QVariant cells[] = {QVariant(int(0)),
+                              QVariant(int(-7)),
+                              QVariant(int(2147483647)),
+                              QVariant(qlonglong(-9223372036854775807LL - 1)),
+                              QVariant(qlonglong(123456789012345LL)),
+                              QVariant(QStringLiteral("42")),
+                              QVariant(QStringLiteral("x")),
+                              QVariant(2.75),
+                              QVariant(true),
+                              QVariant(uint(4000000000U)),
+                              QVariant()};
+    for (const QVariant &cell : cells) {
+        EXPECT_EQ(IntegerOf(cell), cell.toLongLong()) << qPrintable(cell.toString());
+        EXPECT_EQ(IntegerTextOf(cell), cell.toString()) << qPrintable(cell.toString());
+    }
 }
 
 TEST(GetShortcutText, Table)
