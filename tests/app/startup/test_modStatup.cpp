@@ -1,10 +1,23 @@
 #include "app/startup/modStatup.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobError.h"
+#include "core/jobs/JobRunner.h"
+#include "platform/registry/RegistryFile.h"
+#include "platform/registry/RegistryNode.h"
+#include "platform/sqlite/Connection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -79,6 +92,68 @@ TEST_F(LastWindow, AStepThatWaitsAndShowsNoWindowEndsTheProcessAfterItsWait)
     });
     EXPECT_EQ(exec(), 0) << "closing the last window ends the process";
     EXPECT_TRUE(waited);
+}
+
+// A window's run that is still going when the last window has gone: it waits for a write lock that
+// another connection of the process holds, which a cancel does not reach (SQLite waits out its
+// busy timeout of several seconds). The process must end at once all the same, with its code.
+TEST(ProcessEnd, EndsAtOnceWhileARunWaitsForALockHeldByAnotherConnection)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kCode = 3;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
+            sqlite::Connection holder(path, sqlite::OpenMode::Create);
+            holder.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+            holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            std::atomic<bool> waiting = false;
+            auto *runner = new JobRunner;
+            runner->start(
+                [path, &waiting](JobContext &) {
+                    sqlite::Connection writer(path, sqlite::OpenMode::Existing);
+                    waiting = true;
+                    writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                },
+                [] {}, [](const JobError &) {});
+            while (!waiting)
+                QThread::msleep(5);
+            delete runner; // its window closed
+            EndWithoutStragglers(kCode);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(kCode), "");
+    EXPECT_LT(timer.elapsed(), 3000) << "the process waited for the run at its end";
+}
+
+// With no run left the end step returns (the process ends the ordinary way), and the settings
+// written behind during the session are in the registry file, their journal folded in.
+TEST(ProcessEnd, ReturnsWithTheSettingsWrittenWhenNoRunIsLeft)
+{
+    JobRunner runner;
+    bool ended = false;
+    runner.start([](JobContext &) {}, [&ended] { ended = true; }, [&ended](const JobError &) { ended = true; });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::shared_ptr<RegistryFile> registry = RegistryFile::userFile();
+    ASSERT_TRUE(registry->update([](RegistryNode &root) {
+        root.ensure({QStringLiteral("Software"), QStringLiteral("KOVRA")})
+            .setValue({QStringLiteral("LastExit"), RegistryNode::REG_SZ, QStringLiteral("ended"), {}});
+        return true;
+    }));
+    ASSERT_TRUE(QFile::exists(registry->journalPath()));
+    EndWithoutStragglers(0);
+    EXPECT_FALSE(QFile::exists(registry->journalPath()));
+    RegistryFile reread(registry->path());
+    const RegistryNode root = reread.read();
+    const RegistryNode *key = root.find({QStringLiteral("Software"), QStringLiteral("KOVRA")});
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->values().size(), 1);
+    EXPECT_EQ(key->values().first().name, QStringLiteral("LastExit"));
+    EXPECT_EQ(key->values().first().text, QStringLiteral("ended"));
 }
 
 } // namespace
