@@ -16,7 +16,6 @@
 #include "kovra_build_config.h"
 #include "core/jobs/JobRunner.h"
 #include "platform/base/ProcessMemory.h"
-#include "platform/registry/RegistryFile.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -80,11 +79,11 @@ void EndWithoutStragglers(int rc)
     // Long enough for a cancelled run to reach its next check and end, well short of what a user
     // would notice after the last window has gone.
     constexpr int kGraceMs = 300;
-    RegistryFile::userFile()->flush();
     if (JobRunner::waitForRunsToEnd(kGraceMs))
         return;
     // What is left waits where no cancel reaches (another connection's lock for the busy timeout,
-    // a driver call) and has nobody to report to; the settings are written. Waiting for it at
+    // a driver call) and has nobody to report to; the settings are journalled as they change, so
+    // nothing is lost (the file takes the journal in at the next start). Waiting for it at
     // exit kept the process for seconds after its windows had gone.
     std::fflush(nullptr);
     std::_Exit(rc);

@@ -2,13 +2,10 @@
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobError.h"
 #include "core/jobs/JobRunner.h"
-#include "platform/registry/RegistryFile.h"
-#include "platform/registry/RegistryNode.h"
 #include "platform/sqlite/Connection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -129,31 +126,22 @@ TEST(ProcessEnd, EndsAtOnceWhileARunWaitsForALockHeldByAnotherConnection)
     EXPECT_LT(timer.elapsed(), 3000) << "the process waited for the run at its end";
 }
 
-// With no run left the end step returns (the process ends the ordinary way), and the settings
-// written behind during the session are in the registry file, their journal folded in.
-TEST(ProcessEnd, ReturnsWithTheSettingsWrittenWhenNoRunIsLeft)
+// A run that ends within the moment the end step gives it is waited for (its last write is made),
+// and the step returns: the process then ends the ordinary way.
+TEST(ProcessEnd, WaitsForARunThatEndsSoonAndReturns)
 {
-    JobRunner runner;
-    bool ended = false;
-    runner.start([](JobContext &) {}, [&ended] { ended = true; }, [&ended](const JobError &) { ended = true; });
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const std::shared_ptr<RegistryFile> registry = RegistryFile::userFile();
-    ASSERT_TRUE(registry->update([](RegistryNode &root) {
-        root.ensure({QStringLiteral("Software"), QStringLiteral("KOVRA")})
-            .setValue({QStringLiteral("LastExit"), RegistryNode::REG_SZ, QStringLiteral("ended"), {}});
-        return true;
-    }));
-    ASSERT_TRUE(QFile::exists(registry->journalPath()));
+    std::atomic<bool> done = false;
+    {
+        JobRunner runner;
+        runner.start(
+            [&done](JobContext &) {
+                QThread::msleep(100);
+                done = true;
+            },
+            [] {}, [](const JobError &) {});
+    } // its window closed
     EndWithoutStragglers(0);
-    EXPECT_FALSE(QFile::exists(registry->journalPath()));
-    RegistryFile reread(registry->path());
-    const RegistryNode root = reread.read();
-    const RegistryNode *key = root.find({QStringLiteral("Software"), QStringLiteral("KOVRA")});
-    ASSERT_NE(key, nullptr);
-    ASSERT_EQ(key->values().size(), 1);
-    EXPECT_EQ(key->values().first().name, QStringLiteral("LastExit"));
-    EXPECT_EQ(key->values().first().text, QStringLiteral("ended"));
+    EXPECT_TRUE(done) << "the end step did not wait for the run";
 }
 
 } // namespace
