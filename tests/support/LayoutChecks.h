@@ -2,7 +2,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
@@ -37,6 +41,24 @@ inline QStringList clippedWidgets(QWidget *window)
 
 // Saves a picture of window as <name>.png into the folder named by KOVRA_SCREENSHOT_DIR, when that
 // variable is set; returns whether a picture was written.
+// How much wider sub's caption is than the room its title bar gives it (in the title font, bold as
+// some styles draw the active window's); 0 or less when it shows whole.
+inline int captionOverflow(QMdiSubWindow &sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.text = sub.windowTitle();
+    option.icon = sub.windowIcon();
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(sub.windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub.width(), sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(sub.windowTitle()) - label.width();
+}
+
 inline bool saveScreenshot(QWidget *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("KOVRA_SCREENSHOT_DIR");

@@ -23,7 +23,10 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kHelpContext = 35;
@@ -237,6 +240,28 @@ QWidget *frmEditObjectText::frame()
     return this;
 }
 
+namespace {
+// The width at which sub's title bar shows caption whole: the caption in the title bar's font
+// (bold, as some styles draw the active window's), the icon and buttons around it, and a margin.
+int widthShowingCaption(const QMdiSubWindow &sub, const QString &caption)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    option.text = caption;
+    option.icon = sub.windowIcon();
+    option.titleBarFlags = sub.windowFlags();
+    option.titleBarState = int(sub.windowState());
+    option.subControls = QStyle::SC_All;
+    const int frameWidth = std::max(sub.width(), 400);
+    option.rect = QRect(0, 0, frameWidth, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+    const QRect label = sub.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &sub);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return frameWidth - label.width() + metrics.horizontalAdvance(caption) + 2 * metrics.averageCharWidth();
+}
+} // namespace
+
 void frmEditObjectText::RestoreWindowSize()
 {
     QWidget *w = frame();
@@ -244,10 +269,19 @@ void frmEditObjectText::RestoreWindowSize()
         const ScreenMetrics &metrics = ScreenMetrics::current();
         QSize size(m_database->ChildWindowWidth() / metrics.twipsPerPixelX(),
                    m_database->ChildWindowHeight() / metrics.twipsPerPixelY());
+        const QSize stored = size;
         // A size stored on a larger screen must still fit this one. (The main window's area may
-        // not be laid out yet while the window opens, so the screen is the measure.)
-        if (QScreen *screen = QApplication::primaryScreen())
-            size = size.boundedTo(screen->availableSize());
+        // not be laid out yet while the window opens, so the screen is the measure until it shows.)
+        // A stored width too narrow for this object's caption is widened to show it whole (until
+        // the user sizes the window), as far as the main window's area or the screen allows.
+        QSize room = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : size;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+            size.setWidth(std::max(size.width(), widthShowingCaption(*sub, windowTitle())));
+            if (sub->mdiArea() && sub->mdiArea()->isVisible())
+                room.setWidth(std::min(room.width(), sub->mdiArea()->viewport()->width()));
+        }
+        size = size.boundedTo(room);
+        m_openedSize = size == stored ? QSize() : size;
         w->resize(size);
         if (m_database->ChildWindowState() == ChildWindowShow::Maximised)
             w->showMaximized();
@@ -265,7 +299,8 @@ void frmEditObjectText::layoutWindow()
     if (m_loading || !m_database)
         return;
     m_database->SetChildWindowState(normal ? ChildWindowShow::Normal : ChildWindowShow::Maximised);
-    if (normal) {
+    if (normal && w->size() != m_openedSize) {
+        m_openedSize = QSize();
         const ScreenMetrics &metrics = ScreenMetrics::current();
         m_database->SetChildWindowWidth(w->width() * metrics.twipsPerPixelX());
         m_database->SetChildWindowHeight(w->height() * metrics.twipsPerPixelY());

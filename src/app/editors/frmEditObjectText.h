@@ -259,6 +259,9 @@ private:
     QString m_caption;
     QString m_iconKey;
     QString m_caretMeasure;
+    // The size the window opened at when that differs from the stored one (widened for its
+    // caption): not the user's choice, so not stored until the user sizes the window.
+    QSize m_openedSize;
     EditorStateFlags m_flags;
     bool m_loading = false;
     bool m_textLoaded = false;

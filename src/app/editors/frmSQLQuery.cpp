@@ -175,7 +175,12 @@ void frmSQLQuery::OpenSQLQuery(KOVRADatabase *sdbCurrent)
     if (m_database && m_database->Project())
         m_grdResults->SetSQLConnection(m_database->Project()->SQL());
     RestoreWindowSize();
+    const QSize restored = size();
     m_services.AddChildWindow(this);
+    // A sub-window sizes itself to its contents' hint as it shows: the frame is sized so that the
+    // window gets the size it had.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->resize(restored + sub->size() - size());
     if (m_database && m_database->ChildWindowState() == ChildWindowShow::Maximised && qobject_cast<QMdiSubWindow *>(parentWidget()))
         parentWidget()->showMaximized();
     m_loading = false;

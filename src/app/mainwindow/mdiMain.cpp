@@ -178,6 +178,9 @@ void mdiMain::buildStatusPanels()
     // Each opening builds the bar anew for the project it shows.
     auto *fresh = new cNoStatusBar;
     fresh->setObjectName(QStringLiteral("picStatusBar"));
+    // Its panels together are wider than the window at its first size: they give up their blank
+    // room first, and the connection's names show whole as long as there is room for them.
+    fresh->SetOverflow(StatusBarLayout::Overflow::Shrink);
     delete centralWidget()->layout()->replaceWidget(m_statusBar, fresh); // the old bar's layout item
     delete m_statusBar;
     m_statusBar = fresh;

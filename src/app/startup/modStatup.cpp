@@ -14,6 +14,7 @@
 #include "app/startup/frmSystem.h"
 #include "core/database/KOVRADatabase.h"
 #include "kovra_build_config.h"
+#include "core/jobs/JobRunner.h"
 #include "platform/base/ProcessMemory.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +72,21 @@ void QuitWhenNoWindowIsLeft()
         }
         QApplication::quit();
     });
+}
+
+void EndWithoutStragglers(int rc)
+{
+    // Long enough for a cancelled run to reach its next check and end, well short of what a user
+    // would notice after the last window has gone.
+    constexpr int kGraceMs = 300;
+    if (JobRunner::waitForRunsToEnd(kGraceMs))
+        return;
+    // What is left waits where no cancel reaches (another connection's lock for the busy timeout,
+    // a driver call) and has nobody to report to; the settings are journalled as they change, so
+    // nothing is lost (the file takes the journal in at the next start). Waiting for it at
+    // exit kept the process for seconds after its windows had gone.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }
 
 int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
@@ -140,6 +157,8 @@ int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
 
     g.browser.reset();
     g.mainWindow.reset();
+    g.database.reset();
     UserInterface::install(nullptr);
+    EndWithoutStragglers(rc);
     return rc;
 }

@@ -13,3 +13,9 @@ int Main(int argc, char *argv[], KOVRAWindowRoutes routes = {});
 // the main window and opening the next project); a check that fell into it is made again once
 // that loop has ended, when the step has shown its next window or has shown none.
 void QuitWhenNoWindowIsLeft();
+
+// The end of the process, after its windows and its database are gone: gives the work still
+// running in the background (cancelled with the windows that started it) a moment to end, and
+// ends the process at once with rc when some of it is still waiting (on a lock another connection
+// holds, on a driver); returns when nothing is left.
+void EndWithoutStragglers(int rc);

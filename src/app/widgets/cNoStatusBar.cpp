@@ -218,16 +218,22 @@ int cNoStatusBar::iconSize() const
     return style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
 }
 
+QList<StatusBarLayout::Box> cNoStatusBar::panelBoxes() const
+{
+    QList<StatusBarLayout::PanelMetrics> metrics;
+    for (const Panel &p : m_panels) {
+        const int content = p.o.text.isEmpty() ? 0 : StatusBarLayout::IdealWidth(fontMetrics().horizontalAdvance(p.o.text), 0);
+        metrics.append({p.o.minWidth, p.ideal, p.o.spring, p.o.fitToContents, !p.o.icon.isNull(), content});
+    }
+    return StatusBarLayout::LayoutPanels(metrics, width(), height(), iconSize(), m_leftOffset, m_topOffset, m_overflow);
+}
+
 bool cNoStatusBar::GetPanelRect(const QString &vKey, int &left, int &top, int &right, int &bottom) const
 {
     const int i = resolve(vKey);
     if (!i)
         return false;
-    QList<StatusBarLayout::PanelMetrics> metrics;
-    for (const Panel &p : m_panels)
-        metrics.append({p.o.minWidth, p.ideal, p.o.spring, p.o.fitToContents, !p.o.icon.isNull()});
-    const auto boxes = StatusBarLayout::LayoutPanels(metrics, width(), height(), iconSize(), m_leftOffset, m_topOffset);
-    const StatusBarLayout::Box &b = boxes[i - 1];
+    const StatusBarLayout::Box b = panelBoxes()[i - 1];
     left = b.left;
     top = b.top;
     right = b.right;
@@ -324,10 +330,7 @@ void cNoStatusBar::paintEvent(QPaintEvent *)
         painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          m_simpleText);
     } else if (!m_panels.isEmpty()) {
-        QList<StatusBarLayout::PanelMetrics> metrics;
-        for (const Panel &p : m_panels)
-            metrics.append({p.o.minWidth, p.ideal, p.o.spring, p.o.fitToContents, !p.o.icon.isNull()});
-        auto boxes = StatusBarLayout::LayoutPanels(metrics, width(), height(), iconSize(), m_leftOffset, m_topOffset);
+        QList<StatusBarLayout::Box> boxes = panelBoxes();
         const int drawn = StatusBarLayout::ClipToClient(boxes, width());
         for (int i = 0; i < drawn; ++i) {
             const StatusBarLayout::Box &b = boxes[i];

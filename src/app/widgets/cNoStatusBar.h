@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/mainwindow/StatusBarLayout.h"
+
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -86,6 +88,14 @@ public:
     void SetOwnerDraw(OwnerDrawHandler handler) { m_ownerDraw = std::move(handler); }
     qint32 PanelItemData(const QString &vKey) const;
 
+    // What the panels do when they are wider than the bar (StatusBarLayout::Overflow); they keep
+    // their widths unless told.
+    void SetOverflow(StatusBarLayout::Overflow overflow)
+    {
+        m_overflow = overflow;
+        update();
+    }
+
     bool SizeGrip() const { return m_sizeGrip; }
     void SetSizeGrip(bool on);
     bool SimpleMode() const { return m_simpleMode; }
@@ -121,6 +131,8 @@ private:
     };
     // 1-based panel number, 0 for no panel; throws for a number out of range.
     int resolve(const QString &vKey) const;
+    // The panels' rectangles at the bar's current size.
+    QList<StatusBarLayout::Box> panelBoxes() const;
     void measure(int index);
     QRect gripRect() const;
     int iconSize() const;
@@ -136,4 +148,5 @@ private:
     bool m_themed = true;
     QList<QIcon> m_images;
     OwnerDrawHandler m_ownerDraw;
+    StatusBarLayout::Overflow m_overflow = StatusBarLayout::Overflow::Keep;
 };

@@ -13,7 +13,7 @@ constexpr qint32 kQueryCancelled = 3617;
 
 // Jobs mostly wait on servers and files, so more of them may run than there are cores. The pool
 // is destroyed at exit, after waiting for the runs still going (a run whose runner is gone only
-// finishes its work).
+// finishes its work); the program's end waits for them only briefly (waitForRunsToEnd).
 QThreadPool &jobPool()
 {
     static QThreadPool pool;
@@ -87,6 +87,11 @@ void JobRunner::startRun(std::function<void(JobContext &)> run, std::function<vo
                 owner, [owner, generation, error] { owner->deliverEnd(generation, error); }, Qt::QueuedConnection);
         });
     }));
+}
+
+bool JobRunner::waitForRunsToEnd(int timeoutMs)
+{
+    return jobPool().waitForDone(timeoutMs);
 }
 
 void JobRunner::cancel()

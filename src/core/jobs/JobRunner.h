@@ -58,6 +58,12 @@ public:
     bool isRunning() const { return m_running; }
     bool isCancelling() const;
 
+    // For the end of the process, once every runner is gone (their runs cancelled): waits up to
+    // timeoutMs for the runs still going in the background; true when none is left. A run that is
+    // still going then waits where cancel cannot reach (a lock of another connection, a driver
+    // call): the process ends without it, as nothing it still sends has anyone to reach.
+    static bool waitForRunsToEnd(int timeoutMs);
+
     // Reached only through queued calls posted by the run numbered generation.
     void deliverProgress(quint64 generation, const JobProgress &progress);
     void deliverEnd(quint64 generation, const std::optional<JobError> &error);

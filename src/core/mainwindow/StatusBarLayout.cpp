@@ -9,8 +9,31 @@ int IdealWidth(int textWidth, int minWidth)
     return std::max(textWidth + 12, minWidth);
 }
 
+namespace {
+// Takes up to excess pixels from widths, from each in proportion to what it has above its floor;
+// answers what is still to take.
+int giveUp(QList<int> &widths, const QList<int> &floors, int excess)
+{
+    qint64 slack = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        slack += std::max(0, widths[i] - floors[i]);
+    if (slack <= 0 || excess <= 0)
+        return excess;
+    const qint64 take = std::min<qint64>(excess, slack);
+    qint64 taken = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const qint64 room = std::max(0, widths[i] - floors[i]);
+        // Rounded up, so that the shares cover take; the last ones then give less.
+        const qint64 share = std::min(room, std::min(take - taken, (room * take + slack - 1) / slack));
+        widths[i] -= int(share);
+        taken += share;
+    }
+    return int(excess - taken);
+}
+} // namespace
+
 QList<Box> LayoutPanels(const QList<PanelMetrics> &panels, int clientWidth, int clientHeight, int iconSize,
-                        int leftOffset, int topOffset)
+                        int leftOffset, int topOffset, Overflow overflow)
 {
     QList<Box> boxes;
     const int count = int(panels.size());
@@ -30,6 +53,27 @@ QList<Box> LayoutPanels(const QList<PanelMetrics> &panels, int clientWidth, int 
         if (i == count - 1 && count >= 2)
             w += (areaBottom - areaTop) / 2;
         widths[i] = w;
+    }
+    if (overflow == Overflow::Shrink) {
+        int excess = -areaRight;
+        for (int w : std::as_const(widths))
+            excess += w;
+        if (excess > 0) {
+            const int height = areaBottom - areaTop;
+            QList<int> blankFloors(count);
+            QList<int> textFloors(count);
+            for (int i = 0; i < count; ++i) {
+                const PanelMetrics &p = panels[i];
+                const int extra = widths[i] - (p.fitToContents ? p.idealWidth : p.minWidth);
+                blankFloors[i] = p.fitToContents ? std::min(widths[i], p.contentWidth + extra)
+                                                 : std::min(widths[i], 2 * height + extra);
+                textFloors[i] = p.fitToContents ? std::min(widths[i], height + extra) : widths[i];
+            }
+            excess = giveUp(widths, blankFloors, excess);
+            for (int i = 0; i < count; ++i)
+                textFloors[i] = std::min(textFloors[i], widths[i]);
+            giveUp(widths, textFloors, excess);
+        }
     }
     QList<int> right(count);
     int x = 0;

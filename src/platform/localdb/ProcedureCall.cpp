@@ -28,12 +28,13 @@ QVariant defaultValue(const QList<Token> &tokens, int i)
     return QVariant(t.value());
 }
 
-// Restores the nesting level on every way out.
+// Restores the nesting level on every way out, and the settings a procedure's SET changes only
+// for itself (ROWCOUNT, NOCOUNT): the caller's statements after it count their rows as before.
 class NestingGuard
 {
 public:
     explicit NestingGuard(ExecutionContext &context)
-        : m_context(context), m_rowCountLimit(context.rowCountLimit)
+        : m_context(context), m_rowCountLimit(context.rowCountLimit), m_noCount(context.noCount)
     {
         ++m_context.nestLevel;
     }
@@ -41,6 +42,7 @@ public:
     {
         --m_context.nestLevel;
         m_context.rowCountLimit = m_rowCountLimit;
+        m_context.noCount = m_noCount;
     }
     NestingGuard(const NestingGuard &) = delete;
     NestingGuard &operator=(const NestingGuard &) = delete;
@@ -48,6 +50,7 @@ public:
 private:
     ExecutionContext &m_context;
     qint64 m_rowCountLimit; // SET ROWCOUNT as the caller had it
+    bool m_noCount;         // SET NOCOUNT as the caller had it
 };
 
 } // namespace

@@ -75,10 +75,10 @@ TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)
     expectLaidOut(&window, QStringLiteral("main-window"));
 }
 
-// On a first run the main window opens at its default size, narrower than its status bar's panels:
-// every panel keeps the width its text needs, and the bar cuts the panels at its right edge instead
-// of squeezing them.
-TEST(MainWindowLayout, FirstRunStatusBarKeepsNaturalWidthsAndCutsAtTheRightEdge)
+// On a first run the main window opens at its default size, narrower than its status bar's panels
+// at their natural widths: the panels give up their blank room, so that every one shows inside the
+// bar and the connection's names show whole.
+TEST(MainWindowLayout, FirstRunStatusBarFitsTheWindowWithItsNamesWhole)
 {
     ScopedScriptedUI ui;
     ProjectEnvironment env;
@@ -90,20 +90,20 @@ TEST(MainWindowLayout, FirstRunStatusBarKeepsNaturalWidthsAndCutsAtTheRightEdge)
     EXPECT_LE(window.height(), kSmallScreen.height());
     cNoStatusBar *bar = window.statusBarWidget();
     ASSERT_EQ(bar->PanelCount(), 9);
-    int cut = 0;
+    int natural = 0;
+    for (int i = 1; i <= bar->PanelCount(); ++i)
+        natural += std::max(bar->PanelMinWidth(QString::number(i)), bar->PanelIdealWidth(QString::number(i)));
+    EXPECT_GT(natural, bar->width()) << "the panels at their natural widths are wider than the window";
     for (int i = 1; i <= bar->PanelCount(); ++i) {
         const QString number = QString::number(i);
         int left = 0, top = 0, right = 0, bottom = 0;
         ASSERT_TRUE(bar->GetPanelRect(number, left, top, right, bottom));
-        if (left >= bar->width())
-            break;
+        EXPECT_LE(right, bar->width()) << "panel " << i;
+        EXPECT_LT(left, right) << "panel " << i;
         const QString text = bar->PanelText(number);
         if (!text.isEmpty())
             EXPECT_GE(right - left, bar->fontMetrics().horizontalAdvance(text) + 8) << text.toStdString();
-        if (right > bar->width())
-            ++cut;
     }
-    EXPECT_EQ(cut, 1) << "the default window is narrower than the panels; one panel is cut at the edge";
     saveScreenshot(&window, QStringLiteral("layout-first-run"));
 }
 
@@ -195,7 +195,10 @@ TEST(MainWindowLayout, FirstRunDefaultSizesHoldTheirTextsInTheInterfaceFont)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.mdiArea()->subWindowList().size() == 1; }, 5000));
     QMdiSubWindow *editor = window.mdiArea()->subWindowList().first();
     QTest::qWait(50);
-    EXPECT_EQ(editor->width(), 5000 / tppX);
+    // As wide as its caption needs, within the main window's area.
+    EXPECT_GE(editor->width(), 5000 / tppX);
+    EXPECT_LE(editor->width(), window.mdiArea()->viewport()->width());
+    EXPECT_LE(captionOverflow(*editor), 0) << editor->windowTitle().toStdString();
     EXPECT_EQ(editor->height(), 5000 / tppY);
     QTest::qWait(100);
     EXPECT_EQ(layoutFaults(editor->widget()), QStringList());

@@ -71,6 +71,47 @@ TEST(StatusBarLayoutRules, PanelsPastTheRightEdgeAreCutAndEndTheDrawing)
     EXPECT_EQ(fitting[1].right, 500);
 }
 
+// A bar told to shrink: blank room goes first, then the texts of the panels that fit their
+// contents are cut, each in proportion to what it has to give; the last panel (with the grip's
+// room of half the height) ends at the right edge.
+TEST(StatusBarLayoutRules, ShrinkingPanelsGiveUpBlankRoomBeforeText)
+{
+    const auto fit = [](int minWidth, int textWidth) {
+        PanelMetrics p = panel(minWidth);
+        p.fitToContents = true;
+        p.contentWidth = IdealWidth(textWidth, 0);
+        p.idealWidth = IdealWidth(textWidth, minWidth);
+        return p;
+    };
+    const auto widths = [](const QList<Box> &boxes) {
+        QList<int> w;
+        for (int i = 0; i < boxes.size(); ++i)
+            w.append(boxes[i].right - boxes[i].left + (i + 1 < boxes.size() ? 1 : 0));
+        return w;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<PanelMetrics> panels;
+        int width;
+        QList<int> expected;
+    } cases[] = {
+        {"room enough: nothing shrinks", {panel(100), fit(125, 50)}, 300, {100, 200}},
+        {"blank room of both kinds goes in proportion to it", {panel(300), fit(125, 50)}, 300, {191, 109}},
+        {"a name keeps its text while blank room is left", {panel(100), fit(125, 50)}, 150, {58, 92}},
+        {"then the names are cut", {panel(100), fit(100, 188), fit(100, 88)}, 250, {40, 130, 80}},
+        {"no name is cut below the bar's height", {panel(100), fit(100, 188), fit(100, 88)}, 60, {40, 20, 30}},
+    };
+    for (const Case &c : cases) {
+        const QList<Box> boxes = LayoutPanels(c.panels, c.width, 20, 0, 0, 0, Overflow::Shrink);
+        EXPECT_EQ(widths(boxes), c.expected) << c.name;
+        if (c.width >= 100)
+            EXPECT_EQ(boxes.last().right, c.width) << c.name;
+    }
+    EXPECT_EQ(widths(LayoutPanels({panel(300), fit(125, 50)}, 300, 20)), (QList<int>{300, 135}))
+        << "kept widths unless told to shrink";
+}
+
 TEST(SplitterRules, ClampOrderAndProportion)
 {
     const PaneLimits defaults;

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -312,5 +314,41 @@ TEST_F(QueryWindowFixture, OpensAtTheStoredSizeWithinTheScreen)
         auto w = openWindow();
         EXPECT_EQ(w->size(), c.opened) << c.stored.width() << "x" << c.stored.height();
     }
+    ScreenMetrics::install(nullptr);
+}
+
+namespace {
+// The main window's way of showing the window: a sub-window of an MDI area.
+class MdiServices : public RecordingMainServices
+{
+public:
+    using RecordingMainServices::RecordingMainServices;
+    void AddChildWindow(KOVRAChildWindow *child) override
+    {
+        addedChildren.append(child);
+        QMdiSubWindow *sub = area.addSubWindow(child->widget());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    QMdiArea area;
+};
+} // namespace
+
+// As a sub-window of the main window's area the window gets its stored size too (the sub-window
+// would size itself to the window's size hint), and its stored size stays as it was.
+TEST_F(QueryWindowFixture, InTheMainWindowsAreaTheWindowGetsItsStoredSize)
+{
+    ScreenMetrics::install(std::make_unique<FixedScreenMetrics>(1280, 800, 15, 15));
+    env.database().SetChildWindowWidth(600 * 15);
+    env.database().SetChildWindowHeight(450 * 15);
+    MdiServices mdi(&env.database());
+    mdi.area.resize(1000, 700);
+    mdi.area.show();
+    auto *w = new ScriptedQueryWindow(mdi);
+    w->OpenSQLQuery(&env.database());
+    QTest::qWait(20);
+    EXPECT_EQ(w->size(), QSize(600, 450));
+    EXPECT_EQ(env.database().ChildWindowWidth(), 600 * 15);
+    EXPECT_EQ(env.database().ChildWindowHeight(), 450 * 15);
     ScreenMetrics::install(nullptr);
 }

@@ -152,6 +152,32 @@ TEST_F(MultiGridTest, EachResultSetOfABatchAddsItsRowCount)
         << grid.MessagesText().toStdString();
 }
 
+// Row counts of several result sets in one batch, as SET NOCOUNT leaves them: each result set
+// adds its own line while NOCOUNT is off, none while it is on (for the batch or inside a procedure).
+TEST_F(MultiGridTest, RowCountLinesFollowSetNocount)
+{
+    ASSERT_TRUE(execute(QStringLiteral("CREATE PROCEDURE TwoRows AS\nSELECT 1 AS a\nSELECT 2 AS b\ngo\n"
+                                       "CREATE PROCEDURE TwoQuiet AS\nSET NOCOUNT ON\nSELECT 1 AS a\nSELECT 2 AS b")));
+    const struct
+    {
+        const char *batch;
+        int grids;
+        int counts;
+    } cases[] = {
+        {"SELECT 1; SELECT 2", 2, 2},
+        {"EXEC TwoRows", 2, 2},
+        {"SET NOCOUNT ON; EXEC TwoRows; SELECT 3", 3, 0},
+        {"SET NOCOUNT OFF; EXEC TwoRows; SELECT 3", 3, 3},
+        {"EXEC TwoQuiet; SELECT 3", 3, 1},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(execute(QString::fromLatin1(c.batch))) << c.batch;
+        EXPECT_EQ(grid.ResultGridCount(), c.grids) << c.batch;
+        EXPECT_EQ(grid.MessagesText().count(QStringLiteral("(1 row affected)")), c.counts)
+            << c.batch << ": " << grid.MessagesText().toStdString();
+    }
+}
+
 // A result larger than one page: Ctrl+End and a drag of the scroll bar reach the last row, and
 // a long value in a later page widens its column.
 TEST_F(MultiGridTest, CtrlEndAndTheScrollBarReachTheLastRowAndWidthsFollowLaterRows)

@@ -3,6 +3,7 @@
 #include "core/common/modFSO.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "platform/localdb/LocalDb.h"
+#include "support/LayoutChecks.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -470,6 +471,29 @@ public:
     QMdiArea area;
 };
 } // namespace
+
+TEST_F(ObjectTextEditor, AWindowOpensWideEnoughForItsCaptionAsFarAsTheAreaAllows)
+{
+    auto p = storedProcedure(QStringLiteral("usp_RecalculateCustomerOrderTotals"), QStringLiteral("SELECT 1 AS one"));
+    m_db->SetChildWindowWidth(300 * 15);
+    m_db->SetChildWindowHeight(300 * 15);
+    for (const int areaWidth : {1000, 420}) {
+        MdiServices services(m_db.get());
+        services.area.resize(areaWidth, 700);
+        services.area.show();
+        MakeWindowRoutes().OpenObject(services, p);
+        ASSERT_EQ(services.area.subWindowList().size(), 1);
+        QMdiSubWindow &sub = *services.area.subWindowList().constFirst();
+        if (areaWidth == 1000) {
+            EXPECT_LE(captionOverflow(sub), 0) << "the caption is cut: " << sub.width() << " pixels wide";
+        } else {
+            EXPECT_GT(sub.width(), 300) << "widened as far as the area allows";
+            EXPECT_LE(sub.width(), services.area.viewport()->width());
+        }
+        EXPECT_EQ(sub.height(), 300);
+        EXPECT_EQ(m_db->ChildWindowWidth(), 300 * 15) << "the stored size stays the user's";
+    }
+}
 
 TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRefused)
 {
