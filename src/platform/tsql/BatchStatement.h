@@ -92,7 +92,11 @@ enum class StatementKind : std::uint8_t {
     CloseKey,
     CreateAssembly,
     CreateXmlSchemaCollection,
-    CreateFulltext
+    CreateFulltext,
+    CreateServerObject, // keys, certificates, credentials, external and Service Broker objects, pools, audits, ...
+    AlterServerObject,
+    Shutdown,
+    SetUser
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

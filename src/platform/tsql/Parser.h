@@ -287,6 +287,33 @@ private:
     StatementKind parseAlterLogin();
     StatementKind parseCreateCatalogued();
 
+    // Server and security objects (ParserServer.cpp)
+    enum class AdminVerb { Create, Alter, Drop };
+    enum class SettingList { Parenthesised, Bare };
+    enum class AuditScope { Server, Database };
+    bool startsServerObject() const;
+    StatementKind parseServerObject(AdminVerb verb);
+    void parseSetting(SettingList form);
+    void parseSettingList(SettingList form);
+    void parseSettingValue(SettingList form);
+    void acceptWithSettings();
+    void parseEncryptionBy();
+    void acceptAuthorization();
+    void parseRoleTail(AdminVerb verb);
+    void parseExternalObject(AdminVerb verb);
+    void parseEventSession(AdminVerb verb);
+    void parseAudit(AdminVerb verb, AuditScope scope);
+    void parseSecurityPolicy(AdminVerb verb);
+    void parseServerConfiguration();
+    void parseBrokerObject(AdminVerb verb);
+    void parseDropServerObject();
+    StatementKind parseKeyBackup();
+    bool parseKeyObject(AdminVerb verb);
+    void expectPassword(const char *lead);
+    void acceptPrivateKeyFile();
+    void expectActiveForDialogs();
+    StatementKind parseServerStatement();
+
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);
     void parseProcedure();
@@ -331,10 +358,12 @@ private:
     enum class IntoUse { Refused, First, Later };
     IntoUse m_into = IntoUse::Refused; // for the query block about to be read
     bool m_declaredTable = false;
-    bool m_alteringTable = false; // the elements being read are added by ALTER TABLE
-    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being read are those of a TableUse::Declared table     // the token naming the column whose type is being read, -1 elsewhere
-    QStringList m_labels;      // the labels of the batch, in capitals
-    std::vector<int> m_gotos;  // the tokens naming the labels GOTO jumps to
+    bool m_alteringTable = false;             // the elements being read are added by ALTER TABLE
+    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being
+                                              // read are those of a TableUse::Declared table     // the token naming
+                                              // the column whose type is being read, -1 elsewhere
+    QStringList m_labels;                     // the labels of the batch, in capitals
+    std::vector<int> m_gotos;                 // the tokens naming the labels GOTO jumps to
     QList<BatchStatement> m_statements;
     SyntaxTree m_tree;
     int m_node = SyntaxTree::root(); // the node being built

@@ -349,8 +349,13 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"END" && isWord("CONVERSATION", 1))
         return parseConversation();
-    if (u == u"BACKUP" || u == u"RESTORE")
+    if (u == u"BACKUP" || u == u"RESTORE") {
+        if (isWord("MASTER", 1) || isWord("SERVICE", 1) || isWord("CERTIFICATE", 1) || isWord("SYMMETRIC", 1))
+            return parseKeyBackup();
         return parseBackupOrRestore();
+    }
+    if (u == u"SHUTDOWN" || u == u"SETUSER")
+        return parseServerStatement();
     if ((u == u"OPEN" || u == u"CLOSE") &&
         (isWord("SYMMETRIC", 1) || isWord("MASTER", 1) || (u == u"CLOSE" && isWord("ALL", 1))))
         return parseKeyStatement();

@@ -13,6 +13,8 @@ StatementKind Parser::parseCreate()
     }
     if (isWord("PROC") || isWord("PROCEDURE") || isWord("VIEW") || isWord("FUNCTION") || isWord("TRIGGER"))
         return parseRoutine(false, line);
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Create);
     if (acceptWord("TABLE")) {
         parseCreateTable();
         return StatementKind::CreateTable;
@@ -296,6 +298,8 @@ StatementKind Parser::parseAlter()
     expectWord("ALTER");
     if (isWord("PROC") || isWord("PROCEDURE") || isWord("VIEW") || isWord("FUNCTION") || isWord("TRIGGER"))
         return parseRoutine(true, line);
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Alter);
     if (acceptWord("TABLE")) {
         parseAlterTable();
         return StatementKind::AlterTable;
@@ -427,6 +431,8 @@ StatementKind Parser::parseCreatePartition()
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Drop);
     static const char *const kinds[] = {"TABLE",    "PROC",  "PROCEDURE",  "VIEW",     "FUNCTION", "TRIGGER", "INDEX",
                                         "USER",     "ROLE",  "SCHEMA",     "TYPE",     "SYNONYM",  "DEFAULT", "RULE",
                                         "SEQUENCE", "LOGIN", "STATISTICS", "ASSEMBLY", "DATABASE"};
