@@ -208,6 +208,7 @@ private:
     // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
     enum class HintTarget { Read, DataChange };
     void parseTableHints(HintTarget target = HintTarget::Read);
+    void parseTableHintList(HintTarget target);
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();
@@ -227,6 +228,7 @@ private:
     void parseValues();
     void parseDmlTail();
     void parseOptionClause();
+    void parseQueryHint();
 
     // Definitions (ParserDdl.cpp; tables in ParserTables.cpp)
     StatementKind parseCreate();
