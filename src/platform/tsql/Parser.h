@@ -245,6 +245,7 @@ private:
     void parseTableElements(TableUse use = TableUse::Stored);
     void parseTableElement();
     void parseColumnDefinition();
+    void checkSparseColumn(const TokenRecord &column, bool refusedOption, bool hasDefault) const;
     bool parseColumnConstraint();
     void parseTableConstraint();
     void parseReferences();
@@ -356,6 +357,8 @@ private:
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     int m_tableName = -1;      // the token naming the table whose columns are being defined
     int m_columnName = -1;
+    QString m_typeName;       // the last type read, in small letters ("" for a qualified name)
+    bool m_typeIsMax = false; // ... and whether its length is MAX
     // Where a SELECT ... INTO may stand: in the first query block of a statement's query only.
     enum class IntoUse { Refused, First, Later };
     IntoUse m_into = IntoUse::Refused; // for the query block about to be read

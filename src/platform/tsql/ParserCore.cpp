@@ -562,10 +562,16 @@ void Parser::parseDataType()
         if ((type == u"char" || type == u"character" || type == u"binary") && acceptWord("VARYING"))
             type = type == u"binary" ? QStringLiteral("varbinary") : QStringLiteral("varchar");
     }
+    // A width on a type that takes none (int(10)) and MAX on a type of fixed length (char(max)) are
+    // refused when the statement runs (2716, 2717), not when it is parsed.
+    m_typeName = type;
+    m_typeIsMax = false;
     if (acceptOp("(")) {
-        if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
+        if (acceptWord("MAX")) {
+            m_typeIsMax = true;
+        } else if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
             parseObjectName();
-        } else if (!acceptWord("MAX")) {
+        } else {
             if (cur().kind != TokenKind::Integer)
                 fail();
             checkTypeSize(type, cur());

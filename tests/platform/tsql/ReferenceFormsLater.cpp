@@ -453,6 +453,27 @@ const Form kDefinitionRules[] = {
     {"DECLARE @t TABLE (a int, b int, CHECK NOT FOR REPLICATION (a > b));", 156, 1},
     {"CREATE TYPE tt AS TABLE (a int, CONSTRAINT pk PRIMARY KEY (a));", 156, 1},
     {"CREATE FUNCTION f () RETURNS @t TABLE (a int CONSTRAINT pk PRIMARY KEY) AS BEGIN RETURN END;", 156, 1},
+    // A width on a type without one and MAX on a type of fixed length parse; only execution refuses them.
+    {"DECLARE @a int(10), @b float(20, 10), @c char(max), @d nchar(max), @e binary(max);"},
+    {"CREATE TABLE t (a int(10), b datetime(3), c json(max));"},
+    {"SELECT CAST(1 AS int(4)), CONVERT(char(max), x) FROM t;"},
+    // A sparse column is nullable, without DEFAULT, IDENTITY, ROWGUIDCOL or FILESTREAM; FILESTREAM is varbinary(max).
+    {"CREATE TABLE t (a int SPARSE NULL, b varchar(10) SPARSE, c xml COLUMN_SET FOR ALL_SPARSE_COLUMNS);"},
+    {"CREATE TABLE t (id int, a int SPARSE NOT NULL);", 1731, 1},
+    {"CREATE TABLE t (id int,\na int SPARSE IDENTITY);", 1731, 2},
+    {"CREATE TABLE t (a uniqueidentifier SPARSE ROWGUIDCOL);", 1731, 1},
+    {"CREATE TABLE t (a text SPARSE NULL);", 1731, 1},
+    {"CREATE TABLE t (a geography SPARSE);", 1731, 1},
+    {"CREATE TABLE t (a image SPARSE);", 1731, 1},
+    {"CREATE TABLE t (a int SPARSE DEFAULT 0);", 1791, 1},
+    {"CREATE TABLE t (a int SPARSE CONSTRAINT d DEFAULT 0 NULL);", 1791, 1},
+    {"CREATE TABLE t (a varbinary(max) SPARSE FILESTREAM);", 1731, 1},
+    {"CREATE TABLE t (a varbinary(max) FILESTREAM NULL, g uniqueidentifier ROWGUIDCOL NOT NULL UNIQUE);"},
+    {"CREATE TABLE t (a binary varying(max) FILESTREAM);"},
+    {"CREATE TABLE t (a varbinary(100) FILESTREAM);", 102, 1},
+    {"CREATE TABLE t (a nvarchar(max) FILESTREAM);", 102, 1},
+    {"CREATE TABLE t (a int FILESTREAM);", 102, 1},
+    {"ALTER TABLE t ADD b int SPARSE NOT NULL;", 1731, 1},
 };
 
 const Form kQueryRules[] = {
