@@ -316,6 +316,13 @@ private:
     void acceptPrivateKeyFile();
     void expectActiveForDialogs();
     StatementKind parseServerStatement();
+    StatementKind parseFulltextObject(AdminVerb verb);
+    StatementKind parseSignature(AdminVerb verb);
+    StatementKind parseConversationControl();
+    StatementKind parseAvailabilityGroup(AdminVerb verb);
+    void expectAccentSensitivity();
+    void skipSettingWords(std::initializer_list<const char *> reserved);
+    void parseIndexTarget();
 
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);

@@ -301,6 +301,8 @@ StatementKind Parser::parseStatementBody()
             return parseConversation();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
+        if ((t.upper == u"MOVE" || t.upper == u"GET") && isWord("CONVERSATION", 1))
+            return parseConversationControl();
         return parseImplicitExecute();
     }
     if (t.kind == TokenKind::QuotedName)
@@ -345,6 +347,8 @@ StatementKind Parser::parseStatementBody()
             advance();
             return parseBeginDialog();
         }
+        if (isWord("CONVERSATION", 1) && isWord("TIMER", 2))
+            return parseConversationControl();
         return parseBegin();
     }
     if (u == u"END" && isWord("CONVERSATION", 1))
@@ -356,6 +360,8 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"SHUTDOWN" || u == u"SETUSER")
         return parseServerStatement();
+    if (u == u"ADD" && (isWord("SIGNATURE", 1) || isWord("COUNTER", 1)))
+        return parseSignature(AdminVerb::Create);
     if ((u == u"OPEN" || u == u"CLOSE") &&
         (isWord("SYMMETRIC", 1) || isWord("MASTER", 1) || (u == u"CLOSE" && isWord("ALL", 1))))
         return parseKeyStatement();

@@ -564,13 +564,27 @@ void Parser::parseServerConfiguration()
     if (!known)
         fail();
     advance();
-    // The rest: words, "=" and values, ranges (0 TO 3), lists and parenthesised settings.
+    skipSettingWords({"ON", "OFF", "TO", "FILE", "DEFAULT"});
+}
+
+// Words, names, constants, "=", "," and parenthesised groups up to the next statement: the clauses
+// whose words change with each release (server configuration, availability groups). A reserved word
+// ends them unless `reserved` holds it (CREATE also stands after GRANT or DENY); none read is refused.
+void Parser::skipSettingWords(std::initializer_list<const char *> reserved)
+{
     bool any = false;
-    while (cur().kind == TokenKind::Word || isLiteral(cur().kind) || cur().kind == TokenKind::QuotedName || isOp("=") ||
-           isOp(",") || isOp("(")) {
-        if (cur().kind == TokenKind::Word && cur().reserved && !isWord("ON") && !isWord("OFF") && !isWord("TO") &&
-            !isWord("FILE") && !isWord("DEFAULT"))
+    while (true) {
+        if (cur().kind == TokenKind::Word && cur().reserved) {
+            bool allowed =
+                isWord("CREATE") && (m_tokens[m_pos - 1].upper == u"GRANT" || m_tokens[m_pos - 1].upper == u"DENY");
+            for (const char *word : reserved)
+                allowed = allowed || isWord(word);
+            if (!allowed)
+                break;
+        } else if (cur().kind != TokenKind::Word && cur().kind != TokenKind::QuotedName && !isLiteral(cur().kind) &&
+                   !isOp("=") && !isOp(",") && !isOp("(")) {
             break;
+        }
         if (isOp("("))
             skipBalanced();
         else
