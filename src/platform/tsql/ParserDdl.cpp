@@ -25,8 +25,7 @@ StatementKind Parser::parseCreate()
     }
     if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX") || isWord("COLUMNSTORE") ||
         ((isWord("XML") || isWord("JSON") || isWord("VECTOR")) && isWord("INDEX", 1)) || isWord("SPATIAL") ||
-        (isWord("SELECTIVE") && isWord("XML", 1)) ||
-        (isWord("PRIMARY") && isWord("XML", 1))) {
+        (isWord("SELECTIVE") && isWord("XML", 1)) || (isWord("PRIMARY") && isWord("XML", 1))) {
         parseCreateIndex();
         return StatementKind::CreateIndex;
     }
