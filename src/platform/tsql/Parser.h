@@ -321,6 +321,7 @@ private:
     StatementKind parseConversationControl();
     StatementKind parseAvailabilityGroup(AdminVerb verb);
     void expectAccentSensitivity();
+    StatementKind parseAlterCatalogued();
     void skipSettingWords(std::initializer_list<const char *> reserved);
     void parseIndexTarget();
 

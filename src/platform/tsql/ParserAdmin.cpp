@@ -315,6 +315,68 @@ StatementKind Parser::parseCreateCatalogued()
 
 namespace tsql {
 
+// ALTER ASSEMBLY name [FROM {'path' | 0x...}] [WITH option [= value], ...] [DROP FILE {'name', ... |
+// ALL}] [ADD FILE FROM {'path' | 0x...} [AS 'name'], ...]; ALTER XML SCHEMA COLLECTION name ADD expression.
+StatementKind Parser::parseAlterCatalogued()
+{
+    if (acceptWord("XML")) {
+        expectWord("SCHEMA");
+        expectWord("COLLECTION");
+        parseObjectName();
+        expectWord("ADD");
+        parseScalar();
+        return StatementKind::AlterServerObject;
+    }
+    expectWord("ASSEMBLY");
+    parseIdentifier();
+    const auto source = [this] { // 'path', 0x... or a variable
+        if (cur().kind != TokenKind::Binary && cur().kind != TokenKind::Variable)
+            expectString();
+        else
+            advance();
+    };
+    bool any = false;
+    if (acceptWord("FROM")) {
+        source();
+        any = true;
+    }
+    if (acceptWord("WITH")) {
+        do {
+            if (acceptWord("UNCHECKED")) {
+                expectWord("DATA");
+            } else {
+                if (!acceptWord("PERMISSION_SET"))
+                    expectWord("VISIBILITY");
+                expectOp("=");
+                parseIdentifier();
+            }
+        } while (acceptOp(","));
+        any = true;
+    }
+    if (acceptWord("DROP")) {
+        expectWord("FILE");
+        if (!acceptWord("ALL")) {
+            do {
+                expectString();
+            } while (acceptOp(","));
+        }
+        any = true;
+    }
+    if (acceptWord("ADD")) {
+        expectWord("FILE");
+        expectWord("FROM");
+        do {
+            source();
+            if (acceptWord("AS"))
+                expectString();
+        } while (acceptOp(","));
+        any = true;
+    }
+    if (!any)
+        fail();
+    return StatementKind::AlterServerObject;
+}
+
 // ACCENT_SENSITIVITY = {ON | OFF} of a full-text catalog.
 void Parser::expectAccentSensitivity()
 {

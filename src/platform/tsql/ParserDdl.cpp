@@ -341,6 +341,8 @@ StatementKind Parser::parseAlter()
         return parseAlterDatabase();
     if (acceptWord("LOGIN"))
         return parseAlterLogin();
+    if (isWord("ASSEMBLY") || (isWord("XML") && isWord("SCHEMA", 1)))
+        return parseAlterCatalogued();
     if (acceptWord("SEQUENCE")) {
         parseObjectName();
         parseSequenceOptions();
@@ -358,9 +360,12 @@ StatementKind Parser::parseAlter()
     }
     if (acceptWord("AUTHORIZATION")) { // ALTER AUTHORIZATION ON [class::]entity TO {principal | SCHEMA OWNER}
         expectWord("ON");
-        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
-            advance();
-            advance();
+        for (int words = 1; words <= 3 && at(words - 1).kind == TokenKind::Word; ++words) {
+            if (isOp("::", words)) { // a class of one to three words: OBJECT::t, SERVER ROLE::r
+                for (int i = 0; i <= words; ++i)
+                    advance();
+                break;
+            }
         }
         parseObjectName();
         expectWord("TO");
@@ -446,6 +451,12 @@ StatementKind Parser::parseDrop()
         return parseAvailabilityGroup(AdminVerb::Drop);
     if (isWord("SIGNATURE") || (isWord("COUNTER") && isWord("SIGNATURE", 1)))
         return parseSignature(AdminVerb::Drop);
+    if (acceptWord("XML")) { // DROP XML SCHEMA COLLECTION name
+        expectWord("SCHEMA");
+        expectWord("COLLECTION");
+        parseObjectName();
+        return StatementKind::Drop;
+    }
     if (acceptWord("SEARCH")) { // DROP SEARCH PROPERTY LIST name
         expectWord("PROPERTY");
         expectWord("LIST");
@@ -475,6 +486,7 @@ StatementKind Parser::parseDrop()
         fail();
     const bool index = isWord("INDEX");
     const bool trigger = isWord("TRIGGER");
+    const bool assembly = isWord("ASSEMBLY");
     advance();
     if (isWord("IF") && isWord("EXISTS", 1)) {
         advance();
@@ -489,6 +501,10 @@ StatementKind Parser::parseDrop()
             skipBalanced();
         }
     } while (acceptOp(","));
+    if (assembly && acceptWord("WITH")) {
+        expectWord("NO");
+        expectWord("DEPENDENTS");
+    }
     if (trigger && acceptWord("ON")) { // a database or server trigger
         if (acceptWord("ALL"))
             expectWord("SERVER");

@@ -70,6 +70,10 @@ void Parser::parseSetting(SettingList form)
         fail();
     while (cur().kind == TokenKind::Word)
         advance();
+    if (cur().kind == TokenKind::String || cur().kind == TokenKind::NString) { // EXECUTE AS 'user'
+        advance();
+        return;
+    }
     if (acceptOp("=")) {
         parseSettingValue(form);
         return;

@@ -294,6 +294,45 @@ const Form kFulltextSignaturesAndGroups[] = {
     {"ALTER LOGIN l ADD c;", 102, 1},
 };
 
+// The ALTER and DROP forms of assemblies, schema collections, Service Broker objects, credentials,
+// external pools and libraries, audits and event sessions; ALTER AUTHORIZATION on classes of several words.
+const Form kAlterAndDropForms[] = {
+    {"ALTER ASSEMBLY a FROM 'x.dll' WITH PERMISSION_SET = EXTERNAL_ACCESS;"},
+    {"ALTER ASSEMBLY a ADD FILE FROM 'x.pdb';"},
+    {"ALTER ASSEMBLY a WITH PERMISSION_SET = SAFE;"},
+    {"ALTER ASSEMBLY a DROP FILE ALL;"},
+    {"ALTER XML SCHEMA COLLECTION dbo.s ADD N'<xsd:schema/>';"},
+    {"DROP XML SCHEMA COLLECTION dbo.s;"},
+    {"DROP ASSEMBLY a WITH NO DEPENDENTS;"},
+    {"DROP TYPE dbo.t;"},
+    {"DROP DEFAULT d; DROP RULE r;"},
+    {"ALTER ROUTE r WITH ADDRESS = 'TCP://x:4022';"},
+    {"ALTER ENDPOINT ep STATE = STOPPED;"},
+    {"ALTER BROKER PRIORITY bp FOR CONVERSATION SET (PRIORITY_LEVEL = 5);"},
+    {"ALTER MESSAGE TYPE m VALIDATION = NONE;"},
+    {"ALTER REMOTE SERVICE BINDING b WITH USER = u2;"},
+    {"ALTER CREDENTIAL c WITH IDENTITY = 'u', SECRET = 'p';"},
+    {"ALTER EXTERNAL RESOURCE POOL ep WITH (MAX_CPU_PERCENT = 50);"},
+    {"ALTER EXTERNAL LIBRARY lib SET (CONTENT = 'x.zip') WITH (LANGUAGE = 'R');"},
+    {"ALTER DATABASE AUDIT SPECIFICATION s FOR SERVER AUDIT a ADD (SELECT ON SCHEMA::dbo BY public) WITH (STATE = ON);"},
+    {"CREATE EVENT SESSION [s] ON SERVER ADD EVENT sqlserver.sql_statement_completed (SET collect_statement = (1) ACTION (sqlserver.client_app_name) WHERE ([duration] > (1000000))) ADD TARGET package0.event_file (SET filename = N's.xel', max_rollover_files = (5)) WITH (STARTUP_STATE = ON);"},
+    {"CREATE EVENT SESSION s ON SERVER ADD EVENT sqlserver.lock_acquired (WHERE sqlserver.database_id = 5), ADD EVENT sqlserver.lock_released ADD TARGET package0.histogram (SET filtering_event_name = N'sqlserver.lock_acquired', source_type = 0, source = N'resource_type');"},
+    {"CREATE QUEUE ExpenseQueue WITH ACTIVATION (PROCEDURE_NAME = expense_procedure, MAX_QUEUE_READERS = 5, EXECUTE AS 'ExpenseUser');"},
+    {"BACKUP SYMMETRIC KEY k TO FILE = 'k.key' ENCRYPTION BY PASSWORD = 'x';"},
+    {"RESTORE SYMMETRIC KEY k FROM FILE = 'k.key' DECRYPTION BY PASSWORD = 'x' ENCRYPTION BY PASSWORD = 'y';"},
+    {"CREATE CERTIFICATE c FROM FILE = 'c.cer' WITH PRIVATE KEY (FILE = 'c.pvk', DECRYPTION BY PASSWORD = 'x');"},
+    {"GRANT CONTROL ON SERVER ROLE::r TO l;"},
+    {"ALTER AUTHORIZATION ON SERVER ROLE::r TO l;"},
+    {"ALTER AUTHORIZATION ON OBJECT::dbo.t TO SCHEMA OWNER;"},
+    {"ALTER AUTHORIZATION ON XML SCHEMA COLLECTION::dbo.s TO u;"},
+    {"ALTER AUTHORIZATION ON dbo.t TO u;"},
+    {"ALTER ASSEMBLY a;", 102, 1},
+    {"ALTER ASSEMBLY a WITH PERMISSION_SET SAFE;", 102, 1},
+    {"ALTER XML SCHEMA COLLECTION s N'x';", 102, 1},
+    {"DROP ASSEMBLY a WITH DEPENDENTS;", 102, 1},
+    {"ALTER AUTHORIZATION ON SERVER ROLE r TO l;", 102, 1},
+};
+
 const Family kServerFamilies[] = {
     {"keys_and_certificates", kKeysAndCertificates},
     {"external_objects", kExternalObjects},
@@ -302,6 +341,7 @@ const Family kServerFamilies[] = {
     {"partitions_pools_and_aggregates", kPartitionsPoolsAndAggregates},
     {"server_administration", kServerAdministration},
     {"fulltext_signatures_and_groups", kFulltextSignaturesAndGroups},
+    {"alter_and_drop_forms", kAlterAndDropForms},
 };
 
 std::span<const Family> serverFamilies()
