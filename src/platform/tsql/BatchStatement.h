@@ -96,7 +96,8 @@ enum class StatementKind : std::uint8_t {
     CreateServerObject, // keys, certificates, credentials, external and Service Broker objects, pools, audits, ...
     AlterServerObject,
     Shutdown,
-    SetUser
+    SetUser,
+    TextData // READTEXT, WRITETEXT, UPDATETEXT
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -316,6 +316,7 @@ private:
     void acceptPrivateKeyFile();
     void expectActiveForDialogs();
     StatementKind parseServerStatement();
+    StatementKind parseTextStatement();
     StatementKind parseFulltextObject(AdminVerb verb);
     StatementKind parseSignature(AdminVerb verb);
     StatementKind parseConversationControl();

@@ -360,6 +360,8 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"SHUTDOWN" || u == u"SETUSER")
         return parseServerStatement();
+    if (u == u"READTEXT" || u == u"WRITETEXT" || u == u"UPDATETEXT")
+        return parseTextStatement();
     if (u == u"ADD" && (isWord("SIGNATURE", 1) || isWord("COUNTER", 1)))
         return parseSignature(AdminVerb::Create);
     if ((u == u"OPEN" || u == u"CLOSE") &&
@@ -464,6 +466,18 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"KILL") {
         advance();
+        if (acceptWord("QUERY")) { // KILL QUERY NOTIFICATION SUBSCRIPTION {ALL | id}
+            expectWord("NOTIFICATION");
+            expectWord("SUBSCRIPTION");
+            if (!acceptWord("ALL")) {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+            }
+            return StatementKind::Kill;
+        }
+        if (acceptWord("STATS")) // KILL STATS JOB id
+            expectWord("JOB");
         if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
             fail();
         advance();

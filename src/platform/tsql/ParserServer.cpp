@@ -805,6 +805,45 @@ void Parser::parseDropServerObject()
     }
 }
 
+// The text and image statements: READTEXT table.column pointer offset size [HOLDLOCK]; WRITETEXT
+// [BULK] table.column pointer [WITH LOG] data; UPDATETEXT [BULK] table.column pointer {NULL | offset}
+// {NULL | length} [WITH LOG] [data | table.column pointer].
+StatementKind Parser::parseTextStatement()
+{
+    const auto operand = [this] { // a constant, a variable or NULL
+        if (!isLiteral(cur().kind) && cur().kind != TokenKind::Variable && !isWord("NULL"))
+            fail();
+        advance();
+    };
+    const QString verb = upper(cur());
+    advance();
+    if (verb != u"READTEXT")
+        acceptWord("BULK");
+    parseObjectName();
+    operand(); // the text pointer
+    if (verb == u"READTEXT") {
+        operand();
+        operand();
+        acceptWord("HOLDLOCK");
+        return StatementKind::TextData;
+    }
+    if (verb == u"UPDATETEXT") {
+        operand();
+        operand();
+    }
+    if (acceptWord("WITH"))
+        expectWord("LOG");
+    if (verb == u"WRITETEXT") {
+        operand();
+    } else if (isName()) {
+        parseObjectName();
+        operand();
+    } else if (isLiteral(cur().kind) || cur().kind == TokenKind::Variable || isWord("NULL")) {
+        operand();
+    }
+    return StatementKind::TextData;
+}
+
 // SHUTDOWN [WITH NOWAIT]; SETUSER ['user' [WITH NORESET]]
 StatementKind Parser::parseServerStatement()
 {

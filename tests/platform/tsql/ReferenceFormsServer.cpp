@@ -333,6 +333,52 @@ const Form kAlterAndDropForms[] = {
     {"ALTER AUTHORIZATION ON SERVER ROLE r TO l;", 102, 1},
 };
 
+// Session and server statements: KILL and its forms, the text and image statements, SET options,
+// CHECKPOINT, DBCC, procedure calls with their options.
+const Form kSessionStatements[] = {
+    {"KILL QUERY NOTIFICATION SUBSCRIPTION ALL;"},
+    {"KILL QUERY NOTIFICATION SUBSCRIPTION 73;"},
+    {"KILL STATS JOB 53;"},
+    {"KILL 'D5499C66-E398-45CA-BF7E-DC9C194B48CF';"},
+    {"READTEXT pub_info.pr_info @ptrval 1 25;"},
+    {"WRITETEXT pub_info.pr_info @ptrval 'x';"},
+    {"UPDATETEXT pub_info.pr_info @ptrval 88 1 'b';"},
+    {"SET FIPS_FLAGGER 'ENTRY';"},
+    {"SET FIPS_FLAGGER OFF;"},
+    {"----\nSET ANSI_NULLS, QUOTED_IDENTIFIER ON;"},
+    {"SET STATISTICS XML ON;"},
+    {"SET QUERY_GOVERNOR_COST_LIMIT 0;"},
+    {"SET DEADLOCK_PRIORITY -5;"},
+    {"SET TEXTSIZE 2048;"},
+    {"SET CONTEXT_INFO @b;"},
+    {"CHECKPOINT 5;"},
+    {"DBCC FREESYSTEMCACHE ('ALL') WITH MARK_IN_USE_FOR_REMOVAL;"},
+    {"DECLARE @t TABLE (a int INDEX ix1 CLUSTERED, b int, INDEX ix2 (b));"},
+    {"SET SHOWPLAN_ALL ON;"},
+    {"SET IMPLICIT_TRANSACTIONS OFF;"},
+    {"WAITFOR DELAY @d;"},
+    {"USE master;"},
+    {"RAISERROR (50001, 10, 1) WITH SETERROR;"},
+    {"SET NOEXEC ON;"},
+    {"SET LOCK_TIMEOUT -1;"},
+    {"SET DATEFIRST 1;"},
+    {"SET ROWCOUNT @n;"},
+    {"EXEC sp_addextendedproperty @name = N'MS_Description', @value = N'x', @level0type = N'SCHEMA', @level0name = 'dbo';"},
+    {"EXECUTE ('USE db; SELECT 1') AS LOGIN = 'l';"},
+    {"EXEC @rc = dbo.p @a = 1, @b = @c OUTPUT WITH RECOMPILE;"},
+    {"EXEC dbo.p WITH RESULT SETS ((a int, b varchar(10)));"},
+    {"EXEC dbo.p WITH RESULT SETS NONE;"},
+    {"UPDATETEXT BULK t.c @p NULL NULL WITH LOG t2.c @q;"},
+    {"WRITETEXT BULK t.c @p WITH LOG 0x01;"},
+    {"READTEXT t.c @p 0 0 HOLDLOCK;"},
+    {"KILL @spid;", 102, 1},
+    {"KILL QUERY NOTIFICATION SUBSCRIPTION;", 102, 1},
+    {"KILL STATS 53;", 102, 1},
+    {"READTEXT t.c @p 1;", 102, 1},
+    {"WRITETEXT t.c @p;", 102, 1},
+    {"SET FIPS_FLAGGER ENTRY;", 102, 1},
+};
+
 const Family kServerFamilies[] = {
     {"keys_and_certificates", kKeysAndCertificates},
     {"external_objects", kExternalObjects},
@@ -342,6 +388,7 @@ const Family kServerFamilies[] = {
     {"server_administration", kServerAdministration},
     {"fulltext_signatures_and_groups", kFulltextSignaturesAndGroups},
     {"alter_and_drop_forms", kAlterAndDropForms},
+    {"session_statements", kSessionStatements},
 };
 
 std::span<const Family> serverFamilies()
