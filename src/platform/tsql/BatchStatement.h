@@ -92,7 +92,12 @@ enum class StatementKind : std::uint8_t {
     CloseKey,
     CreateAssembly,
     CreateXmlSchemaCollection,
-    CreateFulltext
+    CreateFulltext,
+    CreateServerObject, // keys, certificates, credentials, external and Service Broker objects, pools, audits, ...
+    AlterServerObject,
+    Shutdown,
+    SetUser,
+    TextData // READTEXT, WRITETEXT, UPDATETEXT
 };
 
 // One statement at the top level of a batch (a block such as IF or BEGIN ... END counts as one,

@@ -208,6 +208,7 @@ private:
     // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
     enum class HintTarget { Read, DataChange };
     void parseTableHints(HintTarget target = HintTarget::Read);
+    void parseTableHintList(HintTarget target);
     void parseOrderBy();
     void parseForClause();
     void parseCommonTableExpressions();
@@ -227,6 +228,7 @@ private:
     void parseValues();
     void parseDmlTail();
     void parseOptionClause();
+    void parseQueryHint();
 
     // Definitions (ParserDdl.cpp; tables in ParserTables.cpp)
     StatementKind parseCreate();
@@ -243,6 +245,7 @@ private:
     void parseTableElements(TableUse use = TableUse::Stored);
     void parseTableElement();
     void parseColumnDefinition();
+    void checkSparseColumn(const TokenRecord &column, bool refusedOption, bool hasDefault) const;
     bool parseColumnConstraint();
     void parseTableConstraint();
     void parseReferences();
@@ -287,6 +290,42 @@ private:
     StatementKind parseAlterLogin();
     StatementKind parseCreateCatalogued();
 
+    // Server and security objects (ParserServer.cpp)
+    enum class AdminVerb { Create, Alter, Drop };
+    enum class SettingList { Parenthesised, Bare };
+    enum class AuditScope { Server, Database };
+    bool startsServerObject() const;
+    StatementKind parseServerObject(AdminVerb verb);
+    void parseSetting(SettingList form);
+    void parseSettingList(SettingList form);
+    void parseSettingValue(SettingList form);
+    void acceptWithSettings();
+    void parseEncryptionBy();
+    void acceptAuthorization();
+    void parseRoleTail(AdminVerb verb);
+    void parseExternalObject(AdminVerb verb);
+    void parseEventSession(AdminVerb verb);
+    void parseAudit(AdminVerb verb, AuditScope scope);
+    void parseSecurityPolicy(AdminVerb verb);
+    void parseServerConfiguration();
+    void parseBrokerObject(AdminVerb verb);
+    void parseDropServerObject();
+    StatementKind parseKeyBackup();
+    bool parseKeyObject(AdminVerb verb);
+    void expectPassword(const char *lead);
+    void acceptPrivateKeyFile();
+    void expectActiveForDialogs();
+    StatementKind parseServerStatement();
+    StatementKind parseTextStatement();
+    StatementKind parseFulltextObject(AdminVerb verb);
+    StatementKind parseSignature(AdminVerb verb);
+    StatementKind parseConversationControl();
+    StatementKind parseAvailabilityGroup(AdminVerb verb);
+    void expectAccentSensitivity();
+    StatementKind parseAlterCatalogued();
+    void skipSettingWords(std::initializer_list<const char *> reserved);
+    void parseIndexTarget();
+
     // Routines (ParserRoutines.cpp)
     StatementKind parseRoutine(bool alter, int createLine);
     void parseProcedure();
@@ -327,14 +366,18 @@ private:
     bool m_scalarOnly = false; // inside a CHECK or DEFAULT constraint, where no subquery may stand
     int m_tableName = -1;      // the token naming the table whose columns are being defined
     int m_columnName = -1;
+    QString m_typeName;       // the last type read, in small letters ("" for a qualified name)
+    bool m_typeIsMax = false; // ... and whether its length is MAX
     // Where a SELECT ... INTO may stand: in the first query block of a statement's query only.
     enum class IntoUse { Refused, First, Later };
     IntoUse m_into = IntoUse::Refused; // for the query block about to be read
     bool m_declaredTable = false;
-    bool m_alteringTable = false; // the elements being read are added by ALTER TABLE
-    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being read are those of a TableUse::Declared table     // the token naming the column whose type is being read, -1 elsewhere
-    QStringList m_labels;      // the labels of the batch, in capitals
-    std::vector<int> m_gotos;  // the tokens naming the labels GOTO jumps to
+    bool m_alteringTable = false;             // the elements being read are added by ALTER TABLE
+    const char *m_optionsOf = "CREATE INDEX"; // the statement an index option list belongs to // the elements being
+                                              // read are those of a TableUse::Declared table     // the token naming
+                                              // the column whose type is being read, -1 elsewhere
+    QStringList m_labels;                     // the labels of the batch, in capitals
+    std::vector<int> m_gotos;                 // the tokens naming the labels GOTO jumps to
     QList<BatchStatement> m_statements;
     SyntaxTree m_tree;
     int m_node = SyntaxTree::root(); // the node being built

@@ -213,11 +213,14 @@ StatementKind Parser::parseKeyStatement()
     return StatementKind::OpenKey;
 }
 
-// ALTER LOGIN name {ENABLE | DISABLE | WITH option = value, ...}
+// ALTER LOGIN name {ENABLE | DISABLE | {ADD | DROP} CREDENTIAL c | WITH option = value, ...}
 StatementKind Parser::parseAlterLogin()
 {
     parseIdentifier();
-    if (!acceptWord("ENABLE") && !acceptWord("DISABLE")) {
+    if (acceptWord("ADD") || acceptWord("DROP")) {
+        expectWord("CREDENTIAL");
+        parseIdentifier();
+    } else if (!acceptWord("ENABLE") && !acceptWord("DISABLE")) {
         expectWord("WITH");
         parseCreateLoginOptions();
     }
@@ -257,10 +260,7 @@ StatementKind Parser::parseCreateCatalogued()
         parseIdentifier();
         while (true) {
             if (acceptWord("WITH")) {
-                expectWord("ACCENT_SENSITIVITY");
-                expectOp("=");
-                if (!acceptWord("ON"))
-                    expectWord("OFF");
+                expectAccentSensitivity();
             } else if (acceptWord("AS")) {
                 expectWord("DEFAULT");
             } else if (acceptWord("AUTHORIZATION")) {
@@ -309,6 +309,283 @@ StatementKind Parser::parseCreateCatalogued()
             parseOptionValues();
     }
     return StatementKind::CreateFulltext;
+}
+
+} // namespace tsql
+
+namespace tsql {
+
+// ALTER ASSEMBLY name [FROM {'path' | 0x...}] [WITH option [= value], ...] [DROP FILE {'name', ... |
+// ALL}] [ADD FILE FROM {'path' | 0x...} [AS 'name'], ...]; ALTER XML SCHEMA COLLECTION name ADD expression.
+StatementKind Parser::parseAlterCatalogued()
+{
+    if (acceptWord("XML")) {
+        expectWord("SCHEMA");
+        expectWord("COLLECTION");
+        parseObjectName();
+        expectWord("ADD");
+        parseScalar();
+        return StatementKind::AlterServerObject;
+    }
+    expectWord("ASSEMBLY");
+    parseIdentifier();
+    const auto source = [this] { // 'path', 0x... or a variable
+        if (cur().kind != TokenKind::Binary && cur().kind != TokenKind::Variable)
+            expectString();
+        else
+            advance();
+    };
+    bool any = false;
+    if (acceptWord("FROM")) {
+        source();
+        any = true;
+    }
+    if (acceptWord("WITH")) {
+        do {
+            if (acceptWord("UNCHECKED")) {
+                expectWord("DATA");
+            } else {
+                if (!acceptWord("PERMISSION_SET"))
+                    expectWord("VISIBILITY");
+                expectOp("=");
+                parseIdentifier();
+            }
+        } while (acceptOp(","));
+        any = true;
+    }
+    if (acceptWord("DROP")) {
+        expectWord("FILE");
+        if (!acceptWord("ALL")) {
+            do {
+                expectString();
+            } while (acceptOp(","));
+        }
+        any = true;
+    }
+    if (acceptWord("ADD")) {
+        expectWord("FILE");
+        expectWord("FROM");
+        do {
+            source();
+            if (acceptWord("AS"))
+                expectString();
+        } while (acceptOp(","));
+        any = true;
+    }
+    if (!any)
+        fail();
+    return StatementKind::AlterServerObject;
+}
+
+// ACCENT_SENSITIVITY = {ON | OFF} of a full-text catalog.
+void Parser::expectAccentSensitivity()
+{
+    expectWord("ACCENT_SENSITIVITY");
+    expectOp("=");
+    if (!acceptWord("ON"))
+        expectWord("OFF");
+}
+
+// ALTER FULLTEXT INDEX ON table action; ALTER FULLTEXT CATALOG name {REBUILD [WITH ACCENT_SENSITIVITY =
+// ON | OFF] | REORGANIZE | AS DEFAULT}; CREATE | ALTER FULLTEXT STOPLIST and CREATE | ALTER SEARCH
+// PROPERTY LIST (CREATE FULLTEXT CATALOG and INDEX: parseCreateCatalogued).
+StatementKind Parser::parseFulltextObject(AdminVerb verb)
+{
+    const bool create = verb == AdminVerb::Create;
+    const StatementKind kind = create ? StatementKind::CreateServerObject : StatementKind::AlterServerObject;
+    const auto language = [this] { // LANGUAGE {'name' | n | name}
+        expectWord("LANGUAGE");
+        if (isLiteral(cur().kind))
+            advance();
+        else
+            parseIdentifier();
+    };
+    if (acceptWord("SEARCH")) { // SEARCH PROPERTY LIST name [FROM [db.]list] [AUTHORIZATION o] | ALTER ... {ADD 'p'
+                                // WITH (settings) | DROP 'p'}
+        expectWord("PROPERTY");
+        expectWord("LIST");
+        parseIdentifier();
+        if (create) {
+            if (acceptWord("FROM"))
+                parseObjectName();
+            acceptAuthorization();
+        } else if (acceptWord("ADD")) {
+            expectString();
+            expectWord("WITH");
+            parseSettingList(SettingList::Parenthesised);
+        } else {
+            expectWord("DROP");
+            expectString();
+        }
+        return kind;
+    }
+    expectWord("FULLTEXT");
+    if (acceptWord("STOPLIST")) {
+        // CREATE FULLTEXT STOPLIST name [FROM {[db.]list | SYSTEM STOPLIST}] [AUTHORIZATION o]; ALTER FULLTEXT
+        // STOPLIST name {ADD 'word' LANGUAGE l | DROP {'word' LANGUAGE l | ALL LANGUAGE l | ALL}}
+        parseIdentifier();
+        if (create) {
+            if (acceptWord("FROM")) {
+                if (acceptWord("SYSTEM"))
+                    expectWord("STOPLIST");
+                else
+                    parseObjectName();
+            }
+            acceptAuthorization();
+            return kind;
+        }
+        if (acceptWord("ADD")) {
+            expectString();
+            language();
+            return kind;
+        }
+        expectWord("DROP");
+        if (acceptWord("ALL")) {
+            if (isWord("LANGUAGE"))
+                language();
+            return kind;
+        }
+        expectString();
+        language();
+        return kind;
+    }
+    if (create)
+        fail();
+    if (acceptWord("CATALOG")) {
+        parseIdentifier();
+        if (acceptWord("REBUILD")) {
+            if (acceptWord("WITH"))
+                expectAccentSensitivity();
+        } else if (acceptWord("AS")) {
+            expectWord("DEFAULT");
+        } else {
+            expectWord("REORGANIZE");
+        }
+        return kind;
+    }
+    // INDEX ON table {ENABLE | DISABLE | SET CHANGE_TRACKING [=] {MANUAL | AUTO | OFF} | ADD (columns) |
+    // ALTER COLUMN c {ADD | DROP} STATISTICAL_SEMANTICS | DROP (columns) | {START {FULL | INCREMENTAL |
+    // UPDATE} | STOP | PAUSE | RESUME} POPULATION | SET {STOPLIST | SEARCH PROPERTY LIST} [=] name}
+    // [WITH NO POPULATION]
+    expectWord("INDEX");
+    expectWord("ON");
+    parseObjectName();
+    if (acceptWord("ENABLE") || acceptWord("DISABLE"))
+        return kind;
+    if (acceptWord("START")) {
+        if (!acceptWord("FULL") && !acceptWord("INCREMENTAL"))
+            expectWord("UPDATE");
+        expectWord("POPULATION");
+        return kind;
+    }
+    if (acceptWord("STOP") || acceptWord("PAUSE") || acceptWord("RESUME")) {
+        expectWord("POPULATION");
+        return kind;
+    }
+    if (acceptWord("ALTER")) {
+        expectWord("COLUMN");
+        parseIdentifier();
+        if (!acceptWord("ADD"))
+            expectWord("DROP");
+        expectWord("STATISTICAL_SEMANTICS");
+    } else if (acceptWord("ADD") || acceptWord("DROP")) {
+        skipBalanced();
+    } else {
+        expectWord("SET");
+        if (acceptWord("SEARCH")) {
+            expectWord("PROPERTY");
+            expectWord("LIST");
+        } else if (!acceptWord("STOPLIST")) {
+            expectWord("CHANGE_TRACKING");
+        }
+        acceptOp("=");
+        if (!acceptWord("OFF"))
+            parseIdentifier(); // MANUAL, AUTO, SYSTEM or a name
+    }
+    if (acceptWord("WITH")) {
+        expectWord("NO");
+        expectWord("POPULATION");
+    }
+    return kind;
+}
+
+// ADD [COUNTER] SIGNATURE TO module BY {CERTIFICATE c | ASYMMETRIC KEY k} [WITH {PASSWORD = 'x' |
+// SIGNATURE = 0x...}], ...; DROP [COUNTER] SIGNATURE FROM module BY ... (DROP read already).
+StatementKind Parser::parseSignature(AdminVerb verb)
+{
+    if (verb == AdminVerb::Create)
+        expectWord("ADD");
+    acceptWord("COUNTER");
+    expectWord("SIGNATURE");
+    expectWord(verb == AdminVerb::Create ? "TO" : "FROM");
+    if (cur().kind == TokenKind::Word && isOp("::", 1)) { // OBJECT:: or ASSEMBLY:: or DATABASE::
+        advance();
+        advance();
+    }
+    parseObjectName();
+    expectWord("BY");
+    do {
+        if (acceptWord("ASYMMETRIC"))
+            expectWord("KEY");
+        else
+            expectWord("CERTIFICATE");
+        parseIdentifier();
+        if (verb == AdminVerb::Create && acceptWord("WITH"))
+            parseSettingList(SettingList::Bare);
+    } while (acceptOp(","));
+    return verb == AdminVerb::Create ? StatementKind::CreateServerObject : StatementKind::Drop;
+}
+
+// MOVE CONVERSATION @h TO @group; GET CONVERSATION GROUP @group FROM queue; BEGIN CONVERSATION TIMER
+// (@h) TIMEOUT = seconds.
+StatementKind Parser::parseConversationControl()
+{
+    const auto variable = [this] {
+        if (cur().kind != TokenKind::Variable)
+            fail();
+        advance();
+    };
+    if (acceptWord("MOVE")) {
+        expectWord("CONVERSATION");
+        variable();
+        expectWord("TO");
+        variable();
+        return StatementKind::Send;
+    }
+    if (acceptWord("GET")) {
+        expectWord("CONVERSATION");
+        expectWord("GROUP");
+        variable();
+        expectWord("FROM");
+        parseObjectName();
+        return StatementKind::Receive;
+    }
+    expectWord("BEGIN");
+    expectWord("CONVERSATION");
+    expectWord("TIMER");
+    expectOp("(");
+    variable();
+    expectOp(")");
+    expectWord("TIMEOUT");
+    expectOp("=");
+    if (cur().kind != TokenKind::Variable && cur().kind != TokenKind::Integer)
+        fail();
+    advance();
+    return StatementKind::Send;
+}
+
+// CREATE | ALTER | DROP AVAILABILITY GROUP name and its clauses: replicas, databases, listeners and
+// their settings, read by their shape up to the next statement.
+StatementKind Parser::parseAvailabilityGroup(AdminVerb verb)
+{
+    expectWord("AVAILABILITY");
+    expectWord("GROUP");
+    parseIdentifier();
+    if (verb == AdminVerb::Drop)
+        return StatementKind::Drop;
+    skipSettingWords({"FOR", "DATABASE", "ON", "OFF", "WITH", "ADD", "SET", "PRIMARY", "TO", "ALL", "ANY", "FILE",
+                      "DEFAULT", "NULL", "GRANT", "DENY"});
+    return verb == AdminVerb::Create ? StatementKind::CreateServerObject : StatementKind::AlterServerObject;
 }
 
 } // namespace tsql

@@ -301,6 +301,8 @@ StatementKind Parser::parseStatementBody()
             return parseConversation();
         if ((t.upper == u"ENABLE" || t.upper == u"DISABLE") && isWord("TRIGGER", 1))
             return parseTriggerSwitch();
+        if ((t.upper == u"MOVE" || t.upper == u"GET") && isWord("CONVERSATION", 1))
+            return parseConversationControl();
         return parseImplicitExecute();
     }
     if (t.kind == TokenKind::QuotedName)
@@ -345,12 +347,23 @@ StatementKind Parser::parseStatementBody()
             advance();
             return parseBeginDialog();
         }
+        if (isWord("CONVERSATION", 1) && isWord("TIMER", 2))
+            return parseConversationControl();
         return parseBegin();
     }
     if (u == u"END" && isWord("CONVERSATION", 1))
         return parseConversation();
-    if (u == u"BACKUP" || u == u"RESTORE")
+    if (u == u"BACKUP" || u == u"RESTORE") {
+        if (isWord("MASTER", 1) || isWord("SERVICE", 1) || isWord("CERTIFICATE", 1) || isWord("SYMMETRIC", 1))
+            return parseKeyBackup();
         return parseBackupOrRestore();
+    }
+    if (u == u"SHUTDOWN" || u == u"SETUSER")
+        return parseServerStatement();
+    if (u == u"READTEXT" || u == u"WRITETEXT" || u == u"UPDATETEXT")
+        return parseTextStatement();
+    if (u == u"ADD" && (isWord("SIGNATURE", 1) || isWord("COUNTER", 1)))
+        return parseSignature(AdminVerb::Create);
     if ((u == u"OPEN" || u == u"CLOSE") &&
         (isWord("SYMMETRIC", 1) || isWord("MASTER", 1) || (u == u"CLOSE" && isWord("ALL", 1))))
         return parseKeyStatement();
@@ -453,6 +466,18 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"KILL") {
         advance();
+        if (acceptWord("QUERY")) { // KILL QUERY NOTIFICATION SUBSCRIPTION {ALL | id}
+            expectWord("NOTIFICATION");
+            expectWord("SUBSCRIPTION");
+            if (!acceptWord("ALL")) {
+                if (cur().kind != TokenKind::Integer)
+                    fail();
+                advance();
+            }
+            return StatementKind::Kill;
+        }
+        if (acceptWord("STATS")) // KILL STATS JOB id
+            expectWord("JOB");
         if (cur().kind != TokenKind::Integer && cur().kind != TokenKind::String)
             fail();
         advance();
@@ -557,10 +582,16 @@ void Parser::parseDataType()
         if ((type == u"char" || type == u"character" || type == u"binary") && acceptWord("VARYING"))
             type = type == u"binary" ? QStringLiteral("varbinary") : QStringLiteral("varchar");
     }
+    // A width on a type that takes none (int(10)) and MAX on a type of fixed length (char(max)) are
+    // refused when the statement runs (2716, 2717), not when it is parsed.
+    m_typeName = type;
+    m_typeIsMax = false;
     if (acceptOp("(")) {
-        if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
+        if (acceptWord("MAX")) {
+            m_typeIsMax = true;
+        } else if (acceptWord("CONTENT") || acceptWord("DOCUMENT") || isName()) { // typed xml: xml([CONTENT] schemas)
             parseObjectName();
-        } else if (!acceptWord("MAX")) {
+        } else {
             if (cur().kind != TokenKind::Integer)
                 fail();
             checkTypeSize(type, cur());

@@ -13,13 +13,19 @@ StatementKind Parser::parseCreate()
     }
     if (isWord("PROC") || isWord("PROCEDURE") || isWord("VIEW") || isWord("FUNCTION") || isWord("TRIGGER"))
         return parseRoutine(false, line);
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Create);
+    if ((isWord("FULLTEXT") && isWord("STOPLIST", 1)) || isWord("SEARCH"))
+        return parseFulltextObject(AdminVerb::Create);
+    if (isWord("AVAILABILITY"))
+        return parseAvailabilityGroup(AdminVerb::Create);
     if (acceptWord("TABLE")) {
         parseCreateTable();
         return StatementKind::CreateTable;
     }
     if (isWord("UNIQUE") || isWord("CLUSTERED") || isWord("NONCLUSTERED") || isWord("INDEX") || isWord("COLUMNSTORE") ||
         ((isWord("XML") || isWord("JSON") || isWord("VECTOR")) && isWord("INDEX", 1)) || isWord("SPATIAL") ||
-        (isWord("PRIMARY") && isWord("XML", 1))) {
+        (isWord("SELECTIVE") && isWord("XML", 1)) || (isWord("PRIMARY") && isWord("XML", 1))) {
         parseCreateIndex();
         return StatementKind::CreateIndex;
     }
@@ -187,7 +193,8 @@ StatementKind Parser::parseAlterDatabase()
     expectWord("SET");
     do {
         parseIdentifier();
-        while (isOp("=") || isOp("(") || isLiteral(cur().kind) || isName() || isWord("ON") || isWord("FULL")) {
+        while (isOp("=") || isOp("(") || isLiteral(cur().kind) || isName() || isWord("ON") || isWord("FULL") ||
+               isWord("GROUP")) { // SET HADR AVAILABILITY GROUP = ag
             if (isOp("("))
                 skipBalanced();
             else
@@ -296,6 +303,12 @@ StatementKind Parser::parseAlter()
     expectWord("ALTER");
     if (isWord("PROC") || isWord("PROCEDURE") || isWord("VIEW") || isWord("FUNCTION") || isWord("TRIGGER"))
         return parseRoutine(true, line);
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Alter);
+    if (isWord("FULLTEXT") || isWord("SEARCH"))
+        return parseFulltextObject(AdminVerb::Alter);
+    if (isWord("AVAILABILITY"))
+        return parseAvailabilityGroup(AdminVerb::Alter);
     if (acceptWord("TABLE")) {
         parseAlterTable();
         return StatementKind::AlterTable;
@@ -328,6 +341,8 @@ StatementKind Parser::parseAlter()
         return parseAlterDatabase();
     if (acceptWord("LOGIN"))
         return parseAlterLogin();
+    if (isWord("ASSEMBLY") || (isWord("XML") && isWord("SCHEMA", 1)))
+        return parseAlterCatalogued();
     if (acceptWord("SEQUENCE")) {
         parseObjectName();
         parseSequenceOptions();
@@ -345,9 +360,12 @@ StatementKind Parser::parseAlter()
     }
     if (acceptWord("AUTHORIZATION")) { // ALTER AUTHORIZATION ON [class::]entity TO {principal | SCHEMA OWNER}
         expectWord("ON");
-        if (cur().kind == TokenKind::Word && isOp("::", 1)) {
-            advance();
-            advance();
+        for (int words = 1; words <= 3 && at(words - 1).kind == TokenKind::Word; ++words) {
+            if (isOp("::", words)) { // a class of one to three words: OBJECT::t, SERVER ROLE::r
+                for (int i = 0; i <= words; ++i)
+                    advance();
+                break;
+            }
         }
         parseObjectName();
         expectWord("TO");
@@ -427,6 +445,35 @@ StatementKind Parser::parseCreatePartition()
 StatementKind Parser::parseDrop()
 {
     expectWord("DROP");
+    if (startsServerObject())
+        return parseServerObject(AdminVerb::Drop);
+    if (isWord("AVAILABILITY"))
+        return parseAvailabilityGroup(AdminVerb::Drop);
+    if (isWord("SIGNATURE") || (isWord("COUNTER") && isWord("SIGNATURE", 1)))
+        return parseSignature(AdminVerb::Drop);
+    if (acceptWord("XML")) { // DROP XML SCHEMA COLLECTION name
+        expectWord("SCHEMA");
+        expectWord("COLLECTION");
+        parseObjectName();
+        return StatementKind::Drop;
+    }
+    if (acceptWord("SEARCH")) { // DROP SEARCH PROPERTY LIST name
+        expectWord("PROPERTY");
+        expectWord("LIST");
+        parseIdentifier();
+        return StatementKind::Drop;
+    }
+    if (acceptWord("FULLTEXT")) { // DROP FULLTEXT INDEX ON table | CATALOG name | STOPLIST name
+        if (acceptWord("INDEX")) {
+            expectWord("ON");
+            parseObjectName();
+        } else {
+            if (!acceptWord("CATALOG"))
+                expectWord("STOPLIST");
+            parseIdentifier();
+        }
+        return StatementKind::Drop;
+    }
     static const char *const kinds[] = {"TABLE",    "PROC",  "PROCEDURE",  "VIEW",     "FUNCTION", "TRIGGER", "INDEX",
                                         "USER",     "ROLE",  "SCHEMA",     "TYPE",     "SYNONYM",  "DEFAULT", "RULE",
                                         "SEQUENCE", "LOGIN", "STATISTICS", "ASSEMBLY", "DATABASE"};
@@ -439,6 +486,7 @@ StatementKind Parser::parseDrop()
         fail();
     const bool index = isWord("INDEX");
     const bool trigger = isWord("TRIGGER");
+    const bool assembly = isWord("ASSEMBLY");
     advance();
     if (isWord("IF") && isWord("EXISTS", 1)) {
         advance();
@@ -453,6 +501,10 @@ StatementKind Parser::parseDrop()
             skipBalanced();
         }
     } while (acceptOp(","));
+    if (assembly && acceptWord("WITH")) {
+        expectWord("NO");
+        expectWord("DEPENDENTS");
+    }
     if (trigger && acceptWord("ON")) { // a database or server trigger
         if (acceptWord("ALL"))
             expectWord("SERVER");
@@ -550,15 +602,25 @@ void Parser::parseCreateIndex()
         parseStorageClauses();
         return;
     }
+    if (acceptWord("SELECTIVE")) {
+        // SELECTIVE XML INDEX name ON table (column) [WITH XMLNAMESPACES (...)] FOR (path = 'x' [AS ...], ...)
+        // [WITH (options)]
+        expectWord("XML");
+        parseIndexTarget();
+        if (acceptWord("WITH")) {
+            expectWord("XMLNAMESPACES");
+            skipBalanced();
+        }
+        expectWord("FOR");
+        skipBalanced();
+        parseStorageClauses();
+        return;
+    }
     if (acceptWord("PRIMARY") || acceptWord("XML") || acceptWord("SPATIAL")) {
         const bool spatial = m_tokens[m_pos - 1].upper == u"SPATIAL";
         if (m_tokens[m_pos - 1].upper == u"PRIMARY")
             expectWord("XML");
-        expectWord("INDEX");
-        parseIdentifier();
-        expectWord("ON");
-        parseObjectName();
-        parseNameList();
+        parseIndexTarget();
         if (acceptWord("USING")) {
             if (spatial) {
                 parseIdentifier();
@@ -590,15 +652,35 @@ void Parser::parseCreateIndex()
     parseIndexTail();
 }
 
+// INDEX name ON table (columns)
+void Parser::parseIndexTarget()
+{
+    expectWord("INDEX");
+    parseIdentifier();
+    expectWord("ON");
+    parseObjectName();
+    parseNameList();
+}
+
 // CREATE LOGIN name {WITH PASSWORD = 'secret' [HASHED] [MUST_CHANGE] [, option = value ...] |
 // FROM WINDOWS [WITH DEFAULT_DATABASE = db, ...]}
 void Parser::parseCreateLogin()
 {
     parseIdentifier();
-    if (acceptWord("FROM"))
-        expectWord("WINDOWS");
-    else if (!isWord("WITH"))
+    if (acceptWord("FROM")) { // WINDOWS | EXTERNAL PROVIDER | CERTIFICATE c | ASYMMETRIC KEY k
+        if (acceptWord("EXTERNAL")) {
+            expectWord("PROVIDER");
+        } else if (acceptWord("CERTIFICATE") || acceptWord("ASYMMETRIC")) {
+            if (m_tokens[m_pos - 1].upper == u"ASYMMETRIC")
+                expectWord("KEY");
+            parseIdentifier();
+            return;
+        } else {
+            expectWord("WINDOWS");
+        }
+    } else if (!isWord("WITH")) {
         fail();
+    }
     if (acceptWord("WITH"))
         parseCreateLoginOptions();
 }
@@ -626,9 +708,16 @@ void Parser::parseCreateLoginOptions()
 void Parser::parseCreateUser()
 {
     parseIdentifier();
-    if (acceptWord("FOR") || acceptWord("FROM")) {
-        expectWord("LOGIN");
-        parseIdentifier();
+    if (acceptWord("FOR") || acceptWord("FROM")) { // LOGIN l | EXTERNAL PROVIDER | CERTIFICATE c | ASYMMETRIC KEY k
+        if (acceptWord("EXTERNAL")) {
+            expectWord("PROVIDER");
+        } else {
+            if (acceptWord("ASYMMETRIC"))
+                expectWord("KEY");
+            else if (!acceptWord("CERTIFICATE"))
+                expectWord("LOGIN");
+            parseIdentifier();
+        }
     } else if (acceptWord("WITHOUT")) {
         expectWord("LOGIN");
     }

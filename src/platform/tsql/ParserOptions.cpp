@@ -46,6 +46,36 @@ const std::initializer_list<const char *> kQueryHints = {
     "RECOMPILE",       "ROBUST",         "USE",               "TABLE",             "FOR",
     "LABEL",           "DISABLE"};
 
+// The names USE HINT takes, as documented; QUERY_OPTIMIZER_COMPATIBILITY_LEVEL_n is checked apart.
+const std::initializer_list<const char *> kUseHintNames = {"ABORT_QUERY_EXECUTION",
+                                                           "ALLOW_BATCH_MODE",
+                                                           "ASSUME_FULL_INDEPENDENCE_FOR_FILTER_ESTIMATES",
+                                                           "ASSUME_JOIN_PREDICATE_DEPENDS_ON_FILTERS",
+                                                           "ASSUME_MIN_SELECTIVITY_FOR_FILTER_ESTIMATES",
+                                                           "ASSUME_PARTIAL_CORRELATION_FOR_FILTER_ESTIMATES",
+                                                           "DISABLE_BATCH_MODE_ADAPTIVE_JOINS",
+                                                           "DISABLE_BATCH_MODE_MEMORY_GRANT_FEEDBACK",
+                                                           "DISABLE_CE_FEEDBACK",
+                                                           "DISABLE_DEFERRED_COMPILATION_TV",
+                                                           "DISABLE_DOP_FEEDBACK",
+                                                           "DISABLE_INTERLEAVED_EXECUTION_TVF",
+                                                           "DISABLE_MEMORY_GRANT_FEEDBACK_PERSISTENCE",
+                                                           "DISABLE_OPTIMIZED_NESTED_LOOP",
+                                                           "DISABLE_OPTIMIZED_PLAN_FORCING",
+                                                           "DISABLE_OPTIMIZER_ROWGOAL",
+                                                           "DISABLE_OPTIONAL_PARAMETER_OPTIMIZATION",
+                                                           "DISABLE_PARAMETER_SENSITIVE_PLAN_OPTIMIZATION",
+                                                           "DISABLE_PARAMETER_SNIFFING",
+                                                           "DISABLE_ROW_MODE_MEMORY_GRANT_FEEDBACK",
+                                                           "DISABLE_TSQL_SCALAR_UDF_INLINING",
+                                                           "DISALLOW_BATCH_MODE",
+                                                           "ENABLE_HIST_AMENDMENT_FOR_ASC_KEYS",
+                                                           "ENABLE_PARALLEL_PLAN_PREFERENCE",
+                                                           "ENABLE_QUERY_OPTIMIZER_HOTFIXES",
+                                                           "FORCE_DEFAULT_CARDINALITY_ESTIMATION",
+                                                           "FORCE_LEGACY_CARDINALITY_ESTIMATION",
+                                                           "QUERY_PLAN_PROFILE"};
+
 const std::initializer_list<const char *> kBulkOptions = {
     "FORMATFILE",      "FORMAT",         "FIRSTROW",          "LASTROW",           "MAXERRORS",
     "ROWS_PER_BATCH",  "ORDER",          "CODEPAGE",          "DATAFILETYPE",      "FIELDTERMINATOR",
@@ -66,10 +96,19 @@ void Parser::parseTableHints(HintTarget target)
 {
     acceptWord("WITH");
     expectOp("(");
+    parseTableHintList(target);
+    expectOp(")");
+}
+
+// hint, ...: INDEX (ix, ...) or INDEX = ix, FORCESEEK [(ix (columns))], SPATIAL_WINDOW_MAX_CELLS = n,
+// and the hints of a single word.
+void Parser::parseTableHintList(HintTarget target)
+{
     do {
         if (cur().kind != TokenKind::Word)
             fail();
-        if (!holds(kTableHints, upper(cur())))
+        const QString hint = upper(cur());
+        if (!holds(kTableHints, hint))
             failWith(321,
                      QStringLiteral("%1 is not a recognized table hints option. If it is intended as a parameter to a "
                                     "table-valued function or to the CHANGETABLE function, ensure that your database "
@@ -77,16 +116,19 @@ void Parser::parseTableHints(HintTarget target)
                          .arg(text(cur())),
                      cur().line);
         if (target == HintTarget::DataChange &&
-            holds({"INDEX", "FORCESEEK", "FORCESCAN", "NOEXPAND", "SPATIAL_WINDOW_MAX_CELLS"}, upper(cur())))
+            holds({"INDEX", "FORCESEEK", "FORCESCAN", "NOEXPAND", "SPATIAL_WINDOW_MAX_CELLS"}, hint))
             fail();
         advance();
-        if (acceptOp("=")) {
+        if ((hint == u"INDEX" || hint == u"SPATIAL_WINDOW_MAX_CELLS") && acceptOp("=")) {
+            if (!isName() && cur().kind != TokenKind::Integer)
+                fail();
             advance();
-        } else if (isOp("(")) {
+        } else if ((hint == u"INDEX" || hint == u"FORCESEEK") && isOp("(")) {
             skipBalanced();
+        } else if (hint == u"INDEX" || hint == u"SPATIAL_WINDOW_MAX_CELLS") {
+            fail();
         }
     } while (acceptOp(","));
-    expectOp(")");
 }
 
 // ( option [= value], ... ) of an index or a constraint's index; m_optionsOf names the statement in
@@ -109,7 +151,8 @@ void Parser::parseOptionList(std::initializer_list<const char *> known, const ch
         if (cur().kind != TokenKind::Word)
             fail();
         if (!holds(known, upper(cur())))
-            failWith(155, QStringLiteral("'%1' is not a recognized %2 option.").arg(text(cur()), QLatin1String(statement)),
+            failWith(155,
+                     QStringLiteral("'%1' is not a recognized %2 option.").arg(text(cur()), QLatin1String(statement)),
                      cur().line);
         if (isWord("FILLFACTOR") && isOp("=", 1)) {
             advance();
@@ -137,7 +180,7 @@ void Parser::skipOptionValue()
     }
 }
 
-// OPTION ( hint, ... ): each hint starts with a word SQL Server knows.
+// OPTION ( hint, ... ): each hint is one SQL Server knows, with the words and the value it takes.
 void Parser::parseOptionClause()
 {
     if (!isWord("OPTION"))
@@ -146,12 +189,111 @@ void Parser::parseOptionClause()
     advance();
     expectOp("(");
     do {
-        if (cur().kind != TokenKind::Word || !holds(kQueryHints, upper(cur())))
-            fail();
-        advance();
-        skipOptionValue();
+        parseQueryHint();
     } while (acceptOp(","));
     expectOp(")");
+}
+
+// One query hint: {HASH | ORDER} GROUP, {CONCAT | HASH | MERGE} UNION, {LOOP | MERGE | HASH} JOIN,
+// EXPAND VIEWS, FAST n, FORCE ORDER, {FORCE | DISABLE} {EXTERNALPUSHDOWN | SCALEOUTEXECUTION},
+// KEEP PLAN, KEEPFIXED PLAN, ROBUST PLAN, IGNORE_NONCLUSTERED_COLUMNSTORE_INDEX, NO_PERFORMANCE_SPOOL,
+// RECOMPILE, {MAX | MIN}_GRANT_PERCENT = n, MAXDOP n, MAXRECURSION n, QUERYTRACEON n, OPTIMIZE FOR
+// {UNKNOWN | (@v {UNKNOWN | = constant}, ...)}, PARAMETERIZATION {SIMPLE | FORCED}, USE HINT
+// ('name', ...), USE PLAN N'xml', TABLE HINT (name [, hint ...]), LABEL = 'text', FOR TIMESTAMP AS OF 'time'.
+void Parser::parseQueryHint()
+{
+    const auto number = [this](bool fraction) {
+        if (cur().kind != TokenKind::Integer && !(fraction && cur().kind == TokenKind::Decimal))
+            fail();
+        advance();
+    };
+    const auto oneOf = [this](std::initializer_list<const char *> words) {
+        if (cur().kind != TokenKind::Word || !holds(words, upper(cur())))
+            fail();
+        advance();
+    };
+    if (cur().kind != TokenKind::Word || !holds(kQueryHints, upper(cur())))
+        fail();
+    const QString hint = upper(cur());
+    advance();
+    if (hint == u"HASH") {
+        oneOf({"GROUP", "UNION", "JOIN"});
+    } else if (hint == u"ORDER") {
+        oneOf({"GROUP"});
+    } else if (hint == u"CONCAT") {
+        oneOf({"UNION"});
+    } else if (hint == u"MERGE") {
+        oneOf({"UNION", "JOIN"});
+    } else if (hint == u"LOOP") {
+        oneOf({"JOIN"});
+    } else if (hint == u"EXPAND") {
+        oneOf({"VIEWS"});
+    } else if (hint == u"FORCE") {
+        oneOf({"ORDER", "EXTERNALPUSHDOWN", "SCALEOUTEXECUTION"});
+    } else if (hint == u"DISABLE") {
+        oneOf({"EXTERNALPUSHDOWN", "SCALEOUTEXECUTION"});
+    } else if (hint == u"KEEP" || hint == u"KEEPFIXED" || hint == u"ROBUST") {
+        oneOf({"PLAN"});
+    } else if (hint == u"FAST" || hint == u"MAXDOP" || hint == u"MAXRECURSION" || hint == u"QUERYTRACEON") {
+        number(false);
+    } else if (hint == u"MAX_GRANT_PERCENT" || hint == u"MIN_GRANT_PERCENT") {
+        expectOp("=");
+        number(true);
+    } else if (hint == u"LABEL") {
+        expectOp("=");
+        expectString();
+    } else if (hint == u"PARAMETERIZATION") {
+        oneOf({"SIMPLE", "FORCED"});
+    } else if (hint == u"OPTIMIZE") {
+        expectWord("FOR");
+        if (acceptWord("UNKNOWN"))
+            return;
+        expectOp("(");
+        do {
+            if (cur().kind != TokenKind::Variable)
+                fail();
+            advance();
+            if (!acceptWord("UNKNOWN")) {
+                expectOp("=");
+                acceptOp("-");
+                if (!isLiteral(cur().kind) && !isWord("NULL"))
+                    fail();
+                advance();
+            }
+        } while (acceptOp(","));
+        expectOp(")");
+    } else if (hint == u"USE") {
+        if (acceptWord("PLAN")) {
+            expectString();
+            return;
+        }
+        expectWord("HINT");
+        expectOp("(");
+        do {
+            if (cur().kind != TokenKind::String && cur().kind != TokenKind::NString)
+                fail();
+            const QString name = m_tokens.value(cur()).toUpper();
+            const QLatin1StringView level("QUERY_OPTIMIZER_COMPATIBILITY_LEVEL_");
+            if (!holds(kUseHintNames, name) &&
+                !(name.startsWith(level) &&
+                  holds({"100", "110", "120", "130", "140", "150", "160", "170"}, QStringView(name).mid(level.size()))))
+                fail();
+            advance();
+        } while (acceptOp(","));
+        expectOp(")");
+    } else if (hint == u"TABLE") {
+        expectWord("HINT");
+        expectOp("(");
+        parseObjectName();
+        if (acceptOp(","))
+            parseTableHintList(HintTarget::Read);
+        expectOp(")");
+    } else if (hint == u"FOR") {
+        expectWord("TIMESTAMP");
+        expectWord("AS");
+        expectWord("OF");
+        expectString();
+    }
 }
 
 // FOR BROWSE | FOR XML mode [, option ...] | FOR JSON mode [, option ...]

@@ -376,6 +376,8 @@ bool Parser::parseJoin()
         parseTablePrimary();
         return true;
     }
+    if (acceptWord("CROSS")) // CROSS takes neither a hint nor a join type
+        fail();
     bool qualified = false;
     if (acceptWord("INNER")) {
         qualified = true;
@@ -383,8 +385,13 @@ bool Parser::parseJoin()
         acceptWord("OUTER");
         qualified = true;
     }
-    if (acceptWord("LOOP") || acceptWord("HASH") || acceptWord("MERGE") || acceptWord("REMOTE"))
-        qualified = true;
+    // A join hint (LOOP, HASH, MERGE, REMOTE) needs its join type written out: INNER HASH JOIN, never
+    // HASH JOIN alone.
+    if (isWord("LOOP") || isWord("HASH") || isWord("MERGE") || isWord("REMOTE")) {
+        if (!qualified)
+            fail();
+        advance();
+    }
     if (!isWord("JOIN")) {
         if (qualified)
             fail();

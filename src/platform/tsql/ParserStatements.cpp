@@ -174,6 +174,11 @@ StatementKind Parser::parseSet()
     }
     if (cur().kind != TokenKind::Word)
         fail();
+    if (acceptWord("FIPS_FLAGGER")) { // SET FIPS_FLAGGER {'ENTRY' | 'FULL' | 'INTERMEDIATE' | OFF}
+        if (!acceptWord("OFF"))
+            expectString();
+        return StatementKind::Set;
+    }
     if (isValueOption(upper(cur()))) {
         advance();
         acceptOp("-");

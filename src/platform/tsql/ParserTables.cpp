@@ -140,6 +140,7 @@ void Parser::parseColumnDefinition()
     const TokenRecord &column = cur();
     parseIdentifier();
     if (acceptWord("AS")) {
+        m_typeName.clear();
         parseScalar();
     } else {
         m_columnName = m_pos - 1;
@@ -149,9 +150,16 @@ void Parser::parseColumnDefinition()
     // A column takes one DEFAULT (8148, a binding error SQL Server reports with severity 16).
     bool hasDefault = false;
     bool hidden = false;
+    bool sparse = false;
+    bool sparseRefused = false; // NOT NULL, IDENTITY, ROWGUIDCOL or FILESTREAM, which a sparse column cannot take
     while (true) {
         if (isWord("HIDDEN") && std::exchange(hidden, true)) // given once
             fail();
+        if (isWord("FILESTREAM") && !(m_typeName == u"varbinary" && m_typeIsMax)) // FILESTREAM is varbinary(max)
+            fail();
+        sparse = sparse || isWord("SPARSE");
+        sparseRefused = sparseRefused || (isWord("NOT") && isWord("NULL", 1)) || isWord("IDENTITY") ||
+                        isWord("ROWGUIDCOL") || isWord("FILESTREAM");
         const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
         const TokenRecord &constraint = cur();
         if (!parseColumnConstraint())
@@ -165,6 +173,36 @@ void Parser::parseColumnDefinition()
                                      m_tableName >= 0 ? m_tokens.value(m_tokens.record(m_tableName)) : QString())}};
         hasDefault = hasDefault || isDefault;
     }
+    if (sparse)
+        checkSparseColumn(column, sparseRefused, hasDefault);
+}
+
+// A sparse column is nullable, has no DEFAULT, no IDENTITY, ROWGUIDCOL or FILESTREAM, and is of none of
+// the types that cannot be sparse (1731, or 1791 for a DEFAULT; severity 16, as SQL Server reports
+// them when it creates the table).
+void Parser::checkSparseColumn(const TokenRecord &column, bool refusedOption, bool hasDefault) const
+{
+    static const char *const refusedTypes[] = {"text",      "ntext",     "image",     "geometry",
+                                               "geography", "timestamp", "rowversion"};
+    bool refusedType = false;
+    for (const char *type : refusedTypes)
+        refusedType = refusedType || m_typeName == QLatin1StringView(type);
+    const QString table = m_tableName >= 0 ? m_tokens.value(m_tokens.record(m_tableName)) : QString();
+    if (refusedOption || refusedType)
+        throw Failure{SyntaxError{
+            1731, 16, 1, column.line,
+            QStringLiteral("Cannot create the sparse column '%1' in the table '%2' because an option or data type "
+                           "specified is not valid. A sparse column must be nullable and cannot have the ROWGUIDCOL, "
+                           "IDENTITY, or FILESTREAM properties. A sparse column cannot be of the following data types: "
+                           "text, ntext, image, geometry, geography, or user-defined type.")
+                .arg(m_tokens.value(column), table)}};
+    if (hasDefault)
+        throw Failure{SyntaxError{1791, 16, 1, column.line,
+                                  QStringLiteral("A DEFAULT constraint cannot be created on the column '%1' in the "
+                                                 "table '%2' because the column is a sparse column or sparse column "
+                                                 "set. Sparse columns or sparse column sets cannot have a DEFAULT "
+                                                 "constraint.")
+                                      .arg(m_tokens.value(column), table)}};
 }
 
 // One option of a column definition; false when none follows.

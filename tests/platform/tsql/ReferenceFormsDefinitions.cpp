@@ -7,6 +7,7 @@ namespace referenceforms {
 
 std::span<const Family> queryFamilies();
 std::span<const Family> laterFamilies();
+std::span<const Family> serverFamilies();
 
 const Form kProcedures[] = {
     {"CREATE PROCEDURE HumanResources.uspGetAllEmployees AS SET NOCOUNT ON; SELECT LastName, FirstName, JobTitle, "
@@ -359,6 +360,7 @@ std::span<const Family> families()
         std::vector<Family> list(queryFamilies().begin(), queryFamilies().end());
         list.insert(list.end(), std::begin(kDefinitionFamilies), std::end(kDefinitionFamilies));
         list.insert(list.end(), laterFamilies().begin(), laterFamilies().end());
+        list.insert(list.end(), serverFamilies().begin(), serverFamilies().end());
         return list;
     }();
     return all;
