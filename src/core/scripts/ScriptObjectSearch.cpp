@@ -261,7 +261,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
         return Outcome::ConnectionFailed;
     }
 
-    const auto otherCollections = m_db.SetupAvailableEditableObjectsForAnotherDB(m_creator.SQLConnection()).mid(1);
+    const auto otherCollections = m_db.EditableCollectionsForAnotherDB(m_creator.SQLConnection());
     for (const auto &collection : otherCollections) {
         m_sink.NextStep();
         bool cancel = m_sink.Cancelled();
