@@ -78,6 +78,10 @@ Lexer::Lexer(QStringView script, LexMode mode) : m_text(script), m_mode(mode) {}
 
 void Lexer::advance(int count)
 {
+    if (m_mode == LexMode::Script) {
+        m_pos += count; // a script's cutter counts its lines itself, at line feeds only
+        return;
+    }
     const int end = m_pos + count;
     for (; m_pos < end; ++m_pos) {
         const QChar c = m_text[m_pos];
@@ -220,6 +224,11 @@ void Lexer::readWord(TokenRecord &token)
         ++end;
     token.kind = TokenKind::Word;
     token.length = end - m_pos;
+    if (m_mode == LexMode::Script) {
+        // Cutting a script reads no keywords: the batches' own lexers do.
+        skip(token.length);
+        return;
+    }
     // Keywords are ASCII and at most kLongestKeyword letters: fold such words into a small buffer
     // to look them up.
     constexpr int kLongestKeyword = 32;

@@ -13,7 +13,8 @@ namespace tsql {
 // What the lexer reads: one batch as the server reads it, or a whole script as the client tools
 // read it to cut it into batches. A script's line comments end at a line feed only, since the
 // tools read the script line by line at line feeds; and no name is too long in it, since the
-// tools send names on without reading them (the server reports a long one in its batch).
+// tools send names on without reading them (the server reports a long one in its batch). A
+// script's tokens carry neither lines nor keyword flags: the cutter needs only where they stand.
 enum class LexMode { Batch, Script };
 
 // Splits one batch into tokens. Block comments nest, as on SQL Server. A string, bracketed name
