@@ -70,21 +70,21 @@ Statement Connection::lend(CacheEntry &entry)
 
 Statement Connection::cached(const QString &sql)
 {
-    if (const auto it = m_cache.find(sql); it != m_cache.end())
-        return it->second.onLoan ? prepare(sql) : lend(it->second);
-    if (m_cache.size() >= size_t(kCacheLimit))
+    if (CacheEntry *entry = m_cache.value(sql))
+        return entry->onLoan ? prepare(sql) : lend(*entry);
+    if (m_cache.size() >= kCacheLimit)
         dropIdle();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = compileHandle(utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT);
-    return lend(m_cache.emplace(sql, CacheEntry{stmt}).first->second);
+    return lend(**m_cache.insert(sql, new CacheEntry{stmt}));
 }
 
 Statement Connection::query(const char *sql)
 {
-    if (const auto it = m_literalCache.find(sql); it != m_literalCache.end())
-        return it->second.onLoan ? prepare(QString::fromUtf8(sql)) : lend(it->second);
+    if (CacheEntry *entry = m_literalCache.value(sql))
+        return entry->onLoan ? prepare(QString::fromUtf8(sql)) : lend(*entry);
     sqlite3_stmt *stmt = compileHandle(sql, -1, SQLITE_PREPARE_PERSISTENT);
-    return lend(m_literalCache.emplace(sql, CacheEntry{stmt}).first->second);
+    return lend(**m_literalCache.insert(sql, new CacheEntry{stmt}));
 }
 
 Statement Connection::prepare(const QString &sql)
@@ -96,10 +96,11 @@ Statement Connection::prepare(const QString &sql)
 void Connection::dropIdle()
 {
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->second.onLoan) {
+        if ((*it)->onLoan) {
             ++it;
         } else {
-            sqlite3_finalize(it->second.stmt);
+            sqlite3_finalize((*it)->stmt);
+            delete *it;
             it = m_cache.erase(it);
         }
     }
@@ -107,10 +108,14 @@ void Connection::dropIdle()
 
 void Connection::clearCache()
 {
-    for (const auto &[sql, entry] : m_cache)
-        sqlite3_finalize(entry.stmt);
-    for (const auto &[sql, entry] : m_literalCache)
-        sqlite3_finalize(entry.stmt);
+    for (CacheEntry *entry : std::as_const(m_cache)) {
+        sqlite3_finalize(entry->stmt);
+        delete entry;
+    }
+    for (CacheEntry *entry : std::as_const(m_literalCache)) {
+        sqlite3_finalize(entry->stmt);
+        delete entry;
+    }
     m_cache.clear();
     m_literalCache.clear();
 }

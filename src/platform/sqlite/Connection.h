@@ -3,8 +3,8 @@
 #include "platform/sqlite/FailurePolicy.h"
 #include "platform/sqlite/Statement.h"
 
+#include <QHash>
 #include <QString>
-#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,8 +67,8 @@ public:
     [[noreturn]] void fail(Stage stage, int code, const QString &message) const;
 
 private:
-    // A cached statement and whether a Statement holds it now. Kept in node-based maps, so that the
-    // flag a lent Statement clears stays where it is while other texts are added.
+    // A cached statement and whether a Statement holds it now. Each entry is allocated on its own,
+    // so that the flag a lent Statement clears stays where it is while other texts are added.
     struct CacheEntry
     {
         sqlite3_stmt *stmt = nullptr;
@@ -81,8 +81,8 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     const FailurePolicy *m_policy;
-    std::unordered_map<QString, CacheEntry> m_cache;
-    std::unordered_map<const char *, CacheEntry> m_literalCache;
+    QHash<QString, CacheEntry *> m_cache;
+    QHash<const char *, CacheEntry *> m_literalCache;
     int m_readDepth = 0;
     bool m_snapshotOpen = false; // the open transaction is the read snapshot's
 };
