@@ -106,7 +106,7 @@ QString frmVSSProjectBrowser::GetFolder(const QString &strCurrentFolder, KOVRAVS
         m_currentFolder += kSeparator;
 
     // Element 0 of the connection's answer is always "".
-    m_model->reset([this](const QString &key) { return m_connection->GetProjectSubFolders(key).mid(1); });
+    m_model->reset([this](const QString &key) { return m_connection->SubProjectNames(key); });
     LoadVSSChildren(m_model->rootIndex(), m_currentFolder);
 
     m_cancelled = true;

@@ -132,10 +132,10 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
     m_view->installEventFilter(this);
     m_progress->setFilledWidget(m_view);
 
-    connect(m_panel, &ExtraPanel::lineClicked, this, [this](const QString &key, int command) {
+    connect(m_panel, &ExtraPanel::lineClicked, this, [this](const QString &key, CommandId command) {
         Guard([&] {
-            if (command != 0 && m_host.dispatch)
-                m_host.dispatch(CommandId(command), key);
+            if (command != CommandId::None && m_host.dispatch)
+                m_host.dispatch(command, key);
             RefreshExtraInfo();
         });
     });
@@ -202,14 +202,15 @@ void DatabaseTree::buildExtraPanelBars()
     m_panel->clearBars();
     m_descriptionBarExpanded = true;
     m_panel->addBar(kItemBar, QStringLiteral("Selected Item"), true);
-    m_panel->addLine(kItemBar, QStringLiteral("NoItem"), QStringLiteral("No item is currently selected"), 0, QIcon(),
+    m_panel->addLine(kItemBar, QStringLiteral("NoItem"), QStringLiteral("No item is currently selected"),
+                     CommandId::None, QIcon(),
                      -1, ExtraPanel::LineStyle::Text);
     m_panel->addBar(kToolsBar, QStringLiteral("Functions Available"), false);
     m_panel->addLine(kToolsBar, QStringLiteral("Refresh"), QStringLiteral("Refresh Database Tree"),
-                     int(CommandId::RefreshDatabaseTree), icon(QStringLiteral("REFRESH")), -1,
+                     CommandId::RefreshDatabaseTree, icon(QStringLiteral("REFRESH")), -1,
                      ExtraPanel::LineStyle::Link);
     m_panel->addLine(kToolsBar, QStringLiteral("Sync"), QStringLiteral("Synchronize SQL and VSS"),
-                     int(CommandId::Synchronise), icon(QStringLiteral("SYNC")), -1, ExtraPanel::LineStyle::Link);
+                     CommandId::Synchronise, icon(QStringLiteral("SYNC")), -1, ExtraPanel::LineStyle::Link);
     m_panel->setLineEnabled(kToolsBar, QStringLiteral("Sync"), routeAvailable(CommandId::Synchronise));
 }
 
@@ -218,7 +219,7 @@ void DatabaseTree::buildPopupMenu()
     m_popup->clear();
     // The command table's popup items in their order; "mnuNewItem" holds the new-item entries.
     for (const CommandItem &entry : KOVRACommandTable::ItemsOf(CommandPlacement::Popup)) {
-        const CommandId command = CommandId(entry.command);
+        const CommandId command = entry.command;
         const QString iconKey = entry.iconKey.isEmpty() ? KOVRACommandTable::CommandIconKey(entry.command) : entry.iconKey;
         QAction *action = nullptr;
         if (entry.isSeparator()) {
@@ -548,11 +549,12 @@ void DatabaseTree::RefreshExtraInfo()
             m_panel->removeLine(kItemBar, line);
     if (!selected.isValid()) {
         m_panel->removeLine(kItemBar, kRefreshNodeLine);
-        m_panel->addLine(kItemBar, QStringLiteral("NoItem"), QStringLiteral("No object is currently selected"), 0,
+        m_panel->addLine(kItemBar, QStringLiteral("NoItem"), QStringLiteral("No object is currently selected"),
+                         CommandId::None,
                          QIcon(), -1, ExtraPanel::LineStyle::Text);
         return;
     }
-    m_panel->addLine(kItemBar, kRefreshNodeLine, QStringLiteral("Refresh from here"), int(CommandId::RefreshFromHere),
+    m_panel->addLine(kItemBar, kRefreshNodeLine, QStringLiteral("Refresh from here"), CommandId::RefreshFromHere,
                      icon(QStringLiteral("REFRESH")), -1, ExtraPanel::LineStyle::Link);
     if (!object)
         return;
@@ -560,13 +562,13 @@ void DatabaseTree::RefreshExtraInfo()
          ItemBarLines(m_database->GetContextMenu(m_model->tag(selected), m_model->key(selected)))) {
         m_panel->addLine(kItemBar, line.key, line.text, line.command, icon(line.iconKey),
                          m_panel->linePosition(kItemBar, kRefreshNodeLine), ExtraPanel::LineStyle::Link);
-        m_panel->setLineEnabled(kItemBar, line.key, routeAvailable(CommandId(line.command)));
+        m_panel->setLineEnabled(kItemBar, line.key, routeAvailable(line.command));
     }
     if (versioned && versioned->IsEditable()) {
         const QString description = versioned->Description();
         if (!description.isEmpty()) {
             m_panel->addBar(kDescriptionBar, QStringLiteral("Description"), false);
-            m_panel->addLine(kDescriptionBar, QStringLiteral("DescriptionText"), description, 0, QIcon(), -1,
+            m_panel->addLine(kDescriptionBar, QStringLiteral("DescriptionText"), description, CommandId::None, QIcon(), -1,
                              ExtraPanel::LineStyle::Text);
             m_panel->setBarExpanded(kDescriptionBar, m_descriptionBarExpanded);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/common/KOVRAChildWindow.h"
-#include "app/common/KOVRACommandId.h"
+#include "core/mainwindow/KOVRACommandId.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/ExtraPanel.h"

@@ -136,7 +136,8 @@ bool ExtraPanel::barExpanded(const QString &key) const
     return b && isExpanded(b->index());
 }
 
-void ExtraPanel::addLine(const QString &barKey, const QString &key, const QString &text, int command, const QIcon &icon,
+void ExtraPanel::addLine(const QString &barKey, const QString &key, const QString &text, CommandId command,
+                         const QIcon &icon,
                          int index, LineStyle style)
 {
     QStandardItem *b = bar(barKey);
@@ -161,8 +162,8 @@ void ExtraPanel::addLine(const QString &barKey, const QString &key, const QStrin
         else
             b->insertRow(index, item);
     }
-    if (command != 0)
-        item->setData(command, CommandRole);
+    if (command != CommandId::None)
+        item->setData(int(command), CommandRole);
     item->setForeground(lineForeground(item, false, palette()));
 }
 
@@ -195,10 +196,10 @@ QString ExtraPanel::lineText(const QString &barKey, const QString &key) const
     return l ? l->text() : QString();
 }
 
-int ExtraPanel::lineCommand(const QString &barKey, const QString &key) const
+CommandId ExtraPanel::lineCommand(const QString &barKey, const QString &key) const
 {
     const QStandardItem *l = line(barKey, key);
-    return l ? l->data(CommandRole).toInt() : 0;
+    return l ? CommandId(l->data(CommandRole).toInt()) : CommandId::None;
 }
 
 int ExtraPanel::linePosition(const QString &barKey, const QString &key) const
@@ -251,5 +252,5 @@ void ExtraPanel::onClicked(const QModelIndex &index)
         return;
     }
     const bool enabled = index.data(EnabledRole).toBool();
-    emit lineClicked(index.data(KeyRole).toString(), enabled ? index.data(CommandRole).toInt() : 0);
+    emit lineClicked(index.data(KeyRole).toString(), enabled ? CommandId(index.data(CommandRole).toInt()) : CommandId::None);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/mainwindow/KOVRACommandId.h"
+
 #include <QIcon>
 #include <QTreeView>
 
@@ -33,21 +35,21 @@ public:
 
     // The line with key in the bar, added first when missing: at the end (index -1) or before the
     // line at index (0-based). An existing line keeps its text, icon, style and place; a command
-    // other than 0 is stored on it either way.
-    void addLine(const QString &bar, const QString &key, const QString &text, int command, const QIcon &icon, int index,
+    // other than None is stored on it either way.
+    void addLine(const QString &bar, const QString &key, const QString &text, CommandId command, const QIcon &icon, int index,
                  LineStyle style);
     bool hasLine(const QString &bar, const QString &key) const;
     void removeLine(const QString &bar, const QString &key);
     QStringList lineKeys(const QString &bar) const;
     QString lineText(const QString &bar, const QString &key) const;
-    int lineCommand(const QString &bar, const QString &key) const;
+    CommandId lineCommand(const QString &bar, const QString &key) const;
     int linePosition(const QString &bar, const QString &key) const;
     // A disabled link line is shown greyed and runs nothing.
     void setLineEnabled(const QString &bar, const QString &key, bool enabled);
 
 signals:
-    // A line was clicked (text lines too, with command 0).
-    void lineClicked(const QString &key, int command);
+    // A line was clicked (text lines too, with CommandId::None).
+    void lineClicked(const QString &key, CommandId command);
     // The user opened or closed a bar.
     void barToggled(const QString &key, bool expanded);
 

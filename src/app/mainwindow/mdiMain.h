@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/KOVRACommandId.h"
+#include "core/mainwindow/KOVRACommandId.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/KOVRAIconRegistry.h"

@@ -289,7 +289,7 @@ bool mdiMain::KeyPreview(QKeyEvent *event, int helpContext)
     // A key-up command runs once, on the real release.
     if (shortcut.OnKeyUp == keyDown || (!keyDown && event->isAutoRepeat()))
         return false;
-    ExecuteCommand(CommandId(shortcut.CommandId), QString(), helpContext);
+    ExecuteCommand(shortcut.CommandId, QString(), helpContext);
     event->accept();
     return true;
 }

@@ -15,26 +15,26 @@
 
 namespace {
 // Commands that reach a window through a route: shown, but disabled while the route is empty.
-bool routeMissing(const KOVRAWindowRoutes &routes, int command)
+bool routeMissing(const KOVRAWindowRoutes &routes, CommandId command)
 {
     switch (command) {
-    case int(CommandId::NewObject):
+    case CommandId::NewObject:
         return !routes.NewObject;
-    case int(CommandId::EditObject):
+    case CommandId::EditObject:
         return !routes.OpenObject;
-    case int(CommandId::Permissions):
+    case CommandId::Permissions:
         return !routes.EditObjectPermissions;
-    case int(CommandId::RenameObject):
+    case CommandId::RenameObject:
         return !routes.RenameItem;
-    case int(CommandId::Synchronise):
+    case CommandId::Synchronise:
         return !routes.StartSync;
-    case int(CommandId::SQLQueryWindow):
+    case CommandId::SQLQueryWindow:
         return !routes.OpenSQLQuery;
-    case int(CommandId::Undelete):
+    case CommandId::Undelete:
         return !routes.ShowDeletedItems;
-    case int(CommandId::DocumentationGenerator):
+    case CommandId::DocumentationGenerator:
         return !routes.StartDocumentGeneration;
-    case int(CommandId::ScriptGenerator):
+    case CommandId::ScriptGenerator:
         return !routes.StartScriptGenerator;
     default:
         return false;
@@ -49,7 +49,7 @@ CommandItem newEntry(CommandPlacement placement, const QString &keyPrefix, int n
     entry.key = keyPrefix + QString::number(n);
     entry.caption = QStringLiteral("New &") + kind.second;
     entry.helpText = QStringLiteral("New ") + kind.second;
-    entry.command = int(CommandId::NewObject);
+    entry.command = CommandId::NewObject;
     entry.iconKey = kind.first + QStringLiteral(":NEW");
     return entry;
 }
@@ -77,10 +77,10 @@ QAction *mdiMain::makeItem(const CommandItem &item, QMenu *parent)
     action->setIconVisibleInMenu(true);
     action->setVisible(!item.hidden);
     action->setCheckable(item.checkable);
-    if (item.command != 0) {
-        const int command = item.command;
+    if (item.command != CommandId::None) {
+        const CommandId command = item.command;
         const QString key = item.key;
-        connect(action, &QAction::triggered, this, [this, command, key] { ExecuteCommand(CommandId(command), key); });
+        connect(action, &QAction::triggered, this, [this, command, key] { ExecuteCommand(command, key); });
     }
     return action;
 }
@@ -103,7 +103,7 @@ void mdiMain::buildMainMenu()
                         }) ||
             item.key == QLatin1String("mnuNew") || item.key == QLatin1String("mnuMostRecent");
         QString caption = item.caption;
-        if (item.shortcutOf)
+        if (item.shortcutOf != CommandId::None)
             caption = KOVRACommandTable::GetMenuCaption(m_shortcuts, item.shortcutOf, caption);
         if (item.parent.isEmpty()) {
             QMenu *top = menuBar()->addMenu(caption);
@@ -138,7 +138,7 @@ void mdiMain::buildMainMenu()
         CommandItem entry;
         entry.key = QStringLiteral("MOSTRECENT:%1").arg(n);
         entry.caption = QStringLiteral("&%1 - %2").arg(n).arg(m_recentProjects[n]);
-        entry.command = int(CommandId::OpenRecentProject);
+        entry.command = CommandId::OpenRecentProject;
         entry.iconKey = QStringLiteral("PROJECT");
         m_menuItems.insert(entry.key, makeItem(entry, recent));
     }
@@ -187,9 +187,9 @@ void mdiMain::buildToolbars()
         action->setObjectName(item.key);
         action->setToolTip(item.helpText);
         action->setStatusTip(item.helpText);
-        const int command = item.command;
+        const CommandId command = item.command;
         const QString key = item.key;
-        connect(action, &QAction::triggered, this, [this, command, key] { ExecuteCommand(CommandId(command), key); });
+        connect(action, &QAction::triggered, this, [this, command, key] { ExecuteCommand(command, key); });
         if (item.key == QLatin1String("DBTBAR:NEWITEM")) {
             // The New button runs the first kind; its arrow lists every kind.
             auto *kinds = new QMenu(bar);
@@ -237,8 +237,8 @@ void mdiMain::InitMenusAndToolbars()
             m_newItems.append({kind->Key(), kind->Text()});
         m_recentProjects = m_database->GetMostRecentProject();
     }
-    m_openFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, int(CommandId::LoadText), QString());
-    m_saveFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, int(CommandId::SaveText), QString());
+    m_openFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, CommandId::LoadText, QString());
+    m_saveFileShortcut = KOVRACommandTable::GetMenuCaption(m_shortcuts, CommandId::SaveText, QString());
     buildMainMenu();
     buildToolbars();
     updateRouteStates();

@@ -237,14 +237,14 @@ void frmProjectDetails::cmdSQLServerClick()
     if (!sql.SQLDMOInstalled())
         return;
     BusyPointer busy;
-    const QStringList servers = sql.FindServers();
-    if (servers.size() <= 1) {
+    const QStringList servers = KOVRASQL::ServerNames();
+    if (servers.isEmpty()) {
         m_txtSQLServer->setFocus();
         return;
     }
     const QString current = m_serverListShown ? m_cboSQLServer->currentText() : m_txtSQLServer->text();
     m_cboSQLServer->clear();
-    m_cboSQLServer->addItems(servers.mid(1));
+    m_cboSQLServer->addItems(servers);
     m_cboSQLServer->setEditText(current);
     showServerList(true);
     m_cboSQLServer->setFocus();

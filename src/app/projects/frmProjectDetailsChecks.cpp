@@ -305,7 +305,7 @@ void frmProjectDetails::FillDatabaseList(std::function<void()> done)
     runCheck<QStringList>(
         [=] {
             KOVRASQL::CheckSQLDMOConnection(server, user, password, QString(), winAuth);
-            return listed ? KOVRASQL().FindDatabases(server, user, password, winAuth).mid(1) : QStringList();
+            return listed ? KOVRASQL::DatabaseNames(server, user, password, winAuth) : QStringList();
         },
         [this, typed, listed, done](const QStringList &databases) {
             m_cboSQLDatabase->addItems(databases);

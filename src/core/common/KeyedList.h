@@ -117,15 +117,16 @@ public:
         return it->entry.value;
     }
 
-    // 1-based position, as the lists are numbered for their users.
-    const Ptr &ItemAt(int position) const
+    // The element at the 0-based index. Interfaces that number their elements from 1 for their
+    // users convert where they call.
+    const Ptr &At(int index) const
     {
-        if (position < 1 || position > Count())
+        if (index < 0 || index >= Count())
             throw KovraError(
                 KovraError::kNotFound, QStringLiteral("KeyedList"),
-                QStringLiteral("Invalid procedure call or argument: no element at position %1").arg(position));
+                QStringLiteral("Invalid procedure call or argument: no element at index %1").arg(index));
         auto it = m_items.begin();
-        std::advance(it, position - 1);
+        std::advance(it, index);
         return it->entry.value;
     }
 
@@ -139,31 +140,31 @@ public:
         return m_items.back().entry.value;
     }
 
-    // Inserts before the element at the 1-based position; a position outside 1..Count appends.
-    const Ptr &Insert(int position, const QString &key, Ptr value)
+    // Inserts before the element at the 0-based index; an index outside 0..Count-1 appends.
+    const Ptr &InsertAt(int index, const QString &key, Ptr value)
     {
-        if (position < 1 || position > Count())
+        if (index < 0 || index >= Count())
             return Add(key, std::move(value));
         FoldedKey k = fold(key);
         if (locate(k) != m_items.end())
             throwDuplicate(key);
         auto before = m_items.begin();
-        std::advance(before, position - 1);
+        std::advance(before, index);
         auto it = m_items.insert(before, Held{Entry{key, std::move(value)}, std::move(k)});
         indexAdded(it);
         return it->entry.value;
     }
 
-    // The 1-based position of the element (by identity), 0 when it is not held.
-    int IndexOf(const Ptr &value) const
+    // The 0-based index of the element (by identity), -1 when it is not held.
+    int IndexOfValue(const Ptr &value) const
     {
-        int position = 1;
+        int index = 0;
         for (const Held &e : m_items) {
             if (e.entry.value == value)
-                return position;
-            ++position;
+                return index;
+            ++index;
         }
-        return 0;
+        return -1;
     }
 
     bool Contains(const QString &key) const { return locate(fold(key)) != m_items.end(); }

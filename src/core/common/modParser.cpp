@@ -1,5 +1,7 @@
 #include "core/common/modParser.h"
 
+#include "platform/tsql/ScriptSplitter.h"
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -308,16 +310,9 @@ QString ReplaceFirstKeyword(const QString &text, const QString &findWord, const 
 QStringList SplitSQLBatches(const QString &text)
 {
     QStringList batches{QString()};
-    int b = 1;
-    SqlScanner scanner(text);
-    SQLTokenSpan t;
-    while (scanner.next(t)) {
-        if (t.kind == SQLTokenKind::Code && scanner.text(t).compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
-            batches.append(text.mid(idx(b), t.start - b));
-            b = t.start + t.length;
-        }
-    }
-    batches.append(text.mid(idx(b)));
+    tsql::ScriptSplitter splitter(text, tsql::GoRule::AnyCodeToken);
+    while (std::optional<tsql::ScriptBatch> batch = splitter.next())
+        batches.append(std::move(batch->text));
     return batches;
 }
 

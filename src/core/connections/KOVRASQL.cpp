@@ -186,17 +186,28 @@ bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
 
 QStringList KOVRASQL::FindServers() const
 {
-    return withEmptyFirst(ServerList::availableServers());
+    return withEmptyFirst(ServerNames());
+}
+
+QStringList KOVRASQL::ServerNames()
+{
+    return ServerList::availableServers();
 }
 
 QStringList KOVRASQL::FindDatabases(const QString &strServer, const QString &strUsername, const QString &strPassword,
                                     bool bUseWinNTAuth) const
 {
+    return withEmptyFirst(DatabaseNames(strServer, strUsername, strPassword, bUseWinNTAuth));
+}
+
+QStringList KOVRASQL::DatabaseNames(const QString &strServer, const QString &strUsername, const QString &strPassword,
+                                    bool bUseWinNTAuth)
+{
     SqlServerSession server;
     server.Connect(strServer, strUsername, strPassword, bUseWinNTAuth);
     const QStringList names = server.Databases();
     server.Close();
-    return withEmptyFirst(names);
+    return names;
 }
 
 QString KOVRASQL::ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername,

@@ -125,6 +125,8 @@ public:
 
     // Element 0 is "", the servers stand at 1..n.
     QStringList FindServers() const;
+    // The same servers, from 0.
+    static QStringList ServerNames();
 
     QString ValidateConnectionInformationADO(const QString &strServer, const QString &strUsername = QString(),
                                              const QString &strPassword = QString(),
@@ -148,6 +150,9 @@ public:
     // Element 0 is "", the databases stand at 1..n. Connection and login errors reach the caller.
     QStringList FindDatabases(const QString &strServer, const QString &strUsername = QString(),
                               const QString &strPassword = QString(), bool bUseWinNTAuth = false) const;
+    // The same databases, from 0.
+    static QStringList DatabaseNames(const QString &strServer, const QString &strUsername, const QString &strPassword,
+                                     bool bUseWinNTAuth);
 
     // Catalogue lookups; "" for a missing object.
     QString GetObjectOwnerName(const QString &ObjectID);

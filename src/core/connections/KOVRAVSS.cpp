@@ -304,7 +304,12 @@ QString KOVRAVSS::MakeTempFileName() const
 
 QStringList KOVRAVSS::GetProjectSubFolders(const QString &strProject)
 {
-    QStringList names{QString()};
+    return QStringList{QString()} + SubProjectNames(strProject);
+}
+
+QStringList KOVRAVSS::SubProjectNames(const QString &strProject)
+{
+    QStringList names;
     const VssItem project = database().VSSItem(strProject, false);
     for (const VssItem &item : project.Items(false))
         if (item.Type() == 0)

@@ -128,6 +128,8 @@ public:
                                 const QString &strCheckProject);
     // Element 0 is "", then the names of strProject's live sub-projects. Errors reach the caller.
     QStringList GetProjectSubFolders(const QString &strProject);
+    // The same names, from 0.
+    QStringList SubProjectNames(const QString &strProject);
     // "" when made, otherwise the failure text; shows nothing.
     QString CreateNewProject(const QString &ParentProject, const QString &newProject);
 

@@ -218,6 +218,9 @@ public:
     // is nullptr, the collections stand at 1..n. Their events reach this object's listeners.
     QList<std::shared_ptr<KOVRAObjectCollection>>
     SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
+    // The same collections, from 0.
+    QList<std::shared_ptr<KOVRAObjectCollection>>
+    EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
     std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey);
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false);

@@ -375,8 +375,14 @@ QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(co
 QList<std::shared_ptr<KOVRAObjectCollection>>
 KOVRADatabase::SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn)
 {
+    return QList<std::shared_ptr<KOVRAObjectCollection>>{nullptr} + EditableCollectionsForAnotherDB(SQLConn);
+}
+
+QList<std::shared_ptr<KOVRAObjectCollection>>
+KOVRADatabase::EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn)
+{
     const bool functions = functionsAllowed();
-    QList<std::shared_ptr<KOVRAObjectCollection>> result{nullptr};
+    QList<std::shared_ptr<KOVRAObjectCollection>> result;
     auto wire = [&](const std::shared_ptr<KOVRAObjectCollection> &c) {
         if (!c->IsEditable())
             return false;

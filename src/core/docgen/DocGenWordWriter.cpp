@@ -8,19 +8,27 @@ const QString kHeaderFill = QStringLiteral("333333");
 const QString kWhite = QStringLiteral("FFFFFF");
 const QString kContextRed = QStringLiteral("D20000");
 
-DocxParagraph paragraph(const QString &text, const QString &style = QString(), bool bold = false, bool noProof = false)
+// How a paragraph's text is set: in bold, and left out of the spelling check (names, types and
+// file names, which a spelling check would only mark).
+struct TextLook
+{
+    bool bold = false;
+    bool noProof = false;
+};
+
+DocxParagraph paragraph(const QString &text, const QString &style = QString(), TextLook look = {})
 {
     DocxParagraph p;
     p.Style = style;
     if (!text.isEmpty())
-        p.add(DocxRun{.Text = text, .Bold = bold, .NoProof = noProof});
+        p.add(DocxRun{.Text = text, .Bold = look.bold, .NoProof = look.noProof});
     return p;
 }
 
-DocxCell textCell(const QString &text, bool bold = false, bool noProof = false)
+DocxCell textCell(const QString &text, TextLook look = {})
 {
     DocxCell cell;
-    cell.Blocks << paragraph(text, QString(), bold, noProof);
+    cell.Blocks << paragraph(text, QString(), look);
     return cell;
 }
 
@@ -49,7 +57,7 @@ std::shared_ptr<DocxTable> detailsTable(const QList<std::pair<QString, QString>>
     table->Borders = false;
     table->ColumnWidthsPct = {labelWidth, 100 - labelWidth};
     for (const auto &[label, value] : rows)
-        table->Rows << DocxRow{{textCell(label, true), textCell(value)}, false};
+        table->Rows << DocxRow{{textCell(label, {.bold = true}), textCell(value)}, false};
     return table;
 }
 
@@ -94,9 +102,9 @@ void DocGenWordWriter::AddWordObjectRow(QList<DocxBlock> &body, TablePtr &table,
     ThrowIfCancelled(m_sink);
 
     DocxRow row;
-    row.Cells << textCell(m_names.GetObjectDisplayName(objItem, true), false, true);
+    row.Cells << textCell(m_names.GetObjectDisplayName(objItem, true), {.noProof = true});
     if (owner)
-        row.Cells << textCell(m_names.EncapsulateOwner(objItem.Owner), false, true);
+        row.Cells << textCell(m_names.EncapsulateOwner(objItem.Owner), {.noProof = true});
     if (showFields) {
         DocxCell cell;
         cell.ZeroPadding = true;
@@ -106,7 +114,7 @@ void DocGenWordWriter::AddWordObjectRow(QList<DocxBlock> &body, TablePtr &table,
             nested->Borders = false;
             nested->ColumnWidthsPct = {65, 35};
             for (const DocGenField &field : objItem.Fields) {
-                DocxRow line{{textCell(field.Text, false, true), textCell(field.TypeText, false, true)}, false};
+                DocxRow line{{textCell(field.Text, {.noProof = true}), textCell(field.TypeText, {.noProof = true})}, false};
                 // The field cell is narrow: type names must not break inside a word.
                 line.Cells[0].ZeroPadding = line.Cells[1].ZeroPadding = true;
                 nested->Rows << line;
@@ -191,11 +199,11 @@ DocxDocument DocGenWordWriter::BuildModule(const DocGenModule &module, const QLi
         ThrowIfCancelled(m_sink);
         QString note;
         body << paragraph(DocGenNames::GetRelativeFileName(module, file->FileName(), note), QStringLiteral("Heading3"),
-                          false, true);
+                          {.noProof = true});
         body << detailsTable(
             {{QStringLiteral("Absolute path:"), file->Path()}, {QStringLiteral("File Name:"), file->Name()}}, 30);
         if (!note.isEmpty()) {
-            DocxParagraph p = paragraph(note, QString(), true);
+            DocxParagraph p = paragraph(note, QString(), {.bold = true});
             p.LeftIndentPt = 35.4;
             body << p;
         }
@@ -223,7 +231,7 @@ DocxDocument DocGenWordWriter::BuildModule(const DocGenModule &module, const QLi
         for (const DocGenFileFound *found : file->ReadingOrder()) {
             DocxRow row;
             row.Cells << textCell(QString::number(found->FoundAt));
-            row.Cells << textCell(m_names.GetObjectDisplayName(*found->ObjectFound, true), false, true);
+            row.Cells << textCell(m_names.GetObjectDisplayName(*found->ObjectFound, true), {.noProof = true});
             if (owner)
                 row.Cells << textCell(m_names.EncapsulateOwner(found->ObjectFound->Owner));
             const QString &s = found->FoundString;

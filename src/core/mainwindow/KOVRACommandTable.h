@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/mainwindow/KOVRACommandId.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,14 +9,14 @@
 // with its key, caption, command number and icon key, and the keyboard shortcut table. The main
 // window builds its menus, popup menu, toolbars and shortcut lookup from these tables alone.
 //
-// Command numbers are those of app/common/KOVRACommandId.h; this layer keeps them as int so that
+// Command numbers are those of core/mainwindow/KOVRACommandId.h; this layer keeps them as int so that
 // it stays free of the window layer.
 
 // One row of the shortcut table. Shift is the modifier mask that must match exactly: 1 Shift,
 // 2 Ctrl, 4 Alt, summed; KeyCode is a virtual key code (65-90 letters, 112-123 F1-F12).
 struct ShortcutEntry
 {
-    int CommandId = 0;
+    ::CommandId CommandId = ::CommandId::None;
     int KeyCode = 0;
     int Shift = 0;
     bool OnKeyUp = false; // false: runs on the key-down event; true: on the key-up event
@@ -36,11 +38,11 @@ struct CommandItem
     QString parent;
     QString caption; // "-" for a separator
     QString helpText;
-    int command = 0; // 0: no command (separator, submenu, toolbar source)
+    CommandId command = CommandId::None; // None: no command (separator, submenu, toolbar source)
     QString iconKey; // "" when the item shows no icon
     bool hidden = false;
     bool checkable = false;
-    int shortcutOf = 0; // main menu: the command whose shortcut text the caption shows, 0 none
+    CommandId shortcutOf = CommandId::None; // main menu: the command whose shortcut text the caption shows
 
     bool isSeparator() const { return caption == QLatin1String("-"); }
 };
@@ -58,7 +60,7 @@ public:
     static const CommandItem *Find(CommandPlacement placement, const QString &key);
 
     // The icon key every command shows where its item names none; never "".
-    static QString CommandIconKey(int command);
+    static QString CommandIconKey(CommandId command);
 
     // The row of the shortcut table that a key combination runs, or -1 (0-based rows). Ctrl+F4 is
     // never a shortcut; Alt+F4 is none while an editor control holds the focus (catchAltF4), so
@@ -67,7 +69,7 @@ public:
 
     // The caption followed by a tab and the shortcut text of the first row that runs the command;
     // the caption unchanged when no row does ("Redo\tShift+Ctrl+Z").
-    static QString GetMenuCaption(const QList<ShortcutEntry> &rows, int command, const QString &caption);
+    static QString GetMenuCaption(const QList<ShortcutEntry> &rows, CommandId command, const QString &caption);
 
     // The entry number an item key carries: the whole number after its last ":" (the whole key
     // when it has none); 0 when that text is not a number.

@@ -35,20 +35,20 @@ QList<ExtraPanelLine> ItemBarLines(const KOVRAContextMenu &m)
         const char *key;
         QString text;
         const char *icon;
-        int command;
+        CommandId command;
     } table[] = {
-        {m.Edit, "mnuPopupEditItem", QStringLiteral("Edit ") + m.DisplayName, "EDIT", 2},
-        {m.Rename, "mnuPopupRenameItem", QStringLiteral("Rename ") + m.DisplayName, "RENAME", 43},
-        {m.Delete, "mnuPopupDeleteItem", QStringLiteral("Delete ") + m.DisplayName, "DELETE", 3},
-        {m.GetLatestVersion, "mnuPopupGetLatest", QStringLiteral("Get Latest Version"), "VSS:GETLATESTVERSION", 6},
-        {m.CheckIn, "mnuPopupCheckIn", QStringLiteral("Check In"), "VSS:CHECKIN", 7},
-        {m.CheckOut, "mnuPopupCheckOut", QStringLiteral("Check Out"), "VSS:CHECKOUT", 8},
-        {m.UndoCheckout, "mnuPopupUndoCheckOut", QStringLiteral("Undo Check Out"), "VSS:UNDOCHECKOUT", 9},
-        {m.EditPermissions, "mnuPopupEditPermission", QStringLiteral("Permissions"), "PERMISSIONS", 33},
-        {m.AddToVSS, "mnuPopupAddToVSS", QStringLiteral("Add object to VSS"), "SYNC:ADDVSS", 18},
-        {m.AddToSQL, "mnuPopupAddToSQL", QStringLiteral("Add object to SQL"), "SYNC:ADDSQL", 19},
-        {m.DeleteFromVSS, "mnuPopupDeleteFromVSS", QStringLiteral("Remove object to VSS"), "SYNC:REMOVEVSS", 22},
-        {m.DeleteFromSQL, "mnuPopupDeleteFromSQL", QStringLiteral("Remove object to SQL"), "SYNC:REMOVESQL", 23},
+        {m.Edit, "mnuPopupEditItem", QStringLiteral("Edit ") + m.DisplayName, "EDIT", CommandId::EditObject},
+        {m.Rename, "mnuPopupRenameItem", QStringLiteral("Rename ") + m.DisplayName, "RENAME", CommandId::RenameObject},
+        {m.Delete, "mnuPopupDeleteItem", QStringLiteral("Delete ") + m.DisplayName, "DELETE", CommandId::DeleteObject},
+        {m.GetLatestVersion, "mnuPopupGetLatest", QStringLiteral("Get Latest Version"), "VSS:GETLATESTVERSION", CommandId::GetLatestVersion},
+        {m.CheckIn, "mnuPopupCheckIn", QStringLiteral("Check In"), "VSS:CHECKIN", CommandId::CheckIn},
+        {m.CheckOut, "mnuPopupCheckOut", QStringLiteral("Check Out"), "VSS:CHECKOUT", CommandId::CheckOut},
+        {m.UndoCheckout, "mnuPopupUndoCheckOut", QStringLiteral("Undo Check Out"), "VSS:UNDOCHECKOUT", CommandId::UndoCheckOut},
+        {m.EditPermissions, "mnuPopupEditPermission", QStringLiteral("Permissions"), "PERMISSIONS", CommandId::Permissions},
+        {m.AddToVSS, "mnuPopupAddToVSS", QStringLiteral("Add object to VSS"), "SYNC:ADDVSS", CommandId::AddToVSS},
+        {m.AddToSQL, "mnuPopupAddToSQL", QStringLiteral("Add object to SQL"), "SYNC:ADDSQL", CommandId::AddToSQL},
+        {m.DeleteFromVSS, "mnuPopupDeleteFromVSS", QStringLiteral("Remove object to VSS"), "SYNC:REMOVEVSS", CommandId::DeleteFromVSS},
+        {m.DeleteFromSQL, "mnuPopupDeleteFromSQL", QStringLiteral("Remove object to SQL"), "SYNC:REMOVESQL", CommandId::DeleteFromSQL},
     };
     QList<ExtraPanelLine> lines;
     for (const auto &row : table)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mainwindow/KOVRACommandId.h"
 #include "core/model/KOVRAContextMenu.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ struct ExtraPanelLine
     QString key;
     QString text;
     QString iconKey; // "" for none
-    int command = 0; // the command number the line runs; 0 for a text line
+    CommandId command = CommandId::None; // the command the line runs; None for a text line
 };
 
 // The "Item" bar's object lines for the record, in panel order (without "Refresh from here").

@@ -230,7 +230,7 @@ void KOVRAVersionedCollection::ChangeKey(const QString &OldObjectID, qint32 lOld
         key = OldObjectID.mid(1);
     const ItemPtr item = m_items.Item(key);
     m_items.Remove(key);
-    m_items.Insert(lOldIndex, item->DBID(), item);
+    m_items.InsertAt(lOldIndex - 1, item->DBID(), item); // from 1; 0 (none given) appends
 }
 
 QSet<QString> KOVRAVersionedCollection::describedItems()
@@ -303,13 +303,13 @@ void KOVRAVersionedCollection::ItemAdded_Event(const ItemPtr &objAdded)
 void KOVRAVersionedCollection::AddItemSorted(const ItemPtr &obj)
 {
     // Names compare by character code, so upper case sorts before lower case.
-    int position = 1;
+    int index = 0;
     for (const auto &item : m_items) {
         if (QString::compare(item->Name(), obj->Name(), Qt::CaseSensitive) > 0)
             break;
-        ++position;
+        ++index;
     }
-    m_items.Insert(position, obj->DBID(), obj);
+    m_items.InsertAt(index, obj->DBID(), obj);
 }
 
 bool KOVRAVersionedCollection::RenameItem(const QString &ObjectID, const QString &NewName)

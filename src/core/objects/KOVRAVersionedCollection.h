@@ -98,7 +98,8 @@ private:
     ItemPtr wired(ItemPtr item);
     QString GetIDByName(const QString &name);
     void AddItemSorted(const ItemPtr &obj);
-    int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOf(obj); }
+    // From 1, as ChangeKey takes it; 0 when the collection does not hold obj.
+    int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOfValue(obj) + 1; }
     QSet<QString> describedItems();
 
     const KOVRACollectionKind &m_kind;

@@ -14,7 +14,7 @@ public:
 
     // By name, or by position from 1; throws KovraError when the list holds no such record.
     const ProjectPtr &Item(const QString &Key) const { return m_projects.Item(Key); }
-    const ProjectPtr &Item(int Position) const { return m_projects.ItemAt(Position); }
+    const ProjectPtr &Item(int Position) const { return m_projects.At(Position - 1); }
     // With a Name, a new record of that name is made and appended; otherwise spToAdd is appended
     // under its own name. Throws KovraError when the name is taken (in any case) or there is no
     // record to add.

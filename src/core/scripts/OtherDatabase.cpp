@@ -21,12 +21,12 @@ QString CheckLogin(const OtherDatabaseLogin &login)
 
 QStringList FindDatabases(const OtherDatabaseLogin &login)
 {
-    return KOVRASQL().FindDatabases(login.server, login.user, login.password, login.windowsAuth).mid(1);
+    return KOVRASQL::DatabaseNames(login.server, login.user, login.password, login.windowsAuth);
 }
 
 QStringList FindServers()
 {
-    return KOVRASQL().FindServers().mid(1);
+    return KOVRASQL::ServerNames();
 }
 
 bool SupportsFunctions(const OtherDatabaseLogin &login)

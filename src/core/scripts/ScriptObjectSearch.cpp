@@ -59,12 +59,15 @@ void ScriptObjectSearch::RetrieveStatusChange(const QString &, const QString &, 
 
 // ---- Kind steps and kind lists ------------------------------------------------------------------
 
-void ScriptObjectSearch::AddKindSteps(bool deleted, bool other)
+void ScriptObjectSearch::AddKindSteps(KindSteps steps)
 {
     for (const auto &kind : m_db.GetItemsForScriptGen()) {
-        const QString prefix = deleted ? QStringLiteral("DEL_") : other ? QStringLiteral("OTHER_") : QString();
+        const QString prefix = steps.deleted         ? QStringLiteral("DEL_")
+                               : steps.otherDatabase ? QStringLiteral("OTHER_")
+                                                     : QString();
         m_sink.AddStep(QStringLiteral("GETOBJECTS_") + prefix + kind->Key(),
-                       QStringLiteral("Find all ") + (deleted ? QStringLiteral("deleted ") : QString()) + kind->Text());
+                       QStringLiteral("Find all ") + (steps.deleted ? QStringLiteral("deleted ") : QString()) +
+                           kind->Text());
     }
 }
 
@@ -159,8 +162,8 @@ int ScriptObjectSearch::GetVersionInTimeFrame(KOVRAVersionedItem &object, const 
 ScriptObjectSearch::Outcome ScriptObjectSearch::FindTimeFrameObjects(const ScriptTimeFrame &frame)
 {
     startRun();
-    AddKindSteps(false, false);
-    AddKindSteps(true, false);
+    AddKindSteps({});
+    AddKindSteps({.deleted = true});
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
     m_sink.AddStep(QStringLiteral("FIND"), QStringLiteral("Find objects that fit in specified time frame"));
@@ -225,11 +228,11 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
 {
     m_error.clear();
     startRun();
-    AddKindSteps(false, false);
+    AddKindSteps({});
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
     m_sink.AddStep(QStringLiteral("CONNECT"), QStringLiteral("Open a Connection to specified Database"));
-    AddKindSteps(false, true);
+    AddKindSteps({.otherDatabase = true});
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
     m_sink.AddStep(QStringLiteral("COMPARE"), QStringLiteral("Compare objects and mark changes"));
@@ -261,7 +264,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
         return Outcome::ConnectionFailed;
     }
 
-    const auto otherCollections = m_db.SetupAvailableEditableObjectsForAnotherDB(m_creator.SQLConnection()).mid(1);
+    const auto otherCollections = m_db.EditableCollectionsForAnotherDB(m_creator.SQLConnection());
     for (const auto &collection : otherCollections) {
         m_sink.NextStep();
         bool cancel = m_sink.Cancelled();
@@ -359,7 +362,7 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindCustomListObjects(QList<Cust
 ScriptObjectSearch::Outcome ScriptObjectSearch::findAll(QList<CustomListEntry> *entries)
 {
     startRun();
-    AddKindSteps(false, false);
+    AddKindSteps({});
     if (m_sink.Cancelled())
         return Outcome::Cancelled;
     m_sink.AddStep(QStringLiteral("END"), entries ? QStringLiteral("Add objects to custom list")

@@ -62,7 +62,13 @@ private:
     // Empties the step list and ObjectsToScript.
     void startRun();
     static qint32 totalCount(const QList<Objects> &lists);
-    void AddKindSteps(bool deleted, bool other);
+    // Which objects a run of kind steps finds: the deleted ones, or those of the other database.
+    struct KindSteps
+    {
+        bool deleted = false;
+        bool otherDatabase = false;
+    };
+    void AddKindSteps(KindSteps steps);
     // One NextStep per kind; false when cancelled.
     bool LoadKindLists(QList<Objects> &lists);
     bool LoadDeletedKindLists(QList<Objects> &lists);

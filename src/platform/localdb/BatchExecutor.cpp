@@ -198,7 +198,6 @@ BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : 
 BatchExecutor::~BatchExecutor()
 {
     dropTableVariables(m_ownVariables);
-    finalizeCompiled();
 }
 
 void BatchExecutor::dropTableVariables(const Variables &variables)
@@ -600,38 +599,9 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     m_context.rowCount = rows.rows.size();
 }
 
-SqliteStatement BatchExecutor::compiled(const QString &sql)
-{
-    sqlite3 *db = m_context.db().handle();
-    if (db != m_compiledOn) {
-        finalizeCompiled();
-        m_compiledOn = db;
-    }
-    sqlite3_stmt *stmt = m_compiled.value(sql);
-    if (stmt && !sqlite3_stmt_busy(stmt))
-        return SqliteStatement(db, stmt, false);
-    if (stmt || m_compiled.size() >= kMaxCompiled)
-        return m_context.db().prepare(sql);
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return m_context.db().prepare(sql); // throws SQLite's complaint
-    }
-    m_compiled.insert(sql, stmt);
-    return SqliteStatement(db, stmt, false);
-}
-
-void BatchExecutor::finalizeCompiled()
-{
-    for (sqlite3_stmt *stmt : std::as_const(m_compiled))
-        sqlite3_finalize(stmt);
-    m_compiled.clear();
-}
-
 QVariant BatchExecutor::scalar(const QString &sql, const QueryTranslator &translator)
 {
-    auto q = compiled(sql);
+    auto q = m_context.db().cached(sql);
     translator.bindTo(q);
     return stepScalar(q);
 }

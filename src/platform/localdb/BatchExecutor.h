@@ -187,15 +187,11 @@ private:
         QVariantList constants; // per parameter: its value when it is a constant
         QList<int> variables;   // per parameter: the variable token it reads, -1 for a constant
     };
+    static constexpr int kMaxReused = 256;
     QHash<quint64, ReusedExpression> m_reused;
     const Token *m_reusedTokens = nullptr;
     sqlite3 *m_reusedOn = nullptr;
     quint64 m_reusedBatch = 0;
-    // The compiled form of an expression's query, kept while this executor runs on the same
-    // connection, so that a loop's conditions and assignments (and a function's body called per
-    // row) compile once. A text already running (a nested use) compiles afresh.
-    SqliteStatement compiled(const QString &sql);
-    void finalizeCompiled();
     void addMessage(BatchResult &result, const ServerMessage &message);
 
     ExecutionContext &m_context;
@@ -215,9 +211,6 @@ private:
     void noteIdentity(const QString &target);
     QList<Statement> m_body;          // of runBody
     Returning *m_returning = nullptr; // set while runOutput runs its statement
-    static constexpr int kMaxCompiled = 256;
-    QHash<QString, sqlite3_stmt *> m_compiled;
-    sqlite3 *m_compiledOn = nullptr; // the connection m_compiled belongs to
     void dropTableVariables(const Variables &variables);
     QString m_procedure; // of runBody: errors reported where they happen name it
     int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it

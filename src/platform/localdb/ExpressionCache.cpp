@@ -23,7 +23,7 @@ QVariant BatchExecutor::reusedScalar(int from, int to, ExpressionForm form,
     }
     const quint64 key = (quint64(quint32(from)) << 34) ^ (quint64(quint32(to)) << 2) ^ quint64(form);
     if (const auto it = m_reused.constFind(key); it != m_reused.cend()) {
-        auto q = compiled(it->sql);
+        auto q = m_context.db().cached(it->sql);
         for (int b = 0; b < it->variables.size(); ++b) {
             const int token = it->variables[b];
             q.bind(b + 1, token < 0 ? it->constants[b]
@@ -33,7 +33,7 @@ QVariant BatchExecutor::reusedScalar(int from, int to, ExpressionForm form,
     }
     QueryTranslator translator(m_context, m_tokens, m_variables);
     const QString sql = translate(translator);
-    if (translator.reusable() && m_reused.size() < kMaxCompiled)
+    if (translator.reusable() && m_reused.size() < kMaxReused)
         m_reused.insert(key, ReusedExpression{sql, translator.bindings(), translator.bindingTokens()});
     return scalar(sql, translator);
 }

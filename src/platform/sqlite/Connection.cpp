@@ -51,7 +51,7 @@ void Connection::exec(const QString &sql)
     }
 }
 
-Statement Connection::compile(const char *sql, int bytes, unsigned flags, bool owned)
+sqlite3_stmt *Connection::compileHandle(const char *sql, int bytes, unsigned flags)
 {
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql, bytes, flags, &stmt, nullptr);
@@ -59,40 +59,63 @@ Statement Connection::compile(const char *sql, int bytes, unsigned flags, bool o
         sqlite3_finalize(stmt);
         fail(Stage::Prepare, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
-    return Statement(m_db, stmt, owned, *m_policy, m_path);
+    return stmt;
+}
+
+Statement Connection::lend(CacheEntry &entry)
+{
+    entry.onLoan = true;
+    return Statement(m_db, entry.stmt, &entry.onLoan, *m_policy, m_path);
 }
 
 Statement Connection::cached(const QString &sql)
 {
-    if (sqlite3_stmt *stmt = m_cache.value(sql))
-        return Statement(m_db, stmt, false, *m_policy, m_path);
+    if (CacheEntry *entry = m_cache.value(sql))
+        return entry->onLoan ? prepare(sql) : lend(*entry);
+    if (m_cache.size() >= kCacheLimit)
+        dropIdle();
     const QByteArray utf8 = sql.toUtf8();
-    Statement s = compile(utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, false);
-    m_cache.insert(sql, s.handle());
-    return s;
+    sqlite3_stmt *stmt = compileHandle(utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT);
+    return lend(**m_cache.insert(sql, new CacheEntry{stmt}));
 }
 
 Statement Connection::query(const char *sql)
 {
-    if (sqlite3_stmt *stmt = m_literalCache.value(sql))
-        return Statement(m_db, stmt, false, *m_policy, m_path);
-    Statement s = compile(sql, -1, SQLITE_PREPARE_PERSISTENT, false);
-    m_literalCache.insert(sql, s.handle());
-    return s;
+    if (CacheEntry *entry = m_literalCache.value(sql))
+        return entry->onLoan ? prepare(QString::fromUtf8(sql)) : lend(*entry);
+    sqlite3_stmt *stmt = compileHandle(sql, -1, SQLITE_PREPARE_PERSISTENT);
+    return lend(**m_literalCache.insert(sql, new CacheEntry{stmt}));
 }
 
 Statement Connection::prepare(const QString &sql)
 {
     const QByteArray utf8 = sql.toUtf8();
-    return compile(utf8.constData(), int(utf8.size()), 0, true);
+    return Statement(m_db, compileHandle(utf8.constData(), int(utf8.size()), 0), nullptr, *m_policy, m_path);
+}
+
+void Connection::dropIdle()
+{
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if ((*it)->onLoan) {
+            ++it;
+        } else {
+            sqlite3_finalize((*it)->stmt);
+            delete *it;
+            it = m_cache.erase(it);
+        }
+    }
 }
 
 void Connection::clearCache()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
-    for (sqlite3_stmt *stmt : std::as_const(m_literalCache))
-        sqlite3_finalize(stmt);
+    for (CacheEntry *entry : std::as_const(m_cache)) {
+        sqlite3_finalize(entry->stmt);
+        delete entry;
+    }
+    for (CacheEntry *entry : std::as_const(m_literalCache)) {
+        sqlite3_finalize(entry->stmt);
+        delete entry;
+    }
     m_cache.clear();
     m_literalCache.clear();
 }

@@ -4,12 +4,12 @@
 
 namespace sqlite {
 
-Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt, bool owned, const FailurePolicy &policy, const QString &path)
-    : m_db(db), m_stmt(stmt), m_owned(owned), m_policy(&policy), m_path(path)
+Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt, bool *onLoan, const FailurePolicy &policy, const QString &path)
+    : m_db(db), m_stmt(stmt), m_onLoan(onLoan), m_policy(&policy), m_path(path)
 {}
 
 Statement::Statement(Statement &&other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_owned(other.m_owned), m_policy(other.m_policy),
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_onLoan(other.m_onLoan), m_policy(other.m_policy),
       m_path(std::move(other.m_path))
 {
     other.m_stmt = nullptr;
@@ -19,11 +19,12 @@ Statement::~Statement()
 {
     if (!m_stmt)
         return;
-    if (m_owned) {
+    if (!m_onLoan) {
         sqlite3_finalize(m_stmt);
     } else {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        *m_onLoan = false;
     }
 }
 

@@ -11,14 +11,15 @@ struct sqlite3_stmt;
 
 namespace sqlite {
 
-// One prepared statement. Owns the handle unless it was lent by a statement cache, in which case
-// destruction only resets it and clears its bindings for the next user. Every value SQLite refuses
+// One prepared statement. Owns the handle unless it was lent by a statement cache (onLoan is then
+// the cache's flag for it), in which case destruction only resets it, clears its bindings and
+// hands it back for the next user. Every value SQLite refuses
 // to bind is reported: a refused value would otherwise stay NULL and the statement would run with
 // it, storing nothing in its place.
 class Statement
 {
 public:
-    Statement(sqlite3 *db, sqlite3_stmt *stmt, bool owned, const FailurePolicy &policy = FailurePolicy::throwing(),
+    Statement(sqlite3 *db, sqlite3_stmt *stmt, bool *onLoan, const FailurePolicy &policy = FailurePolicy::throwing(),
               const QString &path = QString());
     Statement(Statement &&other) noexcept;
     Statement(const Statement &) = delete;
@@ -55,7 +56,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
-    bool m_owned;
+    bool *m_onLoan; // null for a statement of its own
     const FailurePolicy *m_policy;
     QString m_path;
 };

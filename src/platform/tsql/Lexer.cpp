@@ -70,11 +70,18 @@ bool isTooLong(const TokenRecord &token, QStringView text)
 
 } // namespace
 
-Lexer::Lexer(const QString &batch, bool quotedIdentifier) : m_text(batch), m_quotedIdentifier(quotedIdentifier)
+Lexer::Lexer(const QString &batch, bool quotedIdentifier)
+    : m_source(batch), m_text(m_source), m_quotedIdentifier(quotedIdentifier)
 {}
+
+Lexer::Lexer(QStringView script, LexMode mode) : m_text(script), m_mode(mode) {}
 
 void Lexer::advance(int count)
 {
+    if (m_mode == LexMode::Script) {
+        m_pos += count; // a script's cutter counts its lines itself, at line feeds only
+        return;
+    }
     const int end = m_pos + count;
     for (; m_pos < end; ++m_pos) {
         const QChar c = m_text[m_pos];
@@ -107,7 +114,7 @@ bool Lexer::skipSpaceAndComments()
         if (c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20)) {
             advance(1);
         } else if (c == u'-' && next == u'-') {
-            while (m_pos < size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
+            while (m_pos < size && m_text[m_pos] != u'\n' && (m_text[m_pos] != u'\r' || m_mode == LexMode::Script))
                 ++m_pos;
         } else if (c == u'/' && next == u'*') {
             int depth = 0;
@@ -136,65 +143,77 @@ bool Lexer::skipSpaceAndComments()
     return true;
 }
 
+bool Lexer::next(TokenRecord &token)
+{
+    if (m_finished)
+        return false;
+    const int size = int(m_text.size());
+    if (!skipSpaceAndComments() || m_pos >= size) {
+        m_finished = true;
+        m_end = TokenRecord();
+        m_end.offset = m_pos;
+        m_end.setLine(m_line);
+        return false;
+    }
+    token = TokenRecord();
+    token.offset = m_pos;
+    token.setLine(m_line);
+    const QChar c = m_text[m_pos];
+    const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
+    bool closed = true;
+    if ((c == u'N' || c == u'n') && next == u'\'') {
+        token.kind = TokenKind::NString;
+        advance(1);
+        closed = readQuoted(token, u'\'');
+    } else if (c == u'\'') {
+        token.kind = TokenKind::String;
+        closed = readQuoted(token, u'\'');
+    } else if (c == u'[') {
+        token.kind = TokenKind::QuotedName;
+        closed = readQuoted(token, u']');
+    } else if (c == u'"') {
+        token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
+        closed = readQuoted(token, u'"');
+    } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.'))) {
+        readNumber(token);
+    } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
+        readWord(token);
+    } else if (c == u'@' && (next == u'@' || isWordPart(next))) {
+        token.kind = next == u'@' ? TokenKind::SystemVariable : TokenKind::Variable;
+        int end = m_pos + (next == u'@' ? 2 : 1);
+        while (end < size && isWordPart(m_text[end]))
+            ++end;
+        token.length = end - m_pos;
+        skip(end - m_pos);
+    } else {
+        readOperator(token);
+    }
+    const QStringView text = m_text.mid(token.offset, token.length);
+    if (closed && m_mode == LexMode::Batch && isTooLong(token, text)) {
+        m_error = SyntaxError{103, 15, 1, token.line,
+                              QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
+                                  .arg(tokenValue(token.kind, text).left(kMaxIdentifierLength))
+                                  .arg(kMaxIdentifierLength)};
+        closed = false;
+    }
+    if (!closed) {
+        m_finished = true;
+        m_end = token;
+        m_end.kind = TokenKind::End;
+        m_end.length = 0;
+        m_end.reserved = false;
+        return false;
+    }
+    return true;
+}
+
 TokenList Lexer::lex()
 {
-    TokenList tokens(m_text);
-    const int size = int(m_text.size());
-    while (skipSpaceAndComments() && m_pos < size) {
-        TokenRecord token;
-        token.offset = m_pos;
-        token.setLine(m_line);
-        const QChar c = m_text[m_pos];
-        const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-        bool closed = true;
-        if ((c == u'N' || c == u'n') && next == u'\'') {
-            token.kind = TokenKind::NString;
-            advance(1);
-            closed = readQuoted(token, u'\'');
-        } else if (c == u'\'') {
-            token.kind = TokenKind::String;
-            closed = readQuoted(token, u'\'');
-        } else if (c == u'[') {
-            token.kind = TokenKind::QuotedName;
-            closed = readQuoted(token, u']');
-        } else if (c == u'"') {
-            token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
-            closed = readQuoted(token, u'"');
-        } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.'))) {
-            readNumber(token);
-        } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
-            readWord(token);
-        } else if (c == u'@' && (next == u'@' || isWordPart(next))) {
-            token.kind = next == u'@' ? TokenKind::SystemVariable : TokenKind::Variable;
-            int end = m_pos + (next == u'@' ? 2 : 1);
-            while (end < size && isWordPart(m_text[end]))
-                ++end;
-            token.length = end - m_pos;
-            skip(end - m_pos);
-        } else {
-            readOperator(token);
-        }
-        if (closed && isTooLong(token, tokens.text(token))) {
-            m_error =
-                SyntaxError{103, 15, 1, token.line,
-                            QStringLiteral("The identifier that starts with '%1' is too long. Maximum length is %2.")
-                                .arg(tokens.value(token).left(kMaxIdentifierLength))
-                                .arg(kMaxIdentifierLength)};
-            closed = false;
-        }
-        if (!closed) {
-            token.kind = TokenKind::End;
-            token.length = 0;
-            token.reserved = false;
-            tokens.append(token);
-            return tokens;
-        }
+    TokenList tokens(m_source.isNull() ? m_text.toString() : m_source);
+    TokenRecord token;
+    while (next(token))
         tokens.append(token);
-    }
-    TokenRecord end;
-    end.offset = m_pos;
-    end.setLine(m_line);
-    tokens.append(end);
+    tokens.append(m_end);
     return tokens;
 }
 
@@ -205,6 +224,11 @@ void Lexer::readWord(TokenRecord &token)
         ++end;
     token.kind = TokenKind::Word;
     token.length = end - m_pos;
+    if (m_mode == LexMode::Script) {
+        // Cutting a script reads no keywords: the batches' own lexers do.
+        skip(token.length);
+        return;
+    }
     // Keywords are ASCII and at most kLongestKeyword letters: fold such words into a small buffer
     // to look them up.
     constexpr int kLongestKeyword = 32;
@@ -272,7 +296,7 @@ bool Lexer::readQuoted(TokenRecord &token, QChar close)
     while (true) {
         const int found = int(m_text.indexOf(close, end));
         if (found < 0) {
-            const QString rest = m_text.mid(start + 1);
+            const QString rest = m_text.mid(start + 1).toString();
             m_error = SyntaxError{105, 15, 1, lineAtEnd(),
                                   QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest)};
             return false;

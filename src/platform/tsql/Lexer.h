@@ -5,9 +5,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace tsql {
+
+// What the lexer reads: one batch as the server reads it, or a whole script as the client tools
+// read it to cut it into batches. A script's line comments end at a line feed only, since the
+// tools read the script line by line at line feeds; and no name is too long in it, since the
+// tools send names on without reading them (the server reports a long one in its batch). A
+// script's tokens carry neither lines nor keyword flags: the cutter needs only where they stand.
+enum class LexMode { Batch, Script };
 
 // Splits one batch into tokens. Block comments nest, as on SQL Server. A string, bracketed name
 // or quoted identifier left open, or a block comment left open, ends the token list at the point
@@ -18,6 +26,12 @@ public:
     // With quotedIdentifier off (SET QUOTED_IDENTIFIER OFF in the session), "text" is a string
     // literal rather than a name.
     explicit Lexer(const QString &batch, bool quotedIdentifier = true);
+    // A script read to be cut into batches; it must outlive the lexer. Read it with next().
+    Lexer(QStringView script, LexMode mode);
+
+    // The tokens one at a time: the next one, or false at the end of the text or at a lexical
+    // fault (see error()), after which no more come.
+    bool next(TokenRecord &token);
 
     // The tokens of the batch, always ending with one End token (placed where lexing stopped).
     // Time and memory grow with the batch's length alone (12 bytes a token).
@@ -44,7 +58,11 @@ private:
     void skip(int count) { m_pos += count; }
     int lineAtEnd() const;
 
-    const QString &m_text;
+    QString m_source; // the batch lex() hands to its TokenList (null for a script)
+    QStringView m_text;
+    LexMode m_mode = LexMode::Batch;
+    TokenRecord m_end; // where next() stopped: the End token lex() closes the list with
+    bool m_finished = false;
     int m_pos = 0;
     int m_line = 1;
     bool m_quotedIdentifier = true;

@@ -1,155 +1,134 @@
 #include "platform/tsql/ScriptSplitter.h"
 
-#include <QRegularExpression>
-
 namespace tsql {
 
 namespace {
 
-bool mayOpen(char16_t c)
+// The blanks the client tools skip around GO on its line (ASCII white space but the line feed).
+bool isLineBlank(QChar c)
 {
-    return c == u'-' || c == u'/' || c == u'\'' || c == u'[' || c == u'"';
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\v' || u == u'\f';
 }
 
-// False when the line cannot be a GO line, decided from its first character after ASCII blanks
-// without the expression: most lines of a script start with something other than a "G", indented
-// or not.
-bool mayBeGoLine(QStringView line)
+// The characters that part the query window's tokens.
+bool isSeparator(QChar c)
 {
-    for (const QChar ch : line) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x80)
-            return true; // a blank of another script: the expression decides
-        if (c == u'G' || c == u'g')
-            return true;
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\v' && c != u'\f')
-            return false;
-    }
-    return false;
+    const char16_t u = c.unicode();
+    return u == 9 || u == 10 || u == 13 || u == 32;
 }
 
-// True for a line holding "GO" alone (any case) between ASCII blanks: the usual GO line, known
-// without the expression.
-bool isPlainGoLine(QStringView line)
+bool isDigit(QChar c)
 {
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; };
-    qsizetype i = 0;
-    while (i < line.size() && blank(line[i].unicode()))
-        ++i;
-    if (i + 2 > line.size() || (line[i] != u'G' && line[i] != u'g') || (line[i + 1] != u'O' && line[i + 1] != u'o'))
-        return false;
-    for (i += 2; i < line.size(); ++i) {
-        if (!blank(line[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
-// The repeat count of a GO line (1 when it names none), or 0 when the line is no GO line.
-int goLineCount(QStringView line)
-{
-    static const QRegularExpression goLine(QStringLiteral("^\\s*GO(?:\\s+(\\d+))?\\s*(?:--.*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (!mayBeGoLine(line))
-        return 0;
-    if (isPlainGoLine(line))
-        return 1;
-    const QRegularExpressionMatch go = goLine.match(line);
-    if (!go.hasMatch())
-        return 0;
-    return go.captured(1).isEmpty() ? 1 : qMax(1, go.captured(1).toInt());
+    return c >= u'0' && c <= u'9';
 }
 
 } // namespace
 
-void ScriptSplitter::LineState::scan(QStringView line)
+ScriptSplitter::ScriptSplitter(QStringView script, GoRule rule)
+    : m_script(script), m_rule(rule), m_lexer(script, LexMode::Script)
+{}
+
+int ScriptSplitter::goLineCount(const TokenRecord &go, qsizetype &lineStart, qsizetype &lineEnd) const
 {
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (inCode()) {
-            // Most of a script is code whose characters change nothing here: skip to the next
-            // one that may open a comment, a string or a quoted name.
-            while (i < n && !mayOpen(line[i].unicode()))
-                ++i;
-            if (i == n)
-                break;
-        }
-        const QChar c = line[i];
-        const QChar next = i + 1 < n ? line[i + 1] : QChar();
-        if (commentDepth > 0) {
-            if (c == u'/' && next == u'*') {
-                ++commentDepth;
-                ++i;
-            } else if (c == u'*' && next == u'/') {
-                --commentDepth;
-                ++i;
-            }
-            continue;
-        }
-        if (inside != Inside::Code) {
-            const QChar closer = inside == Inside::String ? u'\'' : inside == Inside::Bracket ? u']' : u'"';
-            if (c == closer) {
-                if (next == closer)
-                    ++i; // doubled: stands for itself
-                else
-                    inside = Inside::Code;
-            }
-            continue;
-        }
-        if (c == u'-' && next == u'-')
-            return; // the rest of the line is a comment
-        if (c == u'/' && next == u'*') {
-            commentDepth = 1;
-            ++i;
-        } else if (c == u'\'') {
-            inside = Inside::String;
-        } else if (c == u'[') {
-            inside = Inside::Bracket;
-        } else if (c == u'"') {
-            inside = Inside::QuotedName;
-        }
+    lineStart = go.offset;
+    while (lineStart > 0 && m_script[lineStart - 1] != u'\n') {
+        if (!isLineBlank(m_script[lineStart - 1]))
+            return 0;
+        --lineStart;
     }
+    lineEnd = m_script.indexOf(u'\n', go.end());
+    if (lineEnd < 0)
+        lineEnd = m_script.size();
+    // After GO: blanks, then a count only behind at least one blank, blanks, then a line comment.
+    qsizetype i = go.end();
+    const auto skipBlanks = [&] {
+        const qsizetype from = i;
+        while (i < lineEnd && isLineBlank(m_script[i]))
+            ++i;
+        return i > from;
+    };
+    int count = 1;
+    if (skipBlanks() && i < lineEnd && isDigit(m_script[i])) {
+        const qsizetype digits = i;
+        while (i < lineEnd && isDigit(m_script[i]))
+            ++i;
+        count = qMax(1, m_script.mid(digits, i - digits).toInt()); // 0 or out of range: once
+        skipBlanks();
+    }
+    if (i == lineEnd || (m_script[i] == u'-' && i + 1 < lineEnd && m_script[i + 1] == u'-'))
+        return count;
+    return 0;
 }
 
-std::optional<ScriptBatch> ScriptSplitter::take(qsizetype batchEnd, int nextLine, qsizetype nextStart)
+bool ScriptSplitter::standsAlone(const TokenRecord &go) const
+{
+    const qsizetype gapStart = m_hasPrevious ? m_previous.end() : 0;
+    if (go.offset > gapStart) {
+        // Between the tokens stand only blanks and comments: a "/" there closes a comment. The
+        // lexer's other white space (a form feed, a no-break space) joins the word to what precedes.
+        const QChar before = m_script[go.offset - 1];
+        if (!isSeparator(before) && before != u'/')
+            return false;
+    } else if (m_hasPrevious && m_previous.kind != TokenKind::String && m_previous.kind != TokenKind::NString &&
+               m_previous.kind != TokenKind::QuotedName) {
+        return false;
+    }
+    const qsizetype end = go.end();
+    if (end == m_script.size())
+        return true;
+    const QChar after = m_script[end];
+    const QChar then = end + 1 < m_script.size() ? m_script[end + 1] : QChar();
+    return isSeparator(after) || after == u'(' || after == u'\'' || after == u'[' || after == u'"' ||
+           (after == u'/' && then == u'*') || (after == u'-' && then == u'-');
+}
+
+int ScriptSplitter::lineAt(qsizetype position)
+{
+    if (position > m_linesCountedTo) {
+        m_line += int(m_script.mid(m_linesCountedTo, position - m_linesCountedTo).count(u'\n'));
+        m_linesCountedTo = position;
+    }
+    return m_line;
+}
+
+std::optional<ScriptBatch> ScriptSplitter::take(qsizetype batchEnd, qsizetype nextStart, int repeat)
 {
     const QStringView text = m_script.mid(m_batchStart, batchEnd - m_batchStart);
     std::optional<ScriptBatch> batch;
-    if (!text.trimmed().isEmpty())
-        batch = ScriptBatch{text.toString(), m_batchLine, m_repeat};
+    if (m_rule == GoRule::AnyCodeToken || !text.trimmed().isEmpty())
+        batch = ScriptBatch{text.toString(), m_batchLine, repeat};
     m_batchStart = nextStart;
-    m_batchLine = nextLine;
-    m_repeat = 1;
+    m_batchLine = lineAt(nextStart);
     return batch;
 }
 
 std::optional<ScriptBatch> ScriptSplitter::next()
 {
-    // A batch is the script's text from its first line up to the GO line (line breaks kept), so
-    // it is taken as one slice instead of line by line.
+    TokenRecord token;
     while (!m_done) {
-        qsizetype end = m_script.indexOf(u'\n', m_start);
-        const bool last = end < 0;
-        if (last)
-            end = m_script.size();
-        const QStringView text = m_script.mid(m_start, end - m_start);
-        const int count = m_state.inCode() ? goLineCount(text) : 0;
-        std::optional<ScriptBatch> batch;
-        if (count > 0) {
-            m_repeat = count;
-            batch = take(m_start, m_line + 1, last ? m_script.size() : end + 1);
-        } else {
-            m_state.scan(text);
-        }
-        ++m_line;
-        if (last) {
+        if (!m_lexer.next(token)) {
             m_done = true;
-            if (!batch)
-                return take(m_script.size(), m_line, m_script.size());
-            // The script ends on a GO line: what follows it is empty.
-        } else {
-            m_start = end + 1;
+            return take(m_script.size(), m_script.size(), 1);
         }
+        if (token.offset < m_skipTo)
+            continue;
+        std::optional<ScriptBatch> batch;
+        if (token.kind == TokenKind::Word && token.length == 2 &&
+            m_script.mid(token.offset, 2).compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+            if (m_rule == GoRule::OwnLine) {
+                qsizetype lineStart = 0;
+                qsizetype lineEnd = 0;
+                if (const int count = goLineCount(token, lineStart, lineEnd); count > 0) {
+                    m_skipTo = lineEnd;
+                    batch = take(lineStart, lineEnd < m_script.size() ? lineEnd + 1 : lineEnd, count);
+                }
+            } else if (standsAlone(token)) {
+                batch = take(token.offset, token.end(), 1);
+            }
+        }
+        m_previous = token;
+        m_hasPrevious = true;
         if (batch)
             return batch;
     }

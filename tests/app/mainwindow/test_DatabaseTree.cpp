@@ -424,7 +424,7 @@ TEST_F(DatabaseTreeTest, CommandsWithoutTheirWindowAreDisabledAndDoNothing)
     m_window->ExecuteTreeCommand(CommandId::EditObject, QString());
     EXPECT_TRUE(m_window->mdiArea()->subWindowList().isEmpty());
     tree().RefreshExtraInfo();
-    EXPECT_EQ(tree().extraPanel()->lineCommand(QStringLiteral("Item"), QStringLiteral("mnuPopupEditItem")), 2);
+    EXPECT_EQ(int(tree().extraPanel()->lineCommand(QStringLiteral("Item"), QStringLiteral("mnuPopupEditItem"))), 2);
 }
 
 TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)

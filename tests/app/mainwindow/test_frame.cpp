@@ -378,10 +378,10 @@ TEST_F(FrameTest, TheExtraPanelPaintsTheExplorerBarColours)
     ASSERT_NE(panel, nullptr);
     panel->clearBars();
     panel->addBar(QStringLiteral("Selected"), QStringLiteral("Selected item"), true);
-    panel->addLine(QStringLiteral("Selected"), QStringLiteral("Edit"), QStringLiteral("Edit"), 2, QIcon(), -1,
+    panel->addLine(QStringLiteral("Selected"), QStringLiteral("Edit"), QStringLiteral("Edit"), CommandId::EditObject, QIcon(), -1,
                    ExtraPanel::LineStyle::Link);
     panel->addBar(QStringLiteral("Other"), QStringLiteral("Other"), false);
-    panel->addLine(QStringLiteral("Other"), QStringLiteral("Info"), QStringLiteral("Some text"), 0, QIcon(), -1,
+    panel->addLine(QStringLiteral("Other"), QStringLiteral("Info"), QStringLiteral("Some text"), CommandId::None, QIcon(), -1,
                    ExtraPanel::LineStyle::Text);
     QTest::qWait(20);
     const QImage image = panel->viewport()->grab().toImage();

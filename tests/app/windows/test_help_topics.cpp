@@ -155,7 +155,7 @@ TEST(MainWindowHelpTopic, ListsEveryCommandAndShortcutOfTheCommandTable)
     ASSERT_FALSE(tree.isEmpty());
     QStringList menu;
     QStringList popup;
-    QHash<int, QString> captionOf;
+    QHash<CommandId, QString> captionOf;
     for (const CommandItem &item : KOVRACommandTable::Items()) {
         const QString caption = shownCaption(item.caption);
         if (item.isSeparator() || item.hidden || caption.isEmpty() || item.placement == CommandPlacement::Toolbar)
@@ -168,7 +168,7 @@ TEST(MainWindowHelpTopic, ListsEveryCommandAndShortcutOfTheCommandTable)
         (item.placement == CommandPlacement::MainMenu ? menu : popup) << caption;
         // A command's name: its first main-menu caption, else its popup caption (New); the table
         // lists the main menu first.
-        if (item.command != 0 && !captionOf.contains(item.command))
+        if (item.command != CommandId::None && !captionOf.contains(item.command))
             captionOf.insert(item.command, caption);
     }
     EXPECT_EQ(missingFrom(ide, menu), QStringList()) << "main menu";

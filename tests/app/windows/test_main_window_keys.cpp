@@ -52,12 +52,12 @@ QList<MenuShortcut> menuShortcuts(const mdiMain &window)
     QList<MenuShortcut> out;
     for (const CommandItem &item : KOVRACommandTable::ItemsOf(CommandPlacement::MainMenu)) {
         QAction *action = window.menuItem(item.key);
-        if (!action || !action->text().contains(QLatin1Char('\t')) || item.command == 0)
+        if (!action || !action->text().contains(QLatin1Char('\t')) || item.command == CommandId::None)
             continue;
         const QKeySequence keys(action->text().section(QLatin1Char('\t'), 1), QKeySequence::PortableText);
         if (keys.isEmpty())
             continue;
-        out.append({item.key, keys[0], item.command});
+        out.append({item.key, keys[0], int(item.command)});
     }
     return out;
 }

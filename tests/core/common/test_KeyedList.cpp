@@ -12,9 +12,10 @@ TEST(KeyedList, OrderCaseInsensitiveKeysAndErrors)
     list.Add(QStringLiteral("c"), std::make_shared<int>(3));
 
     EXPECT_EQ(*list.Item(QStringLiteral("A")), 1);
-    EXPECT_EQ(*list.ItemAt(1), 2);
+    EXPECT_EQ(*list.At(0), 2);
     EXPECT_THROW(list.Item(QStringLiteral("zz")), KovraError);
-    EXPECT_THROW(list.ItemAt(4), KovraError);
+    EXPECT_THROW(list.At(3), KovraError);
+    EXPECT_THROW(list.At(-1), KovraError);
     EXPECT_THROW(list.Add(QStringLiteral("b"), std::make_shared<int>(9)), KovraError);
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(*list.Item(QStringLiteral("b")), 2);
@@ -27,7 +28,9 @@ TEST(KeyedList, OrderCaseInsensitiveKeysAndErrors)
     EXPECT_EQ(order, (std::vector<int>{2, 3}));
     // A removed key can be added again; it goes to the end.
     list.Add(QStringLiteral("a"), std::make_shared<int>(4));
-    EXPECT_EQ(*list.ItemAt(3), 4);
+    EXPECT_EQ(*list.At(2), 4);
+    EXPECT_EQ(list.IndexOfValue(list.Item(QStringLiteral("A"))), 2);
+    EXPECT_EQ(list.IndexOfValue(std::make_shared<int>(4)), -1);
     EXPECT_EQ(list.Find(QStringLiteral("none")), nullptr);
 }
 
@@ -43,16 +46,16 @@ TEST(KeyedList, SameAnswersShortLongAndAcrossTheIndexSize)
         ASSERT_EQ(list.Count(), size);
         for (int i = 0; i < size; ++i) {
             EXPECT_EQ(*list.Item(QStringLiteral("kEY%1").arg(i)), i);
-            EXPECT_EQ(*list.ItemAt(i + 1), i);
+            EXPECT_EQ(*list.At(i), i);
         }
         EXPECT_THROW(list.Add(QStringLiteral("KEY0"), std::make_shared<int>(-1)), KovraError);
         EXPECT_EQ(list.Count(), size);
         EXPECT_FALSE(list.Contains(QStringLiteral("Key%1").arg(size)));
 
         // Inserting in front and removing in the middle keep the order and the lookups.
-        list.Insert(1, QStringLiteral("Front"), std::make_shared<int>(100));
+        list.InsertAt(0, QStringLiteral("Front"), std::make_shared<int>(100));
         EXPECT_EQ(*list.First(), 100);
-        EXPECT_THROW(list.Insert(1, QStringLiteral("front"), std::make_shared<int>(-1)), KovraError);
+        EXPECT_THROW(list.InsertAt(0, QStringLiteral("front"), std::make_shared<int>(-1)), KovraError);
         list.Remove(QStringLiteral("KEY0"));
         EXPECT_FALSE(list.Contains(QStringLiteral("key0")));
         EXPECT_EQ(list.Find(QStringLiteral("Key0")), nullptr);
@@ -71,7 +74,7 @@ TEST(KeyedList, SameAnswersShortLongAndAcrossTheIndexSize)
 
         // A removed key comes back at the end; a cleared list starts afresh.
         list.Add(QStringLiteral("key0"), std::make_shared<int>(7));
-        EXPECT_EQ(*list.ItemAt(list.Count()), 7);
+        EXPECT_EQ(*list.At(list.Count() - 1), 7);
         list.Clear();
         EXPECT_FALSE(list.Contains(QStringLiteral("Front")));
         list.Add(QStringLiteral("Front"), std::make_shared<int>(1));

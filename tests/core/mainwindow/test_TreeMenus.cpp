@@ -57,10 +57,10 @@ TEST(ExtraPanelLines, InPanelOrderWithTheName)
                                   "mnuPopupCheckOut", "mnuPopupEditPermission", "mnuPopupAddToVSS"}));
     const QList<ExtraPanelLine> lines = ItemBarLines(m);
     EXPECT_EQ(lines[0].text, QStringLiteral("Edit MyProc"));
-    EXPECT_EQ(lines[0].command, 2);
+    EXPECT_EQ(int(lines[0].command), 2);
     EXPECT_EQ(lines[2].text, QStringLiteral("Delete MyProc"));
     EXPECT_EQ(lines[6].iconKey, QStringLiteral("SYNC:ADDVSS"));
-    EXPECT_EQ(lines[6].command, 18);
+    EXPECT_EQ(int(lines[6].command), 18);
     EXPECT_TRUE(ItemBarLines(KOVRAContextMenu()).isEmpty());
 }
 

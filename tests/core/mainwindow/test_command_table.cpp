@@ -12,7 +12,7 @@ const QList<ShortcutEntry> &rows()
 int commandFor(int keyCode, int shift, bool catchAltF4 = false)
 {
     const int row = KOVRACommandTable::FindShortcut(rows(), keyCode, shift, catchAltF4);
-    return row < 0 ? -1 : rows()[row].CommandId;
+    return row < 0 ? -1 : int(rows()[row].CommandId);
 }
 } // namespace
 
@@ -32,7 +32,7 @@ TEST(CommandTable, CaptionsShowTheShortcutOfTheFirstRowOfTheirCommand)
         {41, "Open Project &Browser", "Open Project &Browser"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(KOVRACommandTable::GetMenuCaption(rows(), c.command, QLatin1String(c.caption)),
+        EXPECT_EQ(KOVRACommandTable::GetMenuCaption(rows(), CommandId(c.command), QLatin1String(c.caption)),
                   QLatin1String(c.expected))
             << c.command;
 }
@@ -40,10 +40,10 @@ TEST(CommandTable, CaptionsShowTheShortcutOfTheFirstRowOfTheirCommand)
 TEST(CommandTable, MenuItemsShowShortcutsExceptExitAndTheRunTimeCaptions)
 {
     using P = CommandPlacement;
-    EXPECT_EQ(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuRedo"))->shortcutOf, 11);
-    EXPECT_EQ(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuNew"))->shortcutOf, 1);
-    EXPECT_EQ(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuExit"))->shortcutOf, 0);
-    EXPECT_EQ(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuOpenFile"))->shortcutOf, 0);
+    EXPECT_EQ(int(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuRedo"))->shortcutOf), 11);
+    EXPECT_EQ(int(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuNew"))->shortcutOf), 1);
+    EXPECT_EQ(int(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuExit"))->shortcutOf), 0);
+    EXPECT_EQ(int(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuOpenFile"))->shortcutOf), 0);
     EXPECT_TRUE(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuFindNext"))->hidden);
     EXPECT_EQ(KOVRACommandTable::Find(P::MainMenu, QStringLiteral("mnuVisitWebsite"))->caption,
               QStringLiteral("&Visit kovra.invalid"));
@@ -86,7 +86,7 @@ TEST(CommandTable, EveryCommandItemHasAnIconAndUniqueKeys)
         const QString full = QString::number(int(item.placement)) + item.key;
         EXPECT_FALSE(keys.contains(full)) << item.key.toStdString();
         keys.insert(full);
-        if (item.command != 0)
+        if (item.command != CommandId::None)
             EXPECT_FALSE(KOVRACommandTable::CommandIconKey(item.command).isEmpty()) << item.key.toStdString();
     }
     EXPECT_EQ(KOVRACommandTable::ItemsOf(CommandPlacement::Popup).size(), 20);
