@@ -690,17 +690,9 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
     const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
-        // EXEC ('...'): the text runs as a batch of its own.
-        if (i + 2 >= end || !isString(m_tokens[i + 1]) || !m_tokens[end - 1].isOperator(")"))
-            raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
-        QString text;
-        for (int k = i + 1; k < end - 1; ++k) {
-            if (isString(m_tokens[k]))
-                text += m_tokens[k].value();
-            else if (!m_tokens[k].isOperator("+"))
-                raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
-        }
-        runNested(text, result);
+        if (!m_tokens[end - 1].isOperator(")"))
+            raise(Messages::syntaxNear(m_tokens[end - 1]));
+        runExecuteString(i, end - 1, result);
         return;
     }
     // EXEC @status = procedure ...
@@ -738,9 +730,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         values << a.value;
     int status = 0;
     if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
-        if (values.size() != 1 || values[0].isNull())
-            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
-        runNested(values[0].toString(), result);
+        runExecuteSql(arguments, line, result);
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
@@ -820,23 +810,6 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
         arguments << a;
     }
     return arguments;
-}
-
-void BatchExecutor::runNested(const QString &batch, BatchResult &result)
-{
-    // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
-    const bool quotedIdentifier = m_context.quotedIdentifier;
-    const TempTables::LocalScope tempTables(m_context);
-    BatchExecutor inner(m_context, batch);
-    flushResultSets(result, m_context.rowSink);
-    try {
-        result.items << inner.runAll().items;
-        m_context.quotedIdentifier = quotedIdentifier;
-    } catch (const ServerError &e) {
-        m_context.quotedIdentifier = quotedIdentifier;
-        result.items << e.partial().items;
-        throw ServerError(e.message());
-    }
 }
 
 void BatchExecutor::setDateFirst(const Statement &s, int option)

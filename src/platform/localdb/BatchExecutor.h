@@ -80,8 +80,14 @@ private:
     QList<ProcedureArgument> execArguments(int i, int end);
     // Where EXEC's WITH options begin (s.end when there are none); refuses the ones not run.
     int execOptionsStart(const Statement &s) const;
-    // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
-    void runNested(const QString &batch, BatchResult &result);
+    // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session, with
+    // parameters (sp_executesql's) as its only variables when given (DynamicSql.cpp).
+    void runNested(const QString &batch, BatchResult &result, Variables *parameters = nullptr);
+    // EXEC (expression), the expression between the tokens open and close.
+    void runExecuteString(int open, int close, BatchResult &result);
+    // sp_executesql: its statement, parameter list and the values of the parameters, by position or
+    // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
+    void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);

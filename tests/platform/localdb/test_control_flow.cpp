@@ -50,7 +50,8 @@ struct ScriptCase
 };
 
 class ControlFlow : public LocalDbFixture, public ::testing::WithParamInterface<ScriptCase>
-{};
+{
+};
 
 // The batch's output in order, whether it failed or not.
 QStringList outcome(Session &session, const QString &batch)
@@ -74,11 +75,13 @@ TEST_P(ControlFlow, GivesTheServersOutputInOrder)
 }
 
 const ScriptCase kOrder[] = {
-    {"statement errors stand between the output around them", "CREATE TABLE K (id int PRIMARY KEY)",
+    {"statement errors stand between the output around them",
+     "CREATE TABLE K (id int PRIMARY KEY)",
      "PRINT 'a'\nSELECT 1 AS x\nRAISERROR('r', 16, 1)\nINSERT INTO K VALUES (1)\nINSERT INTO K VALUES (1)\n"
      "PRINT 'c'",
      {"msg a", "cols x", "row 1", "(1 rows)", "err 50000 line 3", "(1 rows)", "err 2627 line 5", "msg c"}},
-    {"the error that ends the batch comes last", "",
+    {"the error that ends the batch comes last",
+     "",
      "PRINT 'a'\nRAISERROR('r', 16, 1)\nSELECT 2 AS y\nSELECT * FROM nosuch\nPRINT 'never'",
      {"msg a", "err 50000 line 2", "cols y", "row 2", "(1 rows)", "err 208 line 4"}},
     {"an error in a procedure carries its line there and its name",
@@ -89,12 +92,75 @@ const ScriptCase kOrder[] = {
      "CREATE PROCEDURE uspInner AS\nSELECT 1/0 AS q\nGO\nCREATE PROCEDURE uspOuter AS\nEXEC uspInner\nPRINT 'outer'",
      "EXEC uspOuter",
      {"err 8134 line 2 in uspInner", "msg outer"}},
-    {"a caught error is reported by the CATCH only", "",
+    {"a caught error is reported by the CATCH only",
+     "",
      "BEGIN TRY\n  PRINT 'try'\n  SELECT 1/0\nEND TRY\nBEGIN CATCH\n  PRINT ERROR_LINE()\nEND CATCH",
      {"msg try", "msg 3"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ErrorsInOrder, ControlFlow, ::testing::ValuesIn(kOrder),
+                         [](const auto &info) { return testName(info.param.title); });
+
+const ScriptCase kDynamicSql[] = {
+    {"EXEC of a concatenated text",
+     "CREATE TABLE D (id int)\nINSERT INTO D VALUES (1), (2)",
+     "DECLARE @t sysname = N'D'\nEXEC('SELECT COUNT(*) AS n FROM ' + @t)",
+     {"cols n", "row 2", "(1 rows)"}},
+    {"EXEC of a variable",
+     "",
+     "DECLARE @sql nvarchar(max) = N'PRINT ''dynamic'''\nEXEC(@sql)\nEXECUTE (@sql)",
+     {"msg dynamic", "msg dynamic"}},
+    {"EXEC of NULL runs nothing", "", "DECLARE @sql nvarchar(100)\nEXEC(@sql)\nPRINT 'done'", {"msg done"}},
+    {"a dynamic batch sees no variable of its caller",
+     "",
+     "DECLARE @x int = 1\nEXEC('SELECT @x AS x')\nPRINT 'goes on'",
+     {"err 137 line 1", "msg goes on"}},
+    {"a temporary table made by EXEC ends with it",
+     "",
+     "EXEC('CREATE TABLE #d (a int) INSERT INTO #d VALUES (1) SELECT a FROM #d')\nSELECT a FROM #d",
+     {"(1 rows)", "cols a", "row 1", "(1 rows)", "err 208 line 2"}},
+    {"the caller's temporary table is seen by EXEC",
+     "",
+     "CREATE TABLE #c (a int)\nEXEC('INSERT INTO #c VALUES (7)')\nSELECT a FROM #c",
+     {"(1 rows)", "cols a", "row 7", "(1 rows)"}},
+    {"sp_executesql with parameters by position",
+     "",
+     "EXEC sp_executesql N'SELECT @a + @b AS s', N'@a int, @b int', 2, 3",
+     {"cols s", "row 5", "(1 rows)"}},
+    {"sp_executesql with parameters by name",
+     "",
+     "DECLARE @n nvarchar(10) = N'x'\nEXEC sp_executesql N'SELECT @name + N''!'' AS s, @k AS k', "
+     "N'@k int, @name nvarchar(10)', @name = @n, @k = 4",
+     {"cols s,k", "row x!,4", "(1 rows)"}},
+    {"sp_executesql with an OUTPUT parameter",
+     "CREATE TABLE O (v int)\nINSERT INTO O VALUES (3), (4)",
+     "DECLARE @total int\nEXEC sp_executesql N'SELECT @sum = SUM(v) FROM O WHERE v > @min', "
+     "N'@min int, @sum int OUTPUT', @min = 0, @sum = @total OUTPUT\nSELECT @total AS total",
+     {"cols total", "row 7", "(1 rows)"}},
+    {"sp_executesql with a parameter default",
+     "",
+     "EXEC sp_executesql N'SELECT @a AS a', N'@a int = 9'",
+     {"cols a", "row 9", "(1 rows)"}},
+    {"sp_executesql without a parameter's value",
+     "",
+     "EXEC sp_executesql N'SELECT @a', N'@a int'\nPRINT 'next'",
+     {"err 8178 line 1", "msg next"}},
+    {"sp_executesql with too many values", "", "EXEC sp_executesql N'SELECT @a', N'@a int', 1, 2", {"err 8144 line 1"}},
+    {"sp_executesql with named statement and list",
+     "",
+     "EXEC sp_executesql @stmt = N'SELECT @v AS v', @params = N'@v varchar(3)', @v = 'abcdef'",
+     {"cols v", "row abc", "(1 rows)"}},
+    {"a dynamic batch's syntax error reaches the caller's CATCH",
+     "",
+     "BEGIN TRY\n  EXEC('SELECT FROM')\nEND TRY\nBEGIN CATCH\n  PRINT ERROR_NUMBER()\nEND CATCH",
+     {"msg 156"}},
+    {"an error in a dynamic batch has its line there",
+     "",
+     "PRINT 'a'\nEXEC('PRINT ''in''\nRAISERROR(''dyn'', 16, 1)')\nPRINT 'b'",
+     {"msg a", "msg in", "err 50000 line 2", "msg b"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DynamicSql, ControlFlow, ::testing::ValuesIn(kDynamicSql),
                          [](const auto &info) { return testName(info.param.title); });
 
 } // namespace
