@@ -272,11 +272,7 @@ BatchResult BatchExecutor::runAll()
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
-        const QList<Statement> statements = parse();
-        for (const Statement &s : statements) {
-            if (runStatement(s, result) == Flow::Return)
-                break;
-        }
+        runOutermost(parse(), result);
     } catch (const ServerError &e) {
         if (m_context.xactAbort)
             abortTransaction();
@@ -388,7 +384,7 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
                 }
             }
         }
-        runStatements(m_body, result);
+        runOutermost(m_body, result);
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
@@ -396,16 +392,6 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         throw ServerError(m);
     }
     return m_returnStatus;
-}
-
-BatchExecutor::Flow BatchExecutor::runStatements(const QList<Statement> &statements, BatchResult &result)
-{
-    for (const Statement &s : statements) {
-        const Flow flow = runStatement(s, result);
-        if (flow != Flow::Next)
-            return flow;
-    }
-    return Flow::Next;
 }
 
 void BatchExecutor::checkStatement(Statement &s)
@@ -498,7 +484,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             break;
         case Statement::Dml:
             if (m_context.rowCountLimit > 0)
-                raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
+                raise(Messages::notSupported(line,
+                                             m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
             runDml(s, result);
             break;
         case Statement::Permission:
@@ -525,6 +512,10 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             return Flow::Break;
         case Statement::Continue:
             return Flow::Continue;
+        case Statement::Label:
+            break;
+        case Statement::Goto:
+            return runGoto(s);
         case Statement::Unsupported: {
             if (runCursorStatement(s, result) || runMerge(s, result))
                 break;
@@ -559,7 +550,7 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
         const Flow flow = runStatement(s.children[0], result);
         if (flow == Flow::Break)
             break;
-        if (flow == Flow::Return)
+        if (flow == Flow::Return || flow == Flow::Goto)
             return flow;
     }
     return Flow::Next;

@@ -163,4 +163,43 @@ const ScriptCase kDynamicSql[] = {
 INSTANTIATE_TEST_SUITE_P(DynamicSql, ControlFlow, ::testing::ValuesIn(kDynamicSql),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kGoto[] = {
+    {"a forward jump passes over statements",
+     "",
+     "PRINT 'a'\nGOTO done\nPRINT 'skipped'\ndone:\nPRINT 'b'",
+     {"msg a", "msg b"}},
+    {"a backward jump makes a loop",
+     "",
+     "DECLARE @i int = 0\nagain:\nSET @i += 1\nIF @i < 3 GOTO again\nSELECT @i AS i",
+     {"cols i", "row 3", "(1 rows)"}},
+    {"a jump out of a loop and a block",
+     "",
+     "DECLARE @i int = 0\nWHILE 1 = 1\nBEGIN\n  SET @i += 1\n  IF @i = 4\n  BEGIN\n    GOTO out\n  END\nEND\n"
+     "PRINT 'never'\nout:\nPRINT @i",
+     {"msg 4"}},
+    {"a jump within a block",
+     "",
+     "IF 1 = 1\nBEGIN\n  GOTO mid\n  PRINT 'skipped'\n  mid:\n  PRINT 'in'\nEND\nPRINT 'after'",
+     {"msg in", "msg after"}},
+    {"a jump out of TRY and out of CATCH",
+     "",
+     "BEGIN TRY\n  GOTO fromTry\n  PRINT 'skipped'\nEND TRY\nBEGIN CATCH\n  PRINT 'no'\nEND CATCH\nfromTry:\n"
+     "BEGIN TRY\n  SELECT 1/0\nEND TRY\nBEGIN CATCH\n  GOTO fromCatch\n  PRINT 'skipped'\nEND CATCH\n"
+     "PRINT 'skipped too'\nfromCatch:\nPRINT 'end'",
+     {"msg end"}},
+    {"a jump in a procedure",
+     "CREATE PROCEDURE uspJump @n int AS\nIF @n > 0 GOTO positive\nRETURN 0\npositive:\nRETURN 1",
+     "DECLARE @r int\nEXEC @r = uspJump 5\nSELECT @r AS r",
+     {"cols r", "row 1", "(1 rows)"}},
+    {"an undeclared label", "", "PRINT 'a'\nGOTO nowhere", {"err 133 line 2"}},
+    {"a label declared twice", "", "here:\nPRINT 1\nhere:", {"err 132 line 3"}},
+    {"a jump into a block is refused",
+     "",
+     "GOTO inside\nIF 1 = 0\nBEGIN\n  inside:\n  PRINT 'in'\nEND",
+     {"err 40517 line 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Goto, ControlFlow, ::testing::ValuesIn(kGoto),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace
