@@ -338,6 +338,7 @@ void registerBuiltins(sqlite3 *db)
                                nullptr);
     registerTextBuiltins(db);
     registerStringBuiltins(db);
+    registerJsonBuiltins(db);
     registerMathBuiltins(db);
     registerSingleValue(db);
     registerExactNumerics(db);

@@ -202,4 +202,43 @@ const ScriptCase kGoto[] = {
 INSTANTIATE_TEST_SUITE_P(Goto, ControlFlow, ::testing::ValuesIn(kGoto),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kJson[] = {
+    {"ISJSON of objects, arrays, scalars and broken texts",
+     "",
+     "SELECT ISJSON('{\"a\": 1}') AS o, ISJSON('[1, 2]') AS a, ISJSON('123') AS n, ISJSON('{a: 1}') AS bad, "
+     "ISJSON(NULL) AS z",
+     {"cols o,a,n,bad,z", "row 1,1,0,0,NULL", "(1 rows)"}},
+    {"JSON_VALUE of scalars as written",
+     "",
+     "DECLARE @j nvarchar(max) = N'{\"info\": {\"type\": 1, \"address\": {\"town\": \"Bristol\", \"zip\": \"BS1\"}, "
+     "\"tags\": [\"Sport\", \"Water polo\"]}, \"price\": 12.50, \"ok\": true, \"none\": null}'\n"
+     "SELECT JSON_VALUE(@j, '$.info.address.town') AS town, JSON_VALUE(@j, '$.info.tags[1]') AS tag, "
+     "JSON_VALUE(@j, '$.price') AS price, JSON_VALUE(@j, '$.ok') AS ok, JSON_VALUE(@j, '$.none') AS none, "
+     "JSON_VALUE(@j, '$.info.tags') AS arr, JSON_VALUE(@j, 'lax $.missing') AS missing",
+     {"cols town,tag,price,ok,none,arr,missing", "row Bristol,Water polo,12.50,true,NULL,NULL,NULL", "(1 rows)"}},
+    {"JSON_QUERY keeps the fragment as written",
+     "",
+     "DECLARE @j nvarchar(max) = N'{\"a\": {\"b\": [1, 2,  3]}, \"s\": \"x\"}'\n"
+     "SELECT JSON_QUERY(@j, '$.a.b') AS b, JSON_QUERY(@j, '$.s') AS s, JSON_QUERY(@j) AS whole",
+     {"cols b,s,whole", "row [1, 2,  3],NULL,{\"a\": {\"b\": [1, 2,  3]}, \"s\": \"x\"}", "(1 rows)"}},
+    {"a key in quotes and an escaped string",
+     "",
+     "SELECT JSON_VALUE(N'{\"first name\": \"Jo\\\"e\"}', '$.\"first name\"') AS v",
+     {"cols v", "row Jo\"e", "(1 rows)"}},
+    {"strict mode raises what lax mode passes over",
+     "",
+     "SELECT JSON_VALUE('{\"a\": 1}', 'strict $.b')",
+     {"err 13608 line 1"}},
+    {"strict JSON_VALUE of an object", "", "SELECT JSON_VALUE('{\"a\": {}}', 'strict $.a')", {"err 13623 line 1"}},
+    {"JSON_VALUE of a broken text", "", "SELECT JSON_VALUE('{\"a\": 1', '$.a')", {"err 13609 line 1"}},
+    {"JSON_VALUE with a broken path", "", "SELECT JSON_VALUE('{\"a\": 1}', 'a')", {"err 13607 line 1"}},
+    {"JSON_MODIFY is refused rather than answered wrongly",
+     "",
+     "SELECT JSON_MODIFY('{}', '$.a', 1)",
+     {"err 40517 line 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Json, ControlFlow, ::testing::ValuesIn(kJson),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace
