@@ -241,4 +241,33 @@ const ScriptCase kJson[] = {
 INSTANTIATE_TEST_SUITE_P(Json, ControlFlow, ::testing::ValuesIn(kJson),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kFormat[] = {
+    {"numbers in four cultures",
+     "",
+     "DECLARE @v float = 1234.5678\n"
+     "SELECT FORMAT(@v, 'N2', 'en-US') AS us, FORMAT(@v, 'N2', 'en-GB') AS gb, FORMAT(@v, 'N2', 'de-DE') AS de, "
+     "FORMAT(@v, 'C', 'en-GB') AS gbc, FORMAT(@v, 'C', 'de-DE') AS dec, FORMAT(-@v, 'C', 'de-DE') AS decn, "
+     "FORMAT(42, 'D5', 'de-DE') AS d5, FORMAT(@v, '#,##0.00', 'de-DE') AS custom, FORMAT(@v, 'F1', 'fr-FR') AS fr",
+     {"cols us,gb,de,gbc,dec,decn,d5,custom,fr",
+      "row 1,234.57,1,234.57,1.234,57,£1,234.57,1.234,57 €,-1.234,57 €,00042,1.234,57,1234,6", "(1 rows)"}},
+    {"dates in four cultures",
+     "",
+     "DECLARE @d date = '2026-12-15'\n"
+     "SELECT FORMAT(@d, 'd', 'en-US') AS us, FORMAT(@d, 'd', 'en-GB') AS gb, FORMAT(@d, 'd', 'de-DE') AS de, "
+     "FORMAT(@d, 'd', 'fr-FR') AS fr",
+     {"cols us,gb,de,fr", "row 12/15/2026,15/12/2026,15.12.2026,15/12/2026", "(1 rows)"}},
+    {"long dates and custom patterns",
+     "",
+     "DECLARE @d date = '2026-12-15'\n"
+     "SELECT FORMAT(@d, 'D', 'en-GB') AS gb, FORMAT(@d, 'D', 'de-DE') AS de, FORMAT(@d, 'D', 'fr-FR') AS fr, "
+     "FORMAT(@d, 'dd/MM/yyyy', 'de-DE') AS slash, FORMAT(@d, 'yyyy-MM-dd', 'fr-FR') AS iso",
+     {"cols gb,de,fr,slash,iso",
+      "row 15 December 2026,Dienstag, 15. Dezember 2026,mardi 15 décembre 2026,15.12.2026,2026-12-15", "(1 rows)"}},
+    {"a grouped number in fr-FR is refused", "", "SELECT FORMAT(1234, 'N0', 'fr-FR')", {"err 40517 line 1"}},
+    {"a culture name that is none", "", "SELECT FORMAT(1, 'N0', 'no culture')", {"err 9818 line 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Format, ControlFlow, ::testing::ValuesIn(kFormat),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace
