@@ -39,6 +39,14 @@ BatchExecutor::Flow BatchExecutor::runGoto(const Statement &s)
 
 BatchExecutor::Flow BatchExecutor::runOutermost(const QList<Statement> &statements, BatchResult &result)
 {
+    // CURSOR_STATUS reads the cursors of the scope that runs, the caller's again when it returns.
+    struct CursorScope
+    {
+        ExecutionContext &context;
+        const QHash<QString, std::shared_ptr<Cursor>> *outer;
+        ~CursorScope() { context.localCursors = outer; }
+    } scope{m_context, m_context.localCursors};
+    m_context.localCursors = &m_cursors;
     const Flow flow = runStatements(statements, result);
     if (flow == Flow::Goto)
         raise(Messages::notSupported(m_gotoLine, QStringLiteral("GOTO into a block")));

@@ -270,4 +270,27 @@ const ScriptCase kFormat[] = {
 INSTANTIATE_TEST_SUITE_P(Format, ControlFlow, ::testing::ValuesIn(kFormat),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kCursorStatus[] = {
+    {"CURSOR_STATUS through a cursor's life",
+     "CREATE TABLE C (a int)\nINSERT INTO C VALUES (1)\nCREATE TABLE E (a int)",
+     "DECLARE c CURSOR LOCAL STATIC FOR SELECT a FROM C\nDECLARE e CURSOR LOCAL STATIC FOR SELECT a FROM E\n"
+     "SELECT CURSOR_STATUS('local', 'c') AS declared\nOPEN c\nOPEN e\n"
+     "SELECT CURSOR_STATUS('local', 'c') AS opened, CURSOR_STATUS('local', 'e') AS empty\nCLOSE c\n"
+     "SELECT CURSOR_STATUS('local', 'c') AS closed\nDEALLOCATE c\n"
+     "SELECT CURSOR_STATUS('local', 'c') AS gone, CURSOR_STATUS('global', 'e') AS other",
+     {"cols declared", "row -1", "(1 rows)", "cols opened,empty", "row 1,0", "(1 rows)", "cols closed", "row -1",
+      "(1 rows)", "cols gone,other", "row -3,-3", "(1 rows)"}},
+    {"CURSOR_STATUS of a cursor variable",
+     "",
+     "DECLARE @c CURSOR\nSELECT CURSOR_STATUS('variable', '@c') AS unset, CURSOR_STATUS('variable', '@x') AS none",
+     {"cols unset,none", "row -2,-3", "(1 rows)"}},
+    {"CURSOR_STATUS of an empty dynamic cursor is refused",
+     "CREATE TABLE E (a int)",
+     "DECLARE d CURSOR FOR SELECT a FROM E\nOPEN d\nSELECT CURSOR_STATUS('global', 'd')",
+     {"err 40517 line 3"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CursorStatus, ControlFlow, ::testing::ValuesIn(kCursorStatus),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace
