@@ -67,42 +67,59 @@ void QueryRunner::run()
             if (isCancelled())
                 break;
             outcome.failed = true;
+            Recordset failed = conn.FailedPart();
+            if (!failed.Steps().isEmpty()) {
+                emitSteps(failed, batch, outcome);
+                continue;
+            }
             for (const KovraError &record : conn.Errors())
                 if (record.sqlState() == kInformational && record.description() != e.description())
                     emit messageAdded(KOVRASQL::FormatSQLError(record.description()));
             emit messageAdded(BatchErrorMessage(e, batch));
             continue;
         }
-        for (const ResultStep &step : rs.Steps()) {
-            if (isCancelled())
-                break;
-            switch (step.kind) {
-            case ResultStep::Kind::Count:
-                emit messageAdded(RowCountMessage(step.value));
-                break;
-            case ResultStep::Kind::Message:
-                emit messageAdded(KOVRASQL::FormatSQLError(rs.Messages().at(step.value).description()));
-                break;
-            case ResultStep::Kind::Rows: {
-                // Tables come in the order of their steps: the record set stands on this one.
-                const ResultTable *table = rs.currentTable();
-                const qsizetype n = !table ? 0 : table->streamed ? table->streamedRows : table->rows.size();
-                if (n > 0 && !table->streamed) {
-                    const int result = outcome.resultSets++;
-                    emit resultStarted(result, table->columns);
-                    for (qsizetype i = 0; i < n && !isCancelled(); i += kChunkRows) {
-                        emit rowsArrived(result, table->rows.mid(i, kChunkRows));
-                        outcome.rows += qMin<qsizetype>(kChunkRows, n - i);
-                    }
-                }
-                if (!table || table->countShown)
-                    emit messageAdded(RowCountMessage(n));
-                rs.NextRecordset();
-                break;
-            }
-            }
-        }
+        emitSteps(rs, batch, outcome);
     }
     m_cancel->detach();
     finish();
+}
+
+void QueryRunner::emitSteps(Recordset &rs, const QueryBatch &batch, QueryOutcome &outcome)
+{
+    for (const ResultStep &step : rs.Steps()) {
+        if (isCancelled())
+            break;
+        switch (step.kind) {
+        case ResultStep::Kind::Count:
+            emit messageAdded(RowCountMessage(step.value));
+            break;
+        case ResultStep::Kind::Message: {
+            const KovraError &message = rs.Messages().at(step.value);
+            emit messageAdded(message.sqlState() == kInformational ? KOVRASQL::FormatSQLError(message.description())
+                                                                   : BatchErrorMessage(message, batch));
+            break;
+        }
+        case ResultStep::Kind::Rows:
+            emitTable(rs, outcome);
+            break;
+        }
+    }
+}
+
+void QueryRunner::emitTable(Recordset &rs, QueryOutcome &outcome)
+{
+    // Tables come in the order of their steps: the record set stands on this one.
+    const ResultTable *table = rs.currentTable();
+    const qsizetype n = !table ? 0 : table->streamed ? table->streamedRows : table->rows.size();
+    if (n > 0 && !table->streamed) {
+        const int result = outcome.resultSets++;
+        emit resultStarted(result, table->columns);
+        for (qsizetype i = 0; i < n && !isCancelled(); i += kChunkRows) {
+            emit rowsArrived(result, table->rows.mid(i, kChunkRows));
+            outcome.rows += qMin<qsizetype>(kChunkRows, n - i);
+        }
+    }
+    if (!table || table->countShown)
+        emit messageAdded(RowCountMessage(n));
+    rs.NextRecordset();
 }

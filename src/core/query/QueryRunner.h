@@ -7,6 +7,8 @@
 #include <QVariantList>
 
 #include "core/query/QueryCancel.h"
+#include "core/query/QueryText.h"
+#include "platform/dataaccess/Recordset.h"
 
 #include <memory>
 
@@ -57,6 +59,11 @@ signals:
     void finished(const QueryOutcome &outcome);
 
 private:
+    // Reports what a batch gave, in the server's order: row counts, messages and errors (with
+    // their editor line), and the result sets not streamed already.
+    void emitSteps(Recordset &rs, const QueryBatch &batch, QueryOutcome &outcome);
+    void emitTable(Recordset &rs, QueryOutcome &outcome);
+
     QueryMode m_mode;
     QString m_connectionString;
     QString m_text;

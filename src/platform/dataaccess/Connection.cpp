@@ -57,6 +57,11 @@ Recordset Connection::Execute(const QString &commandText, const RowSink &rows)
     return Recordset(s.executeStreaming(commandText, m_errors, rows));
 }
 
+Recordset Connection::FailedPart() const
+{
+    return m_session ? Recordset(m_session->failedPart()) : Recordset();
+}
+
 void Connection::Cancel()
 {
     if (m_session)

@@ -41,6 +41,10 @@ public:
     // went to the sink is empty in the record set, see ResultTable::streamed.
     Recordset Execute(const QString &commandText, const RowSink &rows);
 
+    // After Execute failed: everything the command gave, in the server's order, with its errors
+    // among the messages (the one Execute threw included). Empty for the ODBC provider.
+    Recordset FailedPart() const;
+
     // Any thread, while Execute runs on another (the connection must stay open meanwhile): stops
     // the command, which then throws. The embedded server stops it at its next step or loop round
     // (error 3617); the ODBC provider cannot stop a running statement and does nothing.

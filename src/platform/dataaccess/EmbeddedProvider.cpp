@@ -144,6 +144,7 @@ ResultData EmbeddedProvider::executeStreaming(const QString &command, QList<Kovr
     if (!m_session)
         throw DataAccess::objectClosedError(DataAccess::connectionSource());
     ResultData data;
+    m_failedPart = ResultData();
     try {
         if (rows) {
             const localdb::RowSink names = [&rows](const QList<localdb::Column> &columns, QList<QVariantList> &chunk,
@@ -159,9 +160,9 @@ ResultData EmbeddedProvider::executeStreaming(const QString &command, QList<Kovr
             appendItems(m_session->execute(command), data, records);
         }
     } catch (const localdb::ServerError &e) {
-        ResultData partial;
-        appendItems(e.partial(), partial, records);
-        throwRecorded(toError(e.message(), DataAccess::kCommandError), records);
+        // The records keep the server's order: the error stands where the batch raised it.
+        appendItems(e.inOrder(), m_failedPart, records);
+        throw toError(e.message(), DataAccess::kCommandError);
     } catch (const std::exception &e) {
         throwRecorded(storageError(e, DataAccess::kCommandError), records);
     }

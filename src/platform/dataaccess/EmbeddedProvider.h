@@ -22,6 +22,7 @@ public:
 
     ResultData execute(const QString &command, QList<KovraError> &records) override;
     ResultData executeStreaming(const QString &command, QList<KovraError> &records, const RowSink &rows) override;
+    ResultData failedPart() const override { return m_failedPart; }
     void cancel() override;
     void parseOnly(const QString &batch, QList<KovraError> &records) override;
     QStringList databaseNames(QList<KovraError> &records) override;
@@ -36,4 +37,5 @@ private:
     EmbeddedProvider() = default;
     std::unique_ptr<localdb::Session> m_session;
     QString m_server;
+    ResultData m_failedPart;
 };

@@ -25,6 +25,11 @@ public:
         return execute(command, records);
     }
 
+    // What the last command that failed gave, in the server's order, its errors among its
+    // messages (where the error stood among result sets and row counts); empty for a provider that
+    // cannot tell.
+    virtual ResultData failedPart() const { return {}; }
+
     // Any thread, while execute runs on another: asks the provider to stop the command, which
     // then fails. A provider that cannot stop a running command does nothing.
     virtual void cancel() {}

@@ -271,11 +271,7 @@ BatchResult BatchExecutor::runAll()
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
-        const QList<Statement> statements = parse();
-        for (const Statement &s : statements) {
-            if (runStatement(s, result) == Flow::Return)
-                break;
-        }
+        runOutermost(parse(), result);
     } catch (const ServerError &e) {
         if (m_context.xactAbort)
             abortTransaction();
@@ -387,7 +383,7 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
                 }
             }
         }
-        runStatements(m_body, result);
+        runOutermost(m_body, result);
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
@@ -395,16 +391,6 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         throw ServerError(m);
     }
     return m_returnStatus;
-}
-
-BatchExecutor::Flow BatchExecutor::runStatements(const QList<Statement> &statements, BatchResult &result)
-{
-    for (const Statement &s : statements) {
-        const Flow flow = runStatement(s, result);
-        if (flow != Flow::Next)
-            return flow;
-    }
-    return Flow::Next;
 }
 
 void BatchExecutor::checkStatement(Statement &s)
@@ -497,7 +483,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             break;
         case Statement::Dml:
             if (m_context.rowCountLimit > 0)
-                raise(Messages::notSupported(line, m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
+                raise(Messages::notSupported(line,
+                                             m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
             runDml(s, result);
             break;
         case Statement::Permission:
@@ -524,6 +511,10 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
             return Flow::Break;
         case Statement::Continue:
             return Flow::Continue;
+        case Statement::Label:
+            break;
+        case Statement::Goto:
+            return runGoto(s);
         case Statement::Unsupported: {
             if (runCursorStatement(s, result) || runMerge(s, result))
                 break;
@@ -558,7 +549,7 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
         const Flow flow = runStatement(s.children[0], result);
         if (flow == Flow::Break)
             break;
-        if (flow == Flow::Return)
+        if (flow == Flow::Return || flow == Flow::Goto)
             return flow;
     }
     return Flow::Next;
@@ -660,17 +651,9 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
     const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
-        // EXEC ('...'): the text runs as a batch of its own.
-        if (i + 2 >= end || !isString(m_tokens[i + 1]) || !m_tokens[end - 1].isOperator(")"))
-            raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
-        QString text;
-        for (int k = i + 1; k < end - 1; ++k) {
-            if (isString(m_tokens[k]))
-                text += m_tokens[k].value();
-            else if (!m_tokens[k].isOperator("+"))
-                raise(Messages::notSupported(line, QStringLiteral("EXECUTE of an expression")));
-        }
-        runNested(text, result);
+        if (!m_tokens[end - 1].isOperator(")"))
+            raise(Messages::syntaxNear(m_tokens[end - 1]));
+        runExecuteString(i, end - 1, result);
         return;
     }
     // EXEC @status = procedure ...
@@ -708,9 +691,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         values << a.value;
     int status = 0;
     if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
-        if (values.size() != 1 || values[0].isNull())
-            raise(Messages::notSupported(line, QStringLiteral("sp_executesql with parameters")));
-        runNested(values[0].toString(), result);
+        runExecuteSql(arguments, line, result);
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
@@ -790,23 +771,6 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
         arguments << a;
     }
     return arguments;
-}
-
-void BatchExecutor::runNested(const QString &batch, BatchResult &result)
-{
-    // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
-    const bool quotedIdentifier = m_context.quotedIdentifier;
-    const TempTables::LocalScope tempTables(m_context);
-    BatchExecutor inner(m_context, batch);
-    flushResultSets(result, m_context.rowSink);
-    try {
-        result.items << inner.runAll().items;
-        m_context.quotedIdentifier = quotedIdentifier;
-    } catch (const ServerError &e) {
-        m_context.quotedIdentifier = quotedIdentifier;
-        result.items << e.partial().items;
-        throw ServerError(e.message());
-    }
 }
 
 void BatchExecutor::setDateFirst(const Statement &s, int option)

@@ -51,8 +51,9 @@ public:
     const QVariant &returnValue() const { return m_returnValue; }
 
 private:
-    // How a statement ends: on to the next, or out of the enclosing loop, round or body.
-    enum class Flow { Next, Break, Continue, Return };
+    // How a statement ends: on to the next, out of the enclosing loop, round or body, or to the
+    // label a GOTO named (m_gotoLabel).
+    enum class Flow { Next, Break, Continue, Return, Goto };
 
     // Checks the grammar of the whole batch, applies the settings that act when they are parsed
     // (SET QUOTED_IDENTIFIER, SET PARSEONLY) and reads the statements that are to run: those parsed
@@ -69,7 +70,16 @@ private:
     Flow runTryCatch(const Statement &s, BatchResult &result);
     void runThrow(const Statement &s);
     void runSave(const Statement &s);
+    // Runs statements in order; a GOTO to a label among them goes on after that label, one to a
+    // label elsewhere ends the list with Flow::Goto (Goto.cpp).
     Flow runStatements(const QList<Statement> &statements, BatchResult &result);
+    // GOTO label: notes the label and answers Flow::Goto.
+    Flow runGoto(const Statement &s);
+    // The batch's or body's statements; a GOTO whose label stands in a block it is not in (a jump
+    // into an IF, a loop or a TRY) is refused.
+    Flow runOutermost(const QList<Statement> &statements, BatchResult &result);
+    QString m_gotoLabel; // in capitals
+    int m_gotoLine = 0;
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.
@@ -80,8 +90,14 @@ private:
     QList<ProcedureArgument> execArguments(int i, int end);
     // Where EXEC's WITH options begin (s.end when there are none); refuses the ones not run.
     int execOptionsStart(const Statement &s) const;
-    // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session.
-    void runNested(const QString &batch, BatchResult &result);
+    // EXEC ('...') and sp_executesql: the text runs as a batch of its own on the same session, with
+    // parameters (sp_executesql's) as its only variables when given (DynamicSql.cpp).
+    void runNested(const QString &batch, BatchResult &result, Variables *parameters = nullptr);
+    // EXEC (expression), the expression between the tokens open and close.
+    void runExecuteString(int open, int close, BatchResult &result);
+    // sp_executesql: its statement, parameter list and the values of the parameters, by position or
+    // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
+    void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
     void runSet(const Statement &s);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
@@ -212,7 +228,7 @@ private:
     QList<Statement> m_body;          // of runBody
     Returning *m_returning = nullptr; // set while runOutput runs its statement
     void dropTableVariables(const Variables &variables);
-    QString m_procedure; // of runBody: errors reported where they happen name it
+    QString m_procedure;     // of runBody: errors reported where they happen name it
     int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it
     QHash<QString, std::shared_ptr<Cursor>> m_cursors; // LOCAL cursors of the batch or body, by lower-case name
 };

@@ -207,22 +207,12 @@ void format(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     guarded(ctx, [&] {
         const QVariant value = argumentValue(argv[0]);
         const QVariant pattern = argumentValue(argv[1]);
-        if (argc > 2) {
-            const QString culture = argumentValue(argv[2]).toString();
-            if (!culture.isEmpty() && culture.compare(QLatin1String("en-US"), Qt::CaseInsensitive) != 0)
-                raise(Messages::notSupported(0, QStringLiteral("FORMAT with the culture '%1'").arg(culture)));
-        }
+        const QString culture = argc > 2 ? argumentValue(argv[2]).toString() : QString();
         if (value.isNull() || pattern.isNull()) {
             sqlite3_result_null(ctx);
             return;
         }
-        std::optional<QString> text;
-        if (value.typeId() == QMetaType::LongLong)
-            text = ValueFormats::formatNumber(value.toDouble(), true, pattern.toString());
-        else if (value.typeId() == QMetaType::Double)
-            text = ValueFormats::formatNumber(value.toDouble(), false, pattern.toString());
-        else if (const auto when = ValueFormats::parseDateTime(value.toString()))
-            text = ValueFormats::formatDateTime(*when, pattern.toString());
+        const std::optional<QString> text = ValueFormats::formatInCulture(value, pattern.toString(), culture);
         resultValue(ctx, text ? QVariant(*text) : QVariant());
     });
 }
@@ -338,6 +328,7 @@ void registerBuiltins(sqlite3 *db)
                                nullptr);
     registerTextBuiltins(db);
     registerStringBuiltins(db);
+    registerJsonBuiltins(db);
     registerMathBuiltins(db);
     registerSingleValue(db);
     registerExactNumerics(db);

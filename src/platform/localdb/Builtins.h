@@ -25,6 +25,8 @@ void registerTextBuiltins(sqlite3 *db);
 // kv_unicode, kv_quotename, kv_datalength(value, size), kv_isnumeric, kv_isdate, kv_checksum,
 // kv_binary_checksum, kv_newid and kv_formatmessage.
 void registerStringBuiltins(sqlite3 *db);
+// JsonBuiltins.cpp: kv_isjson, kv_json_value(json, path) and kv_json_query(json [, path]).
+void registerJsonBuiltins(sqlite3 *db);
 // MathBuiltins.cpp: kv_power(x, y [, kind]), kv_degrees, kv_radians and kv_sign (x [, kind]),
 // kv_sqrt, kv_square, kv_exp, kv_log(x [, base]), kv_log10, kv_sin, kv_cos, kv_tan, kv_cot,
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and

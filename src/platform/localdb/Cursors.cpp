@@ -81,6 +81,7 @@ void BatchExecutor::declareCursor(const Statement &s)
             forwardOnly = true;
         else if (t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("DYNAMIC") || t.isWord("INSENSITIVE"))
             kindGiven = true;
+        cursor->countsRows = cursor->countsRows || t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("INSENSITIVE");
         if (t.isWord("STATIC") || t.isWord("INSENSITIVE") || t.isWord("FAST_FORWARD") || t.isWord("READ_ONLY"))
             cursor->readOnly = true;
     }
@@ -136,9 +137,9 @@ std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
                                   QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
         if (auto cursor = m_cursors.value(key))
             return cursor;
-        raise(Messages::error(16950, 16, name.line,
-                              QStringLiteral("The variable '%1' does not currently have a cursor allocated to it.")
-                                  .arg(name.text)));
+        raise(Messages::error(
+            16950, 16, name.line,
+            QStringLiteral("The variable '%1' does not currently have a cursor allocated to it.").arg(name.text)));
     }
     if (!global) {
         if (auto local = m_cursors.value(key))
@@ -249,9 +250,9 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
     if (!cursor->open)
         raise(notOpen(line));
     if (kind != QLatin1String("NEXT") && !cursor->scroll)
-        raise(Messages::error(16911, 16, line,
-                              QStringLiteral("fetch: The fetch type FETCH_%1 cannot be used with forward only cursors.")
-                                  .arg(kind)));
+        raise(Messages::error(
+            16911, 16, line,
+            QStringLiteral("fetch: The fetch type FETCH_%1 cannot be used with forward only cursors.").arg(kind)));
     QStringList targets;
     for (int v = into + 1; v < s.end; ++v) {
         if (isVariable(m_tokens[v]))

@@ -91,6 +91,8 @@ public:
     // rows (Triggers.h): the stand-in's SQLite name -> the view's id.
     QHash<QString, qint64> viewStandIns;
     QHash<QString, std::shared_ptr<Cursor>> globalCursors; // by lower-case name, until DEALLOCATE
+    // The LOCAL cursors and cursor variables of the batch or module body running now (CURSOR_STATUS).
+    const QHash<QString, std::shared_ptr<Cursor>> *localCursors = nullptr;
     int fetchStatus = -1;  // @@FETCH_STATUS of the session's last FETCH
     // Tables a running statement reads that hold multi-statement functions' rows (TableFunctions.h).
     QStringList scratchTables;

@@ -17,8 +17,9 @@ const QLatin1String kPrefix("(localdb)");
 
 } // namespace
 
-ServerError::ServerError(ServerMessage message, BatchResult partial)
+ServerError::ServerError(ServerMessage message, BatchResult partial, qsizetype position)
     : m_message(std::move(message)), m_partial(std::move(partial)),
+      m_position(position < 0 || position > m_partial.items.size() ? m_partial.items.size() : position),
       m_what(QStringLiteral("Msg %1, Level %2, State %3, Line %4: %5")
                  .arg(m_message.number)
                  .arg(m_message.severity)
@@ -27,6 +28,16 @@ ServerError::ServerError(ServerMessage message, BatchResult partial)
                  .arg(m_message.text)
                  .toUtf8())
 {}
+
+BatchResult ServerError::inOrder() const
+{
+    BatchResult all = m_partial;
+    ResultItem error;
+    error.kind = ResultItem::Message;
+    error.message = m_message;
+    all.items.insert(m_position, error);
+    return all;
+}
 
 bool isEmbeddedServerName(const QString &server)
 {

@@ -87,18 +87,25 @@ struct BatchResult
     QList<ResultItem> items;
 };
 
-// A failed batch: the first error (severity above 10) and everything the batch produced before it.
+// A failed batch: the first error (severity above 10) and everything else the batch produced, its
+// later errors included as messages. position says where the error stood among those items (the
+// ones before it came first), so that a client shows the batch's output in the server's order.
 class ServerError : public std::exception
 {
 public:
-    ServerError(ServerMessage message, BatchResult partial = {});
+    // position -1: after every item of partial.
+    ServerError(ServerMessage message, BatchResult partial = {}, qsizetype position = -1);
     const ServerMessage &message() const { return m_message; }
     const BatchResult &partial() const { return m_partial; }
+    qsizetype position() const { return m_position; }
+    // partial with the error put back in its place, as a Message item.
+    BatchResult inOrder() const;
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     ServerMessage m_message;
     BatchResult m_partial;
+    qsizetype m_position;
     QByteArray m_what;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/ModuleHeader.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Variables.h"
 
@@ -55,6 +56,74 @@ private:
 
 } // namespace
 
+QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int line, Variables &parameters,
+                                  const std::function<void(const ColumnDef &)> &missing) const
+{
+    const QList<ColumnDef> &declared = m_header.parameters;
+    QList<bool> supplied(declared.size(), false);
+    for (int p = 0; p < declared.size(); ++p)
+        parameters.declare(declared[p].name, declared[p].type, -1 - p, line);
+    QList<int> targets; // per argument, the parameter it fills
+    bool named = false;
+    for (int a = 0; a < arguments.size(); ++a) {
+        const ProcedureArgument &arg = arguments[a];
+        if (named && arg.parameter.isEmpty())
+            raise(Messages::error(119, 15, arg.line,
+                                  QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = "
+                                                 "value'. After the form '@name = value' has been used, all "
+                                                 "subsequent parameters must be passed in the form '@name = value'.")
+                                      .arg(a + 1)));
+        named = named || !arg.parameter.isEmpty();
+        const int p = target(arg, a);
+        if (targets.contains(p))
+            raise(Messages::error(8143, 16, arg.line,
+                                  QStringLiteral("Parameter '%1' was supplied multiple times.").arg(declared[p].name)));
+        targets << p;
+        if (arg.isDefault)
+            continue;
+        supplied[p] = true;
+        parameters.assign(declared[p].name, arg.value, arg.line);
+    }
+    for (int p = 0; p < declared.size(); ++p) {
+        if (supplied[p])
+            continue;
+        if (declared[p].defaultToken < 0)
+            missing(declared[p]);
+        parameters.assign(declared[p].name, defaultValue(m_tokens, declared[p].defaultToken), line);
+    }
+    return targets;
+}
+
+int ParameterBinding::target(const ProcedureArgument &arg, int position) const
+{
+    const QList<ColumnDef> &declared = m_header.parameters;
+    int p = arg.parameter.isEmpty() ? position : -1;
+    for (int k = 0; p < 0 && k < declared.size(); ++k) {
+        if (declared[k].name.compare(arg.parameter, Qt::CaseInsensitive) == 0)
+            p = k;
+    }
+    if (arg.parameter.isEmpty() && p >= declared.size())
+        raise(
+            Messages::error(8144, 16, arg.line,
+                            QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(m_name)));
+    if (p < 0)
+        raise(Messages::error(8145, 16, arg.line,
+                              QStringLiteral("%1 is not a parameter for procedure %2.").arg(arg.parameter, m_name)));
+    return p;
+}
+
+void ParameterBinding::copyOutputs(const QList<ProcedureArgument> &arguments, const QList<int> &targets,
+                                   const Variables &parameters, Variables &caller) const
+{
+    for (int a = 0; a < arguments.size(); ++a) {
+        const ProcedureArgument &arg = arguments[a];
+        if (arg.outputVariable.isEmpty() || !m_header.parameters[targets[a]].output)
+            continue;
+        const Variable *value = parameters.find(m_header.parameters[targets[a]].name);
+        caller.assign(arg.outputVariable, value ? value->value : QVariant(), arg.line);
+    }
+}
+
 int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, BatchResult &result)
 {
     const QString name = m_procedure.name;
@@ -67,58 +136,14 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
     const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(m_procedure.id));
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
 
-    // Parameters become the body's variables, in declaration order.
     Variables parameters;
-    QList<bool> supplied(header.parameters.size(), false);
-    for (int p = 0; p < header.parameters.size(); ++p)
-        parameters.declare(header.parameters[p].name, header.parameters[p].type, -1 - p, line);
-    auto indexOf = [&](const QString &parameter) {
-        for (int p = 0; p < header.parameters.size(); ++p) {
-            if (header.parameters[p].name.compare(parameter, Qt::CaseInsensitive) == 0)
-                return p;
-        }
-        return -1;
-    };
-    QList<int> targets; // per argument, the parameter it fills
-    bool named = false;
-    for (int a = 0; a < arguments.size(); ++a) {
-        const ProcedureArgument &arg = arguments[a];
-        if (named && arg.parameter.isEmpty())
-            raise(Messages::error(119, 15, arg.line,
-                                  QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = "
-                                                 "value'. After the form '@name = value' has been used, all "
-                                                 "subsequent parameters must be passed in the form '@name = value'.")
-                                      .arg(a + 1)));
-        named = named || !arg.parameter.isEmpty();
-        const int p = arg.parameter.isEmpty() ? a : indexOf(arg.parameter);
-        if (arg.parameter.isEmpty() && p >= header.parameters.size())
-            raise(Messages::error(
-                8144, 16, arg.line,
-                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(name)));
-        if (p < 0)
-            raise(Messages::error(8145, 16, arg.line,
-                                  QStringLiteral("%1 is not a parameter for procedure %2.").arg(arg.parameter, name)));
-        if (targets.contains(p))
-            raise(Messages::error(
-                8143, 16, arg.line,
-                QStringLiteral("Parameter '%1' was supplied multiple times.").arg(header.parameters[p].name)));
-        targets << p;
-        if (arg.isDefault)
-            continue;
-        supplied[p] = true;
-        parameters.assign(header.parameters[p].name, arg.value, arg.line);
-    }
-    for (int p = 0; p < header.parameters.size(); ++p) {
-        if (supplied[p])
-            continue;
-        const ColumnDef &def = header.parameters[p];
-        if (def.defaultToken < 0)
-            raise(Messages::error(201, 16, line,
-                                  QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not "
-                                                 "supplied.")
-                                      .arg(name, def.name)));
-        parameters.assign(def.name, defaultValue(tokens, def.defaultToken), line);
-    }
+    const ParameterBinding binding(header, tokens, name);
+    const QList<int> targets = binding.bind(arguments, line, parameters, [&](const ColumnDef &missing) {
+        raise(Messages::error(201, 16, line,
+                              QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not "
+                                             "supplied.")
+                                  .arg(name, missing.name)));
+    });
 
     int status = 0;
     const int tranCount = m_context.tranCount;
@@ -128,13 +153,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         BatchExecutor body(m_context, text);
         status = body.runBody(name, tokens, header.bodyFirst, parameters, result);
     }
-    for (int a = 0; a < arguments.size(); ++a) {
-        const ProcedureArgument &arg = arguments[a];
-        if (arg.outputVariable.isEmpty() || !header.parameters[targets[a]].output)
-            continue;
-        const Variable *value = parameters.find(header.parameters[targets[a]].name);
-        m_caller.assign(arg.outputVariable, value ? value->value : QVariant(), arg.line);
-    }
+    binding.copyOutputs(arguments, targets, parameters, m_caller);
     if (m_context.tranCount != tranCount) {
         ServerMessage m = Messages::error(266, 16, line,
                                           QStringLiteral("Transaction count after EXECUTE indicates a mismatching "

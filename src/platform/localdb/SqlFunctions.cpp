@@ -1,6 +1,7 @@
 #include "platform/localdb/SqlFunctions.h"
 
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/Cursors.h"
 #include "platform/localdb/DateBuiltins.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/IdentityColumns.h"
@@ -8,8 +9,8 @@
 #include "platform/localdb/QueryRowLimits.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/TempTables.h"
-#include "platform/localdb/WindowBuiltins.h"
 #include "platform/localdb/ValueFormats.h"
+#include "platform/localdb/WindowBuiltins.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -192,6 +193,7 @@ void registerSqlFunctions(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_getdate", 0, flags, &context, getDate, nullptr, nullptr, nullptr);
     registerMetadataFunctions(context);
     registerIdentityFunctions(context);
+    registerCursorStatus(context);
     registerBuiltins(db);
     registerRowLimitFunctions(db);
     registerDateBuiltins(context);

@@ -38,6 +38,8 @@ struct Statement
         Transaction, // BEGIN TRANSACTION, COMMIT, ROLLBACK, SAVE TRANSACTION
         TryCatch,
         Throw,
+        Label, // name:
+        Goto,
         Unsupported
     };
     Kind kind = Select;

@@ -59,6 +59,10 @@ Statement::Kind engineKind(StatementKind kind, const Token &first)
     case StatementKind::Rollback:
     case StatementKind::Save:
         return Statement::Transaction;
+    case StatementKind::Label:
+        return Statement::Label;
+    case StatementKind::Goto:
+        return Statement::Goto;
     case StatementKind::Grant:
     case StatementKind::Deny:
     case StatementKind::Revoke:

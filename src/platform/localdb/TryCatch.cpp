@@ -16,15 +16,17 @@ namespace localdb {
 
 namespace {
 
-// Errors that end only their statement on SQL Server: constraint violations, truncation, missing
+// Errors that end only their statement on SQL Server: constraint violations, truncation, division
+// by zero and arithmetic overflow, missing
 // procedures and wrong arguments, objects that exist or cannot be dropped, unmatched COMMIT and
 // ROLLBACK, SAVE TRANSACTION without a transaction.
 bool endsOnlyTheStatement(int number)
 {
-    static const QSet<int> numbers = {
-        266, 512, 515, 544, 547, 8101, 2601, 2627, 2628, 8152, 2714, 3701, 3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930,
-        // cursors: exists, does not exist, not open, already open, ..., read-only, on no row
-        16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16933};
+    static const QSet<int> numbers = {266, 512, 515, 8134, 8115, 544, 547, 8101, 2601, 2627, 2628, 8152, 2714, 3701,
+                                      3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930,
+                                      // a value missing for sp_executesql's parameter list; cursors: exists, does not
+                                      // exist, not open, already open, ..., read-only, on no row
+                                      8178, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16933};
     return numbers.contains(number);
 }
 
@@ -63,6 +65,7 @@ BatchResult BatchExecutor::run()
     m_context.batchAborting = false;
     m_context.caughtErrors.clear();
     m_context.tryDepth = 0;
+    // An error that ends the batch is thrown as it is, after everything else the batch gave.
     BatchResult result = runAll();
     if (m_context.transactionDoomed && m_context.tranCount > 0) {
         abortTransaction();
@@ -75,7 +78,7 @@ BatchResult BatchExecutor::run()
         if (item.kind == ResultItem::Message && item.message.severity > 10) {
             const ServerMessage first = item.message;
             result.items.removeAt(i);
-            throw ServerError(first, result);
+            throw ServerError(first, result, i);
         }
     }
     return result;

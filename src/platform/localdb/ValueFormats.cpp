@@ -435,6 +435,13 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
         if (pattern.isEmpty())
             raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(format)));
     }
+    return formatDatePattern(value, pattern, english(), u'/');
+}
+
+std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
+                                         QChar dateSeparator)
+{
+    const QString &format = pattern;
     const QDate d = value.date();
     const QTime t = value.time();
     QString out;
@@ -448,14 +455,14 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
         case 'd':
             out += n == 1   ? QString::number(d.day())
                    : n == 2 ? pad(d.day(), 2)
-                   : n == 3 ? english().dayName(d.dayOfWeek(), QLocale::ShortFormat)
-                            : english().dayName(d.dayOfWeek(), QLocale::LongFormat);
+                   : n == 3 ? names.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                            : names.dayName(d.dayOfWeek(), QLocale::LongFormat);
             break;
         case 'M':
             out += n == 1   ? QString::number(d.month())
                    : n == 2 ? pad(d.month(), 2)
-                   : n == 3 ? english().monthName(d.month(), QLocale::ShortFormat)
-                            : english().monthName(d.month(), QLocale::LongFormat);
+                   : n == 3 ? names.monthName(d.month(), QLocale::ShortFormat)
+                            : names.monthName(d.month(), QLocale::LongFormat);
             break;
         case 'y':
             out += n == 1 ? QString::number(d.year() % 100) : n == 2 ? pad(d.year() % 100, 2) : pad(d.year(), n);
@@ -502,6 +509,9 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
         case '%':
             ++k;
             continue;
+        case '/':
+            out += QString(n, dateSeparator);
+            break;
         case 'g':
         case 'K':
         case 'z':

@@ -3,6 +3,7 @@
 #include "platform/localdb/LocalDb.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -44,6 +45,17 @@ QVariant convert(const QVariant &value, const QString &type, int style);
 // write.
 std::optional<QString> formatNumber(double value, bool integral, const QString &format);
 std::optional<QString> formatDateTime(const QDateTime &value, const QString &format);
+// A custom date and time pattern with the day and month names of names and "/" standing for
+// dateSeparator.
+std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
+                                         QChar dateSeparator);
+
+// FORMAT(value, format, culture) (FormatCultures.cpp): en-US as above; en-GB, de-DE and fr-FR for
+// the number formats C, D, F and N and custom ones of 0, #, "," and "." (fr-FR without grouping,
+// whose separator differs between Windows releases), and the date formats d, D and custom
+// patterns. Throws 9818 for a culture no server knows, 40517 for formats and cultures it does not
+// write. value: a number (integral or not) or a date and time.
+std::optional<QString> formatInCulture(const QVariant &value, const QString &format, const QString &culture);
 
 } // namespace ValueFormats
 

@@ -168,7 +168,7 @@ QString cellText(const QVariant &v)
 
 } // namespace
 
-void LocalDbTool::printItems(const BatchResult &result)
+void LocalDbTool::printItems(const BatchResult &result, const QString &server, int firstLine)
 {
     for (const ResultItem &item : result.items) {
         switch (item.kind) {
@@ -191,7 +191,12 @@ void LocalDbTool::printItems(const BatchResult &result)
             m_out << "(" << item.rowsAffected << (item.rowsAffected == 1 ? " row" : " rows") << " affected)\n";
             break;
         case ResultItem::Message:
-            m_out << item.message.text << "\n";
+            if (item.message.severity > 10) {
+                m_out.flush();
+                printError(item.message, server, firstLine);
+            } else {
+                m_out << item.message.text << "\n";
+            }
             break;
         }
     }
@@ -203,7 +208,8 @@ void LocalDbTool::printError(const ServerMessage &m, const QString &server, int 
     m_err << "Msg " << m.number << ", Level " << m.severity << ", State " << m.state << ", Server " << server;
     if (!m.procedure.isEmpty())
         m_err << ", Procedure " << m.procedure;
-    m_err << ", Line " << (firstLine + qMax(m.line, 1) - 1) << "\n" << m.text << "\n";
+    const int line = qMax(m.line, 1);
+    m_err << ", Line " << (m.procedure.isEmpty() ? firstLine + line - 1 : line) << "\n" << m.text << "\n";
     m_err.flush();
 }
 
@@ -259,13 +265,18 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
     // their output is held, and the group is committed and synced every kSyncIntervalMs, before
     // an error is shown and at the end. A power loss can take back only batches whose output was
     // not shown yet, and those whole.
-    QList<BatchResult> held;
+    struct HeldBatch
+    {
+        BatchResult result;
+        int firstLine = 1;
+    };
+    QList<HeldBatch> held;
     QElapsedTimer sinceSync;
     sinceSync.start();
     auto syncAndShow = [&]() {
         session->syncCommitted();
-        for (const BatchResult &result : std::as_const(held))
-            printItems(result);
+        for (const HeldBatch &batch : std::as_const(held))
+            printItems(batch.result, server, batch.firstLine);
         held.clear();
         sinceSync.restart();
     };
@@ -276,11 +287,10 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
             const tsql::ScriptBatch &batch = *next;
             for (int n = 0; n < batch.repeat; ++n) {
                 try {
-                    held << session->execute(batch.text);
+                    held << HeldBatch{session->execute(batch.text), batch.firstLine};
                 } catch (const ServerError &e) {
                     syncAndShow();
-                    printItems(e.partial());
-                    printError(e.message(), server, batch.firstLine);
+                    printItems(e.inOrder(), server, batch.firstLine);
                     return 1;
                 }
                 if (sinceSync.elapsed() >= kSyncIntervalMs)

@@ -24,7 +24,11 @@ public:
 private:
     int runScript(const QString &server, const QString &database, const QString &login, const QString &encoding,
                   const QString &path);
-    void printItems(const localdb::BatchResult &result);
+    // What a batch gave, in the server's order: errors (severity above 10) go to the error stream
+    // as printError writes them, the rest to the output.
+    void printItems(const localdb::BatchResult &result, const QString &server, int firstLine);
+    // A line within a procedure is that procedure's own; other lines count from the script's
+    // first line of the batch (firstLine).
     void printError(const localdb::ServerMessage &m, const QString &server, int firstLine);
 
     QTextStream &m_out;

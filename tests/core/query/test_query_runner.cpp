@@ -263,3 +263,21 @@ TEST_F(QueryFixture, AStatementLevelErrorKeepsTheResultsAroundIt)
     EXPECT_TRUE(messages.contains(QStringLiteral("Line 2: half way"))) << messages.toStdString();
     EXPECT_TRUE(r.messages.contains(QStringLiteral("end"))) << messages.toStdString();
 }
+
+// Every error of a batch stands in the messages where the server raised it, among the row counts
+// and PRINT messages, and a later error of the same batch is shown too.
+TEST_F(QueryFixture, ErrorsStandInTheOrderTheServerRaisedThem)
+{
+    const Recorded r = run(QStringLiteral("CREATE TABLE K (id int PRIMARY KEY)\ngo\nPRINT 'first'\n"
+                                          "INSERT INTO K VALUES (1)\nRAISERROR('half way', 16, 1)\n"
+                                          "INSERT INTO K VALUES (1)\nSELECT 2 AS b\nPRINT 'end'"));
+    EXPECT_TRUE(r.outcome.failed);
+    ASSERT_EQ(r.messages.size(), 6) << r.messages.join(u'|').toStdString();
+    EXPECT_EQ(r.messages[0], QStringLiteral("first"));
+    EXPECT_EQ(r.messages[1], QStringLiteral("(1 row affected)"));
+    EXPECT_EQ(r.messages[2], QStringLiteral("Line 4: half way\n(Line 5 in editor)"));
+    EXPECT_TRUE(r.messages[3].startsWith(QStringLiteral("Line 5: Violation of PRIMARY KEY constraint")))
+        << r.messages[3].toStdString();
+    EXPECT_EQ(r.messages[4], QStringLiteral("(1 row affected)"));
+    EXPECT_EQ(r.messages[5], QStringLiteral("end"));
+}

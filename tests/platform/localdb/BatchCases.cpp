@@ -4,20 +4,24 @@
 
 using namespace localdb;
 
+void summarizeResultSet(const ResultItem &item, QStringList &out)
+{
+    QStringList names;
+    for (const Column &c : item.columns)
+        names << c.name;
+    out << QStringLiteral("cols ") + names.join(u',');
+    for (const QVariantList &row : item.rows)
+        out << QStringLiteral("row ") + texts(row).join(u',');
+}
+
 QStringList summary(const BatchResult &result)
 {
     QStringList out;
     for (const ResultItem &item : result.items) {
         switch (item.kind) {
-        case ResultItem::ResultSet: {
-            QStringList names;
-            for (const Column &c : item.columns)
-                names << c.name;
-            out << QStringLiteral("cols ") + names.join(u',');
-            for (const QVariantList &row : item.rows)
-                out << QStringLiteral("row ") + texts(row).join(u',');
+        case ResultItem::ResultSet:
+            summarizeResultSet(item, out);
             break;
-        }
         case ResultItem::RowCount:
             out << QStringLiteral("(%1 rows)").arg(item.rowsAffected);
             break;

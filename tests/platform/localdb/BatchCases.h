@@ -8,6 +8,8 @@
 // What a batch gave, item by item: "cols a,b", then "row 1,x" per row; "(n rows)" for a row count;
 // "msg <number>/<severity>: text" for a message (an error the batch went on after included).
 QStringList summary(const localdb::BatchResult &result);
+// The "cols" and "row" lines of one result set.
+void summarizeResultSet(const localdb::ResultItem &item, QStringList &out);
 
 // A batch, everything it gives, and the first error it reports (number 0: none). A batch that
 // goes on after an error throws that error at its end with the rest of what it gave.

@@ -110,11 +110,11 @@ const QueryCase kCases[] = {
      "SELECT COUNT_BIG(*) AS n, COUNT_BIG(nick) AS k FROM People",
      {"cols n,k", "row 3,2"}},
     {"FORMAT for another culture",
-     "SELECT FORMAT(1, 'N', 'de-DE') AS n",
+     "SELECT FORMAT(1, 'N', 'ja-JP') AS n",
      {},
      40517,
      1,
-     "Keyword or statement option 'FORMAT with the culture 'de-DE'' is not supported in this version of SQL "
+     "Keyword or statement option 'FORMAT with the culture 'ja-JP'' is not supported in this version of SQL "
      "Server."},
 };
 

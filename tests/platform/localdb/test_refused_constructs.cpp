@@ -17,7 +17,7 @@ const QueryCase kRefusedCases[] = {
      40517,
      1,
      REFUSED("FOR XML")},
-    {"JSON built-ins", "SELECT ISJSON('{}') AS j", {}, 40517, 1, REFUSED("the built-in function ISJSON")},
+    {"JSON built-ins", "SELECT JSON_MODIFY('{}', '$.a', 1) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_MODIFY")},
     {"OPENJSON", "SELECT * FROM OPENJSON('[1, 2]')", {}, 40517, 1, REFUSED("OPENJSON")},
     {"PIVOT",
      "SELECT * FROM Items PIVOT (COUNT(id) FOR name IN ([a], [b])) p",

@@ -29,9 +29,11 @@ protected:
     }
     void TearDown() override { qputenv("XDG_DATA_HOME", m_oldDataHome); }
 
-    ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
+    ToolRun tool(const QStringList &arguments, const QByteArray &input = {},
+                 QProcess::ProcessChannelMode channels = QProcess::SeparateChannels)
     {
         QProcess p;
+        p.setProcessChannelMode(channels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
         p.setProcessEnvironment(env);
@@ -123,6 +125,20 @@ TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
                                     "There is already an object named 'T' in the database.\n"));
     EXPECT_TRUE(r.out.contains(QStringLiteral("before")));
     EXPECT_FALSE(r.out.contains(QStringLiteral("never")));
+}
+
+// Errors print where the server raised them, between the output around them; a line within a
+// procedure is the procedure's own, other lines are the script's.
+TEST_F(KovraLocalDbTool, RunPrintsEveryErrorInItsPlace)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    const QString path = writeScript(QStringLiteral("CREATE PROCEDURE uspBoom AS\nPRINT 'in'\nRAISERROR('boom', 16, 1)\n"
+                                                    "GO\nPRINT 'a'\nEXEC uspBoom\nRAISERROR('two', 16, 1)\nPRINT 'b'\n"));
+    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path}, {},
+                           QProcess::MergedChannels);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QStringLiteral("a\nin\nMsg 50000, Level 16, State 1, Server (localdb), Procedure uspBoom, Line 3\n"
+                                    "boom\nMsg 50000, Level 16, State 1, Server (localdb), Line 7\ntwo\nb\n"));
 }
 
 // Bit values print as 1 and 0; under SET NOCOUNT ON a SELECT prints no row count.
