@@ -1,3 +1,4 @@
+#include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/BatchExecutor.h"
 
 #include "platform/localdb/BodySyntax.h"
@@ -975,11 +976,13 @@ void BatchExecutor::runDeclare(const Statement &s)
             if (i < s.end)
                 p.failAt(i);
             const QString table = TempTables::variableTable(m_context, name.text);
-            if (m_variables->declareTable(name.text, table, declaredAt, name.line))
+            if (m_variables->declareTable(name.text, table, declaredAt, name.line)) {
                 m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
                                     DdlExecutor::columnsSql(columns, name.text,
                                                             ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
                                                                                          columns, p.constraints())));
+                addDecimalRounding(m_context.db(), table, columns);
+            }
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {

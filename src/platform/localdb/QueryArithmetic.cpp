@@ -381,6 +381,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
     if (name == QLatin1String("COUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
+    if (const auto text = textCallType(name, args))
+        return text;
     if (args.isEmpty())
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
@@ -412,6 +414,33 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         }
     }
     return std::nullopt;
+}
+
+std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, const QList<QPair<int, int>> &args)
+{
+    // These keep their first argument's text type (a number becomes varchar).
+    static const QSet<QString> keeping = {
+        QStringLiteral("UPPER"),     QStringLiteral("LOWER"),   QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+        QStringLiteral("TRIM"),      QStringLiteral("LEFT"),    QStringLiteral("RIGHT"), QStringLiteral("SUBSTRING"),
+        QStringLiteral("REVERSE")};
+    // These answer texts of any length.
+    static const QSet<QString> others = {
+        QStringLiteral("REPLACE"),   QStringLiteral("REPLICATE"),  QStringLiteral("STUFF"),
+        QStringLiteral("CONCAT"),    QStringLiteral("CONCAT_WS"),  QStringLiteral("SPACE"),
+        QStringLiteral("CHAR"),      QStringLiteral("NCHAR"),      QStringLiteral("QUOTENAME"),
+        QStringLiteral("STR"),       QStringLiteral("FORMAT"),     QStringLiteral("STRING_AGG"),
+        QStringLiteral("TRANSLATE"), QStringLiteral("DATENAME"),   QStringLiteral("SOUNDEX"),
+        QStringLiteral("DB_NAME"),   QStringLiteral("OBJECT_NAME"), QStringLiteral("USER_NAME"),
+        QStringLiteral("SUSER_SNAME"), QStringLiteral("TYPE_NAME"), QStringLiteral("COL_NAME")};
+    const bool keeps = keeping.contains(name);
+    if (!keeps && !others.contains(name))
+        return std::nullopt;
+    if (keeps && !args.isEmpty()) {
+        const Operand o = classify(expressionType(args[0].first, args[0].second));
+        if (o.kind == Kind::Text)
+            return o.type;
+    }
+    return SqlTypes::resolve(systemType(keeps ? "varchar" : "nvarchar"), {-1});
 }
 
 std::optional<QString> QueryTranslator::typedCast(int from, int to, const QString &written)

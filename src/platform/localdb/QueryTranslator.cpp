@@ -347,6 +347,7 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
     Query q;
     QString with;
     if (from < to && m_tokens[from].isWord("WITH")) {
+        m_shared->maxRecursion = maxRecursionOption(from, to);
         with = commonTableExpressions(from, to);
         if (from >= to || !m_tokens[from].isWord("SELECT"))
             raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
@@ -368,8 +369,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         m_shared->commonTables << name.toLower();
         QString part = sqliteIdentifier(name);
         ++i;
+        QStringList columns;
         if (m_tokens[i].isOperator("(")) {
-            QStringList columns;
             for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
                 if (m_tokens[i].isNamePart())
                     columns << sqliteIdentifier(m_tokens[i].value());
@@ -391,7 +392,10 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         }
         if (close >= to)
             raise(Messages::syntaxNear(m_tokens[to - 1]));
-        part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+        if (readsItself(name, open + 1, close))
+            part = recursiveExpression(name, columns, open + 1, close, parts);
+        else
+            part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
         parts << part;
         i = close + 1;
         if (i < to && m_tokens[i].isOperator(",")) {
@@ -501,6 +505,10 @@ QString QueryTranslator::tableReference(int &i, int to)
     if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
         m_shared->commonTables.contains(first.value().toLower())) {
         ++i;
+        // In its own body a recursive expression reads its inner form, the one with the levels.
+        if (m_shared->recursiveName == first.value().toLower())
+            return sqliteIdentifier(QStringLiteral("kv_rec_") + first.value()) +
+                   aliasAndHints(i, to, sqliteIdentifier(first.value()));
         return sqliteIdentifier(first.value()) + aliasAndHints(i, to, QString());
     }
     if (!first.isNamePart() || isQueryKeyword(first))
@@ -898,6 +906,13 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (!scopes.isEmpty() && scopes.last().depth == depth &&
             (t.isWord("WHERE") || t.isWord("ON") || t.isWord("HAVING")))
             scopes.last().fromComplete = true;
+        if ((t.isWord("ORDER") || t.isWord("GROUP")) && i + 1 < to && m_tokens[i + 1].isWord("BY") &&
+            !scopes.isEmpty() && scopes.last().depth == depth) {
+            if (const std::optional<QString> items = collatedItems(i, from, to)) {
+                out << *items;
+                continue;
+            }
+        }
         if (t.isOperator("(")) {
             ++depth;
             // A subquery used as a value gives one row at most (512): its rows pass one aggregate.

@@ -83,6 +83,17 @@ private:
     // WITH name [(columns)] AS (query) [, ...] from WITH at i, as SQLite's WITH RECURSIVE (SQL Server
     // needs no keyword for a recursive one); i moves to the statement after it.
     QString commonTableExpressions(int &i, int to);
+    // Recursive common table expressions (RecursiveQueries.cpp). maxRecursionOption answers the
+    // statement's OPTION (MAXRECURSION n) in [from, to), 100 without one (310 past 32767);
+    // readsItself whether [from, to) names the expression name; recursiveExpression writes the
+    // expression name over the body [from, to) as an inner expression carrying each row's level,
+    // checked against that limit (530), and an outer one of its columns (before: the expressions
+    // written ahead of it, which its body may read).
+    int maxRecursionOption(int from, int to);
+    bool readsItself(const QString &name, int from, int to) const;
+    QString recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
+                                const QStringList &before);
+    QString recursiveMember(const QString &name, int from, int to);
     // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
     // it. nullopt for other names; 1087 or 208 for one that does not exist.
     std::optional<QString> temporaryTable(int &i, int to);
@@ -112,13 +123,20 @@ private:
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
-    // FOR XML / FOR JSON, PIVOT / UNPIVOT and OPTION (MAXRECURSION n) at i: refused by name (40517);
-    // OPTION with hints that change no result (RECOMPILE, MAXDOP ...) is passed over.
+    // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
+    // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);
     // The names of the items of the select list of the SELECT at select (40517 for a "*").
     QStringList selectItemNames(int select, int end);
     // The range [first, end) of an inline function's query in its tokens: RETURN [(] query [)].
     static std::pair<int, int> inlineBodyQuery(const QList<Token> &tokens, const struct ModuleHeader &header);
+    // ORDER BY or GROUP BY at i with its items, those that are no column, alias or position
+    // compared under the default collation (CollatedOrdering.cpp); i moves to the clause's end.
+    // nullopt for GROUP BY ALL, ROLLUP, CUBE and GROUPING SETS.
+    // from: where the query's tokens begin. needsCollation tells whether the item [itemFrom, itemTo)
+    // of the clause at clause is such an item (or the position or alias of one).
+    std::optional<QString> collatedItems(int &i, int from, int to);
+    bool needsCollation(int from, int clause, int itemFrom, int itemTo) const;
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
@@ -213,6 +231,8 @@ private:
     std::optional<ResolvedType> expressionType(int from, int to);
     std::optional<ResolvedType> typeOf(int from, int to); // expressionType's reading, not kept
     std::optional<ResolvedType> callType(int from, int to);
+    // The type of a built-in that answers a text (UPPER, LEFT, REPLACE ...) called with args.
+    std::optional<ResolvedType> textCallType(const QString &name, const QList<QPair<int, int>> &args);
     // CAST or CONVERT (no style) of [from, to) to a numeric or text type, written with the
     // server's rounding, range checks and lengths; nullopt for other target types.
     std::optional<QString> typedCast(int from, int to, const QString &written);
@@ -258,6 +278,8 @@ private:
         bool reusable = true;     // see reusable()
         QHash<QString, QStringList> applyColumns; // lower-case alias of an APPLY source -> its columns
         int applySources = 0;                     // APPLY sources being written
+        int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
+        QString recursiveName; // lower-case name of the recursive expression whose body is being written
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -194,6 +194,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerIdentityFunctions(context);
     registerBuiltins(db);
     registerRowLimitFunctions(db);
+    registerRecursionFunctions(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

@@ -1,0 +1,154 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define RECURSION_EXHAUSTED(n)                                                                                         \
+    "The statement terminated. The maximum recursion " n " has been exhausted before statement completion."
+
+// Recursive common table expressions stop where the server stops them: past 100 levels unless
+// OPTION (MAXRECURSION n) says otherwise, 0 for no limit.
+const QueryCase kRecursionCases[] = {
+    {"past the default 100 levels is 530",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 200) SELECT COUNT(*) AS n FROM c",
+     {},
+     530,
+     1,
+     RECURSION_EXHAUSTED("100")},
+    {"100 levels below the anchor are allowed",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 101) SELECT COUNT(*) AS n FROM c",
+     {"cols n", "row 101"}},
+    {"MAXRECURSION raises the limit",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 200)\nSELECT MAX(n) AS n FROM c OPTION "
+     "(MAXRECURSION 300)",
+     {"cols n", "row 200"}},
+    {"MAXRECURSION 0 is no limit",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT COUNT(*) AS n FROM c OPTION "
+     "(MAXRECURSION 0)",
+     {"cols n", "row 1000"}},
+    {"MAXRECURSION lowers the limit",
+     "PRINT 'x';\nWITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5)\nSELECT COUNT(*) AS n FROM c "
+     "OPTION (MAXRECURSION 2)",
+     {"msg 0/0: x"},
+     530,
+     2,
+     RECURSION_EXHAUSTED("2")},
+    {"a MAXRECURSION past 32767 is 310",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT n FROM c OPTION (MAXRECURSION 40000)",
+     {},
+     310,
+     1,
+     "The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767."},
+    {"named columns, an alias of the previous level and * show no level column",
+     "WITH c (n, label) AS (SELECT 1, 'a' UNION ALL SELECT p.n + 1, 'b' FROM c AS p WHERE p.n < 3) SELECT * FROM c",
+     {"cols n,label", "row 1,a", "row 2,b", "row 3,b"}},
+    {"an anchor of * over a table walks a tree",
+     "WITH t AS (SELECT * FROM Tree WHERE parent IS NULL UNION ALL SELECT c.* FROM Tree c JOIN t ON c.parent = t.id)\n"
+     "SELECT * FROM t ORDER BY id",
+     {"cols id,parent", "row 1,NULL", "row 2,1", "row 3,2", "row 4,1"}},
+    {"a recursive expression reads one written before it",
+     "WITH a AS (SELECT 3 AS last), c AS (SELECT 1 AS n UNION ALL SELECT c.n + 1 FROM c, a WHERE c.n < a.last)\n"
+     "SELECT n FROM c",
+     {"cols n", "row 1", "row 2", "row 3"}},
+    {"a cycle in the data ends at the limit, not in an endless loop",
+     "INSERT Tree VALUES (1, 3);\nWITH t AS (SELECT id FROM Tree WHERE id = 1 UNION ALL SELECT c.id FROM Tree c JOIN t "
+     "ON c.parent = t.id)\nSELECT COUNT(*) AS n FROM t",
+     {"(1 rows)"},
+     530,
+     2,
+     RECURSION_EXHAUSTED("100")},
+};
+
+// Results of functions and operators sort and group under the default collation (case-insensitive),
+// as their columns do, not byte by byte.
+const QueryCase kCollationCases[] = {
+    {"ORDER BY an operator's result", "SELECT x FROM Words ORDER BY x + ''", {"cols x", "row a", "row b", "row C", "row D"}},
+    {"ORDER BY a function's result, descending",
+     "SELECT x FROM Words ORDER BY LEFT(x, 1) DESC, x",
+     {"cols x", "row D", "row C", "row b", "row a"}},
+    {"ORDER BY a function's result with OFFSET",
+     "SELECT x FROM Words ORDER BY REPLACE(x, 'z', '') OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY",
+     {"cols x", "row b", "row C"}},
+    {"a column and a position keep their own order",
+     "SELECT x, x + '' AS y FROM Words ORDER BY 2 DESC",
+     {"cols x,y", "row D,D", "row C,C", "row b,b", "row a,a"}},
+    {"GROUP BY a function's result folds case",
+     "SELECT COUNT(*) AS n FROM (SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words UNION ALL SELECT 'aA') s GROUP BY "
+     "k + '' ORDER BY n DESC, MIN(k)",
+     {"cols n", "row 2", "row 1", "row 1", "row 1"}},
+    {"an explicit collation is kept",
+     "SELECT x FROM Words ORDER BY x + '' COLLATE Latin1_General_BIN",
+     {"cols x", "row C", "row D", "row a", "row b"}},
+};
+
+// A decimal, numeric or money value is kept at its column's scale, so comparisons see the stored
+// value.
+const QueryCase kDecimalStorageCases[] = {
+    {"INSERT rounds to the column's scale",
+     "INSERT Amounts (c, m) VALUES (1.005, 1.23456), (-1.005, 0)\nSELECT c, m FROM Amounts WHERE c = 1.01 OR c = -1.01 "
+     "ORDER BY c",
+     {"(2 rows)", "cols c,m", "row -1.01,0.0000", "row 1.01,1.2346"}},
+    {"UPDATE rounds to the column's scale",
+     "INSERT Amounts (c) VALUES (1)\nUPDATE Amounts SET c = 2.345\nSELECT COUNT(*) AS n FROM Amounts WHERE c = 2.35",
+     {"(1 rows)", "(1 rows)", "cols n", "row 1"}},
+    {"sums add the stored values",
+     "INSERT Amounts (c) VALUES (0.005), (0.005), (0.005)\nSELECT SUM(c) AS s FROM Amounts",
+     {"(3 rows)", "cols s", "row 0.03"}},
+    {"a column added later, a temporary table and a table variable round too",
+     "ALTER TABLE Amounts ADD e numeric(4,1)\nINSERT Amounts (e) VALUES (1.25)\nCREATE TABLE #t (c decimal(5,2))\n"
+     "INSERT #t SELECT 0.125\nDECLARE @t TABLE (c decimal(5,2))\nINSERT @t VALUES (0.125)\n"
+     "SELECT (SELECT COUNT(*) FROM Amounts WHERE e = 1.3) AS a, (SELECT COUNT(*) FROM #t WHERE c = 0.13) AS b, "
+     "(SELECT COUNT(*) FROM @t WHERE c = 0.13) AS c",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols a,b,c", "row 1,1,1"}},
+    {"a value that rounds past the precision is 8115",
+     "INSERT Amounts (c) VALUES (999.995)",
+     {},
+     8115,
+     1,
+     "Arithmetic overflow error converting numeric to data type numeric."},
+};
+
+class QueryTranslation : public LocalDbFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Tree (id int, parent int)\nINSERT Tree VALUES (1, NULL), (2, 1), (3, 2), (4, "
+                           "1)\nCREATE TABLE Words (x varchar(10))\nINSERT Words VALUES ('b'), ('C'), ('a'), ('D')\n"
+                           "CREATE TABLE Amounts (c decimal(5,2), m money)"));
+    }
+};
+
+class Recursion : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class CollatedResults : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class DecimalStorage : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+
+} // namespace
+
+TEST_P(Recursion, StopsWhereTheServerStops)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(CollatedResults, SortAndGroupAsColumns)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(DecimalStorage, KeepsTheColumnsScale)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, CollatedResults, ::testing::ValuesIn(kCollationCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, DecimalStorage, ::testing::ValuesIn(kDecimalStorageCases),
+                         [](const auto &info) { return testName(info.param.title); });
