@@ -316,11 +316,13 @@ QString QueryTranslator::arithmetic(int from, int to)
         (op.isOperator("/") || op.isOperator("%")) && !constantDivisor ? QStringLiteral("kv_nz(%1)").arg(right) : right;
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
-        // What the translator cannot type goes to SQLite as written; "+" joins texts where either
-        // side is one.
-        const bool texts = op.isOperator("+") && (a.kind == Kind::Text || b.kind == Kind::Text ||
-                                                  isTextOperand(split - 1) || isTextOperand(split + 1));
-        return texts ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+        // What the translator cannot type is decided by the values when the statement runs
+        // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
+        const bool dates = (a.type && isDateType(QString::fromLatin1(a.type->type->name))) ||
+                           (b.type && isDateType(QString::fromLatin1(b.type->type->name)));
+        if (dates)
+            raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic with ") + op.text));
+        return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
     }
     if (a.kind == Kind::Text && b.kind == Kind::Text)
         return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;

@@ -10,5 +10,8 @@ void registerRowLimitFunctions(sqlite3 *db);
 // kv_recursion_level(level, limit): a recursive common table expression's row level, 530 past the
 // limit (RecursiveQueries.cpp).
 void registerRecursionFunctions(sqlite3 *db);
+// kv_arith(op, a, b): + - * / % (op 0-4) of operands of no known type, by their values
+// (UntypedArithmetic.cpp).
+void registerUntypedArithmetic(sqlite3 *db);
 
 } // namespace localdb

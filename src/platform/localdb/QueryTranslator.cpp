@@ -823,17 +823,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 ++i;
             }
             if (i < to && m_tokens[i].isWord("TOP")) {
-                // TOP n or TOP (n), n a whole number or a variable; PERCENT and WITH TIES are not run.
-                const bool parenthesised =
-                    i + 3 < to && m_tokens[i + 1].isOperator("(") && m_tokens[i + 3].isOperator(")");
-                const Token &count = m_tokens[qMin(i + (parenthesised ? 2 : 1), to - 1)];
-                const int next = i + (parenthesised ? 4 : 2);
-                const bool whole = isNumber(count) && !count.text.contains(u'.');
-                if (!(outerSelect && depth == 0) || !(whole || isVariable(count)) ||
-                    (next < to && (m_tokens[next].isWord("PERCENT") || m_tokens[next].isWord("WITH"))))
+                if (!(outerSelect && depth == 0))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
-                limit = QStringLiteral(" LIMIT ") + (whole ? count.text : variable(count));
-                i = next;
+                limit = topLimit(i, to);
             }
             if (outerSelect && depth == 0 && query) {
                 int end = i;

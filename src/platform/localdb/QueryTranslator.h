@@ -123,6 +123,11 @@ private:
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
+    // TOP n, TOP (n) and TOP (n) PERCENT at i of the outermost query as SQLite's LIMIT (TopClause.cpp);
+    // i moves past it. 40517 for WITH TIES, for a count that is no constant or variable and for a
+    // query joined to others by UNION, EXCEPT or INTERSECT (TOP limits the first alone); 1031 for a
+    // share outside 0-100.
+    QString topLimit(int &i, int to);
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);

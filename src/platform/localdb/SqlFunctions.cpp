@@ -195,6 +195,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerBuiltins(db);
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
+    registerUntypedArithmetic(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

@@ -110,6 +110,43 @@ const QueryCase kDecimalStorageCases[] = {
      "Arithmetic overflow error converting numeric to data type numeric."},
 };
 
+// Operands of no type the statement tells (a derived table's columns, computed texts) are taken as
+// the server takes the values they hold, never as SQLite's reading of a text as the number 0.
+const QueryCase kUntypedCases[] = {
+    {"computed texts are joined",
+     "SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words WHERE x = 'b'\nSELECT k + '!' AS k FROM (SELECT x AS k FROM "
+     "Words WHERE x = 'C') s",
+     {"cols k", "row Bb", "cols k", "row C!"}},
+    {"a text of digits meets a number as a number",
+     "SELECT k + 1 AS a, k * 2.5 AS b, k / 2 AS c FROM (SELECT '7' AS k) s",
+     {"cols a,b,c", "row 8,17.5,3"}},
+    {"a text that is no number is 245", "SELECT k + 1 AS a FROM (SELECT 'ab' AS k) s", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'ab' to data type int."},
+    {"texts do not subtract", "SELECT k - 'a' AS a FROM (SELECT 'b' AS k) s", {}, 8117, 1,
+     "Operand data type varchar is invalid for subtract operator."},
+    {"a zero divisor is 8134", "SELECT k / z AS a FROM (SELECT 7 AS k, 0 AS z) s", {}, 8134, 1,
+     "Divide by zero error encountered."},
+    {"date arithmetic with + is refused, not a number",
+     "DECLARE @d datetime = '2024-01-01'\nSELECT @d + 1 AS x", {}, 40517, 2,
+     "Keyword or statement option 'date arithmetic with +' is not supported in this version of SQL Server."},
+};
+
+// TOP n and TOP n PERCENT (a share of the rows, rounded up) of the outermost query.
+const QueryCase kTopCases[] = {
+    {"TOP PERCENT rounds the share up",
+     "SELECT TOP (40) PERCENT id FROM Tree ORDER BY id DESC\nSELECT TOP 50 PERCENT id FROM Tree WHERE id > 1 ORDER BY id",
+     {"cols id", "row 4", "row 3", "cols id", "row 2", "row 3"}},
+    {"TOP 0 PERCENT gives no row", "SELECT TOP (0) PERCENT id FROM Tree", {"cols id"}},
+    {"TOP of a variable", "DECLARE @n int = 1\nSELECT TOP (@n) id FROM Tree ORDER BY id", {"cols id", "row 1"}},
+    {"a share past 100 is 1031", "SELECT TOP 150 PERCENT id FROM Tree", {}, 1031, 1,
+     "Percent values must be between 0 and 100."},
+    {"TOP of the first query of a UNION is refused, not put on all",
+     "SELECT TOP 1 id FROM Tree UNION ALL SELECT id FROM Tree", {}, 40517, 1,
+     "Keyword or statement option 'TOP in a query joined by UNION' is not supported in this version of SQL Server."},
+    {"WITH TIES is refused", "SELECT TOP (1) WITH TIES id FROM Tree ORDER BY parent", {}, 40517, 1,
+     "Keyword or statement option 'TOP ... WITH TIES' is not supported in this version of SQL Server."},
+};
+
 class QueryTranslation : public LocalDbFixture
 {
 protected:
@@ -127,6 +164,10 @@ class Recursion : public QueryTranslation, public ::testing::WithParamInterface<
 class CollatedResults : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 class DecimalStorage : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class UntypedOperands : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class TopRows : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 
 } // namespace
@@ -146,6 +187,20 @@ TEST_P(DecimalStorage, KeepsTheColumnsScale)
     expectOutcome(*m_session, GetParam());
 }
 
+TEST_P(UntypedOperands, ComputeAsTheirValues)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, UntypedOperands, ::testing::ValuesIn(kUntypedCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(TopRows, LimitTheFirstQuery)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, TopRows, ::testing::ValuesIn(kTopCases),
+                         [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, CollatedResults, ::testing::ValuesIn(kCollationCases),
