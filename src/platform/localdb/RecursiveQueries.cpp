@@ -12,6 +12,7 @@
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/TopLevel.h"
 
 #include <sqlite3.h>
 
@@ -44,18 +45,15 @@ void recursionLevel(sqlite3_context *ctx, int, sqlite3_value **argv)
 // Where a member's select list ends: its first clause word at its own depth, else its end.
 int selectListEnd(const QList<Token> &tokens, int from, int to)
 {
-    int depth = 0;
-    for (int k = from; k < to; ++k) {
+    int end = to;
+    topLevel(tokens, from, to, [&](int k) {
         const Token &t = tokens[k];
-        if (t.isOperator("("))
-            ++depth;
-        else if (t.isOperator(")"))
-            --depth;
-        else if (depth == 0 && ((t.isWord("FROM") && !tokens[k - 1].isWord("DISTINCT")) || t.isWord("WHERE") ||
-                                t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("ORDER")))
-            return k;
-    }
-    return to;
+        if ((t.isWord("FROM") && !tokens[k - 1].isWord("DISTINCT")) || t.isWord("WHERE") || t.isWord("GROUP") ||
+            t.isWord("HAVING") || t.isWord("ORDER"))
+            end = k;
+        return end == to;
+    });
+    return end;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/localdb/QueryTranslator.h"
 
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/TopLevel.h"
 
 namespace localdb {
 
@@ -12,20 +13,17 @@ namespace {
 // a UNION, EXCEPT or INTERSECT joins another query to it: TOP belongs to the first query alone.
 std::pair<int, bool> rowsEnd(const QList<Token> &tokens, int from, int to)
 {
-    int depth = 0;
-    for (int k = from; k < to; ++k) {
+    std::pair<int, bool> end{to, false};
+    topLevel(tokens, from, to, [&](int k) {
         const Token &t = tokens[k];
-        if (t.isOperator("("))
-            ++depth;
-        else if (t.isOperator(")"))
-            --depth;
-        else if (depth == 0 && (t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT")))
-            return {k, true};
-        else if (depth == 0 && ((t.isWord("ORDER") && k + 1 < to && tokens[k + 1].isWord("BY")) ||
-                                t.isWord("OPTION") || t.isWord("FOR") || t.isOperator(";")))
-            return {k, false};
-    }
-    return {to, false};
+        if (t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT"))
+            end = {k, true};
+        else if ((t.isWord("ORDER") && k + 1 < to && tokens[k + 1].isWord("BY")) || t.isWord("OPTION") ||
+                 t.isWord("FOR") || t.isOperator(";"))
+            end = {k, false};
+        return end.first == to;
+    });
+    return end;
 }
 
 } // namespace
