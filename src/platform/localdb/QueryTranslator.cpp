@@ -871,6 +871,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << t.text.toUpper();
             ++i;
             const bool derived = i < to && m_tokens[i].isOperator("(");
+            if (const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt) {
+                if (!scopes.isEmpty() && scopes.last().depth == depth)
+                    scopes.last().tables << QString();
+                out << *values;
+                if (t.isWord("FROM")) {
+                    inFromList = true;
+                    fromDepth = depth;
+                }
+                continue;
+            }
             const QString table = derived ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
                 scopes.last().tables << table;
@@ -886,10 +896,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
-            const QString table = tableReference(i, to);
+            const std::optional<QString> values = valuesTable(i, to);
+            const QString table = values ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
                 scopes.last().tables << table;
-            out << table;
+            out << (values ? *values : table);
             continue;
         }
         if (depth == fromDepth && (t.isWord("WHERE") || t.isWord("ORDER") || t.isWord("GROUP") || t.isWord("ON") ||

@@ -128,6 +128,10 @@ private:
     // query joined to others by UNION, EXCEPT or INTERSECT (TOP limits the first alone); 1031 for a
     // share outside 0-100.
     QString topLimit(int &i, int to);
+    // (VALUES (...), ...) [AS] alias (columns) at i, a derived table in FROM or JOIN, as a query of
+    // those columns (DerivedValues.cpp); i moves past its column list. 10709 for rows of different
+    // widths, 8155, 8158 and 8159 for a column list that does not fit. nullopt for other tokens.
+    std::optional<QString> valuesTable(int &i, int to);
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);

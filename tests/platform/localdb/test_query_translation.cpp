@@ -147,6 +147,23 @@ const QueryCase kTopCases[] = {
      "Keyword or statement option 'TOP ... WITH TIES' is not supported in this version of SQL Server."},
 };
 
+// A derived table of rows written out, its columns named by its alias.
+const QueryCase kValuesTableCases[] = {
+    {"rows with named columns",
+     "SELECT * FROM (VALUES (1, 'x'), (3, 'y')) AS t(a, b) ORDER BY a DESC",
+     {"cols a,b", "row 3,y", "row 1,x"}},
+    {"joined and in a list of tables",
+     "SELECT t.id, v.qty FROM Tree t JOIN (VALUES (1, 10), (2, 20)) v (id, qty) ON v.id = t.id WHERE v.qty > 10\n"
+     "SELECT COUNT(*) AS n FROM Tree, (VALUES (1), (2)) AS v(x)",
+     {"cols id,qty", "row 2,20", "cols n", "row 8"}},
+    {"rows of different widths are 10709", "SELECT * FROM (VALUES (1, 2), (3)) AS t(a, b)", {}, 10709, 1,
+     "The number of columns for each row in a table value constructor must be the same."},
+    {"fewer names than columns are 8158", "SELECT * FROM (VALUES (1, 2)) AS t(a)", {}, 8158, 1,
+     "'t' has more columns than were specified in the column list."},
+    {"no names are 8155", "SELECT * FROM (VALUES (1, 2)) AS t", {}, 8155, 1,
+     "No column name was specified for column 1 of 't'."},
+};
+
 class QueryTranslation : public LocalDbFixture
 {
 protected:
@@ -168,6 +185,8 @@ class DecimalStorage : public QueryTranslation, public ::testing::WithParamInter
 class UntypedOperands : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 class TopRows : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class ValuesTables : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 
 } // namespace
@@ -200,6 +219,13 @@ TEST_P(TopRows, LimitTheFirstQuery)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, TopRows, ::testing::ValuesIn(kTopCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(ValuesTables, NameTheirColumns)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ValuesTables, ::testing::ValuesIn(kValuesTableCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
                          [](const auto &info) { return testName(info.param.title); });
