@@ -568,6 +568,8 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
 
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
+    if (runCommonTableDml(s, result))
+        return;
     if (const int into = selectInto(s); into >= 0) {
         if (m_context.rowCountLimit > 0)
             raise(Messages::notSupported(m_tokens[s.first].line, QStringLiteral("SELECT INTO under SET ROWCOUNT")));

@@ -72,6 +72,8 @@ private:
     Flow runStatements(const QList<Statement> &statements, BatchResult &result);
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
+    // WITH ... INSERT, UPDATE, DELETE or MERGE (CommonTableDml.cpp): false for a WITH before a query.
+    bool runCommonTableDml(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.
     int selectInto(const Statement &s) const;
     void runSelectInto(const Statement &s, int into, BatchResult &result);

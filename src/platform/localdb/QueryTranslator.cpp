@@ -358,6 +358,15 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
     return q;
 }
 
+QString QueryTranslator::commonTablePrefix(int &i, int to, QStringList *names)
+{
+    m_shared->maxRecursion = maxRecursionOption(i, to);
+    const qsizetype before = m_shared->commonTables.size();
+    const QString sql = commonTableExpressions(i, to);
+    *names = m_shared->commonTables.mid(before);
+    return sql;
+}
+
 QString QueryTranslator::commonTableExpressions(int &i, int to)
 {
     QStringList parts;
@@ -500,6 +509,12 @@ QString QueryTranslator::tableReference(int &i, int to)
 {
     m_shared->reusable = false; // a table's name may stand for another table later
     const Token &first = m_tokens[i];
+    if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
+        m_context.commonTableStandIns.contains(first.value().toLower())) {
+        ++i;
+        return m_context.commonTableStandIns.value(first.value().toLower()) +
+               aliasAndHints(i, to, sqliteIdentifier(first.value()));
+    }
     if (auto temporary = temporaryTable(i, to))
         return *temporary + aliasAndHints(i, to, QString());
     if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&

@@ -50,6 +50,10 @@ public:
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
     // the statement's last token.
     Query translateSelect(int from, int to);
+    // WITH name AS (query) [, ...] at i before an INSERT, UPDATE, DELETE or MERGE ending at to: the
+    // expressions as SQLite's WITH prefix of a query, and their (lower-case) names; i moves to the
+    // statement after them.
+    QString commonTablePrefix(int &i, int to, QStringList *names);
     // Any expression (an IF condition, a PRINT argument).
     QString translateExpression(int from, int to);
 

@@ -164,6 +164,31 @@ const QueryCase kValuesTableCases[] = {
      "No column name was specified for column 1 of 't'."},
 };
 
+// Common table expressions before INSERT, UPDATE, DELETE and MERGE.
+const QueryCase kChangingCases[] = {
+    {"before INSERT, recursive too",
+     "WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 3) INSERT Tree (id) SELECT i + 10 FROM n\n"
+     "SELECT COUNT(*) AS n FROM Tree WHERE id > 10",
+     {"(3 rows)", "cols n", "row 3"}},
+    {"before DELETE and UPDATE, read in a subquery and a join",
+     "WITH leaf AS (SELECT id FROM Tree WHERE id NOT IN (SELECT parent FROM Tree WHERE parent IS NOT NULL))\n"
+     "DELETE FROM Tree WHERE id IN (SELECT id FROM leaf);\nWITH m AS (SELECT MAX(id) AS top_id FROM Tree)\n"
+     "UPDATE t SET parent = 0 FROM Tree t JOIN m ON t.id = m.top_id\nSELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,parent", "row 1,NULL", "row 2,0"}},
+    {"before MERGE as its source",
+     "WITH s (id, parent) AS (SELECT 1, 7 UNION ALL SELECT 9, 1)\nMERGE Tree AS t USING s ON t.id = s.id\n"
+     "WHEN MATCHED THEN UPDATE SET parent = s.parent WHEN NOT MATCHED THEN INSERT (id, parent) VALUES (s.id, s.parent);"
+     "\nSELECT id, parent FROM Tree WHERE id IN (1, 9) ORDER BY id",
+     {"(2 rows)", "cols id,parent", "row 1,7", "row 9,1"}},
+    {"the recursion limit holds",
+     "WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT Tree (id) SELECT i FROM n", {}, 530,
+     1, RECURSION_EXHAUSTED("100")},
+    {"changing rows through the expression is refused",
+     "WITH c AS (SELECT id FROM Tree) DELETE FROM c", {}, 40517, 1,
+     "Keyword or statement option 'DELETE of a common table expression' is not supported in this version of SQL "
+     "Server."},
+};
+
 class QueryTranslation : public LocalDbFixture
 {
 protected:
@@ -187,6 +212,8 @@ class UntypedOperands : public QueryTranslation, public ::testing::WithParamInte
 class TopRows : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 class ValuesTables : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class CommonTablesBeforeChanges : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 
 } // namespace
@@ -226,6 +253,13 @@ TEST_P(ValuesTables, NameTheirColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, ValuesTables, ::testing::ValuesIn(kValuesTableCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(CommonTablesBeforeChanges, RunWithTheirStatement)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, CommonTablesBeforeChanges, ::testing::ValuesIn(kChangingCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
                          [](const auto &info) { return testName(info.param.title); });
