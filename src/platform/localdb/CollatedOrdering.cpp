@@ -8,6 +8,8 @@
 
 #include "platform/localdb/Tokens.h"
 
+#include <QSet>
+
 namespace localdb {
 
 bool isQueryKeyword(const Token &t);
@@ -165,6 +167,27 @@ std::optional<QString> QueryTranslator::collatedItems(int &i, int from, int to)
     item(k);
     i = k;
     return (grouping ? QStringLiteral("GROUP BY ") : QStringLiteral("ORDER BY ")) + items.join(QStringLiteral(", "));
+}
+
+} // namespace localdb
+
+namespace localdb {
+
+int QueryTranslator::collatedTextCall(int i, int to) const
+{
+    // The texts these answer keep the collation of their argument (the default one here): they
+    // compare, sort, group and take MIN/MAX under it, as a column does.
+    static const QSet<QString> texts = {
+        QStringLiteral("UPPER"),   QStringLiteral("LOWER"),     QStringLiteral("LTRIM"),   QStringLiteral("RTRIM"),
+        QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),     QStringLiteral("SUBSTRING"), QStringLiteral("REPLACE"),
+        QStringLiteral("REVERSE"), QStringLiteral("REPLICATE"), QStringLiteral("STUFF"),   QStringLiteral("CONCAT"),
+        QStringLiteral("CONCAT_WS")};
+    const Token &t = m_tokens[i];
+    if (t.kind != TokenKind::Word || !texts.contains(t.text.toUpper()) || i + 1 >= to ||
+        !m_tokens[i + 1].isOperator("("))
+        return -1;
+    const int close = closingParenthesis(i + 1, to);
+    return hasCollate(m_tokens, i + 2, close) ? -1 : close;
 }
 
 } // namespace localdb

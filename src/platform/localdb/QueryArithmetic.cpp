@@ -322,10 +322,11 @@ QString QueryTranslator::arithmetic(int from, int to)
                            (b.type && isDateType(QString::fromLatin1(b.type->type->name)));
         if (dates)
             raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic with ") + op.text));
-        return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
+        return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(op)).arg(left, right);
     }
     if (a.kind == Kind::Text && b.kind == Kind::Text)
-        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE KV_CI)")
+                                  : plain;
     const Kind high = qMax(a.kind, b.kind);
     if (a.kind == Kind::Text || b.kind == Kind::Text) {
         if (high != Kind::Int && high != Kind::BigInt)

@@ -1062,6 +1062,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
         if (t.isWord("GROUPING") && i + 2 < to && m_tokens[i + 1].isWord("SETS") && m_tokens[i + 2].isOperator("("))
             raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY GROUPING SETS")));
+        if (const int close = collatedTextCall(i, to); close > 0) {
+            out << u'(' + builtInCall(t) + emitRange(i + 1, close + 1, false, nullptr) + QStringLiteral(" COLLATE KV_CI)");
+            i = close + 1;
+            continue;
+        }
         if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             // CAST(x AS nvarchar(10)): a type with its length, not a call.
             const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");

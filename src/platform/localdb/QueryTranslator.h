@@ -150,6 +150,10 @@ private:
     // of the clause at clause is such an item (or the position or alias of one).
     std::optional<QString> collatedItems(int &i, int from, int to);
     bool needsCollation(int from, int clause, int itemFrom, int itemTo) const;
+    // Whether the call at i is of a built-in answering a text of its argument's collation (UPPER,
+    // LEFT, REPLACE ...) with no collation named in its arguments, to be written under the default
+    // collation: its closing parenthesis, else -1.
+    int collatedTextCall(int i, int to) const;
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);

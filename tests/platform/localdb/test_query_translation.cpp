@@ -78,6 +78,14 @@ const QueryCase kCollationCases[] = {
      "SELECT COUNT(*) AS n FROM (SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words UNION ALL SELECT 'aA') s GROUP BY "
      "k + '' ORDER BY n DESC, MIN(k)",
      {"cols n", "row 2", "row 1", "row 1", "row 1"}},
+    {"computed texts compare without regard to case",
+     "SELECT COUNT(*) AS a FROM Words WHERE UPPER(x) = 'b' OR x + '' = 'c' OR LEFT(x, 1) IN ('a')\n"
+     "SELECT CASE WHEN LOWER(x) = 'D' THEN 1 ELSE 0 END AS d FROM Words WHERE x = 'd'",
+     {"cols a", "row 3", "cols d", "row 1"}},
+    {"DISTINCT, COUNT(DISTINCT) and MAX of computed texts",
+     "SELECT DISTINCT UPPER(x) AS u FROM Words WHERE x IN ('a', 'b') ORDER BY u\nSELECT COUNT(DISTINCT x + '') AS n, MAX(x + '') "
+     "AS m FROM (SELECT x FROM Words UNION ALL SELECT 'A') s",
+     {"cols u", "row A", "row B", "cols n,m", "row 4,D"}},
     {"an explicit collation is kept",
      "SELECT x FROM Words ORDER BY x + '' COLLATE Latin1_General_BIN",
      {"cols x", "row C", "row D", "row a", "row b"}},
