@@ -27,6 +27,7 @@
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
 
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
@@ -1246,7 +1247,14 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     WriteTransaction tx(m_context.db());
     // TRUNCATE TABLE fires no triggers.
     StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);
-    auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
+    const bool old = m_returning && !m_returning->oldRowsTable.isEmpty();
+    const QString copier = old ? copyOldRows(sql, *m_returning) : QString();
+    const auto dropCopier = qScopeGuard([&] {
+        if (!copier.isEmpty())
+            m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
+    });
+    const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
+    auto statement = m_context.db().prepare(m_returning ? sql + returning : sql);
     translator.bindTo(statement);
     if (m_returning)
         readReturning(statement, *m_returning);
