@@ -132,6 +132,19 @@ bool QueryTranslator::needsCollation(int from, int clause, int itemFrom, int ite
     return false;
 }
 
+QPair<int, int> QueryTranslator::orderedExpression(int from, int clause, int itemFrom, int itemTo) const
+{
+    if (itemTo - itemFrom != 1)
+        return {itemFrom, itemTo};
+    const QList<SelectItem> items = selectItems(m_tokens, from, clause);
+    const Token &t = m_tokens[itemFrom];
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (isNumber(t) ? t.text.toLongLong() == k + 1 : items[k].name.compare(t.value(), Qt::CaseInsensitive) == 0)
+            return {items[k].from, items[k].to};
+    }
+    return {itemFrom, itemTo};
+}
+
 std::optional<QString> QueryTranslator::collatedItems(int &i, int from, int to)
 {
     const bool grouping = m_tokens[i].isWord("GROUP");

@@ -840,7 +840,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             if (i < to && m_tokens[i].isWord("TOP")) {
                 if (!(outerSelect && depth == 0))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
-                limit = topLimit(i, to);
+                limit = topLimit(i, from, to);
             }
             if (outerSelect && depth == 0 && query) {
                 int end = i;

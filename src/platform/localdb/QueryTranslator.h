@@ -131,7 +131,11 @@ private:
     // i moves past it. 40517 for WITH TIES, for a count that is no constant or variable and for a
     // query joined to others by UNION, EXCEPT or INTERSECT (TOP limits the first alone); 1031 for a
     // share outside 0-100.
-    QString topLimit(int &i, int to);
+    QString topLimit(int &i, int from, int to);
+    // TOP (n) WITH TIES: a LIMIT of n and the rows that tie with the n-th on the single ORDER BY
+    // item (40517 for more items, after DISTINCT or with PERCENT; 1062 without ORDER BY). listFrom
+    // is the select list's first token.
+    QString tiesLimit(const Token &top, const QString &count, int from, int listFrom, int to);
     // (VALUES (...), ...) [AS] alias (columns) at i, a derived table in FROM or JOIN, as a query of
     // those columns (DerivedValues.cpp); i moves past its column list. 10709 for rows of different
     // widths, 8155, 8158 and 8159 for a column list that does not fit. nullopt for other tokens.
@@ -150,6 +154,9 @@ private:
     // of the clause at clause is such an item (or the position or alias of one).
     std::optional<QString> collatedItems(int &i, int from, int to);
     bool needsCollation(int from, int clause, int itemFrom, int itemTo) const;
+    // The expression an ORDER BY item [itemFrom, itemTo) of the clause at clause sorts by: the
+    // select-list item a position or alias names, else the item itself.
+    QPair<int, int> orderedExpression(int from, int clause, int itemFrom, int itemTo) const;
     // Whether the call at i is of a built-in answering a text of its argument's collation (UPPER,
     // LEFT, REPLACE ...) with no collation named in its arguments, to be written under the default
     // collation: its closing parenthesis, else -1.

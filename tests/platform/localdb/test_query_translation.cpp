@@ -151,8 +151,21 @@ const QueryCase kTopCases[] = {
     {"TOP of the first query of a UNION is refused, not put on all",
      "SELECT TOP 1 id FROM Tree UNION ALL SELECT id FROM Tree", {}, 40517, 1,
      "Keyword or statement option 'TOP in a query joined by UNION' is not supported in this version of SQL Server."},
-    {"WITH TIES is refused", "SELECT TOP (1) WITH TIES id FROM Tree ORDER BY parent", {}, 40517, 1,
-     "Keyword or statement option 'TOP ... WITH TIES' is not supported in this version of SQL Server."},
+    {"WITH TIES adds the rows tying with the last",
+     "SELECT TOP (2) WITH TIES id FROM Tree ORDER BY parent DESC\nSELECT TOP 1 WITH TIES id, parent AS p FROM Tree "
+     "WHERE parent IS NOT NULL ORDER BY p",
+     {"cols id", "row 3", "row 2", "row 4", "cols id,p", "row 2,1", "row 4,1"}},
+    {"WITH TIES: NULLs sort first, a position, fewer rows than asked, a variable over groups",
+     "SELECT TOP (1) WITH TIES id, parent FROM Tree ORDER BY 2\nSELECT TOP (9) WITH TIES id FROM Tree ORDER BY id\n"
+     "DECLARE @n int = 1\nSELECT TOP (@n) WITH TIES parent, COUNT(*) AS c FROM Tree GROUP BY parent ORDER BY COUNT(*) "
+     "DESC",
+     {"cols id,parent", "row 1,NULL", "cols id", "row 1", "row 2", "row 3", "row 4", "cols parent,c", "row 1,2"}},
+    {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
+     "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
+    {"WITH TIES over two ORDER BY items is refused", "SELECT TOP (1) WITH TIES id FROM Tree ORDER BY parent, id", {},
+     40517, 1,
+     "Keyword or statement option 'TOP ... WITH TIES over more than one ORDER BY item' is not supported in this "
+     "version of SQL Server."},
 };
 
 // A derived table of rows written out, its columns named by its alias.
