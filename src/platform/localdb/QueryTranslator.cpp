@@ -354,6 +354,10 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
                                          QStringLiteral("WITH (common table expression) before ") +
                                              m_tokens[qMin(from, to - 1)].text.toUpper()));
     }
+    if (with.isEmpty()) {
+        if (std::optional<Query> grouped = groupingSetsQuery(from, to))
+            return *grouped;
+    }
     q.sql = with + emitRange(from, to, true, &q);
     return q;
 }

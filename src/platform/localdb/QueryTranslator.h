@@ -131,6 +131,16 @@ private:
     // i moves past it. 40517 for WITH TIES, for a count that is no constant or variable and for a
     // query joined to others by UNION, EXCEPT or INTERSECT (TOP limits the first alone); 1031 for a
     // share outside 0-100.
+    // GROUP BY ROLLUP, CUBE or GROUPING SETS in the outermost query [from, to) (GroupingSets.cpp): the
+    // query as the union of one grouped query per grouping set; nullopt without them. 40517 with
+    // TOP, DISTINCT, a UNION or FOR XML/JSON, and for ROLLUP or CUBE inside GROUPING SETS; 8161 for
+    // a GROUPING argument that is not grouped by.
+    struct GroupingPlan;
+    std::optional<Query> groupingSetsQuery(int from, int to);
+    int groupingExpression(GroupingPlan &plan, const QPair<int, int> &range) const;
+    QList<QList<int>> groupingItemSets(GroupingPlan &plan, const QPair<int, int> &item) const;
+    void appendForSet(QList<Token> &out, const GroupingPlan &plan, const QList<int> &set, int from, int to,
+                      bool list) const;
     QString topLimit(int &i, int from, int to);
     // TOP (n) WITH TIES: a LIMIT of n and the rows that tie with the n-th on the single ORDER BY
     // item (40517 for more items, after DISTINCT or with PERCENT; 1062 without ORDER BY). listFrom

@@ -210,6 +210,28 @@ const QueryCase kChangingCases[] = {
      "Server."},
 };
 
+// GROUP BY ROLLUP, CUBE and GROUPING SETS with GROUPING and GROUPING_ID.
+const QueryCase kGroupingSetsCases[] = {
+    {"ROLLUP with GROUPING and GROUPING_ID",
+     "SELECT region, product, SUM(qty) AS total, GROUPING(product) AS gp, GROUPING_ID(region, product) AS gid\n"
+     "FROM Sales GROUP BY ROLLUP (region, product) ORDER BY region, product",
+     {"cols region,product,total,gp,gid", "row NULL,NULL,6,1,3", "row E,NULL,3,1,1", "row E,a,1,0,0",
+      "row E,b,2,0,0", "row W,NULL,3,1,1", "row W,a,3,0,0"}},
+    {"CUBE", "SELECT region, SUM(qty) AS total FROM Sales GROUP BY CUBE (region) ORDER BY total, region",
+     {"cols region,total", "row E,3", "row W,3", "row NULL,6"}},
+    {"GROUPING SETS with the empty set",
+     "SELECT region, product, COUNT(*) AS n FROM Sales GROUP BY GROUPING SETS ((region), (product), ()) ORDER BY "
+     "region, product",
+     {"cols region,product,n", "row NULL,NULL,3", "row NULL,a,2", "row NULL,b,1", "row E,NULL,2", "row W,NULL,1"}},
+    {"a plain column beside ROLLUP, WHERE and HAVING",
+     "SELECT region, product, SUM(qty) AS t FROM Sales WHERE qty > 0 GROUP BY region, ROLLUP (product) HAVING "
+     "SUM(qty) > 1 ORDER BY region, product",
+     {"cols region,product,t", "row E,NULL,3", "row E,b,2", "row W,NULL,3", "row W,a,3"}},
+    {"GROUPING of an expression not grouped by is 8161",
+     "SELECT GROUPING(qty) AS g FROM Sales GROUP BY ROLLUP (region)", {}, 8161, 1,
+     "Argument 1 of the GROUPING function does not match any of the expressions in the GROUP BY clause."},
+};
+
 class QueryTranslation : public LocalDbFixture
 {
 protected:
@@ -218,7 +240,8 @@ protected:
         LocalDbFixture::SetUp();
         run(QStringLiteral("CREATE TABLE Tree (id int, parent int)\nINSERT Tree VALUES (1, NULL), (2, 1), (3, 2), (4, "
                            "1)\nCREATE TABLE Words (x varchar(10))\nINSERT Words VALUES ('b'), ('C'), ('a'), ('D')\n"
-                           "CREATE TABLE Amounts (c decimal(5,2), m money)"));
+                           "CREATE TABLE Amounts (c decimal(5,2), m money)\nCREATE TABLE Sales (region varchar(5), product varchar(5), "
+                           "qty int)\nINSERT Sales VALUES ('E', 'a', 1), ('E', 'b', 2), ('W', 'a', 3)"));
     }
 };
 
@@ -231,6 +254,8 @@ class DecimalStorage : public QueryTranslation, public ::testing::WithParamInter
 class UntypedOperands : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 class TopRows : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class GroupingSets : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
 class ValuesTables : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
@@ -281,6 +306,13 @@ TEST_P(CommonTablesBeforeChanges, RunWithTheirStatement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, CommonTablesBeforeChanges, ::testing::ValuesIn(kChangingCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(GroupingSets, GroupAsTheServerGroups)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, GroupingSets, ::testing::ValuesIn(kGroupingSetsCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
                          [](const auto &info) { return testName(info.param.title); });
