@@ -366,6 +366,43 @@ QString QueryTranslator::arithmetic(int from, int to)
     }
 }
 
+std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
+{
+    // operand comparison operand, where one is a text and the other an integer: the text converts
+    // to the integer's type, as type precedence says ('10' > 5 is true, 'x' = 1 is error 245), not
+    // compared as texts or by SQLite's storage classes.
+    const auto end = [&](int k) {
+        const int a = arithmeticEnd(k, to);
+        return a > 0 ? a : operandEnd(k, to);
+    };
+    const int leftEnd = end(i);
+    if (leftEnd <= i || leftEnd + 1 >= to)
+        return std::nullopt;
+    const Token &op = m_tokens[leftEnd];
+    bool comparison = false;
+    for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
+        comparison = comparison || op.isOperator(c);
+    const int rightEnd = comparison ? end(leftEnd + 1) : -1;
+    if (rightEnd <= leftEnd + 1 || (rightEnd < to && (isArithmetic(m_tokens[rightEnd]) || m_tokens[rightEnd].isWord("COLLATE"))))
+        return std::nullopt;
+    const Operand a = classify(expressionType(i, leftEnd));
+    const Operand b = classify(expressionType(leftEnd + 1, rightEnd));
+    const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
+    const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
+    if (!((a.kind == Kind::Text && integerB) || (integerA && b.kind == Kind::Text)))
+        return std::nullopt;
+    QString left = emitRange(i, leftEnd, false, nullptr);
+    QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+    const Operand &number = integerA ? a : b;
+    QString &text = integerA ? right : left;
+    text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+               .arg(text)
+               .arg(resultRange(number.kind))
+               .arg(textSourceName(integerA ? b : a));
+    i = rightEnd;
+    return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+}
+
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
 {
     if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||

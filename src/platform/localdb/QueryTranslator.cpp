@@ -964,6 +964,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (i == from || !(isNumber(m_tokens[i - 1]) || isString(m_tokens[i - 1]) || isVariable(m_tokens[i - 1]) ||
                            m_tokens[i - 1].isOperator(")") ||
                            (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+            if (const std::optional<QString> compared = convertedComparison(i, to)) {
+                out << *compared;
+                continue;
+            }
             // An operand with + - * / % after it: written with the server's result types.
             if (const int end = arithmeticEnd(i, to); end > 0) {
                 out << arithmetic(i, end);

@@ -259,6 +259,9 @@ private:
     // operations, integer overflow checks, divisors checked for zero, texts joined or converted
     // by type precedence.
     int arithmeticEnd(int i, int to) const;
+    // A comparison at i of a text with an integer, the text converted to the integer's type;
+    // i moves past it. nullopt for other comparisons and tokens.
+    std::optional<QString> convertedComparison(int &i, int to);
     int operandEnd(int i, int to) const;
     QString arithmetic(int from, int to);
     // The type of the expression [from, to) where the translator can tell it.

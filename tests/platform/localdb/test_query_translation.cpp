@@ -134,6 +134,13 @@ const QueryCase kUntypedCases[] = {
      "Operand data type varchar is invalid for subtract operator."},
     {"a zero divisor is 8134", "SELECT k / z AS a FROM (SELECT 7 AS k, 0 AS z) s", {}, 8134, 1,
      "Divide by zero error encountered."},
+    {"a text compared with an integer converts to it",
+     "CREATE TABLE #c (x varchar(5))\nINSERT #c VALUES ('10'), ('3')\nSELECT x FROM #c WHERE x > 5\nSELECT COUNT(*) "
+     "AS n FROM Tree WHERE '2' = id\nDECLARE @v varchar(5) = '10'\nSELECT CASE WHEN @v > 5 THEN 'yes' ELSE 'no' END "
+     "AS a",
+     {"(2 rows)", "cols x", "row 10", "cols n", "row 1", "cols a", "row yes"}},
+    {"a text that is no number compared with an integer is 245", "SELECT x FROM Words WHERE x = 1", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'b' to data type int."},
     {"date arithmetic with + is refused, not a number",
      "DECLARE @d datetime = '2024-01-01'\nSELECT @d + 1 AS x", {}, 40517, 2,
      "Keyword or statement option 'date arithmetic with +' is not supported in this version of SQL Server."},
