@@ -1,3 +1,4 @@
+#include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/BatchExecutor.h"
 
 #include "platform/localdb/BodySyntax.h"
@@ -26,6 +27,7 @@
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
 
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
@@ -557,6 +559,8 @@ BatchExecutor::Flow BatchExecutor::runWhile(const Statement &s, BatchResult &res
 
 void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
 {
+    if (runCommonTableDml(s, result))
+        return;
     if (const int into = selectInto(s); into >= 0) {
         if (m_context.rowCountLimit > 0)
             raise(Messages::notSupported(m_tokens[s.first].line, QStringLiteral("SELECT INTO under SET ROWCOUNT")));
@@ -909,11 +913,13 @@ void BatchExecutor::runDeclare(const Statement &s)
             if (i < s.end)
                 p.failAt(i);
             const QString table = TempTables::variableTable(m_context, name.text);
-            if (m_variables->declareTable(name.text, table, declaredAt, name.line))
+            if (m_variables->declareTable(name.text, table, declaredAt, name.line)) {
                 m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
                                     DdlExecutor::columnsSql(columns, name.text,
                                                             ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
                                                                                          columns, p.constraints())));
+                addDecimalRounding(m_context.db(), table, columns);
+            }
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {
@@ -1175,7 +1181,14 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     WriteTransaction tx(m_context.db());
     // TRUNCATE TABLE fires no triggers.
     StatementTriggers triggers(m_context, report == RowCountReport::Shown ? sql : QString(), m_statementLine);
-    auto statement = m_context.db().prepare(m_returning ? sql + QStringLiteral(" RETURNING *") : sql);
+    const bool old = m_returning && !m_returning->oldRowsTable.isEmpty();
+    const QString copier = old ? copyOldRows(sql, *m_returning) : QString();
+    const auto dropCopier = qScopeGuard([&] {
+        if (!copier.isEmpty())
+            m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
+    });
+    const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
+    auto statement = m_context.db().prepare(m_returning ? sql + returning : sql);
     translator.bindTo(statement);
     if (m_returning)
         readReturning(statement, *m_returning);

@@ -82,6 +82,8 @@ private:
     int m_gotoLine = 0;
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
+    // WITH ... INSERT, UPDATE, DELETE or MERGE (CommonTableDml.cpp): false for a WITH before a query.
+    bool runCommonTableDml(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.
     int selectInto(const Statement &s) const;
     void runSelectInto(const Statement &s, int into, BatchResult &result);
@@ -138,7 +140,14 @@ private:
         QStringList columns;
         QStringList declaredTypes;
         QList<QVariantList> rows;
+        // For UPDATE ... OUTPUT deleted.: the table the changed rows' old values are copied to, by
+        // their rowid, which each returned row then carries first (OutputOldValues.cpp).
+        QString oldRowsTable;
     };
+    // Before an UPDATE (sql) whose OUTPUT reads deleted: a TEMP trigger copying each changed row's
+    // old values into returning.oldRowsTable; answers the trigger's name ("" when the target is not
+    // one this can follow: 40517).
+    QString copyOldRows(const QString &sql, const Returning &returning);
     // INSERT, UPDATE or DELETE with OUTPUT list [INTO target]: the statement without the clause runs
     // with SQLite's RETURNING, and the list is selected from the rows it returned.
     void runOutput(const Statement &s, int output, BatchResult &result);

@@ -1,3 +1,4 @@
+#include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/DdlExecutor.h"
 
 #include "platform/localdb/ConstraintCatalogue.h"
@@ -316,9 +317,11 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     if (TempTables::isTemporary(name)) {
         if (TempTables::exists(m_context, name, line))
             raise(Messages::objectExists(line, name));
-        m_context.db().exec(QStringLiteral("CREATE TABLE ") + TempTables::sqliteName(m_context, name, line) +
+        const QString temporary = TempTables::sqliteName(m_context, name, line);
+        m_context.db().exec(QStringLiteral("CREATE TABLE ") + temporary +
                             columnsSql(columns, QStringLiteral("tempdb.dbo.") + name,
                                        ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns, constraints)));
+        addDecimalRounding(m_context.db(), temporary, columns);
         TempTables::created(m_context, name);
         return;
     }
@@ -337,6 +340,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
         columnsSql(columns, QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(uid), name), keys.clauses));
     for (const QString &sql : keys.statements)
         m_context.db().exec(sql);
+    addDecimalRounding(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
     tx.commit();
 }
 
@@ -403,6 +407,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
     m_context.db().exec(
         QStringLiteral("ALTER TABLE main.t_%1 ADD COLUMN %2").arg(table.id).arg(columnSql(c, false, errorName)));
+    addDecimalRounding(m_context.db(), QStringLiteral("main.t_%1").arg(table.id), {c});
 }
 
 // ALTER TABLE name ADD column | constraint [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
@@ -462,6 +467,7 @@ void DdlExecutor::alterTable(const Statement &s)
                                       QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
                                                      "exist in table '%2'.")
                                           .arg(column.value(), table->name)));
+            dropDecimalRounding(m_context.db(), sqliteTable, column.value());
             m_context.db().exec(
                 QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
             ++i;

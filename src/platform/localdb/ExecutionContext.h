@@ -96,6 +96,9 @@ public:
     int fetchStatus = -1;  // @@FETCH_STATUS of the session's last FETCH
     // Tables a running statement reads that hold multi-statement functions' rows (TableFunctions.h).
     QStringList scratchTables;
+    // The rows of the common table expressions of the INSERT, UPDATE, DELETE or MERGE running
+    // (lower-case name -> SQLite table; CommonTableDml.cpp), which its translators read for them.
+    QHash<QString, QString> commonTableStandIns;
     qint64 cursorRows = 0; // @@CURSOR_ROWS: the rows of the cursor opened last
     int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
     // TRY blocks running (of this batch and the procedures it calls): an error goes to the

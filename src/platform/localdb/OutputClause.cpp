@@ -34,6 +34,7 @@ Token word(const Token &at, TokenKind kind, const char *text)
 }
 
 const char *const kRowsTable = "#kv_output";
+const char *const kOldRowsTable = "#kv_output_old";
 
 } // namespace
 
@@ -89,9 +90,13 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     }
     // The rows SQLite returns are the new ones of INSERT and UPDATE, the old ones of DELETE.
     const char *rowsName = verb.isWord("DELETE") ? "deleted" : "inserted";
+    // An UPDATE's old values come from a copy made as its rows change (OutputOldValues.cpp).
+    bool oldValues = false;
     for (int k = output + 1; k < listEnd; ++k) {
-        if (m_tokens[k].isWord(verb.isWord("DELETE") ? "INSERTED" : "DELETED") && k + 1 < listEnd &&
-            m_tokens[k + 1].isOperator("."))
+        if (verb.isWord("UPDATE") && m_tokens[k].isWord("DELETED") && k + 1 < listEnd && m_tokens[k + 1].isOperator("."))
+            oldValues = true;
+        else if (m_tokens[k].isWord(verb.isWord("DELETE") ? "INSERTED" : "DELETED") && k + 1 < listEnd &&
+                 m_tokens[k + 1].isOperator("."))
             raise(Messages::notSupported(
                 m_tokens[k].line,
                 QStringLiteral("OUTPUT of %1 values in %2").arg(m_tokens[k].text.toLower(), verb.text.toUpper())));
@@ -101,6 +106,9 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     QList<Token> statementTokens = m_tokens.mid(s.first, output - s.first);
     statementTokens << m_tokens.mid(clauseEnd, s.end - clauseEnd);
     Returning returning;
+    const QString oldRows = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kOldRowsTable));
+    if (oldValues)
+        returning.oldRowsTable = oldRows;
     BatchResult counts;
     m_returning = &returning;
     try {
@@ -113,8 +121,10 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
 
     // The rows go to a table of the session's own, which the list then reads as inserted or deleted.
     const QString rowsTable = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kRowsTable));
+    // With old values each row carries its rowid first: it becomes the row's rowid here too.
+    const int first = oldValues ? 1 : 0;
     QStringList columns;
-    for (int c = 0; c < returning.columns.size(); ++c)
+    for (int c = first; c < returning.columns.size(); ++c)
         columns << sqliteIdentifier(returning.columns[c]) + u' ' + returning.declaredTypes[c];
     m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + rowsTable);
     m_context.db().exec(QStringLiteral("CREATE TABLE ") + rowsTable + QStringLiteral(" (") +
@@ -126,18 +136,23 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
         ~Drop()
         {
             try {
-                context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+                if (!table.isEmpty())
+                    context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
             } catch (const std::exception &) {
                 // The next OUTPUT clause drops it.
             }
         }
-    } drop{m_context, rowsTable};
+    } drop{m_context, rowsTable}, dropOld{m_context, oldValues ? oldRows : QString()};
     QStringList marks;
     for (int c = 0; c < returning.columns.size(); ++c)
         marks << QStringLiteral("?%1").arg(c + 1);
+    QStringList names;
+    for (int c = first; c < returning.columns.size(); ++c)
+        names << sqliteIdentifier(returning.columns[c]);
+    const QString into = oldValues ? QStringLiteral(" (rowid, ") + names.join(QStringLiteral(", ")) + u')' : QString();
     for (const QVariantList &row : std::as_const(returning.rows)) {
-        auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + rowsTable + QStringLiteral(" VALUES (") +
-                                             marks.join(QStringLiteral(", ")) + u')');
+        auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + rowsTable + into +
+                                             QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + u')');
         for (int c = 0; c < row.size(); ++c)
             insert.bind(c + 1, row[c]);
         insert.run();
@@ -153,6 +168,13 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     select << word(at, TokenKind::Word, "SELECT") << m_tokens.mid(output + 1, listEnd - output - 1)
            << word(at, TokenKind::Word, "FROM") << word(at, TokenKind::Word, kRowsTable)
            << word(at, TokenKind::Word, "AS") << word(at, TokenKind::Word, rowsName);
+    if (oldValues)
+        select << word(at, TokenKind::Word, "JOIN") << word(at, TokenKind::Word, kOldRowsTable)
+               << word(at, TokenKind::Word, "AS") << word(at, TokenKind::Word, "deleted") << word(at, TokenKind::Word, "ON")
+               << word(at, TokenKind::Word, "deleted") << word(at, TokenKind::Operator, ".")
+               << word(at, TokenKind::Word, "rowid") << word(at, TokenKind::Operator, "=")
+               << word(at, TokenKind::Word, "inserted") << word(at, TokenKind::Operator, ".")
+               << word(at, TokenKind::Word, "rowid");
     runOutputSelect(std::move(select), result);
     result.items << counts.items;
     m_context.rowCount = returning.rows.size();

@@ -316,14 +316,17 @@ QString QueryTranslator::arithmetic(int from, int to)
         (op.isOperator("/") || op.isOperator("%")) && !constantDivisor ? QStringLiteral("kv_nz(%1)").arg(right) : right;
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
-        // What the translator cannot type goes to SQLite as written; "+" joins texts where either
-        // side is one.
-        const bool texts = op.isOperator("+") && (a.kind == Kind::Text || b.kind == Kind::Text ||
-                                                  isTextOperand(split - 1) || isTextOperand(split + 1));
-        return texts ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+        // What the translator cannot type is decided by the values when the statement runs
+        // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
+        const bool dates = (a.type && isDateType(QString::fromLatin1(a.type->type->name))) ||
+                           (b.type && isDateType(QString::fromLatin1(b.type->type->name)));
+        if (dates)
+            raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic with ") + op.text));
+        return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(op)).arg(left, right);
     }
     if (a.kind == Kind::Text && b.kind == Kind::Text)
-        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + u')' : plain;
+        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE KV_CI)")
+                                  : plain;
     const Kind high = qMax(a.kind, b.kind);
     if (a.kind == Kind::Text || b.kind == Kind::Text) {
         if (high != Kind::Int && high != Kind::BigInt)
@@ -363,6 +366,43 @@ QString QueryTranslator::arithmetic(int from, int to)
     }
 }
 
+std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
+{
+    // operand comparison operand, where one is a text and the other an integer: the text converts
+    // to the integer's type, as type precedence says ('10' > 5 is true, 'x' = 1 is error 245), not
+    // compared as texts or by SQLite's storage classes.
+    const auto end = [&](int k) {
+        const int a = arithmeticEnd(k, to);
+        return a > 0 ? a : operandEnd(k, to);
+    };
+    const int leftEnd = end(i);
+    if (leftEnd <= i || leftEnd + 1 >= to)
+        return std::nullopt;
+    const Token &op = m_tokens[leftEnd];
+    bool comparison = false;
+    for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
+        comparison = comparison || op.isOperator(c);
+    const int rightEnd = comparison ? end(leftEnd + 1) : -1;
+    if (rightEnd <= leftEnd + 1 || (rightEnd < to && (isArithmetic(m_tokens[rightEnd]) || m_tokens[rightEnd].isWord("COLLATE"))))
+        return std::nullopt;
+    const Operand a = classify(expressionType(i, leftEnd));
+    const Operand b = classify(expressionType(leftEnd + 1, rightEnd));
+    const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
+    const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
+    if (!((a.kind == Kind::Text && integerB) || (integerA && b.kind == Kind::Text)))
+        return std::nullopt;
+    QString left = emitRange(i, leftEnd, false, nullptr);
+    QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+    const Operand &number = integerA ? a : b;
+    QString &text = integerA ? right : left;
+    text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+               .arg(text)
+               .arg(resultRange(number.kind))
+               .arg(textSourceName(integerA ? b : a));
+    i = rightEnd;
+    return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+}
+
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
 {
     if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||
@@ -381,6 +421,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
     if (name == QLatin1String("COUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
+    if (const auto text = textCallType(name, args))
+        return text;
     if (args.isEmpty())
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
@@ -412,6 +454,33 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         }
     }
     return std::nullopt;
+}
+
+std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, const QList<QPair<int, int>> &args)
+{
+    // These keep their first argument's text type (a number becomes varchar).
+    static const QSet<QString> keeping = {
+        QStringLiteral("UPPER"),     QStringLiteral("LOWER"),   QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+        QStringLiteral("TRIM"),      QStringLiteral("LEFT"),    QStringLiteral("RIGHT"), QStringLiteral("SUBSTRING"),
+        QStringLiteral("REVERSE")};
+    // These answer texts of any length.
+    static const QSet<QString> others = {
+        QStringLiteral("REPLACE"),   QStringLiteral("REPLICATE"),  QStringLiteral("STUFF"),
+        QStringLiteral("CONCAT"),    QStringLiteral("CONCAT_WS"),  QStringLiteral("SPACE"),
+        QStringLiteral("CHAR"),      QStringLiteral("NCHAR"),      QStringLiteral("QUOTENAME"),
+        QStringLiteral("STR"),       QStringLiteral("FORMAT"),     QStringLiteral("STRING_AGG"),
+        QStringLiteral("TRANSLATE"), QStringLiteral("DATENAME"),   QStringLiteral("SOUNDEX"),
+        QStringLiteral("DB_NAME"),   QStringLiteral("OBJECT_NAME"), QStringLiteral("USER_NAME"),
+        QStringLiteral("SUSER_SNAME"), QStringLiteral("TYPE_NAME"), QStringLiteral("COL_NAME")};
+    const bool keeps = keeping.contains(name);
+    if (!keeps && !others.contains(name))
+        return std::nullopt;
+    if (keeps && !args.isEmpty()) {
+        const Operand o = classify(expressionType(args[0].first, args[0].second));
+        if (o.kind == Kind::Text)
+            return o.type;
+    }
+    return SqlTypes::resolve(systemType(keeps ? "varchar" : "nvarchar"), {-1});
 }
 
 std::optional<QString> QueryTranslator::typedCast(int from, int to, const QString &written)

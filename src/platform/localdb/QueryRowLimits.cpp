@@ -82,12 +82,8 @@ void QueryTranslator::unsupportedQueryClause(int &i, int to)
         raise(Messages::notSupported(t.line, t.text.toUpper()));
     if (!t.isWord("OPTION") || !call)
         return;
-    const int close = closingParenthesis(i + 1, to);
-    for (int k = i + 2; k < close; ++k) {
-        if (m_tokens[k].isWord("MAXRECURSION"))
-            raise(Messages::notSupported(t.line, QStringLiteral("OPTION (MAXRECURSION)")));
-    }
-    i = close + 1;
+    // MAXRECURSION was read before the statement's common table expressions were written.
+    i = closingParenthesis(i + 1, to) + 1;
 }
 
 } // namespace localdb

@@ -7,5 +7,11 @@ namespace localdb {
 // kv_offset_rows(n) and kv_fetch_rows(n): the row counts of OFFSET and FETCH, checked as the server
 // checks them (10742 for a negative offset, 10744 for a fetch of no rows).
 void registerRowLimitFunctions(sqlite3 *db);
+// kv_recursion_level(level, limit): a recursive common table expression's row level, 530 past the
+// limit (RecursiveQueries.cpp).
+void registerRecursionFunctions(sqlite3 *db);
+// kv_arith(op, a, b): + - * / % (op 0-4) of operands of no known type, by their values
+// (UntypedArithmetic.cpp).
+void registerUntypedArithmetic(sqlite3 *db);
 
 } // namespace localdb

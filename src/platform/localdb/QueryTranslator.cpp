@@ -348,14 +348,28 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
     Query q;
     QString with;
     if (from < to && m_tokens[from].isWord("WITH")) {
+        m_shared->maxRecursion = maxRecursionOption(from, to);
         with = commonTableExpressions(from, to);
         if (from >= to || !m_tokens[from].isWord("SELECT"))
             raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
                                          QStringLiteral("WITH (common table expression) before ") +
                                              m_tokens[qMin(from, to - 1)].text.toUpper()));
     }
+    if (with.isEmpty()) {
+        if (std::optional<Query> grouped = groupingSetsQuery(from, to))
+            return *grouped;
+    }
     q.sql = with + emitRange(from, to, true, &q);
     return q;
+}
+
+QString QueryTranslator::commonTablePrefix(int &i, int to, QStringList *names)
+{
+    m_shared->maxRecursion = maxRecursionOption(i, to);
+    const qsizetype before = m_shared->commonTables.size();
+    const QString sql = commonTableExpressions(i, to);
+    *names = m_shared->commonTables.mid(before);
+    return sql;
 }
 
 QString QueryTranslator::commonTableExpressions(int &i, int to)
@@ -369,8 +383,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         m_shared->commonTables << name.toLower();
         QString part = sqliteIdentifier(name);
         ++i;
+        QStringList columns;
         if (m_tokens[i].isOperator("(")) {
-            QStringList columns;
             for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
                 if (m_tokens[i].isNamePart())
                     columns << sqliteIdentifier(m_tokens[i].value());
@@ -392,7 +406,10 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         }
         if (close >= to)
             raise(Messages::syntaxNear(m_tokens[to - 1]));
-        part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+        if (readsItself(name, open + 1, close))
+            part = recursiveExpression(name, columns, open + 1, close, parts);
+        else
+            part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
         parts << part;
         i = close + 1;
         if (i < to && m_tokens[i].isOperator(",")) {
@@ -497,11 +514,21 @@ QString QueryTranslator::tableReference(int &i, int to)
 {
     m_shared->reusable = false; // a table's name may stand for another table later
     const Token &first = m_tokens[i];
+    if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
+        m_context.commonTableStandIns.contains(first.value().toLower())) {
+        ++i;
+        return m_context.commonTableStandIns.value(first.value().toLower()) +
+               aliasAndHints(i, to, sqliteIdentifier(first.value()));
+    }
     if (auto temporary = temporaryTable(i, to))
         return *temporary + aliasAndHints(i, to, QString());
     if (first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator(".")) &&
         m_shared->commonTables.contains(first.value().toLower())) {
         ++i;
+        // In its own body a recursive expression reads its inner form, the one with the levels.
+        if (m_shared->recursiveName == first.value().toLower())
+            return sqliteIdentifier(QStringLiteral("kv_rec_") + first.value()) +
+                   aliasAndHints(i, to, sqliteIdentifier(first.value()));
         return sqliteIdentifier(first.value()) + aliasAndHints(i, to, QString());
     }
     if (!first.isNamePart() || isQueryKeyword(first))
@@ -816,17 +843,9 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 ++i;
             }
             if (i < to && m_tokens[i].isWord("TOP")) {
-                // TOP n or TOP (n), n a whole number or a variable; PERCENT and WITH TIES are not run.
-                const bool parenthesised =
-                    i + 3 < to && m_tokens[i + 1].isOperator("(") && m_tokens[i + 3].isOperator(")");
-                const Token &count = m_tokens[qMin(i + (parenthesised ? 2 : 1), to - 1)];
-                const int next = i + (parenthesised ? 4 : 2);
-                const bool whole = isNumber(count) && !count.text.contains(u'.');
-                if (!(outerSelect && depth == 0) || !(whole || isVariable(count)) ||
-                    (next < to && (m_tokens[next].isWord("PERCENT") || m_tokens[next].isWord("WITH"))))
+                if (!(outerSelect && depth == 0))
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
-                limit = QStringLiteral(" LIMIT ") + (whole ? count.text : variable(count));
-                i = next;
+                limit = topLimit(i, from, to);
             }
             if (outerSelect && depth == 0 && query) {
                 int end = i;
@@ -872,6 +891,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             out << t.text.toUpper();
             ++i;
             const bool derived = i < to && m_tokens[i].isOperator("(");
+            if (const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt) {
+                if (!scopes.isEmpty() && scopes.last().depth == depth)
+                    scopes.last().tables << QString();
+                out << *values;
+                if (t.isWord("FROM")) {
+                    inFromList = true;
+                    fromDepth = depth;
+                }
+                continue;
+            }
             const QString table = derived ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
                 scopes.last().tables << table;
@@ -887,10 +916,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
-            const QString table = tableReference(i, to);
+            const std::optional<QString> values = valuesTable(i, to);
+            const QString table = values ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
                 scopes.last().tables << table;
-            out << table;
+            out << (values ? *values : table);
             continue;
         }
         if (depth == fromDepth && (t.isWord("WHERE") || t.isWord("ORDER") || t.isWord("GROUP") || t.isWord("ON") ||
@@ -899,6 +929,13 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (!scopes.isEmpty() && scopes.last().depth == depth &&
             (t.isWord("WHERE") || t.isWord("ON") || t.isWord("HAVING")))
             scopes.last().fromComplete = true;
+        if ((t.isWord("ORDER") || t.isWord("GROUP")) && i + 1 < to && m_tokens[i + 1].isWord("BY") &&
+            !scopes.isEmpty() && scopes.last().depth == depth) {
+            if (const std::optional<QString> items = collatedItems(i, from, to)) {
+                out << *items;
+                continue;
+            }
+        }
         if (t.isOperator("(")) {
             ++depth;
             // A subquery used as a value gives one row at most (512): its rows pass one aggregate.
@@ -928,6 +965,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (i == from || !(isNumber(m_tokens[i - 1]) || isString(m_tokens[i - 1]) || isVariable(m_tokens[i - 1]) ||
                            m_tokens[i - 1].isOperator(")") ||
                            (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+            if (const std::optional<QString> compared = convertedComparison(i, to)) {
+                out << *compared;
+                continue;
+            }
             // An operand with + - * / % after it: written with the server's result types.
             if (const int end = arithmeticEnd(i, to); end > 0) {
                 out << arithmetic(i, end);
@@ -1030,6 +1071,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY ") + t.text.toUpper()));
         if (t.isWord("GROUPING") && i + 2 < to && m_tokens[i + 1].isWord("SETS") && m_tokens[i + 2].isOperator("("))
             raise(Messages::notSupported(t.line, QStringLiteral("GROUP BY GROUPING SETS")));
+        if (const int close = collatedTextCall(i, to); close > 0) {
+            out << u'(' + builtInCall(t) + emitRange(i + 1, close + 1, false, nullptr) + QStringLiteral(" COLLATE KV_CI)");
+            i = close + 1;
+            continue;
+        }
         if (t.isNamePart() && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
             // CAST(x AS nvarchar(10)): a type with its length, not a call.
             const bool type = t.kind == TokenKind::Word && i > from && m_tokens[i - 1].isWord("AS");

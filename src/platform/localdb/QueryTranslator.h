@@ -50,6 +50,10 @@ public:
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
     // the statement's last token.
     Query translateSelect(int from, int to);
+    // WITH name AS (query) [, ...] at i before an INSERT, UPDATE, DELETE or MERGE ending at to: the
+    // expressions as SQLite's WITH prefix of a query, and their (lower-case) names; i moves to the
+    // statement after them.
+    QString commonTablePrefix(int &i, int to, QStringList *names);
     // Any expression (an IF condition, a PRINT argument).
     QString translateExpression(int from, int to);
 
@@ -83,6 +87,17 @@ private:
     // WITH name [(columns)] AS (query) [, ...] from WITH at i, as SQLite's WITH RECURSIVE (SQL Server
     // needs no keyword for a recursive one); i moves to the statement after it.
     QString commonTableExpressions(int &i, int to);
+    // Recursive common table expressions (RecursiveQueries.cpp). maxRecursionOption answers the
+    // statement's OPTION (MAXRECURSION n) in [from, to), 100 without one (310 past 32767);
+    // readsItself whether [from, to) names the expression name; recursiveExpression writes the
+    // expression name over the body [from, to) as an inner expression carrying each row's level,
+    // checked against that limit (530), and an outer one of its columns (before: the expressions
+    // written ahead of it, which its body may read).
+    int maxRecursionOption(int from, int to);
+    bool readsItself(const QString &name, int from, int to) const;
+    QString recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
+                                const QStringList &before);
+    QString recursiveMember(const QString &name, int from, int to);
     // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
     // it. nullopt for other names; 1087 or 208 for one that does not exist.
     std::optional<QString> temporaryTable(int &i, int to);
@@ -112,13 +127,50 @@ private:
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
-    // FOR XML / FOR JSON, PIVOT / UNPIVOT and OPTION (MAXRECURSION n) at i: refused by name (40517);
-    // OPTION with hints that change no result (RECOMPILE, MAXDOP ...) is passed over.
+    // TOP n, TOP (n) and TOP (n) PERCENT at i of the outermost query as SQLite's LIMIT (TopClause.cpp);
+    // i moves past it. 40517 for WITH TIES, for a count that is no constant or variable and for a
+    // query joined to others by UNION, EXCEPT or INTERSECT (TOP limits the first alone); 1031 for a
+    // share outside 0-100.
+    // GROUP BY ROLLUP, CUBE or GROUPING SETS in the outermost query [from, to) (GroupingSets.cpp): the
+    // query as the union of one grouped query per grouping set; nullopt without them. 40517 with
+    // TOP, DISTINCT, a UNION or FOR XML/JSON, and for ROLLUP or CUBE inside GROUPING SETS; 8161 for
+    // a GROUPING argument that is not grouped by.
+    struct GroupingPlan;
+    std::optional<Query> groupingSetsQuery(int from, int to);
+    int groupingExpression(GroupingPlan &plan, const QPair<int, int> &range) const;
+    QList<QList<int>> groupingItemSets(GroupingPlan &plan, const QPair<int, int> &item) const;
+    void appendForSet(QList<Token> &out, const GroupingPlan &plan, const QList<int> &set, int from, int to,
+                      bool list) const;
+    QString topLimit(int &i, int from, int to);
+    // TOP (n) WITH TIES: a LIMIT of n and the rows that tie with the n-th on the single ORDER BY
+    // item (40517 for more items, after DISTINCT or with PERCENT; 1062 without ORDER BY). listFrom
+    // is the select list's first token.
+    QString tiesLimit(const Token &top, const QString &count, int from, int listFrom, int to);
+    // (VALUES (...), ...) [AS] alias (columns) at i, a derived table in FROM or JOIN, as a query of
+    // those columns (DerivedValues.cpp); i moves past its column list. 10709 for rows of different
+    // widths, 8155, 8158 and 8159 for a column list that does not fit. nullopt for other tokens.
+    std::optional<QString> valuesTable(int &i, int to);
+    // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
+    // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);
     // The names of the items of the select list of the SELECT at select (40517 for a "*").
     QStringList selectItemNames(int select, int end);
     // The range [first, end) of an inline function's query in its tokens: RETURN [(] query [)].
     static std::pair<int, int> inlineBodyQuery(const QList<Token> &tokens, const struct ModuleHeader &header);
+    // ORDER BY or GROUP BY at i with its items, those that are no column, alias or position
+    // compared under the default collation (CollatedOrdering.cpp); i moves to the clause's end.
+    // nullopt for GROUP BY ALL, ROLLUP, CUBE and GROUPING SETS.
+    // from: where the query's tokens begin. needsCollation tells whether the item [itemFrom, itemTo)
+    // of the clause at clause is such an item (or the position or alias of one).
+    std::optional<QString> collatedItems(int &i, int from, int to);
+    bool needsCollation(int from, int clause, int itemFrom, int itemTo) const;
+    // The expression an ORDER BY item [itemFrom, itemTo) of the clause at clause sorts by: the
+    // select-list item a position or alias names, else the item itself.
+    QPair<int, int> orderedExpression(int from, int clause, int itemFrom, int itemTo) const;
+    // Whether the call at i is of a built-in answering a text of its argument's collation (UPPER,
+    // LEFT, REPLACE ...) with no collation named in its arguments, to be written under the default
+    // collation: its closing parenthesis, else -1.
+    int collatedTextCall(int i, int to) const;
     QString selectList(int from, int to, Query *query);
     QString itemName(int from, int to, int *exprEnd);
     QString qualifiedName(int &i, int to, QStringList *parts);
@@ -207,12 +259,17 @@ private:
     // operations, integer overflow checks, divisors checked for zero, texts joined or converted
     // by type precedence.
     int arithmeticEnd(int i, int to) const;
+    // A comparison at i of a text with an integer, the text converted to the integer's type;
+    // i moves past it. nullopt for other comparisons and tokens.
+    std::optional<QString> convertedComparison(int &i, int to);
     int operandEnd(int i, int to) const;
     QString arithmetic(int from, int to);
     // The type of the expression [from, to) where the translator can tell it.
     std::optional<ResolvedType> expressionType(int from, int to);
     std::optional<ResolvedType> typeOf(int from, int to); // expressionType's reading, not kept
     std::optional<ResolvedType> callType(int from, int to);
+    // The type of a built-in that answers a text (UPPER, LEFT, REPLACE ...) called with args.
+    std::optional<ResolvedType> textCallType(const QString &name, const QList<QPair<int, int>> &args);
     // CAST or CONVERT (no style) of [from, to) to a numeric or text type, written with the
     // server's rounding, range checks and lengths; nullopt for other target types.
     std::optional<QString> typedCast(int from, int to, const QString &written);
@@ -258,6 +315,8 @@ private:
         bool reusable = true;     // see reusable()
         QHash<QString, QStringList> applyColumns; // lower-case alias of an APPLY source -> its columns
         int applySources = 0;                     // APPLY sources being written
+        int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
+        QString recursiveName; // lower-case name of the recursive expression whose body is being written
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -196,6 +196,8 @@ void registerSqlFunctions(ExecutionContext &context)
     registerCursorStatus(context);
     registerBuiltins(db);
     registerRowLimitFunctions(db);
+    registerRecursionFunctions(db);
+    registerUntypedArithmetic(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

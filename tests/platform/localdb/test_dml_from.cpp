@@ -50,11 +50,18 @@ const QueryCase kCases[] = {
      "ORDER BY id",
      {"(2 rows)", "cols id", "row 2", "row 3"}},
     {"OUTPUT of the old values of UPDATE",
-     "UPDATE Orders SET total = 1 OUTPUT deleted.total",
+     "UPDATE Orders SET total = id * 10 OUTPUT deleted.total AS was, inserted.total WHERE id < 3",
+     {"cols was,total", "row 0,10", "row 0,20", "(2 rows)"}},
+    {"OUTPUT of the old values of UPDATE ... FROM into a table variable",
+     "DECLARE @log TABLE (id int, was int, now int)\nUPDATE o SET total = l.amount OUTPUT inserted.id, deleted.total, "
+     "inserted.total INTO @log FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE l.amount = 3\nSELECT * FROM @log",
+     {"(1 rows)", "cols id,was,now", "row 2,0,3"}},
+    {"OUTPUT deleted in INSERT stays refused",
+     "INSERT INTO Orders OUTPUT deleted.id VALUES (4, 0)",
      {},
      40517,
      1,
-     "Keyword or statement option 'OUTPUT of deleted values in UPDATE' is not supported in this version of SQL "
+     "Keyword or statement option 'OUTPUT of deleted values in INSERT' is not supported in this version of SQL "
      "Server."},
     {"INSERT ... EXEC of a procedure",
      "DECLARE @t TABLE (id int, amount int)\nINSERT INTO @t (id, amount) EXEC usp_Lines 1\nSELECT id, amount FROM @t "

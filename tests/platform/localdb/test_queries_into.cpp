@@ -23,12 +23,9 @@ const QueryCase kCases[] = {
      "DECLARE @min int = 2;\nWITH c AS (SELECT id FROM Staff WHERE id >= @min)\nSELECT COUNT(*) AS n FROM c",
      {"cols n", "row 3"}},
     {"common table expression before INSERT",
-     "WITH c AS (SELECT id FROM Staff)\nINSERT INTO Staff (id, name) SELECT id + 10, 'x' FROM c",
-     {},
-     40517,
-     2,
-     "Keyword or statement option 'WITH (common table expression) before INSERT' is not supported in this version "
-     "of SQL Server."},
+     "WITH c AS (SELECT id FROM Staff)\nINSERT INTO Staff (id, name) SELECT id + 10, 'x' FROM c\nSELECT COUNT(*) AS n "
+     "FROM Staff WHERE name = 'x'",
+     {"(4 rows)", "cols n", "row 4"}},
     {"SELECT INTO a user table keeps the column types",
      "SELECT id, name INTO Copy FROM Staff WHERE id < 3\nSELECT id, name FROM Copy ORDER BY id\nSELECT c.name, "
      "t.name AS type, c.length FROM syscolumns c JOIN systypes t ON t.xusertype = c.xusertype WHERE c.id = "

@@ -25,13 +25,6 @@ const QueryCase kRefusedCases[] = {
      40517,
      1,
      REFUSED("PIVOT")},
-    {"OPTION (MAXRECURSION)",
-     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT COUNT(*) AS n FROM c OPTION "
-     "(MAXRECURSION 2)",
-     {},
-     40517,
-     1,
-     REFUSED("OPTION (MAXRECURSION)")},
     {"hints that change no result",
      "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",
      {"cols n", "row 2"}},

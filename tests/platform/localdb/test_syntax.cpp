@@ -109,7 +109,7 @@ struct NotRunCase
 };
 
 const NotRunCase kNotRunCases[] = {
-    {"GROUP BY ROLLUP", "SELECT xtype FROM sysobjects GROUP BY ROLLUP (xtype)", 40517},
+    {"GROUP BY GROUPING SETS of a ROLLUP", "SELECT xtype FROM sysobjects GROUP BY GROUPING SETS (ROLLUP (xtype))", 40517},
     {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
     {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
@@ -160,8 +160,8 @@ const ExecutionCase kExecutionCases[] = {
      "EXEC ('SELECT a FROM T1') WITH RESULT SETS UNDEFINED\nEXEC sp_executesql N'SELECT 1' WITH RECOMPILE", 0, 3},
     {"declared nullable", "DECLARE @v int NULL = 1, @w int NULL\nSELECT a FROM T1 WHERE a = @v OR a = @w", 0, 1},
     {"exec with result set shapes", "EXEC sp_executesql N'SELECT 1' WITH RESULT SETS ((x int))", 40517, 0},
-    {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 40517, 0},
-    {"grouping sets", "SELECT a, COUNT(*) FROM T1 GROUP BY GROUPING SETS ((a), ())", 40517, 0},
+    {"grouping by rollup", "SELECT a, COUNT(*) FROM T1 GROUP BY ROLLUP (a)", 0, 4},
+    {"grouping sets", "SELECT a, COUNT(*) FROM T1 GROUP BY GROUPING SETS ((a), ())", 0, 4},
     {"truncation of partitions", "TRUNCATE TABLE T1 WITH (PARTITIONS (1))", 40517, 0},
     {"temporal table",
      "CREATE TABLE T2 (a int PRIMARY KEY, f datetime2 GENERATED ALWAYS AS ROW START NOT NULL, e datetime2 GENERATED "

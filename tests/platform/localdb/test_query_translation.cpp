@@ -1,0 +1,329 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define RECURSION_EXHAUSTED(n)                                                                                         \
+    "The statement terminated. The maximum recursion " n " has been exhausted before statement completion."
+
+// Recursive common table expressions stop where the server stops them: past 100 levels unless
+// OPTION (MAXRECURSION n) says otherwise, 0 for no limit.
+const QueryCase kRecursionCases[] = {
+    {"past the default 100 levels is 530",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 200) SELECT COUNT(*) AS n FROM c",
+     {},
+     530,
+     1,
+     RECURSION_EXHAUSTED("100")},
+    {"100 levels below the anchor are allowed",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 101) SELECT COUNT(*) AS n FROM c",
+     {"cols n", "row 101"}},
+    {"MAXRECURSION raises the limit",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 200)\nSELECT MAX(n) AS n FROM c OPTION "
+     "(MAXRECURSION 300)",
+     {"cols n", "row 200"}},
+    {"MAXRECURSION 0 is no limit",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT COUNT(*) AS n FROM c OPTION "
+     "(MAXRECURSION 0)",
+     {"cols n", "row 1000"}},
+    {"MAXRECURSION lowers the limit",
+     "PRINT 'x';\nWITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5)\nSELECT COUNT(*) AS n FROM c "
+     "OPTION (MAXRECURSION 2)",
+     {"msg 0/0: x"},
+     530,
+     2,
+     RECURSION_EXHAUSTED("2")},
+    {"a MAXRECURSION past 32767 is 310",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT n FROM c OPTION (MAXRECURSION 40000)",
+     {},
+     310,
+     1,
+     "The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767."},
+    {"named columns, an alias of the previous level and * show no level column",
+     "WITH c (n, label) AS (SELECT 1, 'a' UNION ALL SELECT p.n + 1, 'b' FROM c AS p WHERE p.n < 3) SELECT * FROM c",
+     {"cols n,label", "row 1,a", "row 2,b", "row 3,b"}},
+    {"an anchor of * over a table walks a tree",
+     "WITH t AS (SELECT * FROM Tree WHERE parent IS NULL UNION ALL SELECT c.* FROM Tree c JOIN t ON c.parent = t.id)\n"
+     "SELECT * FROM t ORDER BY id",
+     {"cols id,parent", "row 1,NULL", "row 2,1", "row 3,2", "row 4,1"}},
+    {"a recursive expression reads one written before it",
+     "WITH a AS (SELECT 3 AS last), c AS (SELECT 1 AS n UNION ALL SELECT c.n + 1 FROM c, a WHERE c.n < a.last)\n"
+     "SELECT n FROM c",
+     {"cols n", "row 1", "row 2", "row 3"}},
+    {"a cycle in the data ends at the limit, not in an endless loop",
+     "INSERT Tree VALUES (1, 3);\nWITH t AS (SELECT id FROM Tree WHERE id = 1 UNION ALL SELECT c.id FROM Tree c JOIN t "
+     "ON c.parent = t.id)\nSELECT COUNT(*) AS n FROM t",
+     {"(1 rows)"},
+     530,
+     2,
+     RECURSION_EXHAUSTED("100")},
+};
+
+// Results of functions and operators sort and group under the default collation (case-insensitive),
+// as their columns do, not byte by byte.
+const QueryCase kCollationCases[] = {
+    {"ORDER BY an operator's result", "SELECT x FROM Words ORDER BY x + ''", {"cols x", "row a", "row b", "row C", "row D"}},
+    {"ORDER BY a function's result, descending",
+     "SELECT x FROM Words ORDER BY LEFT(x, 1) DESC, x",
+     {"cols x", "row D", "row C", "row b", "row a"}},
+    {"ORDER BY a function's result with OFFSET",
+     "SELECT x FROM Words ORDER BY REPLACE(x, 'z', '') OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY",
+     {"cols x", "row b", "row C"}},
+    {"a column and a position keep their own order",
+     "SELECT x, x + '' AS y FROM Words ORDER BY 2 DESC",
+     {"cols x,y", "row D,D", "row C,C", "row b,b", "row a,a"}},
+    {"GROUP BY a function's result folds case",
+     "SELECT COUNT(*) AS n FROM (SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words UNION ALL SELECT 'aA') s GROUP BY "
+     "k + '' ORDER BY n DESC, MIN(k)",
+     {"cols n", "row 2", "row 1", "row 1", "row 1"}},
+    {"computed texts compare without regard to case",
+     "SELECT COUNT(*) AS a FROM Words WHERE UPPER(x) = 'b' OR x + '' = 'c' OR LEFT(x, 1) IN ('a')\n"
+     "SELECT CASE WHEN LOWER(x) = 'D' THEN 1 ELSE 0 END AS d FROM Words WHERE x = 'd'",
+     {"cols a", "row 3", "cols d", "row 1"}},
+    {"DISTINCT, COUNT(DISTINCT) and MAX of computed texts",
+     "SELECT DISTINCT UPPER(x) AS u FROM Words WHERE x IN ('a', 'b') ORDER BY u\nSELECT COUNT(DISTINCT x + '') AS n, MAX(x + '') "
+     "AS m FROM (SELECT x FROM Words UNION ALL SELECT 'A') s",
+     {"cols u", "row A", "row B", "cols n,m", "row 4,D"}},
+    {"an explicit collation is kept",
+     "SELECT x FROM Words ORDER BY x + '' COLLATE Latin1_General_BIN",
+     {"cols x", "row C", "row D", "row a", "row b"}},
+};
+
+// A decimal, numeric or money value is kept at its column's scale, so comparisons see the stored
+// value.
+const QueryCase kDecimalStorageCases[] = {
+    {"INSERT rounds to the column's scale",
+     "INSERT Amounts (c, m) VALUES (1.005, 1.23456), (-1.005, 0)\nSELECT c, m FROM Amounts WHERE c = 1.01 OR c = -1.01 "
+     "ORDER BY c",
+     {"(2 rows)", "cols c,m", "row -1.01,0.0000", "row 1.01,1.2346"}},
+    {"UPDATE rounds to the column's scale",
+     "INSERT Amounts (c) VALUES (1)\nUPDATE Amounts SET c = 2.345\nSELECT COUNT(*) AS n FROM Amounts WHERE c = 2.35",
+     {"(1 rows)", "(1 rows)", "cols n", "row 1"}},
+    {"sums add the stored values",
+     "INSERT Amounts (c) VALUES (0.005), (0.005), (0.005)\nSELECT SUM(c) AS s FROM Amounts",
+     {"(3 rows)", "cols s", "row 0.03"}},
+    {"a column added later, a temporary table and a table variable round too",
+     "ALTER TABLE Amounts ADD e numeric(4,1)\nINSERT Amounts (e) VALUES (1.25)\nCREATE TABLE #t (c decimal(5,2))\n"
+     "INSERT #t SELECT 0.125\nDECLARE @t TABLE (c decimal(5,2))\nINSERT @t VALUES (0.125)\n"
+     "SELECT (SELECT COUNT(*) FROM Amounts WHERE e = 1.3) AS a, (SELECT COUNT(*) FROM #t WHERE c = 0.13) AS b, "
+     "(SELECT COUNT(*) FROM @t WHERE c = 0.13) AS c",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols a,b,c", "row 1,1,1"}},
+    {"a value that rounds past the precision is 8115",
+     "INSERT Amounts (c) VALUES (999.995)",
+     {},
+     8115,
+     1,
+     "Arithmetic overflow error converting numeric to data type numeric."},
+};
+
+// Operands of no type the statement tells (a derived table's columns, computed texts) are taken as
+// the server takes the values they hold, never as SQLite's reading of a text as the number 0.
+const QueryCase kUntypedCases[] = {
+    {"computed texts are joined",
+     "SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words WHERE x = 'b'\nSELECT k + '!' AS k FROM (SELECT x AS k FROM "
+     "Words WHERE x = 'C') s",
+     {"cols k", "row Bb", "cols k", "row C!"}},
+    {"a text of digits meets a number as a number",
+     "SELECT k + 1 AS a, k * 2.5 AS b, k / 2 AS c FROM (SELECT '7' AS k) s",
+     {"cols a,b,c", "row 8,17.5,3"}},
+    {"a text that is no number is 245", "SELECT k + 1 AS a FROM (SELECT 'ab' AS k) s", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'ab' to data type int."},
+    {"texts do not subtract", "SELECT k - 'a' AS a FROM (SELECT 'b' AS k) s", {}, 8117, 1,
+     "Operand data type varchar is invalid for subtract operator."},
+    {"a zero divisor is 8134", "SELECT k / z AS a FROM (SELECT 7 AS k, 0 AS z) s", {}, 8134, 1,
+     "Divide by zero error encountered."},
+    {"a text compared with an integer converts to it",
+     "CREATE TABLE #c (x varchar(5))\nINSERT #c VALUES ('10'), ('3')\nSELECT x FROM #c WHERE x > 5\nSELECT COUNT(*) "
+     "AS n FROM Tree WHERE '2' = id\nDECLARE @v varchar(5) = '10'\nSELECT CASE WHEN @v > 5 THEN 'yes' ELSE 'no' END "
+     "AS a",
+     {"(2 rows)", "cols x", "row 10", "cols n", "row 1", "cols a", "row yes"}},
+    {"a text that is no number compared with an integer is 245", "SELECT x FROM Words WHERE x = 1", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'b' to data type int."},
+    {"date arithmetic with + is refused, not a number",
+     "DECLARE @d datetime = '2024-01-01'\nSELECT @d + 1 AS x", {}, 40517, 2,
+     "Keyword or statement option 'date arithmetic with +' is not supported in this version of SQL Server."},
+};
+
+// TOP n and TOP n PERCENT (a share of the rows, rounded up) of the outermost query.
+const QueryCase kTopCases[] = {
+    {"TOP PERCENT rounds the share up",
+     "SELECT TOP (40) PERCENT id FROM Tree ORDER BY id DESC\nSELECT TOP 50 PERCENT id FROM Tree WHERE id > 1 ORDER BY id",
+     {"cols id", "row 4", "row 3", "cols id", "row 2", "row 3"}},
+    {"TOP 0 PERCENT gives no row", "SELECT TOP (0) PERCENT id FROM Tree", {"cols id"}},
+    {"TOP of a variable", "DECLARE @n int = 1\nSELECT TOP (@n) id FROM Tree ORDER BY id", {"cols id", "row 1"}},
+    {"a share past 100 is 1031", "SELECT TOP 150 PERCENT id FROM Tree", {}, 1031, 1,
+     "Percent values must be between 0 and 100."},
+    {"TOP of the first query of a UNION is refused, not put on all",
+     "SELECT TOP 1 id FROM Tree UNION ALL SELECT id FROM Tree", {}, 40517, 1,
+     "Keyword or statement option 'TOP in a query joined by UNION' is not supported in this version of SQL Server."},
+    {"WITH TIES adds the rows tying with the last",
+     "SELECT TOP (2) WITH TIES id FROM Tree ORDER BY parent DESC\nSELECT TOP 1 WITH TIES id, parent AS p FROM Tree "
+     "WHERE parent IS NOT NULL ORDER BY p",
+     {"cols id", "row 3", "row 2", "row 4", "cols id,p", "row 2,1", "row 4,1"}},
+    {"WITH TIES: NULLs sort first, a position, fewer rows than asked, a variable over groups",
+     "SELECT TOP (1) WITH TIES id, parent FROM Tree ORDER BY 2\nSELECT TOP (9) WITH TIES id FROM Tree ORDER BY id\n"
+     "DECLARE @n int = 1\nSELECT TOP (@n) WITH TIES parent, COUNT(*) AS c FROM Tree GROUP BY parent ORDER BY COUNT(*) "
+     "DESC",
+     {"cols id,parent", "row 1,NULL", "cols id", "row 1", "row 2", "row 3", "row 4", "cols parent,c", "row 1,2"}},
+    {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
+     "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
+    {"WITH TIES over two ORDER BY items is refused", "SELECT TOP (1) WITH TIES id FROM Tree ORDER BY parent, id", {},
+     40517, 1,
+     "Keyword or statement option 'TOP ... WITH TIES over more than one ORDER BY item' is not supported in this "
+     "version of SQL Server."},
+};
+
+// A derived table of rows written out, its columns named by its alias.
+const QueryCase kValuesTableCases[] = {
+    {"rows with named columns",
+     "SELECT * FROM (VALUES (1, 'x'), (3, 'y')) AS t(a, b) ORDER BY a DESC",
+     {"cols a,b", "row 3,y", "row 1,x"}},
+    {"joined and in a list of tables",
+     "SELECT t.id, v.qty FROM Tree t JOIN (VALUES (1, 10), (2, 20)) v (id, qty) ON v.id = t.id WHERE v.qty > 10\n"
+     "SELECT COUNT(*) AS n FROM Tree, (VALUES (1), (2)) AS v(x)",
+     {"cols id,qty", "row 2,20", "cols n", "row 8"}},
+    {"rows of different widths are 10709", "SELECT * FROM (VALUES (1, 2), (3)) AS t(a, b)", {}, 10709, 1,
+     "The number of columns for each row in a table value constructor must be the same."},
+    {"fewer names than columns are 8158", "SELECT * FROM (VALUES (1, 2)) AS t(a)", {}, 8158, 1,
+     "'t' has more columns than were specified in the column list."},
+    {"no names are 8155", "SELECT * FROM (VALUES (1, 2)) AS t", {}, 8155, 1,
+     "No column name was specified for column 1 of 't'."},
+};
+
+// Common table expressions before INSERT, UPDATE, DELETE and MERGE.
+const QueryCase kChangingCases[] = {
+    {"before INSERT, recursive too",
+     "WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 3) INSERT Tree (id) SELECT i + 10 FROM n\n"
+     "SELECT COUNT(*) AS n FROM Tree WHERE id > 10",
+     {"(3 rows)", "cols n", "row 3"}},
+    {"before DELETE and UPDATE, read in a subquery and a join",
+     "WITH leaf AS (SELECT id FROM Tree WHERE id NOT IN (SELECT parent FROM Tree WHERE parent IS NOT NULL))\n"
+     "DELETE FROM Tree WHERE id IN (SELECT id FROM leaf);\nWITH m AS (SELECT MAX(id) AS top_id FROM Tree)\n"
+     "UPDATE t SET parent = 0 FROM Tree t JOIN m ON t.id = m.top_id\nSELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,parent", "row 1,NULL", "row 2,0"}},
+    {"before MERGE as its source",
+     "WITH s (id, parent) AS (SELECT 1, 7 UNION ALL SELECT 9, 1)\nMERGE Tree AS t USING s ON t.id = s.id\n"
+     "WHEN MATCHED THEN UPDATE SET parent = s.parent WHEN NOT MATCHED THEN INSERT (id, parent) VALUES (s.id, s.parent);"
+     "\nSELECT id, parent FROM Tree WHERE id IN (1, 9) ORDER BY id",
+     {"(2 rows)", "cols id,parent", "row 1,7", "row 9,1"}},
+    {"the recursion limit holds",
+     "WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT Tree (id) SELECT i FROM n", {}, 530,
+     1, RECURSION_EXHAUSTED("100")},
+    {"changing rows through the expression is refused",
+     "WITH c AS (SELECT id FROM Tree) DELETE FROM c", {}, 40517, 1,
+     "Keyword or statement option 'DELETE of a common table expression' is not supported in this version of SQL "
+     "Server."},
+};
+
+// GROUP BY ROLLUP, CUBE and GROUPING SETS with GROUPING and GROUPING_ID.
+const QueryCase kGroupingSetsCases[] = {
+    {"ROLLUP with GROUPING and GROUPING_ID",
+     "SELECT region, product, SUM(qty) AS total, GROUPING(product) AS gp, GROUPING_ID(region, product) AS gid\n"
+     "FROM Sales GROUP BY ROLLUP (region, product) ORDER BY region, product",
+     {"cols region,product,total,gp,gid", "row NULL,NULL,6,1,3", "row E,NULL,3,1,1", "row E,a,1,0,0",
+      "row E,b,2,0,0", "row W,NULL,3,1,1", "row W,a,3,0,0"}},
+    {"CUBE", "SELECT region, SUM(qty) AS total FROM Sales GROUP BY CUBE (region) ORDER BY total, region",
+     {"cols region,total", "row E,3", "row W,3", "row NULL,6"}},
+    {"GROUPING SETS with the empty set",
+     "SELECT region, product, COUNT(*) AS n FROM Sales GROUP BY GROUPING SETS ((region), (product), ()) ORDER BY "
+     "region, product",
+     {"cols region,product,n", "row NULL,NULL,3", "row NULL,a,2", "row NULL,b,1", "row E,NULL,2", "row W,NULL,1"}},
+    {"a plain column beside ROLLUP, WHERE and HAVING",
+     "SELECT region, product, SUM(qty) AS t FROM Sales WHERE qty > 0 GROUP BY region, ROLLUP (product) HAVING "
+     "SUM(qty) > 1 ORDER BY region, product",
+     {"cols region,product,t", "row E,NULL,3", "row E,b,2", "row W,NULL,3", "row W,a,3"}},
+    {"GROUPING of an expression not grouped by is 8161",
+     "SELECT GROUPING(qty) AS g FROM Sales GROUP BY ROLLUP (region)", {}, 8161, 1,
+     "Argument 1 of the GROUPING function does not match any of the expressions in the GROUP BY clause."},
+};
+
+class QueryTranslation : public LocalDbFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Tree (id int, parent int)\nINSERT Tree VALUES (1, NULL), (2, 1), (3, 2), (4, "
+                           "1)\nCREATE TABLE Words (x varchar(10))\nINSERT Words VALUES ('b'), ('C'), ('a'), ('D')\n"
+                           "CREATE TABLE Amounts (c decimal(5,2), m money)\nCREATE TABLE Sales (region varchar(5), product varchar(5), "
+                           "qty int)\nINSERT Sales VALUES ('E', 'a', 1), ('E', 'b', 2), ('W', 'a', 3)"));
+    }
+};
+
+class Recursion : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class CollatedResults : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class DecimalStorage : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class UntypedOperands : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class TopRows : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class GroupingSets : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class ValuesTables : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+class CommonTablesBeforeChanges : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
+
+} // namespace
+
+TEST_P(Recursion, StopsWhereTheServerStops)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(CollatedResults, SortAndGroupAsColumns)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(DecimalStorage, KeepsTheColumnsScale)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(UntypedOperands, ComputeAsTheirValues)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, UntypedOperands, ::testing::ValuesIn(kUntypedCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(TopRows, LimitTheFirstQuery)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, TopRows, ::testing::ValuesIn(kTopCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(ValuesTables, NameTheirColumns)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ValuesTables, ::testing::ValuesIn(kValuesTableCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(CommonTablesBeforeChanges, RunWithTheirStatement)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, CommonTablesBeforeChanges, ::testing::ValuesIn(kChangingCases),
+                         [](const auto &info) { return testName(info.param.title); });
+TEST_P(GroupingSets, GroupAsTheServerGroups)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, GroupingSets, ::testing::ValuesIn(kGroupingSetsCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, Recursion, ::testing::ValuesIn(kRecursionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, CollatedResults, ::testing::ValuesIn(kCollationCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, DecimalStorage, ::testing::ValuesIn(kDecimalStorageCases),
+                         [](const auto &info) { return testName(info.param.title); });
