@@ -429,6 +429,10 @@ std::optional<Catalogue::ObjectText> Catalogue::resolveWithText(const QStringLis
 
 std::optional<int> Catalogue::userId(const QString &name)
 {
+    // dbo is one of the fixed users every database is made with, and cannot be dropped: no lookup
+    // for the owner most names give.
+    if (name.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        return 1;
     auto q = m_db.cached(QStringLiteral("SELECT uid FROM sysusers WHERE name = ?"));
     q.bind(1, name);
     if (!q.step())
@@ -451,15 +455,16 @@ qint64 Catalogue::allocateId()
     // larger). An odd step modulo 2^31 keeps them distinct; a collision with an id given out
     // differently by an older file is skipped, and small values are left to the system tables.
     for (;;) {
+        // One statement takes the number and moves the sequence on. OR FAIL, as the single-row
+        // inserts below: the step cannot break a constraint, and SQLite keeps no undo journal of
+        // the statement's own.
         qint64 seq = 0;
         {
-            auto q = m_db.cached(QStringLiteral("SELECT next FROM kovra_sequence"));
+            auto q = m_db.cached(QStringLiteral("UPDATE OR FAIL kovra_sequence SET next = next + 1 RETURNING next - 1"));
             q.step();
             seq = q.integer(0);
+            q.reset();
         }
-        // OR FAIL, as the single-row inserts below: the step cannot break a constraint, and SQLite
-        // keeps no undo journal of the statement's own.
-        m_db.cached(QStringLiteral("UPDATE OR FAIL kovra_sequence SET next = next + 1")).run();
         const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
         if (id >= 1000 && !findObject(id))
             return id;
