@@ -29,10 +29,10 @@ const QString &asciiString(char16_t c)
 }
 
 // A key of the text cache: a token's characters, hashed by a plain multiply-and-xor over its
-// UTF-16 units. Texts are at most kLongest characters, and the library's general string hash
-// (AES rounds) took longer per token than the rest of making it, a seventh of a batch's whole
-// check. The table never holds more than kMostTexts entries, so even texts that collide on
-// purpose cost a bounded search.
+// UTF-16 units. Texts are at most kLongest characters; the library's general string hash (AES
+// rounds) took a seventh of a script run's processor time in kovra-localdb, far more than its
+// instructions suggest. The table never holds more than kMostTexts entries, so even texts that
+// collide on purpose cost a bounded search.
 struct CacheKey
 {
     QStringView text;
