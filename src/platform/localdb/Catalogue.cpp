@@ -465,7 +465,12 @@ qint64 Catalogue::allocateId()
         // both, costs SQLite four times as much: it keeps the returned rows in a table of their own.)
         m_db.query("UPDATE OR FAIL kovra_sequence SET next = next + 1").run();
         const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
-        if (id >= 1000 && !findObject(id))
+        if (id < 1000)
+            continue;
+        // Whether the id is taken, without reading the object's texts.
+        auto taken = m_db.query("SELECT 1 FROM sysobjects WHERE id = ?");
+        taken.bind(1, id);
+        if (!taken.step())
             return id;
     }
 }
