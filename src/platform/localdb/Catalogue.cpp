@@ -369,8 +369,7 @@ QStringList Catalogue::splitName(const QString &qualifiedName)
 
 std::optional<ObjectInfo> Catalogue::findObject(const QString &name, int uid)
 {
-    auto q = m_db.cached(
-        QStringLiteral("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE name = ? AND uid = ?"));
+    auto q = m_db.query("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE name = ? AND uid = ?");
     q.bind(1, name).bind(2, qint64(uid));
     if (!q.step())
         return std::nullopt;
@@ -379,7 +378,7 @@ std::optional<ObjectInfo> Catalogue::findObject(const QString &name, int uid)
 
 std::optional<ObjectInfo> Catalogue::findObject(qint64 id)
 {
-    auto q = m_db.cached(QStringLiteral("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE id = ?"));
+    auto q = m_db.query("SELECT id, name, xtype, uid, parent_obj FROM sysobjects WHERE id = ?");
     q.bind(1, id);
     if (!q.step())
         return std::nullopt;
@@ -415,9 +414,9 @@ std::optional<Catalogue::ObjectText> Catalogue::resolveWithText(const QStringLis
     if (!uid)
         return std::nullopt;
     // A module's definition is never NULL: a NULL here is an object without a module row.
-    auto q = m_db.cached(QStringLiteral("SELECT so.id, so.name, so.xtype, so.uid, so.parent_obj, m.definition FROM "
-                                        "sysobjects so LEFT JOIN kovra_modules m ON m.id = so.id WHERE so.name = ? "
-                                        "AND so.uid = ?"));
+    auto q = m_db.query("SELECT so.id, so.name, so.xtype, so.uid, so.parent_obj, m.definition FROM "
+                        "sysobjects so LEFT JOIN kovra_modules m ON m.id = so.id WHERE so.name = ? "
+                        "AND so.uid = ?");
     q.bind(1, parts.last()).bind(2, qint64(*uid));
     if (!q.step())
         return std::nullopt;
@@ -429,7 +428,11 @@ std::optional<Catalogue::ObjectText> Catalogue::resolveWithText(const QStringLis
 
 std::optional<int> Catalogue::userId(const QString &name)
 {
-    auto q = m_db.cached(QStringLiteral("SELECT uid FROM sysusers WHERE name = ?"));
+    // dbo is one of the fixed users every database is made with, and cannot be dropped: no lookup
+    // for the owner most names give.
+    if (name.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        return 1;
+    auto q = m_db.query("SELECT uid FROM sysusers WHERE name = ?");
     q.bind(1, name);
     if (!q.step())
         return std::nullopt;
@@ -453,15 +456,21 @@ qint64 Catalogue::allocateId()
     for (;;) {
         qint64 seq = 0;
         {
-            auto q = m_db.cached(QStringLiteral("SELECT next FROM kovra_sequence"));
+            auto q = m_db.query("SELECT next FROM kovra_sequence");
             q.step();
             seq = q.integer(0);
         }
         // OR FAIL, as the single-row inserts below: the step cannot break a constraint, and SQLite
-        // keeps no undo journal of the statement's own.
-        m_db.cached(QStringLiteral("UPDATE OR FAIL kovra_sequence SET next = next + 1")).run();
+        // keeps no undo journal of the statement's own. (UPDATE ... RETURNING, one statement for
+        // both, costs SQLite four times as much: it keeps the returned rows in a table of their own.)
+        m_db.query("UPDATE OR FAIL kovra_sequence SET next = next + 1").run();
         const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
-        if (id >= 1000 && !findObject(id))
+        if (id < 1000)
+            continue;
+        // Whether the id is taken, without reading the object's texts.
+        auto taken = m_db.query("SELECT 1 FROM sysobjects WHERE id = ?");
+        taken.bind(1, id);
+        if (!taken.step())
             return id;
     }
 }
@@ -480,8 +489,8 @@ constexpr qint64 kQuotedIdentifierOff = 0x1000000;
 void Catalogue::insertObject(const ObjectInfo &object, bool quotedIdentifier)
 {
     const QString now = ValueFormats::currentDateTimeText();
-    auto q = m_db.cached(QStringLiteral("INSERT OR FAIL INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, "
-                                        "refdate, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto q = m_db.query("INSERT OR FAIL INTO sysobjects (id, name, xtype, type, uid, parent_obj, crdate, "
+                        "refdate, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, object.id).bind(2, object.name).bind(3, object.xtype).bind(4, object.xtype);
     q.bind(5, qint64(object.uid)).bind(6, object.parentObj).bind(7, now).bind(8, now);
     q.bind(9, quotedIdentifier ? qint64(0) : kQuotedIdentifierOff);
@@ -532,21 +541,21 @@ void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &eve
 {
     {
         // A new object has no row to replace.
-        auto q = m_db.cached(state == ObjectState::New
-                                 ? QStringLiteral("INSERT OR FAIL INTO kovra_modules (id, definition, on_insert, "
-                                                  "on_update, on_delete) VALUES (?, ?, ?, ?, ?)")
-                                 : QStringLiteral("INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, "
-                                                  "on_update, on_delete) VALUES (?, ?, ?, ?, ?)"));
+        auto q =
+            m_db.query(state == ObjectState::New ? "INSERT OR FAIL INTO kovra_modules (id, definition, on_insert, "
+                                                   "on_update, on_delete) VALUES (?, ?, ?, ?, ?)"
+                                                 : "INSERT OR REPLACE INTO kovra_modules (id, definition, on_insert, "
+                                                   "on_update, on_delete) VALUES (?, ?, ?, ?, ?)");
         q.bind(1, id).bind(2, text).bind(3, qint64(events.onInsert)).bind(4, qint64(events.onUpdate));
         q.bind(5, qint64(events.onDelete));
         q.run();
     }
     if (state == ObjectState::Existing) {
-        auto q = m_db.cached(QStringLiteral("DELETE FROM syscomments WHERE id = ?"));
+        auto q = m_db.query("DELETE FROM syscomments WHERE id = ?");
         q.bind(1, id);
         q.run();
     }
-    auto ins = m_db.cached(QStringLiteral("INSERT OR FAIL INTO syscomments (id, colid, text) VALUES (?, ?, ?)"));
+    auto ins = m_db.query("INSERT OR FAIL INTO syscomments (id, colid, text) VALUES (?, ?, ?)");
     int colid = 1;
     for (qsizetype pos = 0; pos < text.size(); pos += 4000, ++colid) {
         ins.bind(1, id).bind(2, qint64(colid)).bind(3, text.mid(pos, 4000));
@@ -618,9 +627,9 @@ bool Catalogue::dropColumn(qint64 id, const QString &name)
 
 void Catalogue::insertColumn(qint64 id, const ColumnDef &c)
 {
-    auto ins = m_db.cached(QStringLiteral(
-        "INSERT OR FAIL INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, type, "
-        "usertype, prec, scale, isoutparam, isnullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto ins = m_db.query(
+        "INSERT OR FAIL INTO syscolumns (name, id, xtype, xusertype, length, xprec, xscale, colid, colorder, number, "
+        "type, usertype, prec, scale, isoutparam, isnullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const SqlType &t = *c.type.type;
     ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));
     ins.bind(5, qint64(c.type.length)).bind(6, qint64(c.type.xprec)).bind(7, qint64(c.type.xscale));

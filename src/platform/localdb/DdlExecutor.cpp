@@ -223,14 +223,22 @@ void DdlExecutor::defineModule(const Statement &s)
         if (h.nameParts.size() < 2)
             objectUid = table->uid;
     }
-    const auto existing = cat.findObject(name, objectUid);
+    // A plain CREATE does not look for the name first: the catalogue's unique index on (name, uid)
+    // refuses a name that is taken (the new id is free: allocateId saw to it), and the refusal is
+    // the server's error. What the statement wrote so far goes back with the transaction.
+    const bool plainCreate = !h.alter && !h.createOrAlter;
+    const auto existing = plainCreate ? std::nullopt : cat.findObject(name, objectUid);
     qint64 id = 0;
-    const bool created = !h.alter && !(h.createOrAlter && existing);
+    const bool created = plainCreate || (h.createOrAlter && !existing);
     if (created) {
-        if (existing)
-            raise(Messages::objectExists(line, name));
         id = cat.allocateId();
-        cat.insertObject(ObjectInfo{id, name, h.xtype, objectUid, parent}, m_context.batchQuotedIdentifier);
+        try {
+            cat.insertObject(ObjectInfo{id, name, h.xtype, objectUid, parent}, m_context.batchQuotedIdentifier);
+        } catch (const SqliteError &e) {
+            if ((e.code() & 0xff) != SQLITE_CONSTRAINT)
+                throw;
+            raise(Messages::objectExists(line, name));
+        }
     } else {
         if (!existing || !sameKind(existing->xtype, h.xtype))
             raise(Messages::invalidObjectName(h.nameLine, h.nameParts.join(u'.')));

@@ -57,6 +57,21 @@ Statement &Statement::bind(int index, const QVariant &value)
 
 Statement &Statement::bind(int index, const QString &value)
 {
+    // Most texts bound are short and ASCII (names, types, dates, a module's text): their UTF-8 is
+    // their characters narrowed, made on the stack instead of in a heap copy that SQLite copies
+    // once more anyway.
+    constexpr qsizetype kShort = 1024;
+    if (value.size() <= kShort) {
+        char narrowed[kShort];
+        const char16_t *in = reinterpret_cast<const char16_t *>(value.constData());
+        qsizetype n = 0;
+        for (; n < value.size() && in[n] < 0x80; ++n)
+            narrowed[n] = char(in[n]);
+        if (n == value.size()) {
+            checkBind(sqlite3_bind_text64(m_stmt, index, narrowed, sqlite3_uint64(n), SQLITE_TRANSIENT, SQLITE_UTF8));
+            return *this;
+        }
+    }
     const QByteArray utf8 = value.toUtf8();
     checkBind(sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
                                   SQLITE_UTF8));

@@ -535,7 +535,7 @@ void Parser::parseTableName(int maxPrefixes)
     parseObjectName();
     int parts = 1;
     for (int i = first; i < m_pos; ++i)
-        parts += m_tokens[i].isOperator(".") ? 1 : 0;
+        parts += m_tokens.isOperator(m_tokens.record(i), ".") ? 1 : 0;
     if (parts <= maxPrefixes + 1 && !(isOp(".") && (isName(1) || isOp(".", 1))))
         return;
     while (acceptOp(".")) {

@@ -28,6 +28,25 @@ const QString &asciiString(char16_t c)
     return strings[c];
 }
 
+// A key of the text cache: a token's characters, hashed by a plain multiply-and-xor over its
+// UTF-16 units. Texts are at most kLongest characters; the library's general string hash (AES
+// rounds) took a seventh of a script run's processor time in kovra-localdb, far more than its
+// instructions suggest. The table never holds more than kMostTexts entries, so even texts that
+// collide on purpose cost a bounded search.
+struct CacheKey
+{
+    QStringView text;
+    bool operator==(const CacheKey &other) const { return text == other.text; }
+};
+
+size_t qHash(const CacheKey &key, size_t seed) noexcept
+{
+    quint64 h = quint64(seed) ^ (quint64(key.text.size()) * 0x9E3779B97F4A7C15ULL);
+    for (const QChar c : key.text)
+        h = (h ^ c.unicode()) * 0x100000001B3ULL;
+    return size_t(h ^ (h >> 29));
+}
+
 // The texts of tokens made before, shared by the tokens made after them instead of copied: a
 // script repeats its keywords, names and variables batch after batch, and each copy was two
 // allocations (the text and its capitals) to make and free again. Per thread; emptied when full,
@@ -50,7 +69,7 @@ public:
     {
         if (written.size() > kLongest)
             return m_scratch = make();
-        auto it = m_texts.constFind(written);
+        auto it = m_texts.constFind(CacheKey{written});
         if (it != m_texts.constEnd())
             return *it;
         if (m_texts.size() >= kMostTexts) {
@@ -58,14 +77,14 @@ public:
             m_texts.reserve(kMostTexts);
         }
         Texts texts = make();
-        const QStringView key(texts.text); // the text's characters stay where they are
+        const CacheKey key{texts.text}; // the text's characters stay where they are
         return *m_texts.insert(key, std::move(texts));
     }
 
 private:
     static constexpr qsizetype kLongest = 64;
     static constexpr qsizetype kMostTexts = 4096;
-    QHash<QStringView, Texts> m_texts;
+    QHash<CacheKey, Texts> m_texts;
     Texts m_scratch;
 };
 

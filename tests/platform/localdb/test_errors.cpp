@@ -145,6 +145,38 @@ TEST_F(LocalDbFixture, FailedBatchKeepsWhatRanBeforeTheError)
     }
 }
 
+// A CREATE refused because its name is taken, by an object of its own kind or another, changes
+// nothing: the id it was about to take goes to the next object, as in a database where it never
+// ran, and the user's open transaction goes on.
+TEST_F(LocalDbFixture, RefusedCreateLeavesTheCatalogueAsItWas)
+{
+    createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Control"));
+    const std::unique_ptr<Session> control = openTrusted(QStringLiteral("Control"));
+    const QString first = QStringLiteral("CREATE PROCEDURE uspX AS SELECT 1");
+    const QString next = QStringLiteral("CREATE PROCEDURE uspY AS SELECT 1");
+    control->execute(first);
+    control->execute(next);
+
+    run(first);
+    run(QStringLiteral("BEGIN TRAN"));
+    for (const char *again : {"CREATE VIEW uspX AS SELECT 2", "CREATE PROCEDURE dbo.USPX AS SELECT 2"}) {
+        const ServerMessage m = fail(QString::fromLatin1(again));
+        EXPECT_EQ(m.number, 2714) << again;
+        EXPECT_EQ(m.text, QStringLiteral("There is already an object named '%1' in the database.")
+                              .arg(QString::fromLatin1(again).section(u' ', 2, 2).section(u'.', -1)))
+            << again;
+    }
+    run(next);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT"))), (QList<QStringList>{{QStringLiteral("1")}}));
+    run(QStringLiteral("COMMIT"));
+
+    const QString listing = QStringLiteral("SELECT id, name, xtype FROM sysobjects WHERE id >= 1000 ORDER BY id");
+    const BatchResult expected = control->execute(listing);
+    ASSERT_FALSE(expected.items.isEmpty());
+    EXPECT_EQ(texts(rows(listing)), texts(expected.items[0].rows));
+    EXPECT_EQ(texts(expected.items[0].rows).size(), 2);
+}
+
 TEST_F(LocalDbFixture, SyntaxErrorStopsTheBatchBeforeAnythingRuns)
 {
     const ServerMessage m = fail(QStringLiteral("CREATE TABLE T3 (a int)\nSELECT 'x"));
