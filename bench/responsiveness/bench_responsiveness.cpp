@@ -169,16 +169,16 @@ int main(int argc, char **argv)
                 procedures = model.index(i, 0);
         if (!procedures.isValid())
             return 1;
-        bool expanded = false;
+        // The level loads as a job; the operation ends when its nodes are laid out and painted.
         measure(
-            "expand_root_stored_procedures",
+            "expand_root_stored_procedures", [&] { view.expand(procedures); },
             [&] {
-                view.expand(procedures);
+                if (tree.isLoadingLevels() || !model.isLoaded(procedures))
+                    return false;
                 view.doItemsLayout();
                 view.viewport()->grab();
-                expanded = true;
-            },
-            [&] { return expanded; });
+                return true;
+            });
         std::printf("nodes below the root: %d\n", model.rowCount(procedures));
     }
     // Save in the permission editor of one procedure, with one cell changed (public's first

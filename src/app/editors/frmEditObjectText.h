@@ -3,14 +3,17 @@
 #include "app/common/KOVRAChildWindow.h"
 #include "core/editors/ObjectTextEditorRules.h"
 #include "app/editors/SQLTextEditor.h"
+#include "core/model/KOVRAObjectVSS.h"
 
 #include <QEvent>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class JobRunner;
+enum class StoreJobStep;
 struct CheckInJobResult;
 class KOVRAVSS;
 
@@ -217,16 +220,16 @@ private:
     QString ChooseOpenFileName();
     QString ChooseSaveFileName(const QString &offeredName);
     QString fileFilter() const;
-    void refreshObjectNode();
+    // The object's tree node brought up to date: from the state a job read (the window reads
+    // nothing), or read again without one.
+    void refreshObjectNode(const std::optional<KOVRAObjectVSS::ObjectState> &state = std::nullopt);
     // The scheme of Get Latest, Check Out and Undo Check Out: the step text, the object's
     // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
     // node refreshed.
     bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
-    // The job behind startCheckOut and startUndoCheckout: storeStep runs on the worker with the
-    // store opened for it and the item's name; after runs on the window's thread when it did its
-    // work. errorTitle heads the message of a failure.
-    void startStoreJob(const QString &statusText, const QString &errorTitle,
-                       std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
+    // The job behind startCheckOut and startUndoCheckout (see RunStoreJob): the object, the text and
+    // the tree node then take the state the job read. errorTitle heads the message of a failure.
+    void startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step);
     void setStoreJobRunning(bool running);
     // The jobs of Test SQL and Check In; each continues on the window's thread when it ended.
     enum class TextJob { SyntaxTest, TestBeforeComment, CheckIn };
@@ -234,7 +237,7 @@ private:
     void textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text);
     // The editor's part of a check-in that the store took: the text read again, and for a new
     // object the description, the tree and the permissions as the settings ask.
-    void afterCheckedIn();
+    void afterCheckedIn(const std::optional<KOVRAObjectVSS::ObjectState> &state = std::nullopt);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

@@ -6,6 +6,7 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/mainwindow/KOVRACommandTable.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
@@ -79,11 +80,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
           [this](const QString &tag, const QString &key) -> std::optional<KOVRADBTItems> {
               if (!m_database)
                   return KOVRADBTItems();
-              m_progress->takeCancelled();
-              KOVRADBTItems records = m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
-              if (m_progress->takeCancelled())
-                  return std::nullopt;
-              return records;
+              return m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
           },
           [this](const QString &image) { return icon(image); }, this)),
       m_view(new DatabaseTreeView), m_panel(new ExtraPanel), m_popup(new QMenu(m_view)),
@@ -92,6 +89,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
               m_host.showStatus(text);
       }))
 {
+    m_model->setLevelStarter([this](const QModelIndex &node) { return startLevelJob(node); });
     m_view->setObjectName(QStringLiteral("tvwDBT"));
     m_panel->setObjectName(QStringLiteral("ebcExtraInfo"));
     m_popup->setObjectName(QStringLiteral("mnuPopup"));
@@ -130,7 +128,6 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
             m_view->collapse(node);
     });
     m_view->installEventFilter(this);
-    m_progress->setFilledWidget(m_view);
 
     connect(m_panel, &ExtraPanel::lineClicked, this, [this](const QString &key, int command) {
         Guard([&] {
@@ -152,6 +149,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
 
 DatabaseTree::~DatabaseTree()
 {
+    stopLevelJobs();
     if (m_database)
         m_database->RemoveEventListener(m_progress.get());
     // The widgets belong to the window they were placed in; unplaced ones are this object's.
@@ -171,6 +169,8 @@ QIcon DatabaseTree::icon(const QString &key) const
 void DatabaseTree::InitDBT(KOVRADatabase *database)
 {
     BusyPointer busy;
+    // A level still loading belongs to the tree being replaced.
+    stopLevelJobs();
     if (m_database && m_database != database)
         m_database->RemoveEventListener(m_progress.get());
     m_database = database;
@@ -305,7 +305,27 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
         DatabaseTreeModel::FillScope filling(*m_model);
         record = m_database->RefreshItem(m_model->tag(node), m_model->key(node));
     }
-    if (!record)
+    refreshNode(node, record);
+}
+
+void DatabaseTree::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
+{
+    const QModelIndex found = m_model->findNode(tag, key);
+    if (!found.isValid() || !m_database)
+        return;
+    const QPersistentModelIndex node(found);
+    std::shared_ptr<KOVRADBTItem> record;
+    {
+        DatabaseTreeModel::FillScope filling(*m_model);
+        record = m_database->RefreshItemState(tag, key, state);
+    }
+    refreshNode(node, record);
+}
+
+void DatabaseTree::refreshNode(const QModelIndex &index, const std::shared_ptr<KOVRADBTItem> &record)
+{
+    const QPersistentModelIndex node(index);
+    if (!record || !node.isValid())
         return;
     DatabaseTreeModel::FillScope filling(*m_model);
     if (record->RemoveItem()) {
@@ -365,6 +385,87 @@ void DatabaseTree::RefreshItem(const QString &tag, const QString &key, RefreshTa
         RefreshNode(node.parent());
     else
         RefreshNode(node);
+}
+
+// ---- Level jobs ---------------------------------------------------------------------------------
+
+namespace {
+// The progress of a level job as the tree's status text, reported from the worker.
+class LevelJobProgress : public TreeProgressListener
+{
+public:
+    explicit LevelJobProgress(const JobContext &context)
+        : TreeProgressListener([&context](const QString &text) { context.report(0, text, -1); })
+    {}
+};
+} // namespace
+
+bool DatabaseTree::startLevelJob(const QModelIndex &node)
+{
+    if (!m_database)
+        return false;
+    std::optional<TreeLevelJob> job = m_database->PrepareLevelJob(m_model->tag(node), m_model->key(node));
+    if (!job)
+        return false;
+    auto *runner = new JobRunner(this);
+    m_levelJobs << runner;
+    const QPersistentModelIndex level(node);
+    connect(runner, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        if (m_host.showStatus)
+            m_host.showStatus(progress.text);
+    });
+    auto ended = [this, runner] {
+        m_levelJobs.removeAll(runner);
+        runner->deleteLater();
+        if (m_host.showStatus)
+            m_host.showStatus(QString());
+    };
+    runner->start(
+        [job = std::move(*job)](JobContext &context) {
+            LevelJobProgress progress(context);
+            return job.run(context, &progress);
+        },
+        [this, level, ended](const TreeLevelResult &result) {
+            ended();
+            const bool shown = Guard([&] {
+                DatabaseTreeModel::FillScope filling(*m_model);
+                m_model->finishLevel(level, m_database->AdoptLevel(result));
+            });
+            if (!shown && level.isValid()) {
+                m_model->stopLevel(level);
+                m_view->collapse(level);
+            }
+            RefreshExtraInfo();
+        },
+        [this, level, ended](const JobError &error) {
+            ended();
+            m_model->stopLevel(level);
+            if (level.isValid())
+                m_view->collapse(level);
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
+    return true;
+}
+
+bool DatabaseTree::isLoadingLevels() const
+{
+    return !m_levelJobs.isEmpty();
+}
+
+void DatabaseTree::cancelLevelJobs()
+{
+    for (JobRunner *runner : QList<JobRunner *>(m_levelJobs))
+        runner->cancel();
+}
+
+void DatabaseTree::stopLevelJobs()
+{
+    // Destroying a runner cancels its run and drops whatever it still sends.
+    const QList<JobRunner *> runners = std::exchange(m_levelJobs, {});
+    for (JobRunner *runner : runners)
+        delete runner;
 }
 
 // ---- Selection and events ----------------------------------------------------------------------
@@ -450,6 +551,12 @@ bool DatabaseTree::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Esc stops the levels being loaded; they stay collapsed and load again when next opened.
+        if (key->key() == Qt::Key_Escape && isLoadingLevels()) {
+            if (event->type() == QEvent::KeyPress)
+                cancelLevelJobs();
+            return true;
+        }
         bool consumed = false;
         Guard([&] { consumed = m_host.services && m_host.services->KeyPreview(key, 23); });
         if (event->type() == QEvent::KeyRelease)

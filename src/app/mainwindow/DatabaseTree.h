@@ -15,6 +15,7 @@
 #include <memory>
 
 class DatabaseTreeModel;
+class JobRunner;
 class KOVRADatabase;
 class KOVRAObjectItem;
 class KOVRAVersionedItem;
@@ -31,8 +32,9 @@ enum class SyncAction : int {
 
 // The database tree of the main window with everything on it: the lazily filled tree view, its
 // popup menu, drag and drop onto the editor area, the extra information panel under it, the
-// progress texts of a load, and the object commands (new, open, rename, delete, permissions,
-// synchronisation actions) that bring the tree and the open editor windows up to date.
+// progress texts of a load (a kind's level loads as a job while the window stays live), and the
+// object commands (new, open, rename, delete, permissions, synchronisation actions) that bring the
+// tree and the open editor windows up to date.
 //
 // Every command the user picks here (popup item, panel line, double click) goes to the main
 // window's dispatcher, which calls back into the operations below.
@@ -70,6 +72,8 @@ public:
     void RefreshNode(const QModelIndex &node);
     void RefreshDatabaseTree();
     void RefreshItem(const QString &tag, const QString &key, RefreshTarget target);
+    // The object's node from the state a job read (see KOVRADatabase::RefreshItemState).
+    void ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state);
     void RefreshExtraInfo();
 
     // ---- Popup menu ---------------------------------------------------------------------------
@@ -94,6 +98,10 @@ public:
     // Activates a window a route opened, adding it to the client area unless it added itself.
     void showNewWindow(KOVRAChildWindow *window);
 
+    // Whether a job loads a level of the tree; Esc on the tree stops them all.
+    bool isLoadingLevels() const;
+    void cancelLevelJobs();
+
     QModelIndex selectedNode() const;
     void selectNode(const QModelIndex &node);
     // The Drag Subnodes option: a dragged table carries its column list.
@@ -110,6 +118,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Starts the job that loads a collection's level for the model; false for levels read at once.
+    bool startLevelJob(const QModelIndex &node);
+    void stopLevelJobs();
+    // RefreshNode with the node's record already made.
+    void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);
     void buildPopupMenu();
     void buildExtraPanelBars();
     QIcon icon(const QString &key) const;
@@ -132,6 +145,7 @@ private:
     QPointer<ExtraPanel> m_panel;
     QMenu *m_popup;
     std::unique_ptr<TreeProgressListener> m_progress;
+    QList<JobRunner *> m_levelJobs;
     QList<QPair<QString, QString>> m_newItems; // item type, display name
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;

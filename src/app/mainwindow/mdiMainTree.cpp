@@ -131,6 +131,11 @@ void mdiMain::RefreshItem(const QString &tag, const QString &key, RefreshTarget 
     m_tree->RefreshItem(tag, key, target);
 }
 
+void mdiMain::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
+{
+    m_tree->ShowItemState(tag, key, state);
+}
+
 void mdiMain::EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object)
 {
     m_tree->EditPermissions(QString(), QString(), object);

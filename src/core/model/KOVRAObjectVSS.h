@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class KOVRAHistoryData;
@@ -123,6 +124,25 @@ public:
     void AfterCheckOut();
     bool AfterUndoCheckout();
 
+    // What the object's state (identity and sides) reads as on SQL Server and in the store now:
+    // what RefreshState reads, read on any thread with the connections given, so that a job that
+    // changed the object hands the window the state it then shows and the window reads nothing.
+    // An object re-created under another id takes its script item along, as RefreshState does.
+    struct ObjectState
+    {
+        QString dbid;
+        QString name;
+        QString owner;
+        bool inSQL = false;
+        bool inVSS = false;
+        QString checkedOutBy;
+        QString description; // with StateRead::WithDescription, for an object on both sides
+    };
+    enum class StateRead { WithoutDescription, WithDescription };
+    static ObjectState ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db, KOVRAVSS &store,
+                                 StateRead read);
+    void ApplyState(const ObjectState &state);
+
     // Earliest and latest version date of the script item ("2100.01.01" and "1900.01.01" without
     // history).
     QString FirstDate();
@@ -190,6 +210,9 @@ public:
     // store added it.
     bool AfterCheckInNew(const CreatedObject &created, const QString &strContent);
     static QString qualifiedName(const QString &owner, const QString &name);
+    // The tree node's record as Refresh makes it, from a state read elsewhere (with its
+    // description): the object takes the state, nothing is read.
+    std::shared_ptr<KOVRADBTItem> Refresh(const ObjectState &state, bool bShowOwnerInName);
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
@@ -241,6 +264,8 @@ public:
 private:
     KindConstants &editKind();
     void RefreshState();
+    std::shared_ptr<KOVRADBTItem> nodeRecord(bool bShowOwnerInName, const QString &oldId,
+                                             const std::function<QString()> &description);
     void RefreshCheckedOutBy();
     bool checkInNew(const QString &strContent, const QString &strComment);
     // Runs a statement; throws when the connection is closed, since ExecuteSQL would do nothing.

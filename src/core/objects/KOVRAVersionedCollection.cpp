@@ -216,6 +216,37 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     raiseCompletedCurrentStatus();
 }
 
+void KOVRAVersionedCollection::adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const
+{
+    held.SetName(loaded.Name());
+    held.SetOwner(loaded.Owner());
+    held.SetInSQL(loaded.InSQL());
+    held.SetInVSS(loaded.InVSS());
+    held.SetCheckedOutBy(loaded.CheckedOutBy());
+}
+
+bool KOVRAVersionedCollection::AdoptList(KOVRAObjectCollection &loaded)
+{
+    auto *other = dynamic_cast<KOVRAVersionedCollection *>(&loaded);
+    if (!other || other->ObjectType() != ObjectType())
+        return false;
+    // The loaded list's order is the reload's order; every object this list holds that the load
+    // kept stays the same item object.
+    KeyedList<KOVRAVersionedItem> adopted;
+    for (auto it = other->m_items.begin(); it != other->m_items.end(); ++it) {
+        const ItemPtr &fresh = *it;
+        ItemPtr held = m_items.Find(it.key());
+        if (held)
+            adoptState(*held, *fresh);
+        else
+            held = wired(fresh);
+        adopted.Add(it.key(), held);
+    }
+    m_items = std::move(adopted);
+    other->m_items.Clear();
+    return true;
+}
+
 void KOVRAVersionedCollection::RemoveItem(const QString &ObjectID, bool bDeleted)
 {
     const QString key = IsValidDBID(ObjectID) ? ObjectID : ObjectID.mid(1);
