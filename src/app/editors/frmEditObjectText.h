@@ -106,7 +106,7 @@ public:
     }
     void GetLatestVersion() override
     {
-        runCommand([this] { GetLatestItem(); });
+        runCommand([this] { startGetLatest(); });
     }
     void CheckIn() override
     {
@@ -155,6 +155,8 @@ public:
     // it complete: the item is never left half checked out.
     void startCheckOut();
     void startUndoCheckout();
+    // Get Latest Version as the user starts it, as a job like Check Out.
+    void startGetLatest();
     // Check In as the user starts it. The syntax test (before the comment prompt) and the
     // check-in run as jobs on a database connection and a store of their own, with the same
     // commands unavailable; a forced close cancels the check-in before the database took the text,

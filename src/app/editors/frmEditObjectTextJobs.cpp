@@ -1,4 +1,4 @@
-// Check Out, Undo Check Out and Check In of the object text editor as jobs: the store's and the
+// Check Out, Undo Check Out, Get Latest Version and Check In of the object text editor as jobs: the store's and the
 // database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on
 // the window's thread.
 
@@ -34,6 +34,14 @@ void frmEditObjectText::startUndoCheckout()
                   StoreJobStep::UndoCheckout);
 }
 
+void frmEditObjectText::startGetLatest()
+{
+    if (m_object->IsNew())
+        return;
+    startStoreJob(QStringLiteral("Getting Latest Version"), QStringLiteral("Could not get latest version"),
+                  StoreJobStep::GetLatest);
+}
+
 void frmEditObjectText::startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step)
 {
     if (m_storeJobRunning)
@@ -67,8 +75,10 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
                                                         QStringLiteral("Could not get latest version"));
                     if (result.state)
                         m_object->Object().ApplyState(*result.state);
-                    else
+                    else if (step == StoreJobStep::UndoCheckout)
                         m_object->AfterUndoCheckout();
+                    else
+                        m_object->AfterCheckOut(); // reads the state again, as a get-latest does
                     after = result.latestDone;
                 }
                 if (after && result.done) {

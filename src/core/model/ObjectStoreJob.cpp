@@ -17,13 +17,15 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
     if (step == StoreJobStep::CheckOut) {
         result.done = store.CheckOutOrThrow(subject.itemName);
     } else {
-        result.done = store.UndoCheckoutOrThrow(subject.itemName);
+        result.done = step == StoreJobStep::UndoCheckout ? store.UndoCheckoutOrThrow(subject.itemName) : true;
         try {
             result.latestDone = store.GetLatestVersionOrThrow(subject.itemName);
         } catch (const KovraError &e) {
             result.latestDone = false;
             result.latestFailure = e.description();
         }
+        if (step == StoreJobStep::GetLatest)
+            result.done = result.latestDone;
     }
     // The step is taken: what follows only reads, and a failure leaves the reading to the window.
     try {

@@ -10,12 +10,12 @@
 
 class JobContext;
 
-enum class StoreJobStep { CheckOut, UndoCheckout };
+enum class StoreJobStep { CheckOut, UndoCheckout, GetLatest };
 
-// What an object's check-out or undo check-out job hands back: whether the store took the step,
-// for an undo whether the working copy was brought back (and the text of its failure, shown under
-// "Could not get latest version"), and the object's state as it reads afterwards, so that the window
-// shows it without reading anything. No state when reading it failed: the window reads it then.
+// What an object's check-out, undo check-out or get-latest job hands back: whether the store took
+// the step, for an undo and a get-latest whether the working copy was brought back (and the text of
+// its failure, shown under "Could not get latest version"), and the object's state as it reads afterwards, so that the
+// window shows it without reading anything. No state when reading it failed: the window reads it then.
 struct StoreJobResult
 {
     bool done = false;
@@ -35,7 +35,7 @@ struct StoreJobSubject
 };
 
 // The body of the job: opens a store (and a database connection, for the state) of its own, takes
-// the step, for an undo gets the latest version into the working folder as the object does, then
-// reads the state. The job stops on a cancel only before the store's step; a failure of the step
+// the step (an undo is followed by getting the latest version into the working folder, as the
+// object does), then reads the state. The job stops on a cancel only before the store's step; a failure of the step
 // throws the KovraError the store raised.
 StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, StoreJobStep step);
