@@ -180,6 +180,24 @@ int main(int argc, char **argv)
                 return true;
             });
         std::printf("nodes below the root: %d\n", model.rowCount(procedures));
+
+        // Refresh from here on the expanded root, and Refresh Database Tree: the loaded kinds are
+        // read again and the levels built anew.
+        auto refreshed = [&] {
+            if (tree.isLoadingLevels())
+                return false;
+            view.doItemsLayout();
+            view.viewport()->grab();
+            return true;
+        };
+        tree.selectNode(procedures);
+        measure(
+            "refresh_from_here_stored_procedures",
+            [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); }, refreshed);
+        measure(
+            "refresh_database_tree", [&] { window.ExecuteCommand(CommandId::RefreshDatabaseTree, QString()); },
+            refreshed);
+        std::printf("nodes below the root after the refreshes: %d\n", model.rowCount(procedures));
     }
     // Save in the permission editor of one procedure, with one cell changed (public's first
     // right), and the grid read again after it.
@@ -221,6 +239,8 @@ int main(int argc, char **argv)
             return 1;
         }
         measure("undo_check_out", [&] { text->UndoCheckout(); }, [&] { return !text->isStoreJobRunning(); });
+        measure(
+            "get_latest_version", [&] { text->GetLatestVersion(); }, [&] { return !text->isStoreJobRunning(); });
 
         // Check In of a changed text without the comment prompt: the syntax test, the ALTER and
         // the store's check-in.

@@ -212,7 +212,10 @@ private:
               const QString &defaultText);
     void InitStatusBar();
     void LoadText(const QString &strDefaultText = QString());
-    void SetStatusText(const QString &text);
+    // Shows the step text at once (Paint::Now: the step that follows runs on this thread), or with
+    // the window's next paint (Paint::Later: nothing follows that waits).
+    enum class Paint { Now, Later };
+    void SetStatusText(const QString &text, Paint paint = Paint::Now);
     void RestoreWindowSize();
     void layoutWindow();
     void activated();

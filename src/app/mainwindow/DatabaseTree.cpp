@@ -338,6 +338,12 @@ void DatabaseTree::refreshNode(const QModelIndex &index, const std::shared_ptr<K
     m_model->updateNode(node, *record);
     const QSet<QString> expanded = expandedKeys();
     const bool wasExpanded = m_view->isExpanded(node);
+    // A kind's level is read again as a job; the level shows what it showed until the job ends.
+    if (m_model->isLoaded(node) &&
+        startLevelJob(node, [this, node, expanded, wasExpanded](const KOVRADBTItems &records) {
+            showReloadedLevel(node, records, expanded, wasExpanded);
+        }))
+        return;
     if (m_model->isLoaded(node)) {
         m_model->unload(node);
         QList<QPersistentModelIndex> expand;
@@ -353,6 +359,23 @@ void DatabaseTree::refreshNode(const QModelIndex &index, const std::shared_ptr<K
     const QModelIndex selected = selectedNode();
     m_view->scrollTo(selected.isValid() ? selected : QModelIndex(node));
     RefreshExtraInfo();
+}
+
+void DatabaseTree::showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
+                                     const QSet<QString> &expanded, bool wasExpanded)
+{
+    if (!node.isValid())
+        return;
+    m_view->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { m_view->setUpdatesEnabled(true); });
+    QList<QPersistentModelIndex> expand;
+    m_model->unload(node);
+    m_model->replaceLevel(node, records, expanded, &expand);
+    if (wasExpanded)
+        expand.prepend(node);
+    expandAll(expand);
+    const QModelIndex selected = selectedNode();
+    m_view->scrollTo(selected.isValid() ? selected : QModelIndex(node));
 }
 
 void DatabaseTree::RefreshDatabaseTree()
@@ -402,6 +425,12 @@ public:
 
 bool DatabaseTree::startLevelJob(const QModelIndex &node)
 {
+    const QPersistentModelIndex level(node);
+    return startLevelJob(node, [this, level](const KOVRADBTItems &records) { m_model->finishLevel(level, records); });
+}
+
+bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(const KOVRADBTItems &)> show)
+{
     if (!m_database)
         return false;
     std::optional<TreeLevelJob> job = m_database->PrepareLevelJob(m_model->tag(node), m_model->key(node));
@@ -420,28 +449,33 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node)
         if (m_host.showStatus)
             m_host.showStatus(QString());
     };
+    // A level being opened closes again when its load did not end well; a level being refreshed
+    // keeps what it showed.
+    auto notShown = [this, level] {
+        if (!level.isValid() || !m_model->isLoading(level))
+            return;
+        m_model->stopLevel(level);
+        m_view->collapse(level);
+    };
     runner->start(
         [job = std::move(*job)](JobContext &context) {
             LevelJobProgress progress(context);
             return job.run(context, &progress);
         },
-        [this, level, ended](const TreeLevelResult &result) {
+        [this, ended, notShown, show = std::move(show)](const TreeLevelResult &result) {
             ended();
             const bool shown = Guard([&] {
+                const KOVRADBTItems records = m_database->AdoptLevel(result);
                 DatabaseTreeModel::FillScope filling(*m_model);
-                m_model->finishLevel(level, m_database->AdoptLevel(result));
+                show(records);
             });
-            if (!shown && level.isValid()) {
-                m_model->stopLevel(level);
-                m_view->collapse(level);
-            }
+            if (!shown)
+                notShown();
             RefreshExtraInfo();
         },
-        [this, level, ended](const JobError &error) {
+        [ended, notShown](const JobError &error) {
             ended();
-            m_model->stopLevel(level);
-            if (level.isValid())
-                m_view->collapse(level);
+            notShown();
             if (error.code != JobErrorCode::Cancelled)
                 UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
                                                 QStringLiteral("Error"));

@@ -5,6 +5,7 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/ExtraPanel.h"
+#include "core/model/KOVRADBTItem.h"
 #include "core/model/SyncLocation.h"
 
 #include <QObject>
@@ -120,6 +121,12 @@ protected:
 private:
     // Starts the job that loads a collection's level for the model; false for levels read at once.
     bool startLevelJob(const QModelIndex &node);
+    // The same with what becomes of the loaded records on the window's thread.
+    bool startLevelJob(const QModelIndex &node, std::function<void(const KOVRADBTItems &)> show);
+    // A refreshed level: the node's rows replaced by the records, the nodes that were expanded
+    // expanded again.
+    void showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
+                           const QSet<QString> &expanded, bool wasExpanded);
     void stopLevelJobs();
     // RefreshNode with the node's record already made.
     void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);

@@ -194,14 +194,23 @@ void DatabaseTreeModel::finishLevel(const QModelIndex &node, const KOVRADBTItems
     Node *n = nodeOf(node);
     const bool waiting = n->loading && !n->loaded;
     n->loading = false;
-    if (!waiting)
+    if (waiting)
+        replaceLevel(node, records, {}, nullptr);
+}
+
+void DatabaseTreeModel::replaceLevel(const QModelIndex &node, const KOVRADBTItems &records,
+                                     const QSet<QString> &expandedKeys, QList<QPersistentModelIndex> *toExpand)
+{
+    Node *n = nodeOf(node);
+    if (!node.isValid() || n->loaded)
         return;
+    n->loading = false;
     n->loaded = true;
     if (records.Count() == 0) {
         emit dataChanged(node, node);
         return;
     }
-    AddDBTItems(records, node, {}, nullptr);
+    AddDBTItems(records, node, expandedKeys, toExpand);
 }
 
 void DatabaseTreeModel::stopLevel(const QModelIndex &node)

@@ -76,6 +76,10 @@ public:
     // no longer there, takes nothing), or the node stays unloaded.
     void finishLevel(const QModelIndex &node, const KOVRADBTItems &records);
     void stopLevel(const QModelIndex &node);
+    // The records become the level of a node not loaded, with deeper levels as AddDBTItems loads
+    // them (the end of a refresh's level job).
+    void replaceLevel(const QModelIndex &node, const KOVRADBTItems &records, const QSet<QString> &expandedKeys,
+                      QList<QPersistentModelIndex> *toExpand);
     // True while a fill runs; set by FillScope.
     bool fillingTree() const { return m_filling > 0; }
 

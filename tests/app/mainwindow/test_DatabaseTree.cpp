@@ -385,8 +385,11 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     EXPECT_TRUE(tree().view()->isExpanded(proc));
     EXPECT_GT(model().rowCount(proc), 0) << "its detail lines are loaded again";
 
-    // A whole-tree refresh re-expands the expanded root and keeps the roots in text order.
+    // A whole-tree refresh re-expands the expanded root and keeps the roots in text order; the
+    // loaded kinds are read again as jobs.
     m_window->ExecuteTreeCommand(CommandId::RefreshDatabaseTree, QString());
+    EXPECT_TRUE(tree().isLoadingLevels());
+    waitForLevels();
     EXPECT_TRUE(tree().view()->isExpanded(root(QStringLiteral("StoredProcedures"))));
     EXPECT_TRUE(model().findNode(QStringLiteral("StoredProcedure"), newKey).isValid());
     EXPECT_EQ(model().text(model().index(0, 0)), QStringLiteral("Stored Procedures"));
@@ -705,6 +708,7 @@ TEST_F(DatabaseTreeTest, NewTriggerFillsItsTableAndShowsAfterItsFolderRefresh)
     const int before = model().rowCount(folder);
     sql(QStringLiteral("CREATE TRIGGER dbo.trOrders2 ON dbo.Orders FOR UPDATE AS SELECT 2"));
     m_window->RefreshItem(QStringLiteral("Triggers"), QStringLiteral("Triggers"));
+    waitForLevels();
     EXPECT_EQ(model().rowCount(folder), before + 1);
 }
 
@@ -908,4 +912,35 @@ TEST(DatabaseTreeModelTest, AFailedLoadIsReportedAndLeavesTheTreeLoadingAgain)
     model.fetchMore(root);
     EXPECT_EQ(model.rowCount(root), 1);
     EXPECT_FALSE(model.canFetchMore(root));
+}
+
+// Ctrl+R reads the loaded kinds again as jobs: the levels show what they showed until the jobs end,
+// and Esc stops them with the levels and the database object's lists as they were.
+TEST_F(DatabaseTreeTest, CtrlRReadsTheLoadedKindsAgainOffTheWindowAndEscKeepsWhatTheyShowed)
+{
+    open();
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    expand(procedures);
+    ASSERT_EQ(model().rowCount(procedures), 2);
+    sql(QStringLiteral("CREATE PROCEDURE dbo.Added AS SELECT 3"));
+    const QString added = id(QStringLiteral("Added"));
+    QTreeView *view = tree().view();
+    {
+        SlowServer slow(300);
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(tree().isLoadingLevels()) << "the key returned before the server answered";
+        EXPECT_EQ(model().rowCount(procedures), 2) << "the level shows what it showed meanwhile";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_TRUE(view->isExpanded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 2) << "a stopped refresh changes nothing";
+    EXPECT_FALSE(m_env.database().StoredProcedures()->ObjectIsOfThisType(added));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    waitForLevels();
+    EXPECT_TRUE(view->isExpanded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 3);
+    EXPECT_TRUE(m_env.database().StoredProcedures()->ObjectIsOfThisType(added));
 }
