@@ -9,6 +9,7 @@
 #include "core/model/KOVRADescription.h"
 #include "core/model/KOVRAField.h"
 #include "core/model/SyncLocation.h"
+#include "platform/base/KovraError.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,20 @@ struct ObjectCheckInSubject;
 struct CreatedObject;
 class KOVRASQL;
 class KOVRAVSS;
+
+// Why a rollback was refused; nothing was changed. The text is the one the user reads.
+class RollbackRefused : public KovraError
+{
+public:
+    enum class Reason { CheckedOut, Identical };
+    RollbackRefused(Reason reason, const QString &text)
+        : KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"), text), m_reason(reason)
+    {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
 
 // The generic version-controlled database object behind every stored procedure, view,
 // user-defined function and trigger item. The item configures it with its kind's constants; the
@@ -216,14 +231,13 @@ public:
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
-    // bSilent is accepted for the callers' sake; the rename always shows its messages.
-    bool RenameItem(const QString &NewName, bool bSilent = false);
+    bool RenameItem(const QString &NewName);
     // Element 0 empty, then the script item's versions, newest first.
     QList<std::shared_ptr<KOVRAHistoryData>> History();
-    // bSilent suppresses only the two refusals (checked out, identical).
-    bool Rollback(qint32 RollbackToVersion, bool bSilent = false);
-    // bSilent is accepted for the callers' sake; the undelete always shows its messages.
-    bool UnDelete(bool bSilent = false);
+    // A rollback the item's state refuses (checked out, or the version is the current text) throws
+    // RollbackRefused before anything changed; the window that asked tells the user.
+    bool Rollback(qint32 RollbackToVersion);
+    bool UnDelete();
 
     // The object's grantees (quick list: only those with explicit rights) filtered by ListFilter
     // (0 all, 1 roles, 2 users). Empty and without connection for a kind without permissions, a

@@ -338,7 +338,7 @@ bool KOVRAVersionedCollection::RenameItem(const QString &ObjectID, const QString
 {
     const ItemPtr item = Item(ObjectID);
     const int position = GetItemIndex(item);
-    if (!item->RenameItem(NewName, false))
+    if (!item->RenameItem(NewName))
         return false;
     ChangeKey(ObjectID, position);
     return true;
@@ -430,7 +430,7 @@ bool KOVRAVersionedCollection::UnDeleteObject(const QString &ObjectID)
                 list.Remove(key);
         }
     } drop{m_deletedItems, item->DBID()};
-    return item->UnDelete(false);
+    return item->UnDelete();
 }
 
 void KOVRAVersionedCollection::LoadIcons()
