@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         measure(
             "expand_root_stored_procedures", [&] { view.expand(procedures); },
             [&] {
-                if (tree.isLoadingLevels() || !model.isLoaded(procedures))
+                if (tree.isRunningJobs() || !model.isLoaded(procedures))
                     return false;
                 view.doItemsLayout();
                 view.viewport()->grab();
@@ -184,7 +184,7 @@ int main(int argc, char **argv)
         // Refresh from here on the expanded root, and Refresh Database Tree: the loaded kinds are
         // read again and the levels built anew.
         auto refreshed = [&] {
-            if (tree.isLoadingLevels())
+            if (tree.isRunningJobs())
                 return false;
             view.doItemsLayout();
             view.viewport()->grab();
@@ -257,6 +257,18 @@ int main(int argc, char **argv)
             return 1;
         }
         text->CloseItem(CloseMode::Force);
+
+        // Refresh from here on the procedure's node: its state read again.
+        DatabaseTree &tree = *window.tree();
+        const QModelIndex node =
+            tree.model()->findNode(QStringLiteral("StoredProcedure"), QStringLiteral("I") + procedure->DBID());
+        if (!node.isValid())
+            return 1;
+        tree.selectNode(node);
+        measure(
+            "refresh_from_here_procedure",
+            [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); },
+            [&] { return !tree.isRunningJobs(); });
     }
     localdb::setCommandDelay(0);
     return 0;

@@ -48,13 +48,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
         return;
     if (!m_storeJob)
         m_storeJob = new JobRunner(this);
-    StoreJobSubject subject;
-    subject.kind = m_object->Object().Kind();
-    subject.dbid = m_object->DBID();
-    subject.itemName = m_object->ScriptItemName();
-    subject.store = m_object->StoreLogin();
-    if (const std::shared_ptr<KOVRASQL> &sql = m_object->ActiveDBConnection(); sql && sql->ConnectionOpen())
-        subject.database = sql->CurrentLogin();
+    const StoreJobSubject subject = m_object->Object().JobSubject();
     SetStatusText(statusText);
     setStoreJobRunning(true);
     m_storeJob->start(

@@ -10,6 +10,7 @@
 #include "core/mainwindow/KOVRACommandTable.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 
@@ -149,7 +150,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
 
 DatabaseTree::~DatabaseTree()
 {
-    stopLevelJobs();
+    stopJobs();
     if (m_database)
         m_database->RemoveEventListener(m_progress.get());
     // The widgets belong to the window they were placed in; unplaced ones are this object's.
@@ -170,7 +171,7 @@ void DatabaseTree::InitDBT(KOVRADatabase *database)
 {
     BusyPointer busy;
     // A level still loading belongs to the tree being replaced.
-    stopLevelJobs();
+    stopJobs();
     if (m_database && m_database != database)
         m_database->RemoveEventListener(m_progress.get());
     m_database = database;
@@ -436,19 +437,9 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(con
     std::optional<TreeLevelJob> job = m_database->PrepareLevelJob(m_model->tag(node), m_model->key(node));
     if (!job)
         return false;
-    auto *runner = new JobRunner(this);
-    m_levelJobs << runner;
+    JobRunner *runner = newJob();
     const QPersistentModelIndex level(node);
-    connect(runner, &JobRunner::progressed, this, [this](const JobProgress &progress) {
-        if (m_host.showStatus)
-            m_host.showStatus(progress.text);
-    });
-    auto ended = [this, runner] {
-        m_levelJobs.removeAll(runner);
-        runner->deleteLater();
-        if (m_host.showStatus)
-            m_host.showStatus(QString());
-    };
+    auto ended = [this, runner] { jobEnded(runner); };
     // A level being opened closes again when its load did not end well; a level being refreshed
     // keeps what it showed.
     auto notShown = [this, level] {
@@ -483,21 +474,65 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(con
     return true;
 }
 
-bool DatabaseTree::isLoadingLevels() const
+JobRunner *DatabaseTree::newJob()
 {
-    return !m_levelJobs.isEmpty();
+    auto *runner = new JobRunner(this);
+    m_jobs << runner;
+    connect(runner, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        if (m_host.showStatus)
+            m_host.showStatus(progress.text);
+    });
+    return runner;
 }
 
-void DatabaseTree::cancelLevelJobs()
+void DatabaseTree::jobEnded(JobRunner *runner)
 {
-    for (JobRunner *runner : QList<JobRunner *>(m_levelJobs))
+    m_jobs.removeAll(runner);
+    runner->deleteLater();
+    if (m_host.showStatus)
+        m_host.showStatus(QString());
+}
+
+void DatabaseTree::RefreshFromHere(const QModelIndex &given)
+{
+    const QPersistentModelIndex node(given);
+    const auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(objectOf(node));
+    if (!object || object->IsNew()) {
+        RefreshNode(node);
+        return;
+    }
+    JobRunner *runner = newJob();
+    const QString tag = m_model->tag(node);
+    const QString key = m_model->key(node);
+    runner->start(
+        [subject = object->Object().JobSubject()](JobContext &context) { return RunStateJob(context, subject); },
+        [this, runner, tag, key](const KOVRAObjectVSS::ObjectState &state) {
+            jobEnded(runner);
+            Guard([&] { ShowItemState(tag, key, state); });
+        },
+        [this, runner](const JobError &error) {
+            jobEnded(runner);
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
+}
+
+bool DatabaseTree::isRunningJobs() const
+{
+    return !m_jobs.isEmpty();
+}
+
+void DatabaseTree::cancelJobs()
+{
+    for (JobRunner *runner : QList<JobRunner *>(m_jobs))
         runner->cancel();
 }
 
-void DatabaseTree::stopLevelJobs()
+void DatabaseTree::stopJobs()
 {
     // Destroying a runner cancels its run and drops whatever it still sends.
-    const QList<JobRunner *> runners = std::exchange(m_levelJobs, {});
+    const QList<JobRunner *> runners = std::exchange(m_jobs, {});
     for (JobRunner *runner : runners)
         delete runner;
 }
@@ -586,9 +621,9 @@ bool DatabaseTree::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Esc stops the levels being loaded; they stay collapsed and load again when next opened.
-        if (key->key() == Qt::Key_Escape && isLoadingLevels()) {
+        if (key->key() == Qt::Key_Escape && isRunningJobs()) {
             if (event->type() == QEvent::KeyPress)
-                cancelLevelJobs();
+                cancelJobs();
             return true;
         }
         bool consumed = false;

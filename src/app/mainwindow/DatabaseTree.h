@@ -99,9 +99,13 @@ public:
     // Activates a window a route opened, adding it to the client area unless it added itself.
     void showNewWindow(KOVRAChildWindow *window);
 
-    // Whether a job loads a level of the tree; Esc on the tree stops them all.
-    bool isLoadingLevels() const;
-    void cancelLevelJobs();
+    // Refresh from here as the user picks it: a versioned object's state is read as a job and the
+    // node then shows it (its loaded lines are read again in the window); other nodes as RefreshNode.
+    void RefreshFromHere(const QModelIndex &node);
+
+    // Whether a job loads a level of the tree or reads a node's object; Esc on the tree stops them all.
+    bool isRunningJobs() const;
+    void cancelJobs();
 
     QModelIndex selectedNode() const;
     void selectNode(const QModelIndex &node);
@@ -127,7 +131,10 @@ private:
     // expanded again.
     void showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
                            const QSet<QString> &expanded, bool wasExpanded);
-    void stopLevelJobs();
+    void stopJobs();
+    // Registers a runner of the tree's: listed while it runs, its progress shown as the status.
+    JobRunner *newJob();
+    void jobEnded(JobRunner *runner);
     // RefreshNode with the node's record already made.
     void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);
     void buildPopupMenu();
@@ -152,7 +159,7 @@ private:
     QPointer<ExtraPanel> m_panel;
     QMenu *m_popup;
     std::unique_ptr<TreeProgressListener> m_progress;
-    QList<JobRunner *> m_levelJobs;
+    QList<JobRunner *> m_jobs;
     QList<QPair<QString, QString>> m_newItems; // item type, display name
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;

@@ -23,6 +23,7 @@ class KOVRAPermissions;
 class KOVRAOuterItem;
 struct ObjectCheckInSubject;
 struct CreatedObject;
+struct StoreJobSubject;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -157,6 +158,9 @@ public:
     static ObjectState ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db, KOVRAVSS &store,
                                  StateRead read);
     void ApplyState(const ObjectState &state);
+    // What a job that works on this object on connections of its own needs of it (see
+    // ObjectStoreJob), copied on the owner's thread.
+    StoreJobSubject JobSubject() const;
 
     // Earliest and latest version date of the script item ("2100.01.01" and "1900.01.01" without
     // history).

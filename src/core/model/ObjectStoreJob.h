@@ -39,3 +39,7 @@ struct StoreJobSubject
 // object does), then reads the state. The job stops on a cancel only before the store's step; a failure of the step
 // throws the KovraError the store raised.
 StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, StoreJobStep step);
+
+// The object's state alone, read as a job on connections of its own (a refresh of its tree node):
+// what RefreshState reads, with the description. A cancel stops it before the reads.
+KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject);

@@ -166,7 +166,7 @@ protected:
     }
     void waitForLevels()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isLoadingLevels(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
     }
     // The child of parent whose text contains text, expanding parent first.
     QModelIndex child(const QModelIndex &parent, const QString &text)
@@ -290,7 +290,7 @@ TEST_F(DatabaseTreeTest, ExpandingAKindLoadsItOffTheWindowAndEscLeavesItAsItWas)
     {
         SlowServer slow(300);
         QTest::keyClick(view, Qt::Key_Right);
-        EXPECT_TRUE(tree().isLoadingLevels()) << "the key returned before the server answered";
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
         EXPECT_FALSE(model().isLoaded(procedures));
         int turns = 0;
         QTimer tick;
@@ -372,6 +372,7 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     ASSERT_NE(newKey, oldKey);
     tree().selectNode(proc);
     m_window->ExecuteTreeCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode"));
+    waitForLevels(); // the object's state is read as a job
 
     const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
     int named = 0;
@@ -388,7 +389,7 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     // A whole-tree refresh re-expands the expanded root and keeps the roots in text order; the
     // loaded kinds are read again as jobs.
     m_window->ExecuteTreeCommand(CommandId::RefreshDatabaseTree, QString());
-    EXPECT_TRUE(tree().isLoadingLevels());
+    EXPECT_TRUE(tree().isRunningJobs());
     waitForLevels();
     EXPECT_TRUE(tree().view()->isExpanded(root(QStringLiteral("StoredProcedures"))));
     EXPECT_TRUE(model().findNode(QStringLiteral("StoredProcedure"), newKey).isValid());
@@ -928,7 +929,7 @@ TEST_F(DatabaseTreeTest, CtrlRReadsTheLoadedKindsAgainOffTheWindowAndEscKeepsWha
     {
         SlowServer slow(300);
         QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
-        EXPECT_TRUE(tree().isLoadingLevels()) << "the key returned before the server answered";
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
         EXPECT_EQ(model().rowCount(procedures), 2) << "the level shows what it showed meanwhile";
         QTest::keyClick(view, Qt::Key_Escape);
         waitForLevels();
@@ -943,4 +944,37 @@ TEST_F(DatabaseTreeTest, CtrlRReadsTheLoadedKindsAgainOffTheWindowAndEscKeepsWha
     EXPECT_TRUE(view->isExpanded(procedures));
     EXPECT_EQ(model().rowCount(procedures), 3);
     EXPECT_TRUE(m_env.database().StoredProcedures()->ObjectIsOfThisType(added));
+}
+
+// Refresh from here on an object reads its state as a job: the node shows it when the job ends, and
+// Esc stops the job with the object and its node as they were.
+TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheNode)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    const auto object = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    // Checked out behind the tree's back: only a refresh shows it.
+    ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp"), true));
+    const QString image = model().data(proc, DatabaseTreeModel::ImageNameRole).toString();
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    QAction *refresh = tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    ASSERT_TRUE(refresh);
+    {
+        SlowServer slow(300);
+        refresh->trigger();
+        EXPECT_TRUE(tree().isRunningJobs()) << "the command returned before the server answered";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_FALSE(object->IsCheckedOutByMe()) << "a stopped refresh changes nothing";
+    EXPECT_EQ(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    refresh->trigger();
+    waitForLevels();
+    EXPECT_TRUE(object->IsCheckedOutByMe());
+    EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }

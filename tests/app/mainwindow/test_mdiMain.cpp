@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, RootsThenOneLevelPerExpansion)
     EXPECT_TRUE(model->hasChildren(procedures));
     tree->expand(procedures);
     // The level loads as a job: the window goes on meanwhile.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->tree()->isLoadingLevels(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->tree()->isRunningJobs(); }, 10000));
     ASSERT_EQ(model->rowCount(procedures), 1);
     const QModelIndex ping = model->index(0, 0, procedures);
     EXPECT_TRUE(model->text(ping).contains(QStringLiteral("usp_Ping")));
