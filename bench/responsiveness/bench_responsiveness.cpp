@@ -169,17 +169,35 @@ int main(int argc, char **argv)
                 procedures = model.index(i, 0);
         if (!procedures.isValid())
             return 1;
-        bool expanded = false;
+        // The level loads as a job; the operation ends when its nodes are laid out and painted.
         measure(
-            "expand_root_stored_procedures",
+            "expand_root_stored_procedures", [&] { view.expand(procedures); },
             [&] {
-                view.expand(procedures);
+                if (tree.isRunningJobs() || !model.isLoaded(procedures))
+                    return false;
                 view.doItemsLayout();
                 view.viewport()->grab();
-                expanded = true;
-            },
-            [&] { return expanded; });
+                return true;
+            });
         std::printf("nodes below the root: %d\n", model.rowCount(procedures));
+
+        // Refresh from here on the expanded root, and Refresh Database Tree: the loaded kinds are
+        // read again and the levels built anew.
+        auto refreshed = [&] {
+            if (tree.isRunningJobs())
+                return false;
+            view.doItemsLayout();
+            view.viewport()->grab();
+            return true;
+        };
+        tree.selectNode(procedures);
+        measure(
+            "refresh_from_here_stored_procedures",
+            [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); }, refreshed);
+        measure(
+            "refresh_database_tree", [&] { window.ExecuteCommand(CommandId::RefreshDatabaseTree, QString()); },
+            refreshed);
+        std::printf("nodes below the root after the refreshes: %d\n", model.rowCount(procedures));
     }
     // Save in the permission editor of one procedure, with one cell changed (public's first
     // right), and the grid read again after it.
@@ -221,6 +239,8 @@ int main(int argc, char **argv)
             return 1;
         }
         measure("undo_check_out", [&] { text->UndoCheckout(); }, [&] { return !text->isStoreJobRunning(); });
+        measure(
+            "get_latest_version", [&] { text->GetLatestVersion(); }, [&] { return !text->isStoreJobRunning(); });
 
         // Check In of a changed text without the comment prompt: the syntax test, the ALTER and
         // the store's check-in.
@@ -237,6 +257,18 @@ int main(int argc, char **argv)
             return 1;
         }
         text->CloseItem(CloseMode::Force);
+
+        // Refresh from here on the procedure's node: its state read again.
+        DatabaseTree &tree = *window.tree();
+        const QModelIndex node =
+            tree.model()->findNode(QStringLiteral("StoredProcedure"), QStringLiteral("I") + procedure->DBID());
+        if (!node.isValid())
+            return 1;
+        tree.selectNode(node);
+        measure(
+            "refresh_from_here_procedure",
+            [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); },
+            [&] { return !tree.isRunningJobs(); });
     }
     localdb::setCommandDelay(0);
     return 0;

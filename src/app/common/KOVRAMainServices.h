@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/KOVRAObjectVSS.h"
+
 #include <QString>
 
 #include <memory>
@@ -48,6 +50,13 @@ public:
 
     // Refreshes the first tree node with this tag and key from the database object, or its parent.
     virtual void RefreshItem(const QString &tag, const QString &key, RefreshTarget target = RefreshTarget::Node) = 0;
+    // The same for an object whose state a job just read: the node shows it without reading the
+    // object again (see KOVRADatabase::RefreshItemState). A double that does not care refreshes.
+    virtual void ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
+    {
+        (void)state;
+        RefreshItem(tag, key);
+    }
     // Brings an open permission editor of the object to the front, or opens one.
     virtual void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) = 0;
 

@@ -169,7 +169,9 @@ void frmEditObjectText::LoadText(const QString &strDefaultText)
         m_txtSQL->SetText(strDefaultText);
     m_caption.clear();
     m_flags = EditorStateFlags();
-    SetStatusText(QStringLiteral("Getting Data"));
+    // Only the object's state in memory is read from here on: painting now would only add the
+    // whole window's paint to the work (the text has just been replaced).
+    SetStatusText(QStringLiteral("Getting Data"), Paint::Later);
     m_flags = FlagsForState(state());
     // The text's writability follows the object's state, never the file's mode: a working copy
     // can be writable (or the user root) although the item is not checked out to this user.
@@ -178,7 +180,7 @@ void frmEditObjectText::LoadText(const QString &strDefaultText)
     setWindowIcon(m_services.Icon(m_iconKey));
     RefreshCaption();
     m_caretMeasure = kCaretMeasure;
-    SetStatusText(QString());
+    SetStatusText(QString(), Paint::Later);
     m_textLoaded = true;
 }
 
@@ -191,11 +193,12 @@ void frmEditObjectText::RefreshCaption()
     setWindowTitle(m_caption);
 }
 
-void frmEditObjectText::SetStatusText(const QString &text)
+void frmEditObjectText::SetStatusText(const QString &text, Paint paint)
 {
     m_lblStatusPanel->setText(text.isEmpty() ? QStringLiteral("Ready.") : text + QStringLiteral(" ..."));
-    // The step runs on this thread: the text must show before it starts, not after.
-    m_lblStatusPanel->repaint();
+    // A step that runs on this thread: the text must show before it starts, not after.
+    if (paint == Paint::Now)
+        m_lblStatusPanel->repaint();
 }
 
 QString frmEditObjectText::statusText() const

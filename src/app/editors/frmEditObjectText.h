@@ -3,14 +3,17 @@
 #include "app/common/KOVRAChildWindow.h"
 #include "core/editors/ObjectTextEditorRules.h"
 #include "app/editors/SQLTextEditor.h"
+#include "core/model/KOVRAObjectVSS.h"
 
 #include <QEvent>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class JobRunner;
+enum class StoreJobStep;
 struct CheckInJobResult;
 class KOVRAVSS;
 
@@ -103,7 +106,7 @@ public:
     }
     void GetLatestVersion() override
     {
-        runCommand([this] { GetLatestItem(); });
+        runCommand([this] { startGetLatest(); });
     }
     void CheckIn() override
     {
@@ -152,6 +155,8 @@ public:
     // it complete: the item is never left half checked out.
     void startCheckOut();
     void startUndoCheckout();
+    // Get Latest Version as the user starts it, as a job like Check Out.
+    void startGetLatest();
     // Check In as the user starts it. The syntax test (before the comment prompt) and the
     // check-in run as jobs on a database connection and a store of their own, with the same
     // commands unavailable; a forced close cancels the check-in before the database took the text,
@@ -207,7 +212,10 @@ private:
               const QString &defaultText);
     void InitStatusBar();
     void LoadText(const QString &strDefaultText = QString());
-    void SetStatusText(const QString &text);
+    // Shows the step text at once (Paint::Now: the step that follows runs on this thread), or with
+    // the window's next paint (Paint::Later: nothing follows that waits).
+    enum class Paint { Now, Later };
+    void SetStatusText(const QString &text, Paint paint = Paint::Now);
     void RestoreWindowSize();
     void layoutWindow();
     void activated();
@@ -217,16 +225,16 @@ private:
     QString ChooseOpenFileName();
     QString ChooseSaveFileName(const QString &offeredName);
     QString fileFilter() const;
-    void refreshObjectNode();
+    // The object's tree node brought up to date: from the state a job read (the window reads
+    // nothing), or read again without one.
+    void refreshObjectNode(const std::optional<KOVRAObjectVSS::ObjectState> &state = std::nullopt);
     // The scheme of Get Latest, Check Out and Undo Check Out: the step text, the object's
     // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
     // node refreshed.
     bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
-    // The job behind startCheckOut and startUndoCheckout: storeStep runs on the worker with the
-    // store opened for it and the item's name; after runs on the window's thread when it did its
-    // work. errorTitle heads the message of a failure.
-    void startStoreJob(const QString &statusText, const QString &errorTitle,
-                       std::function<bool(KOVRAVSS &, const QString &)> storeStep, std::function<bool()> after);
+    // The job behind startCheckOut and startUndoCheckout (see RunStoreJob): the object, the text and
+    // the tree node then take the state the job read. errorTitle heads the message of a failure.
+    void startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step);
     void setStoreJobRunning(bool running);
     // The jobs of Test SQL and Check In; each continues on the window's thread when it ended.
     enum class TextJob { SyntaxTest, TestBeforeComment, CheckIn };
@@ -234,7 +242,7 @@ private:
     void textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text);
     // The editor's part of a check-in that the store took: the text read again, and for a new
     // object the description, the tree and the permissions as the settings ask.
-    void afterCheckedIn();
+    void afterCheckedIn(const std::optional<KOVRAObjectVSS::ObjectState> &state = std::nullopt);
     void unload();
     // Passes a key to the main window's shortcuts unless the editor's filter passed it already.
     bool previewKey(QKeyEvent *event);

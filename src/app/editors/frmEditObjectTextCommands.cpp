@@ -95,9 +95,12 @@ void frmEditObjectText::runCommand(const std::function<void()> &command)
         SetStatusText(QString());
 }
 
-void frmEditObjectText::refreshObjectNode()
+void frmEditObjectText::refreshObjectNode(const std::optional<KOVRAObjectVSS::ObjectState> &state)
 {
-    m_services.RefreshItem(m_object->ObjectType(), QStringLiteral("I") + m_object->DBID());
+    if (state)
+        m_services.ShowItemState(m_object->ObjectType(), QStringLiteral("I") + m_object->DBID(), *state);
+    else
+        m_services.RefreshItem(m_object->ObjectType(), QStringLiteral("I") + m_object->DBID());
 }
 
 void frmEditObjectText::openText()
@@ -221,11 +224,11 @@ bool frmEditObjectText::CheckInItem()
     return done;
 }
 
-void frmEditObjectText::afterCheckedIn()
+void frmEditObjectText::afterCheckedIn(const std::optional<KOVRAObjectVSS::ObjectState> &state)
 {
     LoadText();
     if (!m_isNew) {
-        refreshObjectNode();
+        refreshObjectNode(state);
         return;
     }
     if (m_database->ShowDescriptionPrompt())

@@ -1,4 +1,4 @@
-// Check Out, Undo Check Out and Check In of the object text editor as jobs: the store's and the
+// Check Out, Undo Check Out, Get Latest Version and Check In of the object text editor as jobs: the store's and the
 // database's work runs on connections of the job's own, and the object's state, the text and the tree node follow on
 // the window's thread.
 
@@ -13,6 +13,7 @@
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/model/ObjectCheckIn.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
 
@@ -20,13 +21,7 @@ void frmEditObjectText::startCheckOut()
 {
     if (m_object->IsNew())
         return;
-    startStoreJob(
-        QStringLiteral("Checking Out Item"), QStringLiteral("Could not check out"),
-        [](KOVRAVSS &store, const QString &item) { return store.CheckOutOrThrow(item); },
-        [this] {
-            m_object->AfterCheckOut();
-            return true;
-        });
+    startStoreJob(QStringLiteral("Checking Out Item"), QStringLiteral("Could not check out"), StoreJobStep::CheckOut);
 }
 
 void frmEditObjectText::startUndoCheckout()
@@ -35,38 +30,54 @@ void frmEditObjectText::startUndoCheckout()
         return;
     if (!undoConfirmed(Prompt::Ask))
         return;
-    startStoreJob(
-        QStringLiteral("Undoing Check Out of Item"), QStringLiteral("Could not undo check out"),
-        [](KOVRAVSS &store, const QString &item) { return store.UndoCheckoutOrThrow(item); },
-        [this] { return m_object->AfterUndoCheckout(); });
+    startStoreJob(QStringLiteral("Undoing Check Out of Item"), QStringLiteral("Could not undo check out"),
+                  StoreJobStep::UndoCheckout);
 }
 
-void frmEditObjectText::startStoreJob(const QString &statusText, const QString &errorTitle,
-                                      std::function<bool(KOVRAVSS &, const QString &)> storeStep,
-                                      std::function<bool()> after)
+void frmEditObjectText::startGetLatest()
+{
+    if (m_object->IsNew())
+        return;
+    startStoreJob(QStringLiteral("Getting Latest Version"), QStringLiteral("Could not get latest version"),
+                  StoreJobStep::GetLatest);
+}
+
+void frmEditObjectText::startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step)
 {
     if (m_storeJobRunning)
         return;
     if (!m_storeJob)
         m_storeJob = new JobRunner(this);
+    const StoreJobSubject subject = m_object->Object().JobSubject();
     SetStatusText(statusText);
     setStoreJobRunning(true);
     m_storeJob->start(
-        [login = m_object->StoreLogin(), item = m_object->ScriptItemName(),
-         storeStep = std::move(storeStep)](JobContext &context) {
-            KOVRAVSS store;
-            store.OpenOwnConnection(login);
-            // The last point at which stopping leaves the item as it was.
-            context.checkCancelled();
-            return storeStep(store, item);
-        },
-        [this, after = std::move(after)](bool done) {
+        [subject, step](JobContext &context) { return RunStoreJob(context, subject, step); },
+        [this, step](const StoreJobResult &result) {
             setStoreJobRunning(false);
-            // The object reads its state again in any case, as the command did on the window.
+            // The object takes the state the job read; only when that failed does it read it here.
             Guard([&] {
-                if (after() && done) {
+                bool after = true;
+                if (step == StoreJobStep::CheckOut) {
+                    if (result.state)
+                        m_object->Object().ApplyState(*result.state);
+                    else
+                        m_object->AfterCheckOut();
+                } else {
+                    if (!result.latestDone)
+                        UserInterface::current().MsgBox(result.latestFailure, Msg::Critical,
+                                                        QStringLiteral("Could not get latest version"));
+                    if (result.state)
+                        m_object->Object().ApplyState(*result.state);
+                    else if (step == StoreJobStep::UndoCheckout)
+                        m_object->AfterUndoCheckout();
+                    else
+                        m_object->AfterCheckOut(); // reads the state again, as a get-latest does
+                    after = result.latestDone;
+                }
+                if (after && result.done) {
                     LoadText();
-                    refreshObjectNode();
+                    refreshObjectNode(result.state);
                 }
             });
             SetStatusText(QString());
@@ -155,10 +166,12 @@ void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result
     case TextJob::CheckIn:
         if (result.created)
             done = m_object->AfterCheckInNew(*result.created, text);
+        else if (done && result.state)
+            m_object->Object().ApplyState(*result.state);
         else if (done)
             m_object->AfterCheckIn();
         if (done)
-            afterCheckedIn();
+            afterCheckedIn(result.created ? std::nullopt : result.state);
         break;
     }
     SetStatusText(QString());

@@ -239,7 +239,15 @@ void frmItemHistory::RollbackSelectedVersion()
                   Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) != Msg::Yes)
         return;
     BusyPointer busy;
-    if (m_object->Rollback(version)) {
+    bool rolledBack = false;
+    try {
+        rolledBack = m_object->Rollback(version);
+    } catch (const RollbackRefused &refused) {
+        ui.MsgBox(refused.description(), Msg::OKOnly | Msg::Exclamation,
+                  refused.reason() == RollbackRefused::Reason::CheckedOut ? QStringLiteral("Rollback Unsuccessful")
+                                                                          : QStringLiteral("Rollback not Requred"));
+    }
+    if (rolledBack) {
         LoadHistory();
         m_rolledBack = true;
         ui.MsgBox(QStringLiteral("Rollback was successful!"), Msg::OKOnly | Msg::Information,

@@ -6,9 +6,11 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/mainwindow/KOVRACommandTable.h"
 #include "core/mainwindow/TreeMenus.h"
 #include "core/mainwindow/TreeTexts.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 
@@ -79,11 +81,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
           [this](const QString &tag, const QString &key) -> std::optional<KOVRADBTItems> {
               if (!m_database)
                   return KOVRADBTItems();
-              m_progress->takeCancelled();
-              KOVRADBTItems records = m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
-              if (m_progress->takeCancelled())
-                  return std::nullopt;
-              return records;
+              return m_database->GetItemInfo(tag, key, {.bIncludeNullable = true});
           },
           [this](const QString &image) { return icon(image); }, this)),
       m_view(new DatabaseTreeView), m_panel(new ExtraPanel), m_popup(new QMenu(m_view)),
@@ -92,6 +90,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
               m_host.showStatus(text);
       }))
 {
+    m_model->setLevelStarter([this](const QModelIndex &node) { return startLevelJob(node); });
     m_view->setObjectName(QStringLiteral("tvwDBT"));
     m_panel->setObjectName(QStringLiteral("ebcExtraInfo"));
     m_popup->setObjectName(QStringLiteral("mnuPopup"));
@@ -130,7 +129,6 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
             m_view->collapse(node);
     });
     m_view->installEventFilter(this);
-    m_progress->setFilledWidget(m_view);
 
     connect(m_panel, &ExtraPanel::lineClicked, this, [this](const QString &key, CommandId command) {
         Guard([&] {
@@ -152,6 +150,7 @@ DatabaseTree::DatabaseTree(Host host, QObject *parent)
 
 DatabaseTree::~DatabaseTree()
 {
+    stopJobs();
     if (m_database)
         m_database->RemoveEventListener(m_progress.get());
     // The widgets belong to the window they were placed in; unplaced ones are this object's.
@@ -171,6 +170,8 @@ QIcon DatabaseTree::icon(const QString &key) const
 void DatabaseTree::InitDBT(KOVRADatabase *database)
 {
     BusyPointer busy;
+    // A level still loading belongs to the tree being replaced.
+    stopJobs();
     if (m_database && m_database != database)
         m_database->RemoveEventListener(m_progress.get());
     m_database = database;
@@ -306,7 +307,27 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
         DatabaseTreeModel::FillScope filling(*m_model);
         record = m_database->RefreshItem(m_model->tag(node), m_model->key(node));
     }
-    if (!record)
+    refreshNode(node, record);
+}
+
+void DatabaseTree::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
+{
+    const QModelIndex found = m_model->findNode(tag, key);
+    if (!found.isValid() || !m_database)
+        return;
+    const QPersistentModelIndex node(found);
+    std::shared_ptr<KOVRADBTItem> record;
+    {
+        DatabaseTreeModel::FillScope filling(*m_model);
+        record = m_database->RefreshItemState(tag, key, state);
+    }
+    refreshNode(node, record);
+}
+
+void DatabaseTree::refreshNode(const QModelIndex &index, const std::shared_ptr<KOVRADBTItem> &record)
+{
+    const QPersistentModelIndex node(index);
+    if (!record || !node.isValid())
         return;
     DatabaseTreeModel::FillScope filling(*m_model);
     if (record->RemoveItem()) {
@@ -319,6 +340,12 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
     m_model->updateNode(node, *record);
     const QSet<QString> expanded = expandedKeys();
     const bool wasExpanded = m_view->isExpanded(node);
+    // A kind's level is read again as a job; the level shows what it showed until the job ends.
+    if (m_model->isLoaded(node) &&
+        startLevelJob(node, [this, node, expanded, wasExpanded](const KOVRADBTItems &records) {
+            showReloadedLevel(node, records, expanded, wasExpanded);
+        }))
+        return;
     if (m_model->isLoaded(node)) {
         m_model->unload(node);
         QList<QPersistentModelIndex> expand;
@@ -334,6 +361,23 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
     const QModelIndex selected = selectedNode();
     m_view->scrollTo(selected.isValid() ? selected : QModelIndex(node));
     RefreshExtraInfo();
+}
+
+void DatabaseTree::showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
+                                     const QSet<QString> &expanded, bool wasExpanded)
+{
+    if (!node.isValid())
+        return;
+    m_view->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { m_view->setUpdatesEnabled(true); });
+    QList<QPersistentModelIndex> expand;
+    m_model->unload(node);
+    m_model->replaceLevel(node, records, expanded, &expand);
+    if (wasExpanded)
+        expand.prepend(node);
+    expandAll(expand);
+    const QModelIndex selected = selectedNode();
+    m_view->scrollTo(selected.isValid() ? selected : QModelIndex(node));
 }
 
 void DatabaseTree::RefreshDatabaseTree()
@@ -366,6 +410,132 @@ void DatabaseTree::RefreshItem(const QString &tag, const QString &key, RefreshTa
         RefreshNode(node.parent());
     else
         RefreshNode(node);
+}
+
+// ---- Level jobs ---------------------------------------------------------------------------------
+
+namespace {
+// The progress of a level job as the tree's status text, reported from the worker.
+class LevelJobProgress : public TreeProgressListener
+{
+public:
+    explicit LevelJobProgress(const JobContext &context)
+        : TreeProgressListener([&context](const QString &text) { context.report(0, text, -1); })
+    {}
+};
+} // namespace
+
+bool DatabaseTree::startLevelJob(const QModelIndex &node)
+{
+    const QPersistentModelIndex level(node);
+    return startLevelJob(node, [this, level](const KOVRADBTItems &records) { m_model->finishLevel(level, records); });
+}
+
+bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(const KOVRADBTItems &)> show)
+{
+    if (!m_database)
+        return false;
+    std::optional<TreeLevelJob> job = m_database->PrepareLevelJob(m_model->tag(node), m_model->key(node));
+    if (!job)
+        return false;
+    JobRunner *runner = newJob();
+    const QPersistentModelIndex level(node);
+    auto ended = [this, runner] { jobEnded(runner); };
+    // A level being opened closes again when its load did not end well; a level being refreshed
+    // keeps what it showed.
+    auto notShown = [this, level] {
+        if (!level.isValid() || !m_model->isLoading(level))
+            return;
+        m_model->stopLevel(level);
+        m_view->collapse(level);
+    };
+    runner->start(
+        [job = std::move(*job)](JobContext &context) {
+            LevelJobProgress progress(context);
+            return job.run(context, &progress);
+        },
+        [this, ended, notShown, show = std::move(show)](const TreeLevelResult &result) {
+            ended();
+            const bool shown = Guard([&] {
+                const KOVRADBTItems records = m_database->AdoptLevel(result);
+                DatabaseTreeModel::FillScope filling(*m_model);
+                show(records);
+            });
+            if (!shown)
+                notShown();
+            RefreshExtraInfo();
+        },
+        [ended, notShown](const JobError &error) {
+            ended();
+            notShown();
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
+    return true;
+}
+
+JobRunner *DatabaseTree::newJob()
+{
+    auto *runner = new JobRunner(this);
+    m_jobs << runner;
+    connect(runner, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        if (m_host.showStatus)
+            m_host.showStatus(progress.text);
+    });
+    return runner;
+}
+
+void DatabaseTree::jobEnded(JobRunner *runner)
+{
+    m_jobs.removeAll(runner);
+    runner->deleteLater();
+    if (m_host.showStatus)
+        m_host.showStatus(QString());
+}
+
+void DatabaseTree::RefreshFromHere(const QModelIndex &given)
+{
+    const QPersistentModelIndex node(given);
+    const auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(objectOf(node));
+    if (!object || object->IsNew()) {
+        RefreshNode(node);
+        return;
+    }
+    JobRunner *runner = newJob();
+    const QString tag = m_model->tag(node);
+    const QString key = m_model->key(node);
+    runner->start(
+        [subject = object->Object().JobSubject()](JobContext &context) { return RunStateJob(context, subject); },
+        [this, runner, tag, key](const KOVRAObjectVSS::ObjectState &state) {
+            jobEnded(runner);
+            Guard([&] { ShowItemState(tag, key, state); });
+        },
+        [this, runner](const JobError &error) {
+            jobEnded(runner);
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
+}
+
+bool DatabaseTree::isRunningJobs() const
+{
+    return !m_jobs.isEmpty();
+}
+
+void DatabaseTree::cancelJobs()
+{
+    for (JobRunner *runner : QList<JobRunner *>(m_jobs))
+        runner->cancel();
+}
+
+void DatabaseTree::stopJobs()
+{
+    // Destroying a runner cancels its run and drops whatever it still sends.
+    const QList<JobRunner *> runners = std::exchange(m_jobs, {});
+    for (JobRunner *runner : runners)
+        delete runner;
 }
 
 // ---- Selection and events ----------------------------------------------------------------------
@@ -451,6 +621,12 @@ bool DatabaseTree::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Esc stops the levels being loaded; they stay collapsed and load again when next opened.
+        if (key->key() == Qt::Key_Escape && isRunningJobs()) {
+            if (event->type() == QEvent::KeyPress)
+                cancelJobs();
+            return true;
+        }
         bool consumed = false;
         Guard([&] { consumed = m_host.services && m_host.services->KeyPreview(key, 23); });
         if (event->type() == QEvent::KeyRelease)

@@ -5,6 +5,7 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
 #include "app/mainwindow/ExtraPanel.h"
+#include "core/model/KOVRADBTItem.h"
 #include "core/model/SyncLocation.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <memory>
 
 class DatabaseTreeModel;
+class JobRunner;
 class KOVRADatabase;
 class KOVRAObjectItem;
 class KOVRAVersionedItem;
@@ -31,8 +33,9 @@ enum class SyncAction : int {
 
 // The database tree of the main window with everything on it: the lazily filled tree view, its
 // popup menu, drag and drop onto the editor area, the extra information panel under it, the
-// progress texts of a load, and the object commands (new, open, rename, delete, permissions,
-// synchronisation actions) that bring the tree and the open editor windows up to date.
+// progress texts of a load (a kind's level loads as a job while the window stays live), and the
+// object commands (new, open, rename, delete, permissions, synchronisation actions) that bring the
+// tree and the open editor windows up to date.
 //
 // Every command the user picks here (popup item, panel line, double click) goes to the main
 // window's dispatcher, which calls back into the operations below.
@@ -70,6 +73,8 @@ public:
     void RefreshNode(const QModelIndex &node);
     void RefreshDatabaseTree();
     void RefreshItem(const QString &tag, const QString &key, RefreshTarget target);
+    // The object's node from the state a job read (see KOVRADatabase::RefreshItemState).
+    void ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state);
     void RefreshExtraInfo();
 
     // ---- Popup menu ---------------------------------------------------------------------------
@@ -94,6 +99,14 @@ public:
     // Activates a window a route opened, adding it to the client area unless it added itself.
     void showNewWindow(KOVRAChildWindow *window);
 
+    // Refresh from here as the user picks it: a versioned object's state is read as a job and the
+    // node then shows it (its loaded lines are read again in the window); other nodes as RefreshNode.
+    void RefreshFromHere(const QModelIndex &node);
+
+    // Whether a job loads a level of the tree or reads a node's object; Esc on the tree stops them all.
+    bool isRunningJobs() const;
+    void cancelJobs();
+
     QModelIndex selectedNode() const;
     void selectNode(const QModelIndex &node);
     // The Drag Subnodes option: a dragged table carries its column list.
@@ -110,6 +123,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Starts the job that loads a collection's level for the model; false for levels read at once.
+    bool startLevelJob(const QModelIndex &node);
+    // The same with what becomes of the loaded records on the window's thread.
+    bool startLevelJob(const QModelIndex &node, std::function<void(const KOVRADBTItems &)> show);
+    // A refreshed level: the node's rows replaced by the records, the nodes that were expanded
+    // expanded again.
+    void showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
+                           const QSet<QString> &expanded, bool wasExpanded);
+    void stopJobs();
+    // Registers a runner of the tree's: listed while it runs, its progress shown as the status.
+    JobRunner *newJob();
+    void jobEnded(JobRunner *runner);
+    // RefreshNode with the node's record already made.
+    void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);
     void buildPopupMenu();
     void buildExtraPanelBars();
     QIcon icon(const QString &key) const;
@@ -132,6 +159,7 @@ private:
     QPointer<ExtraPanel> m_panel;
     QMenu *m_popup;
     std::unique_ptr<TreeProgressListener> m_progress;
+    QList<JobRunner *> m_jobs;
     QList<QPair<QString, QString>> m_newItems; // item type, display name
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;

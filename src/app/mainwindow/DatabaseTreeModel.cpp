@@ -16,6 +16,7 @@ struct DatabaseTreeModel::Node
     Node *parent = nullptr;
     int row = 0;
     bool loaded = true;
+    bool loading = false; // a level job runs for it
     std::vector<std::unique_ptr<Node>> children;
 
     void renumber(size_t from = 0)
@@ -153,7 +154,8 @@ QString DatabaseTreeModel::dragText(const QModelIndex &node, bool dragSubnodes) 
 
 bool DatabaseTreeModel::canFetchMore(const QModelIndex &parent) const
 {
-    return parent.isValid() && !nodeOf(parent)->loaded && !fillingTree() && parent != m_stopped;
+    return parent.isValid() && !nodeOf(parent)->loaded && !nodeOf(parent)->loading && !fillingTree() &&
+           parent != m_stopped;
 }
 
 bool DatabaseTreeModel::takeStopped(const QModelIndex &node)
@@ -171,9 +173,50 @@ void DatabaseTreeModel::fetchMore(const QModelIndex &parent)
     // The view asks for a level in the middle of its own layout: a failure is reported here and
     // leaves the level to be loaded on the next expansion.
     Guard([&] {
+        if (m_levelStarter && m_levelStarter(parent)) {
+            nodeOf(parent)->loading = true;
+            return;
+        }
         BusyPointer busy;
         loadLevel(parent);
     });
+}
+
+bool DatabaseTreeModel::isLoading(const QModelIndex &node) const
+{
+    return node.isValid() && nodeOf(node)->loading;
+}
+
+void DatabaseTreeModel::finishLevel(const QModelIndex &node, const KOVRADBTItems &records)
+{
+    if (!node.isValid())
+        return;
+    Node *n = nodeOf(node);
+    const bool waiting = n->loading && !n->loaded;
+    n->loading = false;
+    if (waiting)
+        replaceLevel(node, records, {}, nullptr);
+}
+
+void DatabaseTreeModel::replaceLevel(const QModelIndex &node, const KOVRADBTItems &records,
+                                     const QSet<QString> &expandedKeys, QList<QPersistentModelIndex> *toExpand)
+{
+    Node *n = nodeOf(node);
+    if (!node.isValid() || n->loaded)
+        return;
+    n->loading = false;
+    n->loaded = true;
+    if (records.Count() == 0) {
+        emit dataChanged(node, node);
+        return;
+    }
+    AddDBTItems(records, node, expandedKeys, toExpand);
+}
+
+void DatabaseTreeModel::stopLevel(const QModelIndex &node)
+{
+    if (node.isValid())
+        nodeOf(node)->loading = false;
 }
 
 void DatabaseTreeModel::appendRecords(Node *parent, const KOVRADBTItems &items, std::vector<std::unique_ptr<Node>> &out)
@@ -295,6 +338,7 @@ void DatabaseTreeModel::unload(const QModelIndex &node)
 {
     removeChildren(node);
     nodeOf(node)->loaded = false;
+    nodeOf(node)->loading = false; // a job still loading the old level no longer fills it
 }
 
 void DatabaseTreeModel::removeNode(const QModelIndex &node)

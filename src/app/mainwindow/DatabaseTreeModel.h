@@ -35,6 +35,10 @@ public:
     // The icon of an image name; called once per name.
     using IconSource = std::function<QIcon(const QString &imageName)>;
 
+    // Starts the load of a node's level as a job and answers true; false when the loader reads the
+    // level at once. A started job ends in finishLevel or stopLevel.
+    using LevelStarter = std::function<bool(const QModelIndex &node)>;
+
     DatabaseTreeModel(Loader loader, IconSource icons, QObject *parent = nullptr);
     ~DatabaseTreeModel() override;
 
@@ -50,8 +54,9 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     // The lazy load of a node never loaded; nothing while a fill runs (the fill loads the levels it
-    // expands itself) and nothing for a loaded node. A failure of the database object is reported
-    // to the user, and the node stays unloaded.
+    // expands itself), nothing for a loaded node and nothing while the node's level job runs. The
+    // level starter goes first; a failure to start is reported to the user, and the node stays
+    // unloaded.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -64,6 +69,17 @@ public:
     // Loads the level of a node never loaded; with expandedKeys, deeper levels as AddDBTItems does.
     void loadLevel(const QModelIndex &node, const QSet<QString> &expandedKeys = {},
                    QList<QPersistentModelIndex> *toExpand = nullptr);
+    void setLevelStarter(LevelStarter starter) { m_levelStarter = std::move(starter); }
+    // Whether a job loads the node's level.
+    bool isLoading(const QModelIndex &node) const;
+    // The end of a level job: the records become the node's level (a node no longer unloaded, or
+    // no longer there, takes nothing), or the node stays unloaded.
+    void finishLevel(const QModelIndex &node, const KOVRADBTItems &records);
+    void stopLevel(const QModelIndex &node);
+    // The records become the level of a node not loaded, with deeper levels as AddDBTItems loads
+    // them (the end of a refresh's level job).
+    void replaceLevel(const QModelIndex &node, const KOVRADBTItems &records, const QSet<QString> &expandedKeys,
+                      QList<QPersistentModelIndex> *toExpand);
     // True while a fill runs; set by FillScope.
     bool fillingTree() const { return m_filling > 0; }
 
@@ -120,6 +136,7 @@ private:
     QIcon iconFor(const QString &imageName) const;
 
     Loader m_loader;
+    LevelStarter m_levelStarter;
     IconSource m_iconSource;
     mutable QHash<QString, QIcon> m_icons;
     std::unique_ptr<Node> m_root;

@@ -74,6 +74,7 @@ public:
     bool KeyPreview(QKeyEvent *event, int helpContext = 23) override;
     QIcon Icon(const QString &key) const override;
     void RefreshItem(const QString &tag, const QString &key, RefreshTarget target = RefreshTarget::Node) override;
+    void ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state) override;
     void EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object) override;
     void AddChildWindow(KOVRAChildWindow *child) override;
 

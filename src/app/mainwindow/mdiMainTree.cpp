@@ -43,7 +43,7 @@ bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
         m_tree->DeleteItem();
         return true;
     case CommandId::RefreshFromHere:
-        m_tree->RefreshNode(selected);
+        m_tree->RefreshFromHere(selected);
         return true;
     case CommandId::RefreshDatabaseTree:
         m_tree->RefreshDatabaseTree();
@@ -129,6 +129,11 @@ void mdiMain::ShowDeletedItems()
 void mdiMain::RefreshItem(const QString &tag, const QString &key, RefreshTarget target)
 {
     m_tree->RefreshItem(tag, key, target);
+}
+
+void mdiMain::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
+{
+    m_tree->ShowItemState(tag, key, state);
 }
 
 void mdiMain::EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object)

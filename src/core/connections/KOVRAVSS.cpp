@@ -644,13 +644,18 @@ bool KOVRAVSS::ItemExists(const QString &ItemName, bool bCheckDeleted)
 
 bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("get the latest version of"), ItemName),
-                   QStringLiteral("Could not get latest version"), false, [&] {
-                       const VssItem item = GetVSSItem(ItemName, false);
-                       if (item.IsCheckedOut() != CheckoutState::Mine)
-                           item.Get(workingFile(ItemName));
-                       return true;
-                   });
+    return shownUnlessSilent(bSilent, QStringLiteral("Could not get latest version"),
+                             [&] { return GetLatestVersionOrThrow(ItemName); });
+}
+
+bool KOVRAVSS::GetLatestVersionOrThrow(const QString &ItemName)
+{
+    return attemptOrThrow(itemSentence(QStringLiteral("get the latest version of"), ItemName), [&] {
+        const VssItem item = GetVSSItem(ItemName, false);
+        if (item.IsCheckedOut() != CheckoutState::Mine)
+            item.Get(workingFile(ItemName));
+        return true;
+    });
 }
 
 bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)

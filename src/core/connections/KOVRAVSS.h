@@ -197,6 +197,8 @@ public:
     bool AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment);
     bool CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment);
     bool UndoCheckoutOrThrow(const QString &ItemName);
+    // The same for GetLatestVersion ("Could not get latest version").
+    bool GetLatestVersionOrThrow(const QString &ItemName);
     bool ItemIsDeleted(const QString &ItemName);
     // Element 0 holds no record; elements 1..n one version each, in the store's order (newest
     // first).

@@ -2,6 +2,7 @@
 
 #include "core/database/KOVRADatabaseSettings.h"
 #include "core/database/KOVRAMainWindow.h"
+#include "core/database/TreeLevelJob.h"
 #include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
@@ -9,6 +10,7 @@
 #include "core/model/KOVRAGranteeRights.h"
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAObjectCollection.h"
+#include "core/model/KOVRAObjectVSS.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
@@ -17,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KOVRADatabaseEvents;
 class KOVRAPermissions;
@@ -211,6 +214,12 @@ public:
     // An editable object's lines follow lines (the owner line follows ShowOwnerNameInProp); other
     // objects list all their lines.
     KOVRADBTItems GetItemInfo(const QString &strTag, const QString &strKey = QString(), ObjectLines lines = {});
+    // The same children of a collection's node (a kind's root, a table's triggers folder) read as
+    // a job: prepared here, run on a worker (see TreeLevelJob), and its result adopted here, which
+    // brings the collection's list up to date and answers the records. nullopt for the other tags,
+    // whose children GetItemInfo reads.
+    std::optional<TreeLevelJob> PrepareLevelJob(const QString &strTag, const QString &strKey);
+    KOVRADBTItems AdoptLevel(const TreeLevelResult &result);
     // The roots of the tree; user-defined functions only when the server accepts them.
     KOVRADBTItems AvailableDBTObjects();
     KOVRADBTItems AvailableEditableObjects(bool bOnlyForThisProject = false);
@@ -226,6 +235,10 @@ public:
                                                bool bDeletedObject = false);
     QString GetObjectType(const QString &ObjectKey) const;
     std::shared_ptr<KOVRADBTItem> RefreshItem(const QString &ObjectTag, const QString &ObjectKey);
+    // RefreshItem for a versioned object whose state a job read on connections of its own: the
+    // object takes it and nothing is read (other objects are refreshed as RefreshItem does).
+    std::shared_ptr<KOVRADBTItem> RefreshItemState(const QString &ObjectTag, const QString &ObjectKey,
+                                                   const KOVRAObjectVSS::ObjectState &state);
     KOVRAContextMenu GetContextMenu(const QString &ObjectTag, const QString &ObjectKey);
     QString GetObjectSubDisplayName(const QString &SubObjectTag) const;
     std::shared_ptr<KOVRAObjectItem> NewItemOfType(const QString &ObjectType);
@@ -252,6 +265,9 @@ private:
     // project uses it.
     void MoveProjectToTop(qint32 SequenceID);
     void registerIcons();
+    // Drops a removed object from its list, or moves one that changed its id.
+    static std::shared_ptr<KOVRADBTItem> keepListInStep(KOVRAObjectCollection &c,
+                                                        const std::shared_ptr<KOVRADBTItem> &item);
     void InitCollections();
     // The first collection of the list whose type (or, with byItemType, item type) is tag.
     std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;

@@ -12,6 +12,7 @@
 #include "core/objects/KOVRATables.h"
 #include "core/objects/KOVRATriggers.h"
 #include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAVersionedItem.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/ProjectSecrets.h"
 #include "core/projects/ProjectStore.h"
@@ -215,6 +216,45 @@ KOVRADBTItems KOVRADatabase::GetItemInfo(const QString &strTag, const QString &s
     return KOVRADBTItems();
 }
 
+std::optional<TreeLevelJob> KOVRADatabase::PrepareLevelJob(const QString &strTag, const QString &strKey)
+{
+    const auto c = collectionByType(strTag);
+    if (!c)
+        return std::nullopt;
+    TreeLevelJob job;
+    if (c == m_storedProcedures)
+        job.m_collection = std::make_shared<KOVRAStoredProcedures>();
+    else if (c == m_views)
+        job.m_collection = std::make_shared<KOVRAViews>();
+    else if (c == m_userDefinedFunctions)
+        job.m_collection = std::make_shared<KOVRAUserDefinedFunctions>();
+    else if (c == m_tables)
+        job.m_collection = std::make_shared<KOVRATables>();
+    else if (c == m_triggers)
+        job.m_collection = std::make_shared<KOVRATriggers>();
+    else
+        return std::nullopt;
+    if (c == m_triggers)
+        job.m_parentTableID = m_tables->Item(strKey, false)->DBID(); // a missing table raises its lookup error
+    job.m_collection->SetCheckSQLOnly(c->CheckSQLOnly());
+    job.m_icons = std::make_shared<KOVRAIcons>(m_icons);
+    job.m_showOwnerInName = ShowOwnerNameInName();
+    if (const auto &sql = c->ActiveDBConnection(); sql && sql->ConnectionOpen())
+        job.m_sql = sql->CurrentLogin();
+    if (const auto &store = c->ActiveVSSConnection(); store && store->ConnectionOpen())
+        job.m_store = store->CurrentLogin();
+    return job;
+}
+
+KOVRADBTItems KOVRADatabase::AdoptLevel(const TreeLevelResult &result)
+{
+    const auto c = collectionByType(result.collectionType);
+    if (!c || !result.loaded || !c->AdoptList(*result.loaded))
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRADatabase"),
+                         QStringLiteral("The loaded list does not belong to this project."));
+    return result.records;
+}
+
 QList<KOVRAGranteeRights> KOVRADatabase::granteeRights(const KOVRAPermissions &permissions)
 {
     // The tree shows granted and denied rights; a right held on some columns only (read as
@@ -304,16 +344,30 @@ std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItem(const QString &ObjectTa
             item->SetText(c->ObjectDisplayName());
             return item;
         }
-        if (c->SubObjectType() == ObjectTag) {
-            auto item = c->ItemObject(ObjectKey)->Refresh(ShowOwnerNameInName());
-            if (item->RemoveItem())
-                c->RemoveItem(item->Key());
-            else if (!item->KeyChanged().isEmpty())
-                c->ChangeKey(item->KeyChanged());
-            return item;
-        }
+        if (c->SubObjectType() == ObjectTag)
+            return keepListInStep(*c, c->ItemObject(ObjectKey)->Refresh(ShowOwnerNameInName()));
     }
     return nullptr;
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRADatabase::keepListInStep(KOVRAObjectCollection &c,
+                                                            const std::shared_ptr<KOVRADBTItem> &item)
+{
+    if (item->RemoveItem())
+        c.RemoveItem(item->Key());
+    else if (!item->KeyChanged().isEmpty())
+        c.ChangeKey(item->KeyChanged());
+    return item;
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItemState(const QString &ObjectTag, const QString &ObjectKey,
+                                                              const KOVRAObjectVSS::ObjectState &state)
+{
+    const auto c = collectionByItemType(ObjectTag);
+    const auto versioned = c ? std::dynamic_pointer_cast<KOVRAVersionedItem>(c->ItemObject(ObjectKey)) : nullptr;
+    if (!versioned)
+        return RefreshItem(ObjectTag, ObjectKey);
+    return keepListInStep(*c, versioned->Object().Refresh(state, ShowOwnerNameInName()));
 }
 
 KOVRAContextMenu KOVRADatabase::GetContextMenu(const QString &ObjectTag, const QString &ObjectKey)

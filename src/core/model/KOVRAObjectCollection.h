@@ -65,6 +65,17 @@ public:
     virtual bool UnDeleteObject(const QString &ObjectID) = 0;
     virtual void LoadIcons() = 0;
 
+    // Takes the list that a collection of the same kind, reloaded on connections of its own (a job's,
+    // on a worker), holds: objects this one already holds keep their item objects (open editors
+    // hold them) and take the loaded state, new ones join wired to this collection's connections,
+    // and those the load dropped leave as RefreshList drops them. The loaded collection is emptied.
+    // A kind that cannot be reloaded apart says so by returning false and changes nothing.
+    virtual bool AdoptList(KOVRAObjectCollection &loaded)
+    {
+        (void)loaded;
+        return false;
+    }
+
     const std::shared_ptr<KOVRASQL> &ActiveDBConnection() const { return m_sql; }
     void SetActiveDBConnection(std::shared_ptr<KOVRASQL> conn) { m_sql = std::move(conn); }
     const std::shared_ptr<KOVRAVSS> &ActiveVSSConnection() const { return m_vss; }

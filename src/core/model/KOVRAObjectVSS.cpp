@@ -265,68 +265,110 @@ bool KOVRAObjectVSS::GetLatestVersion()
 
 void KOVRAObjectVSS::RefreshState()
 {
-    KOVRASQL &db = sql();
-    KOVRAVSS &store = vss();
-    const QString idLiteral = IsValidDBID(m_dbid) ? QLatin1Char(' ') + m_dbid : QStringLiteral(" NULL");
+    ApplyState(ReadState(*m_kind, m_dbid, sql(), vss(), StateRead::WithoutDescription));
+}
+
+KOVRAObjectVSS::ObjectState KOVRAObjectVSS::ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db,
+                                                      KOVRAVSS &store, StateRead read)
+{
+    ObjectState state;
+    state.dbid = dbid;
+    // The script item's name follows the id the state ends with (a re-created object moves).
+    auto scriptItem = [&] {
+        if (!IsValidDBID(state.dbid))
+            throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("Invalid object id '%1'.").arg(state.dbid));
+        return state.dbid + kind.vssExt;
+    };
+    const QString idLiteral = IsValidDBID(dbid) ? QLatin1Char(' ') + dbid : QStringLiteral(" NULL");
     {
-        auto rs = db.OpenRecordset(m_kind->dbQueryStart + m_kind->dbQueryByID + idLiteral);
-        m_inSQL = rs && rs->IsOpen() && !rs->IsEOF();
-        if (m_inSQL) {
-            m_name = rs->Value(QStringLiteral("name")).toString();
-            m_owner = rs->Value(QStringLiteral("UserName")).toString();
+        auto rs = db.OpenRecordset(kind.dbQueryStart + kind.dbQueryByID + idLiteral);
+        state.inSQL = rs && rs->IsOpen() && !rs->IsEOF();
+        if (state.inSQL) {
+            state.name = rs->Value(QStringLiteral("name")).toString();
+            state.owner = rs->Value(QStringLiteral("UserName")).toString();
         }
     }
-    m_inVSS = store.ItemExists(ScriptItemName());
-    if (m_inVSS && !m_inSQL) {
-        const QString text = store.ItemText(ScriptItemName(), {.IfCheckedOutUseIt = true});
-        QString objectName = GetObjectNameFromSQL(m_kind->parse, text);
+    state.inVSS = store.ItemExists(scriptItem());
+    if (state.inVSS && !state.inSQL) {
+        const QString text = store.ItemText(scriptItem(), {.IfCheckedOutUseIt = true});
+        QString objectName = GetObjectNameFromSQL(kind.parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();
         if (!objectName.isEmpty()) {
             const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(objectName);
             const QString owner = parts.value(0);
             const QString name = parts.value(1);
-            auto rs = db.OpenRecordset(m_kind->dbQueryStart + m_kind->dbQueryByName +
-                                       KOVRASQL::sqlFMTOUT(name, SqlDataType::Text) + m_kind->dbQueryByOwner +
-                                       KOVRASQL::sqlFMTOUT(owner, SqlDataType::Text));
+            auto rs =
+                db.OpenRecordset(kind.dbQueryStart + kind.dbQueryByName + KOVRASQL::sqlFMTOUT(name, SqlDataType::Text) +
+                                 kind.dbQueryByOwner + KOVRASQL::sqlFMTOUT(owner, SqlDataType::Text));
             if (rs && rs->IsOpen() && !rs->IsEOF()) {
                 const QString newId = rs->Value(QStringLiteral("id")).toString();
                 // The object was created again under another id: the script item and its
                 // description follow it, so that every later access finds them under the new id.
                 // While the store refuses (the item is checked out), the object stays paired with
                 // its item under the old id and counts as missing from SQL Server.
-                if (IsValidDBID(newId) && newId != m_dbid) {
-                    const QString oldItem = ScriptItemName();
-                    if (store.RenameItem(oldItem, newId + m_kind->vssExt, {.bSilent = true})) {
+                if (IsValidDBID(newId) && newId != state.dbid) {
+                    const QString oldItem = scriptItem();
+                    if (store.RenameItem(oldItem, newId + kind.vssExt, {.bSilent = true})) {
                         store.RenameItem(oldItem + QStringLiteral(".desc"),
-                                         newId + m_kind->vssExt + QStringLiteral(".desc"),
+                                         newId + kind.vssExt + QStringLiteral(".desc"),
                                          {.bSilent = true, .ItemMayNotExist = true});
-                        m_dbid = newId;
-                        m_inSQL = true;
+                        state.dbid = newId;
+                        state.inSQL = true;
                     }
-                } else if (newId == m_dbid) {
-                    m_inSQL = true;
+                } else if (newId == state.dbid) {
+                    state.inSQL = true;
                 }
             }
-            m_name = name;
-            m_owner = owner;
+            state.name = name;
+            state.owner = owner;
         } else {
-            m_name = m_dbid;
-            m_owner.clear();
+            state.name = state.dbid;
+            state.owner.clear();
         }
     }
-    if (m_inVSS)
-        m_checkedOutBy = store.CheckedOutBy(ScriptItemName());
-    if (!m_inVSS && !m_inSQL) {
-        m_name.clear();
-        m_owner.clear();
+    if (state.inVSS)
+        state.checkedOutBy = store.CheckedOutBy(scriptItem());
+    if (!state.inVSS && !state.inSQL) {
+        state.name.clear();
+        state.owner.clear();
     }
+    if (read == StateRead::WithDescription && state.inSQL && state.inVSS) {
+        KOVRADescription description;
+        description.SetActiveVSSConnection(std::shared_ptr<KOVRAVSS>(&store, [](KOVRAVSS *) {}));
+        description.SetVSSItemName(scriptItem());
+        state.description = description.Description();
+    }
+    return state;
+}
+
+void KOVRAObjectVSS::ApplyState(const ObjectState &state)
+{
+    m_dbid = state.dbid;
+    m_name = state.name;
+    m_owner = state.owner;
+    m_inSQL = state.inSQL;
+    m_inVSS = state.inVSS;
+    m_checkedOutBy = state.checkedOutBy;
 }
 
 std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(bool bShowOwnerInName)
 {
     const QString oldId = m_dbid;
     RefreshState();
+    return nodeRecord(bShowOwnerInName, oldId, [this] { return Description(); });
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(const ObjectState &state, bool bShowOwnerInName)
+{
+    const QString oldId = m_dbid;
+    ApplyState(state);
+    return nodeRecord(bShowOwnerInName, oldId, [&state] { return state.description; });
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::nodeRecord(bool bShowOwnerInName, const QString &oldId,
+                                                         const std::function<QString()> &description)
+{
     auto item = std::make_shared<KOVRADBTItem>();
     item->SetTag(m_kind->objectType);
     item->SetKey(QStringLiteral("I") + m_dbid);
@@ -335,7 +377,7 @@ std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(bool bShowOwnerInName)
     item->SetKeyChanged(m_dbid == oldId ? QString() : oldId);
     item->SetRemoveItem(!(m_inSQL && m_inVSS));
     if (!item->RemoveItem())
-        item->SetToolTipText(Description());
+        item->SetToolTipText(description());
     return item;
 }
 

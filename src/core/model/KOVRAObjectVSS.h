@@ -9,10 +9,12 @@
 #include "core/model/KOVRADescription.h"
 #include "core/model/KOVRAField.h"
 #include "core/model/SyncLocation.h"
+#include "platform/base/KovraError.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class KOVRAHistoryData;
@@ -21,8 +23,23 @@ class KOVRAPermissions;
 class KOVRAOuterItem;
 struct ObjectCheckInSubject;
 struct CreatedObject;
+struct StoreJobSubject;
 class KOVRASQL;
 class KOVRAVSS;
+
+// Why a rollback was refused; nothing was changed. The text is the one the user reads.
+class RollbackRefused : public KovraError
+{
+public:
+    enum class Reason { CheckedOut, Identical };
+    RollbackRefused(Reason reason, const QString &text)
+        : KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"), text), m_reason(reason)
+    {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
 
 // The generic version-controlled database object behind every stored procedure, view,
 // user-defined function and trigger item. The item configures it with its kind's constants; the
@@ -123,6 +140,28 @@ public:
     void AfterCheckOut();
     bool AfterUndoCheckout();
 
+    // What the object's state (identity and sides) reads as on SQL Server and in the store now:
+    // what RefreshState reads, read on any thread with the connections given, so that a job that
+    // changed the object hands the window the state it then shows and the window reads nothing.
+    // An object re-created under another id takes its script item along, as RefreshState does.
+    struct ObjectState
+    {
+        QString dbid;
+        QString name;
+        QString owner;
+        bool inSQL = false;
+        bool inVSS = false;
+        QString checkedOutBy;
+        QString description; // with StateRead::WithDescription, for an object on both sides
+    };
+    enum class StateRead { WithoutDescription, WithDescription };
+    static ObjectState ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db, KOVRAVSS &store,
+                                 StateRead read);
+    void ApplyState(const ObjectState &state);
+    // What a job that works on this object on connections of its own needs of it (see
+    // ObjectStoreJob), copied on the owner's thread.
+    StoreJobSubject JobSubject() const;
+
     // Earliest and latest version date of the script item ("2100.01.01" and "1900.01.01" without
     // history).
     QString FirstDate();
@@ -190,17 +229,19 @@ public:
     // store added it.
     bool AfterCheckInNew(const CreatedObject &created, const QString &strContent);
     static QString qualifiedName(const QString &owner, const QString &name);
+    // The tree node's record as Refresh makes it, from a state read elsewhere (with its
+    // description): the object takes the state, nothing is read.
+    std::shared_ptr<KOVRADBTItem> Refresh(const ObjectState &state, bool bShowOwnerInName);
 
     // ---- Identity: delete, rename, history, rollback, undelete ---------------------------------
     bool DeleteItem();
-    // bSilent is accepted for the callers' sake; the rename always shows its messages.
-    bool RenameItem(const QString &NewName, bool bSilent = false);
+    bool RenameItem(const QString &NewName);
     // Element 0 empty, then the script item's versions, newest first.
     QList<std::shared_ptr<KOVRAHistoryData>> History();
-    // bSilent suppresses only the two refusals (checked out, identical).
-    bool Rollback(qint32 RollbackToVersion, bool bSilent = false);
-    // bSilent is accepted for the callers' sake; the undelete always shows its messages.
-    bool UnDelete(bool bSilent = false);
+    // A rollback the item's state refuses (checked out, or the version is the current text) throws
+    // RollbackRefused before anything changed; the window that asked tells the user.
+    bool Rollback(qint32 RollbackToVersion);
+    bool UnDelete();
 
     // The object's grantees (quick list: only those with explicit rights) filtered by ListFilter
     // (0 all, 1 roles, 2 users). Empty and without connection for a kind without permissions, a
@@ -241,6 +282,8 @@ public:
 private:
     KindConstants &editKind();
     void RefreshState();
+    std::shared_ptr<KOVRADBTItem> nodeRecord(bool bShowOwnerInName, const QString &oldId,
+                                             const std::function<QString()> &description);
     void RefreshCheckedOutBy();
     bool checkInNew(const QString &strContent, const QString &strComment);
     // Runs a statement; throws when the connection is closed, since ExecuteSQL would do nothing.

@@ -87,9 +87,8 @@ bool KOVRAObjectVSS::DeleteItem()
 
 // ---- Rename ----------------------------------------------------------------------------------
 
-bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
+bool KOVRAObjectVSS::RenameItem(const QString &NewName)
 {
-    (void)bSilent; // the rename always reports
     QString refusal;
     if (m_isNew)
         refusal = QStringLiteral("Cannot rename a New Item!");
@@ -176,25 +175,19 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName, bool bSilent)
 
 // ---- Rollback --------------------------------------------------------------------------------
 
-bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
+bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
 {
     RefreshCheckedOutBy();
-    if (!m_checkedOutBy.isEmpty()) {
-        if (!bSilent)
-            tell(QStringLiteral("The item is currently checkedout by '") + m_checkedOutBy +
-                     QStringLiteral("'. In order to rollback an item it must be checked in!"),
-                 Msg::Exclamation, QStringLiteral("Rollback Unsuccessful"));
-        return false;
-    }
+    if (!m_checkedOutBy.isEmpty())
+        throw RollbackRefused(RollbackRefused::Reason::CheckedOut,
+                              QStringLiteral("The item is currently checkedout by '") + m_checkedOutBy +
+                                  QStringLiteral("'. In order to rollback an item it must be checked in!"));
     const QString item = ScriptItemName();
     const QString current = vss().ItemContent(item);
     const QString old = vss().ItemContent(item, {}, RollbackToVersion);
-    if (CompareSQLText(current, old, false, false)) {
-        if (!bSilent)
-            tell(QStringLiteral("The current version and the selected version are identical!"), Msg::Exclamation,
-                 QStringLiteral("Rollback not Requred"));
-        return false;
-    }
+    if (CompareSQLText(current, old, false, false))
+        throw RollbackRefused(RollbackRefused::Reason::Identical,
+                              QStringLiteral("The current version and the selected version are identical!"));
     const QString version = QString::number(RollbackToVersion);
     const QString written = GetObjectNameFromSQL(m_kind->parse, old);
     if (written.isEmpty()) {
@@ -282,9 +275,8 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion, bool bSilent)
 
 // ---- Undelete --------------------------------------------------------------------------------
 
-bool KOVRAObjectVSS::UnDelete(bool bSilent)
+bool KOVRAObjectVSS::UnDelete()
 {
-    (void)bSilent; // the undelete always reports
     const QString item = ScriptItemName();
     const QString text = vss().ItemContent(item, {.IfCheckedOutUseIt = true, .bDeleted = true});
     try {

@@ -226,6 +226,17 @@ CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &datab
         result.done = result.created && result.created->stored;
     } else {
         result.done = checkIn.checkInExisting(content, comment);
+        if (result.done) {
+            // The store took the text: what follows only reads, and a failure leaves the reading
+            // to the window.
+            try {
+                result.state =
+                    KOVRAObjectVSS::ReadState(*subject.kind, subject.itemName.chopped(subject.kind->vssExt.size()), sql,
+                                              vss, KOVRAObjectVSS::StateRead::WithDescription);
+            } catch (const KovraError &) {
+                result.state.reset();
+            }
+        }
     }
     return result;
 }

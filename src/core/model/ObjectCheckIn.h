@@ -98,6 +98,9 @@ struct CheckInJobResult
     bool done = false;
     QList<CheckInMessage> messages;
     std::optional<CreatedObject> created; // a new object's check-in that created it
+    // An existing object's state as it reads after a check-in the store took, so that the window
+    // reads nothing; none when reading it failed.
+    std::optional<KOVRAObjectVSS::ObjectState> state;
 };
 
 enum class CheckInStep { Test, CheckIn };

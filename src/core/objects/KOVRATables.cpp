@@ -81,6 +81,29 @@ void KOVRATables::RefreshList(bool &bCancel)
     raiseCompletedCurrentStatus();
 }
 
+bool KOVRATables::AdoptList(KOVRAObjectCollection &loaded)
+{
+    auto *other = dynamic_cast<KOVRATables *>(&loaded);
+    if (!other)
+        return false;
+    // As RefreshList does: tables found later are appended, tables held stay listed.
+    for (auto it = other->m_items.begin(); it != other->m_items.end(); ++it) {
+        const TablePtr &fresh = *it;
+        if (const TablePtr held = m_items.Find(it.key())) {
+            held->SetName(fresh->Name());
+            held->SetOwner(fresh->Owner());
+            continue;
+        }
+        fresh->SetActiveDBConnection(m_sql);
+        fresh->SetActiveVSSConnection(m_vss);
+        fresh->SetIcons(m_icons);
+        fresh->SetTriggersInfo(m_triggersInfo);
+        m_items.Add(it.key(), fresh);
+    }
+    other->m_items.Clear();
+    return true;
+}
+
 KOVRADBTItems KOVRATables::GetItemInfo(bool bShowOwnerInName)
 {
     return reloadAndBuildNodes(m_items, [&](KOVRADBTItems &nodes, const TablePtr &table) {

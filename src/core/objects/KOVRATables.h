@@ -52,6 +52,7 @@ public:
     bool DeleteItem(const QString &ObjectID) override;
     std::shared_ptr<KOVRADBTItems> GetDeletedItems(bool bShowOwnerInName = false) override;
     bool UnDeleteObject(const QString &ObjectID) override;
+    bool AdoptList(KOVRAObjectCollection &loaded) override;
 
 private:
     KeyedList<KOVRATable> m_items;

@@ -35,6 +35,12 @@ void KOVRATriggers::applyListRow(KOVRAVersionedItem &item, const Recordset &row)
     static_cast<KOVRATrigger &>(item).SetParentTableDBID(row.Value(QStringLiteral("parent_obj")).toString());
 }
 
+void KOVRATriggers::adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const
+{
+    KOVRAVersionedCollection::adoptState(held, loaded);
+    static_cast<KOVRATrigger &>(held).SetParentTableDBID(static_cast<const KOVRATrigger &>(loaded).ParentTableDBID());
+}
+
 bool KOVRATriggers::belongsTo(const KOVRAVersionedItem &item, const KOVRAObjectItem *parent) const
 {
     return !parent || static_cast<const KOVRATrigger &>(item).ParentTableDBID() == parent->DBID();

@@ -33,6 +33,7 @@ protected:
     void applyListRow(KOVRAVersionedItem &item, const Recordset &row) const override;
     bool belongsTo(const KOVRAVersionedItem &item, const KOVRAObjectItem *parent) const override;
     QString deletedTextSuffix(const QString &deletedText) const override;
+    void adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const override;
 
 private:
     // Kept for the wiring; no operation reads it.

@@ -217,6 +217,37 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     raiseCompletedCurrentStatus();
 }
 
+void KOVRAVersionedCollection::adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const
+{
+    held.SetName(loaded.Name());
+    held.SetOwner(loaded.Owner());
+    held.SetInSQL(loaded.InSQL());
+    held.SetInVSS(loaded.InVSS());
+    held.SetCheckedOutBy(loaded.CheckedOutBy());
+}
+
+bool KOVRAVersionedCollection::AdoptList(KOVRAObjectCollection &loaded)
+{
+    auto *other = dynamic_cast<KOVRAVersionedCollection *>(&loaded);
+    if (!other || other->ObjectType() != ObjectType())
+        return false;
+    // The loaded list's order is the reload's order; every object this list holds that the load
+    // kept stays the same item object.
+    KeyedList<KOVRAVersionedItem> adopted;
+    for (auto it = other->m_items.begin(); it != other->m_items.end(); ++it) {
+        const ItemPtr &fresh = *it;
+        ItemPtr held = m_items.Find(it.key());
+        if (held)
+            adoptState(*held, *fresh);
+        else
+            held = wired(fresh);
+        adopted.Add(it.key(), held);
+    }
+    m_items = std::move(adopted);
+    other->m_items.Clear();
+    return true;
+}
+
 void KOVRAVersionedCollection::RemoveItem(const QString &ObjectID, bool bDeleted)
 {
     const QString key = IsValidDBID(ObjectID) ? ObjectID : ObjectID.mid(1);
@@ -316,7 +347,7 @@ bool KOVRAVersionedCollection::RenameItem(const QString &ObjectID, const QString
 {
     const ItemPtr item = Item(ObjectID);
     const int position = GetItemIndex(item);
-    if (!item->RenameItem(NewName, false))
+    if (!item->RenameItem(NewName))
         return false;
     ChangeKey(ObjectID, position);
     return true;
@@ -408,7 +439,7 @@ bool KOVRAVersionedCollection::UnDeleteObject(const QString &ObjectID)
                 list.Remove(key);
         }
     } drop{m_deletedItems, item->DBID()};
-    return item->UnDelete(false);
+    return item->UnDelete();
 }
 
 void KOVRAVersionedCollection::LoadIcons()

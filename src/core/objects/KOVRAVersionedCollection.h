@@ -80,6 +80,7 @@ public:
     std::shared_ptr<KOVRADBTItems> GetDeletedItems(bool bShowOwnerInName = false) override;
     bool UnDeleteObject(const QString &ObjectID) override;
     void LoadIcons() override;
+    bool AdoptList(KOVRAObjectCollection &loaded) override;
 
 protected:
     explicit KOVRAVersionedCollection(const KOVRACollectionKind &kind) : m_kind(kind) {}
@@ -92,6 +93,9 @@ protected:
     // What a deleted object's node shows after its name (for triggers, " on " and the table).
     virtual QString deletedTextSuffix(const QString &deletedText) const;
     KOVRADBTItems buildItemInfo(bool bShowOwnerInName, const KOVRAObjectItem *parent);
+    // Copies what a reload sets on an object (identity, sides, check-out and the kind's own list
+    // columns) from loaded to held.
+    virtual void adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const;
 
 private:
     ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;

@@ -90,13 +90,10 @@ public:
         return m_object->CheckIn(strContent, strComment);
     }
     bool TestItem(const QString &strContent) { return m_object->TestItem(strContent); }
-    bool RenameItem(const QString &NewName, bool bSilent = false) { return m_object->RenameItem(NewName, bSilent); }
+    bool RenameItem(const QString &NewName) { return m_object->RenameItem(NewName); }
     bool DeleteItem() { return m_object->DeleteItem(); }
-    bool Rollback(qint32 RollbackToVersion, bool bSilent = false)
-    {
-        return m_object->Rollback(RollbackToVersion, bSilent);
-    }
-    bool UnDelete(bool bSilent = false) { return m_object->UnDelete(bSilent); }
+    bool Rollback(qint32 RollbackToVersion) { return m_object->Rollback(RollbackToVersion); }
+    bool UnDelete() { return m_object->UnDelete(); }
     QList<std::shared_ptr<KOVRAHistoryData>> History() { return m_object->History(); }
     std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = true,
                                                      qint32 ListFilter = 0) override

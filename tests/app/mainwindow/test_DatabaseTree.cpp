@@ -10,13 +10,21 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
+#include "core/common/Guard.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
+#include "core/objects/KOVRAStoredProcedures.h"
+#include "platform/localdb/LocalDb.h"
+
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QUrlQuery>
@@ -150,10 +158,20 @@ protected:
                 return model().index(i, 0);
         return QModelIndex();
     }
+    // Expands the node as the view does and waits until the level job it may start has ended.
+    void expand(const QModelIndex &node)
+    {
+        tree().view()->expand(node);
+        waitForLevels();
+    }
+    void waitForLevels()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
+    }
     // The child of parent whose text contains text, expanding parent first.
     QModelIndex child(const QModelIndex &parent, const QString &text)
     {
-        tree().view()->expand(parent);
+        expand(parent);
         for (int i = 0; i < model().rowCount(parent); ++i)
             if (model().text(model().index(i, 0, parent)).contains(text))
                 return model().index(i, 0, parent);
@@ -241,31 +259,102 @@ TEST_F(DatabaseTreeTest, ProgressTextsAndEscape)
 
     m_env.database().RemoveEventListener(&listener);
 
-    // Esc pressed while the list loads stops it through the cancel flag.
-    texts.clear();
-    TreeProgressListener escapable([&texts](const QString &t) { texts << t; });
-    m_env.database().AddEventListener(&escapable);
-    QCoreApplication::postEvent(tree().view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    EXPECT_EQ(m_env.database().GetItemInfo(QStringLiteral("StoredProcedures")).Count(), 0);
-    ASSERT_FALSE(texts.isEmpty());
-    EXPECT_NE(texts.last(), QString()) << "a cancelled load raises no completed event";
-    m_env.database().RemoveEventListener(&escapable);
-
-    // Esc during the user's expansion leaves the kind collapsed and unloaded; the next one loads it.
+    // The user's expansion loads the level as a job: the texts reach the status panel from it.
     const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
-    QTest::qWait(150);
-    QCoreApplication::postEvent(tree().view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    tree().view()->expand(procedures);
-    EXPECT_FALSE(tree().view()->isExpanded(procedures));
-    EXPECT_FALSE(model().isLoaded(procedures));
-    tree().view()->expand(procedures);
+    expand(procedures);
     EXPECT_TRUE(model().isLoaded(procedures));
     EXPECT_EQ(model().rowCount(procedures), 2);
 
     // The main window shows the texts in its "DBT:STATUS" panel and clears it at the end.
     m_window->SetStatusPanelText(QStringLiteral("DBT:STATUS"), QStringLiteral("stale"));
-    tree().view()->expand(root(QStringLiteral("Views")));
+    expand(root(QStringLiteral("Views")));
     EXPECT_EQ(m_window->statusPanelTexts().first(), QString());
+}
+
+namespace {
+// Slows every command of the embedded server for the life of a scope.
+struct SlowServer
+{
+    explicit SlowServer(int ms) { localdb::setCommandDelay(ms); }
+    ~SlowServer() { localdb::setCommandDelay(0); }
+};
+} // namespace
+
+TEST_F(DatabaseTreeTest, ExpandingAKindLoadsItOffTheWindowAndEscLeavesItAsItWas)
+{
+    open(false);
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    QTreeView *view = tree().view();
+    // The user selects the kind and opens it with the Right key.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(procedures).center());
+    {
+        SlowServer slow(300);
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
+        EXPECT_FALSE(model().isLoaded(procedures));
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(150);
+        EXPECT_GT(turns, 3) << "the window's events went on while the level loaded";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_FALSE(view->isExpanded(procedures));
+    EXPECT_FALSE(model().isLoaded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 0);
+    EXPECT_EQ(m_env.database().StoredProcedures()->Count(), 0) << "the stopped load left the list as it was";
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+    EXPECT_EQ(m_window->statusPanelTexts().first(), QString());
+
+    // The next opening loads it, and the database object holds what the level shows.
+    QTest::keyClick(view, Qt::Key_Right);
+    waitForLevels();
+    EXPECT_TRUE(view->isExpanded(procedures));
+    ASSERT_EQ(model().rowCount(procedures), 2);
+    const auto proc = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc);
+    EXPECT_TRUE(proc->InSQL());
+    EXPECT_FALSE(proc->InVSS());
+    EXPECT_EQ(proc->ActiveDBConnection(), m_env.database().Project()->SQL()) << "adopted onto the window's connection";
+}
+
+TEST_F(DatabaseTreeTest, AReloadKeepsTheObjectsAnEditorHolds)
+{
+    open();
+    const auto held = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    ASSERT_TRUE(held);
+    sql(QStringLiteral("CREATE PROCEDURE dbo.Added AS SELECT 3"));
+    expand(root(QStringLiteral("StoredProcedures")));
+    EXPECT_EQ(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc")), held);
+    EXPECT_TRUE(held->InVSS()) << "it took the loaded state";
+    EXPECT_TRUE(procedure(QStringLiteral("Added")).isValid());
+    EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("Added")));
+}
+
+TEST_F(DatabaseTreeTest, ALevelThatCannotLoadShowsItsErrorAndStaysClosed)
+{
+    open(false);
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    // The store went away after the project opened: the job's own store connection fails.
+    const KOVRAVSS::Login login = m_env.database().Project()->VSS()->CurrentLogin();
+    ASSERT_TRUE(QFile::rename(m_env.iniFile(), m_env.iniFile() + QStringLiteral(".gone")));
+    QString expected;
+    try {
+        KOVRAVSS::OpenLogin(login);
+    } catch (const KovraError &e) {
+        expected = GuardText(e.number(), e.source(), e.description());
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    expand(procedures);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, expected) << "shown as the window's guard shows an error";
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Error"));
+    EXPECT_FALSE(tree().view()->isExpanded(procedures));
+    EXPECT_FALSE(model().isLoaded(procedures));
+    EXPECT_EQ(m_env.database().StoredProcedures()->Count(), 0);
+    ASSERT_TRUE(QFile::rename(m_env.iniFile() + QStringLiteral(".gone"), m_env.iniFile()));
 }
 
 TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
@@ -273,7 +362,7 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     open();
     QModelIndex proc = procedure(QStringLiteral("MyProc"));
     ASSERT_TRUE(proc.isValid());
-    tree().view()->expand(proc);
+    expand(proc);
     ASSERT_GT(model().rowCount(proc), 0);
     const QString oldKey = model().key(proc);
 
@@ -283,6 +372,7 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     ASSERT_NE(newKey, oldKey);
     tree().selectNode(proc);
     m_window->ExecuteTreeCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode"));
+    waitForLevels(); // the object's state is read as a job
 
     const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
     int named = 0;
@@ -296,8 +386,11 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     EXPECT_TRUE(tree().view()->isExpanded(proc));
     EXPECT_GT(model().rowCount(proc), 0) << "its detail lines are loaded again";
 
-    // A whole-tree refresh re-expands the expanded root and keeps the roots in text order.
+    // A whole-tree refresh re-expands the expanded root and keeps the roots in text order; the
+    // loaded kinds are read again as jobs.
     m_window->ExecuteTreeCommand(CommandId::RefreshDatabaseTree, QString());
+    EXPECT_TRUE(tree().isRunningJobs());
+    waitForLevels();
     EXPECT_TRUE(tree().view()->isExpanded(root(QStringLiteral("StoredProcedures"))));
     EXPECT_TRUE(model().findNode(QStringLiteral("StoredProcedure"), newKey).isValid());
     EXPECT_EQ(model().text(model().index(0, 0)), QStringLiteral("Stored Procedures"));
@@ -582,7 +675,7 @@ TEST_F(DatabaseTreeTest, DragOfAnExpandedTableCarriesItsColumns)
     QModelIndex orders = child(root(QStringLiteral("Tables")), QStringLiteral("Orders"));
     ASSERT_TRUE(orders.isValid());
     EXPECT_EQ(model().dragText(orders, true), model().text(orders)) << "never expanded";
-    tree().view()->expand(orders);
+    expand(orders);
     EXPECT_EQ(model().dragText(orders, true), QStringLiteral("id,\r\nnote"));
     EXPECT_EQ(model().dragText(orders, false), model().text(orders));
 }
@@ -612,10 +705,11 @@ TEST_F(DatabaseTreeTest, NewTriggerFillsItsTableAndShowsAfterItsFolderRefresh)
     EXPECT_EQ(m_newTexts, (QStringList{"CREATE TRIGGER x ON dbo.Orders -- Orders/dbo", "CREATE TRIGGER x ON  -- /"}));
 
     // The editor's refresh after a new trigger's first check-in names the kind, not the folder.
-    tree().view()->expand(folder);
+    expand(folder);
     const int before = model().rowCount(folder);
     sql(QStringLiteral("CREATE TRIGGER dbo.trOrders2 ON dbo.Orders FOR UPDATE AS SELECT 2"));
     m_window->RefreshItem(QStringLiteral("Triggers"), QStringLiteral("Triggers"));
+    waitForLevels();
     EXPECT_EQ(model().rowCount(folder), before + 1);
 }
 
@@ -819,4 +913,68 @@ TEST(DatabaseTreeModelTest, AFailedLoadIsReportedAndLeavesTheTreeLoadingAgain)
     model.fetchMore(root);
     EXPECT_EQ(model.rowCount(root), 1);
     EXPECT_FALSE(model.canFetchMore(root));
+}
+
+// Ctrl+R reads the loaded kinds again as jobs: the levels show what they showed until the jobs end,
+// and Esc stops them with the levels and the database object's lists as they were.
+TEST_F(DatabaseTreeTest, CtrlRReadsTheLoadedKindsAgainOffTheWindowAndEscKeepsWhatTheyShowed)
+{
+    open();
+    const QModelIndex procedures = root(QStringLiteral("StoredProcedures"));
+    expand(procedures);
+    ASSERT_EQ(model().rowCount(procedures), 2);
+    sql(QStringLiteral("CREATE PROCEDURE dbo.Added AS SELECT 3"));
+    const QString added = id(QStringLiteral("Added"));
+    QTreeView *view = tree().view();
+    {
+        SlowServer slow(300);
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
+        EXPECT_EQ(model().rowCount(procedures), 2) << "the level shows what it showed meanwhile";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_TRUE(view->isExpanded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 2) << "a stopped refresh changes nothing";
+    EXPECT_FALSE(m_env.database().StoredProcedures()->ObjectIsOfThisType(added));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    waitForLevels();
+    EXPECT_TRUE(view->isExpanded(procedures));
+    EXPECT_EQ(model().rowCount(procedures), 3);
+    EXPECT_TRUE(m_env.database().StoredProcedures()->ObjectIsOfThisType(added));
+}
+
+// Refresh from here on an object reads its state as a job: the node shows it when the job ends, and
+// Esc stops the job with the object and its node as they were.
+TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheNode)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    const auto object = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    // Checked out behind the tree's back: only a refresh shows it.
+    ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp"), true));
+    const QString image = model().data(proc, DatabaseTreeModel::ImageNameRole).toString();
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    QAction *refresh = tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    ASSERT_TRUE(refresh);
+    {
+        SlowServer slow(300);
+        refresh->trigger();
+        EXPECT_TRUE(tree().isRunningJobs()) << "the command returned before the server answered";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_FALSE(object->IsCheckedOutByMe()) << "a stopped refresh changes nothing";
+    EXPECT_EQ(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    refresh->trigger();
+    waitForLevels();
+    EXPECT_TRUE(object->IsCheckedOutByMe());
+    EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }

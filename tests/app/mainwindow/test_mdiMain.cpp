@@ -1,3 +1,4 @@
+#include "app/mainwindow/DatabaseTree.h"
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
 #include "support/ProjectEnvironment.h"
@@ -7,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,8 @@ TEST_F(MainWindowTest, RootsThenOneLevelPerExpansion)
     EXPECT_EQ(model->rowCount(procedures), 0) << "nothing loaded until expanded";
     EXPECT_TRUE(model->hasChildren(procedures));
     tree->expand(procedures);
+    // The level loads as a job: the window goes on meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->tree()->isRunningJobs(); }, 10000));
     ASSERT_EQ(model->rowCount(procedures), 1);
     const QModelIndex ping = model->index(0, 0, procedures);
     EXPECT_TRUE(model->text(ping).contains(QStringLiteral("usp_Ping")));

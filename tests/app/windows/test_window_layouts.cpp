@@ -170,6 +170,7 @@ TEST(MainWindowLayout, FirstRunDefaultSizesHoldTheirTextsInTheInterfaceFont)
             procedures = model->index(i, 0);
     ASSERT_TRUE(procedures.isValid());
     tree->view()->expand(procedures);
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->isRunningJobs(); }, 10000));
     ASSERT_GT(model->rowCount(procedures), 0);
     const QModelIndex procedure = model->index(0, 0, procedures);
     QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, Qt::NoModifier,

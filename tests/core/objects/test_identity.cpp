@@ -2,6 +2,8 @@
 #include "core/common/modFSO.h"
 #include "core/model/KOVRAPermissions.h"
 
+#include <optional>
+
 namespace {
 
 class Identity : public ObjectOperationsFixture
@@ -198,21 +200,28 @@ TEST_F(Identity, RollbackRefusals)
     checkInText(p, v1 + QStringLiteral("\r\n\r\n"));
     checkInText(p, v1 + QStringLiteral("\r\n\r\n"));
 
-    EXPECT_FALSE(p->Rollback(2));
-    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The current version and the selected version are identical!"));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Rollback not Requred"));
-    m_ui->clear();
-    EXPECT_FALSE(p->Rollback(2, true));
+    // The refusals are raised for the window to tell; the object shows nothing itself.
+    auto refusal = [&](qint32 version) -> std::optional<RollbackRefused> {
+        try {
+            p->Rollback(version);
+        } catch (const RollbackRefused &e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    const auto identical = refusal(2);
+    ASSERT_TRUE(identical);
+    EXPECT_EQ(identical->reason(), RollbackRefused::Reason::Identical);
+    EXPECT_EQ(identical->description(), QStringLiteral("The current version and the selected version are identical!"));
     EXPECT_TRUE(m_ui->messages().isEmpty());
 
     benChecksOut(item);
-    EXPECT_FALSE(p->Rollback(1));
-    EXPECT_EQ(m_ui->lastMessage().text,
+    const auto checkedOut = refusal(1);
+    ASSERT_TRUE(checkedOut);
+    EXPECT_EQ(checkedOut->reason(), RollbackRefused::Reason::CheckedOut);
+    EXPECT_EQ(checkedOut->description(),
               QStringLiteral("The item is currently checkedout by 'Ben'. In order to rollback an item it must be "
                              "checked in!"));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Rollback Unsuccessful"));
-    m_ui->clear();
-    EXPECT_FALSE(p->Rollback(1, true));
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_EQ(versions(item), 3);
 }

@@ -217,6 +217,49 @@ TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
     EXPECT_EQ(m_ui->busyDepth, 0);
 }
 
+// A rollback the item's state refuses is told by the history window, in the words and under the
+// titles the user always read, and changes nothing.
+TEST_F(HistoryWindow, ARefusedRollbackIsToldByTheWindowAndChangesNothing)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    const QString twice = stored(item) + QStringLiteral("\r\n\r\n");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(p->CheckOut());
+        ASSERT_TRUE(p->CheckIn(twice));
+    }
+    struct Case
+    {
+        bool benHoldsIt;
+        QString text;
+        QString title;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("The current version and the selected version are identical!"),
+         QStringLiteral("Rollback not Requred")},
+        {true,
+         QStringLiteral("The item is currently checkedout by 'Ben'. In order to rollback an item it must be checked "
+                        "in!"),
+         QStringLiteral("Rollback Unsuccessful")},
+    };
+    for (const Case &c : cases) {
+        if (c.benHoldsIt)
+            benChecksOut(item);
+        frmItemHistory h(p);
+        auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+        list->setCurrentIndex(list->model()->index(1, 0));
+        m_ui->clear();
+        h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
+        ASSERT_EQ(m_ui->messages().size(), 2) << c.title.toStdString();
+        EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
+        EXPECT_EQ(m_ui->lastMessage().text, c.text);
+        EXPECT_EQ(m_ui->lastMessage().title, c.title);
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Exclamation);
+        EXPECT_FALSE(h.rolledBack());
+        EXPECT_EQ(versions(item), 3);
+    }
+}
+
 // The user picks versions with the mouse: every click must show that row's comment and offer the
 // rollback for that row, and the rollback must go to the clicked version.
 TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)

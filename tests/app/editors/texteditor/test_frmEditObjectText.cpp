@@ -5,6 +5,8 @@
 #include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -591,6 +593,58 @@ TEST_F(ObjectTextEditor, CheckOutAndUndoRunAsJobsWithTheCommandsDisabledMeanwhil
     EXPECT_TRUE(w->editor()->Locked());
     EXPECT_TRUE(w->CanCheckOut());
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+// Get Latest Version runs as a job like Check Out, and the job hands the window the object's state:
+// the window reads nothing afterwards. Its own database connection is closed while the job runs;
+// a read of its own would find the object missing from SQL Server.
+TEST_F(ObjectTextEditor, GetLatestRunsAsAJobAndTheWindowReadsNothingAfterwards)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    // A newer version in the store than the working copy the editor shows.
+    ASSERT_TRUE(m_vss->CheckOut(item, true));
+    ASSERT_TRUE(m_vss->CheckIn(item, QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"), QString(), true));
+    ASSERT_TRUE(QFile::remove(m_vss->GetItemFileName(item)));
+
+    w->GetLatestVersion();
+    EXPECT_TRUE(w->isStoreJobRunning());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Getting Latest Version ..."));
+    EXPECT_FALSE(w->CanCheckOut() || w->CanGetLatest());
+    p->ActiveDBConnection()->CloseConnection();
+    waitForStoreJob(w);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    EXPECT_TRUE(w->editor()->Text().contains(QStringLiteral("SELECT 2 AS two")));
+    EXPECT_TRUE(p->InSQL()) << "the state came from the job";
+    EXPECT_TRUE(p->InVSS());
+    ASSERT_EQ(m_services->refreshes.size(), 1);
+    EXPECT_EQ(m_services->refreshes[0].key, QStringLiteral("I") + p->DBID());
+}
+
+// A get-latest that cannot write the working copy tells the user as the store did on the window.
+TEST_F(ObjectTextEditor, AFailedGetLatestShowsTheStoresMessage)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    // A folder where the working copy goes: the copy cannot be written.
+    const QString workingFile = m_vss->GetItemFileName(item);
+    QFile::remove(workingFile);
+    ASSERT_TRUE(QDir().mkpath(workingFile));
+    ASSERT_FALSE(m_vss->GetLatestVersion(item, false));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    const auto expected = m_ui->lastMessage();
+    m_ui->clear();
+
+    w->GetLatestVersion();
+    waitForStoreJob(w);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, expected.text);
+    EXPECT_EQ(m_ui->lastMessage().title, expected.title);
+    EXPECT_EQ(m_ui->lastMessage().style, expected.style);
+    EXPECT_TRUE(m_services->refreshes.isEmpty()) << "nothing changed to show";
+    QDir(workingFile).removeRecursively();
 }
 
 // A forced close while the check-out runs cancels it: the item ends checked out completely or
