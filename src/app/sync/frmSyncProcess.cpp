@@ -25,6 +25,7 @@
 
 namespace {
 constexpr int kHelpContext = 50;
+constexpr int kStartDelayMs = 100;
 
 QIcon syncPicture(JobStepImage image)
 {
@@ -141,7 +142,8 @@ bool frmSyncProcess::StartSync(KOVRAMainServices &services)
 
 frmSyncProcess::Outcome frmSyncProcess::RunSteps()
 {
-    QTimer::singleShot(0, this, &frmSyncProcess::startRun);
+    // The run starts a moment after the window is up, as it always has.
+    QTimer::singleShot(kStartDelayMs, this, &frmSyncProcess::startRun);
     exec();
     if (m_error) {
         // Reported only now that the window has closed.
