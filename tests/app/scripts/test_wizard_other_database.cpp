@@ -12,6 +12,17 @@ protected:
         click("cmdNext");
         ASSERT_EQ(page(), frmScriptCreator::fraAnotherDB);
     }
+    // A project with one stored procedure, on the page of another database ("Other", empty) on the
+    // embedded server, with Windows authentication.
+    void toAnEmptyOtherDatabase()
+    {
+        localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
+        stored(QStringLiteral("StoredProcedures"), QStringLiteral("OnlyHere"),
+               QStringLiteral("CREATE PROCEDURE dbo.OnlyHere AS SELECT 1 AS one"));
+        toOtherDatabasePage();
+        find<QLineEdit>("txtSQLServer")->setText(QStringLiteral("(localdb)"));
+        find<QCheckBox>("chkUseWindowsAuth")->setChecked(true);
+    }
     // Waits until no server question of the page is on its way and the search it started has ended.
     bool answered()
     {
@@ -75,12 +86,7 @@ TEST_F(OtherDatabasePage, DatabaseListFillsOnceForOneLoginAndShowsLoginErrors)
 
 TEST_F(OtherDatabasePage, CompareRunsAfterTheConnectionTestAndReachesTheDestination)
 {
-    localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
-    stored(QStringLiteral("StoredProcedures"), QStringLiteral("OnlyHere"),
-           QStringLiteral("CREATE PROCEDURE dbo.OnlyHere AS SELECT 1 AS one"));
-    toOtherDatabasePage();
-    find<QLineEdit>("txtSQLServer")->setText(QStringLiteral("(localdb)"));
-    find<QCheckBox>("chkUseWindowsAuth")->setChecked(true);
+    toAnEmptyOtherDatabase();
 
     find<QComboBox>("cboSQLDatabase")->setCurrentText(QStringLiteral("Nowhere"));
     click("cmdNext");
@@ -101,12 +107,7 @@ TEST_F(OtherDatabasePage, CompareRunsAfterTheConnectionTestAndReachesTheDestinat
 
 TEST_F(OtherDatabasePage, TheComparisonRunsOffTheWindowsThreadAndAnInterruptClosesItsConnection)
 {
-    localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
-    stored(QStringLiteral("StoredProcedures"), QStringLiteral("OnlyHere"),
-           QStringLiteral("CREATE PROCEDURE dbo.OnlyHere AS SELECT 1 AS one"));
-    toOtherDatabasePage();
-    find<QLineEdit>("txtSQLServer")->setText(QStringLiteral("(localdb)"));
-    find<QCheckBox>("chkUseWindowsAuth")->setChecked(true);
+    toAnEmptyOtherDatabase();
     find<QComboBox>("cboSQLDatabase")->setCurrentText(QStringLiteral("Other"));
     localdb::setCommandDelay(30);
     QTest::mouseClick(find<QAbstractButton>("cmdNext"), Qt::LeftButton);
