@@ -1,7 +1,6 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/scripts/CustomObjectListModel.h"
 #include "app/scripts/frmScriptCreator.h"
-#include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
