@@ -9,6 +9,10 @@
 // gap of at most 100 ms, whatever the delay: an operation waiting on the server on the window's
 // thread stalls at least one delay.
 //
+// The synchronisation compare runs to its end; the script generator searches all objects and
+// compares with a second, empty database (every object then needs a create, so no text is read
+// twice); the documentation run documents a module that uses a few procedures.
+//
 //   bench_responsiveness [procedures (default 10000: 17,000 objects)] [delay per command, ms (default 50)]
 
 #include "../support/BenchObjectDatabase.h"
@@ -20,6 +24,11 @@
 #include "app/editors/frmEditObjectText.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
+#include "app/docgen/frmDocumentGenerationProgress.h"
+#include "app/scripts/frmScriptCreator.h"
+#include "app/sync/frmSyncProcess.h"
+#include "core/docgen/DocGenModule.h"
+#include "core/docgen/DocGenProject.h"
 #include "app/routes/WindowRoutes.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
@@ -36,6 +45,10 @@
 #include "platform/secrets/MemorySecretStore.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -269,6 +282,74 @@ int main(int argc, char **argv)
             "refresh_from_here_procedure",
             [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); },
             [&] { return !tree.isRunningJobs(); });
+    }
+
+    // The synchronisation compare from its progress window, to its end.
+    {
+        frmSyncProcess process(window);
+        bool ended = false;
+        measure(
+            "synchronisation_compare",
+            [&] {
+                process.RunSteps();
+                ended = true;
+            },
+            [&] { return ended; });
+        std::printf("synchronisation problems: %lld\n", static_cast<long long>(process.Problems().size()));
+    }
+
+    // The script generator: all objects, then the comparison with another database.
+    {
+        localdb::setCommandDelay(0);
+        localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
+        localdb::setCommandDelay(delay);
+        frmScriptCreator wizard(window);
+        wizard.show();
+        auto *next = wizard.findChild<QAbstractButton *>(QStringLiteral("cmdNext"));
+        wizard.findChild<QRadioButton *>(QStringLiteral("optType3"))->setChecked(true);
+        measure("script_search", [&] { next->click(); }, [&] { return wizard.isIdle(); });
+        std::printf("objects to script: %d\n", wizard.creator().ObjectsToScript().Count());
+        wizard.findChild<QAbstractButton *>(QStringLiteral("cmdBack"))->click();
+        wizard.findChild<QRadioButton *>(QStringLiteral("optType2"))->setChecked(true);
+        next->click();
+        wizard.findChild<QLineEdit *>(QStringLiteral("txtSQLServer"))->setText(QStringLiteral("(localdb)"));
+        wizard.findChild<QCheckBox *>(QStringLiteral("chkUseWindowsAuth"))->setChecked(true);
+        wizard.findChild<QComboBox *>(QStringLiteral("cboSQLDatabase"))->setCurrentText(QStringLiteral("Other"));
+        measure("script_compare", [&] { next->click(); },
+                [&] { return wizard.isIdle() && !wizard.isWaitingForServer(); });
+        std::printf("objects to script: %d\n", wizard.creator().ObjectsToScript().Count());
+    }
+
+    // The documentation of a module that uses three procedures, written as HTML.
+    {
+        auto rs = database.Project()->SQL()->OpenRecordset(
+            QStringLiteral("SELECT TOP 3 name FROM sysobjects WHERE type = 'P' ORDER BY id"));
+        QString source;
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            source += QStringLiteral("exec dbo.") + rs->Value(QStringLiteral("name")).toString() + QLatin1Char('\n');
+        const QString moduleFolder = dir.filePath(QStringLiteral("module"));
+        QDir().mkpath(moduleFolder);
+        QFile file(moduleFolder + QStringLiteral("/main.sql"));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(source.toUtf8());
+        file.close();
+        DocGenProject settings;
+        settings.DocumentType = QStringLiteral("HTML");
+        settings.GenerateName = dir.filePath(QStringLiteral("doc.html"));
+        DocGenModule module;
+        module.Name = QStringLiteral("App");
+        module.Path = moduleFolder + QLatin1Char('/');
+        module.Files().Add(file.fileName());
+        bool ended = false;
+        measure(
+            "documentation_run",
+            [&] {
+                frmDocumentGenerationProgress::GenerateModule(database, settings, module, &window);
+                ended = true;
+            },
+            [&] { return ended; });
+        std::printf("documentation written: %s\n", QFile::exists(settings.GenerateName) ? "yes" : "no");
     }
     localdb::setCommandDelay(0);
     return 0;

@@ -1,10 +1,12 @@
 #include "app/docgen/frmDocumentGenerationProgress.h"
 
 #include "app/common/modDialogs.h"
-#include "app/docgen/DocGenStepsModel.h"
+#include "app/common/JobStepImageDelegate.h"
 #include "core/common/UserInterface.h"
 #include "core/docgen/DocGenProject.h"
+#include "core/jobs/JobStepList.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +26,7 @@ constexpr int kHelpContext = 59;
 frmDocumentGenerationProgress::frmDocumentGenerationProgress(KOVRADatabase &database, DocGenProject &settings,
                                                              DocGenModule *module, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_model(new DocGenStepsModel(m_steps, this)),
+      m_model(new JobStepList(this)),
       m_driver(std::make_unique<DocGenDriver>(database, settings, module, m_steps)),
       m_pbrCurrent(new QProgressBar(this)), m_lvwSteps(new QTreeView(this)),
       m_cmdCancel(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this))
@@ -42,6 +44,20 @@ frmDocumentGenerationProgress::frmDocumentGenerationProgress(KOVRADatabase &data
 
     m_lvwSteps->setObjectName(QStringLiteral("lvwSteps"));
     m_lvwSteps->setModel(m_model);
+    m_lvwSteps->setItemDelegate(new JobStepImageDelegate(
+        [](JobStepImage image) {
+            switch (image) {
+            case JobStepImage::Running:
+                return QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
+            case JobStepImage::Completed:
+                return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+            case JobStepImage::NothingFound:
+            case JobStepImage::None:
+                break;
+            }
+            return QIcon();
+        },
+        m_lvwSteps));
     m_lvwSteps->setRootIsDecorated(false);
     m_lvwSteps->setFocusPolicy(Qt::NoFocus);
     m_lvwSteps->setSelectionMode(QAbstractItemView::NoSelection);
@@ -74,7 +90,7 @@ frmDocumentGenerationProgress::frmDocumentGenerationProgress(KOVRADatabase &data
 
     m_steps.Build(m_driver->Kinds(), module ? DocGenSteps::RunKind::Module : DocGenSteps::RunKind::Complete,
                   settings.IncludeModuleSummay);
-    m_model->Reset();
+    m_model->show(m_steps.State());
 }
 
 frmDocumentGenerationProgress::~frmDocumentGenerationProgress() = default;
@@ -106,7 +122,7 @@ void frmDocumentGenerationProgress::showEvent(QShowEvent *event)
 
 void frmDocumentGenerationProgress::repaintProgress()
 {
-    m_model->Refresh();
+    m_model->show(m_steps.State());
     // A range of 0..0 would make the bar a busy indicator; an empty step shows an empty bar.
     const qint32 max = std::max(m_steps.BarMax(), 1);
     m_pbrCurrent->setRange(0, max);

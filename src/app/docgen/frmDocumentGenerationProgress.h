@@ -8,7 +8,7 @@
 
 class DocGenModule;
 class DocGenProject;
-class DocGenStepsModel;
+class JobStepList;
 class KOVRADatabase;
 class QProgressBar;
 class QPushButton;
@@ -46,7 +46,7 @@ private:
     void repaintProgress();
 
     DocGenSteps m_steps;
-    DocGenStepsModel *m_model;
+    JobStepList *m_model;
     std::unique_ptr<DocGenDriver> m_driver;
     QProgressBar *m_pbrCurrent;
     QTreeView *m_lvwSteps;

@@ -8,8 +8,10 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
+#include "core/jobs/JobStepList.h"
 #include "core/scripts/ScriptObjectSearch.h"
-#include "core/scripts/ScriptWriter.h"
+#include "core/scripts/ScriptSearchJob.h"
 #include "platform/base/Clock.h"
 
 #include <QCheckBox>
@@ -41,6 +43,12 @@ frmScriptCreator::frmScriptCreator(KOVRAMainServices &services, QWidget *parent)
     setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
     setWizardStyle(QWizard::ClassicStyle);
     setFixedSize(640, 430);
+    m_steps = new JobStepList(this);
+    m_job = new JobRunner(this);
+    connect(m_job, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        if (progress.steps)
+            m_steps->show(*progress.steps);
+    });
     buildPages();
     for (QLineEdit *box : {m_txtSQLServer, m_txtSQLUsername, m_txtSQLPassword, m_txtFileLocation})
         box->installEventFilter(this);
@@ -59,7 +67,6 @@ void frmScriptCreator::StartScriptGenerator(KOVRAMainServices &services)
 void frmScriptCreator::InitWizard()
 {
     m_scriptCreator = std::make_unique<ScriptCreator>();
-    m_steps.SetYieldHook([this] { yieldToEventLoop(); });
     m_customListFilled = false;
     m_databasesLoaded = false;
     m_idle = true;
@@ -284,8 +291,10 @@ void frmScriptCreator::cmdNextClick()
         if (invalid(CustomPage(m_customModel->anyChecked())))
             return;
         Guard([&] {
-            ScriptObjectSearch(m_database, *m_scriptCreator, m_steps)
-                .BuildCustomObjectList(m_customModel->checkedLines());
+            // The custom list's objects are those its search found.
+            ScriptStepList unused;
+            KOVRAObjectSource &source = m_searchSource ? *m_searchSource : static_cast<KOVRAObjectSource &>(m_database);
+            ScriptObjectSearch(source, *m_scriptCreator, unused).BuildCustomObjectList(m_customModel->checkedLines());
             ShowPage(fraFinish, m_cmdCreateFile);
         });
         return;
@@ -378,24 +387,41 @@ void frmScriptCreator::cmdFinishedClick()
         m_cmdCreateFile->setFocus();
         return;
     }
-    BusyPointer busy;
+    if (m_job->isRunning())
+        return;
     SaveScriptSettings();
     m_idle = false;
-    m_steps.ResetCancel();
+    m_interrupt = false;
     page(fraProgress)->setTitle(QStringLiteral("Writing the script file ..."));
     ShowPage(fraProgress, button(QWizard::CancelButton));
-    bool written = false;
-    const bool ok = Guard([&] {
-        written = ScriptWriter::WriteScriptFile(*m_scriptCreator, GetSelectedType(), m_steps, Clock::current().now(),
-                                                fileName);
-    });
+    const ScriptSearchJob::WriteInput input{GetSelectedType(),
+                                            m_scriptCreator->DropObjects(),
+                                            m_scriptCreator->CreatePermission(),
+                                            m_scriptCreator->ObjectsToScript(),
+                                            Clock::current().now(),
+                                            fileName};
+    m_job->start([input](JobContext &context) { return ScriptSearchJob::Write(context, input); },
+                 [this](const ScriptSearchJob::WriteResult &result) {
+                     m_steps->show(result.steps);
+                     writeEnded(result.written);
+                 },
+                 [this](const JobError &error) {
+                     if (!m_interrupt && error.code != JobErrorCode::Cancelled)
+                         UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                         QStringLiteral("Error"));
+                     writeEnded(false);
+                 });
+}
+
+void frmScriptCreator::writeEnded(bool written)
+{
     m_idle = true;
-    if (m_steps.Cancelled()) {
+    if (m_interrupt) {
         closeAfterInterrupt();
         return;
     }
     ShowPage(fraFinish, button(QWizard::CancelButton));
-    if (!ok || !written)
+    if (!written)
         return;
     m_written = true;
     updateButtons();
@@ -413,14 +439,20 @@ void frmScriptCreator::accept()
 void frmScriptCreator::reject()
 {
     if (!m_idle) {
-        // The running work stops at its next test of the flag and then closes the window.
-        if (m_steps.Cancelled())
+        // The running job stops at its next check and then closes the window.
+        if (m_interrupt)
             return;
         if (UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to interrupt the process now?"),
-                                            Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) == Msg::Yes)
-            m_steps.RequestCancel();
-        else
+                                            Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) == Msg::Yes) {
+            // The answer may come after the job ended on its own.
+            m_interrupt = true;
+            if (m_job->isRunning())
+                m_job->cancel();
+            else
+                closeAfterInterrupt();
+        } else {
             SaveScriptSettings();
+        }
         return;
     }
     closeAfterInterrupt();

@@ -3,6 +3,7 @@
 #include "core/scripts/ObjectSearchTypes.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepList.h"
+#include "core/jobs/JobError.h"
 #include "core/scripts/ScriptWizardChecks.h"
 
 #include <QWizard>
@@ -10,6 +11,9 @@
 #include <memory>
 
 class CustomObjectListModel;
+class JobRunner;
+class JobStepList;
+class KOVRAObjectSource;
 class KOVRADatabase;
 class KOVRAMainServices;
 class QCheckBox;
@@ -24,6 +28,9 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QTreeView;
+namespace ScriptSearchJob {
+struct Result;
+}
 
 // The script generation wizard: the user picks the script type, gives its input (a time frame,
 // another database, or objects checked in a list), watches the search, names the script file and
@@ -31,10 +38,11 @@ class QTreeView;
 // saved when the script is written and whenever the wizard closes.
 //
 // Navigation is the wizard's own (Back, Next, Finished, Cancel): a search moves on to the page
-// that follows it, or back to the page of its input. Searches and the writer run on the GUI thread
-// in slices: every progress report lets the event loop run, so that the window repaints and Cancel
-// asks whether to interrupt. What waits on another server (server and database lists, the
-// connection test) runs on a worker thread.
+// that follows it, or back to the page of its input. Searches and the writer run as jobs on
+// connections of their own (ScriptSearchJob, ScriptWriter): the window stays live, shows their
+// step list, and Cancel asks whether to interrupt; while one runs the buttons that would start
+// another are disabled. What waits on another server (server and database lists, the connection
+// test) runs on a worker thread too.
 class frmScriptCreator : public QWizard
 {
     Q_OBJECT
@@ -58,7 +66,7 @@ public:
     // True while a server question of the other-database page is on its way.
     bool isWaitingForServer() const { return m_waiting > 0; }
     const ScriptCreator &creator() const { return *m_scriptCreator; }
-    const ScriptStepList &steps() const { return m_steps; }
+    const JobStepList &steps() const { return *m_steps; }
 
     int nextId() const override;
     bool validateCurrentPage() override;
@@ -107,7 +115,10 @@ private:
     void RunSearch();
     ScriptTimeFrame timeFrame() const;
     OtherDatabaseLogin otherLogin() const;
-    void yieldToEventLoop();
+    void searchEnded(ScriptType type, const ScriptSearchJob::Result &result);
+    void searchFailed(ScriptType type, const JobError &error);
+    void showInputPage(ScriptType type);
+    void writeEnded(bool written);
     void closeAfterInterrupt();
 
     // Other database (frmScriptCreatorOtherDB.cpp).
@@ -123,7 +134,12 @@ private:
     KOVRAMainServices &m_services;
     KOVRADatabase &m_database;
     std::unique_ptr<ScriptCreator> m_scriptCreator;
-    ScriptStepList m_steps;
+    JobStepList *m_steps = nullptr;
+    JobRunner *m_job = nullptr;
+    // The user answered Yes to interrupting the running job: the window closes when it has ended.
+    bool m_interrupt = false;
+    // The objects the last search found, on that search's own connections.
+    std::shared_ptr<KOVRAObjectSource> m_searchSource;
     Page m_currentPage = fraStart;
     Page m_jumpTo = fraStart;
     bool m_jumping = false;

@@ -1,7 +1,9 @@
+#include "app/common/JobStepImageDelegate.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/scripts/CustomObjectListModel.h"
 #include "app/scripts/DropDownComboBox.h"
 #include "app/scripts/frmScriptCreator.h"
+#include "core/jobs/JobStepList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -40,35 +41,22 @@ template <typename W> W *named(W *widget, const char *objectName)
     return widget;
 }
 
-// Draws the step images (running, completed, nothing found) in the step list's first column.
-class StepImageDelegate : public QStyledItemDelegate
+// The step list's images: running, completed, nothing found.
+QIcon scriptStepPicture(JobStepImage image)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() != 0)
-            return;
-        QStyle *style = QApplication::style();
-        switch (ScriptStepList::StepImage(index.data(ScriptStepList::StepImageRole).toInt())) {
-        case ScriptStepList::StepImage::Running:
-            option->icon = style->standardIcon(QStyle::SP_MediaPlay);
-            break;
-        case ScriptStepList::StepImage::Completed:
-            option->icon = style->standardIcon(QStyle::SP_DialogApplyButton);
-            break;
-        case ScriptStepList::StepImage::NothingFound:
-            option->icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
-            break;
-        case ScriptStepList::StepImage::None:
-            return;
-        }
-        option->features |= QStyleOptionViewItem::HasDecoration;
+    QStyle *style = QApplication::style();
+    switch (image) {
+    case JobStepImage::Running:
+        return style->standardIcon(QStyle::SP_MediaPlay);
+    case JobStepImage::Completed:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case JobStepImage::NothingFound:
+        return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case JobStepImage::None:
+        break;
     }
-};
+    return QIcon();
+}
 } // namespace
 
 void frmScriptCreator::buildPages()
@@ -233,8 +221,8 @@ void frmScriptCreator::buildProgressPage()
     m_lblProgressCaption = named(new QLabel(QStringLiteral("Status:"), page), "lblStatus");
     layout->addWidget(m_lblProgressCaption);
     m_lvwSteps = named(new QTreeView(page), "lvwSteps");
-    m_lvwSteps->setModel(&m_steps);
-    m_lvwSteps->setItemDelegate(new StepImageDelegate(m_lvwSteps));
+    m_lvwSteps->setModel(m_steps);
+    m_lvwSteps->setItemDelegate(new JobStepImageDelegate(scriptStepPicture, m_lvwSteps));
     m_lvwSteps->setRootIsDecorated(false);
     m_lvwSteps->setUniformRowHeights(true);
     m_lvwSteps->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -249,13 +237,13 @@ void frmScriptCreator::buildProgressPage()
     m_pbrCurrent->setTextVisible(true);
     layout->addWidget(m_pbrCurrent);
 
-    connect(&m_steps, &ScriptStepList::barChanged, this, [this] {
-        m_pbrCurrent->setRange(0, m_steps.BarMaximum());
-        m_pbrCurrent->setValue(m_steps.BarValue());
-        m_pbrCurrent->setFormat(m_steps.BarText());
+    connect(m_steps, &JobStepList::barChanged, this, [this] {
+        m_pbrCurrent->setRange(0, m_steps->BarMaximum());
+        m_pbrCurrent->setValue(m_steps->BarValue());
+        m_pbrCurrent->setFormat(m_steps->BarText());
     });
-    connect(&m_steps, &ScriptStepList::currentRowChanged, this, [this](int row) {
-        const QModelIndex index = m_steps.index(row, 1);
+    connect(m_steps, &JobStepList::currentRowChanged, this, [this](int row) {
+        const QModelIndex index = m_steps->index(row, 1);
         m_lvwSteps->setCurrentIndex(index);
         m_lvwSteps->scrollTo(index);
     });

@@ -1,14 +1,15 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/scripts/CustomObjectListModel.h"
 #include "app/scripts/frmScriptCreator.h"
-#include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
+#include "core/jobs/JobStepList.h"
 #include "core/scripts/ScriptObjectSearch.h"
+#include "core/scripts/ScriptSearchJob.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,11 +33,6 @@ OtherDatabaseLogin frmScriptCreator::otherLogin() const
             windowsAuth ? QString() : m_txtSQLPassword->text(), windowsAuth, m_cboSQLDatabase->currentText()};
 }
 
-void frmScriptCreator::yieldToEventLoop()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void frmScriptCreator::RunSearch()
 {
     const ScriptType type = GetSelectedType();
@@ -44,64 +40,76 @@ void frmScriptCreator::RunSearch()
         ShowPage(fraCustom, m_lvwItems);
         return;
     }
+    if (m_job->isRunning())
+        return;
     m_idle = false;
-    m_steps.ResetCancel();
-    m_steps.ClearSteps();
+    m_interrupt = false;
+    m_steps->show(JobStepState());
     QWizardPage *progress = page(fraProgress);
-    progress->setTitle(QString());
+    switch (type) {
+    case ScriptType::TimeFrame:
+        progress->setTitle(QStringLiteral("Creating object list for time frame ..."));
+        break;
+    case ScriptType::CompareDatabase:
+        progress->setTitle(QStringLiteral("Comparing to the specified database ..."));
+        break;
+    case ScriptType::AllObjects:
+        progress->setTitle(QStringLiteral("Finding all objects that need to be scripted ..."));
+        break;
+    case ScriptType::Custom:
+        progress->setTitle(QStringLiteral("Finding relevant information ..."));
+        break;
+    case ScriptType::None:
+        progress->setTitle(QString());
+        break;
+    }
     ShowPage(fraProgress, button(QWizard::CancelButton));
+    m_scriptCreator->ObjectsToScript().Clear();
+    const ScriptSearchJob::Input input{type, timeFrame(), otherLogin(), OwnObjectModel::LoginsOf(m_database)};
+    m_job->start([input](JobContext &context) { return ScriptSearchJob::Run(context, input); },
+                 [this, type](const ScriptSearchJob::Result &result) { searchEnded(type, result); },
+                 [this, type](const JobError &error) { searchFailed(type, error); });
+}
 
-    using Outcome = ScriptObjectSearch::Outcome;
-    Outcome outcome = Outcome::Cancelled;
-    QString connectionError;
-    QList<CustomListEntry> customEntries;
-    const bool ok = Guard([&] {
-        ScriptObjectSearch search(m_database, *m_scriptCreator, m_steps);
-        switch (type) {
-        case ScriptType::TimeFrame:
-            progress->setTitle(QStringLiteral("Creating object list for time frame ..."));
-            outcome = search.FindTimeFrameObjects(timeFrame());
-            break;
-        case ScriptType::CompareDatabase:
-            progress->setTitle(QStringLiteral("Comparing to the specified database ..."));
-            outcome = search.FindChangedObjects(otherLogin());
-            connectionError = search.error();
-            break;
-        case ScriptType::AllObjects:
-            progress->setTitle(QStringLiteral("Finding all objects that need to be scripted ..."));
-            outcome = search.FindAllObjects();
-            break;
-        case ScriptType::Custom:
-            progress->setTitle(QStringLiteral("Finding relevant information ..."));
-            outcome = search.FindCustomListObjects(customEntries);
-            break;
-        case ScriptType::None:
-            break;
-        }
-    });
-    // The other connection is closed on every way out, an error included.
-    m_scriptCreator->SQLConnection()->CloseConnection();
+void frmScriptCreator::showInputPage(ScriptType type)
+{
+    // A search that failed leaves the user on the page of its input, with every button working.
+    if (type == ScriptType::TimeFrame)
+        ShowPage(fraVSS, m_dtpFrom);
+    else if (type == ScriptType::CompareDatabase)
+        ShowPage(fraAnotherDB, m_cboSQLDatabase);
+    else
+        ShowPage(fraStart, m_optType[int(type)]);
+}
+
+void frmScriptCreator::searchFailed(ScriptType type, const JobError &error)
+{
     m_idle = true;
-    if (m_steps.Cancelled()) {
+    if (m_interrupt || error.code == JobErrorCode::Cancelled) {
         closeAfterInterrupt();
         return;
     }
-    UserInterface &ui = UserInterface::current();
-    // A search that failed leaves the user on the page of its input, with every button working.
-    const bool compare = type == ScriptType::CompareDatabase;
-    if (!ok) {
-        if (type == ScriptType::TimeFrame)
-            ShowPage(fraVSS, m_dtpFrom);
-        else if (compare)
-            ShowPage(fraAnotherDB, m_cboSQLDatabase);
-        else
-            ShowPage(fraStart, m_optType[int(type)]);
+    UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
+    showInputPage(type);
+}
+
+void frmScriptCreator::searchEnded(ScriptType type, const ScriptSearchJob::Result &result)
+{
+    m_idle = true;
+    m_steps->show(result.steps);
+    if (m_interrupt || result.outcome == ScriptObjectSearch::Outcome::Cancelled) {
+        closeAfterInterrupt();
         return;
     }
-    switch (outcome) {
+    m_scriptCreator->ObjectsToScript() = result.objects;
+    m_searchSource = result.source;
+    UserInterface &ui = UserInterface::current();
+    const bool compare = type == ScriptType::CompareDatabase;
+    using Outcome = ScriptObjectSearch::Outcome;
+    switch (result.outcome) {
     case Outcome::Found:
         if (type == ScriptType::Custom) {
-            m_customModel->setEntries(customEntries, m_database.ShowOwnerNameInName());
+            m_customModel->setEntries(result.entries, m_database.ShowOwnerNameInName());
             m_customListFilled = true;
             ShowPage(fraCustom, m_lvwItems);
         } else {
@@ -121,7 +129,7 @@ void frmScriptCreator::RunSearch()
         }
         return;
     case Outcome::ConnectionFailed:
-        ui.MsgBox(QStringLiteral("Could not connect to specified database! The error was: \n") + connectionError,
+        ui.MsgBox(QStringLiteral("Could not connect to specified database! The error was: \n") + result.error,
                   Msg::Exclamation, QStringLiteral("Invalid Connection"));
         ShowPage(fraAnotherDB, m_cboSQLDatabase);
         return;

@@ -144,10 +144,10 @@ frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName,
     resize(1000, 620);
 }
 
-void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, const SyncRow &row, QWidget *parent)
+void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, KOVRAObjectSource &objects, const SyncRow &row,
+                                  QWidget *parent)
 {
-    KOVRADatabase *database = services.Database();
-    auto item = std::dynamic_pointer_cast<KOVRAVersionedItem>(database->GetObject(row.ObjectType, row.DBID));
+    auto item = std::dynamic_pointer_cast<KOVRAVersionedItem>(objects.GetObject(row.ObjectType, row.DBID));
     if (!item)
         throw KovraError(KovraError::kGeneric, QStringLiteral("Synchronization"),
                          QStringLiteral("The object %1 could not be found.").arg(row.name));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class KOVRAMainServices;
+class KOVRAObjectSource;
 class QTableView;
 struct SyncRow;
 
@@ -20,7 +21,8 @@ public:
                 QWidget *parent = nullptr);
 
     // Reads the row's object's texts from both sides and shows them modally.
-    static void ShowDifferences(KOVRAMainServices &services, const SyncRow &row, QWidget *parent);
+    static void ShowDifferences(KOVRAMainServices &services, KOVRAObjectSource &objects, const SyncRow &row,
+                                QWidget *parent);
 
     QTableView *view() const { return m_view; }
 

@@ -1,13 +1,15 @@
 #include "app/sync/frmSyncProcess.h"
 
+#include "app/common/JobStepImageDelegate.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "app/sync/SyncImages.h"
 #include "app/sync/frmSyncResults.h"
-#include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
-#include "core/sync/SyncProcess.h"
+#include "core/jobs/JobRunner.h"
+#include "core/jobs/JobStepList.h"
+#include "core/sync/SyncCompareJob.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -17,17 +19,27 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kHelpContext = 50;
-constexpr int kStatusColumn = 2;
-// Input is let through at most this often while a reload runs inside one model call.
-constexpr qint64 kEventIntervalMs = 50;
-// The work of one slice of the run between two visits of the event loop.
-constexpr qint64 kSliceMs = 40;
+constexpr int kStartDelayMs = 100;
+
+QIcon syncPicture(JobStepImage image)
+{
+    switch (image) {
+    case JobStepImage::Running:
+        return StepImage(SyncStepImage::Running);
+    case JobStepImage::Completed:
+        return StepImage(SyncStepImage::Completed);
+    case JobStepImage::NothingFound:
+    case JobStepImage::None:
+        break;
+    }
+    return StepImage(SyncStepImage::None);
+}
 } // namespace
 
 frmSyncProcess::frmSyncProcess(KOVRAMainServices &services, QWidget *parent)
@@ -59,8 +71,9 @@ frmSyncProcess::frmSyncProcess(KOVRAMainServices &services, QWidget *parent)
     m_lvwSteps->setFocusPolicy(Qt::NoFocus);
     m_lvwSteps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lvwSteps->setItemsExpandable(false);
-    m_steps = new QStandardItemModel(0, 3, this);
+    m_steps = new JobStepList(this);
     m_lvwSteps->setModel(m_steps);
+    m_lvwSteps->setItemDelegate(new JobStepImageDelegate(syncPicture, m_lvwSteps));
 
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -84,34 +97,25 @@ frmSyncProcess::frmSyncProcess(KOVRAMainServices &services, QWidget *parent)
     // 9255 x 5175 twips at 15 twips per pixel, and room for the Cancel button.
     resize(617, 375);
 
-    m_run = std::make_unique<SyncProcess>(*m_database, static_cast<SyncStepSink &>(*this));
-    InitStepList();
-    m_tmr.setSingleShot(true);
-    connect(&m_tmr, &QTimer::timeout, this, &frmSyncProcess::tmrTimer);
-}
-
-frmSyncProcess::~frmSyncProcess() = default;
-
-const SyncProblems &frmSyncProcess::Problems() const
-{
-    return m_run->Problems();
-}
-
-void frmSyncProcess::InitStepList()
-{
-    m_steps->setHorizontalHeaderLabels({QString(), QStringLiteral("Step"), QStringLiteral("Status")});
-    const auto &steps = m_run->Steps();
-    for (int i = 0; i < steps.size(); ++i) {
-        auto *image = new QStandardItem(StepImage(SyncStepImage::None), QString());
-        image->setData(steps.at(i).key(), Qt::UserRole);
-        auto *text = new QStandardItem(QStringLiteral("Step %1 - %2").arg(i + 1).arg(steps.at(i).text));
-        auto *status = new QStandardItem(QStringLiteral("Not Started"));
-        m_steps->appendRow({image, text, status});
-    }
+    m_steps->show(SyncCompareJob::InitialSteps(*m_database));
     // 320, 6090 and 2640 twips.
     m_lvwSteps->setColumnWidth(0, 24);
     m_lvwSteps->setColumnWidth(1, 406);
     m_lvwSteps->header()->setStretchLastSection(true);
+    connect(m_steps, &JobStepList::barChanged, this, &frmSyncProcess::showBar);
+
+    m_job = new JobRunner(this);
+    connect(m_job, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        if (progress.steps)
+            m_steps->show(*progress.steps);
+    });
+}
+
+frmSyncProcess::~frmSyncProcess() = default;
+
+bool frmSyncProcess::isRunning() const
+{
+    return m_job->isRunning();
 }
 
 bool frmSyncProcess::StartSync(KOVRAMainServices &services)
@@ -138,32 +142,35 @@ bool frmSyncProcess::StartSync(KOVRAMainServices &services)
 
 frmSyncProcess::Outcome frmSyncProcess::RunSteps()
 {
-    m_tmr.start(100);
+    // The run starts a moment after the window is up, as it always has.
+    QTimer::singleShot(kStartDelayMs, this, &frmSyncProcess::startRun);
     exec();
     if (m_error) {
         // Reported only now that the window has closed.
-        const std::exception_ptr error = m_error;
-        Guard([error] { std::rethrow_exception(error); }, QStringLiteral("Synchronization Error"));
+        UserInterface::current().MsgBox(m_error->guardText(), Msg::OKOnly | Msg::Critical,
+                                        QStringLiteral("Synchronization Error"));
     }
     return m_outcome;
 }
 
-void frmSyncProcess::tmrTimer()
+void frmSyncProcess::startRun()
 {
+    if (m_finished || m_job->isRunning())
+        return;
     setCursor(Qt::BusyCursor);
-    bool more = false;
-    try {
-        more = m_run->RunSlice(kSliceMs);
-    } catch (...) {
-        m_error = std::current_exception();
-        finish(Outcome::Failed);
-        return;
-    }
-    if (more) {
-        m_tmr.start(0);
-        return;
-    }
-    finish(m_run->state() == SyncProcess::State::Completed ? Outcome::Completed : Outcome::Cancelled);
+    m_job->start(
+        [logins = OwnObjectModel::LoginsOf(*m_database), initial = m_steps->state()](JobContext &context) {
+            return SyncCompareJob::Run(context, logins, initial);
+        },
+        [this](SyncProblems problems) {
+            m_problems = std::move(problems);
+            finish(Outcome::Completed);
+        },
+        [this](const JobError &error) {
+            if (error.code != JobErrorCode::Cancelled)
+                m_error = error;
+            finish(error.code == JobErrorCode::Cancelled ? Outcome::Cancelled : Outcome::Failed);
+        });
 }
 
 void frmSyncProcess::finish(Outcome outcome)
@@ -177,49 +184,25 @@ void frmSyncProcess::finish(Outcome outcome)
 void frmSyncProcess::reject()
 {
     // Esc and Cancel ask the run to stop; the window closes when the run has seen it.
-    if (m_finished) {
+    if (m_finished || !m_job->isRunning()) {
+        m_finished = true;
+        m_outcome = Outcome::Cancelled;
         QDialog::reject();
         return;
     }
-    m_cancelRequested = true;
+    m_job->cancel();
     m_cmdCancel->setEnabled(false);
+}
+
+void frmSyncProcess::showBar()
+{
+    m_pbrCurrent->setMaximum(m_steps->BarMaximum());
+    m_pbrCurrent->setValue(m_steps->BarValue());
+    m_pbrCurrent->setFormat(m_steps->BarText());
 }
 
 void frmSyncProcess::keyReleaseEvent(QKeyEvent *event)
 {
     ShowHelpOnF1(event, kHelpContext);
     QDialog::keyReleaseEvent(event);
-}
-
-void frmSyncProcess::SetStepStatus(int step, const QString &status, SyncStepImage image)
-{
-    if (step < 0 || step >= m_steps->rowCount())
-        return;
-    if (QStandardItem *item = m_steps->item(step, kStatusColumn); item->text() != status)
-        item->setText(status);
-    QStandardItem *imageItem = m_steps->item(step, 0);
-    if (imageItem->data(Qt::UserRole + 1).toInt() != int(image)) {
-        imageItem->setData(int(image), Qt::UserRole + 1);
-        imageItem->setIcon(StepImage(image));
-    }
-}
-
-void frmSyncProcess::SetProgress(qint32 value, qint32 maximum, const QString &text)
-{
-    if (m_pbrCurrent->maximum() != maximum && maximum > 0)
-        m_pbrCurrent->setMaximum(maximum);
-    if (value >= m_pbrCurrent->minimum() && value <= m_pbrCurrent->maximum())
-        m_pbrCurrent->setValue(value);
-    m_pbrCurrent->setFormat(text);
-}
-
-bool frmSyncProcess::CancelRequested()
-{
-    // Between two slices the event loop runs anyway; inside a reload the window lets input and
-    // painting through here, at a bounded rate.
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventIntervalMs) {
-        m_sinceEvents.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return m_cancelRequested;
 }

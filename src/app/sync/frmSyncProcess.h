@@ -1,31 +1,27 @@
 #pragma once
 
+#include "core/jobs/JobError.h"
 #include "core/sync/SyncProblem.h"
-#include "core/sync/SyncStepSink.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <exception>
-#include <memory>
+#include <optional>
 
+class JobRunner;
+class JobStepList;
 class KOVRADatabase;
 class KOVRAMainServices;
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QTreeView;
-class SyncProcess;
 
 // The modal window of one synchronisation run: a step list (reload, then compare, per editable
-// kind), a progress bar and Cancel. The run goes in slices on the window's timer, so the window
-// stays responsive; during a kind's reload, which is one call into the model, pending input is
-// let through at the model's progress events so that Cancel is seen there too.
+// kind), a progress bar and Cancel. The run is a job on a database connection and a store
+// connection of its own (SyncCompareJob), so the window stays live throughout; Cancel and Esc stop
+// it at its next check, and the window closes once it has stopped.
 //
 // The window has no close box: it closes itself when the run has completed, was cancelled, or
 // failed.
-class frmSyncProcess : public QDialog, private SyncStepSink
+class frmSyncProcess : public QDialog
 {
     Q_OBJECT
 public:
@@ -47,34 +43,30 @@ public:
     // Shows the window modally and runs the steps. An error of a step closes the window first and
     // is reported afterwards.
     Outcome RunSteps();
-    const SyncProblems &Problems() const;
+    // The problems of a completed run, with the objects they were found among.
+    const SyncProblems &Problems() const { return m_problems; }
+    bool isRunning() const;
 
     QTreeView *stepList() const { return m_lvwSteps; }
-    QStandardItemModel *steps() const { return m_steps; }
+    JobStepList *steps() const { return m_steps; }
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
-    void InitStepList();
-    void tmrTimer();
+    void startRun();
     void finish(Outcome outcome);
-
-    void SetStepStatus(int step, const QString &status, SyncStepImage image) override;
-    void SetProgress(qint32 value, qint32 maximum, const QString &text) override;
-    bool CancelRequested() override;
+    void showBar();
 
     KOVRADatabase *m_database;
-    std::unique_ptr<SyncProcess> m_run;
+    JobRunner *m_job;
+    SyncProblems m_problems;
     Outcome m_outcome = Outcome::Completed;
-    bool m_cancelRequested = false;
     bool m_finished = false;
-    std::exception_ptr m_error;
-    QElapsedTimer m_sinceEvents;
-    QTimer m_tmr;
+    std::optional<JobError> m_error;
     QProgressBar *m_pbrCurrent;
     QTreeView *m_lvwSteps;
-    QStandardItemModel *m_steps;
+    JobStepList *m_steps;
     QPushButton *m_cmdCancel;
 };

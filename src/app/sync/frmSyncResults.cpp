@@ -44,7 +44,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &problems, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_database(services.Database())
+      m_services(services), m_database(services.Database()), m_objects(problems.objects)
 {
     setObjectName(QStringLiteral("frmSyncResults"));
     setWindowTitle(QStringLiteral("Synchronization Results ..."));
@@ -148,6 +148,13 @@ void frmSyncResults::SetupGrid()
     header->setStretchLastSection(true);
 }
 
+KOVRAObjectSource &frmSyncResults::objects() const
+{
+    if (m_objects)
+        return *m_objects;
+    return *m_database;
+}
+
 bool frmSyncResults::ShowSyncProblems(KOVRAMainServices &services, const SyncProblems &problems)
 {
     frmSyncResults window(services, problems, QApplication::activeWindow());
@@ -164,7 +171,7 @@ void frmSyncResults::cmdDiffClick()
                                         Msg::OKOnly | Msg::Information, QStringLiteral("Show Differences"));
         return;
     }
-    frmSyncDiff::ShowDifferences(m_services, m_model->rows().row(row), this);
+    frmSyncDiff::ShowDifferences(m_services, objects(), m_model->rows().row(row), this);
 }
 
 void frmSyncResults::cmdApplyClick()
@@ -177,7 +184,7 @@ void frmSyncResults::cmdApplyClick()
                                                           QStringLiteral("Confirm Synchronization")) != Msg::Yes)
         return;
     m_apply =
-        std::make_unique<SyncApplyRun>(*m_database, m_model->rows(), [this](int row) { m_model->removeRowAt(row); });
+        std::make_unique<SyncApplyRun>(objects(), m_model->rows(), [this](int row) { m_model->removeRowAt(row); });
     m_pbrSync->setRange(0, m_apply->total());
     m_pbrSync->setValue(0);
     m_pbrSync->setFormat(QStringLiteral("0%"));

@@ -8,6 +8,7 @@
 
 class KOVRADatabase;
 class KOVRAMainServices;
+class KOVRAObjectSource;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -45,6 +46,7 @@ protected:
     void reject() override;
 
 private:
+    KOVRAObjectSource &objects() const;
     void SetupGrid();
     void applyTick();
     void finishApply();
@@ -54,6 +56,8 @@ private:
 
     KOVRAMainServices &m_services;
     KOVRADatabase *m_database;
+    // The objects the problems were found among.
+    std::shared_ptr<KOVRAObjectSource> m_objects;
     bool m_bChangesApplied = false;
     bool m_closing = false;
     std::unique_ptr<SyncApplyRun> m_apply;

@@ -2,6 +2,7 @@
 
 #include "core/database/KOVRADatabaseSettings.h"
 #include "core/database/KOVRAMainWindow.h"
+#include "core/database/KOVRAObjectSource.h"
 #include "core/database/TreeLevelJob.h"
 #include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAContextMenu.h"
@@ -44,7 +45,7 @@ struct ObjectLines
 // The current database object: one per process. It owns the current project, the icon registry
 // and the registry store, keeps the user's settings and the project list, and (with the object
 // kinds) the collections built on the current project's connections.
-class KOVRADatabase : private KOVRACollectionEvents
+class KOVRADatabase : public KOVRAObjectSource, private KOVRACollectionEvents
 {
 public:
     // On the user's registry file, the desktop secret store and the user's side-file folder.
@@ -206,9 +207,7 @@ public:
     // exactly, letter case included. Nothing here catches: a key the matching collection does not
     // hold raises its lookup error.
     KOVRADBTItems GetItemsForNewMenu() const;
-    KOVRADBTItems GetItemsForSyncronisation() const;
-    KOVRADBTItems GetItemsForDocGen() const { return GetItemsForSyncronisation(); }
-    KOVRADBTItems GetItemsForScriptGen() const { return GetItemsForSyncronisation(); }
+    KOVRADBTItems GetItemsForSyncronisation() const override;
     // The children of a tree node: "Start" the roots, "Permission" the grantees, a collection type
     // the kind's objects (for triggers, of the table keyed strKey), an item type the object's lines.
     // An editable object's lines follow lines (the owner line follows ShowOwnerNameInProp); other
@@ -229,10 +228,10 @@ public:
     SetupAvailableEditableObjectsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
     // The same collections, from 0.
     QList<std::shared_ptr<KOVRAObjectCollection>>
-    EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn);
-    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey);
+    EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn) override;
+    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey) override;
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
-                                               bool bDeletedObject = false);
+                                               bool bDeletedObject = false) override;
     QString GetObjectType(const QString &ObjectKey) const;
     std::shared_ptr<KOVRADBTItem> RefreshItem(const QString &ObjectTag, const QString &ObjectKey);
     // RefreshItem for a versioned object whose state a job read on connections of its own: the
@@ -246,7 +245,7 @@ public:
     bool RenameItem(const QString &ObjectTag, const QString &ObjectKey, const QString &NewName);
     bool DeleteItem(const QString &ObjectTag, const QString &ObjectKey);
     // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
-    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString());
+    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;
     bool UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey);
 
     // The grantee nodes under an object's permissions node: grantees with at least one right set
@@ -257,8 +256,8 @@ public:
     static QList<KOVRAGranteeRights> granteeRights(const KOVRAPermissions &permissions);
 
     // ---- Progress events ------------------------------------------------------------------------
-    void AddEventListener(KOVRADatabaseEvents *listener);
-    void RemoveEventListener(KOVRADatabaseEvents *listener);
+    void AddEventListener(KOVRADatabaseEvents *listener) override;
+    void RemoveEventListener(KOVRADatabaseEvents *listener) override;
 
 private:
     // Renumbers the stored projects so that the one with that number becomes number 1; opening a

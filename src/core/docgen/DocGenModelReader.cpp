@@ -1,13 +1,13 @@
 #include "core/docgen/DocGenModelReader.h"
 
-#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRAObjectSource.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
 
 namespace DocGenModelReader {
 
-QList<DocGenKind> Kinds(KOVRADatabase &database)
+QList<DocGenKind> Kinds(const KOVRAObjectSource &database)
 {
     QList<DocGenKind> kinds;
     for (const auto &item : database.GetItemsForDocGen())
@@ -15,7 +15,7 @@ QList<DocGenKind> Kinds(KOVRADatabase &database)
     return kinds;
 }
 
-void LoadObjects(KOVRADatabase &database, DocGenKind &kind, int kindIndex)
+void LoadObjects(KOVRAObjectSource &database, DocGenKind &kind, int kindIndex)
 {
     kind.Objects.clear();
     const auto collection = database.GetObjectObjects(kind.Key);

@@ -4,18 +4,19 @@
 
 #include <QList>
 
-class KOVRADatabase;
+class KOVRAObjectSource;
 
 // Reads what the documentation needs from the object model. Every call runs on the thread that
-// owns the database object; errors of the model (KovraError) reach the caller.
+// owns the model (a documentation run's own, on its worker); errors of the model (KovraError)
+// reach the caller.
 namespace DocGenModelReader {
 
 // The editable kinds of the database object, in its order, without objects.
-QList<DocGenKind> Kinds(KOVRADatabase &database);
+QList<DocGenKind> Kinds(const KOVRAObjectSource &database);
 // Reloads the kind's collection from SQL Server and the version store (raising the database
 // object's progress events) and fills the kind's objects with their names. A listener that
 // cancels stops the reload early; the caller knows it cancelled.
-void LoadObjects(KOVRADatabase &database, DocGenKind &kind, int kindIndex);
+void LoadObjects(KOVRAObjectSource &database, DocGenKind &kind, int kindIndex);
 // Reads an object's description and field lines (with owner names in the field lines when asked).
 void LoadDetails(DocGenObject &object, bool includeOwnerNames);
 

@@ -71,3 +71,34 @@ void DocGenSteps::SetDocStepProgress(qint32 lCurrent, const QString &strText)
     if (lCurrent <= m_barMax)
         m_barPosition = lCurrent;
 }
+
+JobStepState DocGenSteps::State() const
+{
+    JobStepState state;
+    for (const Line &line : m_lines) {
+        const JobStepImage image = line.Picture == Image::Arrow  ? JobStepImage::Running
+                                   : line.Picture == Image::Tick ? JobStepImage::Completed
+                                                                 : JobStepImage::None;
+        state.lines << JobStepLine{line.Key, line.Text, line.Status, image};
+    }
+    state.current = m_current - 1;
+    state.barValue = m_barPosition;
+    state.barMaximum = m_barMax;
+    state.barCaption = m_barCaption;
+    return state;
+}
+
+void DocGenSteps::SetState(const JobStepState &state)
+{
+    m_lines.clear();
+    for (const JobStepLine &line : state.lines) {
+        const Image picture = line.image == JobStepImage::Running     ? Image::Arrow
+                              : line.image == JobStepImage::Completed ? Image::Tick
+                                                                      : Image::None;
+        m_lines << Line{line.key, line.text, picture, line.status};
+    }
+    m_current = state.current + 1;
+    m_barPosition = state.barValue;
+    m_barMax = state.barMaximum;
+    m_barCaption = state.barCaption;
+}

@@ -2,6 +2,7 @@
 
 #include "core/docgen/DocGenObject.h"
 #include "core/docgen/DocGenStepSink.h"
+#include "core/jobs/JobStepState.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +36,11 @@ public:
     qint32 BarMax() const { return m_barMax; }
     qint32 BarPosition() const { return m_barPosition; }
     const QString &BarCaption() const { return m_barCaption; }
+
+    // The list as any job's step list shows it (an arrow is the running picture, a tick the
+    // completed one), and back: a run's worker reports the one, the window takes it with the other.
+    JobStepState State() const;
+    void SetState(const JobStepState &state);
 
     // "0%" unless max >= 1 and current >= 1; else current / max * 100, rounded, and "%".
     static QString PercentText(qint32 current, qint32 max);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/jobs/JobStepState.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Connection;
 class JobShared;
@@ -15,6 +18,9 @@ struct JobProgress
     int step = 0;
     QString text;
     int percent = -1;
+    // The whole step list, for a job shown in one (JobStepList); step, text and percent then tell
+    // its running line, that line's status and the bar.
+    std::optional<JobStepState> steps;
 };
 
 Q_DECLARE_METATYPE(JobProgress)

@@ -2,7 +2,7 @@
 
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRAObjectSource.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepSink.h"
@@ -37,7 +37,7 @@ QString projectText(KOVRAVersionedItem &object)
 }
 } // namespace
 
-ScriptObjectSearch::ScriptObjectSearch(KOVRADatabase &db, ScriptCreator &creator, ScriptStepSink &sink)
+ScriptObjectSearch::ScriptObjectSearch(KOVRAObjectSource &db, ScriptCreator &creator, ScriptStepSink &sink)
     : m_db(db), m_creator(creator), m_sink(sink)
 {
     m_db.AddEventListener(this);

@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-class KOVRADatabase;
+class KOVRAObjectSource;
 class KOVRAObjectCollection;
 class KOVRAVersionedItem;
 class ScriptCreator;
@@ -30,7 +30,7 @@ public:
         ConnectionFailed, // the comparison could not open the other database (see error())
     };
 
-    ScriptObjectSearch(KOVRADatabase &db, ScriptCreator &creator, ScriptStepSink &sink);
+    ScriptObjectSearch(KOVRAObjectSource &db, ScriptCreator &creator, ScriptStepSink &sink);
     ~ScriptObjectSearch() override;
     ScriptObjectSearch(const ScriptObjectSearch &) = delete;
     ScriptObjectSearch &operator=(const ScriptObjectSearch &) = delete;
@@ -81,7 +81,7 @@ private:
     void AddingStatusChange(const QString &, const QString &, qint32, qint32, bool &) override {}
     void CompletedCurrentStatus(const QString &, const QString &) override {}
 
-    KOVRADatabase &m_db;
+    KOVRAObjectSource &m_db;
     ScriptCreator &m_creator;
     ScriptStepSink &m_sink;
     QString m_error;

@@ -4,7 +4,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRAObjectSource.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/Clock.h"
 #include "platform/base/KovraError.h"
@@ -44,7 +44,7 @@ QString RemovalConfirmationText(const SyncRemovalCount &count)
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\nDo you want to apply the specified changes?");
 }
 
-SyncApplyRun::SyncApplyRun(KOVRADatabase &database, SyncResultRows &rows, std::function<void(int)> removeRow)
+SyncApplyRun::SyncApplyRun(KOVRAObjectSource &database, SyncResultRows &rows, std::function<void(int)> removeRow)
     : m_database(database), m_rows(rows), m_removeRow(std::move(removeRow)), m_next(rows.count() - 1),
       m_total(rows.count())
 {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-class KOVRADatabase;
+class KOVRAObjectSource;
 
 // How many of the chosen actions take an object away from one side.
 struct SyncRemovalCount
@@ -37,7 +37,7 @@ public:
     // rows must outlive the run. removeRow is called for every row that succeeded, instead of
     // rows.RemoveRow, so that a view's model can announce the removal; by default the row is
     // removed from rows.
-    SyncApplyRun(KOVRADatabase &database, SyncResultRows &rows, std::function<void(int)> removeRow = {});
+    SyncApplyRun(KOVRAObjectSource &database, SyncResultRows &rows, std::function<void(int)> removeRow = {});
 
     // Applies the next row; false when every row has been processed or an error ended the run.
     bool Step();
@@ -59,7 +59,7 @@ private:
     // True when the row's action succeeded. Errors leave as exceptions.
     bool applyRow(const SyncRow &row);
 
-    KOVRADatabase &m_database;
+    KOVRAObjectSource &m_database;
     SyncResultRows &m_rows;
     std::function<void(int)> m_removeRow;
     int m_next;

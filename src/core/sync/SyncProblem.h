@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+
+class KOVRAObjectSource;
 
 // One object that differs between SQL Server and the version store, as a compare found it. Only
 // three combinations occur: in both with different texts, only in the store, only in SQL Server.
@@ -27,4 +30,12 @@ struct SyncProblem
     }
 };
 
-using SyncProblems = QList<SyncProblem>;
+// The problems of one compare, with the objects they were found among: the compare's own model,
+// whose objects (and connections) the results window then works on; nullptr for the database
+// object's.
+class SyncProblems : public QList<SyncProblem>
+{
+public:
+    using QList<SyncProblem>::QList;
+    std::shared_ptr<KOVRAObjectSource> objects;
+};

@@ -1,6 +1,7 @@
 #include "core/sync/SyncProcess.h"
 
-#include "core/database/KOVRADatabase.h"
+#include "core/database/KOVRADatabaseEvents.h"
+#include "core/database/KOVRAObjectSource.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/sync/SyncStepSink.h"
 
@@ -12,9 +13,9 @@ QString SyncStep::key() const
     return (kind == Kind::Reload ? QStringLiteral("SQLVSS") : QStringLiteral("COMP")) + collectionType;
 }
 
-SyncProcess::SyncProcess(KOVRADatabase &database, SyncStepSink &sink) : m_database(database), m_sink(sink)
+SyncProcess::SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink)
+    : m_database(database), m_sink(sink), m_steps(BuildSyncSteps(database))
 {
-    BuildSyncSteps();
     m_database.AddEventListener(this);
     if (m_steps.isEmpty())
         m_state = State::Completed;
@@ -25,14 +26,16 @@ SyncProcess::~SyncProcess()
     m_database.RemoveEventListener(this);
 }
 
-void SyncProcess::BuildSyncSteps()
+QList<SyncStep> SyncProcess::BuildSyncSteps(const KOVRAObjectSource &database)
 {
-    for (const auto &kind : m_database.GetItemsForSyncronisation()) {
-        m_steps.append({SyncStep::Kind::Reload, kind->Key(),
+    QList<SyncStep> steps;
+    for (const auto &kind : database.GetItemsForSyncronisation()) {
+        steps.append({SyncStep::Kind::Reload, kind->Key(),
                         QStringLiteral("Find ") + kind->Text() + QStringLiteral(" in SQL and VSS")});
-        m_steps.append({SyncStep::Kind::Compare, kind->Key(),
-                        QStringLiteral("Compare ") + kind->Text() + QStringLiteral(" content")});
+        steps.append({SyncStep::Kind::Compare, kind->Key(),
+                      QStringLiteral("Compare ") + kind->Text() + QStringLiteral(" content")});
     }
+    return steps;
 }
 
 void SyncProcess::RunToEnd()

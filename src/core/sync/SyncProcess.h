@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-class KOVRADatabase;
+class KOVRAObjectSource;
 class KOVRAVersionedItem;
 class KOVRAObjectCollection;
 class SyncStepSink;
@@ -33,9 +33,8 @@ struct SyncStep
 // then collect every object that exists on one side only or whose texts differ.
 //
 // The run is a step machine driven by its caller: RunSlice does work until the time budget is
-// spent (at least one object, or one whole reload) and returns, so that a window can let its
-// event loop run between slices. The object model is not thread-safe and is used by the main
-// window, so the run stays on the caller's thread.
+// spent (at least one object, or one whole reload) and returns. The window runs it as a job
+// (RunSyncCompare) on an object model of the job's own, off the window's thread.
 //
 // Errors of the model (a lost connection, a store that fails) leave RunSlice as exceptions; the
 // run is then over and its problem list incomplete.
@@ -48,13 +47,14 @@ public:
         Cancelled,
     };
 
-    SyncProcess(KOVRADatabase &database, SyncStepSink &sink);
+    SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink);
     ~SyncProcess() override;
     SyncProcess(const SyncProcess &) = delete;
     SyncProcess &operator=(const SyncProcess &) = delete;
 
     // Two steps per editable kind, in the database object's order of kinds.
     const QList<SyncStep> &Steps() const { return m_steps; }
+    static QList<SyncStep> BuildSyncSteps(const KOVRAObjectSource &database);
     State state() const { return m_state; }
     // Rows in step order and, within a kind, in the collection's order.
     const SyncProblems &Problems() const { return m_problems; }
@@ -69,7 +69,6 @@ public:
     void UpdateStepProgress(qint32 current, qint32 total, int step);
 
 private:
-    void BuildSyncSteps();
     void beginStep();
     void completeStep();
     void compareObject(KOVRAVersionedItem &item);
@@ -79,7 +78,7 @@ private:
     void AddingStatusChange(const QString &, const QString &, qint32, qint32, bool &) override {}
     void CompletedCurrentStatus(const QString &, const QString &) override {}
 
-    KOVRADatabase &m_database;
+    KOVRAObjectSource &m_database;
     SyncStepSink &m_sink;
     QList<SyncStep> m_steps;
     SyncProblems m_problems;

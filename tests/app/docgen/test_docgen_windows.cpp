@@ -2,8 +2,10 @@
 #include "app/docgen/frmModuleMaint.h"
 #include "app/routes/WindowRoutes.h"
 #include "core/common/modFSO.h"
+#include "core/jobs/JobStepList.h"
 #include "core/objects/ObjectModelFixture.h"
 #include "platform/docx/DocxPackage.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -56,6 +59,13 @@ protected:
         }
         return false;
     }
+    static QWidget *progressWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmDocumentGenerationProgress") && w->isVisible())
+                return w;
+        return nullptr;
+    }
     QString settingsFile() const { return m_dir.filePath(QStringLiteral("user/Shop_documents.xml")); }
 
     QTemporaryDir m_out;
@@ -95,6 +105,44 @@ TEST_F(DocGenWindows, FirstOpeningOffersHtmlAndTheCompleteDocument)
     EXPECT_EQ(saved.DocumentType, QStringLiteral("HTML"));
     EXPECT_EQ(saved.GenerateName, QStringLiteral("/out/doc.html"));
     EXPECT_EQ(saved.GenerateNameAlt, QStringLiteral("/out/doc.docx"));
+}
+
+TEST_F(DocGenWindows, TheRunGoesOnOffTheWindowsThreadAndCancelWritesNothing)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    const QString output = m_out.filePath(QStringLiteral("doc.html"));
+    frmDocumentGenerationStart dialog(*m_db);
+    dialog.show();
+    child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
+    // Every command of the run now waits; the progress window must go on turning meanwhile.
+    localdb::setCommandDelay(30);
+    bool sawProgress = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = progressWindow();
+        if (!w)
+            return;
+        poll.stop();
+        auto *steps = qobject_cast<JobStepList *>(child<QTreeView>(w, "lvwSteps")->model());
+        ASSERT_NE(steps, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(steps->StepStatus(1) != QStringLiteral("Not Started"), 20000);
+        sawProgress = true;
+        if (const QString folder = qEnvironmentVariable("KOVRA_SHOTS"); !folder.isEmpty())
+            w->grab().save(QDir(folder).filePath(QStringLiteral("docgen-running.png")));
+        click(w, "cmdCancel");
+        EXPECT_FALSE(child<QPushButton>(w, "cmdCancel")->isEnabled());
+    });
+    poll.start();
+    click(&dialog, "cmdGenerate"); // returns when the progress window has closed
+    localdb::setCommandDelay(0);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_FALSE(progressWindowOpen());
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << messageTitles().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(FileExists(output));
 }
 
 TEST_F(DocGenWindows, GenerateFromTheStartDialog)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/scripts/frmScriptCreator.h"
+#include "core/jobs/JobStepList.h"
+#include "platform/localdb/LocalDb.h"
 #include "core/scripts/ScriptFixture.h"
 #include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
@@ -27,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        localdb::setCommandDelay(0);
         m_wizard.reset();
         ScriptFixture::TearDown();
     }
@@ -46,11 +49,36 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void click(const char *button) { QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton); }
+    // Clicks the button and, as a user watching the progress page, waits until the search or the
+    // script writing it started has ended (its job runs off the window's thread).
+    void click(const char *button)
+    {
+        QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wizard->isIdle(), 30000);
+    }
     int page() const { return m_wizard->currentId(); }
     QString lastMessage() { return m_ui->messages().isEmpty() ? QString() : m_ui->lastMessage().text; }
     QString settingsFile() const { return m_db->UserFolder() + QStringLiteral("/Shop_scripts.xml"); }
     QString scriptFile() const { return m_dir.filePath(QStringLiteral("deploy.sql")); }
+
+    // Starts the search or the writing behind the button, slowed so that it is still running when
+    // the wizard has shown its first progress; the window's event loop must turn meanwhile.
+    void startSlowly(const char *button)
+    {
+        localdb::setCommandDelay(30);
+        QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wizard->steps().rowCount() > 0 &&
+                                     m_wizard->steps().StepStatus(0) != QStringLiteral("Not Started"),
+                                 20000);
+    }
+    // Answers Yes to "Are you sure?" and waits until the interrupted wizard has closed.
+    void interrupt()
+    {
+        m_ui->answerMsgBox(Msg::Yes);
+        QTest::mouseClick(find<QAbstractButton>("cmdCancel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 20000);
+        localdb::setCommandDelay(0);
+    }
 
     std::unique_ptr<RecordingMainServices> m_services;
     std::unique_ptr<frmScriptCreator> m_wizard;

@@ -175,6 +175,25 @@ TEST_F(ScriptWizard, TimeFrameChecksAndNothingFoundReturnToTheFramePage)
     EXPECT_TRUE(find<QAbstractButton>("cmdBack")->isEnabled());
 }
 
+TEST_F(ScriptWizard, TheSearchRunsOffTheWindowsThreadAndAnInterruptLeavesNothingBehind)
+{
+    makeObjects();
+    open();
+    find<QRadioButton>("optType3")->setChecked(true);
+    find<QLineEdit>("txtFileLocation")->setText(scriptFile());
+    startSlowly("cmdNext");
+    EXPECT_FALSE(m_wizard->isIdle());
+    EXPECT_EQ(page(), frmScriptCreator::fraProgress);
+    // Nothing that would collide with the running search can be started.
+    EXPECT_FALSE(find<QAbstractButton>("cmdNext")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("cmdBack")->isEnabled());
+    saveScreenshot(m_wizard.get(), QStringLiteral("5-progress-job"));
+    interrupt();
+    EXPECT_EQ(m_wizard->result(), int(QDialog::Rejected));
+    EXPECT_EQ(m_wizard->creator().ObjectsToScript().Count(), 0);
+    EXPECT_FALSE(FileExists(scriptFile()));
+}
+
 TEST_F(ScriptWizard, CancelDuringASearchAsksAndNoLetsItFinish)
 {
     makeObjects();

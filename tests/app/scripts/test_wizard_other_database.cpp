@@ -12,10 +12,21 @@ protected:
         click("cmdNext");
         ASSERT_EQ(page(), frmScriptCreator::fraAnotherDB);
     }
-    // Waits until no server question of the page is on its way.
+    // A project with one stored procedure, on the page of another database ("Other", empty) on the
+    // embedded server, with Windows authentication.
+    void toAnEmptyOtherDatabase()
+    {
+        localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
+        stored(QStringLiteral("StoredProcedures"), QStringLiteral("OnlyHere"),
+               QStringLiteral("CREATE PROCEDURE dbo.OnlyHere AS SELECT 1 AS one"));
+        toOtherDatabasePage();
+        find<QLineEdit>("txtSQLServer")->setText(QStringLiteral("(localdb)"));
+        find<QCheckBox>("chkUseWindowsAuth")->setChecked(true);
+    }
+    // Waits until no server question of the page is on its way and the search it started has ended.
     bool answered()
     {
-        return QTest::qWaitFor([this] { return !m_wizard->isWaitingForServer(); }, 20000);
+        return QTest::qWaitFor([this] { return !m_wizard->isWaitingForServer() && m_wizard->isIdle(); }, 20000);
     }
 };
 
@@ -75,12 +86,7 @@ TEST_F(OtherDatabasePage, DatabaseListFillsOnceForOneLoginAndShowsLoginErrors)
 
 TEST_F(OtherDatabasePage, CompareRunsAfterTheConnectionTestAndReachesTheDestination)
 {
-    localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
-    stored(QStringLiteral("StoredProcedures"), QStringLiteral("OnlyHere"),
-           QStringLiteral("CREATE PROCEDURE dbo.OnlyHere AS SELECT 1 AS one"));
-    toOtherDatabasePage();
-    find<QLineEdit>("txtSQLServer")->setText(QStringLiteral("(localdb)"));
-    find<QCheckBox>("chkUseWindowsAuth")->setChecked(true);
+    toAnEmptyOtherDatabase();
 
     find<QComboBox>("cboSQLDatabase")->setCurrentText(QStringLiteral("Nowhere"));
     click("cmdNext");
@@ -97,6 +103,24 @@ TEST_F(OtherDatabasePage, CompareRunsAfterTheConnectionTestAndReachesTheDestinat
     EXPECT_EQ(m_wizard->creator().ObjectsToScript().Item(0)->Action(), ScriptAction::Create);
     EXPECT_FALSE(m_wizard->creator().SQLConnection()->ConnectionOpen());
     EXPECT_FALSE(find<QCheckBox>("chkDropObjectsFirst")->isVisible());
+}
+
+TEST_F(OtherDatabasePage, TheComparisonRunsOffTheWindowsThreadAndAnInterruptClosesItsConnection)
+{
+    toAnEmptyOtherDatabase();
+    find<QComboBox>("cboSQLDatabase")->setCurrentText(QStringLiteral("Other"));
+    localdb::setCommandDelay(30);
+    QTest::mouseClick(find<QAbstractButton>("cmdNext"), Qt::LeftButton);
+    // The comparison's step list fills while this thread goes on turning.
+    QTRY_VERIFY_WITH_TIMEOUT(m_wizard->steps().rowCount() > 0 &&
+                                 m_wizard->steps().StepStatus(0) != QStringLiteral("Not Started"),
+                             20000);
+    EXPECT_FALSE(m_wizard->isIdle());
+    EXPECT_EQ(m_wizard->steps().StepText(m_wizard->steps().rowCount() - 1),
+              QStringLiteral("Step 11 - Close Connection to specified database"));
+    interrupt();
+    EXPECT_EQ(m_wizard->creator().ObjectsToScript().Count(), 0);
+    EXPECT_FALSE(m_wizard->creator().SQLConnection()->ConnectionOpen());
 }
 
 TEST(OtherDatabaseVersion, FunctionsAreDecidedFromTheMajorVersion)

@@ -5,6 +5,9 @@
 #include "app/sync/frmSyncResults.h"
 #include "core/sync/SyncFixture.h"
 #include "core/common/modFSO.h"
+#include "core/jobs/JobStepList.h"
+#include "platform/dataaccess/Recordset.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/RecordingMainServices.h"
 
 #include <QApplication>
@@ -80,25 +83,37 @@ protected:
                m_vss->ItemContent(QStringLiteral("SyncHistory"), {.bSilent = true}).startsWith("Synchronization: ");
     }
 
+    // Every object of the database and every live item of the store, with its check-out.
+    QStringList databaseAndStore()
+    {
+        QStringList all;
+        auto rs = m_sql->OpenRecordset(QStringLiteral("SELECT name FROM sysobjects ORDER BY name"));
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            all << QStringLiteral("sql ") + rs->Value(QStringLiteral("name")).toString();
+        for (const auto &item : m_vss->LiveItems(QStringLiteral("*")))
+            all << QStringLiteral("store ") + item.Name + QLatin1Char(' ') + item.CheckedOutBy;
+        return all;
+    }
+
     std::unique_ptr<RecordingMainServices> m_services;
 };
 
 TEST_F(SyncWindows, ProcessWindowListsTwoStepsPerKindAndCompletesThemAll)
 {
     frmSyncProcess window(*m_services);
-    QStandardItemModel *steps = window.steps();
+    JobStepList *steps = window.steps();
     ASSERT_EQ(steps->rowCount(), 8);
-    EXPECT_EQ(steps->item(0, 1)->text(), QStringLiteral("Step 1 - Find Stored Procedures in SQL and VSS"));
-    EXPECT_EQ(steps->item(1, 1)->text(), QStringLiteral("Step 2 - Compare Stored Procedures content"));
-    EXPECT_EQ(steps->item(7, 1)->text(), QStringLiteral("Step 8 - Compare Triggers content"));
-    EXPECT_EQ(steps->item(0, 2)->text(), QStringLiteral("Not Started"));
-    EXPECT_EQ(steps->item(0, 0)->data(Qt::UserRole).toString(), QStringLiteral("SQLVSSStoredProcedures"));
+    EXPECT_EQ(steps->StepText(0), QStringLiteral("Step 1 - Find Stored Procedures in SQL and VSS"));
+    EXPECT_EQ(steps->StepText(1), QStringLiteral("Step 2 - Compare Stored Procedures content"));
+    EXPECT_EQ(steps->StepText(7), QStringLiteral("Step 8 - Compare Triggers content"));
+    EXPECT_EQ(steps->StepStatus(0), QStringLiteral("Not Started"));
+    EXPECT_EQ(steps->StepKey(0), QStringLiteral("SQLVSSStoredProcedures"));
     shoot(&window, QStringLiteral("process-before"));
     QTimer::singleShot(160, &window, [&window] { shoot(&window, QStringLiteral("process-running")); });
 
     EXPECT_EQ(window.RunSteps(), frmSyncProcess::Outcome::Completed);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(steps->item(i, 2)->text(), QStringLiteral("Completed")) << i;
+        EXPECT_EQ(steps->StepStatus(i), QStringLiteral("Completed")) << i;
     EXPECT_EQ(window.Problems().size(), 12);
     EXPECT_EQ(window.findChild<QProgressBar *>(QStringLiteral("pbrCurrent"))->format(), QStringLiteral("100%"));
     shoot(&window, QStringLiteral("process-completed"));
@@ -113,6 +128,35 @@ TEST_F(SyncWindows, CancelEndsTheRunWithoutResultsOrHistory)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_FALSE(historyHasSynchronization());
+}
+
+TEST_F(SyncWindows, TheCompareRunsOffTheWindowsThreadAndCancelLeavesEverythingAsItWas)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    const QStringList before = databaseAndStore();
+    // Every command of the compare now waits; the window must go on turning meanwhile.
+    localdb::setCommandDelay(30);
+    bool sawProgressWhileRunning = false;
+    bool cancelButtonDisabled = false;
+    whenShown<frmSyncProcess>([&](frmSyncProcess *w) {
+        // The step list shows the run's progress while this thread is free to handle events.
+        QTRY_VERIFY_WITH_TIMEOUT(w->steps()->StepStatus(0) != QStringLiteral("Not Started"), 20000);
+        sawProgressWhileRunning = w->isRunning();
+        shoot(w, QStringLiteral("process-job-running"));
+        QTest::keyClick(w, Qt::Key_Escape);
+        cancelButtonDisabled = !w->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->isEnabled();
+    });
+    EXPECT_FALSE(frmSyncProcess::StartSync(*m_services));
+    localdb::setCommandDelay(0);
+    EXPECT_TRUE(sawProgressWhileRunning);
+    EXPECT_TRUE(cancelButtonDisabled);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_FALSE(historyHasSynchronization());
+    EXPECT_EQ(databaseAndStore(), before);
 }
 
 TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)

@@ -96,7 +96,7 @@ TEST_F(DocGenRun, FailedWriteEndsTheRunAndLeavesNoFile)
 TEST_F(DocGenRun, CancelStopsWithoutWriting)
 {
     WriteNewTextFile(m_settings.GenerateName, QStringLiteral("old"));
-    // Steps 1 to 4 reload the kinds and read their objects on this thread.
+    // Steps 1 to 4 reload the kinds and read their objects.
     for (qint32 step : {1, 4}) {
         EXPECT_EQ(run(nullptr, step), DocGenDriver::Outcome::Cancelled) << step;
         EXPECT_EQ(ReadTextFile(m_settings.GenerateName, false), QStringLiteral("old"));

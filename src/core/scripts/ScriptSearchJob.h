@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/database/OwnObjectModel.h"
+#include "core/jobs/JobStepState.h"
+#include "core/scripts/ObjectSearchTypes.h"
+#include "core/scripts/OtherDatabase.h"
+#include "core/scripts/ScriptCreatorObjects.h"
+#include "core/scripts/ScriptObjectSearch.h"
+#include "core/scripts/ScriptTypes.h"
+
+#include <QList>
+#include <memory>
+
+class JobContext;
+
+// The script generator's searches as jobs: each runs on an object model with a database connection
+// and a store connection of its own (and, for the comparison, its own connection to the other
+// database), reports the step list as it goes, and hands back what it found. The searches only
+// read, so a cancel at any point leaves the database and the store as they were.
+namespace ScriptSearchJob {
+
+struct Input
+{
+    ScriptType type = ScriptType::None;
+    ScriptTimeFrame frame;
+    OtherDatabaseLogin other;
+    OwnObjectModel::Logins logins;
+};
+
+struct Result
+{
+    ScriptObjectSearch::Outcome outcome = ScriptObjectSearch::Outcome::Cancelled;
+    QString error;                    // the comparison's connection failure
+    ScriptCreatorObjects objects;     // the entries to script
+    QList<CustomListEntry> entries;   // the custom list's lines
+    JobStepState steps;               // the step list as the search left it
+    // The model the objects belong to; the custom list's checked lines are looked up in it.
+    std::shared_ptr<KOVRAObjectSource> source;
+};
+
+// On the worker. Throws KovraError when the model fails; a cancel ends with Outcome::Cancelled or
+// JobCancelled.
+Result Run(const JobContext &context, const Input &input);
+
+// What the script writer needs of the wizard's choices, copied for a writer job.
+struct WriteInput
+{
+    ScriptType type = ScriptType::None;
+    bool dropObjects = false;
+    bool createPermission = false;
+    ScriptCreatorObjects objects; // a search's objects, on that search's connections
+    QDateTime created;
+    QString path;
+};
+struct WriteResult
+{
+    bool written = false;
+    JobStepState steps;
+};
+// On the worker: ScriptWriter::WriteScriptFile with the step list reported. A cancel throws
+// JobCancelled before the file is replaced; the file is then untouched.
+WriteResult Write(const JobContext &context, const WriteInput &input);
+
+} // namespace ScriptSearchJob
