@@ -3,6 +3,7 @@
 #include "core/docgen/DocGenProject.h"
 #include "core/docgen/DocGenSteps.h"
 #include "core/objects/ObjectModelFixture.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
 
 #include <QEventLoop>
@@ -96,6 +97,13 @@ TEST_F(DocGenRun, FailedWriteEndsTheRunAndLeavesNoFile)
 TEST_F(DocGenRun, CancelStopsWithoutWriting)
 {
     WriteNewTextFile(m_settings.GenerateName, QStringLiteral("old"));
+    // The run is on a worker: slowed, each step outlasts the report of its start, so the cancel
+    // that report triggers reaches the run while the step is still going, however fast the machine.
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    localdb::setCommandDelay(25);
     // Steps 1 to 4 reload the kinds and read their objects.
     for (qint32 step : {1, 4}) {
         EXPECT_EQ(run(nullptr, step), DocGenDriver::Outcome::Cancelled) << step;
