@@ -191,7 +191,12 @@ private:
     bool parseQueryBlock();
     void parseTop();
     void parseGroupBy();
-    void parseGroupingElement();
+    // Where a grouping element stands: GROUPING SETS takes every construct, ROLLUP and CUBE take
+    // columns and lists of them only.
+    enum class GroupingLevel { Clause, Sets, RollupOrCube };
+    void parseChangeTable();
+    void parseAlterTableSettings();
+    void parseGroupingElement(GroupingLevel level);
     void parseWindowClause();
     void parseSystemTime();
     void parseCursorUpdatability();

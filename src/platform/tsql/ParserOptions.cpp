@@ -38,6 +38,10 @@ const std::initializer_list<const char *> kTableOptions = {
     "FILETABLE_STREAMID_UNIQUE_CONSTRAINT_NAME", "FILETABLE_FULLPATH_UNIQUE_CONSTRAINT_NAME",
     "REMOTE_DATA_ARCHIVE", "LEDGER",     "DATA_DELETION",     "LOCK_ESCALATION"};
 
+// ALTER TABLE ... SET (option = value, ...)
+const std::initializer_list<const char *> kAlterTableSettings = {"FILESTREAM_ON", "SYSTEM_VERSIONING", "DATA_DELETION",
+                                                                 "LOCK_ESCALATION"};
+
 const std::initializer_list<const char *> kQueryHints = {
     "HASH",            "ORDER",          "CONCAT",            "MERGE",             "LOOP",
     "EXPAND",          "FAST",           "FORCE",             "IGNORE_NONCLUSTERED_COLUMNSTORE_INDEX",
@@ -142,6 +146,22 @@ void Parser::parseIndexOptions()
 void Parser::parseTableOptions()
 {
     parseOptionList(kTableOptions, "CREATE TABLE");
+}
+
+// ALTER TABLE ... SET (option = value, ...); LOCK_ESCALATION takes AUTO, TABLE or DISABLE.
+void Parser::parseAlterTableSettings()
+{
+    const int open = m_pos;
+    parseOptionList(kAlterTableSettings, "ALTER TABLE SET");
+    const int close = m_pos;
+    for (m_pos = open; m_pos < close; ++m_pos) {
+        if (isWord("LOCK_ESCALATION") && isOp("=", 1)) {
+            m_pos += 2;
+            if (!isWord("AUTO") && !isWord("TABLE") && !isWord("DISABLE"))
+                fail();
+        }
+    }
+    m_pos = close;
 }
 
 void Parser::parseOptionList(std::initializer_list<const char *> known, const char *statement)

@@ -96,9 +96,11 @@ bool Parser::acceptExternalName()
         return false;
     advance();
     advance();
+    parseIdentifier(); // the method of a class of an assembly: all three parts stand
+    expectOp(".");
     parseIdentifier();
-    for (int part = 1; part < 3 && acceptOp("."); ++part)
-        parseIdentifier();
+    expectOp(".");
+    parseIdentifier();
     expectEndOfBatch();
     return true;
 }
@@ -321,17 +323,17 @@ void Parser::parseTrigger()
     if (acceptWord("WITH"))
         parseRoutineOptions();
     if (!acceptWord("FOR") && !acceptWord("AFTER")) {
+        if (ddl) // a database or server event has happened when its trigger fires
+            fail();
         expectWord("INSTEAD");
         expectWord("OF");
     }
     QStringList actions;
     do {
-        if (ddl) {
-            parseIdentifier();
-            continue;
-        }
         const Token &action = m_tokens[m_pos];
-        if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
+        if (ddl)
+            parseIdentifier();
+        else if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
             expectWord("DELETE");
         if (actions.contains(action.upper))
             failWith(1034,

@@ -183,10 +183,10 @@ void Parser::parseGroupBy()
         if (construct && all) // GROUP BY ALL takes plain expressions only
             fail();
         constructs = constructs || construct;
-        parseGroupingElement();
+        parseGroupingElement(GroupingLevel::Clause);
     } while (acceptOp(","));
     if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
-        if (constructs)
+        if (constructs || all) // WITH ROLLUP and WITH CUBE neither mix with the constructs nor with ALL
             fail();
         advance();
         advance();
@@ -195,22 +195,31 @@ void Parser::parseGroupBy()
 
 // An expression, a parenthesised list of them, the empty set (), ROLLUP (...), CUBE (...) or
 // GROUPING SETS (...) of such elements.
-void Parser::parseGroupingElement()
+void Parser::parseGroupingElement(GroupingLevel level)
 {
     const Nesting nesting(*this);
     if (isOp("(") && isOp(")", 1)) {
+        if (level == GroupingLevel::RollupOrCube) { // the grand total () stands only in GROUP BY and GROUPING SETS
+            advance();
+            fail();
+        }
         advance();
         advance();
         return;
     }
     const bool sets = isWord("GROUPING") && isWord("SETS", 1);
     if (sets || ((isWord("ROLLUP") || isWord("CUBE")) && isOp("(", 1))) {
+        if (level == GroupingLevel::RollupOrCube) {
+            if (sets)
+                advance(); // GROUPING reads as the function there, and SETS follows it
+            fail();
+        }
         advance();
         if (sets)
             advance();
         expectOp("(");
         do {
-            parseGroupingElement();
+            parseGroupingElement(sets ? GroupingLevel::Sets : GroupingLevel::RollupOrCube);
         } while (acceptOp(","));
         expectOp(")");
         return;
@@ -232,6 +241,35 @@ void Parser::parseGroupingElement()
         }
     }
     parseScalar();
+}
+
+// CHANGETABLE (CHANGES table, last_sync_version [, FORCESEEK]) or CHANGETABLE (VERSION table,
+// (key column, ...), (key value, ...)).
+void Parser::parseChangeTable()
+{
+    expectWord("CHANGETABLE");
+    expectOp("(");
+    const bool changes = acceptWord("CHANGES");
+    if (!changes)
+        expectWord("VERSION");
+    parseObjectName();
+    expectOp(",");
+    if (changes) {
+        parseScalar();
+        if (acceptOp(","))
+            expectWord("FORCESEEK");
+    } else {
+        expectOp("(");
+        do {
+            parseIdentifier();
+        } while (acceptOp(","));
+        expectOp(")");
+        expectOp(",");
+        expectOp("(");
+        parseScalarList();
+        expectOp(")");
+    }
+    expectOp(")");
 }
 
 // WINDOW name AS (definition), ...
@@ -480,8 +518,14 @@ void Parser::parseTablePrimary()
             parseTableHints();
         return;
     }
+    if (isWord("CHANGETABLE") && isOp("(", 1)) {
+        parseChangeTable();
+        if (parseAlias(false) && isOp("(")) // AS c (column aliases)
+            parseNameList();
+        return;
+    }
     if (isWord("OPENXML") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
-        ((isWord("CHANGETABLE") || isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
+        ((isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
           isWord("SEMANTICSIMILARITYDETAILSTABLE")) &&
          isOp("(", 1))) {
         advance();

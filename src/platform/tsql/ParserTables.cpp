@@ -236,8 +236,7 @@ bool Parser::parseColumnConstraint()
             expectWord("SEQUENCE_NUMBER");
         if (!acceptWord("START"))
             expectWord("END");
-        acceptWord("HIDDEN");
-        return true;
+        return true; // HIDDEN follows as a word of its own, counted once with the others
     }
     if (acceptWord("MASKED")) { // MASKED WITH (FUNCTION = 'mask')
         expectWord("WITH");
@@ -498,7 +497,7 @@ void Parser::parseAlterTable()
         parseIdentifier();
         expectWord("REBUILD");
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseIndexOptions();
     } else if (acceptWord("ALTER")) {
         expectWord("COLUMN");
         parseIdentifier();
@@ -544,10 +543,9 @@ void Parser::parseAlterTable()
                 parseScalar();
         }
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseIndexOptions();
     } else if (acceptWord("SET")) {
-        skipBalanced();
-
+        parseAlterTableSettings();
     } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
         expectWord("CONSTRAINT");
         parseNameOrAll();

@@ -208,6 +208,11 @@ const Form kAlterTableActions[] = {
     {"ALTER TABLE t ALTER INDEX ix;", 102, 1},
     {"ALTER TABLE t ENABLE CHANGE_TRACKING ON;", 156, 1},
     {"ALTER TABLE t ALTER COLUMN c ADD VISIBLE;", 102, 1},
+    {"ALTER TABLE dbo.S SET (LOCK_ESCALATION = DISABLE);"},
+    {"ALTER TABLE dbo.S SET (LOCK_ESCALATION = SOMETIMES);", 102, 1},
+    {"ALTER TABLE dbo.S SET (NOSUCH = 1);", 155, 1},
+    {"ALTER TABLE dbo.S REBUILD WITH (NOSUCHOPTION = ON);", 155, 1},
+    {"ALTER TABLE dbo.S ALTER INDEX ix REBUILD WITH (BUCKET_COUNT = 64, NOPE = 1);", 155, 1},
 };
 
 const Form kGroupingSets[] = {
@@ -222,6 +227,10 @@ const Form kGroupingSets[] = {
     {"SELECT a, SUM(c), GROUPING(a), GROUPING_ID(a, b) FROM t GROUP BY ROLLUP(a, b);"},
     {"SELECT a, SUM(c) FROM t GROUP BY GROUPING SETS (a, (b, c)), ROLLUP (a);"},
     {"SELECT a FROM t GROUP BY GROUPING SETS ((a, b);", 102, 1},
+    {"SELECT a, SUM(c) FROM t GROUP BY ALL a WITH ROLLUP;", 156, 1},
+    {"SELECT a FROM t GROUP BY ROLLUP(a, CUBE(b));", 102, 1},
+    {"SELECT a FROM t GROUP BY CUBE(a, GROUPING SETS (b));", 102, 1},
+    {"SELECT a FROM t GROUP BY CUBE(a, ());", 102, 1},
 };
 
 const Form kColumnAndTableDetails[] = {
@@ -272,6 +281,7 @@ const Form kColumnAndTableDetails[] = {
     {"CREATE TABLE t (a int IDENTITY(+, 1));", 102, 1},
     {"SELECT * FROM a, b WHERE MATCH(SHORTEST_PATH(a(-(e)->b)));", 102, 1},
     {"SELECT STRING_AGG(a, ',') WITHIN GROUP (GRAPH) FROM t;", 102, 1},
+    {"CREATE TABLE t (a datetime2 GENERATED ALWAYS AS ROW START HIDDEN HIDDEN NOT NULL);", 102, 1},
 };
 
 const Form kTokens[] = {
@@ -384,6 +394,17 @@ const Form kStatementDetails[] = {
     {"SELECT a FROM t WINDOW w AS (PARTITION BY a) ORDER BY a;"},
     {"EXECUTE AS USER = 'u' WITH COOKIE @c;", 102, 1},
     {"CREATE FUNCTION f () RETURNS TABLE (a int) AS RETURN SELECT 1;", 156, 1},
+    {"SELECT * FROM CHANGETABLE(CHANGE dbo.t, @v) AS c;", 102, 1},
+    {"SELECT * FROM CHANGETABLE(VERSION dbo.t, id, @id) AS c;", 102, 1},
+    {"SELECT * FROM CHANGETABLE(CHANGES dbo.t, @v, FORCESEEK) AS c (a, b);"},
+    {"CREATE PROCEDURE dbo.p AS EXTERNAL NAME asm.cls;", 102, 1},
+    {"CREATE TRIGGER tr ON DATABASE INSTEAD OF CREATE_TABLE AS PRINT 'x';", 102, 1},
+    {"CREATE TRIGGER tr ON DATABASE FOR CREATE_TABLE, ALTER_TABLE,\n  CREATE_TABLE AS PRINT 'x';", 1034, 2},
+    {"EXECUTE AS OWNER;", 102, 1},
+    {"EXECUTE AS SELF;", 102, 1},
+    {"DECLARE c CURSOR GLOBAL SCROLL KEYSET OPTIMISTIC TYPE_WARNING FOR SELECT a FROM t;"},
+    {"DECLARE c CURSOR LOCAL GLOBAL FOR SELECT a FROM t;", 102, 1},
+    {"DECLARE c CURSOR FAST_FORWARD NOSUCH FOR SELECT a FROM t;", 102, 1},
 };
 
 const Form kOptionWords[] = {
