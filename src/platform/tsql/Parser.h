@@ -209,7 +209,7 @@ private:
     bool parseJoin();
     bool startsTableHints() const;
     void parseRowsetArguments();
-    bool isBulkOption() const;
+    void parseBulkOption();
     // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
     enum class HintTarget { Read, DataChange };
     void parseTableHints(HintTarget target = HintTarget::Read);

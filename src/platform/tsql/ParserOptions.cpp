@@ -87,12 +87,81 @@ const std::initializer_list<const char *> kBulkOptions = {
     "FORMATFILE_DATA_SOURCE", "ESCAPECHAR", "HEADER_ROW",     "PARSER_VERSION",    "ROWSET_OPTIONS",
     "DATA_COMPRESSION"};
 
+// The words an option takes after "=", for the options whose value is a word from a fixed set;
+// the values of the others (numbers, names, lists) are read as they come.
+struct OptionValues
+{
+    const char *option;
+    std::initializer_list<const char *> values;
+};
+
+const std::initializer_list<const char *> kOnOff = {"ON", "OFF"};
+
+const OptionValues kOptionValues[] = {
+    {"PAD_INDEX", kOnOff},
+    {"SORT_IN_TEMPDB", kOnOff},
+    {"IGNORE_DUP_KEY", kOnOff},
+    {"STATISTICS_NORECOMPUTE", kOnOff},
+    {"STATISTICS_INCREMENTAL", kOnOff},
+    {"DROP_EXISTING", kOnOff},
+    {"ONLINE", kOnOff},
+    {"RESUMABLE", kOnOff},
+    {"ALLOW_ROW_LOCKS", kOnOff},
+    {"ALLOW_PAGE_LOCKS", kOnOff},
+    {"OPTIMIZE_FOR_SEQUENTIAL_KEY", kOnOff},
+    {"XML_COMPRESSION", kOnOff},
+    {"LOB_COMPACTION", kOnOff},
+    {"COMPRESS_ALL_ROW_GROUPS", kOnOff},
+    {"MEMORY_OPTIMIZED", kOnOff},
+    {"SYSTEM_VERSIONING", kOnOff},
+    {"LEDGER", kOnOff},
+    {"DATA_DELETION", kOnOff},
+    {"DATA_COMPRESSION", {"NONE", "ROW", "PAGE", "COLUMNSTORE", "COLUMNSTORE_ARCHIVE"}},
+    {"DURABILITY", {"SCHEMA_ONLY", "SCHEMA_AND_DATA"}},
+    {"LOCK_ESCALATION", {"AUTO", "TABLE", "DISABLE"}},
+};
+
+const OptionValues *valuesOf(QStringView option)
+{
+    for (const OptionValues &entry : kOptionValues) {
+        if (option == QLatin1StringView(entry.option))
+            return &entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-// The option words of OPENROWSET(BULK 'file', option = value, ...).
-bool Parser::isBulkOption() const
+// One option of OPENROWSET(BULK 'file', option, ...): ORDER (column [ASC | DESC], ...) [UNIQUE],
+// HEADER_ROW = TRUE | FALSE, a row count or number of errors, or a string for the others.
+void Parser::parseBulkOption()
 {
-    return cur().kind == TokenKind::Word && holds(kBulkOptions, upper(cur()));
+    if (cur().kind != TokenKind::Word || !holds(kBulkOptions, upper(cur())))
+        fail();
+    const QString option = upper(cur());
+    advance();
+    if (option == u"ORDER") {
+        expectOp("(");
+        do {
+            parseIdentifier();
+            if (!acceptWord("ASC"))
+                acceptWord("DESC");
+        } while (acceptOp(","));
+        expectOp(")");
+        acceptWord("UNIQUE");
+        return;
+    }
+    expectOp("=");
+    if (option == u"HEADER_ROW") {
+        if (!acceptWord("TRUE"))
+            expectWord("FALSE");
+    } else if (holds({"FIRSTROW", "LASTROW", "MAXERRORS", "ROWS_PER_BATCH"}, option)) {
+        if (cur().kind != TokenKind::Integer)
+            fail();
+        advance();
+    } else {
+        expectString();
+    }
 }
 
 // WITH (hint, ...) or the old form (hint, ...) after a table.
@@ -148,20 +217,10 @@ void Parser::parseTableOptions()
     parseOptionList(kTableOptions, "CREATE TABLE");
 }
 
-// ALTER TABLE ... SET (option = value, ...); LOCK_ESCALATION takes AUTO, TABLE or DISABLE.
+// ALTER TABLE ... SET (option = value, ...)
 void Parser::parseAlterTableSettings()
 {
-    const int open = m_pos;
     parseOptionList(kAlterTableSettings, "ALTER TABLE SET");
-    const int close = m_pos;
-    for (m_pos = open; m_pos < close; ++m_pos) {
-        if (isWord("LOCK_ESCALATION") && isOp("=", 1)) {
-            m_pos += 2;
-            if (!isWord("AUTO") && !isWord("TABLE") && !isWord("DISABLE"))
-                fail();
-        }
-    }
-    m_pos = close;
 }
 
 void Parser::parseOptionList(std::initializer_list<const char *> known, const char *statement)
@@ -180,7 +239,13 @@ void Parser::parseOptionList(std::initializer_list<const char *> known, const ch
             parseFillFactor();
             continue;
         }
+        const OptionValues *values = valuesOf(upper(cur()));
         advance();
+        if (values && acceptOp("=")) { // a word of the option's set, then what follows it: ON (...), ON PARTITIONS (...)
+            if (cur().kind != TokenKind::Word || !holds(values->values, upper(cur())))
+                fail();
+            advance();
+        }
         skipOptionValue();
     } while (acceptOp(","));
     expectOp(")");

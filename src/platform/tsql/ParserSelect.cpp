@@ -595,16 +595,12 @@ void Parser::parseRowsetArguments()
     } else if (acceptWord("BULK")) {
         expectString();
         expectOp(",");
+        if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB")) {
+            expectOp(")"); // the whole file as one value takes no other option
+            return;
+        }
         do {
-            if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
-                continue;
-            if (!isBulkOption())
-                fail();
-            parseIdentifier();
-            expectOp("=");
-            if (!isLiteral(cur().kind))
-                fail();
-            advance();
+            parseBulkOption();
         } while (acceptOp(","));
     } else {
         expectString();

@@ -113,6 +113,11 @@ const Form kRowsetFunctions[] = {
     {"SELECT * FROM OPENQUERY(srv);", 102, 1},
     {"SELECT * FROM OPENDATASOURCE('a', 'b').t;", 102, 1},
     {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_BLOB) AS a (c1 int);", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x.csv', FORMAT = 'CSV', HEADER_ROW = TRUE) AS r;"},
+    {"SELECT * FROM OPENROWSET(BULK 'x.dat', FORMATFILE = 'x.fmt', ORDER (a ASC, b DESC) UNIQUE, ROWS_PER_BATCH = 100) AS r;"},
+    {"SELECT * FROM OPENROWSET(BULK 'x', FORMATFILE = 1) a;", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x', FIRSTROW = 'a') a;", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_CLOB, SINGLE_BLOB) a;", 102, 1},
 };
 
 const Form kNamesWithEmptyParts[] = {
@@ -453,6 +458,12 @@ const Form kOptionWords[] = {
     {"SELECT * FROM t WITH (TABLOCK (1));", 102, 1},
     {"SELECT * FROM t WITH (INDEX = ix, FORCESEEK);"},
     {"SELECT * FROM t WITH (INDEX (0));"},
+    {"CREATE TABLE t (a int) WITH (MEMORY_OPTIMIZED = MAYBE);", 102, 1},
+    {"CREATE TABLE t (a int) WITH (DURABILITY = SOMETIMES);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (ONLINE = MAYBE);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (DATA_COMPRESSION = HUGE);", 102, 1},
+    {"ALTER INDEX ix ON t REBUILD WITH (SORT_IN_TEMPDB = YES);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE ON PARTITIONS (1 TO 3), XML_COMPRESSION = OFF);"},
 };
 
 const Form kDefinitionRules[] = {
