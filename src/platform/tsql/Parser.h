@@ -196,6 +196,8 @@ private:
     enum class GroupingLevel { Clause, Sets, RollupOrCube };
     void parseChangeTable();
     void parseAlterTableSettings();
+    bool isBareIndexOption(int ahead) const;
+    void parseBareIndexOptions();
     void parseGroupingElement(GroupingLevel level);
     void parseWindowClause();
     void parseSystemTime();

@@ -141,13 +141,7 @@ void Parser::parseBulkOption()
     const QString option = upper(cur());
     advance();
     if (option == u"ORDER") {
-        expectOp("(");
-        do {
-            parseIdentifier();
-            if (!acceptWord("ASC"))
-                acceptWord("DESC");
-        } while (acceptOp(","));
-        expectOp(")");
+        parseIndexColumns();
         acceptWord("UNIQUE");
         return;
     }

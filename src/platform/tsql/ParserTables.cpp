@@ -445,6 +445,11 @@ void Parser::parseStorageClauses()
         advance();
         expectOp("=");
         parseFillFactor();
+        if (qstrcmp(m_optionsOf, "CREATE INDEX") == 0 && acceptOp(","))
+            parseBareIndexOptions();
+    } else if (qstrcmp(m_optionsOf, "CREATE INDEX") == 0 && isWord("WITH") && isBareIndexOption(1)) {
+        advance();
+        parseBareIndexOptions();
     }
     if (isWord("ON") && (at(1).kind == TokenKind::Word || at(1).kind == TokenKind::QuotedName) &&
         !isWord("DELETE", 1) && !isWord("UPDATE", 1)) {
@@ -560,6 +565,29 @@ void Parser::parseAlterTable()
         expectWord("TRIGGER");
         parseNameOrAll();
     }
+}
+
+// The options CREATE INDEX has kept from older versions, without parentheses: WITH PAD_INDEX,
+// FILLFACTOR = n, SORT_IN_TEMPDB, IGNORE_DUP_KEY, STATISTICS_NORECOMPUTE, DROP_EXISTING.
+bool Parser::isBareIndexOption(int ahead) const
+{
+    return isWord("PAD_INDEX", ahead) || isWord("FILLFACTOR", ahead) || isWord("SORT_IN_TEMPDB", ahead) ||
+           isWord("IGNORE_DUP_KEY", ahead) || isWord("STATISTICS_NORECOMPUTE", ahead) ||
+           isWord("DROP_EXISTING", ahead);
+}
+
+void Parser::parseBareIndexOptions()
+{
+    do {
+        if (!isBareIndexOption(0))
+            fail();
+        const bool fillFactor = isWord("FILLFACTOR");
+        advance();
+        if (fillFactor) {
+            expectOp("=");
+            parseFillFactor();
+        }
+    } while (acceptOp(","));
 }
 
 // The percentage after FILLFACTOR =; 0 and 100 both fill the pages, more is refused (5810).

@@ -590,6 +590,10 @@ const Form kModulesAndIndexes[] = {
     {"CREATE TRIGGER tr ON t WITH ENCRYPTION, ENCRYPTION AFTER INSERT AS PRINT 1;", 1039, 1},
     {"CREATE INDEX ix ON t (a) WITH (LOB_COMPACTION = ON, FOO = 1);", 155, 1},
     {"ALTER INDEX ix ON t REBUILD WITH (BAR = ON);", 155, 1},
+    {"CREATE INDEX ix ON t (a) WITH FILLFACTOR = 80, PAD_INDEX;"},
+    {"CREATE UNIQUE INDEX ix ON t (a) WITH IGNORE_DUP_KEY, DROP_EXISTING ON [PRIMARY];"},
+    {"CREATE INDEX ix ON t (a) WITH PAD_INDEX, ONLINE;", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH PAD_INDEX,\n  FILLFACTOR = 101;", 5810, 2},
 };
 
 const Form kAdministrationDetails[] = {
