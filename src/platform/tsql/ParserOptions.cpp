@@ -190,8 +190,14 @@ void Parser::parseTableHintList(HintTarget target)
             if (!isName() && cur().kind != TokenKind::Integer)
                 fail();
             advance();
-        } else if ((hint == u"INDEX" || hint == u"FORCESEEK") && isOp("(")) {
+        } else if (hint == u"INDEX" && isOp("(")) {
             skipBalanced();
+        } else if (hint == u"FORCESEEK" && acceptOp("(")) { // (index (column, ...)): the columns stand
+            if (!isName() && cur().kind != TokenKind::Integer)
+                fail();
+            advance();
+            parseNameList();
+            expectOp(")");
         } else if (hint == u"INDEX" || hint == u"SPATIAL_WINDOW_MAX_CELLS") {
             fail();
         }

@@ -568,9 +568,16 @@ void Parser::parseTablePrimary()
     }
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
-        skipBalanced();
-        if (acceptWord("REPEATABLE"))
-            skipBalanced();
+        expectOp("(");
+        parseScalar();
+        if (!acceptWord("PERCENT"))
+            acceptWord("ROWS");
+        expectOp(")");
+        if (acceptWord("REPEATABLE")) {
+            expectOp("(");
+            parseScalar();
+            expectOp(")");
+        }
     }
     if (startsTableHints()) // the old form: t (NOLOCK) alias
         parseTableHints();

@@ -320,6 +320,11 @@ const Form kTableAndJoinHints[] = {
     {"SELECT * FROM t1 a INNER HASH HASH JOIN t2 ON 1 = 1;", 102, 1},
     {"SELECT * FROM t1 a REMOTE JOIN t2 ON 1 = 1;", 102, 1},
     {"UPDATE t SET a = 1 FROM t INNER REMOTE JOIN srv.db.dbo.u AS u ON t.id = u.id;"},
+    {"SELECT * FROM t TABLESAMPLE (10.5 PERCENT) REPEATABLE (@seed) WITH (NOLOCK);"},
+    {"SELECT * FROM t WITH (FORCESEEK (1 (a)), NOLOCK);"},
+    {"SELECT * FROM t TABLESAMPLE (10 PERCENTS);", 102, 1},
+    {"SELECT * FROM t TABLESAMPLE (10 PERCENT) REPEATABLE;", 102, 1},
+    {"SELECT * FROM t WITH (FORCESEEK(ix));", 102, 1},
 };
 
 const Form kStatementDetails[] = {
