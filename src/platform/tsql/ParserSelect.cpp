@@ -543,7 +543,9 @@ void Parser::parseTablePrimary()
     const int first = m_pos;
     parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
-        parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        const int count = parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        if (openJson)
+            checkArgumentCount(m_tokens.record(first), builtInOf(QStringLiteral("OPENJSON")), count);
         if ((openJson || predict) && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
             expectOp("(");
             do {

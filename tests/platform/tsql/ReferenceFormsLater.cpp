@@ -86,6 +86,10 @@ const Form kSqlServer2025[] = {
     {"SELECT JSON_VALUE(@j, '$.a' RETURNING);", 102, 1},
     {"CREATE JSON INDEX ix ON t (j) FOR (a);", 102, 1},
     {"CREATE TABLE t (a vector(3, 4, 5));", 102, 1},
+    {"SELECT REGEXP_INSTR(a, 'x', 1, 1, 0, 'i', 1), REGEXP_COUNT(a, 'x', 1, 'c'), ISJSON(@j, VALUE) FROM t;"},
+    {"SELECT VECTOR_DISTANCE('cosine', @a);", 174, 1},
+    {"SELECT REGEXP_COUNT(a);", 189, 1},
+    {"SELECT JSON_MODIFY(@j, '$.a');", 174, 1},
 };
 
 const Form kRowsetFunctions[] = {
@@ -118,6 +122,7 @@ const Form kRowsetFunctions[] = {
     {"SELECT * FROM OPENROWSET(BULK 'x', FORMATFILE = 1) a;", 102, 1},
     {"SELECT * FROM OPENROWSET(BULK 'x', FIRSTROW = 'a') a;", 102, 1},
     {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_CLOB, SINGLE_BLOB) a;", 102, 1},
+    {"SELECT * FROM OPENJSON(@j, '$', 3) x;", 189, 1},
 };
 
 const Form kNamesWithEmptyParts[] = {
