@@ -208,8 +208,10 @@ void Parser::checkSparseColumn(const TokenRecord &column, bool refusedOption, bo
 // One option of a column definition; false when none follows.
 bool Parser::parseColumnConstraint()
 {
+    // A table variable, table type or function result table names no constraint and refers to no
+    // other table.
     if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FILESTREAM") || isWord("SPARSE") ||
-                            (isWord("NOT") && isWord("FOR", 1))))
+                            isWord("FOREIGN") || isWord("REFERENCES") || (isWord("NOT") && isWord("FOR", 1))))
         fail();
     if (acceptWord("COLLATE")) {
         parseIdentifier();
@@ -351,7 +353,7 @@ void Parser::acceptNotForReplication()
 // [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
 void Parser::parseTableConstraint()
 {
-    if (m_declaredTable && isWord("CONSTRAINT"))
+    if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FOREIGN")))
         fail();
     if (acceptWord("CONSTRAINT"))
         parseIdentifier();

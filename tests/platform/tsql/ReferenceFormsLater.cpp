@@ -516,6 +516,10 @@ const Form kDefinitionRules[] = {
     {"CREATE TABLE t (a nvarchar(max) FILESTREAM);", 102, 1},
     {"CREATE TABLE t (a int FILESTREAM);", 102, 1},
     {"ALTER TABLE t ADD b int SPARSE NOT NULL;", 1731, 1},
+    {"DECLARE @t TABLE (a int FOREIGN KEY REFERENCES p(id));", 156, 1},
+    {"CREATE FUNCTION dbo.f () RETURNS @r TABLE (a int REFERENCES p(id)) AS BEGIN RETURN END;", 156, 1},
+    {"CREATE TYPE dbo.tt AS TABLE (a int,\n  FOREIGN KEY (a) REFERENCES p(id));", 156, 2},
+    {"CREATE TABLE #t (a int, FOREIGN KEY (a) REFERENCES p(id));"},
 };
 
 const Form kQueryRules[] = {
