@@ -338,7 +338,8 @@ private:
     void parseProcedure();
     void parseRoutineName(const char *kind);
     void parseParameter(bool routineIsFunction);
-    void parseRoutineOptions();
+    enum class RoutineKind { Procedure, Function, View, Trigger };
+    void parseRoutineOptions(RoutineKind kind);
     void parseView();
     void parseViewDefinition();
     void parseFunction();
