@@ -196,6 +196,8 @@ private:
     enum class GroupingLevel { Clause, Sets, RollupOrCube };
     void parseChangeTable();
     void parseAlterTableSettings();
+    void parseLowPriorityWait();
+    void parseSwitchOptions();
     bool isBareIndexOption(int ahead) const;
     void parseBareIndexOptions();
     void parseGroupingElement(GroupingLevel level);

@@ -119,6 +119,7 @@ const OptionValues kOptionValues[] = {
     {"DATA_COMPRESSION", {"NONE", "ROW", "PAGE", "COLUMNSTORE", "COLUMNSTORE_ARCHIVE"}},
     {"DURABILITY", {"SCHEMA_ONLY", "SCHEMA_AND_DATA"}},
     {"LOCK_ESCALATION", {"AUTO", "TABLE", "DISABLE"}},
+    {"TRUNCATE_TARGET", kOnOff},
 };
 
 const OptionValues *valuesOf(QStringView option)
@@ -223,6 +224,32 @@ void Parser::parseAlterTableSettings()
     parseOptionList(kAlterTableSettings, "ALTER TABLE SET");
 }
 
+// WAIT_AT_LOW_PRIORITY (MAX_DURATION = n [MINUTES], ABORT_AFTER_WAIT = NONE | SELF | BLOCKERS):
+// both settings stand, in this order.
+void Parser::parseLowPriorityWait()
+{
+    expectWord("WAIT_AT_LOW_PRIORITY");
+    expectOp("(");
+    expectWord("MAX_DURATION");
+    expectOp("=");
+    if (cur().kind != TokenKind::Integer)
+        fail();
+    advance();
+    acceptWord("MINUTES");
+    expectOp(",");
+    expectWord("ABORT_AFTER_WAIT");
+    expectOp("=");
+    if (!acceptWord("NONE") && !acceptWord("SELF"))
+        expectWord("BLOCKERS");
+    expectOp(")");
+}
+
+// SWITCH ... WITH (WAIT_AT_LOW_PRIORITY (...) | TRUNCATE_TARGET = ON | OFF)
+void Parser::parseSwitchOptions()
+{
+    parseOptionList({"WAIT_AT_LOW_PRIORITY", "TRUNCATE_TARGET"}, "ALTER TABLE SWITCH");
+}
+
 void Parser::parseOptionList(std::initializer_list<const char *> known, const char *statement)
 {
     expectOp("(");
@@ -239,12 +266,23 @@ void Parser::parseOptionList(std::initializer_list<const char *> known, const ch
             parseFillFactor();
             continue;
         }
+        if (isWord("WAIT_AT_LOW_PRIORITY")) {
+            parseLowPriorityWait();
+            continue;
+        }
+        const bool online = isWord("ONLINE");
         const OptionValues *values = valuesOf(upper(cur()));
         advance();
         if (values && acceptOp("=")) { // a word of the option's set, then what follows it: ON (...), ON PARTITIONS (...)
             if (cur().kind != TokenKind::Word || !holds(values->values, upper(cur())))
                 fail();
             advance();
+            if (online && isWord("ON", -1) && acceptOp("(")) { // ONLINE = ON (WAIT_AT_LOW_PRIORITY (...))
+                if (!isWord("WAIT_AT_LOW_PRIORITY"))
+                    fail();
+                parseLowPriorityWait();
+                expectOp(")");
+            }
         }
         skipOptionValue();
     } while (acceptOp(","));

@@ -542,7 +542,7 @@ void Parser::parseAlterTable()
         if (acceptWord("PARTITION"))
             parseScalar();
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseSwitchOptions();
     } else if (acceptWord("REBUILD")) { // REBUILD [PARTITION = ALL | n] [WITH (...)]
         if (acceptWord("PARTITION")) {
             expectOp("=");
