@@ -356,11 +356,12 @@ void Parser::parseTrigger()
                      action.line);
         actions << action.upper;
     } while (acceptOp(","));
-    if (isWord("WITH") && isWord("APPEND", 1)) {
+    if (!ddl && isWord("WITH") && isWord("APPEND", 1)) { // the old words of a table's trigger
         advance();
         advance();
     }
-    acceptNotForReplication();
+    if (!ddl)
+        acceptNotForReplication();
     expectWord("AS");
     header.reset();
     if (!acceptExternalName())
