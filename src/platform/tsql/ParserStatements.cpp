@@ -667,6 +667,20 @@ StatementKind Parser::parseReceive()
 // GRANT permissions [ON securable] TO principals [WITH GRANT OPTION] [AS principal]
 // DENY permissions [ON securable] TO principals [CASCADE] [AS principal]
 // REVOKE [GRANT OPTION FOR] permissions [ON securable] {TO | FROM} principals [CASCADE] [AS principal]
+// The classes of securables a permission is given on, as in ON SCHEMA::s.
+bool isSecurableClass(const QString &words)
+{
+    static const char *const classes[] = {
+        "APPLICATION ROLE", "ASSEMBLY", "ASYMMETRIC KEY", "AVAILABILITY GROUP", "CERTIFICATE",
+        "COLUMN ENCRYPTION KEY", "COLUMN MASTER KEY", "CONTRACT", "DATABASE", "DATABASE SCOPED CREDENTIAL",
+        "ENDPOINT", "EXTERNAL DATA SOURCE", "EXTERNAL FILE FORMAT", "EXTERNAL LANGUAGE", "EXTERNAL MODEL",
+        "FULLTEXT CATALOG", "FULLTEXT STOPLIST", "LOGIN", "MESSAGE TYPE", "OBJECT", "REMOTE SERVICE BINDING",
+        "ROLE", "ROUTE", "SCHEMA", "SEARCH PROPERTY LIST", "SERVER ROLE", "SERVICE", "SYMMETRIC KEY", "TYPE",
+        "USER", "XML SCHEMA COLLECTION"};
+    return std::any_of(std::begin(classes), std::end(classes),
+                       [&words](const char *c) { return words == QLatin1StringView(c); });
+}
+
 StatementKind Parser::parsePermission(StatementKind kind)
 {
     advance();
@@ -679,6 +693,11 @@ StatementKind Parser::parsePermission(StatementKind kind)
         // the class of the securable, of up to four words: SCHEMA::s, XML SCHEMA COLLECTION::x
         for (int words = 1; words <= 4 && at(words - 1).kind == TokenKind::Word; ++words) {
             if (isOp("::", words)) {
+                QStringList securable;
+                for (int i = 0; i < words; ++i)
+                    securable << upper(at(i));
+                if (!isSecurableClass(securable.join(u' ')))
+                    fail();
                 for (int i = 0; i <= words; ++i)
                     advance();
                 break;
