@@ -195,6 +195,7 @@ private:
     // columns and lists of them only.
     enum class GroupingLevel { Clause, Sets, RollupOrCube };
     void parseChangeTable();
+    void skipRowsetArguments(const QString &function);
     void parseAlterTableSettings();
     void parseLowPriorityWait();
     void parseSwitchOptions();

@@ -243,6 +243,41 @@ void Parser::parseGroupingElement(GroupingLevel level)
     parseScalar();
 }
 
+// The arguments of the full-text, semantic and XML rowset functions, read as balanced text but
+// counted: each function takes a fixed number of them, and a list of another length is refused at
+// its closing parenthesis.
+void Parser::skipRowsetArguments(const QString &function)
+{
+    struct Arity
+    {
+        const char *function;
+        int least;
+        int most;
+    };
+    static constexpr Arity arities[] = {{"CONTAINSTABLE", 3, 5},           {"FREETEXTTABLE", 3, 5},
+                                        {"OPENXML", 2, 3},                 {"SEMANTICKEYPHRASETABLE", 2, 3},
+                                        {"SEMANTICSIMILARITYTABLE", 3, 3}, {"SEMANTICSIMILARITYDETAILSTABLE", 5, 5}};
+    expectOp("(");
+    int depth = 1;
+    int count = 1;
+    while (true) {
+        if (atEnd())
+            fail();
+        if (isOp("("))
+            ++depth;
+        else if (isOp(")") && --depth == 0)
+            break;
+        else if (depth == 1 && isOp(","))
+            ++count;
+        advance();
+    }
+    for (const Arity &arity : arities) {
+        if (function == QLatin1StringView(arity.function) && (count < arity.least || count > arity.most))
+            fail();
+    }
+    advance();
+}
+
 // CHANGETABLE (CHANGES table, last_sync_version [, FORCESEEK]) or CHANGETABLE (VERSION table,
 // (key column, ...), (key value, ...)).
 void Parser::parseChangeTable()
@@ -492,8 +527,9 @@ void Parser::parseTablePrimary()
         return;
     }
     if ((isWord("OPENROWSET") || isWord("OPENQUERY")) && isOp("(", 1)) {
+        const bool openRowset = isWord("OPENROWSET");
         parseRowsetArguments();
-        if (isWord("WITH") && isOp("(", 1)) {
+        if (openRowset && isWord("WITH") && isOp("(", 1)) { // the columns of a file OPENQUERY's query describes itself
             advance();
             skipBalanced();
         }
@@ -528,9 +564,10 @@ void Parser::parseTablePrimary()
         ((isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
           isWord("SEMANTICSIMILARITYDETAILSTABLE")) &&
          isOp("(", 1))) {
+        const QString function = upper(cur());
         advance();
-        skipBalanced();
-        if (isWord("WITH") && isOp("(", 1)) {
+        skipRowsetArguments(function);
+        if (function == u"OPENXML" && isWord("WITH") && isOp("(", 1)) {
             advance();
             skipBalanced();
         }

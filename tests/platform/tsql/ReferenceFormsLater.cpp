@@ -123,6 +123,12 @@ const Form kRowsetFunctions[] = {
     {"SELECT * FROM OPENROWSET(BULK 'x', FIRSTROW = 'a') a;", 102, 1},
     {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_CLOB, SINGLE_BLOB) a;", 102, 1},
     {"SELECT * FROM OPENJSON(@j, '$', 3) x;", 189, 1},
+    {"SELECT * FROM CONTAINSTABLE(dbo.t, (a, b), 'x', LANGUAGE N'English', 10) k;"},
+    {"SELECT * FROM CONTAINSTABLE(t, c) k;", 102, 1},
+    {"SELECT * FROM FREETEXTTABLE(t) k;", 102, 1},
+    {"SELECT * FROM OPENXML(@h) x;", 102, 1},
+    {"SELECT * FROM SEMANTICKEYPHRASETABLE(t) k;", 102, 1},
+    {"SELECT * FROM OPENQUERY(Srv, 'q') WITH (a int) x;", 102, 1},
 };
 
 const Form kNamesWithEmptyParts[] = {
