@@ -191,7 +191,17 @@ private:
     bool parseQueryBlock();
     void parseTop();
     void parseGroupBy();
-    void parseGroupingElement();
+    // Where a grouping element stands: GROUPING SETS takes every construct, ROLLUP and CUBE take
+    // columns and lists of them only.
+    enum class GroupingLevel { Clause, Sets, RollupOrCube };
+    void parseChangeTable();
+    void skipRowsetArguments(const QString &function);
+    void parseAlterTableSettings();
+    void parseLowPriorityWait();
+    void parseSwitchOptions();
+    bool isBareIndexOption(int ahead) const;
+    void parseBareIndexOptions();
+    void parseGroupingElement(GroupingLevel level);
     void parseWindowClause();
     void parseSystemTime();
     void parseCursorUpdatability();
@@ -204,7 +214,7 @@ private:
     bool parseJoin();
     bool startsTableHints() const;
     void parseRowsetArguments();
-    bool isBulkOption() const;
+    void parseBulkOption();
     // The target of INSERT, UPDATE, DELETE or MERGE takes no hint that chooses an index.
     enum class HintTarget { Read, DataChange };
     void parseTableHints(HintTarget target = HintTarget::Read);
@@ -331,7 +341,8 @@ private:
     void parseProcedure();
     void parseRoutineName(const char *kind);
     void parseParameter(bool routineIsFunction);
-    void parseRoutineOptions();
+    enum class RoutineKind { Procedure, Function, View, Trigger };
+    void parseRoutineOptions(RoutineKind kind);
     void parseView();
     void parseViewDefinition();
     void parseFunction();

@@ -56,7 +56,10 @@ const Parser::BuiltIn *Parser::builtInOf(const QString &u)
         {"ROW_NUMBER", -1, 0, true},  {"RANK", -1, 0, true},         {"DENSE_RANK", -1, 0, true},
         {"NTILE", -1, 0, true},       {"LAG", -1, 0, true},          {"LEAD", -1, 0, true},
         {"FIRST_VALUE", -1, 0, true}, {"LAST_VALUE", -1, 0, true},   {"CUME_DIST", -1, 0, true},
-        {"PERCENT_RANK", -1, 0, true}};
+        {"PERCENT_RANK", -1, 0, true},
+        {"OPENJSON", 1, 2, false},    {"JSON_MODIFY", 3, 3, false},  {"ISJSON", 1, 2, false},
+        {"VECTOR_DISTANCE", 3, 3, false}, {"REGEXP_REPLACE", 2, 6, false}, {"REGEXP_SUBSTR", 2, 6, false},
+        {"REGEXP_INSTR", 2, 7, false}, {"REGEXP_COUNT", 2, 4, false}};
     static const QHash<QString, const BuiltIn *> byName = [] {
         QHash<QString, const BuiltIn *> names;
         for (const BuiltIn &b : builtIns)

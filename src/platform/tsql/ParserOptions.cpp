@@ -38,6 +38,10 @@ const std::initializer_list<const char *> kTableOptions = {
     "FILETABLE_STREAMID_UNIQUE_CONSTRAINT_NAME", "FILETABLE_FULLPATH_UNIQUE_CONSTRAINT_NAME",
     "REMOTE_DATA_ARCHIVE", "LEDGER",     "DATA_DELETION",     "LOCK_ESCALATION"};
 
+// ALTER TABLE ... SET (option = value, ...)
+const std::initializer_list<const char *> kAlterTableSettings = {"FILESTREAM_ON", "SYSTEM_VERSIONING", "DATA_DELETION",
+                                                                 "LOCK_ESCALATION"};
+
 const std::initializer_list<const char *> kQueryHints = {
     "HASH",            "ORDER",          "CONCAT",            "MERGE",             "LOOP",
     "EXPAND",          "FAST",           "FORCE",             "IGNORE_NONCLUSTERED_COLUMNSTORE_INDEX",
@@ -83,12 +87,76 @@ const std::initializer_list<const char *> kBulkOptions = {
     "FORMATFILE_DATA_SOURCE", "ESCAPECHAR", "HEADER_ROW",     "PARSER_VERSION",    "ROWSET_OPTIONS",
     "DATA_COMPRESSION"};
 
+// The words an option takes after "=", for the options whose value is a word from a fixed set;
+// the values of the others (numbers, names, lists) are read as they come.
+struct OptionValues
+{
+    const char *option;
+    std::initializer_list<const char *> values;
+};
+
+const std::initializer_list<const char *> kOnOff = {"ON", "OFF"};
+
+const OptionValues kOptionValues[] = {
+    {"PAD_INDEX", kOnOff},
+    {"SORT_IN_TEMPDB", kOnOff},
+    {"IGNORE_DUP_KEY", kOnOff},
+    {"STATISTICS_NORECOMPUTE", kOnOff},
+    {"STATISTICS_INCREMENTAL", kOnOff},
+    {"DROP_EXISTING", kOnOff},
+    {"ONLINE", kOnOff},
+    {"RESUMABLE", kOnOff},
+    {"ALLOW_ROW_LOCKS", kOnOff},
+    {"ALLOW_PAGE_LOCKS", kOnOff},
+    {"OPTIMIZE_FOR_SEQUENTIAL_KEY", kOnOff},
+    {"XML_COMPRESSION", kOnOff},
+    {"LOB_COMPACTION", kOnOff},
+    {"COMPRESS_ALL_ROW_GROUPS", kOnOff},
+    {"MEMORY_OPTIMIZED", kOnOff},
+    {"SYSTEM_VERSIONING", kOnOff},
+    {"LEDGER", kOnOff},
+    {"DATA_DELETION", kOnOff},
+    {"DATA_COMPRESSION", {"NONE", "ROW", "PAGE", "COLUMNSTORE", "COLUMNSTORE_ARCHIVE"}},
+    {"DURABILITY", {"SCHEMA_ONLY", "SCHEMA_AND_DATA"}},
+    {"LOCK_ESCALATION", {"AUTO", "TABLE", "DISABLE"}},
+    {"TRUNCATE_TARGET", kOnOff},
+};
+
+const OptionValues *valuesOf(QStringView option)
+{
+    for (const OptionValues &entry : kOptionValues) {
+        if (option == QLatin1StringView(entry.option))
+            return &entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-// The option words of OPENROWSET(BULK 'file', option = value, ...).
-bool Parser::isBulkOption() const
+// One option of OPENROWSET(BULK 'file', option, ...): ORDER (column [ASC | DESC], ...) [UNIQUE],
+// HEADER_ROW = TRUE | FALSE, a row count or number of errors, or a string for the others.
+void Parser::parseBulkOption()
 {
-    return cur().kind == TokenKind::Word && holds(kBulkOptions, upper(cur()));
+    if (cur().kind != TokenKind::Word || !holds(kBulkOptions, upper(cur())))
+        fail();
+    const QString option = upper(cur());
+    advance();
+    if (option == u"ORDER") {
+        parseIndexColumns();
+        acceptWord("UNIQUE");
+        return;
+    }
+    expectOp("=");
+    if (option == u"HEADER_ROW") {
+        if (!acceptWord("TRUE"))
+            expectWord("FALSE");
+    } else if (holds({"FIRSTROW", "LASTROW", "MAXERRORS", "ROWS_PER_BATCH"}, option)) {
+        if (cur().kind != TokenKind::Integer)
+            fail();
+        advance();
+    } else {
+        expectString();
+    }
 }
 
 // WITH (hint, ...) or the old form (hint, ...) after a table.
@@ -123,8 +191,14 @@ void Parser::parseTableHintList(HintTarget target)
             if (!isName() && cur().kind != TokenKind::Integer)
                 fail();
             advance();
-        } else if ((hint == u"INDEX" || hint == u"FORCESEEK") && isOp("(")) {
+        } else if (hint == u"INDEX" && isOp("(")) {
             skipBalanced();
+        } else if (hint == u"FORCESEEK" && acceptOp("(")) { // (index (column, ...)): the columns stand
+            if (!isName() && cur().kind != TokenKind::Integer)
+                fail();
+            advance();
+            parseNameList();
+            expectOp(")");
         } else if (hint == u"INDEX" || hint == u"SPATIAL_WINDOW_MAX_CELLS") {
             fail();
         }
@@ -144,6 +218,38 @@ void Parser::parseTableOptions()
     parseOptionList(kTableOptions, "CREATE TABLE");
 }
 
+// ALTER TABLE ... SET (option = value, ...)
+void Parser::parseAlterTableSettings()
+{
+    parseOptionList(kAlterTableSettings, "ALTER TABLE SET");
+}
+
+// WAIT_AT_LOW_PRIORITY (MAX_DURATION = n [MINUTES], ABORT_AFTER_WAIT = NONE | SELF | BLOCKERS):
+// both settings stand, in this order.
+void Parser::parseLowPriorityWait()
+{
+    expectWord("WAIT_AT_LOW_PRIORITY");
+    expectOp("(");
+    expectWord("MAX_DURATION");
+    expectOp("=");
+    if (cur().kind != TokenKind::Integer)
+        fail();
+    advance();
+    acceptWord("MINUTES");
+    expectOp(",");
+    expectWord("ABORT_AFTER_WAIT");
+    expectOp("=");
+    if (!acceptWord("NONE") && !acceptWord("SELF"))
+        expectWord("BLOCKERS");
+    expectOp(")");
+}
+
+// SWITCH ... WITH (WAIT_AT_LOW_PRIORITY (...) | TRUNCATE_TARGET = ON | OFF)
+void Parser::parseSwitchOptions()
+{
+    parseOptionList({"WAIT_AT_LOW_PRIORITY", "TRUNCATE_TARGET"}, "ALTER TABLE SWITCH");
+}
+
 void Parser::parseOptionList(std::initializer_list<const char *> known, const char *statement)
 {
     expectOp("(");
@@ -160,7 +266,24 @@ void Parser::parseOptionList(std::initializer_list<const char *> known, const ch
             parseFillFactor();
             continue;
         }
+        if (isWord("WAIT_AT_LOW_PRIORITY")) {
+            parseLowPriorityWait();
+            continue;
+        }
+        const bool online = isWord("ONLINE");
+        const OptionValues *values = valuesOf(upper(cur()));
         advance();
+        if (values && acceptOp("=")) { // a word of the option's set, then what follows it: ON (...), ON PARTITIONS (...)
+            if (cur().kind != TokenKind::Word || !holds(values->values, upper(cur())))
+                fail();
+            advance();
+            if (online && isWord("ON", -1) && acceptOp("(")) { // ONLINE = ON (WAIT_AT_LOW_PRIORITY (...))
+                if (!isWord("WAIT_AT_LOW_PRIORITY"))
+                    fail();
+                parseLowPriorityWait();
+                expectOp(")");
+            }
+        }
         skipOptionValue();
     } while (acceptOp(","));
     expectOp(")");

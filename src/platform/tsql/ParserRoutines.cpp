@@ -55,7 +55,7 @@ void Parser::parseProcedure()
         if (parenthesised)
             expectOp(")");
         if (acceptWord("WITH"))
-            parseRoutineOptions();
+            parseRoutineOptions(RoutineKind::Procedure);
         if (acceptWord("FOR"))
             expectWord("REPLICATION");
         expectWord("AS");
@@ -96,9 +96,11 @@ bool Parser::acceptExternalName()
         return false;
     advance();
     advance();
+    parseIdentifier(); // the method of a class of an assembly: all three parts stand
+    expectOp(".");
     parseIdentifier();
-    for (int part = 1; part < 3 && acceptOp("."); ++part)
-        parseIdentifier();
+    expectOp(".");
+    parseIdentifier();
     expectEndOfBatch();
     return true;
 }
@@ -144,12 +146,22 @@ void Parser::parseParameter(bool routineIsFunction)
 // EXECUTE AS ..., RETURNS NULL ON NULL INPUT, CALLED ON NULL INPUT, INLINE = ON | OFF. Each may be
 // given once: a second one, even with another value (EXECUTE AS CALLER, EXECUTE AS OWNER; RETURNS
 // NULL ON NULL INPUT, CALLED ON NULL INPUT), is refused where it stands (1039).
-void Parser::parseRoutineOptions()
+void Parser::parseRoutineOptions(RoutineKind kind)
 {
     QStringList given;
     do {
         const TokenRecord &option = cur();
         QString name = upper(option);
+        // What each kind of module takes: a view no EXECUTE AS, RECOMPILE only a procedure, the
+        // NULL INPUT and INLINE options only a function, VIEW_METADATA only a view.
+        const bool function = kind == RoutineKind::Function;
+        if (kind == RoutineKind::View && (isWord("EXECUTE") || isWord("EXEC")))
+            fail();
+        if ((isWord("RECOMPILE") && kind != RoutineKind::Procedure) ||
+            ((isWord("RETURNS") || isWord("CALLED") || isWord("INLINE")) && !function) ||
+            (isWord("VIEW_METADATA") && kind != RoutineKind::View) ||
+            (isWord("NATIVE_COMPILATION") && kind == RoutineKind::View))
+            fail();
         if (acceptWord("EXECUTE") || acceptWord("EXEC")) {
             name = QStringLiteral("EXECUTE AS");
             expectWord("AS");
@@ -168,7 +180,8 @@ void Parser::parseRoutineOptions()
             expectOp("=");
             if (!acceptWord("ON"))
                 expectWord("OFF");
-        } else if (isName() && option.kind == TokenKind::Word) {
+        } else if (isWord("ENCRYPTION") || isWord("SCHEMABINDING") || isWord("RECOMPILE") ||
+                   isWord("VIEW_METADATA") || isWord("NATIVE_COMPILATION")) {
             advance();
         } else {
             fail();
@@ -218,7 +231,7 @@ void Parser::parseViewDefinition()
             expectOp(")");
         }
         if (acceptWord("WITH"))
-            parseRoutineOptions();
+            parseRoutineOptions(RoutineKind::View);
         expectWord("AS");
     }
     if (isWord("WITH"))
@@ -255,7 +268,9 @@ void Parser::parseFunction()
             parseTableElements();
             returns.reset();
             if (acceptWord("WITH"))
-                parseRoutineOptions();
+                parseRoutineOptions(RoutineKind::Function);
+            if (acceptWord("ORDER")) // the order the CLR method returns its rows in
+                parseIndexColumns();
             acceptWord("AS");
             header.reset();
             if (!acceptExternalName())
@@ -264,7 +279,7 @@ void Parser::parseFunction()
         }
         returns.reset();
         if (acceptWord("WITH"))
-            parseRoutineOptions();
+            parseRoutineOptions(RoutineKind::Function);
         acceptWord("AS");
         header.reset();
         expectWord("RETURN");
@@ -283,7 +298,7 @@ void Parser::parseFunction()
     }
     returns.reset();
     if (acceptWord("WITH"))
-        parseRoutineOptions();
+        parseRoutineOptions(RoutineKind::Function);
     acceptWord("AS");
     header.reset();
     if (acceptExternalName())
@@ -319,19 +334,19 @@ void Parser::parseTrigger()
     if (!ddl)
         parseObjectName();
     if (acceptWord("WITH"))
-        parseRoutineOptions();
+        parseRoutineOptions(RoutineKind::Trigger);
     if (!acceptWord("FOR") && !acceptWord("AFTER")) {
+        if (ddl) // a database or server event has happened when its trigger fires
+            fail();
         expectWord("INSTEAD");
         expectWord("OF");
     }
     QStringList actions;
     do {
-        if (ddl) {
-            parseIdentifier();
-            continue;
-        }
         const Token &action = m_tokens[m_pos];
-        if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
+        if (ddl)
+            parseIdentifier();
+        else if (!acceptWord("INSERT") && !acceptWord("UPDATE"))
             expectWord("DELETE");
         if (actions.contains(action.upper))
             failWith(1034,
@@ -341,11 +356,12 @@ void Parser::parseTrigger()
                      action.line);
         actions << action.upper;
     } while (acceptOp(","));
-    if (isWord("WITH") && isWord("APPEND", 1)) {
+    if (!ddl && isWord("WITH") && isWord("APPEND", 1)) { // the old words of a table's trigger
         advance();
         advance();
     }
-    acceptNotForReplication();
+    if (!ddl)
+        acceptNotForReplication();
     expectWord("AS");
     header.reset();
     if (!acceptExternalName())

@@ -183,10 +183,10 @@ void Parser::parseGroupBy()
         if (construct && all) // GROUP BY ALL takes plain expressions only
             fail();
         constructs = constructs || construct;
-        parseGroupingElement();
+        parseGroupingElement(GroupingLevel::Clause);
     } while (acceptOp(","));
     if (isWord("WITH") && (isWord("ROLLUP", 1) || isWord("CUBE", 1))) {
-        if (constructs)
+        if (constructs || all) // WITH ROLLUP and WITH CUBE neither mix with the constructs nor with ALL
             fail();
         advance();
         advance();
@@ -195,22 +195,31 @@ void Parser::parseGroupBy()
 
 // An expression, a parenthesised list of them, the empty set (), ROLLUP (...), CUBE (...) or
 // GROUPING SETS (...) of such elements.
-void Parser::parseGroupingElement()
+void Parser::parseGroupingElement(GroupingLevel level)
 {
     const Nesting nesting(*this);
     if (isOp("(") && isOp(")", 1)) {
+        if (level == GroupingLevel::RollupOrCube) { // the grand total () stands only in GROUP BY and GROUPING SETS
+            advance();
+            fail();
+        }
         advance();
         advance();
         return;
     }
     const bool sets = isWord("GROUPING") && isWord("SETS", 1);
     if (sets || ((isWord("ROLLUP") || isWord("CUBE")) && isOp("(", 1))) {
+        if (level == GroupingLevel::RollupOrCube) {
+            if (sets)
+                advance(); // GROUPING reads as the function there, and SETS follows it
+            fail();
+        }
         advance();
         if (sets)
             advance();
         expectOp("(");
         do {
-            parseGroupingElement();
+            parseGroupingElement(sets ? GroupingLevel::Sets : GroupingLevel::RollupOrCube);
         } while (acceptOp(","));
         expectOp(")");
         return;
@@ -232,6 +241,70 @@ void Parser::parseGroupingElement()
         }
     }
     parseScalar();
+}
+
+// The arguments of the full-text, semantic and XML rowset functions, read as balanced text but
+// counted: each function takes a fixed number of them, and a list of another length is refused at
+// its closing parenthesis.
+void Parser::skipRowsetArguments(const QString &function)
+{
+    struct Arity
+    {
+        const char *function;
+        int least;
+        int most;
+    };
+    static constexpr Arity arities[] = {{"CONTAINSTABLE", 3, 5},           {"FREETEXTTABLE", 3, 5},
+                                        {"OPENXML", 2, 3},                 {"SEMANTICKEYPHRASETABLE", 2, 3},
+                                        {"SEMANTICSIMILARITYTABLE", 3, 3}, {"SEMANTICSIMILARITYDETAILSTABLE", 5, 5}};
+    expectOp("(");
+    int depth = 1;
+    int count = 1;
+    while (true) {
+        if (atEnd())
+            fail();
+        if (isOp("("))
+            ++depth;
+        else if (isOp(")") && --depth == 0)
+            break;
+        else if (depth == 1 && isOp(","))
+            ++count;
+        advance();
+    }
+    for (const Arity &arity : arities) {
+        if (function == QLatin1StringView(arity.function) && (count < arity.least || count > arity.most))
+            fail();
+    }
+    advance();
+}
+
+// CHANGETABLE (CHANGES table, last_sync_version [, FORCESEEK]) or CHANGETABLE (VERSION table,
+// (key column, ...), (key value, ...)).
+void Parser::parseChangeTable()
+{
+    expectWord("CHANGETABLE");
+    expectOp("(");
+    const bool changes = acceptWord("CHANGES");
+    if (!changes)
+        expectWord("VERSION");
+    parseObjectName();
+    expectOp(",");
+    if (changes) {
+        parseScalar();
+        if (acceptOp(","))
+            expectWord("FORCESEEK");
+    } else {
+        expectOp("(");
+        do {
+            parseIdentifier();
+        } while (acceptOp(","));
+        expectOp(")");
+        expectOp(",");
+        expectOp("(");
+        parseScalarList();
+        expectOp(")");
+    }
+    expectOp(")");
 }
 
 // WINDOW name AS (definition), ...
@@ -454,8 +527,9 @@ void Parser::parseTablePrimary()
         return;
     }
     if ((isWord("OPENROWSET") || isWord("OPENQUERY")) && isOp("(", 1)) {
+        const bool openRowset = isWord("OPENROWSET");
         parseRowsetArguments();
-        if (isWord("WITH") && isOp("(", 1)) {
+        if (openRowset && isWord("WITH") && isOp("(", 1)) { // the columns of a file OPENQUERY's query describes itself
             advance();
             skipBalanced();
         }
@@ -480,13 +554,20 @@ void Parser::parseTablePrimary()
             parseTableHints();
         return;
     }
+    if (isWord("CHANGETABLE") && isOp("(", 1)) {
+        parseChangeTable();
+        if (parseAlias(false) && isOp("(")) // AS c (column aliases)
+            parseNameList();
+        return;
+    }
     if (isWord("OPENXML") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE") ||
-        ((isWord("CHANGETABLE") || isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
+        ((isWord("SEMANTICKEYPHRASETABLE") || isWord("SEMANTICSIMILARITYTABLE") ||
           isWord("SEMANTICSIMILARITYDETAILSTABLE")) &&
          isOp("(", 1))) {
+        const QString function = upper(cur());
         advance();
-        skipBalanced();
-        if (isWord("WITH") && isOp("(", 1)) {
+        skipRowsetArguments(function);
+        if (function == u"OPENXML" && isWord("WITH") && isOp("(", 1)) {
             advance();
             skipBalanced();
         }
@@ -499,7 +580,9 @@ void Parser::parseTablePrimary()
     const int first = m_pos;
     parseTableName(3);
     if (isOp("(") && !startsTableHints()) {
-        parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        const int count = parseCallArguments(m_pos == first + 1 ? upper(m_tokens.record(first)) : QString());
+        if (openJson)
+            checkArgumentCount(m_tokens.record(first), builtInOf(QStringLiteral("OPENJSON")), count);
         if ((openJson || predict) && acceptWord("WITH")) { // (column type ['path'] [AS JSON], ...)
             expectOp("(");
             do {
@@ -524,9 +607,16 @@ void Parser::parseTablePrimary()
     }
     if (acceptWord("TABLESAMPLE")) { // TABLESAMPLE [SYSTEM] (n [PERCENT | ROWS]) [REPEATABLE (seed)]
         acceptWord("SYSTEM");
-        skipBalanced();
-        if (acceptWord("REPEATABLE"))
-            skipBalanced();
+        expectOp("(");
+        parseScalar();
+        if (!acceptWord("PERCENT"))
+            acceptWord("ROWS");
+        expectOp(")");
+        if (acceptWord("REPEATABLE")) {
+            expectOp("(");
+            parseScalar();
+            expectOp(")");
+        }
     }
     if (startsTableHints()) // the old form: t (NOLOCK) alias
         parseTableHints();
@@ -551,16 +641,12 @@ void Parser::parseRowsetArguments()
     } else if (acceptWord("BULK")) {
         expectString();
         expectOp(",");
+        if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB")) {
+            expectOp(")"); // the whole file as one value takes no other option
+            return;
+        }
         do {
-            if (acceptWord("SINGLE_BLOB") || acceptWord("SINGLE_CLOB") || acceptWord("SINGLE_NCLOB"))
-                continue;
-            if (!isBulkOption())
-                fail();
-            parseIdentifier();
-            expectOp("=");
-            if (!isLiteral(cur().kind))
-                fail();
-            advance();
+            parseBulkOption();
         } while (acceptOp(","));
     } else {
         expectString();

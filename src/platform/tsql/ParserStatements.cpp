@@ -1,5 +1,9 @@
 #include "platform/tsql/Parser.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace tsql {
 
 namespace {
@@ -114,8 +118,26 @@ StatementKind Parser::parseDeclare()
 // After CURSOR: options, FOR query, then FOR READ ONLY or FOR UPDATE [OF columns].
 void Parser::parseCursorRest()
 {
-    while (cur().kind == TokenKind::Word && !cur().reserved)
+    // Each option belongs to one group (scope, scrolling, kind, concurrency, warning); a group is
+    // given once, and a word no group holds is refused where it stands.
+    static const std::initializer_list<const char *> groups[] = {
+        {"LOCAL", "GLOBAL"},
+        {"FORWARD_ONLY", "SCROLL"},
+        {"STATIC", "KEYSET", "DYNAMIC", "FAST_FORWARD"},
+        {"READ_ONLY", "SCROLL_LOCKS", "OPTIMISTIC"},
+        {"TYPE_WARNING"}};
+    bool given[std::size(groups)] = {};
+    while (cur().kind == TokenKind::Word && !cur().reserved) {
+        const QString word = upper(cur());
+        std::size_t group = 0;
+        while (group < std::size(groups) &&
+               std::none_of(groups[group].begin(), groups[group].end(),
+                            [&word](const char *w) { return word == QLatin1StringView(w); }))
+            ++group;
+        if (group == std::size(groups) || std::exchange(given[group], true))
+            fail();
         advance();
+    }
     expectWord("FOR");
     parseQueryExpression();
     parseCursorUpdatability();
@@ -447,7 +469,7 @@ bool Parser::parseExecuteArgument()
     fail();
 }
 
-// EXECUTE AS CALLER | SELF | OWNER | USER = 'name' | LOGIN = 'name' [WITH NO REVERT]
+// EXECUTE AS CALLER | USER = 'name' | LOGIN = 'name' [WITH NO REVERT | COOKIE INTO @cookie]
 StatementKind Parser::parseExecuteAs()
 {
     expectWord("AS");
@@ -467,8 +489,8 @@ StatementKind Parser::parseExecuteAs()
                 expectWord("REVERT");
             }
         }
-    } else if (!acceptWord("CALLER") && !acceptWord("SELF")) {
-        expectWord("OWNER");
+    } else {
+        expectWord("CALLER"); // SELF and OWNER name a module's context, never a statement's
     }
     return StatementKind::ExecuteAs;
 }
@@ -645,6 +667,20 @@ StatementKind Parser::parseReceive()
 // GRANT permissions [ON securable] TO principals [WITH GRANT OPTION] [AS principal]
 // DENY permissions [ON securable] TO principals [CASCADE] [AS principal]
 // REVOKE [GRANT OPTION FOR] permissions [ON securable] {TO | FROM} principals [CASCADE] [AS principal]
+// The classes of securables a permission is given on, as in ON SCHEMA::s.
+bool isSecurableClass(const QString &words)
+{
+    static const char *const classes[] = {
+        "APPLICATION ROLE", "ASSEMBLY", "ASYMMETRIC KEY", "AVAILABILITY GROUP", "CERTIFICATE",
+        "COLUMN ENCRYPTION KEY", "COLUMN MASTER KEY", "CONTRACT", "DATABASE", "DATABASE SCOPED CREDENTIAL",
+        "ENDPOINT", "EXTERNAL DATA SOURCE", "EXTERNAL FILE FORMAT", "EXTERNAL LANGUAGE", "EXTERNAL MODEL",
+        "FULLTEXT CATALOG", "FULLTEXT STOPLIST", "LOGIN", "MESSAGE TYPE", "OBJECT", "REMOTE SERVICE BINDING",
+        "ROLE", "ROUTE", "SCHEMA", "SEARCH PROPERTY LIST", "SERVER ROLE", "SERVICE", "SYMMETRIC KEY", "TYPE",
+        "USER", "XML SCHEMA COLLECTION"};
+    return std::any_of(std::begin(classes), std::end(classes),
+                       [&words](const char *c) { return words == QLatin1StringView(c); });
+}
+
 StatementKind Parser::parsePermission(StatementKind kind)
 {
     advance();
@@ -657,6 +693,11 @@ StatementKind Parser::parsePermission(StatementKind kind)
         // the class of the securable, of up to four words: SCHEMA::s, XML SCHEMA COLLECTION::x
         for (int words = 1; words <= 4 && at(words - 1).kind == TokenKind::Word; ++words) {
             if (isOp("::", words)) {
+                QStringList securable;
+                for (int i = 0; i < words; ++i)
+                    securable << upper(at(i));
+                if (!isSecurableClass(securable.join(u' ')))
+                    fail();
                 for (int i = 0; i <= words; ++i)
                     advance();
                 break;

@@ -208,8 +208,10 @@ void Parser::checkSparseColumn(const TokenRecord &column, bool refusedOption, bo
 // One option of a column definition; false when none follows.
 bool Parser::parseColumnConstraint()
 {
+    // A table variable, table type or function result table names no constraint and refers to no
+    // other table.
     if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FILESTREAM") || isWord("SPARSE") ||
-                            (isWord("NOT") && isWord("FOR", 1))))
+                            isWord("FOREIGN") || isWord("REFERENCES") || (isWord("NOT") && isWord("FOR", 1))))
         fail();
     if (acceptWord("COLLATE")) {
         parseIdentifier();
@@ -236,8 +238,7 @@ bool Parser::parseColumnConstraint()
             expectWord("SEQUENCE_NUMBER");
         if (!acceptWord("START"))
             expectWord("END");
-        acceptWord("HIDDEN");
-        return true;
+        return true; // HIDDEN follows as a word of its own, counted once with the others
     }
     if (acceptWord("MASKED")) { // MASKED WITH (FUNCTION = 'mask')
         expectWord("WITH");
@@ -352,7 +353,7 @@ void Parser::acceptNotForReplication()
 // [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK | DEFAULT ... FOR column
 void Parser::parseTableConstraint()
 {
-    if (m_declaredTable && isWord("CONSTRAINT"))
+    if (m_declaredTable && (isWord("CONSTRAINT") || isWord("FOREIGN")))
         fail();
     if (acceptWord("CONSTRAINT"))
         parseIdentifier();
@@ -446,6 +447,11 @@ void Parser::parseStorageClauses()
         advance();
         expectOp("=");
         parseFillFactor();
+        if (qstrcmp(m_optionsOf, "CREATE INDEX") == 0 && acceptOp(","))
+            parseBareIndexOptions();
+    } else if (qstrcmp(m_optionsOf, "CREATE INDEX") == 0 && isWord("WITH") && isBareIndexOption(1)) {
+        advance();
+        parseBareIndexOptions();
     }
     if (isWord("ON") && (at(1).kind == TokenKind::Word || at(1).kind == TokenKind::QuotedName) &&
         !isWord("DELETE", 1) && !isWord("UPDATE", 1)) {
@@ -498,7 +504,7 @@ void Parser::parseAlterTable()
         parseIdentifier();
         expectWord("REBUILD");
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseIndexOptions();
     } else if (acceptWord("ALTER")) {
         expectWord("COLUMN");
         parseIdentifier();
@@ -536,7 +542,7 @@ void Parser::parseAlterTable()
         if (acceptWord("PARTITION"))
             parseScalar();
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseSwitchOptions();
     } else if (acceptWord("REBUILD")) { // REBUILD [PARTITION = ALL | n] [WITH (...)]
         if (acceptWord("PARTITION")) {
             expectOp("=");
@@ -544,10 +550,9 @@ void Parser::parseAlterTable()
                 parseScalar();
         }
         if (acceptWord("WITH"))
-            skipBalanced();
+            parseIndexOptions();
     } else if (acceptWord("SET")) {
-        skipBalanced();
-
+        parseAlterTableSettings();
     } else if (acceptWord("CHECK") || acceptWord("NOCHECK")) {
         expectWord("CONSTRAINT");
         parseNameOrAll();
@@ -562,6 +567,29 @@ void Parser::parseAlterTable()
         expectWord("TRIGGER");
         parseNameOrAll();
     }
+}
+
+// The options CREATE INDEX has kept from older versions, without parentheses: WITH PAD_INDEX,
+// FILLFACTOR = n, SORT_IN_TEMPDB, IGNORE_DUP_KEY, STATISTICS_NORECOMPUTE, DROP_EXISTING.
+bool Parser::isBareIndexOption(int ahead) const
+{
+    return isWord("PAD_INDEX", ahead) || isWord("FILLFACTOR", ahead) || isWord("SORT_IN_TEMPDB", ahead) ||
+           isWord("IGNORE_DUP_KEY", ahead) || isWord("STATISTICS_NORECOMPUTE", ahead) ||
+           isWord("DROP_EXISTING", ahead);
+}
+
+void Parser::parseBareIndexOptions()
+{
+    do {
+        if (!isBareIndexOption(0))
+            fail();
+        const bool fillFactor = isWord("FILLFACTOR");
+        advance();
+        if (fillFactor) {
+            expectOp("=");
+            parseFillFactor();
+        }
+    } while (acceptOp(","));
 }
 
 // The percentage after FILLFACTOR =; 0 and 100 both fill the pages, more is refused (5810).

@@ -86,6 +86,10 @@ const Form kSqlServer2025[] = {
     {"SELECT JSON_VALUE(@j, '$.a' RETURNING);", 102, 1},
     {"CREATE JSON INDEX ix ON t (j) FOR (a);", 102, 1},
     {"CREATE TABLE t (a vector(3, 4, 5));", 102, 1},
+    {"SELECT REGEXP_INSTR(a, 'x', 1, 1, 0, 'i', 1), REGEXP_COUNT(a, 'x', 1, 'c'), ISJSON(@j, VALUE) FROM t;"},
+    {"SELECT VECTOR_DISTANCE('cosine', @a);", 174, 1},
+    {"SELECT REGEXP_COUNT(a);", 189, 1},
+    {"SELECT JSON_MODIFY(@j, '$.a');", 174, 1},
 };
 
 const Form kRowsetFunctions[] = {
@@ -113,6 +117,18 @@ const Form kRowsetFunctions[] = {
     {"SELECT * FROM OPENQUERY(srv);", 102, 1},
     {"SELECT * FROM OPENDATASOURCE('a', 'b').t;", 102, 1},
     {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_BLOB) AS a (c1 int);", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x.csv', FORMAT = 'CSV', HEADER_ROW = TRUE) AS r;"},
+    {"SELECT * FROM OPENROWSET(BULK 'x.dat', FORMATFILE = 'x.fmt', ORDER (a ASC, b DESC) UNIQUE, ROWS_PER_BATCH = 100) AS r;"},
+    {"SELECT * FROM OPENROWSET(BULK 'x', FORMATFILE = 1) a;", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x', FIRSTROW = 'a') a;", 102, 1},
+    {"SELECT * FROM OPENROWSET(BULK 'x', SINGLE_CLOB, SINGLE_BLOB) a;", 102, 1},
+    {"SELECT * FROM OPENJSON(@j, '$', 3) x;", 189, 1},
+    {"SELECT * FROM CONTAINSTABLE(dbo.t, (a, b), 'x', LANGUAGE N'English', 10) k;"},
+    {"SELECT * FROM CONTAINSTABLE(t, c) k;", 102, 1},
+    {"SELECT * FROM FREETEXTTABLE(t) k;", 102, 1},
+    {"SELECT * FROM OPENXML(@h) x;", 102, 1},
+    {"SELECT * FROM SEMANTICKEYPHRASETABLE(t) k;", 102, 1},
+    {"SELECT * FROM OPENQUERY(Srv, 'q') WITH (a int) x;", 102, 1},
 };
 
 const Form kNamesWithEmptyParts[] = {
@@ -208,6 +224,16 @@ const Form kAlterTableActions[] = {
     {"ALTER TABLE t ALTER INDEX ix;", 102, 1},
     {"ALTER TABLE t ENABLE CHANGE_TRACKING ON;", 156, 1},
     {"ALTER TABLE t ALTER COLUMN c ADD VISIBLE;", 102, 1},
+    {"ALTER TABLE dbo.S SET (LOCK_ESCALATION = DISABLE);"},
+    {"ALTER TABLE dbo.S SET (LOCK_ESCALATION = SOMETIMES);", 102, 1},
+    {"ALTER TABLE dbo.S SET (NOSUCH = 1);", 155, 1},
+    {"ALTER TABLE dbo.S REBUILD WITH (NOSUCHOPTION = ON);", 155, 1},
+    {"ALTER TABLE dbo.S ALTER INDEX ix REBUILD WITH (BUCKET_COUNT = 64, NOPE = 1);", 155, 1},
+    {"ALTER TABLE dbo.t SWITCH TO dbo.s WITH (TRUNCATE_TARGET = OFF);"},
+    {"ALTER TABLE dbo.t SWITCH PARTITION 1 TO dbo.s WITH (TRUNCATE = ON);", 155, 1},
+    {"ALTER TABLE dbo.t SWITCH TO dbo.s WITH (WAIT_AT_LOW_PRIORITY (ABORT_AFTER_WAIT = SELF));", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (ONLINE = ON (MAX_DURATION = 1));", 102, 1},
+    {"ALTER INDEX ix ON t REBUILD WITH (ONLINE = ON (WAIT_AT_LOW_PRIORITY (MAX_DURATION = 1, ABORT_AFTER_WAIT = ALL)));", 156, 1},
 };
 
 const Form kGroupingSets[] = {
@@ -222,6 +248,10 @@ const Form kGroupingSets[] = {
     {"SELECT a, SUM(c), GROUPING(a), GROUPING_ID(a, b) FROM t GROUP BY ROLLUP(a, b);"},
     {"SELECT a, SUM(c) FROM t GROUP BY GROUPING SETS (a, (b, c)), ROLLUP (a);"},
     {"SELECT a FROM t GROUP BY GROUPING SETS ((a, b);", 102, 1},
+    {"SELECT a, SUM(c) FROM t GROUP BY ALL a WITH ROLLUP;", 156, 1},
+    {"SELECT a FROM t GROUP BY ROLLUP(a, CUBE(b));", 102, 1},
+    {"SELECT a FROM t GROUP BY CUBE(a, GROUPING SETS (b));", 102, 1},
+    {"SELECT a FROM t GROUP BY CUBE(a, ());", 102, 1},
 };
 
 const Form kColumnAndTableDetails[] = {
@@ -272,6 +302,7 @@ const Form kColumnAndTableDetails[] = {
     {"CREATE TABLE t (a int IDENTITY(+, 1));", 102, 1},
     {"SELECT * FROM a, b WHERE MATCH(SHORTEST_PATH(a(-(e)->b)));", 102, 1},
     {"SELECT STRING_AGG(a, ',') WITHIN GROUP (GRAPH) FROM t;", 102, 1},
+    {"CREATE TABLE t (a datetime2 GENERATED ALWAYS AS ROW START HIDDEN HIDDEN NOT NULL);", 102, 1},
 };
 
 const Form kTokens[] = {
@@ -305,6 +336,11 @@ const Form kTableAndJoinHints[] = {
     {"SELECT * FROM t1 a INNER HASH HASH JOIN t2 ON 1 = 1;", 102, 1},
     {"SELECT * FROM t1 a REMOTE JOIN t2 ON 1 = 1;", 102, 1},
     {"UPDATE t SET a = 1 FROM t INNER REMOTE JOIN srv.db.dbo.u AS u ON t.id = u.id;"},
+    {"SELECT * FROM t TABLESAMPLE (10.5 PERCENT) REPEATABLE (@seed) WITH (NOLOCK);"},
+    {"SELECT * FROM t WITH (FORCESEEK (1 (a)), NOLOCK);"},
+    {"SELECT * FROM t TABLESAMPLE (10 PERCENTS);", 102, 1},
+    {"SELECT * FROM t TABLESAMPLE (10 PERCENT) REPEATABLE;", 102, 1},
+    {"SELECT * FROM t WITH (FORCESEEK(ix));", 102, 1},
 };
 
 const Form kStatementDetails[] = {
@@ -384,6 +420,23 @@ const Form kStatementDetails[] = {
     {"SELECT a FROM t WINDOW w AS (PARTITION BY a) ORDER BY a;"},
     {"EXECUTE AS USER = 'u' WITH COOKIE @c;", 102, 1},
     {"CREATE FUNCTION f () RETURNS TABLE (a int) AS RETURN SELECT 1;", 156, 1},
+    {"SELECT * FROM CHANGETABLE(CHANGE dbo.t, @v) AS c;", 102, 1},
+    {"SELECT * FROM CHANGETABLE(VERSION dbo.t, id, @id) AS c;", 102, 1},
+    {"SELECT * FROM CHANGETABLE(CHANGES dbo.t, @v, FORCESEEK) AS c (a, b);"},
+    {"CREATE PROCEDURE dbo.p AS EXTERNAL NAME asm.cls;", 102, 1},
+    {"CREATE TRIGGER tr ON DATABASE INSTEAD OF CREATE_TABLE AS PRINT 'x';", 102, 1},
+    {"CREATE TRIGGER tr ON DATABASE FOR CREATE_TABLE, ALTER_TABLE,\n  CREATE_TABLE AS PRINT 'x';", 1034, 2},
+    {"EXECUTE AS OWNER;", 102, 1},
+    {"EXECUTE AS SELF;", 102, 1},
+    {"DECLARE c CURSOR GLOBAL SCROLL KEYSET OPTIMISTIC TYPE_WARNING FOR SELECT a FROM t;"},
+    {"DECLARE c CURSOR LOCAL GLOBAL FOR SELECT a FROM t;", 102, 1},
+    {"DECLARE c CURSOR FAST_FORWARD NOSUCH FOR SELECT a FROM t;", 102, 1},
+    {"CREATE TRIGGER tr ON DATABASE FOR CREATE_TABLE WITH APPEND AS PRINT 1;", 156, 1},
+    {"CREATE TRIGGER tr ON ALL SERVER FOR LOGON\n  NOT FOR REPLICATION AS PRINT 1;", 156, 2},
+    {"GRANT VIEW DEFINITION ON FULLTEXT CATALOG::c TO u;"},
+    {"GRANT REFERENCES ON DATABASE SCOPED CREDENTIAL::c TO u;"},
+    {"GRANT SELECT ON NOSUCHCLASS::x TO u;", 102, 1},
+    {"DENY SELECT ON SCHEMA OBJECT::x TO u;", 156, 1},
 };
 
 const Form kOptionWords[] = {
@@ -432,6 +485,12 @@ const Form kOptionWords[] = {
     {"SELECT * FROM t WITH (TABLOCK (1));", 102, 1},
     {"SELECT * FROM t WITH (INDEX = ix, FORCESEEK);"},
     {"SELECT * FROM t WITH (INDEX (0));"},
+    {"CREATE TABLE t (a int) WITH (MEMORY_OPTIMIZED = MAYBE);", 102, 1},
+    {"CREATE TABLE t (a int) WITH (DURABILITY = SOMETIMES);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (ONLINE = MAYBE);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (DATA_COMPRESSION = HUGE);", 102, 1},
+    {"ALTER INDEX ix ON t REBUILD WITH (SORT_IN_TEMPDB = YES);", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE ON PARTITIONS (1 TO 3), XML_COMPRESSION = OFF);"},
 };
 
 const Form kDefinitionRules[] = {
@@ -474,6 +533,10 @@ const Form kDefinitionRules[] = {
     {"CREATE TABLE t (a nvarchar(max) FILESTREAM);", 102, 1},
     {"CREATE TABLE t (a int FILESTREAM);", 102, 1},
     {"ALTER TABLE t ADD b int SPARSE NOT NULL;", 1731, 1},
+    {"DECLARE @t TABLE (a int FOREIGN KEY REFERENCES p(id));", 156, 1},
+    {"CREATE FUNCTION dbo.f () RETURNS @r TABLE (a int REFERENCES p(id)) AS BEGIN RETURN END;", 156, 1},
+    {"CREATE TYPE dbo.tt AS TABLE (a int,\n  FOREIGN KEY (a) REFERENCES p(id));", 156, 2},
+    {"CREATE TABLE #t (a int, FOREIGN KEY (a) REFERENCES p(id));"},
 };
 
 const Form kQueryRules[] = {
@@ -558,6 +621,17 @@ const Form kModulesAndIndexes[] = {
     {"CREATE TRIGGER tr ON t WITH ENCRYPTION, ENCRYPTION AFTER INSERT AS PRINT 1;", 1039, 1},
     {"CREATE INDEX ix ON t (a) WITH (LOB_COMPACTION = ON, FOO = 1);", 155, 1},
     {"ALTER INDEX ix ON t REBUILD WITH (BAR = ON);", 155, 1},
+    {"CREATE INDEX ix ON t (a) WITH FILLFACTOR = 80, PAD_INDEX;"},
+    {"CREATE UNIQUE INDEX ix ON t (a) WITH IGNORE_DUP_KEY, DROP_EXISTING ON [PRIMARY];"},
+    {"CREATE INDEX ix ON t (a) WITH PAD_INDEX, ONLINE;", 102, 1},
+    {"CREATE INDEX ix ON t (a) WITH PAD_INDEX,\n  FILLFACTOR = 101;", 5810, 2},
+    {"CREATE FUNCTION dbo.f (@s nvarchar(max)) RETURNS TABLE (x nvarchar(10)) WITH EXECUTE AS OWNER ORDER (x) AS EXTERNAL NAME a.[N.C].M;"},
+    {"CREATE PROCEDURE p WITH RECOMPILE, ENCRYPTION, EXECUTE AS SELF AS SELECT 1;"},
+    {"CREATE VIEW v WITH NOSUCH AS SELECT 1 AS a;", 102, 1},
+    {"CREATE PROCEDURE p WITH INLINE = ON AS SELECT 1;", 102, 1},
+    {"CREATE VIEW v WITH EXECUTE AS OWNER AS SELECT 1 AS a;", 156, 1},
+    {"CREATE FUNCTION f () RETURNS int\n  WITH RECOMPILE AS BEGIN RETURN 1 END;", 102, 2},
+    {"CREATE TRIGGER tr ON t WITH VIEW_METADATA FOR INSERT AS PRINT 1;", 102, 1},
 };
 
 const Form kAdministrationDetails[] = {
