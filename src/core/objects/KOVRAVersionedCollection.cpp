@@ -70,6 +70,89 @@ QString KOVRAVersionedCollection::GetIDByName(const QString &name)
     return rs->Value(QStringLiteral("id")).toString();
 }
 
+QHash<QString, QString> KOVRAVersionedCollection::idsByName(const QStringList &names)
+{
+    // Two queries a few hundred names at a time instead of one per name: the ids the names stand
+    // for, one column each, then which of them are objects of the kind (the per-name query's own
+    // condition, with the id among those found in place of the id of the one name). Each name gets
+    // the id the per-name query would have answered, or none.
+    constexpr qsizetype kNamesPerQuery = 200;
+    const QString one = QStringLiteral("id = OBJECT_ID(N'#NAME#')");
+    QHash<QString, QString> ids;
+    if (!m_kind.IdByNameQuery.contains(one)) {
+        for (const QString &name : names)
+            if (const QString id = GetIDByName(name); !id.isEmpty())
+                ids.insert(name, id);
+        return ids;
+    }
+    for (qsizetype from = 0; from < names.size(); from += kNamesPerQuery) {
+        const QStringList chunk = names.mid(from, kNamesPerQuery);
+        QString lookup = QStringLiteral("SELECT ");
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            if (i > 0)
+                lookup += QStringLiteral(", ");
+            // Each name goes in as a literal of its own, so an apostrophe cannot end it.
+            lookup += QStringLiteral("OBJECT_ID(") + QuoteLiteral(chunk[i]) + QLatin1Char(')');
+        }
+        auto found = m_sql->OpenRecordset(lookup);
+        if (!found || !found->IsOpen() || found->IsEOF() || found->FieldCount() != chunk.size())
+            continue;
+        QList<std::optional<qint64>> chunkIds(chunk.size());
+        QStringList idList;
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            const QVariant &value = found->FieldValue(int(i));
+            if (value.isNull())
+                continue;
+            chunkIds[i] = IntegerOf(value);
+            idList << QString::number(*chunkIds[i]);
+        }
+        if (idList.isEmpty())
+            continue;
+        QString query = m_kind.IdByNameQuery;
+        query.replace(one, QStringLiteral("id IN (") + idList.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        auto rs = m_sql->OpenRecordset(query);
+        QSet<qint64> ofKind;
+        const int idColumn = rs && rs->IsOpen() && !rs->IsEOF() ? rs->FieldIndex(QStringLiteral("id")) : -1;
+        for (; idColumn >= 0 && !rs->IsEOF(); rs->MoveNext())
+            ofKind.insert(IntegerOf(rs->FieldValue(idColumn)));
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            if (chunkIds[i] && ofKind.contains(*chunkIds[i]))
+                ids.insert(chunk[i], QString::number(*chunkIds[i]));
+    }
+    return ids;
+}
+
+QHash<QString, KOVRAVersionedCollection::StoreOnlyObject>
+KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems)
+{
+    // The items the store pass will look up by the name in their text: named by an id that the
+    // server pass did not list. Their names are looked up together (idsByName) rather than one
+    // query each, which on the embedded server means a pass over the kind's objects per name.
+    QHash<QString, StoreOnlyObject> objects;
+    const QString &ext = m_kind.Extension;
+    QStringList names;
+    for (const KOVRAVSS::ListedItem &record : storeItems) {
+        const QString base = record.Name.left(record.Name.size() - ext.size());
+        if (!IsValidDBID(base))
+            continue;
+        if (const ItemPtr found = m_items.Find(base); found && found->InSQL())
+            continue;
+        StoreOnlyObject object;
+        const QString text = m_vss->ItemText(record.Name, {.IfCheckedOutUseIt = true});
+        object.objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
+        if (!KOVRASQL::IsValidObjectName(object.objectName))
+            object.objectName.clear();
+        if (!object.objectName.isEmpty())
+            names << object.objectName;
+        objects.insert(record.Name, std::move(object));
+    }
+    names.removeDuplicates();
+    const QHash<QString, QString> ids = idsByName(names);
+    for (StoreOnlyObject &object : objects)
+        object.id = ids.value(object.objectName);
+    return objects;
+}
+
 void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 {
     bCancel = false;
@@ -122,6 +205,8 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 
     // Version-store pass.
     const QString &ext = m_kind.Extension;
+    const QHash<QString, StoreOnlyObject> storeOnly =
+        useStore ? storeOnlyObjects(storeItems) : QHash<QString, StoreOnlyObject>();
     for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
         QString itemName = record.Name;
         QString base = itemName.left(itemName.size() - ext.size());
@@ -156,11 +241,18 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
-                const QString text = m_vss->ItemText(itemName, {.IfCheckedOutUseIt = true});
-                QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
-                if (!KOVRASQL::IsValidObjectName(objectName))
-                    objectName.clear();
-                const QString newId = objectName.isEmpty() ? QString() : GetIDByName(objectName);
+                QString objectName;
+                QString newId;
+                if (const auto known = storeOnly.constFind(itemName); known != storeOnly.constEnd()) {
+                    objectName = known->objectName;
+                    newId = known->id;
+                } else {
+                    const QString text = m_vss->ItemText(itemName, {.IfCheckedOutUseIt = true});
+                    objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
+                    if (!KOVRASQL::IsValidObjectName(objectName))
+                        objectName.clear();
+                    newId = objectName.isEmpty() ? QString() : GetIDByName(objectName);
+                }
                 const QStringList parts =
                     objectName.isEmpty() ? QStringList{QString(), base} : KOVRASQL::ExtractOwnerAndItemName(objectName);
                 if (IsValidDBID(newId)) {

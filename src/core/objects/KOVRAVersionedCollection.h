@@ -2,9 +2,11 @@
 
 #include "core/common/KeyedList.h"
 #include "core/common/modParser.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -101,6 +103,17 @@ private:
     ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;
     ItemPtr wired(ItemPtr item);
     QString GetIDByName(const QString &name);
+    // A store-only item's object: the name read from the item's text and that name's id as
+    // GetIDByName finds it ("" for none).
+    struct StoreOnlyObject
+    {
+        QString objectName;
+        QString id;
+    };
+    // The store-only items among the listed ones, read and looked up before the store pass.
+    QHash<QString, StoreOnlyObject> storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems);
+    // GetIDByName for many names at once: a name without an object of the kind has no entry.
+    QHash<QString, QString> idsByName(const QStringList &names);
     void AddItemSorted(const ItemPtr &obj);
     // From 1, as ChangeKey takes it; 0 when the collection does not hold obj.
     int GetItemIndex(const ItemPtr &obj) const { return m_items.IndexOfValue(obj) + 1; }

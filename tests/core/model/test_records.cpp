@@ -50,7 +50,9 @@ TEST(KOVRAIcons, CapitalsAndUnknownNames)
     EXPECT_EQ(icons.Add(QStringLiteral("view:new"))->Name(), QStringLiteral("VIEW:NEW"));
     EXPECT_EQ(icons.Item(QStringLiteral("View:New"))->Name(), QStringLiteral("VIEW:NEW"));
     EXPECT_EQ(icons.Item(QStringLiteral("never"))->Name(), QStringLiteral("-"));
-    EXPECT_EQ(icons.Count(), 1);
+    EXPECT_EQ(icons.Add(QStringLiteral("Ärger"))->Name(), QStringLiteral("ÄRGER"));
+    EXPECT_EQ(icons.Item(QStringLiteral("äRGER"))->Name(), QStringLiteral("ÄRGER"));
+    EXPECT_EQ(icons.Count(), 2);
     EXPECT_THROW(icons.Add(QStringLiteral("VIEW:NEW")), KovraError);
 }
 

@@ -299,6 +299,44 @@ TEST_F(Reconciliation, NameWithAnApostropheIsLookedUpAsALiteral)
     EXPECT_TRUE(m_db->StoredProcedures()->Item(id)->InVSS());
 }
 
+TEST_F(Reconciliation, ManyStoreOnlyItemsAreEachFollowedOnlyToAnObjectOfTheirKind)
+{
+    // More items than one lookup takes, in between them the names of two procedures (listed under
+    // ids they no longer have), of a view and of nothing at all.
+    exec(procText(QStringLiteral("P1")));
+    exec(procText(QStringLiteral("P2")));
+    exec(QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
+    const QString p1 = idOf(QStringLiteral("P1"));
+    const QString p2 = idOf(QStringLiteral("P2"));
+    constexpr int kMissing = 450;
+    for (int i = 0; i < kMissing; ++i)
+        addItem(QString::number(900000000 + i) + QStringLiteral(".sp"), procText(QStringLiteral("Gone%1").arg(i)));
+    addItem(QStringLiteral("800000001.sp"), procText(QStringLiteral("P1")));
+    addItem(QStringLiteral("800000002.sp"), QStringLiteral("CREATE PROCEDURE dbo.V1 AS SELECT 1"));
+    addItem(QStringLiteral("800000003.sp"), QStringLiteral("CREATE PROCEDURE [dbo].[P2] AS SELECT 2"));
+
+    ASSERT_NO_THROW(m_db->GetObjectObjects(QStringLiteral("StoredProcedures")));
+    const auto procedures = m_db->StoredProcedures();
+    EXPECT_EQ(procedures->Count(), kMissing + 3);
+    for (const QString &id : {p1, p2}) {
+        EXPECT_TRUE(storeHas(id + QStringLiteral(".sp"))) << id.toStdString();
+        EXPECT_TRUE(procedures->Item(id)->InSQL()) << id.toStdString();
+        EXPECT_TRUE(procedures->Item(id)->InVSS()) << id.toStdString();
+    }
+    EXPECT_FALSE(storeHas(QStringLiteral("800000001.sp")));
+    EXPECT_FALSE(storeHas(QStringLiteral("800000003.sp")));
+    // A view is no procedure: its item stays where it is, an object of the store alone.
+    EXPECT_TRUE(storeHas(QStringLiteral("800000002.sp")));
+    EXPECT_FALSE(procedures->Item(QStringLiteral("800000002"))->InSQL());
+    EXPECT_EQ(procedures->Item(QStringLiteral("800000002"))->Name(), QStringLiteral("V1"));
+    for (const int i : {0, 199, 200, 449}) {
+        const auto gone = procedures->Item(QString::number(900000000 + i));
+        EXPECT_FALSE(gone->InSQL()) << i;
+        EXPECT_TRUE(gone->InVSS()) << i;
+        EXPECT_EQ(gone->Name(), QStringLiteral("Gone%1").arg(i));
+    }
+}
+
 TEST_F(Reconciliation, ItemsWhoseNamesAreNoObjectIdAreLeftAside)
 {
     // Signs, letters and an id beyond the int range name no object: nothing is built for them.
