@@ -210,16 +210,23 @@ KOVRASQL::ServerFacts KOVRASQL::ReadServerFacts(Connection &connection, const QS
 {
     ServerFacts facts;
     facts.functionsAllowed = probeUserDefinedFunctions(connection);
-    const Recordset rs = connection.Execute(databaseUserNameQuery(login));
-    if (!rs.IsEOF())
-        facts.databaseUserName = rs.Fields(QStringLiteral("DatabaseUserName")).Value.toString();
+    try {
+        const Recordset rs = connection.Execute(databaseUserNameQuery(login));
+        facts.databaseUserName =
+            rs.IsEOF() ? QString() : rs.Fields(QStringLiteral("DatabaseUserName")).Value.toString();
+    } catch (const KovraError &e) {
+        // A server without these catalogues leaves the question to DatabaseUserName, as before.
+        if (e.number() != DataAccess::kCommandError)
+            throw;
+    }
     return facts;
 }
 
 void KOVRASQL::AdoptServerFacts(const ServerFacts &facts)
 {
     m_udfAllowed = facts.functionsAllowed;
-    m_databaseUserName = facts.databaseUserName;
+    if (facts.databaseUserName)
+        m_databaseUserName = facts.databaseUserName;
 }
 
 // ---- server-management services --------------------------------------------------------------

@@ -113,11 +113,11 @@ public:
     struct ServerFacts
     {
         bool functionsAllowed = false;
-        QString databaseUserName;
+        std::optional<QString> databaseUserName; // unset when the server could not answer
     };
     static ServerFacts ReadServerFacts(Connection &connection, const QString &login);
     void AdoptServerFacts(const ServerFacts &facts);
-    bool HasServerFacts() const { return m_udfAllowed.has_value() && m_databaseUserName.has_value(); }
+    bool HasServerFacts() const { return m_udfAllowed.has_value(); }
     // On the owner's thread, which may be a worker: logs in and keeps the connection (OpenLogin,
     // then AdoptConnection). Throws KovraError with the driver's description.
     void OpenOwnConnection(const Login &login);
