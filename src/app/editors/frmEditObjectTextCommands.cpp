@@ -368,7 +368,10 @@ bool frmEditObjectText::QueryCloseEditor()
     switch (frmEditObjectTextSavePrompt::ChangesMade(*m_database, m_object->IsNew())) {
     case CloseAction::CheckIn:
         // The check-in runs as the editor's own check-in job; the window stays open meanwhile and
-        // closes itself once the check-in is done (a failed or cancelled one keeps it open).
+        // closes itself once the check-in is done (a failed or cancelled one keeps it open). While
+        // another store command runs, nothing starts and the window stays.
+        if (m_storeJobRunning)
+            return false;
         startCheckIn();
         m_closeAfterCheckIn = m_storeJobRunning;
         return false;
