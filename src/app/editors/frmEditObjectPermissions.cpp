@@ -109,7 +109,11 @@ void frmEditObjectPermissions::LoadPermissions()
         return;
     BusyPointer busy;
     const qint32 filter = m_db ? m_db->ShowPermissionsInEditor() : 0;
-    auto permissions = m_object->GetPermissions(false, filter);
+    showPermissions(m_object->GetPermissions(false, filter));
+}
+
+void frmEditObjectPermissions::showPermissions(std::shared_ptr<KOVRAPermissions> permissions)
+{
     if (!permissions)
         permissions = std::make_shared<KOVRAPermissions>();
     m_permissions = std::move(permissions);
@@ -137,7 +141,7 @@ bool frmEditObjectPermissions::SavePermissions(AfterSave after)
     return true;
 }
 
-void frmEditObjectPermissions::afterSaved(bool changed, AfterSave after)
+void frmEditObjectPermissions::afterSaved(bool changed, AfterSave after, std::shared_ptr<KOVRAPermissions> reread)
 {
     m_state.MarkSaved();
     m_state.ResetUndo();
@@ -146,7 +150,12 @@ void frmEditObjectPermissions::afterSaved(bool changed, AfterSave after)
     if (after == AfterSave::ReportAndReload) {
         UserInterface::current().MsgBox(QStringLiteral("Permissions successfully saved!"), Msg::Information,
                                         QStringLiteral("Permissions Saved"));
-        LoadPermissions();
+        if (reread) {
+            RefreshCaption();
+            showPermissions(std::move(reread));
+        } else {
+            LoadPermissions();
+        }
     }
 }
 
@@ -163,26 +172,49 @@ void frmEditObjectPermissions::startSave()
         return;
     setSaving(true);
     // The job reads the name and runs the statements on a connection of its own, from a copy of
-    // the grid's state; the grid cannot change meanwhile.
+    // the grid's state; the grid cannot change meanwhile. It then reads the grid's new state, as
+    // the object's own read would, so that the window only shows it.
+    auto readAgain = std::make_shared<KOVRAPermissions>();
+    readAgain->SetDatabaseID(m_permissions->DatabaseID());
+    readAgain->SetHasExecuteOnly(m_permissions->HasExecuteOnly());
+    readAgain->SetHasExecAndRefOnly(m_permissions->HasExecAndRefOnly());
+    readAgain->SetQuickList(m_permissions->QuickList());
+    readAgain->SetShow(m_db ? m_db->ShowPermissionsInEditor() : m_permissions->Show());
     m_saving->start(
-        [login = sql->CurrentLogin(), id = m_permissions->DatabaseID(), state = m_state](JobContext &context) {
-            KOVRASQL own;
-            own.OpenOwnConnection(login);
-            AttachedConnection attached(context, *own.DBConn());
-            // The object's name as it is now, read by its id: a renamed object keeps its id.
-            const QString objectName = own.GetObjectName(id, true);
-            if (objectName.isEmpty())
-                return std::optional<bool>();
-            const QStringList statements = state.ChangedStatements(objectName);
-            context.checkCancelled();
-            ExecutePermissionStatements(*own.DBConn(), statements, [&context] { return context.isCancelled(); });
-            return std::optional<bool>(!statements.isEmpty());
+        [login = sql->CurrentLogin(), sql, id = m_permissions->DatabaseID(), state = m_state,
+         readAgain](JobContext &context) {
+            auto own = std::make_shared<KOVRASQL>();
+            own->OpenOwnConnection(login);
+            SavedPermissions saved;
+            {
+                AttachedConnection attached(context, *own->DBConn());
+                // The object's name as it is now, read by its id: a renamed object keeps its id.
+                const QString objectName = own->GetObjectName(id, true);
+                if (objectName.isEmpty())
+                    return saved;
+                const QStringList statements = state.ChangedStatements(objectName);
+                context.checkCancelled();
+                ExecutePermissionStatements(*own->DBConn(), statements,
+                                            [&context] { return context.isCancelled(); });
+                saved.changed = !statements.isEmpty();
+            }
+            // The save has taken effect: from here on nothing stops the job, and a failing read
+            // leaves the reading to the window.
+            try {
+                readAgain->SetActiveDBConnection(own);
+                readAgain->GetItemPermissions();
+                saved.reread = readAgain;
+            } catch (...) {
+            }
+            // The list outlives this connection: it reads through the project's from now on.
+            readAgain->SetActiveDBConnection(sql);
+            return saved;
         },
-        [this](std::optional<bool> changed) {
+        [this](SavedPermissions saved) {
             setSaving(false);
             // Gone from the database: nothing was done and the window stays changed.
-            if (changed)
-                Guard([this, changed] { afterSaved(*changed, AfterSave::ReportAndReload); });
+            if (saved.changed)
+                Guard([this, &saved] { afterSaved(*saved.changed, AfterSave::ReportAndReload, std::move(saved.reread)); });
         },
         [this](const JobError &error) {
             setSaving(false);

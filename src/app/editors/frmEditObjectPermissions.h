@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class JobRunner;
 class KOVRADatabase;
@@ -89,6 +90,7 @@ protected:
 
 private:
     void LoadPermissions();
+    void showPermissions(std::shared_ptr<KOVRAPermissions> permissions);
     // Decides what happens to unsaved changes before a close; false keeps the window open.
     bool QuerySaveChanges(AfterSave after);
     void CyclePermission(int row, int col);
@@ -104,8 +106,16 @@ private:
     PermissionEditorState m_state;
     PermissionTableModel *m_model;
     QTableView *m_grid;
-    // After the statements of a save took effect (changed: there were any).
-    void afterSaved(bool changed, AfterSave after);
+    // After the statements of a save took effect (changed: there were any). reread: the grid's new
+    // state as a save job read it; without it the window reads it.
+    void afterSaved(bool changed, AfterSave after, std::shared_ptr<KOVRAPermissions> reread = nullptr);
+    // What a save job hands back: changed unset when the object is gone from the database (nothing
+    // was done).
+    struct SavedPermissions
+    {
+        std::optional<bool> changed;
+        std::shared_ptr<KOVRAPermissions> reread;
+    };
     void setSaving(bool saving);
 
     JobRunner *m_saving;

@@ -395,7 +395,8 @@ void frmEditObjectText::closeEvent(QCloseEvent *event)
         bool mayClose = false;
         Guard([&] { mayClose = QueryCloseEditor(); });
         if (!mayClose) {
-            SetStatusText(QString());
+            if (!m_closeAfterCheckIn)
+                SetStatusText(QString());
             event->ignore();
             return;
         }

@@ -280,5 +280,7 @@ private:
     PreviewedKey m_lastPreviewed;
     JobRunner *m_storeJob = nullptr;
     bool m_storeJobRunning = false;
+    // A check-in chosen when closing the window is running: the window closes when it is done.
+    bool m_closeAfterCheckIn = false;
     EditorStateFlags m_flagsBeforeJob;
 };

@@ -325,7 +325,8 @@ bool frmEditObjectText::QueryClose()
     bool mayClose = false;
     Guard([&] { mayClose = QueryCloseEditor(); });
     if (!mayClose) {
-        SetStatusText(QString());
+        if (!m_closeAfterCheckIn)
+            SetStatusText(QString());
         return false;
     }
     m_closeConfirmed = true;
@@ -346,7 +347,8 @@ bool frmEditObjectText::CloseItem(CloseMode mode)
     if (!mayClose)
         Guard([&] { mayClose = QueryCloseEditor(); });
     if (!mayClose) {
-        SetStatusText(QString());
+        if (!m_closeAfterCheckIn)
+            SetStatusText(QString());
         return false;
     }
     m_closeConfirmed = true;
@@ -365,7 +367,14 @@ bool frmEditObjectText::QueryCloseEditor()
         return true;
     switch (frmEditObjectTextSavePrompt::ChangesMade(*m_database, m_object->IsNew())) {
     case CloseAction::CheckIn:
-        return CheckInItem();
+        // The check-in runs as the editor's own check-in job; the window stays open meanwhile and
+        // closes itself once the check-in is done (a failed or cancelled one keeps it open). While
+        // another store command runs, nothing starts and the window stays.
+        if (m_storeJobRunning)
+            return false;
+        startCheckIn();
+        m_closeAfterCheckIn = m_storeJobRunning;
+        return false;
     case CloseAction::SaveText:
         return SaveText(Prompt::Silent);
     case CloseAction::DiscardChanges:

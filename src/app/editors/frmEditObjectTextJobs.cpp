@@ -17,6 +17,8 @@
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
 
+#include <utility>
+
 void frmEditObjectText::startCheckOut()
 {
     if (m_object->IsNew())
@@ -138,6 +140,7 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
         },
         [this, job](const JobError &error) {
             setStoreJobRunning(false);
+            m_closeAfterCheckIn = false;
             SetStatusText(QString());
             if (error.code != JobErrorCode::Cancelled)
                 UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
@@ -148,6 +151,8 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
 
 void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result, const QString &text)
 {
+    // Taken at once, so that an error below leaves the window open and closable.
+    const bool closeAfter = std::exchange(m_closeAfterCheckIn, false);
     bool done = result.done;
     switch (job) {
     case TextJob::SyntaxTest:
@@ -159,6 +164,7 @@ void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result
         QString comment;
         if (done && frmComment::GetComment(comment)) {
             startTextJob(TextJob::CheckIn, comment);
+            m_closeAfterCheckIn = closeAfter;
             return;
         }
         break;
@@ -175,4 +181,9 @@ void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result
         break;
     }
     SetStatusText(QString());
+    // A check-in chosen on closing the window closes it once done.
+    if (closeAfter && job == TextJob::CheckIn && done) {
+        m_closeConfirmed = true;
+        unload();
+    }
 }

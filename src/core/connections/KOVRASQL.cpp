@@ -66,6 +66,7 @@ void KOVRASQL::CloseConnection()
     m_conn.reset();
     m_connectionOpen = false;
     m_udfAllowed.reset();
+    m_databaseUserName.reset();
 }
 
 std::optional<KOVRASQL::Login> KOVRASQL::PrepareLogin(const QString &strServer, const QString &strDatabase,
@@ -160,6 +161,34 @@ std::unique_ptr<Recordset> KOVRASQL::OpenRecordset(const QString &Query)
     return std::make_unique<Recordset>(m_conn->Execute(Query));
 }
 
+namespace {
+
+// true when the server accepts a user-defined function. A refusal of the server is the answer
+// false; any other failure (a closed or broken connection) is thrown. The throw-away function is
+// dropped in the same go, so nothing stays behind.
+bool probeUserDefinedFunctions(Connection &conn)
+{
+    try {
+        conn.Execute(
+            QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
+        conn.Execute(QStringLiteral("DROP FUNCTION udfCheck_SQL_SERVER_VERSION"));
+    } catch (const KovraError &e) {
+        if (e.number() != DataAccess::kCommandError)
+            throw;
+        return false;
+    }
+    return true;
+}
+
+QString databaseUserNameQuery(const QString &login)
+{
+    return QStringLiteral("SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN "
+                          "[master].[dbo].[syslogins] sl ON su.sid = sl.sid WHERE LOWER(sl.name) =") +
+           KOVRASQL::sqlFMTOUT(login.toLower());
+}
+
+} // namespace
+
 bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
 {
     if (m_udfAllowed)
@@ -167,19 +196,37 @@ bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
     try {
         if (!m_connectionOpen || !m_conn)
             throw KovraError(1000, source(), QStringLiteral("Connection is not open"));
-        m_conn->Execute(
-            QStringLiteral("CREATE FUNCTION udfCheck_SQL_SERVER_VERSION () RETURNS INT AS BEGIN RETURN 1 END"));
-        m_conn->Execute(QStringLiteral("DROP FUNCTION udfCheck_SQL_SERVER_VERSION"));
-    } catch (const KovraError &e) {
-        if (e.number() != DataAccess::kCommandError && !bSilent)
-            throw;
         // A refusal by the server is the answer for this connection; a closed connection is not.
-        if (e.number() == DataAccess::kCommandError)
-            m_udfAllowed = false;
+        m_udfAllowed = probeUserDefinedFunctions(*m_conn);
+    } catch (const KovraError &) {
+        if (!bSilent)
+            throw;
         return false;
     }
-    m_udfAllowed = true;
-    return true;
+    return *m_udfAllowed;
+}
+
+KOVRASQL::ServerFacts KOVRASQL::ReadServerFacts(Connection &connection, const QString &login)
+{
+    ServerFacts facts;
+    facts.functionsAllowed = probeUserDefinedFunctions(connection);
+    try {
+        const Recordset rs = connection.Execute(databaseUserNameQuery(login));
+        facts.databaseUserName =
+            rs.IsEOF() ? QString() : rs.Fields(QStringLiteral("DatabaseUserName")).Value.toString();
+    } catch (const KovraError &e) {
+        // A server without these catalogues leaves the question to DatabaseUserName, as before.
+        if (e.number() != DataAccess::kCommandError)
+            throw;
+    }
+    return facts;
+}
+
+void KOVRASQL::AdoptServerFacts(const ServerFacts &facts)
+{
+    m_udfAllowed = facts.functionsAllowed;
+    if (facts.databaseUserName)
+        m_databaseUserName = facts.databaseUserName;
 }
 
 // ---- server-management services --------------------------------------------------------------
@@ -394,10 +441,9 @@ QString KOVRASQL::DatabaseUserName()
 {
     if (!m_connectionOpen || !m_conn)
         return QString();
-    auto rs =
-        requireRecordset(QStringLiteral("SELECT su.name AS [DatabaseUserName] FROM [dbo].[sysusers] su INNER JOIN "
-                                        "[master].[dbo].[syslogins] sl ON su.sid = sl.sid WHERE LOWER(sl.name) =") +
-                         sqlFMTOUT(m_userName.toLower()));
+    if (m_databaseUserName)
+        return *m_databaseUserName;
+    auto rs = requireRecordset(databaseUserNameQuery(m_userName));
     if (rs->IsEOF())
         return QString();
     return rs->Fields(QStringLiteral("DatabaseUserName")).Value.toString();

@@ -104,6 +104,20 @@ public:
     Login CurrentLogin() const { return Login{m_server, m_database, m_userName, m_password, m_useWinNTAuth}; }
     // On the owner's thread: keeps the opened connection and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<Connection> connection);
+    // What the main window needs from the server beside an open connection: whether it accepts
+    // user-defined functions and the login's user in the database. Read on any thread on the
+    // connection a job opened (ReadServerFacts), kept with it on the owner's thread
+    // (AdoptServerFacts), so that UserDefinedFunctionsAllowed and DatabaseUserName answer without
+    // asking the server again while that connection lasts. A server error other than a refusal of
+    // the probe is thrown.
+    struct ServerFacts
+    {
+        bool functionsAllowed = false;
+        std::optional<QString> databaseUserName; // unset when the server could not answer
+    };
+    static ServerFacts ReadServerFacts(Connection &connection, const QString &login);
+    void AdoptServerFacts(const ServerFacts &facts);
+    bool HasServerFacts() const { return m_udfAllowed.has_value(); }
     // On the owner's thread, which may be a worker: logs in and keeps the connection (OpenLogin,
     // then AdoptConnection). Throws KovraError with the driver's description.
     void OpenOwnConnection(const Login &login);
@@ -196,4 +210,5 @@ private:
     bool m_passwordEntered = false;
     std::unique_ptr<Connection> m_conn;
     std::optional<bool> m_udfAllowed;
+    std::optional<QString> m_databaseUserName;
 };

@@ -53,11 +53,29 @@ void ProjectConnector::fail(const JobError &error)
     emit failed(error);
 }
 
+namespace {
+
+// A SQL Server connection opened by a job, with what the main window reads from the server once
+// the project opens: the window builds its tree and status bar from these without waiting.
+struct OpenedSql
+{
+    std::unique_ptr<Connection> connection;
+    KOVRASQL::ServerFacts facts;
+};
+
+} // namespace
+
+void ProjectConnector::failSql(JobError error)
+{
+    error.text = KOVRASQL::FormatSQLError(error.text);
+    fail(error);
+}
+
 void ProjectConnector::connectSql()
 {
     KOVRASQL &sql = *m_project->SQL();
     if (sql.ConnectionOpen()) {
-        connectStore();
+        readServerFacts();
         return;
     }
     emit stepStarted(Step::SqlServer);
@@ -67,15 +85,41 @@ void ProjectConnector::connectSql()
         fail(JobError::failed(kPasswordNotEntered));
         return;
     }
-    m_runner->start([login = *login](JobContext &) { return KOVRASQL::OpenLogin(login); },
-                    [this, login = *login](std::unique_ptr<Connection> connection) {
-                        m_project->SQL()->AdoptConnection(login, std::move(connection));
-                        connectStore();
-                    },
-                    [this](JobError error) {
-                        error.text = KOVRASQL::FormatSQLError(error.text);
-                        fail(error);
-                    });
+    m_runner->start(
+        [login = *login](JobContext &) {
+            OpenedSql opened{KOVRASQL::OpenLogin(login), {}};
+            opened.facts = KOVRASQL::ReadServerFacts(*opened.connection, login.login);
+            return opened;
+        },
+        [this, login = *login](OpenedSql opened) {
+            KOVRASQL &sql = *m_project->SQL();
+            sql.AdoptConnection(login, std::move(opened.connection));
+            sql.AdoptServerFacts(opened.facts);
+            connectStore();
+        },
+        [this](const JobError &error) { failSql(error); });
+}
+
+void ProjectConnector::readServerFacts()
+{
+    KOVRASQL &sql = *m_project->SQL();
+    if (sql.HasServerFacts()) {
+        connectStore();
+        return;
+    }
+    // The project's connection is open already (it belongs to this thread): the facts are read on
+    // a login of the job's own.
+    emit stepStarted(Step::SqlServer);
+    m_runner->start(
+        [login = sql.CurrentLogin()](JobContext &) {
+            const std::unique_ptr<Connection> connection = KOVRASQL::OpenLogin(login);
+            return KOVRASQL::ReadServerFacts(*connection, login.login);
+        },
+        [this](const KOVRASQL::ServerFacts &facts) {
+            m_project->SQL()->AdoptServerFacts(facts);
+            connectStore();
+        },
+        [this](const JobError &error) { failSql(error); });
 }
 
 void ProjectConnector::connectStore()

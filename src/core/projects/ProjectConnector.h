@@ -14,7 +14,9 @@ class KOVRAProject;
 // asked for on the owner's thread just before its connection is opened (the SQL Server login's
 // first, as before). A connection becomes the project's only on the owner's thread, once opened,
 // so a cancelled or failed opening leaves the record as it was (a connection opened already
-// stays open). A connection the record holds open already is kept.
+// stays open). A connection the record holds open already is kept. Beside the SQL Server login the
+// job reads what the main window needs from the server (function support, the database user), so
+// that opening the project asks the server nothing on the window's thread.
 class ProjectConnector : public QObject
 {
     Q_OBJECT
@@ -39,9 +41,12 @@ signals:
 
 private:
     void connectSql();
+    void readServerFacts();
     void connectStore();
     void succeed();
     void fail(const JobError &error);
+    // A failure of a SQL Server job, with the server's text as the user reads it.
+    void failSql(JobError error);
 
     JobRunner *m_runner;
     std::shared_ptr<KOVRAProject> m_project;

@@ -6,6 +6,8 @@
 #include "support/LayoutChecks.h"
 #include "support/RecordingMainServices.h"
 
+#include "core/connections/KOVRASQL.h"
+#include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/SqliteConnection.h"
 
@@ -395,4 +397,47 @@ TEST_F(PermissionEditor, SaveRunsAsAJobAndAForcedCloseRollsItBack)
     EXPECT_EQ(onP(QStringLiteral("sales")), QStringList());
     EXPECT_EQ(onP(QStringLiteral("ben")), QStringList());
     EXPECT_TRUE(m_ui->messages().isEmpty());
+}
+
+// The grid's new state is read by the save job: the window shows it without asking the server
+// itself (its side's connection is closed underneath it while the job runs), and keeps turning.
+TEST_F(PermissionEditor, TheSaveJobReadsTheGridAgainAndTheWindowOnlyShowsIt)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    auto w = open();
+    click(*w, QStringLiteral("sales")); // None -> Grant
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl")); // by someone else: shown after the save
+    m_ui->clear();
+
+    localdb::setCommandDelay(20);
+    w->SaveText();
+    ASSERT_TRUE(w->isSaving());
+    m_sql->DBConn()->Close();
+    bool turned = false;
+    QTimer::singleShot(0, w.get(), [&turned] { turned = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isSaving() && waited.elapsed() < 60000)
+        QTest::qWait(5);
+    localdb::setCommandDelay(0);
+    EXPECT_TRUE(turned);
+    ASSERT_EQ(m_ui->messages().size(), 1) << m_ui->lastMessage().text.toStdString();
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Permissions successfully saved!"));
+    EXPECT_EQ(state(*w, QStringLiteral("sales")), 1);
+    EXPECT_EQ(state(*w, QStringLiteral("carl")), 1) << "the grid shows the state the job read";
+    EXPECT_FALSE(w->CanSaveFile());
+
+    m_sql->OpenOwnConnection(m_sql->CurrentLogin());
+    EXPECT_EQ(onP(QStringLiteral("sales")), QStringList{"Grant Execute"});
+    // The list the window now holds belongs to the project's connection, not the job's: the next
+    // save starts from it.
+    click(*w, QStringLiteral("carl")); // Grant -> Deny
+    m_ui->clear();
+    save(*w);
+    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Permissions successfully saved!"));
+    EXPECT_EQ(onP(QStringLiteral("carl")), QStringList{"Deny Execute"});
+    w->CloseItem(CloseMode::Force);
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -295,7 +296,8 @@ TEST_P(CloseDecision, TheChosenActionDecidesWhetherTheWindowCloses)
         m_db->SetShowSaveChangesEdit(false);
         m_db->SetSaveChangesEditDefault(c.preset);
     }
-    frmEditObjectText *w = open(p);
+    QPointer<frmEditObjectText> w = open(p);
+    frmEditObjectText *const window = w;
     ASSERT_TRUE(w->CheckOutItem());
     typeText(w, kP1Changed);
     const QString option = QString::fromLatin1(c.option);
@@ -308,9 +310,13 @@ TEST_P(CloseDecision, TheChosenActionDecidesWhetherTheWindowCloses)
         clickButton(d, "cmdOK");
     });
 
-    EXPECT_EQ(w->CloseItem(), c.closes);
+    // A check-in runs as the editor's check-in job: the window closes itself once it is done.
+    const bool checksIn = c.versionsAfter == 2;
+    EXPECT_EQ(w->CloseItem(), c.closes && !checksIn);
     EXPECT_EQ(prompt.answered, c.preset == 0);
-    EXPECT_EQ(m_services->closedChildren.contains(w), c.closes);
+    for (int i = 0; i < 6000 && w && w->isStoreJobRunning(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(m_services->closedChildren.contains(window), c.closes);
     EXPECT_EQ(p->IsCheckedOutByMe(), c.stillCheckedOut);
     EXPECT_EQ(versions(item), c.versionsAfter);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
@@ -893,5 +899,70 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringANewObjectsCheckInLeavesBothSidesToge
         else
             EXPECT_EQ(versions(id + QStringLiteral(".sp")), 1) << "created in the database, not in the store";
         EXPECT_TRUE(objectsNamed(QStringLiteral("sptmp%")).isEmpty());
+    }
+}
+
+// Check In chosen on closing the window runs as the editor's check-in job: the window stays open
+// and live while it runs and closes itself once the item is checked in; a check-in the server
+// refuses keeps it open, with its message, and the item as it was.
+TEST_F(ObjectTextEditor, CheckInChosenOnClosingRunsAsTheCheckInJobAndThenCloses)
+{
+    m_db->SetShowCommentPrompt(false);
+    struct Case
+    {
+        QString name;
+        QString text;
+        bool checkedIn;
+    };
+    const Case cases[] = {{QStringLiteral("P1"), kP1Changed, true},
+                          {QStringLiteral("P2"), QStringLiteral("CREATE PROCEDURE dbo.P2 AS\r\nSELEC 2 FROM"), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto p = storedProcedure(c.name, QStringLiteral("SELECT 1 AS one"));
+        const QString before = serverText(c.name);
+        const QString item = p->DBID() + QStringLiteral(".sp");
+        MdiServices services(m_db.get());
+        services.area.resize(1000, 700);
+        services.area.show();
+        QPointer<frmEditObjectText> w = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(services, p));
+        ASSERT_EQ(services.area.subWindowList().size(), 1);
+        QMdiSubWindow *sub = services.area.subWindowList().constFirst();
+        ASSERT_TRUE(w->CheckOutItem());
+        typeText(w, c.text);
+        m_ui->clear();
+        ModalAnswer checkIn(QStringLiteral("frmEditObjectTextSavePrompt"), [](QWidget *d) {
+            clickButton(d, "opt1");
+            clickButton(d, "cmdOK");
+        });
+        SlowServer slow(30);
+
+        sub->close();
+        ASSERT_TRUE(checkIn.answered);
+        EXPECT_TRUE(w->isStoreJobRunning()) << "the close returned before the server answered";
+        EXPECT_EQ(w->statusText(), QStringLiteral("Checking In Item ..."));
+        EXPECT_EQ(services.area.subWindowList().size(), 1) << "open while the check-in runs";
+        bool turned = false;
+        QTimer::singleShot(0, &services.area, [&turned] { turned = true; });
+        sub->close();
+        EXPECT_EQ(services.area.subWindowList().size(), 1) << "a second close waits for the check-in";
+        for (int i = 0; i < 6000 && w && w->isStoreJobRunning(); ++i)
+            QTest::qWait(5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(turned);
+
+        EXPECT_EQ(serverText(c.name), c.checkedIn ? c.text : before);
+        EXPECT_EQ(versions(item), c.checkedIn ? 2 : 1);
+        EXPECT_EQ(p->IsCheckedOutByMe(), !c.checkedIn);
+        EXPECT_EQ(services.closedChildren.size(), c.checkedIn ? 1 : 0);
+        EXPECT_EQ(services.area.subWindowList().isEmpty(), c.checkedIn);
+        if (c.checkedIn) {
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+        } else {
+            ASSERT_EQ(m_ui->messages().size(), 1);
+            EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Syntax Error"));
+            EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
+            EXPECT_TRUE(w->CloseItem(CloseMode::Force));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }

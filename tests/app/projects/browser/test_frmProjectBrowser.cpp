@@ -1,4 +1,8 @@
 #include "app/projects/frmProjectBrowser.h"
+#include "core/connections/KOVRASQL.h"
+#include "core/database/KOVRADatabase.h"
+#include "core/projects/KOVRAProject.h"
+#include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
@@ -373,4 +377,85 @@ TEST_F(ProjectBrowser, CloseWhileConnectingStopsTheOpeningAndLeavesEverythingAsI
     open();
     EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
     EXPECT_FALSE(m_browser->isVisible());
+}
+
+namespace {
+// A main window that builds what the real one builds from the server when a project opens (the
+// tree's roots, the database user for the status bar) with the project's connection closed
+// underneath it: whatever it still had to ask the server on the window's thread fails.
+class ServerlessLoadWindow : public RecordingMainWindow
+{
+public:
+    void Init(KOVRADatabase *database) override { m_database = database; }
+    void InitDBT(qint32) override
+    {
+        m_database->Project()->SQL()->DBConn()->Close();
+        try {
+            for (const auto &item : m_database->GetItemInfo(QStringLiteral("Start"), QString()))
+                roots << item->Key();
+            user = m_database->Project()->SQL()->DatabaseUserName();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+
+    QStringList roots;
+    QString user;
+    QString failure;
+
+private:
+    KOVRADatabase *m_database = nullptr;
+};
+} // namespace
+
+// Opening a project reads what the main window needs from the server (function support, the
+// database user) on the connection job; the window builds its roots without waiting, whether the
+// project's connection was opened by the job or was open already.
+TEST_F(ProjectBrowser, OpeningReadsTheServerOnTheJobAndTheWindowBuildsItsRootsFromWhatItRead)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    // The same answers from a connection of the test's own.
+    KOVRASQL reference;
+    reference.OpenOwnConnection(m_env.makeProject(QStringLiteral("Reference"))->SQL()->PrepareLogin(
+        QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting).value());
+    const bool functions = reference.UserDefinedFunctionsAllowed(false);
+    const QString user = reference.DatabaseUserName();
+    ASSERT_TRUE(functions) << "the embedded server accepts user-defined functions";
+
+    // The database keeps the main window it made for the next opening.
+    ServerlessLoadWindow window;
+    m_env.database().SetMainWindowFactory([&window] { return &window; });
+    for (const bool openBefore : {false, true}) {
+        SCOPED_TRACE(openBefore ? "connection open before" : "connection opened by the job");
+        window.roots.clear();
+        window.user = QStringLiteral("(not read)");
+        window.failure.clear();
+        const QString name = QStringLiteral("Sales%1").arg(openBefore);
+        m_env.storeProject(name);
+        m_browser->ProjectBrowser();
+        const int row = int(listed().indexOf(name));
+        ASSERT_GE(row, 0);
+        select(row);
+        if (openBefore) {
+            KOVRASQL &sql = *m_browser->projects()->Item(row + 1)->SQL();
+            sql.OpenOwnConnection(sql.CurrentLogin());
+        }
+
+        localdb::setCommandDelay(30);
+        button("cmdOpen")->click();
+        EXPECT_TRUE(m_browser->isOpening());
+        bool turned = false;
+        QTimer::singleShot(0, m_browser.get(), [&turned] { turned = true; });
+        settle();
+        localdb::setCommandDelay(0);
+        EXPECT_TRUE(turned) << "the browser's event loop turned while the server was asked";
+        EXPECT_TRUE(window.failure.isEmpty()) << window.failure.toStdString();
+        EXPECT_TRUE(window.roots.contains(QStringLiteral("UserDefinedFunctions"))) << window.roots.join(u',').toStdString();
+        EXPECT_EQ(window.user, user);
+        EXPECT_FALSE(m_browser->isVisible());
+        m_browser = std::make_unique<frmProjectBrowser>(m_env.database(), m_wizard);
+    }
 }
