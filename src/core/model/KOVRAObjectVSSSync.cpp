@@ -50,7 +50,14 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            if (!vss().AddItem(ScriptItemName(), text, false, QString()))
+            bool added = false;
+            try {
+                added = vss().AddItem(ScriptItemName(), text);
+            } catch (const StoreItemError &e) {
+                // Told as the store's own refusal, not as a failed synchronisation.
+                tell(e.description(), Msg::Critical, e.title());
+            }
+            if (!added)
                 return false;
             m_inVSS = true;
             return true;

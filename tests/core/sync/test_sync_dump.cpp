@@ -91,7 +91,7 @@ protected:
         writeFile(item(QStringLiteral("P_stale")), "-- an older text");
         QFile::remove(m_vss->GetItemFileName(item(QStringLiteral("P_same"))));
         writeFile(item(QStringLiteral("P_writable")), "CREATE PROCEDURE dbo.P_writable AS SELECT 6");
-        ASSERT_TRUE(m_vss->CheckOut(item(QStringLiteral("P_mine")), true));
+        ASSERT_TRUE(m_vss->CheckOut(item(QStringLiteral("P_mine"))));
         writeFile(item(QStringLiteral("P_mine")), "-- my edits");
         benChecksOut(item(QStringLiteral("P_bens")));
         m_ui->clear();
