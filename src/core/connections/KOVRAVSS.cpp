@@ -64,6 +64,7 @@ QString contentSentence(const QString &itemName)
 
 const QString kContentTitle = QStringLiteral("Could not get Item Content");
 const QString kAddTitle = QStringLiteral("Could not add Item");
+const QString kChangeTitle = QStringLiteral("Could not change Item");
 const QString kLatestTitle = QStringLiteral("Could not get latest version");
 const QString kCheckInTitle = QStringLiteral("Could not check in");
 const QString kCheckOutTitle = QStringLiteral("Could not check out");
@@ -590,15 +591,13 @@ bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, const
     });
 }
 
-bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,
-                                 bool bSilent)
+bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("change"), ItemName), QStringLiteral("Could not change Item"),
-                   false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       storeNewText(item, workingFile(ItemName), strContent, strComment);
-                       return true;
-                   });
+    return attemptOrThrow(itemSentence(QStringLiteral("change"), ItemName), kChangeTitle, [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        storeNewText(item, workingFile(ItemName), strContent, strComment);
+        return true;
+    });
 }
 
 void KOVRAVSS::storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment)

@@ -217,8 +217,8 @@ public:
     // AddItem and CheckIn answer false when the item is not in the state the operation needs; a
     // failure throws a StoreItemError (titled "Could not add Item", "Could not check in").
     bool AddItem(const QString &ItemName, const QString &strContent, const QString &strComment = QString());
-    bool ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment = QString(),
-                           bool bSilent = false);
+    // A new version with this text; a failure throws a StoreItemError ("Could not change Item").
+    bool ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment = QString());
     bool ItemExists(const QString &ItemName, bool bCheckDeleted = false);
     // GetLatestVersion, CheckOut and UndoCheckout answer false when the item is not in the state
     // the operation needs; a failure throws a StoreItemError (titled "Could not get latest

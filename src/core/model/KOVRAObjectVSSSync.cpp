@@ -99,7 +99,13 @@ bool KOVRAObjectVSS::SyncChange(SyncLocation chngLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"), false);
+            try {
+                return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"));
+            } catch (const StoreItemError &e) {
+                // Told as the store's own refusal, not as a failed synchronisation.
+                tell(e.description(), Msg::Critical, e.title());
+                return false;
+            }
         }
         const QString text = vss().ItemContent(ScriptItemName());
         const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));

@@ -338,8 +338,6 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
          [&](bool s) { return QVariant(m_vss->ItemText(missing, {.bSilent = s})); }},
         {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
          [&](bool s) { return QVariant(m_vss->RemoveItem(missing, s)); }},
-        {"An error ocuured while trying to change the item 'none.sp'.", "Could not change Item",
-         [&](bool s) { return QVariant(m_vss->ChangeItemContent(missing, "x", {}, s)); }},
         {"An error ocuured while renaming the item 'none.sp' to 'x.sp.", "Could not Rename Item",
          [&](bool s) { return QVariant(m_vss->RenameItemWithNewContent(missing, "x.sp", "x", {}, s)); }},
     };
@@ -360,8 +358,8 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
     }
 }
 
-// Check-out, undo check-out, get latest version, add and check-in show nothing: a failure throws the sentence and
-// title the window shows with the error icon.
+// Check-out, undo check-out, get latest version, add, check-in and change show nothing: a failure throws the sentence
+// and title the window shows with the error icon.
 TEST_F(KOVRAVSSItemOps, FailuresOfTheEditingCycleAreThrownForTheWindow)
 {
     const QString missing = QStringLiteral("none.sp");
@@ -381,6 +379,8 @@ TEST_F(KOVRAVSSItemOps, FailuresOfTheEditingCycleAreThrownForTheWindow)
          [&] { return m_vss->AddItem(QStringLiteral("sub/x.sp"), "x"); }},
         {"An error ocuured while trying to check in the item 'none.sp'.", "Could not check in",
          [&] { return m_vss->CheckIn(missing, "x"); }},
+        {"An error ocuured while trying to change the item 'none.sp'.", "Could not change Item",
+         [&] { return m_vss->ChangeItemContent(missing, "x"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);

@@ -72,7 +72,7 @@ TEST_F(SyncApply, AFailingRowStaysWithItsDirectionAndIsRetried)
 {
     // The store's text of P_storeonly no longer parses: creating it in SQL Server fails.
     ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("900001.sp"),
-                                         QStringLiteral("CREATE PROCEDURE dbo.P_storeonly AS SELEC"), QString(), true));
+                                         QStringLiteral("CREATE PROCEDURE dbo.P_storeonly AS SELEC")));
     SyncResultRows rows(compare());
     choose(rows, QStringLiteral("P_differ"), SyncDirection::MakeVSSLikeSQL);
     choose(rows, QStringLiteral("P_storeonly"), SyncDirection::MakeSQLLikeVSS);

@@ -81,9 +81,8 @@ protected:
             addItem(idOf(c.name) + QStringLiteral(".sp"), c.storeText.isEmpty() ? sqlText : c.storeText);
         }
         const QString versions = idOf(QStringLiteral("P_versions")) + QStringLiteral(".sp");
-        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("-- a second version"), QString(), true));
-        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("CREATE PROCEDURE dbo.P_versions AS SELECT 12"),
-                                             QString(), true));
+        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("-- a second version")));
+        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("CREATE PROCEDURE dbo.P_versions AS SELECT 12")));
         // A deleted store item is on neither list.
         addItem(QStringLiteral("900100.sp"), QStringLiteral("CREATE PROCEDURE dbo.P_gone AS SELECT 1"));
         ASSERT_TRUE(m_vss->RemoveItem(QStringLiteral("900100.sp"), true));
