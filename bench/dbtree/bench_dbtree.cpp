@@ -18,6 +18,7 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/base/KovraError.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
@@ -39,16 +40,24 @@ int main(int argc, char **argv)
     const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
 
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(),
-                             SQLAuthentication::Windows, true)
-             .isEmpty())
+    try {
+        sql->OpenConnection({.server = QStringLiteral("(localdb)"),
+                             .database = QStringLiteral("Big"),
+                             .authentication = SQLAuthentication::Windows});
+    } catch (const KovraError &) {
         return 1;
+    }
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
     auto vss = std::make_shared<KOVRAVSS>();
-    if (!vss->OpenConnection(generated.ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),
-                             dir.filePath(QStringLiteral("work")), true)
-             .isEmpty())
+    try {
+        vss->OpenConnection({.iniFile = generated.ini,
+                             .userName = QStringLiteral("dev"),
+                             .password = QStringLiteral("d"),
+                             .project = QStringLiteral("$/Db"),
+                             .generalWorkingFolder = dir.filePath(QStringLiteral("work"))});
+    } catch (const KovraError &) {
         return 1;
+    }
     auto project = std::make_shared<KOVRAProject>();
     project->SetName(QStringLiteral("Big"));
     project->SetSQL(sql);

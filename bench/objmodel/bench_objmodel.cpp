@@ -30,6 +30,7 @@
 #include "core/objects/KOVRAUserDefinedFunctions.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/KOVRAProject.h"
+#include "platform/base/KovraError.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
@@ -81,16 +82,23 @@ std::unique_ptr<Project> openProject(int n)
     const GeneratedObjects generated = GenerateObjectDatabase(dir, n);
     p->dataHome = qgetenv("XDG_DATA_HOME");
     p->sql = std::make_shared<KOVRASQL>();
-    if (!p->sql
-             ->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Big"), QString(), QString(),
-                              SQLAuthentication::Windows, true)
-             .isEmpty())
+    try {
+        p->sql->OpenConnection({.server = QStringLiteral("(localdb)"),
+                                .database = QStringLiteral("Big"),
+                                .authentication = SQLAuthentication::Windows});
+    } catch (const KovraError &) {
         return nullptr;
+    }
     p->vss = std::make_shared<KOVRAVSS>();
-    if (!p->vss->OpenConnection(generated.ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"),
-                                dir.filePath(QStringLiteral("work")), true)
-             .isEmpty())
+    try {
+        p->vss->OpenConnection({.iniFile = generated.ini,
+                                .userName = QStringLiteral("dev"),
+                                .password = QStringLiteral("d"),
+                                .project = QStringLiteral("$/Db"),
+                                .generalWorkingFolder = dir.filePath(QStringLiteral("work"))});
+    } catch (const KovraError &) {
         return nullptr;
+    }
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
     p->project = std::make_shared<KOVRAProject>();
     p->project->SetSQL(p->sql);
@@ -161,8 +169,8 @@ qint64 Project::raw()
             while (sqlite3_step(t) == SQLITE_ROW) {
                 ++stored;
                 const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t, 1)));
-                chars += name.size() +
-                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t, 2))).size();
+                chars +=
+                    name.size() + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(t, 2))).size();
                 if (ids.contains(name.left(name.indexOf(QLatin1Char('.'))).toLongLong()))
                     continue;
                 sqlite3_reset(text);

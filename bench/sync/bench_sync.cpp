@@ -25,6 +25,7 @@
 #include "core/projects/KOVRAProject.h"
 #include "core/sync/SyncProcess.h"
 #include "core/sync/SyncStepSink.h"
+#include "platform/base/KovraError.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
@@ -167,15 +168,23 @@ int main(int argc, char **argv)
 
     const QString server = QStringLiteral("(localdb)");
     auto sql = std::make_shared<KOVRASQL>();
-    if (!sql->OpenConnection(server, QStringLiteral("Big"), QString(), QString(), SQLAuthentication::Windows, true)
-             .isEmpty())
+    try {
+        sql->OpenConnection(
+            {.server = server, .database = QStringLiteral("Big"), .authentication = SQLAuthentication::Windows});
+    } catch (const KovraError &) {
         return 1;
+    }
     auto vss = std::make_shared<KOVRAVSS>();
     QDir().mkpath(dir.filePath(QStringLiteral("work")));
-    if (!vss->OpenConnection(dir.filePath(QStringLiteral("store/srcsafe.ini")), QStringLiteral("dev"),
-                             QStringLiteral("d"), QStringLiteral("$/Db"), dir.filePath(QStringLiteral("work")), true)
-             .isEmpty())
+    try {
+        vss->OpenConnection({.iniFile = dir.filePath(QStringLiteral("store/srcsafe.ini")),
+                             .userName = QStringLiteral("dev"),
+                             .password = QStringLiteral("d"),
+                             .project = QStringLiteral("$/Db"),
+                             .generalWorkingFolder = dir.filePath(QStringLiteral("work"))});
+    } catch (const KovraError &) {
         return 1;
+    }
     auto project = std::make_shared<KOVRAProject>();
     project->SetSQL(sql);
     project->SetVSS(vss);

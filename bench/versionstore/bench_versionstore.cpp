@@ -12,6 +12,7 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
+#include "platform/base/KovraError.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/base/ProcessMemory.h"
 #include "platform/versionstore/VssDatabase.h"
@@ -69,9 +70,15 @@ int main(int argc, char **argv)
     std::printf("generated %d items (every tenth checked out) in %.1f s\n", count, gen.elapsed() / 1000.0);
 
     auto vss = std::make_shared<KOVRAVSS>();
-    if (!vss->OpenConnection(ini, QStringLiteral("dev"), QStringLiteral("d"), QStringLiteral("$/Db"), work, true)
-             .isEmpty())
+    try {
+        vss->OpenConnection({.iniFile = ini,
+                             .userName = QStringLiteral("dev"),
+                             .password = QStringLiteral("d"),
+                             .project = QStringLiteral("$/Db"),
+                             .generalWorkingFolder = work});
+    } catch (const KovraError &) {
         return 1;
+    }
     RawStore raw(QDir(dir.filePath(QStringLiteral("store"))).filePath(QStringLiteral("kovra-store.db")));
 
     // 1. The listing with check-out state.
@@ -187,8 +194,9 @@ int main(int argc, char **argv)
         for (int i = 1; i <= kCycles; ++i) {
             // Items 1-9, 11-19, ...: every tenth is checked out by the other user.
             const QString name = QStringLiteral("%1.sp").arg((i - 1) / 9 * 10 + (i - 1) % 9 + 1);
-            done += vss->CheckOut(name, true) &&
-                    vss->CheckIn(name, QStringLiteral("-- change %1 of %2\r\n").arg(round).arg(name), QString(), true);
+            done += answerOr(false, [&] { return vss->CheckOut(name); }) && answerOr(false, [&] {
+                        return vss->CheckIn(name, QStringLiteral("-- change %1 of %2\r\n").arg(round).arg(name));
+                    });
         }
         return done;
     };

@@ -13,6 +13,7 @@
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
 #include "core/common/modParser.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/objects/KOVRAVersionedItem.h"
@@ -181,9 +182,11 @@ bool frmEditObjectText::runStoreCommand(const QString &statusText, const std::fu
 {
     SetStatusText(statusText);
     bool done = false;
-    {
+    try {
         BusyPointer busy;
         done = operation();
+    } catch (const StoreItemError &e) {
+        UserInterface::current().MsgBox(e.description(), Msg::Critical, e.title());
     }
     if (done) {
         LoadText();

@@ -7,6 +7,7 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/projects/ProjectConnector.h"
+#include "platform/base/KovraError.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -165,14 +166,21 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
 
 bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj)
 {
-    if (!prj->SQL()->ConnectionOpen() &&
-        !prj->SQL()
-             ->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, false)
-             .isEmpty())
+    const QString title = QStringLiteral("Connection Error");
+    try {
+        if (!prj->SQL()->ConnectionOpen())
+            prj->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting});
+    } catch (const KovraError &e) {
+        UserInterface::current().MsgBox(KOVRASQL::FormatSQLError(e.description()), Msg::OKOnly | Msg::Critical, title);
         return false;
-    if (!prj->VSS()->ConnectionOpen() &&
-        !prj->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), false, false).isEmpty())
+    }
+    try {
+        if (!prj->VSS()->ConnectionOpen())
+            prj->VSS()->OpenConnection();
+    } catch (const KovraError &e) {
+        UserInterface::current().MsgBox(e.description(), Msg::Critical, title);
         return false;
+    }
     if (m_mode == Mode::ConnectAndReturn) {
         m_chosen = prj;
         return true;

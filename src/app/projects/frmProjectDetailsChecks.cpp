@@ -337,9 +337,11 @@ void frmProjectDetails::cmdVSSProjectClick()
         return;
     // The store is opened as a job; the picker follows on the opened connection.
     auto connection = std::make_shared<KOVRAVSS>();
-    const std::optional<KOVRAVSS::Login> login =
-        connection->PrepareLogin(m_txtVSSIniFile->text(), m_txtVSSUserName->text(), m_txtVSSPassword->text(),
-                                 QStringLiteral("$/"), QString(), true);
+    const std::optional<KOVRAVSS::Login> login = connection->PrepareLogin({.iniFile = m_txtVSSIniFile->text(),
+                                                                           .userName = m_txtVSSUserName->text(),
+                                                                           .password = m_txtVSSPassword->text(),
+                                                                           .project = QStringLiteral("$/"),
+                                                                           .ignorePasswordSetFlag = true});
     if (!login)
         return;
     // The window leaves the connection alone until the job hands it back opened.

@@ -4,6 +4,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/database/KOVRADatabase.h"
+#include "platform/base/KovraError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,7 +172,12 @@ void frmScriptCreator::otherDatabaseChecked(const QString &error, bool otherSupp
         return;
     }
     const auto &projectSql = m_database.Project()->SQL();
-    const bool projectSupportsFunctions = projectSql && projectSql->UserDefinedFunctionsAllowed(true);
+    // A project connection that cannot answer gives no reason to warn.
+    bool projectSupportsFunctions = false;
+    try {
+        projectSupportsFunctions = projectSql && projectSql->UserDefinedFunctionsAllowed();
+    } catch (const KovraError &) {
+    }
     if (projectSupportsFunctions && !otherSupportsFunctions &&
         ui.MsgBox(QStringLiteral("WARNING: The specified SQL Server does not support User Defined Functions! This "
                                  "could cause the script not to work when it is run on the specified database. Are "

@@ -69,20 +69,18 @@ void KOVRASQL::CloseConnection()
     m_databaseUserName.reset();
 }
 
-std::optional<KOVRASQL::Login> KOVRASQL::PrepareLogin(const QString &strServer, const QString &strDatabase,
-                                                     const QString &strUsername, const QString &strPassword,
-                                                     SQLAuthentication bUseWinNTAuth)
+std::optional<KOVRASQL::Login> KOVRASQL::PrepareLogin(const LoginSettings &given)
 {
     Login login;
-    login.server = strServer.isEmpty() ? m_server : strServer;
-    login.database = strDatabase.isEmpty() ? m_database : strDatabase;
-    login.login = strUsername.isEmpty() ? m_userName : strUsername;
-    login.password = strPassword.isEmpty() ? m_password : strPassword;
-    login.trusted =
-        bUseWinNTAuth == SQLAuthentication::StoredSetting ? m_useWinNTAuth : bUseWinNTAuth == SQLAuthentication::Windows;
+    login.server = given.server.isEmpty() ? m_server : given.server;
+    login.database = given.database.isEmpty() ? m_database : given.database;
+    login.login = given.userName.isEmpty() ? m_userName : given.userName;
+    login.password = given.password.isEmpty() ? m_password : given.password;
+    login.trusted = given.authentication == SQLAuthentication::StoredSetting
+                        ? m_useWinNTAuth
+                        : given.authentication == SQLAuthentication::Windows;
     if (login.password.isEmpty() && !login.trusted && !m_passwordEntered && !m_storePassword &&
-        !UserInterface::current().GetSQLUserNameAndPassword(login.server, login.database, login.login,
-                                                            login.password))
+        !UserInterface::current().GetSQLUserNameAndPassword(login.server, login.database, login.login, login.password))
         return std::nullopt;
     return login;
 }
@@ -112,26 +110,13 @@ void KOVRASQL::OpenOwnConnection(const Login &login)
     AdoptConnection(login, OpenLogin(login));
 }
 
-QString KOVRASQL::OpenConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
-                                 const QString &strPassword, SQLAuthentication bUseWinNTAuth, bool bSilent)
+void KOVRASQL::OpenConnection(const LoginSettings &given)
 {
     CloseConnection();
-    auto failed = [bSilent](const QString &failure) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(FormatSQLError(failure), Msg::OKOnly | Msg::Critical,
-                                            QStringLiteral("Connection Error"));
-        return failure;
-    };
-    const std::optional<Login> login = PrepareLogin(strServer, strDatabase, strUsername, strPassword, bUseWinNTAuth);
+    const std::optional<Login> login = PrepareLogin(given);
     if (!login)
-        return failed(QStringLiteral("Password was not entered!"));
-    // The server's refusal is reported like a failed test, never thrown past the caller.
-    try {
-        OpenOwnConnection(*login);
-    } catch (const KovraError &e) {
-        return failed(e.description());
-    }
-    return QString();
+        throw KovraError(kPasswordNotEntered, source(), QStringLiteral("Password was not entered!"));
+    OpenOwnConnection(*login);
 }
 
 QString KOVRASQL::TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
@@ -189,20 +174,14 @@ QString databaseUserNameQuery(const QString &login)
 
 } // namespace
 
-bool KOVRASQL::UserDefinedFunctionsAllowed(bool bSilent)
+bool KOVRASQL::UserDefinedFunctionsAllowed()
 {
     if (m_udfAllowed)
         return *m_udfAllowed;
-    try {
-        if (!m_connectionOpen || !m_conn)
-            throw KovraError(1000, source(), QStringLiteral("Connection is not open"));
-        // A refusal by the server is the answer for this connection; a closed connection is not.
-        m_udfAllowed = probeUserDefinedFunctions(*m_conn);
-    } catch (const KovraError &) {
-        if (!bSilent)
-            throw;
-        return false;
-    }
+    if (!m_connectionOpen || !m_conn)
+        throw KovraError(1000, source(), QStringLiteral("Connection is not open"));
+    // A refusal by the server is the answer for this connection; a closed connection is not.
+    m_udfAllowed = probeUserDefinedFunctions(*m_conn);
     return *m_udfAllowed;
 }
 

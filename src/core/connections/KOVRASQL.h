@@ -30,14 +30,24 @@ enum class SQLAuthentication : qint16 {
     Login = 0,
 };
 
+// What a login is made of. Each empty text stands for the setting the connection already holds.
+struct KOVRASQLLoginSettings
+{
+    QString server;
+    QString database;
+    QString userName;
+    QString password;
+    SQLAuthentication authentication = SQLAuthentication::Login;
+};
+
 // The SQL Server connection of one project: its settings, one open connection, statement
 // execution, detached read-only record sets, the server-management services that need no open
 // connection (server and database lists, login checks, parse-only execution), the probe for
 // user-defined functions, catalogue lookups and the SQL text and name routines.
 //
-// Errors of the server reach the caller as KovraError unless a member says otherwise. The only
-// user interaction is the password prompt and the "Connection Error" message of OpenConnection,
-// both through the UserInterface port.
+// Errors of the server reach the caller as KovraError unless a member says otherwise; the window
+// that started the work shows them. The only user interaction is the password prompt, through the
+// UserInterface port.
 class KOVRASQL
 {
 public:
@@ -67,9 +77,9 @@ public:
     bool PasswordEntered() const { return m_passwordEntered; }
 
     // Whether the server accepts CREATE FUNCTION (creates and drops a test function). The answer
-    // is kept while the connection stays open. Errors other than the command error are raised
-    // again unless bSilent.
-    bool UserDefinedFunctionsAllowed(bool bSilent = false);
+    // is kept while the connection stays open. Errors other than the server's refusal of the
+    // command (a closed connection, a lost server) are thrown as KovraError.
+    bool UserDefinedFunctionsAllowed();
 
     // The open connection, nullptr while closed.
     Connection *DBConn() const { return m_conn.get(); }
@@ -95,9 +105,8 @@ public:
     // On the thread that owns this object: the stored settings stand in for empty arguments, and a
     // login without a password (never entered, not stored) is asked for one. nullopt when the user
     // cancelled the prompt ("Password was not entered!").
-    std::optional<Login> PrepareLogin(const QString &strServer, const QString &strDatabase,
-                                      const QString &strUsername, const QString &strPassword,
-                                      SQLAuthentication bUseWinNTAuth);
+    using LoginSettings = KOVRASQLLoginSettings;
+    std::optional<Login> PrepareLogin(const LoginSettings &given);
     // Any thread: logs in. Throws KovraError with the driver's description.
     static std::unique_ptr<Connection> OpenLogin(const Login &login);
     // The login the open connection was opened with, for a worker that opens one of its own.
@@ -122,10 +131,13 @@ public:
     // then AdoptConnection). Throws KovraError with the driver's description.
     void OpenOwnConnection(const Login &login);
 
-    // Returns "" when connected, else the failure text (unformatted).
-    QString OpenConnection(const QString &strServer = QString(), const QString &strDatabase = QString(),
-                           const QString &strUsername = QString(), const QString &strPassword = QString(),
-                           SQLAuthentication bUseWinNTAuth = SQLAuthentication::Login, bool bSilent = false);
+    // The number of the KovraError OpenConnection throws when the user cancelled the password
+    // prompt ("Password was not entered!").
+    static constexpr qint32 kPasswordNotEntered = 1001;
+    // PrepareLogin and OpenOwnConnection in one call. Throws KovraError: the driver's error with its
+    // unformatted description (a window shows it through FormatSQLError under "Connection Error"),
+    // or kPasswordNotEntered. The connection is closed after any failure.
+    void OpenConnection(const LoginSettings &given = {});
 
     // "" when a connection could be opened, else the driver's error description. Changes nothing.
     QString TestConnection(const QString &strServer, const QString &strDatabase, const QString &strUsername,
@@ -155,8 +167,8 @@ public:
     // Throws a KovraError whose description is the text a user reads ("Login failed for user
     // 'x'.", the server's own text without the driver prefix ...). Safe on any thread: it uses
     // only its arguments and a session of its own.
-    static void CheckSQLDMOConnection(const QString &strServer, const QString &strUsername,
-                                      const QString &strPassword, const QString &database, bool bUseWinNTAuth);
+    static void CheckSQLDMOConnection(const QString &strServer, const QString &strUsername, const QString &strPassword,
+                                      const QString &database, bool bUseWinNTAuth);
 
     // The text without the "SQL Server" driver's message prefixes.
     static QString FormatSQLError(const QString &strError);

@@ -63,6 +63,12 @@ QString contentSentence(const QString &itemName)
 }
 
 const QString kContentTitle = QStringLiteral("Could not get Item Content");
+const QString kAddTitle = QStringLiteral("Could not add Item");
+const QString kChangeTitle = QStringLiteral("Could not change Item");
+const QString kLatestTitle = QStringLiteral("Could not get latest version");
+const QString kCheckInTitle = QStringLiteral("Could not check in");
+const QString kCheckOutTitle = QStringLiteral("Could not check out");
+const QString kUndoTitle = QStringLiteral("Could not undo check out");
 
 QString renameSentence(const QString &oldName, const QString &newName)
 {
@@ -96,27 +102,15 @@ R attempt(bool bSilent, const QString &sentence, const QString &title, R failed,
     }
 }
 
-// Runs one of the OrThrow operations for a caller that lets the store show its error under title
-// unless silent.
-template <typename Step> bool shownUnlessSilent(bool bSilent, const QString &title, Step step)
-{
-    try {
-        return step();
-    } catch (const KovraError &e) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(e.description(), Msg::Critical, title);
-        return false;
-    }
-}
-
 // Runs one item operation for a caller that shows its errors itself: any error of the store or the
-// file system becomes a KovraError with the text attempt would show.
-template <typename Step> bool attemptOrThrow(const QString &sentence, Step step)
+// file system becomes a StoreItemError with the text and title attempt would show.
+template <typename Step> bool attemptOrThrow(const QString &sentence, const QString &title, Step step)
 {
     try {
         return step();
     } catch (const std::exception &e) {
-        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"), failureText(sentence, describe(e)));
+        const auto *k = dynamic_cast<const KovraError *>(&e);
+        throw StoreItemError(k ? k->number() : KovraError::kGeneric, title, failureText(sentence, describe(e)));
     }
 }
 
@@ -134,6 +128,10 @@ QString dateTimeFormat(const QLocale &locale)
     return date + QLatin1Char(' ') + time;
 }
 } // namespace
+
+StoreItemError::StoreItemError(qint32 number, QString title, QString text)
+    : KovraError(number, QStringLiteral("KOVRAVSS"), std::move(text)), m_title(std::move(title))
+{}
 
 KOVRAVSS::KOVRAVSS() = default;
 
@@ -193,18 +191,16 @@ VssDatabase &KOVRAVSS::database()
     return *m_database;
 }
 
-std::optional<KOVRAVSS::Login> KOVRAVSS::PrepareLogin(const QString &strIniFile, const QString &strUsername,
-                                                      const QString &strPassword, const QString &strProject,
-                                                      const QString &strGeneralWorkingFolder,
-                                                      bool bIgnorePasswordSetFlag)
+std::optional<KOVRAVSS::Login> KOVRAVSS::PrepareLogin(const LoginSettings &given)
 {
     Login login;
-    login.iniFile = strIniFile.isEmpty() ? m_iniFile : strIniFile;
-    login.userName = strUsername.isEmpty() ? m_userName : strUsername;
-    login.password = strPassword.isEmpty() ? m_password : strPassword;
-    login.project = strProject.isEmpty() ? m_project : strProject;
-    login.generalWorkingFolder = strGeneralWorkingFolder.isEmpty() ? m_generalWorkingFolder : strGeneralWorkingFolder;
-    if (login.password.isEmpty() && !bIgnorePasswordSetFlag && !m_openedOnce && !m_storePassword) {
+    login.iniFile = given.iniFile.isEmpty() ? m_iniFile : given.iniFile;
+    login.userName = given.userName.isEmpty() ? m_userName : given.userName;
+    login.password = given.password.isEmpty() ? m_password : given.password;
+    login.project = given.project.isEmpty() ? m_project : given.project;
+    login.generalWorkingFolder =
+        given.generalWorkingFolder.isEmpty() ? m_generalWorkingFolder : given.generalWorkingFolder;
+    if (login.password.isEmpty() && !given.ignorePasswordSetFlag && !m_openedOnce && !m_storePassword) {
         QString promptUser = login.userName;
         QString promptPassword;
         if (!UserInterface::current().GetVSSUserNameAndPassword(login.iniFile, promptUser, promptPassword))
@@ -244,28 +240,15 @@ void KOVRAVSS::OpenOwnConnection(const Login &login)
     AdoptConnection(login, OpenLogin(login));
 }
 
-QString KOVRAVSS::OpenConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
-                                 const QString &strProject, const QString &strGeneralWorkingFolder, bool bSilent,
-                                 bool bIgnorePasswordSetFlag)
+void KOVRAVSS::OpenConnection(const LoginSettings &given)
 {
     CloseConnection();
-    const auto failed = [bSilent](const QString &text) {
-        if (!bSilent)
-            UserInterface::current().MsgBox(text, Msg::Critical, QStringLiteral("Connection Error"));
-        return text;
-    };
-    const std::optional<Login> login =
-        PrepareLogin(strIniFile, strUsername, strPassword, strProject, strGeneralWorkingFolder, bIgnorePasswordSetFlag);
+    const std::optional<Login> login = PrepareLogin(given);
     if (!login)
-        return failed(QStringLiteral("Password was not entered!"));
+        throw KovraError(kPasswordNotEntered, QStringLiteral("KOVRAVSS"), QStringLiteral("Password was not entered!"));
     // The store checks the password with a deliberately slow hash: the checked connection is the
     // one kept, not opened a second time.
-    try {
-        AdoptConnection(*login, OpenLogin(*login));
-    } catch (const KovraError &e) {
-        return failed(e.description());
-    }
-    return QString();
+    OpenOwnConnection(*login);
 }
 
 QString KOVRAVSS::TestConnection(const QString &strIniFile, const QString &strUsername, const QString &strPassword,
@@ -587,15 +570,9 @@ bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
     });
 }
 
-bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, bool bSilent, const QString &strComment)
+bool KOVRAVSS::AddItem(const QString &ItemName, const QString &strContent, const QString &strComment)
 {
-    return shownUnlessSilent(bSilent, QStringLiteral("Could not add Item"),
-                             [&] { return AddItemOrThrow(ItemName, strContent, strComment); });
-}
-
-bool KOVRAVSS::AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment)
-{
-    return attemptOrThrow(itemSentence(QStringLiteral("add"), ItemName), [&] {
+    return attemptOrThrow(itemSentence(QStringLiteral("add"), ItemName), kAddTitle, [&] {
         const QString file = workingFile(ItemName);
         if (ItemExists(ItemName, true)) {
             VssItem item = GetVSSItem(ItemName, true);
@@ -614,15 +591,13 @@ bool KOVRAVSS::AddItemOrThrow(const QString &ItemName, const QString &strContent
     });
 }
 
-bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment,
-                                 bool bSilent)
+bool KOVRAVSS::ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment)
 {
-    return attempt(bSilent, itemSentence(QStringLiteral("change"), ItemName), QStringLiteral("Could not change Item"),
-                   false, [&] {
-                       VssItem item = GetVSSItem(ItemName, false);
-                       storeNewText(item, workingFile(ItemName), strContent, strComment);
-                       return true;
-                   });
+    return attemptOrThrow(itemSentence(QStringLiteral("change"), ItemName), kChangeTitle, [&] {
+        VssItem item = GetVSSItem(ItemName, false);
+        storeNewText(item, workingFile(ItemName), strContent, strComment);
+        return true;
+    });
 }
 
 void KOVRAVSS::storeNewText(VssItem &item, const QString &file, const QString &text, const QString &comment)
@@ -642,15 +617,9 @@ bool KOVRAVSS::ItemExists(const QString &ItemName, bool bCheckDeleted)
     }
 }
 
-bool KOVRAVSS::GetLatestVersion(const QString &ItemName, bool bSilent)
+bool KOVRAVSS::GetLatestVersion(const QString &ItemName)
 {
-    return shownUnlessSilent(bSilent, QStringLiteral("Could not get latest version"),
-                             [&] { return GetLatestVersionOrThrow(ItemName); });
-}
-
-bool KOVRAVSS::GetLatestVersionOrThrow(const QString &ItemName)
-{
-    return attemptOrThrow(itemSentence(QStringLiteral("get the latest version of"), ItemName), [&] {
+    return attemptOrThrow(itemSentence(QStringLiteral("get the latest version of"), ItemName), kLatestTitle, [&] {
         const VssItem item = GetVSSItem(ItemName, false);
         if (item.IsCheckedOut() != CheckoutState::Mine)
             item.Get(workingFile(ItemName));
@@ -658,15 +627,9 @@ bool KOVRAVSS::GetLatestVersionOrThrow(const QString &ItemName)
     });
 }
 
-bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment, bool bSilent)
+bool KOVRAVSS::CheckIn(const QString &ItemName, const QString &strContent, const QString &Comment)
 {
-    return shownUnlessSilent(bSilent, QStringLiteral("Could not check in"),
-                             [&] { return CheckInOrThrow(ItemName, strContent, Comment); });
-}
-
-bool KOVRAVSS::CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment)
-{
-    return attemptOrThrow(itemSentence(QStringLiteral("check in"), ItemName), [&] {
+    return attemptOrThrow(itemSentence(QStringLiteral("check in"), ItemName), kCheckInTitle, [&] {
         VssItem item = GetVSSItem(ItemName, false);
         if (item.IsCheckedOut() != CheckoutState::Mine)
             return false;
@@ -697,14 +660,9 @@ void KOVRAVSS::keepDurably(const QString &file, const QString &text)
     }
 }
 
-bool KOVRAVSS::CheckOut(const QString &ItemName, bool bSilent)
+bool KOVRAVSS::CheckOut(const QString &ItemName)
 {
-    return shownUnlessSilent(bSilent, QStringLiteral("Could not check out"), [&] { return CheckOutOrThrow(ItemName); });
-}
-
-bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
-{
-    return attemptOrThrow(itemSentence(QStringLiteral("check out"), ItemName), [&] {
+    return attemptOrThrow(itemSentence(QStringLiteral("check out"), ItemName), kCheckOutTitle, [&] {
         VssItem item = GetVSSItem(ItemName, false);
         if (item.IsCheckedOut() != CheckoutState::Free)
             return false;
@@ -713,15 +671,9 @@ bool KOVRAVSS::CheckOutOrThrow(const QString &ItemName)
     });
 }
 
-bool KOVRAVSS::UndoCheckout(const QString &ItemName, bool bSilent)
+bool KOVRAVSS::UndoCheckout(const QString &ItemName)
 {
-    return shownUnlessSilent(bSilent, QStringLiteral("Could not undo check out"),
-                             [&] { return UndoCheckoutOrThrow(ItemName); });
-}
-
-bool KOVRAVSS::UndoCheckoutOrThrow(const QString &ItemName)
-{
-    return attemptOrThrow(itemSentence(QStringLiteral("undo the check out for"), ItemName), [&] {
+    return attemptOrThrow(itemSentence(QStringLiteral("undo the check out for"), ItemName), kUndoTitle, [&] {
         VssItem item = GetVSSItem(ItemName, false);
         if (item.IsCheckedOut() != CheckoutState::Mine)
             return false;

@@ -3,6 +3,7 @@
 #include "core/connections/KOVRAHistoryData.h"
 #include "core/connections/KOVRAVSSItem.h"
 #include "core/connections/KOVRAVSSItems.h"
+#include "platform/base/KovraError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,6 +31,43 @@ struct KOVRAVSSReadOptions
     bool bSilent = false;           // nothing is shown; a failure answers ""
     bool bDeleted = false;          // the item is a deleted one
 };
+
+// What a store login is made of. Each empty text stands for the setting the connection already
+// holds.
+struct KOVRAVSSLoginSettings
+{
+    QString iniFile;
+    QString userName;
+    QString password;
+    QString project;
+    QString generalWorkingFolder;
+    // No password prompt, also for a user without a password who never opened the store.
+    bool ignorePasswordSetFlag = false;
+};
+
+// A failed item operation of the store, as a user is told it: the description names what failed
+// and gives the store's own text ("sentence", a line break and "(description)"); title is the
+// caption it is shown under, with the error icon. The number is the store's, when it gave one.
+class StoreItemError : public KovraError
+{
+public:
+    StoreItemError(qint32 number, QString title, QString text);
+    const QString &title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+// step's answer, or failed when the store refused it: for a caller to whom a failed item
+// operation is only a "no".
+template <typename R, typename Step> R answerOr(R failed, Step step)
+{
+    try {
+        return step();
+    } catch (const StoreItemError &) {
+        return failed;
+    }
+}
 
 // The version-store side of one project: its connection settings, the open store, the working
 // folder, and every item operation of the program. Nothing else in the program talks to the store.
@@ -94,29 +132,26 @@ public:
     // On the thread that owns this object: the stored settings stand in for empty arguments, and
     // a store user without a password (never opened, not stored) is asked for one. nullopt when the
     // user cancelled the prompt ("Password was not entered!").
-    std::optional<Login> PrepareLogin(const QString &strIniFile, const QString &strUsername,
-                                      const QString &strPassword, const QString &strProject,
-                                      const QString &strGeneralWorkingFolder, bool bIgnorePasswordSetFlag);
+    using LoginSettings = KOVRAVSSLoginSettings;
+    std::optional<Login> PrepareLogin(const LoginSettings &given);
     // Any thread: opens the store and finds the project. Throws KovraError with the description a
     // user reads.
     static std::unique_ptr<VssDatabase> OpenLogin(const Login &login);
     // The login the open store was opened with, for a worker that opens one of its own.
-    Login CurrentLogin() const
-    {
-        return Login{m_iniFile, m_userName, m_password, m_project, m_generalWorkingFolder};
-    }
+    Login CurrentLogin() const { return Login{m_iniFile, m_userName, m_password, m_project, m_generalWorkingFolder}; }
     // On the owner's thread: keeps the opened store and the login it was opened with.
     void AdoptConnection(const Login &login, std::unique_ptr<VssDatabase> database);
     // OpenLogin and AdoptConnection in one call, for a worker that opens its own connection (the
     // window never handles the store's connection type). Throws as OpenLogin does.
     void OpenOwnConnection(const Login &login);
 
-    // "" when the connection is open, otherwise the failure text (already shown unless bSilent).
-    // Empty arguments take the stored settings.
-    QString OpenConnection(const QString &strIniFile = QString(), const QString &strUsername = QString(),
-                           const QString &strPassword = QString(), const QString &strProject = QString(),
-                           const QString &strGeneralWorkingFolder = QString(), bool bSilent = false,
-                           bool bIgnorePasswordSetFlag = false);
+    // The number of the KovraError OpenConnection throws when the user cancelled the password
+    // prompt ("Password was not entered!").
+    static constexpr qint32 kPasswordNotEntered = 1001;
+    // PrepareLogin, OpenLogin and AdoptConnection in one call. Throws KovraError with the failure
+    // text a window shows under "Connection Error" (OpenLogin's, or kPasswordNotEntered); the
+    // connection is closed after any failure.
+    void OpenConnection(const LoginSettings &given = {});
     // "" when a store opens with these credentials (and strCheckProject exists, when given),
     // otherwise the error's description. Never raises; leaves this object untouched.
     QString TestConnection(const QString &strIniFile, const QString &strUsername,
@@ -179,26 +214,19 @@ public:
     // the store.
     QString LatestItemContent(const QString &ItemName, const LatestText &known, bool bSilent = false);
     bool RemoveItem(const QString &ItemName, bool bSilent = false);
-    bool AddItem(const QString &ItemName, const QString &strContent, bool bSilent = false,
-                 const QString &strComment = QString());
-    bool ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment = QString(),
-                           bool bSilent = false);
+    // AddItem and CheckIn answer false when the item is not in the state the operation needs; a
+    // failure throws a StoreItemError (titled "Could not add Item", "Could not check in").
+    bool AddItem(const QString &ItemName, const QString &strContent, const QString &strComment = QString());
+    // A new version with this text; a failure throws a StoreItemError ("Could not change Item").
+    bool ChangeItemContent(const QString &ItemName, const QString &strContent, const QString &strComment = QString());
     bool ItemExists(const QString &ItemName, bool bCheckDeleted = false);
-    bool GetLatestVersion(const QString &ItemName, bool bSilent = false);
-    bool CheckIn(const QString &ItemName, const QString &strContent = QString(), const QString &Comment = QString(),
-                 bool bSilent = false);
-    bool CheckOut(const QString &ItemName, bool bSilent = false);
-    bool UndoCheckout(const QString &ItemName, bool bSilent = false);
-    // The same for a caller that shows errors itself (a job's window): false when the item is not
-    // in the state the operation needs; a failure throws a KovraError with the text CheckOut and
-    // UndoCheckout show (under "Could not check out" / "Could not undo check out").
-    bool CheckOutOrThrow(const QString &ItemName);
-    // The same for CheckIn ("Could not check in") and AddItem ("Could not add Item").
-    bool AddItemOrThrow(const QString &ItemName, const QString &strContent, const QString &strComment);
-    bool CheckInOrThrow(const QString &ItemName, const QString &strContent, const QString &Comment);
-    bool UndoCheckoutOrThrow(const QString &ItemName);
-    // The same for GetLatestVersion ("Could not get latest version").
-    bool GetLatestVersionOrThrow(const QString &ItemName);
+    // GetLatestVersion, CheckOut and UndoCheckout answer false when the item is not in the state
+    // the operation needs; a failure throws a StoreItemError (titled "Could not get latest
+    // version", "Could not check out", "Could not undo check out").
+    bool GetLatestVersion(const QString &ItemName);
+    bool CheckIn(const QString &ItemName, const QString &strContent = QString(), const QString &Comment = QString());
+    bool CheckOut(const QString &ItemName);
+    bool UndoCheckout(const QString &ItemName);
     bool ItemIsDeleted(const QString &ItemName);
     // Element 0 holds no record; elements 1..n one version each, in the store's order (newest
     // first).

@@ -131,7 +131,7 @@ bool KOVRADatabase::GetTableName(const QString &, const QString &strObjectKey, Q
 
 bool KOVRADatabase::functionsAllowed()
 {
-    return m_project->SQL() && m_project->SQL()->UserDefinedFunctionsAllowed(false);
+    return m_project->SQL() && m_project->SQL()->UserDefinedFunctionsAllowed();
 }
 
 KOVRADBTItems KOVRADatabase::kindList(KindListOptions options)

@@ -113,7 +113,7 @@ QList<std::shared_ptr<KOVRAObjectCollection>>
 OwnObjectModel::EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn)
 {
     // As the database object: user-defined functions only when the project's server takes them.
-    const bool functions = m_sql->ConnectionOpen() && m_sql->UserDefinedFunctionsAllowed(false);
+    const bool functions = m_sql->ConnectionOpen() && m_sql->UserDefinedFunctionsAllowed();
     for (const auto &collection : std::as_const(m_other))
         collection->SetEventListener(nullptr);
     m_other.clear();

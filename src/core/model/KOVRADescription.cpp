@@ -21,14 +21,14 @@ void KOVRADescription::SetDescription(const QString &text)
     if (m_vssItemName.isEmpty() || !m_vss)
         return;
     if (m_vss->ItemExists(itemName())) {
-        if (m_vss->CheckOut(itemName(), true))
-            m_vss->CheckIn(itemName(), value, QString(), true);
+        if (answerOr(false, [&] { return m_vss->CheckOut(itemName()); }))
+            answerOr(false, [&] { return m_vss->CheckIn(itemName(), value); });
         return;
     }
     // A text of blanks alone creates no item.
     for (QChar c : value) {
         if (c != QLatin1Char(' ')) {
-            m_vss->AddItem(itemName(), value, true, QString());
+            answerOr(false, [&] { return m_vss->AddItem(itemName(), value); });
             return;
         }
     }

@@ -258,7 +258,14 @@ void KOVRAObjectVSS::SetDescription(const QString &text)
 
 bool KOVRAObjectVSS::GetLatestVersion()
 {
-    const bool done = vss().GetLatestVersion(ScriptItemName(), false);
+    bool done = false;
+    try {
+        done = vss().GetLatestVersion(ScriptItemName());
+    } catch (const StoreItemError &e) {
+        // Reached from opening the text and from undoing a check-out, each of which goes on
+        // with the copy the working folder holds.
+        tell(e.description(), Msg::Critical, e.title());
+    }
     RefreshState();
     return done;
 }

@@ -134,7 +134,7 @@ public:
     // The script item's name (DBID + VSSExt); throws KovraError when DBID is not a valid id.
     QString ScriptItemName() const;
     // Check-out and undo check-out with the store's work done elsewhere (a job on a store
-    // connection of its own, see KOVRAVSS::CheckOutOrThrow): the login of the object's store, and
+    // connection of its own, see KOVRAVSS::CheckOut): the login of the object's store, and
     // what CheckOut and UndoCheckout do after the store's work, on the owner's thread.
     KOVRAVSS::Login StoreLogin() const;
     void AfterCheckOut();
@@ -207,7 +207,8 @@ public:
                        bool GetAlterContent = false);
 
     // ---- Editing cycle ------------------------------------------------------------------------
-    // False for a new object; otherwise the store's answer, with the state read again.
+    // False for a new object; otherwise the store's answer, with the state read again. The store's
+    // refusal reaches the caller as a StoreItemError, for the window to show.
     bool CheckOut();
     bool UndoCheckout();
     // Tests the text, runs it against the database (ALTER for an existing object, CREATE for a new

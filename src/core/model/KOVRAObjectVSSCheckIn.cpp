@@ -73,7 +73,14 @@ bool KOVRAObjectVSS::CheckOut()
 {
     if (m_isNew)
         return false;
-    const bool done = vss().CheckOut(ScriptItemName(), false);
+    // The state is read again also after a refused check-out: another user may hold the item now.
+    bool done = false;
+    try {
+        done = vss().CheckOut(ScriptItemName());
+    } catch (const StoreItemError &) {
+        AfterCheckOut();
+        throw;
+    }
     AfterCheckOut();
     return done;
 }
@@ -82,7 +89,7 @@ bool KOVRAObjectVSS::UndoCheckout()
 {
     if (m_isNew)
         return false;
-    if (!vss().UndoCheckout(ScriptItemName(), false))
+    if (!vss().UndoCheckout(ScriptItemName()))
         return false;
     return AfterUndoCheckout();
 }

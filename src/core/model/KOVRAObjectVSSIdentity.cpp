@@ -204,8 +204,12 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
     if (oldName.compare(m_name, Qt::CaseInsensitive) == 0) {
         execute(ReplaceFirstKeyword(old, QStringLiteral("CREATE"), QStringLiteral("ALTER")));
         bool stored = false;
-        if (vss().CheckOut(item, false))
-            stored = vss().CheckIn(item, old, comment, false);
+        try {
+            if (vss().CheckOut(item))
+                stored = vss().CheckIn(item, old, comment);
+        } catch (const StoreItemError &e) {
+            tell(e.description(), Msg::Critical, e.title());
+        }
         if (!stored) {
             const QString path = keepInWorkingFile(old);
             tell(QStringLiteral("The database now runs version ") + version + QStringLiteral(" of ") +

@@ -50,7 +50,14 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            if (!vss().AddItem(ScriptItemName(), text, false, QString()))
+            bool added = false;
+            try {
+                added = vss().AddItem(ScriptItemName(), text);
+            } catch (const StoreItemError &e) {
+                // Told as the store's own refusal, not as a failed synchronisation.
+                tell(e.description(), Msg::Critical, e.title());
+            }
+            if (!added)
                 return false;
             m_inVSS = true;
             return true;
@@ -92,7 +99,13 @@ bool KOVRAObjectVSS::SyncChange(SyncLocation chngLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"), false);
+            try {
+                return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"));
+            } catch (const StoreItemError &e) {
+                // Told as the store's own refusal, not as a failed synchronisation.
+                tell(e.description(), Msg::Critical, e.title());
+                return false;
+            }
         }
         const QString text = vss().ItemContent(ScriptItemName());
         const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));

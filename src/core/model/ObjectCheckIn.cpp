@@ -145,7 +145,7 @@ bool ObjectCheckIn::checkInExisting(const QString &content, const QString &comme
     // From here on the database runs the new text: the store's check-in follows, cancelled or not.
     bool stored = false;
     try {
-        stored = m_vss.CheckInOrThrow(m_subject.itemName, text, comment);
+        stored = m_vss.CheckIn(m_subject.itemName, text, comment);
     } catch (const KovraError &e) {
         tell(e.description(), Msg::Critical, QStringLiteral("Could not check in"));
     }
@@ -199,7 +199,7 @@ std::optional<CreatedObject> ObjectCheckIn::checkInNew(const QString &content, c
     if (created.owner.isEmpty())
         created.owner = m_sql.GetObjectOwnerName(created.id);
     try {
-        created.stored = m_vss.AddItemOrThrow(created.id + kind.vssExt, content, comment);
+        created.stored = m_vss.AddItem(created.id + kind.vssExt, content, comment);
     } catch (const KovraError &e) {
         tell(e.description(), Msg::Critical, QStringLiteral("Could not add Item"));
     }

@@ -48,11 +48,11 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
     context.checkCancelled();
     StoreJobResult result;
     if (step == StoreJobStep::CheckOut) {
-        result.done = store.CheckOutOrThrow(subject.itemName);
+        result.done = store.CheckOut(subject.itemName);
     } else {
-        result.done = step == StoreJobStep::UndoCheckout ? store.UndoCheckoutOrThrow(subject.itemName) : true;
+        result.done = step == StoreJobStep::UndoCheckout ? store.UndoCheckout(subject.itemName) : true;
         try {
-            result.latestDone = store.GetLatestVersionOrThrow(subject.itemName);
+            result.latestDone = store.GetLatestVersion(subject.itemName);
         } catch (const KovraError &e) {
             result.latestDone = false;
             result.latestFailure = e.description();

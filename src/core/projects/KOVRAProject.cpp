@@ -72,9 +72,9 @@ void KOVRAProject::ProjectWasSyncronized(const QString &strComment)
                          QStringLiteral(" - ") + m_vss->UserName() + QStringLiteral("\r\n");
     const QString newText = line + oldText;
     if (m_vss->ItemExists(kSyncHistory, false)) {
-        if (m_vss->CheckOut(kSyncHistory, true))
-            m_vss->CheckIn(kSyncHistory, newText, QString(), true);
+        if (answerOr(false, [&] { return m_vss->CheckOut(kSyncHistory); }))
+            answerOr(false, [&] { return m_vss->CheckIn(kSyncHistory, newText); });
     } else {
-        m_vss->AddItem(kSyncHistory, newText, true, QString());
+        answerOr(false, [&] { return m_vss->AddItem(kSyncHistory, newText); });
     }
 }

@@ -79,8 +79,7 @@ void ProjectConnector::connectSql()
         return;
     }
     emit stepStarted(Step::SqlServer);
-    const std::optional<KOVRASQL::Login> login =
-        sql.PrepareLogin(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting);
+    const std::optional<KOVRASQL::Login> login = sql.PrepareLogin({.authentication = SQLAuthentication::StoredSetting});
     if (!login) {
         fail(JobError::failed(kPasswordNotEntered));
         return;
@@ -130,8 +129,7 @@ void ProjectConnector::connectStore()
         return;
     }
     emit stepStarted(Step::VersionStore);
-    const std::optional<KOVRAVSS::Login> login =
-        vss.PrepareLogin(QString(), QString(), QString(), QString(), QString(), false);
+    const std::optional<KOVRAVSS::Login> login = vss.PrepareLogin({});
     if (!login) {
         fail(JobError::failed(kPasswordNotEntered));
         return;

@@ -7,6 +7,7 @@
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepSink.h"
 #include "platform/base/Clock.h"
+#include "platform/base/KovraError.h"
 
 #include <QHash>
 
@@ -257,10 +258,10 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
     m_sink.SetStepProgress(1);
 
     ConnectionCloser closer(other);
-    const QString failure =
-        other.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true);
-    if (!failure.isEmpty()) {
-        m_error = KOVRASQL::FormatSQLError(failure);
+    try {
+        other.OpenConnection({.authentication = SQLAuthentication::StoredSetting});
+    } catch (const KovraError &e) {
+        m_error = KOVRASQL::FormatSQLError(e.description());
         return Outcome::ConnectionFailed;
     }
 

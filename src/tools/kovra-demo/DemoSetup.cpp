@@ -111,15 +111,14 @@ QString DemoSetup::createStore()
 void DemoSetup::fillStore(const QString &iniFile)
 {
     KOVRASQL sql;
-    QString failure =
-        sql.OpenConnection(kServer, databaseName(), QString(), QString(), SQLAuthentication::Windows, true);
-    if (!failure.isEmpty())
-        throw KovraError(KovraError::kGeneric, QStringLiteral("kovra-demo"), failure);
+    sql.OpenConnection({.server = kServer, .database = databaseName(), .authentication = SQLAuthentication::Windows});
     KOVRAProject project;
     const std::shared_ptr<KOVRAVSS> &vss = project.VSS();
-    failure = vss->OpenConnection(iniFile, GetWindowsUserName(), QString(), kStoreProject, workFolder(), true, true);
-    if (!failure.isEmpty())
-        throw KovraError(KovraError::kGeneric, QStringLiteral("kovra-demo"), failure);
+    vss->OpenConnection({.iniFile = iniFile,
+                         .userName = GetWindowsUserName(),
+                         .project = kStoreProject,
+                         .generalWorkingFolder = workFolder(),
+                         .ignorePasswordSetFlag = true});
 
     auto rs = sql.OpenRecordset(QStringLiteral(
         "SELECT id, xtype FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'IF', 'TF', 'TR') ORDER BY id"));
@@ -129,7 +128,7 @@ void DemoSetup::fillStore(const QString &iniFile)
         const QString item = id + extensionOf(rs->Value(QStringLiteral("xtype")).toString());
         if (vss->ItemExists(item, false))
             continue;
-        if (!vss->AddItem(item, sql.GetObjectText(id), true, QStringLiteral("Demo set-up")))
+        if (!answerOr(false, [&] { return vss->AddItem(item, sql.GetObjectText(id), QStringLiteral("Demo set-up")); }))
             throw KovraError(KovraError::kGeneric, QStringLiteral("kovra-demo"),
                              QStringLiteral("Could not add %1 to the version store.").arg(item));
         ++added;

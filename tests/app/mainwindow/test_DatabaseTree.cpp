@@ -118,10 +118,8 @@ protected:
         m_window = new mdiMain(m_hooks, m_routes);
         m_env.database().SetMainWindowFactory([this] { return m_window; });
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
-                                           true),
-                  QString());
-        ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+        ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+        ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_ui->answerMsgBox(Msg::No); // no first synchronisation
         m_env.database().OpenProject(p);
         if (addToStore) {
@@ -826,10 +824,8 @@ TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
     m_window = new mdiMain(m_hooks, m_routes);
     m_env.database().SetMainWindowFactory([this] { return m_window; });
     auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-    ASSERT_EQ(
-        p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting, true),
-        QString());
-    ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+    ASSERT_NO_THROW(p->VSS()->OpenConnection());
     m_ui->answerMsgBox(Msg::Yes);
     m_env.database().OpenProject(p);
     EXPECT_EQ(m_syncRuns, 1);
@@ -955,7 +951,7 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     ASSERT_TRUE(proc.isValid());
     const auto object = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
     // Checked out behind the tree's back: only a refresh shows it.
-    ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp"), true));
+    ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp")));
     const QString image = model().data(proc, DatabaseTreeModel::ImageNameRole).toString();
     QTreeView *view = tree().view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());

@@ -32,10 +32,8 @@ protected:
         m_env.database().SetMainWindowFactory([this] { return m_window; });
         m_ui->answerMsgBox(Msg::No); // the first-synchronisation question
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
-                                           true),
-                  QString());
-        ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+        ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+        ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_env.database().OpenProject(p);
         m_ui->clear();
     }

@@ -27,10 +27,8 @@ protected:
     void open(const QString &name)
     {
         auto p = m_env.database().FindProjectByID(m_env.storeProject(name));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
-                                           true),
-                  QString());
-        ASSERT_EQ(p->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+        ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+        ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_env.database().OpenProject(p);
     }
 

@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
-        ASSERT_EQ(p->SQL()->OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting,
-                                           true),
-                  QString());
+        ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
         m_env.database().SetProject(p);
         m_hooks.showMainStatusBar = [this](bool visible) { m_statusBarShown.append(visible); };
         m_hooks.refreshForms = [this] { ++m_refreshes; };

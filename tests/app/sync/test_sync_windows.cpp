@@ -225,8 +225,8 @@ TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
 
 TEST_F(SyncWindows, ApplyConfirmsDropsUpdatesBothSidesAndKeepsFailedRows)
 {
-    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("900003.vw"),
-                                         QStringLiteral("CREATE VIEW dbo.V_storeonly AS SELEC"), QString(), true));
+    ASSERT_TRUE(
+        m_vss->ChangeItemContent(QStringLiteral("900003.vw"), QStringLiteral("CREATE VIEW dbo.V_storeonly AS SELEC")));
     frmSyncProcess process(*m_services);
     ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
     frmSyncResults w(*m_services, process.Problems());

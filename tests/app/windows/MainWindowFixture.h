@@ -14,10 +14,8 @@ inline void openProjectIn(mdiMain &window, ProjectEnvironment &env, ScriptedUser
     env.storeProject(QStringLiteral("Sales"));
     env.database().SetMainWindowFactory([&window] { return &window; });
     const auto project = env.database().FindProjectByID(1);
-    ASSERT_EQ(project->SQL()->OpenConnection(QString(), QString(), QString(), QString(),
-                                             SQLAuthentication::StoredSetting, true),
-              QString());
-    ASSERT_EQ(project->VSS()->OpenConnection(QString(), QString(), QString(), QString(), QString(), true), QString());
+    ASSERT_NO_THROW(project->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+    ASSERT_NO_THROW(project->VSS()->OpenConnection());
     ui.answerMsgBox(Msg::No);
     env.database().OpenProject(project);
 }

@@ -79,9 +79,7 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
     {
         // A procedure on the server for the permission editor, there before the project opens.
         auto setup = env.makeProject(QStringLiteral("Setup"));
-        ASSERT_EQ(setup->SQL()->OpenConnection(QString(), QString(), QString(), QString(),
-                                               SQLAuthentication::StoredSetting, true),
-                  QString());
+        ASSERT_NO_THROW(setup->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
         setup->SQL()->ExecuteSQL(QStringLiteral("CREATE PROCEDURE dbo.Q AS SELECT 1 AS one"));
         setup->SQL()->CloseConnection();
     }

@@ -22,8 +22,11 @@ protected:
         VssDatabase admin = open(QStringLiteral("Admin"), kAdminPassword);
         admin.VSSItem(QStringLiteral("$/")).NewSubproject(QStringLiteral("Db"), QString());
         m_vss = std::make_shared<KOVRAVSS>();
-        ASSERT_EQ(m_vss->OpenConnection(m_ini, QStringLiteral("anna"), kAnnaPassword, QStringLiteral("$/Db"), m_work),
-                  QString());
+        ASSERT_NO_THROW(m_vss->OpenConnection({.iniFile = m_ini,
+                                               .userName = QStringLiteral("anna"),
+                                               .password = kAnnaPassword,
+                                               .project = QStringLiteral("$/Db"),
+                                               .generalWorkingFolder = m_work}));
         m_ui->clear();
     }
 

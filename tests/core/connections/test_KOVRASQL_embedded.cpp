@@ -8,6 +8,7 @@
 #include "platform/dataaccess/ScopedDataHome.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,8 @@ protected:
     // Connects with Windows authentication and runs the set-up statements.
     void openTrusted(KOVRASQL &sql)
     {
-        ASSERT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(),
-                                     SQLAuthentication::Windows, true),
-                  QString());
+        ASSERT_NO_THROW(sql.OpenConnection(
+            {.server = server(), .database = QStringLiteral("Sales"), .authentication = SQLAuthentication::Windows}));
     }
 
     ScopedDataHome m_data;
@@ -46,8 +46,8 @@ TEST_F(KOVRASQLEmbedded, WindowsAuthenticationNeverPrompts)
 {
     KOVRASQL sql;
     sql.SetUserName(QStringLiteral("kept"));
-    EXPECT_EQ(sql.OpenConnection(server(), QStringLiteral("Sales"), QString(), QString(), SQLAuthentication::Windows),
-              QString());
+    EXPECT_NO_THROW(sql.OpenConnection(
+        {.server = server(), .database = QStringLiteral("Sales"), .authentication = SQLAuthentication::Windows}));
     EXPECT_TRUE(sql.ConnectionOpen());
     EXPECT_NE(sql.DBConn(), nullptr);
     EXPECT_TRUE(sql.UseWinNTAuth());
@@ -67,7 +67,7 @@ TEST_F(KOVRASQLEmbedded, LoginPromptsOnceAndStoresWhatConnected)
     sql.SetUserName(QStringLiteral("anna"));
     sql.SetUseWinNTAuth(true); // an omitted flag means a login whatever the field says
     m_ui->answerLogin({true, QStringLiteral("anna"), QStringLiteral("s3cret;{x}")});
-    EXPECT_EQ(sql.OpenConnection(), QString());
+    EXPECT_NO_THROW(sql.OpenConnection());
     ASSERT_EQ(m_ui->shown.size(), 1);
     EXPECT_EQ(m_ui->shown.first().kind, QStringLiteral("SQLLogin"));
     EXPECT_TRUE(sql.ConnectionOpen());
@@ -76,8 +76,7 @@ TEST_F(KOVRASQLEmbedded, LoginPromptsOnceAndStoresWhatConnected)
 
     // Reconnecting with the stored settings does not prompt again.
     m_ui->clear();
-    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting),
-              QString());
+    EXPECT_NO_THROW(sql.OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
@@ -85,23 +84,34 @@ TEST_F(KOVRASQLEmbedded, StoredEmptyPasswordTriesWithoutPrompt)
 {
     KOVRASQL sql;
     sql.SetStorePassword(true);
-    const QString failure = sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QString(),
-                                               SQLAuthentication::Login, true);
-    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    const auto failure = thrownBy([&] {
+        sql.OpenConnection(
+            {.server = server(), .database = QStringLiteral("Sales"), .userName = QStringLiteral("anna")});
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
-TEST_F(KOVRASQLEmbedded, WrongPasswordShowsTheFormattedError)
+TEST_F(KOVRASQLEmbedded, WrongPasswordThrowsTheServersErrorAndShowsNothing)
 {
     KOVRASQL sql;
     sql.SetServer(QStringLiteral("before"));
-    const QString failure =
-        sql.OpenConnection(server(), QStringLiteral("Sales"), QStringLiteral("anna"), QStringLiteral("wrong"));
-    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Login failed for user 'anna'."));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
-    EXPECT_EQ(m_ui->lastMessage().style, Msg::Critical);
+    const auto failure = thrownBy([&] {
+        sql.OpenConnection({.server = server(),
+                            .database = QStringLiteral("Sales"),
+                            .userName = QStringLiteral("anna"),
+                            .password = QStringLiteral("wrong")});
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    EXPECT_EQ(KOVRASQL::FormatSQLError(failure->description()), QStringLiteral("Login failed for user 'anna'."));
+    // The server's own number and state travel with the text.
+    EXPECT_EQ(failure->sqlState(), QStringLiteral("28000"));
+    EXPECT_EQ(failure->nativeError(), 18456);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "the window that opened the connection shows the error";
     EXPECT_FALSE(sql.ConnectionOpen());
     EXPECT_EQ(sql.Server(), QStringLiteral("before"));
 
@@ -119,12 +129,15 @@ TEST_F(KOVRASQLEmbedded, WrongPasswordShowsTheFormattedError)
 TEST_F(KOVRASQLEmbedded, UnknownDatabaseFails)
 {
     KOVRASQL sql;
-    const QString failure =
-        sql.OpenConnection(server(), QStringLiteral("NoSuchDb"), QString(), QString(), SQLAuthentication::Windows);
+    const auto error = thrownBy([&] {
+        sql.OpenConnection(
+            {.server = server(), .database = QStringLiteral("NoSuchDb"), .authentication = SQLAuthentication::Windows});
+    });
+    ASSERT_TRUE(error);
+    const QString failure = error->description();
     EXPECT_TRUE(failure.startsWith(DataAccess::serverMessagePrefix())) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("NoSuchDb"))) << failure.toStdString();
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_EQ(m_ui->lastMessage().text, KOVRASQL::FormatSQLError(failure));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_FALSE(sql.ConnectionOpen());
 }
 
@@ -188,7 +201,7 @@ TEST_F(KOVRASQLEmbedded, CommandErrorsCarryTheCommandNumberAndPrefix)
     EXPECT_TRUE(sql.UserDefinedFunctionsAllowed());
     EXPECT_EQ(sql.GetObjectID(QStringLiteral("udfCheck_SQL_SERVER_VERSION")), QString())
         << "the probe drops its function";
-    EXPECT_TRUE(sql.UserDefinedFunctionsAllowed(true));
+    EXPECT_TRUE(sql.UserDefinedFunctionsAllowed()) << "the kept answer";
 }
 
 TEST_F(KOVRASQLEmbedded, CatalogueLookups)
@@ -256,10 +269,11 @@ TEST_F(KOVRASQLEmbedded, AfterOneConnectionNoPromptEvenWithoutPassword)
     KOVRASQL sql;
     openTrusted(sql);
     ASSERT_TRUE(sql.PasswordEntered());
-    const QString failure =
-        sql.OpenConnection(QString(), QString(), QStringLiteral("anna"), QString(), SQLAuthentication::Login, true);
+    const auto failure = thrownBy([&] { sql.OpenConnection({.userName = QStringLiteral("anna")}); });
     EXPECT_TRUE(m_ui->shown.isEmpty()) << "a connection that once opened never prompts again";
-    EXPECT_EQ(failure, QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'anna'."));
     EXPECT_FALSE(sql.ConnectionOpen());
     EXPECT_TRUE(sql.UseWinNTAuth()) << "a failed attempt keeps the settings";
 }

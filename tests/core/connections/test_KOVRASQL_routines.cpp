@@ -5,6 +5,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/ThrownError.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -151,9 +152,8 @@ TEST(KOVRASQLClosed, NothingRunsAndLookupsRaise)
     // A malformed id never reaches a statement.
     EXPECT_THROW(sql.GetObjectOwnerName(QStringLiteral("1) OR (1=1")), KovraError);
 
-    EXPECT_FALSE(sql.UserDefinedFunctionsAllowed(true));
     try {
-        sql.UserDefinedFunctionsAllowed(false);
+        sql.UserDefinedFunctionsAllowed();
         FAIL();
     } catch (const KovraError &e) {
         EXPECT_EQ(e.number(), 1000);
@@ -170,31 +170,30 @@ TEST(KOVRASQLOpen, CancelledPromptEndsWithItsSentence)
     sql.SetServer(QStringLiteral("127.0.0.1,1"));
     sql.SetDatabase(QStringLiteral("d"));
     sql.SetUserName(QStringLiteral("u"));
-    EXPECT_EQ(sql.OpenConnection(), QStringLiteral("Password was not entered!"));
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_EQ(ui->lastMessage().text, QStringLiteral("Password was not entered!"));
-    EXPECT_EQ(ui->lastMessage().title, QStringLiteral("Connection Error"));
-    EXPECT_EQ(ui->lastMessage().style, Msg::Critical);
+    const auto failure = thrownBy([&] { sql.OpenConnection(); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), KOVRASQL::kPasswordNotEntered);
+    EXPECT_EQ(failure->description(), QStringLiteral("Password was not entered!"));
+    EXPECT_TRUE(ui->messages().isEmpty()) << "the window that opened the connection shows the error";
     EXPECT_FALSE(sql.ConnectionOpen());
-
-    ui->clear();
-    ui->answerLogin({false, {}, {}});
-    EXPECT_EQ(sql.OpenConnection(QString(), QString(), QString(), QString(), SQLAuthentication::Login, true),
-              QStringLiteral("Password was not entered!"));
-    EXPECT_TRUE(ui->messages().isEmpty());
 }
 
-TEST(KOVRASQLOpen, UnreachableServerKeepsSettingsAndShowsTheDriversText)
+TEST(KOVRASQLOpen, UnreachableServerKeepsSettingsAndThrowsTheDriversText)
 {
     ScopedScriptedUI ui;
     KOVRASQL sql;
     sql.SetServer(QStringLiteral("old"));
     sql.SetDatabase(QStringLiteral("olddb"));
-    const QString failure = sql.OpenConnection(QStringLiteral("127.0.0.1,1"), QStringLiteral("d"), QStringLiteral("u"),
-                                               QStringLiteral("pw"));
+    const auto error = thrownBy([&] {
+        sql.OpenConnection({.server = QStringLiteral("127.0.0.1,1"),
+                            .database = QStringLiteral("d"),
+                            .userName = QStringLiteral("u"),
+                            .password = QStringLiteral("pw")});
+    });
+    ASSERT_TRUE(error);
+    const QString failure = error->description();
     EXPECT_TRUE(failure.contains(QLatin1String("Unable to connect"))) << failure.toStdString();
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_EQ(ui->lastMessage().text, KOVRASQL::FormatSQLError(failure));
+    EXPECT_TRUE(ui->messages().isEmpty());
     EXPECT_FALSE(sql.ConnectionOpen());
     EXPECT_EQ(sql.DBConn(), nullptr);
     EXPECT_EQ(sql.Server(), QStringLiteral("old"));

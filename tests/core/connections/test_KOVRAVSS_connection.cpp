@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RandomSource.h"
 #include "support/QtPrinters.h"
+#include "support/ThrownError.h"
 
 using KOVRAVSSConnection = VssConnectionFixture;
 
@@ -33,7 +34,7 @@ TEST_F(KOVRAVSSConnection, OpenWithEmptyArgumentsUsesTheStoredSettings)
     EXPECT_FALSE(m_vss->ConnectionOpen());
     EXPECT_FALSE(m_vss->ItemExists(QStringLiteral("x")));
 
-    EXPECT_EQ(m_vss->OpenConnection(), QString());
+    EXPECT_NO_THROW(m_vss->OpenConnection());
     EXPECT_TRUE(m_vss->ConnectionOpen());
     EXPECT_TRUE(m_ui->shown.isEmpty());
     // The project is the store's current project: a plain item name lands in it.
@@ -47,22 +48,18 @@ TEST_F(KOVRAVSSConnection, PasswordPromptRules)
     {
         const char *what;
         bool storePassword;
-        bool silent;
         bool ignoreFlag;
         std::optional<ScriptedUserInterface::LoginAnswer> answer; // nullopt: no prompt expected
-        QString result;                                           // "" or a text the result starts with
-        int messages;
+        QString result;                                           // "" or a text the error starts with
     };
     const QString notEntered = QStringLiteral("Password was not entered!");
     const QString badLogin = QStringLiteral("The user name or password is not valid");
     const std::vector<Case> cases = {
-        {"cancelled prompt", false, false, false, ScriptedUserInterface::LoginAnswer{false, {}, {}}, notEntered, 1},
-        {"cancelled prompt, silent", false, true, false, ScriptedUserInterface::LoginAnswer{false, {}, {}}, notEntered,
-         0},
-        {"confirmed prompt", false, false, false,
-         ScriptedUserInterface::LoginAnswer{true, QStringLiteral("Ben"), kBenPassword}, QString(), 0},
-        {"stored empty password", true, false, false, std::nullopt, badLogin, 1},
-        {"ignore flag", false, true, true, std::nullopt, badLogin, 0},
+        {"cancelled prompt", false, false, ScriptedUserInterface::LoginAnswer{false, {}, {}}, notEntered},
+        {"confirmed prompt", false, false,
+         ScriptedUserInterface::LoginAnswer{true, QStringLiteral("Ben"), kBenPassword}, QString()},
+        {"stored empty password", true, false, std::nullopt, badLogin},
+        {"ignore flag", false, true, std::nullopt, badLogin},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,19 +71,17 @@ TEST_F(KOVRAVSSConnection, PasswordPromptRules)
         m_ui->clear();
         if (c.answer)
             m_ui->answerLogin(*c.answer);
-        const QString result = vss->OpenConnection({}, {}, {}, {}, m_work, c.silent, c.ignoreFlag);
-        EXPECT_TRUE(c.result.isEmpty() ? result.isEmpty() : result.startsWith(c.result)) << result.toStdString();
+        const auto error = thrownBy(
+            [&] { vss->OpenConnection({.generalWorkingFolder = m_work, .ignorePasswordSetFlag = c.ignoreFlag}); });
+        const QString result = error ? error->description() : QString();
+        EXPECT_TRUE(c.result.isEmpty() ? !error : result.startsWith(c.result)) << result.toStdString();
+        if (c.result == notEntered)
+            EXPECT_EQ(error->number(), KOVRAVSS::kPasswordNotEntered);
         const auto prompts = std::count_if(m_ui->shown.begin(), m_ui->shown.end(),
                                            [](const auto &s) { return s.kind == QLatin1String("VSSLogin"); });
         EXPECT_EQ(prompts, c.answer ? 1 : 0);
-        const QList<ScriptedUserInterface::Shown> messages = m_ui->messages();
-        ASSERT_EQ(messages.size(), c.messages);
-        if (c.messages) {
-            EXPECT_EQ(messages[0].title, QStringLiteral("Connection Error"));
-            EXPECT_EQ(messages[0].text, result);
-            EXPECT_EQ(messages[0].style, Msg::Critical);
-        }
-        EXPECT_EQ(vss->ConnectionOpen(), result.isEmpty());
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << "the window that opened the store shows the error";
+        EXPECT_EQ(vss->ConnectionOpen(), !error);
         if (c.answer && c.answer->ok) {
             EXPECT_EQ(vss->UserName(), QStringLiteral("Ben"));
             EXPECT_EQ(vss->Password(), kBenPassword);
@@ -100,15 +95,19 @@ TEST_F(KOVRAVSSConnection, PasswordPromptRules)
 TEST_F(KOVRAVSSConnection, NoPromptOnceOpenedAndFailuresCloseAndKeepSettings)
 {
     m_vss->SetPassword(QString());
-    const QString result = m_vss->OpenConnection({}, {}, {}, {}, {}, true);
-    EXPECT_TRUE(result.startsWith(QStringLiteral("The user name or password"))) << result.toStdString();
+    const auto error = thrownBy([&] { m_vss->OpenConnection(); });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().startsWith(QStringLiteral("The user name or password")))
+        << error->description().toStdString();
     EXPECT_TRUE(m_ui->shown.isEmpty()) << "no prompt after the first successful open";
     EXPECT_FALSE(m_vss->ConnectionOpen());
 
     m_vss->SetPassword(kAnnaPassword);
-    ASSERT_EQ(m_vss->OpenConnection(), QString());
-    const QString missing = m_vss->OpenConnection({}, {}, {}, QStringLiteral("$/Nowhere"), m_dir.path(), true);
-    EXPECT_FALSE(missing.isEmpty());
+    ASSERT_NO_THROW(m_vss->OpenConnection());
+    const auto missing = thrownBy(
+        [&] { m_vss->OpenConnection({.project = QStringLiteral("$/Nowhere"), .generalWorkingFolder = m_dir.path()}); });
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->description().isEmpty());
     EXPECT_FALSE(m_vss->ConnectionOpen());
     EXPECT_EQ(m_vss->Project(), QStringLiteral("$/Db"));
     EXPECT_EQ(m_vss->GeneralWorkingFolder(), m_work + QLatin1Char('/'));

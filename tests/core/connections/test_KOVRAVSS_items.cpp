@@ -205,7 +205,7 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
     EXPECT_EQ(m_vss->GetItemHistory(QStringLiteral("1.sp"), true).size(), 3);
 
     // Adding the name again restores the deleted item and stores the text as a new version.
-    ASSERT_TRUE(m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("c"), false, QStringLiteral("back")));
+    ASSERT_TRUE(m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("c"), QStringLiteral("back")));
     EXPECT_FALSE(m_vss->ItemIsDeleted(QStringLiteral("1.sp")));
     const auto history = m_vss->GetItemHistory(QStringLiteral("1.sp"));
     ASSERT_EQ(history.size(), 4);
@@ -291,12 +291,16 @@ TEST_F(KOVRAVSSItemOps, AddOfALiveItemKeepsTheCheckedOutWorkingCopy)
     m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("stored"));
     m_vss->CheckOut(QStringLiteral("1.sp"));
     writeFile(working("1.sp"), "my unsaved edit");
-    EXPECT_FALSE(m_vss->AddItem(QStringLiteral("1.SP"), QStringLiteral("other text")));
+    try {
+        m_vss->AddItem(QStringLiteral("1.SP"), QStringLiteral("other text"));
+        ADD_FAILURE() << "added";
+    } catch (const StoreItemError &e) {
+        EXPECT_TRUE(
+            e.description().startsWith(QStringLiteral("An error ocuured while trying to add the item '1.SP'.")));
+        EXPECT_EQ(e.title(), QStringLiteral("Could not add Item"));
+    }
     EXPECT_EQ(readFile(working("1.sp")), QByteArray("my unsaved edit"));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_TRUE(
-        m_ui->lastMessage().text.startsWith(QStringLiteral("An error ocuured while trying to add the item '1.SP'.")));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not add Item"));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
 TEST_F(KOVRAVSSItemOps, RemoveRefusedByTheStoreKeepsTheWorkingCopy)
@@ -334,18 +338,6 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
          [&](bool s) { return QVariant(m_vss->ItemText(missing, {.bSilent = s})); }},
         {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
          [&](bool s) { return QVariant(m_vss->RemoveItem(missing, s)); }},
-        {"An error ocuured while trying to add the item 'sub/x.sp'.", "Could not add Item",
-         [&](bool s) { return QVariant(m_vss->AddItem(QStringLiteral("sub/x.sp"), "x", s)); }},
-        {"An error ocuured while trying to change the item 'none.sp'.", "Could not change Item",
-         [&](bool s) { return QVariant(m_vss->ChangeItemContent(missing, "x", {}, s)); }},
-        {"An error ocuured while trying to get the latest version of the item 'none.sp'.",
-         "Could not get latest version", [&](bool s) { return QVariant(m_vss->GetLatestVersion(missing, s)); }},
-        {"An error ocuured while trying to check in the item 'none.sp'.", "Could not check in",
-         [&](bool s) { return QVariant(m_vss->CheckIn(missing, "x", {}, s)); }},
-        {"An error ocuured while trying to check out the item 'none.sp'.", "Could not check out",
-         [&](bool s) { return QVariant(m_vss->CheckOut(missing, s)); }},
-        {"An error ocuured while trying to undo the check out for the item 'none.sp'.", "Could not undo check out",
-         [&](bool s) { return QVariant(m_vss->UndoCheckout(missing, s)); }},
         {"An error ocuured while renaming the item 'none.sp' to 'x.sp.", "Could not Rename Item",
          [&](bool s) { return QVariant(m_vss->RenameItemWithNewContent(missing, "x.sp", "x", {}, s)); }},
     };
@@ -366,6 +358,47 @@ TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
     }
 }
 
+// Check-out, undo check-out, get latest version, add, check-in and change show nothing: a failure throws the sentence
+// and title the window shows with the error icon.
+TEST_F(KOVRAVSSItemOps, FailuresOfTheEditingCycleAreThrownForTheWindow)
+{
+    const QString missing = QStringLiteral("none.sp");
+    const struct
+    {
+        const char *sentence;
+        const char *title;
+        std::function<bool()> op;
+    } cases[] = {
+        {"An error ocuured while trying to get the latest version of the item 'none.sp'.",
+         "Could not get latest version", [&] { return m_vss->GetLatestVersion(missing); }},
+        {"An error ocuured while trying to check out the item 'none.sp'.", "Could not check out",
+         [&] { return m_vss->CheckOut(missing); }},
+        {"An error ocuured while trying to undo the check out for the item 'none.sp'.", "Could not undo check out",
+         [&] { return m_vss->UndoCheckout(missing); }},
+        {"An error ocuured while trying to add the item 'sub/x.sp'.", "Could not add Item",
+         [&] { return m_vss->AddItem(QStringLiteral("sub/x.sp"), "x"); }},
+        {"An error ocuured while trying to check in the item 'none.sp'.", "Could not check in",
+         [&] { return m_vss->CheckIn(missing, "x"); }},
+        {"An error ocuured while trying to change the item 'none.sp'.", "Could not change Item",
+         [&] { return m_vss->ChangeItemContent(missing, "x"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        m_ui->clear();
+        try {
+            c.op();
+            ADD_FAILURE() << "no error";
+        } catch (const StoreItemError &e) {
+            EXPECT_TRUE(e.description().startsWith(QString::fromUtf8(c.sentence) + QStringLiteral("\n(")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QLatin1Char(')')));
+            EXPECT_EQ(e.title(), QString::fromUtf8(c.title));
+        }
+        EXPECT_TRUE(m_ui->shown.isEmpty());
+        EXPECT_TRUE(answerOr(true, c.op)) << "the failure answers the value the caller gave";
+    }
+}
+
 // A name that is not a plain file name never reaches a path: nothing is written outside the
 // working folder and the store is not touched.
 TEST_F(KOVRAVSSItemOps, NamesThatAreNoPlainFileNamesStayOutOfPaths)
@@ -375,10 +408,10 @@ TEST_F(KOVRAVSSItemOps, NamesThatAreNoPlainFileNamesStayOutOfPaths)
     addFile(db, QStringLiteral("$/Db/Sub"), QStringLiteral("1.sp"), "nested");
     for (const QString &name : {QStringLiteral("Sub/1.sp"), QStringLiteral("Sub\\1.sp"), QStringLiteral("../1.sp")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_FALSE(m_vss->CheckOut(name, true));
-        EXPECT_FALSE(m_vss->GetLatestVersion(name, true));
+        EXPECT_FALSE(answerOr(false, [&] { return m_vss->CheckOut(name); }));
+        EXPECT_FALSE(answerOr(false, [&] { return m_vss->GetLatestVersion(name); }));
         EXPECT_EQ(m_vss->ItemContent(name, {.bSilent = true}), QString());
-        EXPECT_FALSE(m_vss->AddItem(name, QStringLiteral("x"), true));
+        EXPECT_FALSE(answerOr(false, [&] { return m_vss->AddItem(name, QStringLiteral("x")); }));
     }
     EXPECT_EQ(db.VSSItem(QStringLiteral("$/Db/Sub/1.sp")).IsCheckedOut(), CheckoutState::Free);
     EXPECT_TRUE(workFolderFiles().isEmpty());
@@ -391,18 +424,18 @@ TEST_F(KOVRAVSSItemOps, SyncHistoryCanBeReadAndAppended)
 {
     const QString log = QStringLiteral("SyncHistory");
     EXPECT_FALSE(m_vss->ItemExists(log));
-    ASSERT_TRUE(m_vss->AddItem(log, QStringLiteral("Synchronization: 01.02.2024 10:00:00 - anna\r\n"), true));
+    ASSERT_TRUE(m_vss->AddItem(log, QStringLiteral("Synchronization: 01.02.2024 10:00:00 - anna\r\n")));
     const QString old = m_vss->ItemContent(log, {.IfCheckedOutUseIt = true});
-    ASSERT_TRUE(m_vss->CheckOut(log, true));
-    ASSERT_TRUE(m_vss->CheckIn(log, QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\n") + old, {}, true));
+    ASSERT_TRUE(m_vss->CheckOut(log));
+    ASSERT_TRUE(m_vss->CheckIn(log, QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\n") + old));
     EXPECT_EQ(
         m_vss->ItemContent(log, {.IfCheckedOutUseIt = true}),
         QStringLiteral("NoSyncWanted: 02.02.2024 10:00:00 - anna\r\nSynchronization: 01.02.2024 10:00:00 - anna\r\n"));
 
     // Held by another user: the check-out fails silently and nothing is written.
     other(QStringLiteral("Ben"), kBenPassword).VSSItem(log).Checkout({}, workFile("b"));
-    EXPECT_FALSE(m_vss->CheckOut(log, true));
-    EXPECT_FALSE(m_vss->CheckIn(log, QStringLiteral("lost"), {}, true));
+    EXPECT_FALSE(m_vss->CheckOut(log));
+    EXPECT_FALSE(m_vss->CheckIn(log, QStringLiteral("lost")));
     EXPECT_TRUE(m_vss->ItemContent(log, {.IfCheckedOutUseIt = true}).startsWith(QStringLiteral("NoSyncWanted")));
     EXPECT_TRUE(m_ui->shown.isEmpty());
 }

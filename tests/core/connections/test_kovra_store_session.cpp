@@ -55,11 +55,14 @@ TEST(KovraStoreTool, ShellSessionMakesAStoreThatTheConnectionOpens)
     auto vss = std::make_shared<KOVRAVSS>();
     const QString work = dir.filePath(QStringLiteral("work"));
     QDir().mkpath(work);
-    ASSERT_EQ(vss->OpenConnection(ini, QStringLiteral("carla"), QStringLiteral("carla pw"), QStringLiteral("$/"), work),
-              QString());
+    ASSERT_NO_THROW(vss->OpenConnection({.iniFile = ini,
+                                         .userName = QStringLiteral("carla"),
+                                         .password = QStringLiteral("carla pw"),
+                                         .project = QStringLiteral("$/"),
+                                         .generalWorkingFolder = work}));
     ASSERT_EQ(vss->CreateNewProject(QStringLiteral("$/"), QStringLiteral("Db")), QString());
-    ASSERT_EQ(vss->OpenConnection(QString(), QString(), QString(), QStringLiteral("$/Db")), QString());
-    ASSERT_TRUE(vss->AddItem(QStringLiteral("12.sp"), QStringLiteral("CREATE PROCEDURE p AS SELECT 1"), false,
+    ASSERT_NO_THROW(vss->OpenConnection({.project = QStringLiteral("$/Db")}));
+    ASSERT_TRUE(vss->AddItem(QStringLiteral("12.sp"), QStringLiteral("CREATE PROCEDURE p AS SELECT 1"),
                              QStringLiteral("first")));
     ASSERT_TRUE(vss->CheckOut(QStringLiteral("12.sp")));
 

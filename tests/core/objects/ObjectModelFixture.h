@@ -60,9 +60,9 @@ protected:
         localdb::createInstanceIfMissing(QStringLiteral("(localdb)"));
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Shop"));
         m_sql = std::make_shared<KOVRASQL>();
-        ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
-                                        SQLAuthentication::Windows, true),
-                  QString());
+        ASSERT_NO_THROW(m_sql->OpenConnection({.server = QStringLiteral("(localdb)"),
+                                               .database = QStringLiteral("Shop"),
+                                               .authentication = SQLAuthentication::Windows}));
         m_project = std::make_shared<KOVRAProject>();
         m_project->SetName(QStringLiteral("Shop"));
         m_project->SetSQL(m_sql);
@@ -83,7 +83,7 @@ protected:
     QString idOf(const QString &name) { return m_sql->GetObjectID(name, QStringLiteral("dbo")); }
     void addItem(const QString &name, const QString &text)
     {
-        ASSERT_TRUE(m_vss->AddItem(name, text, true)) << name.toStdString();
+        ASSERT_TRUE(m_vss->AddItem(name, text)) << name.toStdString();
     }
     bool storeHas(const QString &name) { return m_vss->ItemExists(name); }
     // Ben checks the item out in his own working folder.

@@ -72,7 +72,7 @@ TEST_F(CheckIn, StoreRefusingAfterTheDatabaseTookTheTextTellsBothStatesAndKeepsT
     const QString item = p->DBID() + QStringLiteral(".sp");
     ASSERT_TRUE(p->CheckOut());
     // The check-out is undone elsewhere while the user edits.
-    ASSERT_TRUE(m_vss->UndoCheckout(item, true));
+    ASSERT_TRUE(m_vss->UndoCheckout(item));
     const QString text = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 3 AS three");
 
     EXPECT_FALSE(p->CheckIn(text));

@@ -126,9 +126,9 @@ TEST_F(Sync, NothingIsReportedDoneWithTheServerConnectionClosed)
     EXPECT_FALSE(p->SyncRemove(SyncLocation::SQLServer));
     EXPECT_FALSE(p->SyncChange(SyncLocation::SQLServer));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not changed"));
-    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
-                                    SQLAuthentication::Windows, true),
-              QString());
+    ASSERT_NO_THROW(m_sql->OpenConnection({.server = QStringLiteral("(localdb)"),
+                                           .database = QStringLiteral("Shop"),
+                                           .authentication = SQLAuthentication::Windows}));
     EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty()) << "still there";
 }
 

@@ -81,19 +81,19 @@ TEST_F(TreeDump, EveryNodeTooltipEventAndMessageStaysAsRecorded)
     benChecksOut(p2 + ".sp");
     addItem(p4 + ".sp", QStringLiteral("CREATE PROCEDURE dbo.P4 AS SELECT 4"));
     addItem(p4 + ".sp.desc", QStringLiteral("   "));
-    ASSERT_TRUE(m_vss->CheckOut(p4 + ".sp", true));
+    ASSERT_TRUE(m_vss->CheckOut(p4 + ".sp"));
     addItem(p5 + ".sp", QStringLiteral("CREATE PROCEDURE dbo.P5 AS SELECT 5"));
     addItem(p5 + ".sp.desc", QStringLiteral("Being rewritten"));
-    ASSERT_TRUE(m_vss->CheckOut(p5 + ".sp.desc", true));
+    ASSERT_TRUE(m_vss->CheckOut(p5 + ".sp.desc"));
     // Only in the store: one as stored, one checked out by anna whose working copy names another
     // object, one held by Ben, and a deleted one.
     m_ids.insert(QStringLiteral("Gone1"), QStringLiteral("900000001"));
     addItem("900000001.sp", QStringLiteral("CREATE PROCEDURE dbo.Gone1 AS SELECT 1"));
     addItem("900000001.sp.desc", QStringLiteral("Dropped last week"));
     addItem("900000002.sp", QStringLiteral("CREATE PROCEDURE dbo.Gone2 AS SELECT 2"));
-    ASSERT_TRUE(m_vss->CheckOut("900000002.sp", true));
-    ASSERT_TRUE(m_vss->CheckIn("900000002.sp", QString(), QString(), true));
-    ASSERT_TRUE(m_vss->CheckOut("900000002.sp", true));
+    ASSERT_TRUE(m_vss->CheckOut("900000002.sp"));
+    ASSERT_TRUE(m_vss->CheckIn("900000002.sp"));
+    ASSERT_TRUE(m_vss->CheckOut("900000002.sp"));
     {
         QFile edited(working("900000002.sp"));
         ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -248,9 +248,8 @@ TEST_F(VersionedObject, DatesAndSummaryComeFromTheHistory)
     EXPECT_EQ(v.LastDate(), QStringLiteral("1900.01.01"));
     EXPECT_EQ(v.DateSummary(), QList<QStringList>(4, QStringList{QString()}));
     addItem(QStringLiteral("42.vw"), QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one"));
-    ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("42.vw"),
-                                         QStringLiteral("CREATE VIEW dbo.V AS SELECT 2 AS two"),
-                                         QStringLiteral("second"), true));
+    ASSERT_TRUE(m_vss->ChangeItemContent(
+        QStringLiteral("42.vw"), QStringLiteral("CREATE VIEW dbo.V AS SELECT 2 AS two"), QStringLiteral("second")));
     const QList<QStringList> asc = v.DateSummary();
     ASSERT_EQ(asc[0].size(), 3);
     // Both versions carry the same second, so they keep the history's order, newest first.

@@ -31,7 +31,7 @@ TEST_F(SyncHistoryTest, FirstUserUntilALineIsWritten)
     EXPECT_TRUE(closed.IsFirstUserToConnect()); // connection not open
 
     EXPECT_TRUE(m_project.IsFirstUserToConnect()); // no item
-    ASSERT_TRUE(m_vss->AddItem(QStringLiteral("SyncHistory"), QString(), true));
+    ASSERT_TRUE(m_vss->AddItem(QStringLiteral("SyncHistory"), QString()));
     EXPECT_TRUE(m_project.IsFirstUserToConnect()); // empty item
 
     m_project.ProjectWasSyncronized(QStringLiteral("Synchronization"));

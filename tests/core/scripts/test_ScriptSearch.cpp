@@ -115,9 +115,9 @@ protected:
     {
         ScriptFixture::SetUp();
         localdb::createDatabase(QStringLiteral("(localdb)"), QStringLiteral("Other"));
-        ASSERT_EQ(m_other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Other"), {}, {},
-                                         SQLAuthentication::Windows, true),
-                  QString());
+        ASSERT_NO_THROW(m_other.OpenConnection({.server = QStringLiteral("(localdb)"),
+                                                .database = QStringLiteral("Other"),
+                                                .authentication = SQLAuthentication::Windows}));
     }
     OtherDatabaseLogin other() const
     {

@@ -118,9 +118,9 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
         << output.toStdString();
 
     auto fresh = std::make_shared<KOVRASQL>();
-    ASSERT_EQ(fresh->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Fresh"), {}, {},
-                                    SQLAuthentication::Windows, true),
-              QString());
+    ASSERT_NO_THROW(fresh->OpenConnection({.server = QStringLiteral("(localdb)"),
+                                           .database = QStringLiteral("Fresh"),
+                                           .authentication = SQLAuthentication::Windows}));
     QStringList objects;
     auto rs = fresh->OpenRecordset(
         QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN ('P', 'V', 'FN', 'IF', 'TF', 'TR') ORDER BY name"));

@@ -72,7 +72,7 @@ TEST_F(SyncApply, AFailingRowStaysWithItsDirectionAndIsRetried)
 {
     // The store's text of P_storeonly no longer parses: creating it in SQL Server fails.
     ASSERT_TRUE(m_vss->ChangeItemContent(QStringLiteral("900001.sp"),
-                                         QStringLiteral("CREATE PROCEDURE dbo.P_storeonly AS SELEC"), QString(), true));
+                                         QStringLiteral("CREATE PROCEDURE dbo.P_storeonly AS SELEC")));
     SyncResultRows rows(compare());
     choose(rows, QStringLiteral("P_differ"), SyncDirection::MakeVSSLikeSQL);
     choose(rows, QStringLiteral("P_storeonly"), SyncDirection::MakeSQLLikeVSS);
@@ -116,9 +116,9 @@ TEST_F(SyncApply, ADropWithTheConnectionClosedFailsAndEndsTheRun)
     EXPECT_EQ(rows.GetRowDirection(rowOf(rows, QStringLiteral("V_sqlonly"))), SyncDirection::MakeSQLLikeVSS);
     ASSERT_EQ(m_ui->messages().size(), 1) << "one message, and nothing was dropped";
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Synchronization Error"));
-    ASSERT_EQ(m_sql->OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
-                                    SQLAuthentication::Windows, true),
-              QString());
+    ASSERT_NO_THROW(m_sql->OpenConnection({.server = QStringLiteral("(localdb)"),
+                                           .database = QStringLiteral("Shop"),
+                                           .authentication = SQLAuthentication::Windows}));
     EXPECT_FALSE(idOf(QStringLiteral("P_sqlonly")).isEmpty());
 }
 

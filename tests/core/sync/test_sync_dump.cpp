@@ -81,9 +81,8 @@ protected:
             addItem(idOf(c.name) + QStringLiteral(".sp"), c.storeText.isEmpty() ? sqlText : c.storeText);
         }
         const QString versions = idOf(QStringLiteral("P_versions")) + QStringLiteral(".sp");
-        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("-- a second version"), QString(), true));
-        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("CREATE PROCEDURE dbo.P_versions AS SELECT 12"),
-                                             QString(), true));
+        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("-- a second version")));
+        ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("CREATE PROCEDURE dbo.P_versions AS SELECT 12")));
         // A deleted store item is on neither list.
         addItem(QStringLiteral("900100.sp"), QStringLiteral("CREATE PROCEDURE dbo.P_gone AS SELECT 1"));
         ASSERT_TRUE(m_vss->RemoveItem(QStringLiteral("900100.sp"), true));
@@ -91,7 +90,7 @@ protected:
         writeFile(item(QStringLiteral("P_stale")), "-- an older text");
         QFile::remove(m_vss->GetItemFileName(item(QStringLiteral("P_same"))));
         writeFile(item(QStringLiteral("P_writable")), "CREATE PROCEDURE dbo.P_writable AS SELECT 6");
-        ASSERT_TRUE(m_vss->CheckOut(item(QStringLiteral("P_mine")), true));
+        ASSERT_TRUE(m_vss->CheckOut(item(QStringLiteral("P_mine"))));
         writeFile(item(QStringLiteral("P_mine")), "-- my edits");
         benChecksOut(item(QStringLiteral("P_bens")));
         m_ui->clear();

@@ -140,7 +140,7 @@ TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
     writeFile(stale, "-- an older text");
     QFile::remove(missing);
     writeFile(writable, m_vss->ItemText(writableItem, {.bSilent = true}).toUtf8());
-    ASSERT_TRUE(m_vss->CheckOut(mineItem, true));
+    ASSERT_TRUE(m_vss->CheckOut(mineItem));
     writeFile(mine, "-- my edits");
 
     const QStringList listed = rows(compare());

@@ -196,9 +196,9 @@ TEST_F(PermissionState, AFailingStatementRollsBackTheWholeSave)
     // No transaction is left open: the next save is committed, seen from another connection.
     ExecutePermissionStatements(*m_sql->DBConn(), statements.mid(0, 2));
     KOVRASQL other;
-    ASSERT_EQ(other.OpenConnection(QStringLiteral("(localdb)"), QStringLiteral("Shop"), QString(), QString(),
-                                   SQLAuthentication::Windows, true),
-              QString());
+    ASSERT_NO_THROW(other.OpenConnection({.server = QStringLiteral("(localdb)"),
+                                          .database = QStringLiteral("Shop"),
+                                          .authentication = SQLAuthentication::Windows}));
     auto rs = other.OpenRecordset(QStringLiteral("EXECUTE sp_helprotect N'dbo.P'"));
     QStringList rows;
     for (; rs && !rs->IsEOF(); rs->MoveNext())

@@ -1,6 +1,7 @@
 #include "EditorWindowFixture.h"
 
 #include "core/common/modFSO.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
@@ -32,6 +33,15 @@ QStringList refreshKeys(const RecordingMainServices &s)
 
 class ObjectTextEditor : public EditorWindowFixture
 {
+protected:
+    // Puts a folder where the item's working copy goes, so that the copy cannot be written.
+    QString blockWorkingCopy(const QString &item)
+    {
+        const QString workingFile = m_vss->GetItemFileName(item);
+        QFile::remove(workingFile);
+        EXPECT_TRUE(QDir().mkpath(workingFile));
+        return workingFile;
+    }
 };
 
 TEST_F(ObjectTextEditor, OpenCheckOutEditAndCheckInWithAComment)
@@ -610,8 +620,8 @@ TEST_F(ObjectTextEditor, GetLatestRunsAsAJobAndTheWindowReadsNothingAfterwards)
     const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
     // A newer version in the store than the working copy the editor shows.
-    ASSERT_TRUE(m_vss->CheckOut(item, true));
-    ASSERT_TRUE(m_vss->CheckIn(item, QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"), QString(), true));
+    ASSERT_TRUE(m_vss->CheckOut(item));
+    ASSERT_TRUE(m_vss->CheckIn(item, QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
     ASSERT_TRUE(QFile::remove(m_vss->GetItemFileName(item)));
 
     w->GetLatestVersion();
@@ -634,14 +644,17 @@ TEST_F(ObjectTextEditor, AFailedGetLatestShowsTheStoresMessage)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
-    // A folder where the working copy goes: the copy cannot be written.
-    const QString workingFile = m_vss->GetItemFileName(item);
-    QFile::remove(workingFile);
-    ASSERT_TRUE(QDir().mkpath(workingFile));
-    ASSERT_FALSE(m_vss->GetLatestVersion(item, false));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    const auto expected = m_ui->lastMessage();
-    m_ui->clear();
+    const QString workingFile = blockWorkingCopy(item);
+    ScriptedUserInterface::Shown expected;
+    try {
+        m_vss->GetLatestVersion(item);
+        FAIL() << "the copy was written";
+    } catch (const StoreItemError &e) {
+        expected.text = e.description();
+        expected.title = e.title();
+        expected.style = Msg::Critical;
+    }
+    ASSERT_TRUE(m_ui->messages().isEmpty());
 
     w->GetLatestVersion();
     waitForStoreJob(w);
@@ -650,6 +663,39 @@ TEST_F(ObjectTextEditor, AFailedGetLatestShowsTheStoresMessage)
     EXPECT_EQ(m_ui->lastMessage().title, expected.title);
     EXPECT_EQ(m_ui->lastMessage().style, expected.style);
     EXPECT_TRUE(m_services->refreshes.isEmpty()) << "nothing changed to show";
+    QDir(workingFile).removeRecursively();
+}
+
+// The window's own check-out and get-latest (the close prompt's and the history's) show the store's
+// refusal: its sentence and description under the operation's title, with the error icon.
+TEST_F(ObjectTextEditor, TheWindowShowsTheStoresRefusalOfItsOwnCommands)
+{
+    const struct
+    {
+        const char *verb;
+        const char *title;
+        std::function<bool(frmEditObjectText *)> command;
+    } cases[] = {
+        {"check out", "Could not check out", [](frmEditObjectText *w) { return w->CheckOutItem(); }},
+        {"get the latest version of", "Could not get latest version",
+         [](frmEditObjectText *w) { return w->GetLatestItem(); }},
+    };
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    frmEditObjectText *w = open(p);
+    const QString workingFile = blockWorkingCopy(item);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        m_ui->clear();
+        EXPECT_FALSE(c.command(w));
+        ASSERT_EQ(m_ui->messages().size(), 1);
+        const auto shown = m_ui->lastMessage();
+        const QString sentence = QStringLiteral("An error ocuured while trying to ") + QString::fromLatin1(c.verb) +
+                                 QStringLiteral(" the item '") + item + QStringLiteral("'.\n(");
+        EXPECT_TRUE(shown.text.startsWith(sentence)) << shown.text.toStdString();
+        EXPECT_EQ(shown.title, QString::fromLatin1(c.title));
+        EXPECT_EQ(shown.style, Msg::Critical);
+    }
     QDir(workingFile).removeRecursively();
 }
 
@@ -771,7 +817,7 @@ TEST_F(ObjectTextEditor, ACheckInJobsMessagesAreShownByTheWindowInOrder)
     // The store no longer holds the check-out: the database takes the text, the store refuses it.
     m_ui->clear();
     typeText(w, kP1Changed);
-    ASSERT_TRUE(m_vss->UndoCheckout(item, true));
+    ASSERT_TRUE(m_vss->UndoCheckout(item));
     w->CheckIn();
     waitForStoreJob(w);
     EXPECT_EQ(serverText(QStringLiteral("P1")), kP1Changed);

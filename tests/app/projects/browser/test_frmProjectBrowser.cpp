@@ -1,5 +1,6 @@
 #include "app/projects/frmProjectBrowser.h"
 #include "core/connections/KOVRASQL.h"
+#include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/Connection.h"
@@ -156,6 +157,42 @@ TEST_F(ProjectBrowser, FailedConnectionKeepsTheBrowserOpen)
     EXPECT_TRUE(m_browser->isVisible());
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
     EXPECT_TRUE(m_window.captions.isEmpty());
+}
+
+// An open by name connects on the browser's thread: a refused connection is shown by the browser,
+// under "Connection Error" with the error icon; the server's text in the form a user reads.
+TEST_F(ProjectBrowser, AnOpenByNameShowsTheRefusedConnectionsText)
+{
+    struct Case
+    {
+        const char *name;
+        QString server;
+        QString storeProject;
+        QString expected;
+    };
+    const QString missingServer = QStringLiteral("(localdb)\\missing");
+    const Case cases[] = {
+        {"NoServer", missingServer, QStringLiteral("$/Sales"),
+         KOVRASQL::FormatSQLError(KOVRASQL().TestConnection(missingServer, QStringLiteral("Sales"), {}, {}, true))},
+        {"NoStoreProject", QStringLiteral("(localdb)"), QStringLiteral("$/Nowhere"),
+         KOVRAVSS().TestConnection(m_env.iniFile(), QStringLiteral("anna"), ProjectEnvironment::kStorePassword,
+                                   QStringLiteral("$/Nowhere"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.expected.isEmpty());
+        auto p = m_env.makeProject(QString::fromLatin1(c.name), c.server);
+        p->VSS()->SetProject(c.storeProject);
+        m_env.database().SaveProject(*p);
+        m_ui->clear();
+        EXPECT_FALSE(m_browser->OpenRecentProject(-1, QString::fromLatin1(c.name)));
+        ASSERT_EQ(m_ui->messages().size(), 1);
+        EXPECT_EQ(m_ui->lastMessage().text, c.expected);
+        EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
+        EXPECT_EQ(m_ui->lastMessage().style, Msg::Critical);
+        EXPECT_TRUE(m_browser->isVisible());
+        m_browser->close();
+    }
 }
 
 TEST_F(ProjectBrowser, OpenRecentProjectByExactNameOnly)
@@ -419,9 +456,11 @@ TEST_F(ProjectBrowser, OpeningReadsTheServerOnTheJobAndTheWindowBuildsItsRootsFr
     } reset;
     // The same answers from a connection of the test's own.
     KOVRASQL reference;
-    reference.OpenOwnConnection(m_env.makeProject(QStringLiteral("Reference"))->SQL()->PrepareLogin(
-        QString(), QString(), QString(), QString(), SQLAuthentication::StoredSetting).value());
-    const bool functions = reference.UserDefinedFunctionsAllowed(false);
+    reference.OpenOwnConnection(m_env.makeProject(QStringLiteral("Reference"))
+                                    ->SQL()
+                                    ->PrepareLogin({.authentication = SQLAuthentication::StoredSetting})
+                                    .value());
+    const bool functions = reference.UserDefinedFunctionsAllowed();
     const QString user = reference.DatabaseUserName();
     ASSERT_TRUE(functions) << "the embedded server accepts user-defined functions";
 
@@ -453,7 +492,8 @@ TEST_F(ProjectBrowser, OpeningReadsTheServerOnTheJobAndTheWindowBuildsItsRootsFr
         localdb::setCommandDelay(0);
         EXPECT_TRUE(turned) << "the browser's event loop turned while the server was asked";
         EXPECT_TRUE(window.failure.isEmpty()) << window.failure.toStdString();
-        EXPECT_TRUE(window.roots.contains(QStringLiteral("UserDefinedFunctions"))) << window.roots.join(u',').toStdString();
+        EXPECT_TRUE(window.roots.contains(QStringLiteral("UserDefinedFunctions")))
+            << window.roots.join(u',').toStdString();
         EXPECT_EQ(window.user, user);
         EXPECT_FALSE(m_browser->isVisible());
         m_browser = std::make_unique<frmProjectBrowser>(m_env.database(), m_wizard);
