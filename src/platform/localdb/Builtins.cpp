@@ -331,6 +331,7 @@ void registerBuiltins(sqlite3 *db)
     registerJsonBuiltins(db);
     registerMathBuiltins(db);
     registerSingleValue(db);
+    registerForXml(db);
     registerExactNumerics(db);
     registerCollation(db);
 }

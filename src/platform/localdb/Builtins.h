@@ -32,6 +32,9 @@ void registerJsonBuiltins(sqlite3 *db);
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
+// ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query, and
+// kv_xml_value(xml, first text only), the xml value method's text.
+void registerForXml(sqlite3 *db);
 // SingleValue.cpp: the aggregate kv_single_value(v), the value of its only row (NULL for none);
 // a second row is error 512.
 void registerSingleValue(sqlite3 *db);

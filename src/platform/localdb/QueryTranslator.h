@@ -150,6 +150,29 @@ private:
     // those columns (DerivedValues.cpp); i moves past its column list. 10709 for rows of different
     // widths, 8155, 8158 and 8159 for a column list that does not fit. nullopt for other tokens.
     std::optional<QString> valuesTable(int &i, int to);
+    // FOR XML PATH (ForXml.cpp). forClauseAt: the FOR of a FOR XML or FOR JSON clause at the top
+    // level of [from, to), -1 when none. forXmlQuery writes the query [from, forAt) as a query of one
+    // column v, the XML of its rows (NULL for none), by the clause [forAt, to); 40517 for the modes,
+    // directives and column paths not built, 6852 and 6864 for attributes out of place.
+    // forXmlSubquery writes a parenthesised FOR XML query at i (its "(") with a .value('.',
+    // 'nvarchar(max)') after it, i moving past both; nullopt for other subqueries.
+    struct ForXmlClause
+    {
+        QString row;  // the row element's name, "" for none
+        QString root; // the root element's name, "" for none
+        bool typed = false;
+    };
+    int forClauseAt(int from, int to) const;
+    QList<QPair<int, int>> firstSelectItems(int from, int to) const;
+    ForXmlClause forXmlClause(int forAt, int to) const;
+    QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
+    std::optional<QString> forXmlSubquery(int &i, int to);
+    // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
+    // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
+    // of the select-list item [from, to) of such a query, under the default collation unless it is
+    // a column or names its own.
+    bool comparesRows(int select, int to) const;
+    QString rowComparedItem(const QString &sql, int from, int to) const;
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);
@@ -332,6 +355,7 @@ private:
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
+    bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
 };
 
 } // namespace localdb

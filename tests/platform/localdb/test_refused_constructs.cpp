@@ -11,12 +11,8 @@ namespace {
 // query hints that change no result are passed over.
 const QueryCase kRefusedCases[] = {
     {"FOR JSON", "SELECT id FROM Items FOR JSON PATH", {}, 40517, 1, REFUSED("FOR JSON")},
-    {"the FOR XML PATH concatenation idiom",
-     "SELECT STUFF((SELECT ',' + name FROM Items FOR XML PATH('')), 1, 1, '') AS list",
-     {},
-     40517,
-     1,
-     REFUSED("FOR XML")},
+    {"FOR XML RAW", "SELECT STUFF((SELECT ',' + name FROM Items FOR XML RAW), 1, 1, '') AS list", {}, 40517, 1,
+     REFUSED("FOR XML RAW")},
     {"JSON built-ins", "SELECT JSON_MODIFY('{}', '$.a', 1) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_MODIFY")},
     {"OPENJSON", "SELECT * FROM OPENJSON('[1, 2]')", {}, 40517, 1, REFUSED("OPENJSON")},
     {"PIVOT",
