@@ -332,6 +332,7 @@ void registerBuiltins(sqlite3 *db)
     registerMathBuiltins(db);
     registerSingleValue(db);
     registerForXml(db);
+    registerForJson(db);
     registerExactNumerics(db);
     registerCollation(db);
 }

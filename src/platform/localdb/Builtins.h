@@ -35,6 +35,8 @@ void registerMathBuiltins(sqlite3 *db);
 // ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query, and
 // kv_xml_value(xml, first text only), the xml value method's text.
 void registerForXml(sqlite3 *db);
+// ForJson.cpp: kv_json_row(include nulls, [path, bit, scale, value] ...), one row of a FOR JSON query.
+void registerForJson(sqlite3 *db);
 // SingleValue.cpp: the aggregate kv_single_value(v), the value of its only row (NULL for none);
 // a second row is error 512.
 void registerSingleValue(sqlite3 *db);

@@ -232,19 +232,16 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
     return clause;
 }
 
-QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *clauseOut)
+QList<bool> QueryTranslator::forItemBits(int from, int forAt)
 {
-    if (m_tokens[forAt + 1].isWord("JSON"))
-        raise(Messages::notSupported(m_tokens[forAt].line, QStringLiteral("FOR JSON")));
-    const ForXmlClause clause = forXmlClause(forAt, to);
-    if (clauseOut)
-        *clauseOut = clause;
+    // Values whose form there is not their text (dates with a "T", floats in E notation, binaries
+    // in base64) and XML or JSON nested unescaped are not built.
     const int line = m_tokens[forAt].line;
-    // Values whose XML form is not their text (dates with a "T", floats in E notation, binaries
-    // in base64) and XML values nested unescaped are not built.
+    const QString clause = QStringLiteral("FOR ") + m_tokens[forAt + 1].text.toUpper();
+    QList<bool> bits;
     for (const auto &[itemFrom, itemTo] : firstSelectItems(from, forAt)) {
         if (forClauseAt(itemFrom, itemTo) >= 0 || (itemTo > itemFrom && forClauseAt(itemFrom + 1, itemTo - 1) >= 0))
-            raise(Messages::notSupported(line, QStringLiteral("FOR XML nested in FOR XML")));
+            raise(Messages::notSupported(line, clause + QStringLiteral(" nested in ") + clause));
         int exprEnd = itemTo;
         const QString name = itemName(itemFrom, itemTo, &exprEnd);
         const int exprFrom =
@@ -252,14 +249,26 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
                 ? itemFrom + 2
                 : itemFrom;
         const std::optional<ResolvedType> type = exprFrom < exprEnd ? expressionType(exprFrom, exprEnd) : std::nullopt;
-        if (!type || !type->type)
-            continue;
-        const ColumnType c = type->type->column;
+        const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
         if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::DateTime ||
             c == ColumnType::SmallDateTime || c == ColumnType::Binary || c == ColumnType::VarBinary ||
-            c == ColumnType::Image || c == ColumnType::SqlVariant || isDateType(QString::fromLatin1(type->type->name)))
-            raise(Messages::notSupported(line, QStringLiteral("FOR XML of a %1 value").arg(type->type->name)));
+            c == ColumnType::Image || c == ColumnType::SqlVariant ||
+            (type && type->type && isDateType(QString::fromLatin1(type->type->name))))
+            raise(Messages::notSupported(line, clause + QStringLiteral(" of a %1 value").arg(type->type->name)));
+        bits << (c == ColumnType::Bit);
     }
+    return bits;
+}
+
+QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *clauseOut)
+{
+    if (m_tokens[forAt + 1].isWord("JSON"))
+        return forJsonQuery(from, forAt, to);
+    const ForXmlClause clause = forXmlClause(forAt, to);
+    if (clauseOut)
+        *clauseOut = clause;
+    const int line = m_tokens[forAt].line;
+    forItemBits(from, forAt);
     Query inner;
     const QString innerSql = emitRange(from, forAt, true, &inner);
     if (inner.hasStar)
@@ -300,10 +309,18 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
     if (!clause.root.isEmpty())
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');
+    return aggregatedRows(innerSql, int(columns.size()), value);
+}
+
+QString QueryTranslator::aggregatedRows(const QString &innerSql, int columnCount, const QString &value)
+{
+    QStringList columns;
+    for (int c = 0; c < columnCount; ++c)
+        columns << QStringLiteral("c%1").arg(c);
     // The query's rows reach group_concat in its ORDER BY: SQLite keeps the order of a subquery
     // that an aggregate reads.
-    return QStringLiteral("WITH kv_xml(") + columns.join(QStringLiteral(", ")) + QStringLiteral(") AS (") + innerSql +
-           QStringLiteral(") SELECT ") + value + QStringLiteral(" AS v FROM kv_xml");
+    return QStringLiteral("WITH kv_rows(") + columns.join(QStringLiteral(", ")) + QStringLiteral(") AS (") + innerSql +
+           QStringLiteral(") SELECT ") + value + QStringLiteral(" AS v FROM kv_rows");
 }
 
 std::optional<QString> QueryTranslator::forXmlSubquery(int &i, int to)

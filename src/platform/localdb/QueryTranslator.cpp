@@ -345,8 +345,8 @@ bool QueryTranslator::isTextOperand(int i) const
 }
 
 namespace {
-// The name the server gives the column of a FOR XML query's result.
-constexpr const char *kForXmlColumn = "XML_F52E2B61-18A1-11d1-B105-00805F49916B";
+// The name the server gives the column of a FOR XML or FOR JSON query's result, after XML or JSON.
+constexpr const char *kForColumnSuffix = "_F52E2B61-18A1-11d1-B105-00805F49916B";
 } // namespace
 
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
@@ -366,10 +366,12 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
             return *grouped;
     }
     if (const int forAt = forClauseAt(from, to); forAt >= 0) {
-        // One row of the XML (none for no rows), under the name the server gives that column.
-        q.sql = with + QStringLiteral("SELECT v AS ") + sqliteIdentifier(QString::fromLatin1(kForXmlColumn)) +
-                QStringLiteral(" FROM (") + forXmlQuery(from, forAt, to) + QStringLiteral(") WHERE v IS NOT NULL");
-        q.columnNames = {QString::fromLatin1(kForXmlColumn)};
+        // One row of the XML or JSON (none for no rows), under the name the server gives that column.
+        const QString column = (m_tokens[forAt + 1].isWord("JSON") ? QStringLiteral("JSON") : QStringLiteral("XML")) +
+                               QString::fromLatin1(kForColumnSuffix);
+        q.sql = with + QStringLiteral("SELECT v AS ") + sqliteIdentifier(column) + QStringLiteral(" FROM (") +
+                forXmlQuery(from, forAt, to) + QStringLiteral(") WHERE v IS NOT NULL");
+        q.columnNames = {column};
         q.targets = {QString()};
         q.columnScales = {-1};
         return q;

@@ -166,6 +166,24 @@ private:
     QList<QPair<int, int>> firstSelectItems(int from, int to) const;
     ForXmlClause forXmlClause(int forAt, int to) const;
     QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
+    // Per item of the select list [from, forAt) of a FOR XML or FOR JSON query: whether it is a
+    // bit; 40517 for an item whose value is written in another form than its text there.
+    QList<bool> forItemBits(int from, int forAt);
+    // FOR JSON PATH and AUTO (ForJson.cpp), as forXmlQuery: the JSON of the query's rows; 13605 for
+    // a nameless column, 13600 for AUTO without a table, 40517 for AUTO over joined tables.
+    QString forJsonQuery(int from, int forAt, int to);
+    struct ForJsonClause
+    {
+        bool automatic = false; // AUTO, else PATH
+        QString root;           // "" for none
+        bool includeNulls = false;
+        bool unwrapped = false; // WITHOUT_ARRAY_WRAPPER
+    };
+    ForJsonClause forJsonClause(int forAt, int to) const;
+    void checkJsonAutoSource(int from, int forAt) const;
+    // The query of one column v, value (an aggregate over columns c0, c1 ...) over the rows of
+    // innerSql, in their order.
+    static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);
     std::optional<QString> forXmlSubquery(int &i, int to);
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL

@@ -10,7 +10,12 @@ namespace {
 // Constructs this engine does not run answer 40517 naming them, never another error or a value;
 // query hints that change no result are passed over.
 const QueryCase kRefusedCases[] = {
-    {"FOR JSON", "SELECT id FROM Items FOR JSON PATH", {}, 40517, 1, REFUSED("FOR JSON")},
+    {"FOR JSON AUTO over joined tables",
+     "SELECT i.id FROM Items i JOIN Items j ON j.id = i.id FOR JSON AUTO",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON AUTO over more than one table")},
     {"FOR XML RAW", "SELECT STUFF((SELECT ',' + name FROM Items FOR XML RAW), 1, 1, '') AS list", {}, 40517, 1,
      REFUSED("FOR XML RAW")},
     {"JSON built-ins", "SELECT JSON_MODIFY('{}', '$.a', 1) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_MODIFY")},
