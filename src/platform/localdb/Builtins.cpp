@@ -333,6 +333,7 @@ void registerBuiltins(sqlite3 *db)
     registerSingleValue(db);
     registerForXml(db);
     registerForJson(db);
+    registerOpenJson(db);
     registerExactNumerics(db);
     registerCollation(db);
 }

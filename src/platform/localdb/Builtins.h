@@ -37,6 +37,8 @@ void registerMathBuiltins(sqlite3 *db);
 void registerForXml(sqlite3 *db);
 // ForJson.cpp: kv_json_row(include nulls, [path, bit, scale, value] ...), one row of a FOR JSON query.
 void registerForJson(sqlite3 *db);
+// OpenJson.cpp: kv_openjson(json [, path]), the rows of OPENJSON as a JSON array of [key, value, type].
+void registerOpenJson(sqlite3 *db);
 // SingleValue.cpp: the aggregate kv_single_value(v), the value of its only row (NULL for none);
 // a second row is error 512.
 void registerSingleValue(sqlite3 *db);

@@ -550,7 +550,11 @@ QString QueryTranslator::tableReference(int &i, int to)
     }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
-    if ((first.isWord("OPENJSON") || first.isWord("OPENXML")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+    if (first.isWord("OPENJSON") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+        const QString rows = openJsonQuery(i, to);
+        return rows + aliasAndHints(i, to, sqliteIdentifier(first.text));
+    }
+    if (first.isWord("OPENXML") && i + 1 < to && m_tokens[i + 1].isOperator("("))
         raise(Messages::notSupported(first.line, first.text.toUpper()));
     if (first.isWord("STRING_SPLIT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
         ++i;

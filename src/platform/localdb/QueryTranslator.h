@@ -185,6 +185,9 @@ private:
     // innerSql, in their order.
     static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);
     std::optional<QString> forXmlSubquery(int &i, int to);
+    // OPENJSON(json [, path]) at i in FROM (OpenJson.cpp) as a query of its key, value and type;
+    // i moves past the call. 40517 for a WITH clause of columns.
+    QString openJsonQuery(int &i, int to);
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is

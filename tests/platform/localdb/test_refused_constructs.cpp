@@ -19,7 +19,7 @@ const QueryCase kRefusedCases[] = {
     {"FOR XML RAW", "SELECT STUFF((SELECT ',' + name FROM Items FOR XML RAW), 1, 1, '') AS list", {}, 40517, 1,
      REFUSED("FOR XML RAW")},
     {"JSON built-ins", "SELECT JSON_MODIFY('{}', '$.a', 1) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_MODIFY")},
-    {"OPENJSON", "SELECT * FROM OPENJSON('[1, 2]')", {}, 40517, 1, REFUSED("OPENJSON")},
+    {"OPENJSON WITH", "SELECT * FROM OPENJSON('[1, 2]') WITH (a int '$.a')", {}, 40517, 1, REFUSED("OPENJSON WITH")},
     {"PIVOT",
      "SELECT * FROM Items PIVOT (COUNT(id) FOR name IN ([a], [b])) p",
      {},

@@ -1,0 +1,52 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+// OPENJSON with its default columns: a row per member of the object or array at the path, the
+// value as written (numbers keep their digits, objects and arrays their text, strings decoded) and
+// its type: 0 null, 1 string, 2 number, 3 true or false, 4 array, 5 object.
+const QueryCase kOpenJsonCases[] = {
+    {"the members of an object",
+     "SELECT [key], value, type FROM OPENJSON(N'{\"a\":1.50,\"b\":\"x\\\"y\",\"c\":true,\"d\":null,\"e\":[1, 2],"
+     "\"f\":{\"g\" : 1}}')",
+     {"cols key,value,type", "row a,1.50,2", "row b,x\"y,1", "row c,true,3", "row d,NULL,0", "row e,[1, 2],4",
+      "row f,{\"g\" : 1},5"}},
+    {"the elements of an array at a path",
+     "SELECT * FROM OPENJSON('{\"list\":[\"x\",\"y\"]}', '$.list')",
+     {"cols key,value,type", "row 0,x,1", "row 1,y,1"}},
+    {"from a variable, filtered and summed",
+     "DECLARE @j nvarchar(max) = N'[10, \"a\", 20, 30]'\nSELECT SUM(CAST(value AS int)) AS total, COUNT(*) AS n "
+     "FROM OPENJSON(@j) AS j WHERE j.type = 2",
+     {"cols total,n", "row 60,3"}},
+    {"a lax path to nothing gives no rows",
+     "SELECT COUNT(*) AS n FROM OPENJSON('{\"a\":1}', '$.b')",
+     {"cols n", "row 0"}},
+    {"a strict path to nothing is 13608",
+     "SELECT 1 AS x\nSELECT * FROM OPENJSON('{\"a\":1}', 'strict $.b')",
+     {"cols x", "row 1"},
+     13608,
+     2,
+     "Property cannot be found on the specified JSON path."},
+    {"a path to a scalar is 13611",
+     "SELECT * FROM OPENJSON('{\"a\":1}', '$.a')",
+     {},
+     13611,
+     1,
+     "Value referenced by JSON path is not an array or object and cannot be opened with OPENJSON."},
+};
+
+class OpenJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{};
+
+} // namespace
+
+TEST_P(OpenJson, GivesTheMembers)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, OpenJson, ::testing::ValuesIn(kOpenJsonCases),
+                         [](const auto &info) { return testName(info.param.title); });
