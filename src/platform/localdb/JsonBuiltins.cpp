@@ -267,7 +267,7 @@ QString decodedJsonString(const QString &written)
     return QJsonDocument::fromJson(QStringLiteral("[%1]").arg(written).toUtf8()).array().at(0).toString();
 }
 
-QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText)
+QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText, QString *container)
 {
     const JsonPath path = parsePath(pathText);
     checkJson(json);
@@ -284,6 +284,8 @@ QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText)
         raise(Messages::error(13611, 16, 0,
                               QStringLiteral("Value referenced by JSON path is not an array or object and cannot be "
                                              "opened with OPENJSON.")));
+    if (container)
+        *container = json.mid(span->first, span->second - span->first);
     return cursor.members(span->first);
 }
 

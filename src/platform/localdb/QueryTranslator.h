@@ -186,8 +186,11 @@ private:
     static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);
     std::optional<QString> forXmlSubquery(int &i, int to);
     // OPENJSON(json [, path]) at i in FROM (OpenJson.cpp) as a query of its key, value and type;
-    // i moves past the call. 40517 for a WITH clause of columns.
+    // i moves past the call and its WITH clause of columns.
     QString openJsonQuery(int &i, int to);
+    // The columns of OPENJSON's WITH clause at i over json_each's value (a row's JSON text); i
+    // moves past the clause. 13618 for AS JSON on another type than nvarchar(max).
+    QString openJsonColumns(int &i, int to);
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is

@@ -36,6 +36,35 @@ const QueryCase kOpenJsonCases[] = {
      13611,
      1,
      "Value referenced by JSON path is not an array or object and cannot be opened with OPENJSON."},
+    {"WITH columns over the elements of an array",
+     "DECLARE @json nvarchar(max) = N'{\"someObject\": {\"someArray\": [{\"k1\": 11, \"k2\": null, \"k3\": "
+     "\"text\"}, {\"k1\": 21, \"k2\": \"text2\", \"k4\": { \"data\": \"text4\" }}, {\"k1\": 31, \"k2\": 32}, "
+     "{\"k1\": 41, \"k2\": null, \"k4\": { \"data\": false }}]}}'\n"
+     "SELECT * FROM OPENJSON(@json, N'lax $.someObject.someArray') WITH (k1 int, k2 varchar(100), col3 varchar(6) "
+     "N'$.k3', col4 varchar(10) N'lax $.k4.data', col5 nvarchar(MAX) N'lax $.k4' AS JSON, array_element "
+     "nvarchar(MAX) N'$' AS JSON)",
+     {"cols k1,k2,col3,col4,col5,array_element",
+      "row 11,NULL,text,NULL,NULL,{\"k1\": 11, \"k2\": null, \"k3\": \"text\"}",
+      "row 21,text2,NULL,text4,{ \"data\": \"text4\" },{\"k1\": 21, \"k2\": \"text2\", \"k4\": { \"data\": "
+      "\"text4\" }}",
+      "row 31,32,NULL,NULL,NULL,{\"k1\": 31, \"k2\": 32}",
+      "row 41,NULL,NULL,false,{ \"data\": false },{\"k1\": 41, \"k2\": null, \"k4\": { \"data\": false }}"}},
+    {"WITH columns over one object, a text cut to its length",
+     "SELECT name, age FROM OPENJSON(N'{\"name\": \"Johnathan\", \"age\": \"42\"}') WITH (name varchar(4), age "
+     "smallint)",
+     {"cols name,age", "row John,42"}},
+    {"a text that is no number is 245",
+     "SELECT * FROM OPENJSON(N'[{\"n\": \"x\"}]') WITH (n int)",
+     {},
+     245,
+     1,
+     "Conversion failed when converting the nvarchar value 'x' to data type int."},
+    {"AS JSON needs nvarchar(max)",
+     "SELECT * FROM OPENJSON(N'[]') WITH (o varchar(10) '$.o' AS JSON)",
+     {},
+     13618,
+     1,
+     "AS JSON option can be specified only for column of nvarchar(max) type in WITH clause."},
 };
 
 class OpenJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
