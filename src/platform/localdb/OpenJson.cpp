@@ -161,4 +161,9 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
     return columns.join(QStringLiteral(", "));
 }
 
+QStringList QueryTranslator::openJsonColumnNames()
+{
+    return {QStringLiteral("key"), QStringLiteral("value"), QStringLiteral("type")};
+}
+
 } // namespace localdb

@@ -440,6 +440,12 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
 
 QString QueryTranslator::translateExpression(int from, int to)
 {
+    // The SELECT of an INSERT that compares its rows (UNION, DISTINCT ...) is written as a query of
+    // its own, whose select list compares them under the default collation.
+    if (from < to && m_tokens[from].isWord("SELECT") && comparesRows(from, to)) {
+        Query rows;
+        return emitRange(from, to, true, &rows);
+    }
     return emitRange(from, to, false, nullptr);
 }
 

@@ -191,6 +191,9 @@ private:
     // The columns of OPENJSON's WITH clause at i over json_each's value (a row's JSON text); i
     // moves past the clause. 13618 for AS JSON on another type than nvarchar(max).
     QString openJsonColumns(int &i, int to);
+    // The names of OPENJSON's default columns (for APPLY, which needs them before the call is
+    // written; a WITH clause there is refused).
+    static QStringList openJsonColumnNames();
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is

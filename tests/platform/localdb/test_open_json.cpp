@@ -5,6 +5,8 @@ using namespace localdb;
 
 namespace {
 
+#define REFUSED(what) "Keyword or statement option '" what "' is not supported in this version of SQL Server."
+
 // OPENJSON with its default columns: a row per member of the object or array at the path, the
 // value as written (numbers keep their digits, objects and arrays their text, strings decoded) and
 // its type: 0 null, 1 string, 2 number, 3 true or false, 4 array, 5 object.
@@ -59,6 +61,14 @@ const QueryCase kOpenJsonCases[] = {
      245,
      1,
      "Conversion failed when converting the nvarchar value 'x' to data type int."},
+    {"in CROSS APPLY over a table's rows",
+     "CREATE TABLE #d (id int, j nvarchar(100))\nINSERT #d VALUES (1, N'[1, 2]'), (2, N'[{\"a\": \"x\"}]')\n"
+     "SELECT d.id, o.[key], o.value FROM #d d CROSS APPLY OPENJSON(d.j) o ORDER BY d.id, o.[key]\n"
+     "SELECT d.id, w.a FROM #d d CROSS APPLY OPENJSON(d.j) WITH (a varchar(5)) AS w WHERE d.id = 2",
+     {"(2 rows)", "cols id,key,value", "row 1,0,1", "row 1,1,2", "row 2,0,{\"a\": \"x\"}"},
+     40517,
+     4,
+     REFUSED("OPENJSON WITH in APPLY")},
     {"AS JSON needs nvarchar(max)",
      "SELECT * FROM OPENJSON(N'[]') WITH (o varchar(10) '$.o' AS JSON)",
      {},

@@ -14,6 +14,10 @@ const QueryCase kSetOperationCases[] = {
      "SELECT 'a' AS x INTO #u UNION SELECT 'A'\nSELECT COUNT(*) AS n FROM #u",
      {"(1 rows)", "cols n", "row 1"}},
     {"UNION ALL keeps both", "SELECT 'a' AS x UNION ALL SELECT 'A'", {"cols x", "row a", "row A"}},
+    {"the SELECT of an INSERT",
+     "DECLARE @t TABLE (x varchar(5))\nINSERT @t SELECT 'a' UNION SELECT 'A'\nINSERT @t SELECT DISTINCT x + '' FROM Words "
+     "UNION SELECT 'b'\nSELECT COUNT(*) AS n FROM @t",
+     {"(1 rows)", "(2 rows)", "cols n", "row 3"}},
     {"INTERSECT and EXCEPT of expressions",
      "SELECT 'b' + '' AS x INTERSECT SELECT 'B'\nSELECT UPPER('q') + '' AS y EXCEPT SELECT 'q'",
      {"cols x", "row b", "cols y"}},
