@@ -108,6 +108,10 @@ void QueryTranslator::readApplyColumns(int from, int to)
                 columns << QStringLiteral("value");
                 if (commas == 2)
                     columns << QStringLiteral("ordinal");
+            } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
+                if (close + 1 < to && m_tokens[close + 1].isWord("WITH"))
+                    raise(Messages::notSupported(m_tokens[close + 1].line, QStringLiteral("OPENJSON WITH in APPLY")));
+                columns = openJsonColumnNames();
             } else {
                 const auto function = m_context.catalogue().resolve(parts);
                 if (!function || (function->xtype != QLatin1String("IF") && function->xtype != QLatin1String("TF")))
@@ -163,6 +167,9 @@ QString QueryTranslator::applyReference(int &i, int to)
         if (parts.size() == 1 && parts[0].compare(QLatin1String("STRING_SPLIT"), Qt::CaseInsensitive) == 0) {
             i = n;
             rows = stringSplitQuery(i, to);
+        } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
+            const QString query = openJsonQuery(i, to);
+            rows = query.mid(1, query.size() - 2); // without its parentheses, as the other sources
         } else {
             const auto function = m_context.catalogue().resolve(parts);
             if (!function)

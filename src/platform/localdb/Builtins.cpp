@@ -331,6 +331,9 @@ void registerBuiltins(sqlite3 *db)
     registerJsonBuiltins(db);
     registerMathBuiltins(db);
     registerSingleValue(db);
+    registerForXml(db);
+    registerForJson(db);
+    registerOpenJson(db);
     registerExactNumerics(db);
     registerCollation(db);
 }

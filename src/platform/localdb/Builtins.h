@@ -32,6 +32,13 @@ void registerJsonBuiltins(sqlite3 *db);
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
+// ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query, and
+// kv_xml_value(xml, first text only), the xml value method's text.
+void registerForXml(sqlite3 *db);
+// ForJson.cpp: kv_json_row(include nulls, [path, bit, scale, value] ...), one row of a FOR JSON query.
+void registerForJson(sqlite3 *db);
+// OpenJson.cpp: kv_openjson(json [, path]), the rows of OPENJSON as a JSON array of [key, value, type].
+void registerOpenJson(sqlite3 *db);
 // SingleValue.cpp: the aggregate kv_single_value(v), the value of its only row (NULL for none);
 // a second row is error 512.
 void registerSingleValue(sqlite3 *db);

@@ -3,6 +3,7 @@
 // from a parsed document; Qt's parser only checks that it is well formed.
 
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/JsonText.h"
 
 #include "platform/localdb/Messages.h"
 
@@ -103,6 +104,34 @@ public:
         return std::make_pair(from, m_at);
     }
 
+    // The members of the object or array opening at from: keys (an array's indexes as text) and
+    // the texts of their values as written.
+    QList<JsonMember> members(qsizetype from)
+    {
+        QList<JsonMember> out;
+        m_at = from;
+        const QChar open = m_text[m_at++];
+        for (int n = 0;; ++n) {
+            blanks();
+            if (m_at >= m_text.size() || m_text[m_at] == u'}' || m_text[m_at] == u']')
+                return out;
+            JsonMember member{QString::number(n), QString()};
+            if (open == u'{') {
+                member.key = stringAt();
+                blanks();
+                ++m_at; // ':'
+                blanks();
+            }
+            const qsizetype value = m_at;
+            skipValue();
+            member.text = m_text.mid(value, m_at - value);
+            out << member;
+            blanks();
+            if (m_at < m_text.size() && m_text[m_at] == u',')
+                ++m_at;
+        }
+    }
+
 private:
     bool enter(const PathStep &step)
     {
@@ -134,10 +163,7 @@ private:
     {
         const qsizetype from = m_at;
         skipValue();
-        return QJsonDocument::fromJson(QStringLiteral("[%1]").arg(m_text.mid(from, m_at - from)).toUtf8())
-            .array()
-            .at(0)
-            .toString();
+        return decodedJsonString(m_text.mid(from, m_at - from));
     }
     void skipValue()
     {
@@ -224,9 +250,7 @@ QVariant jsonPiece(const QString &json, const QString &pathText, Wanted wanted)
     if (container || piece == QLatin1String("null"))
         return container ? QVariant(piece) : QVariant();
     const QString value =
-        piece.startsWith(u'"')
-            ? QJsonDocument::fromJson(QStringLiteral("[%1]").arg(piece).toUtf8()).array().at(0).toString()
-            : piece; // a number, true or false as written
+        piece.startsWith(u'"') ? decodedJsonString(piece) : piece; // a number, true or false as written
     // JSON_VALUE answers nvarchar(4000).
     if (value.size() <= 4000)
         return value;
@@ -235,6 +259,37 @@ QVariant jsonPiece(const QString &json, const QString &pathText, Wanted wanted)
                               QStringLiteral("String value in the specified JSON path would be truncated.")));
     return QVariant();
 }
+
+} // namespace
+
+QString decodedJsonString(const QString &written)
+{
+    return QJsonDocument::fromJson(QStringLiteral("[%1]").arg(written).toUtf8()).array().at(0).toString();
+}
+
+QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText, QString *container)
+{
+    const JsonPath path = parsePath(pathText);
+    checkJson(json);
+    JsonCursor cursor(json);
+    const auto span = cursor.find(path.steps);
+    if (!span) {
+        if (path.strict)
+            raise(
+                Messages::error(13608, 16, 0, QStringLiteral("Property cannot be found on the specified JSON path.")));
+        return {};
+    }
+    const QChar first = json[span->first];
+    if (first != u'{' && first != u'[')
+        raise(Messages::error(13611, 16, 0,
+                              QStringLiteral("Value referenced by JSON path is not an array or object and cannot be "
+                                             "opened with OPENJSON.")));
+    if (container)
+        *container = json.mid(span->first, span->second - span->first);
+    return cursor.members(span->first);
+}
+
+namespace {
 
 void isJson(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {

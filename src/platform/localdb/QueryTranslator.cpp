@@ -15,6 +15,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <utility>
 
 namespace localdb {
 
@@ -343,6 +344,11 @@ bool QueryTranslator::isTextOperand(int i) const
     return v && Variables::isText(v->type);
 }
 
+namespace {
+// The name the server gives the column of a FOR XML or FOR JSON query's result, after XML or JSON.
+constexpr const char *kForColumnSuffix = "_F52E2B61-18A1-11d1-B105-00805F49916B";
+} // namespace
+
 QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
     Query q;
@@ -358,6 +364,17 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
     if (with.isEmpty()) {
         if (std::optional<Query> grouped = groupingSetsQuery(from, to))
             return *grouped;
+    }
+    if (const int forAt = forClauseAt(from, to); forAt >= 0) {
+        // One row of the XML or JSON (none for no rows), under the name the server gives that column.
+        const QString column = (m_tokens[forAt + 1].isWord("JSON") ? QStringLiteral("JSON") : QStringLiteral("XML")) +
+                               QString::fromLatin1(kForColumnSuffix);
+        q.sql = with + QStringLiteral("SELECT v AS ") + sqliteIdentifier(column) + QStringLiteral(" FROM (") +
+                forXmlQuery(from, forAt, to) + QStringLiteral(") WHERE v IS NOT NULL");
+        q.columnNames = {column};
+        q.targets = {QString()};
+        q.columnScales = {-1};
+        return q;
     }
     q.sql = with + emitRange(from, to, true, &q);
     return q;
@@ -423,6 +440,12 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
 
 QString QueryTranslator::translateExpression(int from, int to)
 {
+    // The SELECT of an INSERT that compares its rows (UNION, DISTINCT ...) is written as a query of
+    // its own, whose select list compares them under the default collation.
+    if (from < to && m_tokens[from].isWord("SELECT") && comparesRows(from, to)) {
+        Query rows;
+        return emitRange(from, to, true, &rows);
+    }
     return emitRange(from, to, false, nullptr);
 }
 
@@ -533,7 +556,11 @@ QString QueryTranslator::tableReference(int &i, int to)
     }
     if (!first.isNamePart() || isQueryKeyword(first))
         raise(Messages::syntaxNear(first));
-    if ((first.isWord("OPENJSON") || first.isWord("OPENXML")) && i + 1 < to && m_tokens[i + 1].isOperator("("))
+    if (first.isWord("OPENJSON") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
+        const QString rows = openJsonQuery(i, to);
+        return rows + aliasAndHints(i, to, sqliteIdentifier(first.text));
+    }
+    if (first.isWord("OPENXML") && i + 1 < to && m_tokens[i + 1].isOperator("("))
         raise(Messages::notSupported(first.line, first.text.toUpper()));
     if (first.isWord("STRING_SPLIT") && i + 1 < to && m_tokens[i + 1].isOperator("(")) {
         ++i;
@@ -738,7 +765,8 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
                 exprStart = itemStart + 2;
             query->targets << QString();
             query->columnScales << shownScale(exprStart, exprEnd);
-            out += emitRange(exprStart, exprEnd, false, nullptr);
+            const QString item = emitRange(exprStart, exprEnd, false, nullptr);
+            out += m_rowsCompared ? rowComparedItem(item, exprStart, exprEnd) : item;
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
                    sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
@@ -832,6 +860,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             continue;
         }
         if (t.isWord("SELECT")) {
+            const int selectAt = i;
             while (!scopes.isEmpty() && scopes.last().depth >= depth)
                 scopes.removeLast(); // the SELECT before a UNION
             scopes.append({depth, false, {}});
@@ -856,14 +885,17 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                     else if (m_tokens[end].isOperator(")"))
                         --d;
                     else if (d == 0 && ((m_tokens[end].isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) ||
-                                        m_tokens[end].isWord("UNION") || m_tokens[end].isWord("ORDER") ||
+                                        m_tokens[end].isWord("UNION") || m_tokens[end].isWord("INTERSECT") ||
+                                        m_tokens[end].isWord("EXCEPT") || m_tokens[end].isWord("ORDER") ||
                                         m_tokens[end].isWord("WHERE") ||
                                         (m_tokens[end].isWord("WINDOW") && end + 2 < to &&
                                          m_tokens[end + 1].isNamePart() && m_tokens[end + 2].isWord("AS"))))
                         break;
                     ++end;
                 }
+                const bool rowsCompared = std::exchange(m_rowsCompared, comparesRows(selectAt, to));
                 out << selectList(i, end, query);
+                m_rowsCompared = rowsCompared;
                 i = end;
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
             }
@@ -937,6 +969,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             }
         }
         if (t.isOperator("(")) {
+            if (const std::optional<QString> xml = forXmlSubquery(i, to)) {
+                out << *xml;
+                continue;
+            }
             ++depth;
             // A subquery used as a value gives one row at most (512): its rows pass one aggregate.
             const bool single = i + 1 < to && m_tokens[i + 1].isWord("SELECT") &&

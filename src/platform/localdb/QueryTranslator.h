@@ -150,6 +150,56 @@ private:
     // those columns (DerivedValues.cpp); i moves past its column list. 10709 for rows of different
     // widths, 8155, 8158 and 8159 for a column list that does not fit. nullopt for other tokens.
     std::optional<QString> valuesTable(int &i, int to);
+    // FOR XML PATH (ForXml.cpp). forClauseAt: the FOR of a FOR XML or FOR JSON clause at the top
+    // level of [from, to), -1 when none. forXmlQuery writes the query [from, forAt) as a query of one
+    // column v, the XML of its rows (NULL for none), by the clause [forAt, to); 40517 for the modes,
+    // directives and column paths not built, 6852 and 6864 for attributes out of place.
+    // forXmlSubquery writes a parenthesised FOR XML query at i (its "(") with a .value('.',
+    // 'nvarchar(max)') after it, i moving past both; nullopt for other subqueries.
+    struct ForXmlClause
+    {
+        QString row;  // the row element's name, "" for none
+        QString root; // the root element's name, "" for none
+        bool typed = false;
+    };
+    int forClauseAt(int from, int to) const;
+    QList<QPair<int, int>> firstSelectItems(int from, int to) const;
+    ForXmlClause forXmlClause(int forAt, int to) const;
+    QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
+    // Per item of the select list [from, forAt) of a FOR XML or FOR JSON query: whether it is a
+    // bit; 40517 for an item whose value is written in another form than its text there.
+    QList<bool> forItemBits(int from, int forAt);
+    // FOR JSON PATH and AUTO (ForJson.cpp), as forXmlQuery: the JSON of the query's rows; 13605 for
+    // a nameless column, 13600 for AUTO without a table, 40517 for AUTO over joined tables.
+    QString forJsonQuery(int from, int forAt, int to);
+    struct ForJsonClause
+    {
+        bool automatic = false; // AUTO, else PATH
+        QString root;           // "" for none
+        bool includeNulls = false;
+        bool unwrapped = false; // WITHOUT_ARRAY_WRAPPER
+    };
+    ForJsonClause forJsonClause(int forAt, int to) const;
+    void checkJsonAutoSource(int from, int forAt) const;
+    // The query of one column v, value (an aggregate over columns c0, c1 ...) over the rows of
+    // innerSql, in their order.
+    static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);
+    std::optional<QString> forXmlSubquery(int &i, int to);
+    // OPENJSON(json [, path]) at i in FROM (OpenJson.cpp) as a query of its key, value and type;
+    // i moves past the call and its WITH clause of columns.
+    QString openJsonQuery(int &i, int to);
+    // The columns of OPENJSON's WITH clause at i over json_each's value (a row's JSON text); i
+    // moves past the clause. 13618 for AS JSON on another type than nvarchar(max).
+    QString openJsonColumns(int &i, int to);
+    // The names of OPENJSON's default columns (for APPLY, which needs them before the call is
+    // written; a WITH clause there is refused).
+    static QStringList openJsonColumnNames();
+    // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
+    // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
+    // of the select-list item [from, to) of such a query, under the default collation unless it is
+    // a column or names its own.
+    bool comparesRows(int select, int to) const;
+    QString rowComparedItem(const QString &sql, int from, int to) const;
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);
@@ -332,6 +382,7 @@ private:
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
+    bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
 };
 
 } // namespace localdb

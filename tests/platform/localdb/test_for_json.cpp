@@ -1,0 +1,80 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define JSON_COLUMN "cols JSON_F52E2B61-18A1-11d1-B105-00805F49916B"
+#define REFUSED(what) "Keyword or statement option '" what "' is not supported in this version of SQL Server."
+
+// FOR JSON as the server writes it: one object per row, a property per named column, dotted
+// aliases nesting objects in PATH mode, NULLs left out unless INCLUDE_NULL_VALUES.
+const QueryCase kForJsonCases[] = {
+    {"dotted aliases nest objects",
+     "SELECT id, name AS 'info.name', city AS 'info.city' FROM People ORDER BY id FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"id\":1,\"info\":{\"name\":\"Ann\",\"city\":\"Oslo\"}},{\"id\":2,\"info\":{\"name\":"
+                   "\"Bob\"}},{\"id\":3,\"info\":{\"name\":\"Cy & Di\",\"city\":\"<Rome>\"}}]"}},
+    {"INCLUDE_NULL_VALUES and WITHOUT_ARRAY_WRAPPER",
+     "SELECT name, city FROM People WHERE id = 2 FOR JSON PATH, INCLUDE_NULL_VALUES, WITHOUT_ARRAY_WRAPPER",
+     {JSON_COLUMN, "row {\"name\":\"Bob\",\"city\":null}"}},
+    {"AUTO over one table with a root",
+     "SELECT id FROM People WHERE id < 3 ORDER BY id DESC FOR JSON AUTO, ROOT('people')",
+     {JSON_COLUMN, "row {\"people\":[{\"id\":2},{\"id\":1}]}"}},
+    {"texts are escaped", "SELECT 'a\"b/c\\d' AS s FOR JSON PATH", {JSON_COLUMN, "row [{\"s\":\"a\\\"b\\/c\\\\d\"}]"}},
+    {"bits are true and false, decimals keep their scale",
+     "SELECT CAST(1 AS bit) AS b, CAST(0 AS bit) AS f, CAST(2.5 AS decimal(4,2)) AS d FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"b\":true,\"f\":false,\"d\":2.50}]"}},
+    {"as a value in a query and no rows as NULL",
+     "SELECT (SELECT id FROM People WHERE id = 1 FOR JSON PATH) AS j, CASE WHEN (SELECT id FROM People WHERE id = 0 "
+     "FOR JSON PATH) IS NULL THEN 1 ELSE 0 END AS none",
+     {"cols j,none", "row [{\"id\":1}],1"}},
+    {"a nameless column is 13605",
+     "SELECT 1 + 1 FOR JSON PATH",
+     {},
+     13605,
+     1,
+     "Column expressions and data sources without names or aliases cannot be formatted as JSON text using FOR JSON "
+     "clause. Add alias to the unnamed column or table."},
+    {"AUTO without a table is 13600",
+     "SELECT 1 AS a FOR JSON AUTO",
+     {},
+     13600,
+     1,
+     "FOR JSON AUTO requires at least one table for generating JSON objects. Use FOR JSON PATH or add a FROM clause "
+     "with a table name."},
+    {"a property that is also an object is 13601",
+     "SELECT 1 AS a, 2 AS 'a.b' FOR JSON PATH",
+     {},
+     13601,
+     1,
+     "Property 'a.b' cannot be generated in JSON output due to a conflict with another column name or alias. Use "
+     "different names and aliases for each column in SELECT list."},
+    {"a date is refused, not written in another form",
+     "SELECT CAST('2024-01-02' AS date) AS d FOR JSON PATH",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON of a date value")},
+};
+
+class ForJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE People (id int, name nvarchar(20), city varchar(20))\nINSERT People VALUES "
+                           "(1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Cy & Di', '<Rome>')"));
+    }
+};
+
+} // namespace
+
+TEST_P(ForJson, WritesWhatTheServerWrites)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ForJson, ::testing::ValuesIn(kForJsonCases),
+                         [](const auto &info) { return testName(info.param.title); });

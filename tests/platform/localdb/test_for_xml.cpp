@@ -1,0 +1,92 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define XML_COLUMN "cols XML_F52E2B61-18A1-11d1-B105-00805F49916B"
+#define REFUSED(what) "Keyword or statement option '" what "' is not supported in this version of SQL Server."
+
+// FOR XML PATH as the server writes it: a column's alias names its element, "@name" an attribute
+// of the row element, an unnamed column is text; NULLs write nothing; texts are escaped.
+const QueryCase kForXmlCases[] = {
+    {"the concatenation idiom with TYPE and the value method",
+     "SELECT STUFF((SELECT ',' + name FROM People ORDER BY name FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)'), "
+     "1, 1, '') AS list",
+     {"cols list", "row Ann,Bob,Cy & Di"}},
+    {"the concatenation idiom without TYPE keeps the escapes",
+     "SELECT STUFF((SELECT ',' + name FROM People ORDER BY id DESC FOR XML PATH('')), 1, 1, '') AS list",
+     {"cols list", "row Cy &amp; Di,Bob,Ann"}},
+    {"the value method's first text",
+     "SELECT (SELECT ';' + city FROM People ORDER BY id FOR XML PATH(''), TYPE).value('(./text())[1]', "
+     "'varchar(max)') AS list",
+     {"cols list", "row ;Oslo;<Rome>"}},
+    {"one element per named column, NULL left out",
+     "SELECT id, city FROM People ORDER BY id FOR XML PATH('p')",
+     {XML_COLUMN, "row <p><id>1</id><city>Oslo</city></p><p><id>2</id></p><p><id>3</id><city>&lt;Rome&gt;</city></p>"}},
+    {"attributes, text() and a root around the default row element",
+     "SELECT id AS '@id', name AS 'text()' FROM People WHERE id < 3 ORDER BY id FOR XML PATH, ROOT('people')",
+     {XML_COLUMN, "row <people><row id=\"1\">Ann</row><row id=\"2\">Bob</row></people>"}},
+    {"an unnamed column is the row's text", "SELECT 2 + 2 FOR XML PATH", {XML_COLUMN, "row <row>4</row>"}},
+    {"an empty text is an empty element, an empty row closes itself",
+     "SELECT '' AS e FOR XML PATH('')\nSELECT city FROM People WHERE id = 2 FOR XML PATH('r'), ROOT",
+     {XML_COLUMN, "row <e></e>", XML_COLUMN, "row <root><r/></root>"}},
+    {"a decimal keeps its scale",
+     "SELECT CAST(1.5 AS decimal(5,2)) AS d FOR XML PATH('')",
+     {XML_COLUMN, "row <d>1.50</d>"}},
+    {"no rows give NULL as a value and no row as a result",
+     "SELECT CASE WHEN (SELECT name FROM People WHERE id = 0 FOR XML PATH('')) IS NULL THEN 1 ELSE 0 END AS none\n"
+     "SELECT name FROM People WHERE id = 0 FOR XML PATH",
+     {"cols none", "row 1", XML_COLUMN}},
+    {"into a variable",
+     "DECLARE @s nvarchar(max)\nSET @s = (SELECT name + ';' FROM People ORDER BY id FOR XML PATH(''))\nPRINT @s",
+     {"msg 0/0: Ann;Bob;Cy &amp; Di;"}},
+    {"an attribute after an element is 6852",
+     "SELECT 1 AS x\nSELECT name, id AS '@id' FROM People FOR XML PATH",
+     {"cols x", "row 1"},
+     6852,
+     2,
+     "Attribute-centric column '@id' must not come after a non-attribute-centric sibling in XML hierarchy in FOR XML "
+     "PATH."},
+    {"an attribute without a row element is 6864",
+     "SELECT id AS '@id' FROM People FOR XML PATH('')",
+     {},
+     6864,
+     1,
+     "Row tag omission (empty row tag name) cannot be used with attribute-centric FOR XML serialization."},
+    {"a date is refused, not written in another form",
+     "SELECT CAST('2024-01-02' AS date) AS d FOR XML PATH",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML of a date value")},
+    {"nested paths are refused",
+     "SELECT name AS 'a/b' FROM People FOR XML PATH",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML PATH column name 'a/b'")},
+    {"the other modes are refused", "SELECT name FROM People FOR XML AUTO", {}, 40517, 1, REFUSED("FOR XML AUTO")},
+};
+
+class ForXml : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE People (id int, name nvarchar(20), city varchar(20))\nINSERT People VALUES "
+                           "(1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Cy & Di', '<Rome>')"));
+    }
+};
+
+} // namespace
+
+TEST_P(ForXml, WritesWhatTheServerWrites)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ForXml, ::testing::ValuesIn(kForXmlCases),
+                         [](const auto &info) { return testName(info.param.title); });

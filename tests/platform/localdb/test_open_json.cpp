@@ -1,0 +1,91 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+#define REFUSED(what) "Keyword or statement option '" what "' is not supported in this version of SQL Server."
+
+// OPENJSON with its default columns: a row per member of the object or array at the path, the
+// value as written (numbers keep their digits, objects and arrays their text, strings decoded) and
+// its type: 0 null, 1 string, 2 number, 3 true or false, 4 array, 5 object.
+const QueryCase kOpenJsonCases[] = {
+    {"the members of an object",
+     "SELECT [key], value, type FROM OPENJSON(N'{\"a\":1.50,\"b\":\"x\\\"y\",\"c\":true,\"d\":null,\"e\":[1, 2],"
+     "\"f\":{\"g\" : 1}}')",
+     {"cols key,value,type", "row a,1.50,2", "row b,x\"y,1", "row c,true,3", "row d,NULL,0", "row e,[1, 2],4",
+      "row f,{\"g\" : 1},5"}},
+    {"the elements of an array at a path",
+     "SELECT * FROM OPENJSON('{\"list\":[\"x\",\"y\"]}', '$.list')",
+     {"cols key,value,type", "row 0,x,1", "row 1,y,1"}},
+    {"from a variable, filtered and summed",
+     "DECLARE @j nvarchar(max) = N'[10, \"a\", 20, 30]'\nSELECT SUM(CAST(value AS int)) AS total, COUNT(*) AS n "
+     "FROM OPENJSON(@j) AS j WHERE j.type = 2",
+     {"cols total,n", "row 60,3"}},
+    {"a lax path to nothing gives no rows",
+     "SELECT COUNT(*) AS n FROM OPENJSON('{\"a\":1}', '$.b')",
+     {"cols n", "row 0"}},
+    {"a strict path to nothing is 13608",
+     "SELECT 1 AS x\nSELECT * FROM OPENJSON('{\"a\":1}', 'strict $.b')",
+     {"cols x", "row 1"},
+     13608,
+     2,
+     "Property cannot be found on the specified JSON path."},
+    {"a path to a scalar is 13611",
+     "SELECT * FROM OPENJSON('{\"a\":1}', '$.a')",
+     {},
+     13611,
+     1,
+     "Value referenced by JSON path is not an array or object and cannot be opened with OPENJSON."},
+    {"WITH columns over the elements of an array",
+     "DECLARE @json nvarchar(max) = N'{\"someObject\": {\"someArray\": [{\"k1\": 11, \"k2\": null, \"k3\": "
+     "\"text\"}, {\"k1\": 21, \"k2\": \"text2\", \"k4\": { \"data\": \"text4\" }}, {\"k1\": 31, \"k2\": 32}, "
+     "{\"k1\": 41, \"k2\": null, \"k4\": { \"data\": false }}]}}'\n"
+     "SELECT * FROM OPENJSON(@json, N'lax $.someObject.someArray') WITH (k1 int, k2 varchar(100), col3 varchar(6) "
+     "N'$.k3', col4 varchar(10) N'lax $.k4.data', col5 nvarchar(MAX) N'lax $.k4' AS JSON, array_element "
+     "nvarchar(MAX) N'$' AS JSON)",
+     {"cols k1,k2,col3,col4,col5,array_element",
+      "row 11,NULL,text,NULL,NULL,{\"k1\": 11, \"k2\": null, \"k3\": \"text\"}",
+      "row 21,text2,NULL,text4,{ \"data\": \"text4\" },{\"k1\": 21, \"k2\": \"text2\", \"k4\": { \"data\": "
+      "\"text4\" }}",
+      "row 31,32,NULL,NULL,NULL,{\"k1\": 31, \"k2\": 32}",
+      "row 41,NULL,NULL,false,{ \"data\": false },{\"k1\": 41, \"k2\": null, \"k4\": { \"data\": false }}"}},
+    {"WITH columns over one object, a text cut to its length",
+     "SELECT name, age FROM OPENJSON(N'{\"name\": \"Johnathan\", \"age\": \"42\"}') WITH (name varchar(4), age "
+     "smallint)",
+     {"cols name,age", "row John,42"}},
+    {"a text that is no number is 245",
+     "SELECT * FROM OPENJSON(N'[{\"n\": \"x\"}]') WITH (n int)",
+     {},
+     245,
+     1,
+     "Conversion failed when converting the nvarchar value 'x' to data type int."},
+    {"in CROSS APPLY over a table's rows",
+     "CREATE TABLE #d (id int, j nvarchar(100))\nINSERT #d VALUES (1, N'[1, 2]'), (2, N'[{\"a\": \"x\"}]')\n"
+     "SELECT d.id, o.[key], o.value FROM #d d CROSS APPLY OPENJSON(d.j) o ORDER BY d.id, o.[key]\n"
+     "SELECT d.id, w.a FROM #d d CROSS APPLY OPENJSON(d.j) WITH (a varchar(5)) AS w WHERE d.id = 2",
+     {"(2 rows)", "cols id,key,value", "row 1,0,1", "row 1,1,2", "row 2,0,{\"a\": \"x\"}"},
+     40517,
+     4,
+     REFUSED("OPENJSON WITH in APPLY")},
+    {"AS JSON needs nvarchar(max)",
+     "SELECT * FROM OPENJSON(N'[]') WITH (o varchar(10) '$.o' AS JSON)",
+     {},
+     13618,
+     1,
+     "AS JSON option can be specified only for column of nvarchar(max) type in WITH clause."},
+};
+
+class OpenJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{};
+
+} // namespace
+
+TEST_P(OpenJson, GivesTheMembers)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, OpenJson, ::testing::ValuesIn(kOpenJsonCases),
+                         [](const auto &info) { return testName(info.param.title); });

@@ -1,0 +1,54 @@
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+// UNION, INTERSECT, EXCEPT and DISTINCT compare texts under the default, case-insensitive collation
+// whatever the items are (constants, variables, expressions); UNION ALL keeps every row, and a
+// column or item with its own collation compares under it.
+const QueryCase kSetOperationCases[] = {
+    // Which of two equal rows UNION keeps is not defined: the count is.
+    {"UNION of constants differing in case is one row",
+     "SELECT 'a' AS x INTO #u UNION SELECT 'A'\nSELECT COUNT(*) AS n FROM #u",
+     {"(1 rows)", "cols n", "row 1"}},
+    {"UNION ALL keeps both", "SELECT 'a' AS x UNION ALL SELECT 'A'", {"cols x", "row a", "row A"}},
+    {"the SELECT of an INSERT",
+     "DECLARE @t TABLE (x varchar(5))\nINSERT @t SELECT 'a' UNION SELECT 'A'\nINSERT @t SELECT DISTINCT x + '' FROM Words "
+     "UNION SELECT 'b'\nSELECT COUNT(*) AS n FROM @t",
+     {"(1 rows)", "(2 rows)", "cols n", "row 3"}},
+    {"INTERSECT and EXCEPT of expressions",
+     "SELECT 'b' + '' AS x INTERSECT SELECT 'B'\nSELECT UPPER('q') + '' AS y EXCEPT SELECT 'q'",
+     {"cols x", "row b", "cols y"}},
+    {"DISTINCT of a variable and a column",
+     "DECLARE @v varchar(5) = 'WORD'\nSELECT DISTINCT @v AS v FROM Words",
+     {"cols v", "row WORD"}},
+    {"a column joined to a constant",
+     "SELECT x, 1 AS k FROM Words WHERE x = 'b' UNION SELECT 'B', 1",
+     {"cols x,k", "row B,1"}},
+    {"a binary collation keeps both",
+     "SELECT 'a' COLLATE Latin1_General_BIN AS x UNION SELECT 'A' ORDER BY x",
+     {"cols x", "row A", "row a"}},
+    {"numbers stay numbers", "SELECT 1 AS n UNION SELECT 1 UNION SELECT 2", {"cols n", "row 1", "row 2"}},
+};
+
+class SetOperations : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Words (x varchar(10))\nINSERT Words VALUES ('a'), ('B')"));
+    }
+};
+
+} // namespace
+
+TEST_P(SetOperations, CompareUnderTheDefaultCollation)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, SetOperations, ::testing::ValuesIn(kSetOperationCases),
+                         [](const auto &info) { return testName(info.param.title); });
