@@ -333,6 +333,10 @@ QString QueryTranslator::arithmetic(int from, int to)
                                   : plain;
     const Kind high = qMax(a.kind, b.kind);
     if (a.kind == Kind::Text || b.kind == Kind::Text) {
+        // A text beside a float converts to it when the row is read (8114 for one that is no
+        // number), not read by SQLite as 0.
+        if (high == Kind::Float)
+            return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
         if (high != Kind::Int && high != Kind::BigInt)
             return plain;
         // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
@@ -640,7 +644,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         // Money becomes text with two decimals, as the server's style 0 writes it.
         QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
                            ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
-                           : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
+                           : source.kind == Kind::Float ? QStringLiteral("kv_float_text(%1)").arg(sql)
+                                                        : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
         if (wanted.length < 0)
             return text;
         const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;

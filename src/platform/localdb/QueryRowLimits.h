@@ -13,5 +13,7 @@ void registerRecursionFunctions(sqlite3 *db);
 // kv_arith(op, a, b): + - * / % (op 0-4) of operands of no known type, by their values
 // (UntypedArithmetic.cpp).
 void registerUntypedArithmetic(sqlite3 *db);
+// kv_float_text(v): a float or real as CAST to a text writes it (FloatText.cpp).
+void registerFloatText(sqlite3 *db);
 
 } // namespace localdb

@@ -89,6 +89,18 @@ const QueryCase kGroupingCases[] = {
      "of SQL Server."},
 };
 
+// A float written as text keeps six significant digits (style 0); a text beside a float converts.
+const QueryCase kFloatTextCases[] = {
+    {"six significant digits, three exponent digits",
+     "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
+     "CAST(@f AS nvarchar(30)) AS c, CAST(CAST(1e20 AS float) AS varchar(30)) AS d, CAST(CAST(0.00001 AS float) AS "
+     "varchar(20)) AS e, CAST(CAST(0.1 AS float) AS varchar(20)) AS f",
+     {"cols a,b,c,d,e,f", "row 123457,123457,x123457,1e+020,1e-005,0.1"}},
+    {"a text of a number beside a float adds", "DECLARE @f float = 2\nSELECT @f + '1.5' AS a", {"cols a", "row 3.5"}},
+    {"a text that is no number beside a float is 8114", "DECLARE @f float = 2\nSELECT @f + 'x' AS a", {}, 8114, 2,
+     "Error converting data type varchar to float."},
+};
+
 class TranslatedValues : public LocalDbFixture
 {
 protected:
@@ -108,6 +120,8 @@ class UntypedComparisons : public TranslatedValues, public ::testing::WithParamI
 class TiesOverSeveralItems : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
 {};
 class GroupingSetsInMorePlaces : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+class FloatTexts : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
 {};
 
 } // namespace
@@ -132,6 +146,13 @@ TEST_P(GroupingSetsInMorePlaces, GroupAsTheServerGroups)
     expectOutcome(*m_session, GetParam());
 }
 
+TEST_P(FloatTexts, WriteAsTheServerWrites)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, FloatTexts, ::testing::ValuesIn(kFloatTextCases),
+                         [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, DateArithmetic, ::testing::ValuesIn(kDateArithmeticCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, UntypedComparisons, ::testing::ValuesIn(kUntypedComparisonCases),
