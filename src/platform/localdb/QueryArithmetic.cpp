@@ -623,7 +623,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                                                               : QString::fromLatin1(source.type->type->name);
     // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
-    if (target->column == ColumnType::Bit ||
+    if (target->column == ColumnType::Bit)
+        return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
+    if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;

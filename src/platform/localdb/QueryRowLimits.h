@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 struct sqlite3;
 
 namespace localdb {
@@ -15,5 +18,9 @@ void registerRecursionFunctions(sqlite3 *db);
 void registerUntypedArithmetic(sqlite3 *db);
 // kv_float_text(v): a float or real as CAST to a text writes it (FloatText.cpp).
 void registerFloatText(sqlite3 *db);
+// kv_cast_bit(v): CAST(v AS bit) (BitValues.cpp); bitOfText: a text's bit, nullopt for a text that
+// has none ('TRUE', 'false', '0', '2.5' have one).
+void registerBitValues(sqlite3 *db);
+std::optional<bool> bitOfText(const QString &text);
 
 } // namespace localdb

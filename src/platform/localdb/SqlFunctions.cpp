@@ -199,6 +199,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerRecursionFunctions(db);
     registerUntypedArithmetic(db);
     registerFloatText(db);
+    registerBitValues(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

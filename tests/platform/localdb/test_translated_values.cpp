@@ -1,6 +1,7 @@
 // Values the query translator computes as the server does: + and - with dates, values of no type
 // the statement tells compared with numbers, TOP ... WITH TIES over several ORDER BY items,
-// grouping sets in more places, and decimal columns of tables made before they rounded.
+// grouping sets in more places, conversions to text and bit, and decimal columns of tables made
+// before they rounded.
 
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
@@ -89,8 +90,9 @@ const QueryCase kGroupingCases[] = {
      "of SQL Server."},
 };
 
-// A float written as text keeps six significant digits (style 0); a text beside a float converts.
-const QueryCase kFloatTextCases[] = {
+// A float written as text keeps six significant digits (style 0); a text beside a float converts;
+// a bit is 1 for any number but 0 and for 'TRUE'.
+const QueryCase kConversionCases[] = {
     {"six significant digits, three exponent digits",
      "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
      "CAST(@f AS nvarchar(30)) AS c, CAST(CAST(1e20 AS float) AS varchar(30)) AS d, CAST(CAST(0.00001 AS float) AS "
@@ -99,6 +101,13 @@ const QueryCase kFloatTextCases[] = {
     {"a text of a number beside a float adds", "DECLARE @f float = 2\nSELECT @f + '1.5' AS a", {"cols a", "row 3.5"}},
     {"a text that is no number beside a float is 8114", "DECLARE @f float = 2\nSELECT @f + 'x' AS a", {}, 8114, 2,
      "Error converting data type varchar to float."},
+    {"bits of numbers and texts",
+     "DECLARE @b bit = 'true'\nSELECT CAST('true' AS bit) AS a, CAST('FALSE' AS bit) AS b, CAST(2 AS bit) AS c, "
+     "CAST('2' AS bit) AS d, CAST(-1 AS bit) AS e, CAST(0.5 AS bit) AS f, CAST(NULL AS bit) AS g, CONVERT(bit, 0) AS h, "
+     "@b AS i",
+     {"cols a,b,c,d,e,f,g,h,i", "row 1,0,1,1,1,1,NULL,0,1"}},
+    {"a text that is no bit is 245", "SELECT CAST('abc' AS bit) AS a", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'abc' to data type bit."},
 };
 
 class TranslatedValues : public LocalDbFixture
@@ -121,7 +130,7 @@ class TiesOverSeveralItems : public TranslatedValues, public ::testing::WithPara
 {};
 class GroupingSetsInMorePlaces : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
 {};
-class FloatTexts : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+class Conversions : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
 {};
 
 } // namespace
@@ -146,12 +155,12 @@ TEST_P(GroupingSetsInMorePlaces, GroupAsTheServerGroups)
     expectOutcome(*m_session, GetParam());
 }
 
-TEST_P(FloatTexts, WriteAsTheServerWrites)
+TEST_P(Conversions, AnswerAsTheServerAnswers)
 {
     expectOutcome(*m_session, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, FloatTexts, ::testing::ValuesIn(kFloatTextCases),
+INSTANTIATE_TEST_SUITE_P(Batches, Conversions, ::testing::ValuesIn(kConversionCases),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, DateArithmetic, ::testing::ValuesIn(kDateArithmeticCases),
                          [](const auto &info) { return testName(info.param.title); });
