@@ -198,8 +198,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
     registerUntypedArithmetic(db);
-    registerFloatText(db);
-    registerBitValues(db);
+    registerValueConversions(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }
