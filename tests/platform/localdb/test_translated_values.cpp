@@ -91,7 +91,7 @@ const QueryCase kGroupingCases[] = {
 };
 
 // A float written as text keeps six significant digits (style 0); a text beside a float converts;
-// a bit is 1 for any number but 0 and for 'TRUE'.
+// a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type.
 const QueryCase kConversionCases[] = {
     {"six significant digits, three exponent digits",
      "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
@@ -106,6 +106,9 @@ const QueryCase kConversionCases[] = {
      "CAST('2' AS bit) AS d, CAST(-1 AS bit) AS e, CAST(0.5 AS bit) AS f, CAST(NULL AS bit) AS g, CONVERT(bit, 0) AS h, "
      "@b AS i",
      {"cols a,b,c,d,e,f,g,h,i", "row 1,0,1,1,1,1,NULL,0,1"}},
+    {"SIGN answers in its argument's type",
+     "SELECT SIGN(-2.5) AS a, SIGN(CAST(3 AS float)) AS b, SIGN(0) AS c, SIGN(CAST(-4 AS money)) AS d",
+     {"cols a,b,c,d", "row -1.0,1,0,-1.0000"}},
     {"a text that is no bit is 245", "SELECT CAST('abc' AS bit) AS a", {}, 245, 1,
      "Conversion failed when converting the varchar value 'abc' to data type bit."},
 };
