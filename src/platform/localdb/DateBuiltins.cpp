@@ -696,6 +696,55 @@ void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// kv_datearith(op, a, b, typeA, typeB): datetime and smalldatetime arithmetic with + and -. The
+// translator names the type of each date operand and passes NULL for a number's; a number counts
+// days (and a fraction of one) after 1900-01-01, so @d + 1 is the next day and @d - 0.5 twelve
+// hours earlier, and the result takes the higher of the date types (DateArithmetic.cpp).
+__int128 sinceNineteenHundred(const Moment &m)
+{
+    return __int128(m.jd - jd1900()) * kDay + m.nanos;
+}
+
+void dateArith(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (anyNull(argv, {1, 2})) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const bool subtract = sqlite3_value_int(argv[0]) == 1;
+        const bool aDate = sqlite3_value_type(argv[3]) != SQLITE_NULL;
+        const bool bDate = sqlite3_value_type(argv[4]) != SQLITE_NULL;
+        const auto typeOf = [](sqlite3_value *hint) { return typeNamed(textOf(hint)).value_or(DateType{}); };
+        DateType result = aDate ? typeOf(argv[3]) : typeOf(argv[4]);
+        if (aDate && bDate && typeOf(argv[4]).kind == Kind::DateTime)
+            result = typeOf(argv[4]);
+        const auto operand = [&](sqlite3_value *value, sqlite3_value *hint, bool date) {
+            if (date)
+                return sinceNineteenHundred(dateArgument(value, hint, Reading::Other));
+            // A number converts to a datetime first, rounded to its 1/300 second.
+            const double days = isNumeric(value) ? sqlite3_value_double(value) : textOf(value).trimmed().toDouble();
+            return sinceNineteenHundred(daysAfter1900(days, {Kind::DateTime, 3}));
+        };
+        const __int128 a = operand(argv[1], argv[3], aDate);
+        const __int128 b = operand(argv[2], argv[4], bDate);
+        const __int128 total = subtract ? a - b : a + b;
+        __int128 days = total / kDay;
+        if (total % kDay < 0)
+            --days;
+        Moment m;
+        m.type = result;
+        m.jd = jd1900() + qint64(days);
+        m.nanos = qint64(total - days * kDay);
+        m = normalized(m);
+        if (!inRange(m))
+            raise(Messages::error(8115, 16, 0,
+                                  QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                      .arg(kindName(result.kind))));
+        resultValue(ctx, formatted(m));
+    });
+}
+
 // A moment in UTC, as DATEDIFF compares datetimeoffset values.
 __int128 utcNanos(const Moment &m)
 {
@@ -823,6 +872,7 @@ void registerDateBuiltins(ExecutionContext &context)
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const int flags = SQLITE_UTF8;
     sqlite3_create_function_v2(db, "kv_dateadd", 4, pure, &context, dateAdd, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_datearith", 5, pure, &context, dateArith, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datediff", 5, pure, &context, dateDiff<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datediff_big", 5, pure, &context, dateDiff<true>, nullptr, nullptr, nullptr);
     // DATEFIRST may change between two runs of a statement: not deterministic.

@@ -16,6 +16,9 @@ class SqliteConnection;
 // table is the table as SQLite names it ("main.t_12", "kv_temp.\"#t\""); columns without such a
 // type are passed over; nothing is made when none has one.
 void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns);
+// Adds the rounding to the decimal and money columns of a database's tables made before tables
+// had it, as a session opens the database; a database another session keeps busy gets it later.
+void addMissingDecimalRounding(SqliteConnection &db);
 // Drops what addDecimalRounding made for column (nothing when it made nothing), before the column
 // is dropped: SQLite refuses to drop a column a trigger names.
 void dropDecimalRounding(SqliteConnection &db, const QString &table, const QString &column);

@@ -1,6 +1,7 @@
 #include "platform/localdb/ExecutionContext.h"
 
 #include "platform/localdb/CommittedSync.h"
+#include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlFunctions.h"
 #include "platform/localdb/SqliteConnection.h"
@@ -91,6 +92,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
         syncCommitted();
     auto db = std::make_unique<SqliteConnection>(found->second, false);
     Catalogue::addMissingIndexes(*db);
+    addMissingDecimalRounding(*db);
     // Checked every few thousand virtual-machine steps: a non-zero answer ends the running
     // statement with SQLITE_INTERRUPT.
     sqlite3_progress_handler(

@@ -93,8 +93,11 @@ QList<QList<int>> QueryTranslator::groupingItemSets(GroupingPlan &plan, const Ra
             members << groupingExpression(plan, part);
             continue;
         }
-        if (m_tokens[part.first].isWord("ROLLUP") || m_tokens[part.first].isWord("CUBE"))
-            raise(Messages::notSupported(m_tokens[part.first].line, QStringLiteral("GROUPING SETS of ROLLUP or CUBE")));
+        if (m_tokens[part.first].isWord("ROLLUP") || m_tokens[part.first].isWord("CUBE")) {
+            // Its sets join the others: GROUPING SETS (ROLLUP (a, b), c) is (a, b), (a), (), (c).
+            result << groupingItemSets(plan, part);
+            continue;
+        }
         const bool list = m_tokens[part.first].isOperator("(") && closingParenthesis(part.first, part.second) == part.second - 1;
         GroupingSet set;
         for (const Range &e : list ? commaSeparated(m_tokens, part.first + 1, part.second - 1) : QList<Range>{part})
@@ -204,9 +207,13 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     if (tail < to && !m_tokens[tail].isOperator(";") && !m_tokens[tail].isWord("OPTION"))
         raise(Messages::notSupported(m_tokens[tail].line, QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with ") +
                                                                m_tokens[tail].text.toUpper()));
-    if (m_tokens[from + 1].isWord("TOP") || m_tokens[from + 1].isWord("DISTINCT") || fromAt < 0 || fromAt > group)
-        raise(Messages::notSupported(m_tokens[from + 1].line,
-                                     QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP or DISTINCT")));
+    // DISTINCT over all the sets' rows: the grouped queries are joined by UNION, which drops the
+    // rows repeated in one query or across them.
+    const bool distinct = m_tokens[from + 1].isWord("DISTINCT");
+    const int listFrom = from + (distinct ? 2 : 1);
+    if (m_tokens[listFrom].isWord("TOP") || fromAt < 0 || fromAt > group)
+        raise(Messages::notSupported(m_tokens[listFrom].line,
+                                     QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP")));
     GroupingPlan plan;
     QList<GroupingSet> product{GroupingSet{}};
     for (const Range &item : items) {
@@ -225,10 +232,11 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     for (qsizetype n = 0; n < product.size(); ++n) {
         const Token &at = m_tokens[from];
         if (n > 0)
-            rewritten << madeToken(at, TokenKind::Word, QStringLiteral("UNION"))
-                      << madeToken(at, TokenKind::Word, QStringLiteral("ALL"));
+            rewritten << madeToken(at, TokenKind::Word, QStringLiteral("UNION"));
+        if (n > 0 && !distinct)
+            rewritten << madeToken(at, TokenKind::Word, QStringLiteral("ALL"));
         rewritten << m_tokens[from];
-        appendForSet(rewritten, plan, product[n], from + 1, fromAt, true);
+        appendForSet(rewritten, plan, product[n], listFrom, fromAt, true);
         rewritten << m_tokens.mid(fromAt, group - fromAt);
         for (qsizetype e = 0; e < product[n].size(); ++e) {
             const Range &x = plan.expressions[product[n][e]];

@@ -268,6 +268,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     const Operand a = classify(expressionType(from, split));
     const Operand b = classify(expressionType(split + 1, to));
     const Token &op = m_tokens[split];
+    if (const auto date = dateArithmeticType(op, a.type, b.type))
+        return date;
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return std::nullopt;
     if (a.kind == Kind::Text && b.kind == Kind::Text) {
@@ -315,6 +317,8 @@ QString QueryTranslator::arithmetic(int from, int to)
     const QString divisor =
         (op.isOperator("/") || op.isOperator("%")) && !constantDivisor ? QStringLiteral("kv_nz(%1)").arg(right) : right;
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
+    if (const auto date = dateArithmeticSql(op, a.type, b.type, left, right))
+        return *date;
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
         // What the translator cannot type is decided by the values when the statement runs
         // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
@@ -329,6 +333,10 @@ QString QueryTranslator::arithmetic(int from, int to)
                                   : plain;
     const Kind high = qMax(a.kind, b.kind);
     if (a.kind == Kind::Text || b.kind == Kind::Text) {
+        // A text beside a float converts to it when the row is read (8114 for one that is no
+        // number), not read by SQLite as 0.
+        if (high == Kind::Float)
+            return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
         if (high != Kind::Int && high != Kind::BigInt)
             return plain;
         // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
@@ -366,6 +374,26 @@ QString QueryTranslator::arithmetic(int from, int to)
     }
 }
 
+bool QueryTranslator::derivedColumn(int from, int to)
+{
+    const bool qualified = to - from == 3 && m_tokens[from + 1].isOperator(".");
+    if (!(to - from == 1 || qualified) || !m_tokens[to - 1].isNamePart() || isQueryKeyword(m_tokens[to - 1]))
+        return false;
+    bool derived = m_tokens.first().isWord("WITH");
+    for (int k = 0; k + 1 < m_tokens.size() && !derived; ++k)
+        derived = m_tokens[k].isOperator("(") && (m_tokens[k + 1].isWord("SELECT") || m_tokens[k + 1].isWord("VALUES"));
+    bool complete = true;
+    const QList<ScopeTable> tables = derived ? tablesAround(from, &complete) : QList<ScopeTable>{};
+    if (complete)
+        return false;
+    for (const ScopeTable &t : tables) {
+        const QString &name = t.alias.isEmpty() ? t.parts.last() : t.alias;
+        if (qualified && name.compare(m_tokens[from].text, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
 {
     // operand comparison operand, where one is a text and the other an integer: the text converts
@@ -389,6 +417,24 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const Operand b = classify(expressionType(leftEnd + 1, rightEnd));
     const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
     const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
+    const auto numeric = [](Kind k) { return k >= Kind::Int; };
+    if ((!a.type && numeric(b.kind) && derivedColumn(i, leftEnd)) ||
+        (numeric(a.kind) && !b.type && derivedColumn(leftEnd + 1, rightEnd))) {
+        // A value of a type the translator cannot tell (a derived table's computed column) meets
+        // a number: a text among its values converts to the number's type when the row is read.
+        QString left = emitRange(i, leftEnd, false, nullptr);
+        QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+        const Operand &known = a.type ? a : b;
+        QString &untyped = a.type ? right : left;
+        const char *name = known.kind == Kind::Int      ? "int"
+                           : known.kind == Kind::BigInt ? "bigint"
+                           : known.kind == Kind::Float  ? "float"
+                           : known.kind == Kind::Money  ? "money"
+                                                        : "numeric";
+        untyped = QStringLiteral("kv_untyped_number(%1, '%2')").arg(untyped, QLatin1String(name));
+        i = rightEnd;
+        return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+    }
     if (!((a.kind == Kind::Text && integerB) || (integerA && b.kind == Kind::Text)))
         return std::nullopt;
     QString left = emitRange(i, leftEnd, false, nullptr);
@@ -423,12 +469,21 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
     if (const auto text = textCallType(name, args))
         return text;
+    if ((name == QLatin1String("GETDATE") || name == QLatin1String("GETUTCDATE")) && args.isEmpty())
+        return SqlTypes::resolve(systemType("datetime"), {});
+    if (name == QLatin1String("DATEADD") && args.size() == 3) {
+        // The date's own type, for the types that take a number of days by + and -.
+        const auto date = expressionType(args[2].first, args[2].second);
+        const bool days = date && (date->type->column == ColumnType::DateTime ||
+                                   date->type->column == ColumnType::SmallDateTime);
+        return days ? date : std::nullopt;
+    }
     if (args.isEmpty())
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
     const auto first = [&] { return expressionType(args[0].first + (distinct ? 1 : 0), args[0].second); };
     if (name == QLatin1String("ABS") || name == QLatin1String("ROUND") || name == QLatin1String("MIN") ||
-        name == QLatin1String("MAX") || name == QLatin1String("ISNULL"))
+        name == QLatin1String("MAX") || name == QLatin1String("ISNULL") || name == QLatin1String("SIGN"))
         return first();
     if (name == QLatin1String("COALESCE"))
         return commonType(args);
@@ -568,7 +623,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                                                               : QString::fromLatin1(source.type->type->name);
     // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
-    if (target->column == ColumnType::Bit ||
+    if (target->column == ColumnType::Bit)
+        return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
+    if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;
@@ -589,7 +646,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         // Money becomes text with two decimals, as the server's style 0 writes it.
         QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
                            ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
-                           : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
+                           : source.kind == Kind::Float ? QStringLiteral("kv_float_text(%1)").arg(sql)
+                                                        : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
         if (wanted.length < 0)
             return text;
         const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 struct sqlite3;
 
 namespace localdb {
@@ -13,5 +16,10 @@ void registerRecursionFunctions(sqlite3 *db);
 // kv_arith(op, a, b): + - * / % (op 0-4) of operands of no known type, by their values
 // (UntypedArithmetic.cpp).
 void registerUntypedArithmetic(sqlite3 *db);
+// kv_float_text(v): a float or real as CAST to a text writes it; kv_cast_bit(v): CAST(v AS bit)
+// (ValueConversions.cpp). bitOfText: a text's bit, nullopt for a text that has none ('TRUE',
+// 'false', '0', '2.5' have one).
+void registerValueConversions(sqlite3 *db);
+std::optional<bool> bitOfText(const QString &text);
 
 } // namespace localdb

@@ -978,6 +978,23 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             const bool single = i + 1 < to && m_tokens[i + 1].isWord("SELECT") &&
                                 (i == from ? !outerSelect : takesValue(m_tokens[i - 1])) &&
                                 !(inFromList && depth - 1 == fromDepth);
+            if (!single && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) {
+                // A derived table or IN list grouped by ROLLUP, CUBE or GROUPING SETS.
+                // The subquery may close past the range translated: then it is left as it is.
+                int close = -1;
+                for (int k = i + 1, d = 1; k < to && close < 0; ++k) {
+                    d += m_tokens[k].isOperator("(") ? 1 : m_tokens[k].isOperator(")") ? -1 : 0;
+                    close = d == 0 ? k : -1;
+                }
+                if (close > i + 1) {
+                    if (const std::optional<Query> grouped = groupingSetsQuery(i + 1, close)) {
+                        --depth;
+                        out << u'(' + grouped->sql + u')';
+                        i = close + 1;
+                        continue;
+                    }
+                }
+            }
             if (single)
                 singleValues << depth;
             out << (single ? QStringLiteral("(WITH kv_s(v) AS (SELECT * FROM (") : QStringLiteral("("));

@@ -20,6 +20,15 @@ class Variables;
 // A type as the translator writes it ("datetime2(3)") is a date or time type.
 bool isDateType(const QString &written);
 
+// + and - where a date takes part (DateArithmetic.cpp): the result's type, nullopt where no date
+// takes part or the operands do not go together; the SQL for SQLite, nullopt where no date takes
+// part. The SQL throws 206 or 8117 where the server refuses the operands.
+std::optional<ResolvedType> dateArithmeticType(const Token &op, const std::optional<ResolvedType> &a,
+                                               const std::optional<ResolvedType> &b);
+std::optional<QString> dateArithmeticSql(const Token &op, const std::optional<ResolvedType> &a,
+                                         const std::optional<ResolvedType> &b, const QString &left,
+                                         const QString &right);
+
 // Translates a T-SQL query (or an expression) into SQLite SQL over the catalogue tables: names are
 // resolved to the catalogue or user tables of the right database, identifiers are re-quoted,
 // N'...' literals become plain literals, the server's functions map to our SQL functions, and
@@ -253,6 +262,9 @@ private:
     // functions left out): where its columns' declared types are read.
     // *complete, when given, tells whether every table of that FROM clause is in the answer.
     QList<ScopeTable> tablesAround(int at, bool *complete = nullptr);
+    // Whether tokens [from, to) name a column of a derived table, a common table expression, a
+    // view or a function of the FROM clause around them: a value whose type only its rows tell.
+    bool derivedColumn(int from, int to);
     // The declared type of the value of tokens [from, to) where the translator knows it: a constant,
     // a variable, CAST/CONVERT to a type, a column of a table of the SELECT around it.
     std::optional<ResolvedType> staticType(int from, int to);

@@ -198,6 +198,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
     registerUntypedArithmetic(db);
+    registerValueConversions(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

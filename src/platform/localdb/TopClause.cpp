@@ -68,13 +68,13 @@ QString QueryTranslator::tiesLimit(const Token &top, const QString &count, int f
         raise(Messages::error(1062, 15, top.line,
                               QStringLiteral("The TOP N WITH TIES clause is not allowed without a corresponding ORDER "
                                              "BY clause.")));
-    // The single ORDER BY item and its direction; the rows are counted from the FROM clause on.
-    int itemEnd = to;
+    // The ORDER BY items, each with its direction; the rows are counted from the FROM clause on.
+    int itemsEnd = to;
     topLevel(m_tokens, order + 2, to, [&](int k) {
         const Token &t = m_tokens[k];
-        if (t.isOperator(",") || t.isWord("OFFSET") || t.isWord("OPTION") || t.isWord("FOR") || t.isOperator(";"))
-            itemEnd = k;
-        return itemEnd == to;
+        if (t.isWord("OFFSET") || t.isWord("OPTION") || t.isWord("FOR") || t.isOperator(";"))
+            itemsEnd = k;
+        return itemsEnd == to;
     });
     int fromAt = order;
     topLevel(m_tokens, listFrom, order, [&](int k) {
@@ -82,25 +82,34 @@ QString QueryTranslator::tiesLimit(const Token &top, const QString &count, int f
         return fromAt == order;
     });
     const int topAt = int(&top - m_tokens.constData());
-    if (itemEnd < to && m_tokens[itemEnd].isOperator(","))
-        raise(Messages::notSupported(top.line, QStringLiteral("TOP ... WITH TIES over more than one ORDER BY item")));
     if (topAt > 0 && m_tokens[topAt - 1].isWord("DISTINCT"))
         raise(Messages::notSupported(top.line, QStringLiteral("SELECT DISTINCT TOP ... WITH TIES")));
-    const bool descending = m_tokens[itemEnd - 1].isWord("DESC");
-    const int keyEnd = m_tokens[itemEnd - 1].isWord("DESC") || m_tokens[itemEnd - 1].isWord("ASC") ? itemEnd - 1 : itemEnd;
-    const auto [keyFrom, keyTo] = orderedExpression(from, order, order + 2, keyEnd);
-    const QString collate =
-        needsCollation(from, order, order + 2, keyEnd) ? QStringLiteral(" COLLATE KV_CI") : QString();
+    QList<std::pair<int, int>> items;
+    int itemFrom = order + 2;
+    topLevel(m_tokens, itemFrom, itemsEnd, [&](int k) {
+        if (m_tokens[k].isOperator(",")) {
+            items.append({itemFrom, k});
+            itemFrom = k + 1;
+        }
+        return true;
+    });
+    items.append({itemFrom, itemsEnd});
+    QStringList keys;
+    for (const auto &[itemStart, itemEnd] : items) {
+        const bool descending = m_tokens[itemEnd - 1].isWord("DESC");
+        const int keyEnd = descending || m_tokens[itemEnd - 1].isWord("ASC") ? itemEnd - 1 : itemEnd;
+        const auto [keyFrom, keyTo] = orderedExpression(from, order, itemStart, keyEnd);
+        const bool collated = needsCollation(from, order, itemStart, keyEnd);
+        keys << emitRange(keyFrom, keyTo, false, nullptr) + (collated ? QStringLiteral(" COLLATE KV_CI") : QString()) +
+                    (descending ? QStringLiteral(" DESC") : QString());
+    }
+    // The rows ranked by the whole ORDER BY: those up to the n-th row's rank are the n rows with
+    // the ones tying with the last (NULLs sort first, as on the server); fewer rows than n leave n.
     const QString rows = fromAt < order ? emitRange(fromAt, order, false, nullptr) : QString();
-    const QString key = emitRange(keyFrom, keyTo, false, nullptr);
-    const QString nth = QStringLiteral("(SELECT %1 AS kv_n %2 ORDER BY kv_n%3%4 LIMIT 1 OFFSET %5 - 1)")
-                            .arg(key, rows, collate, descending ? QStringLiteral(" DESC") : QString(), count);
-    // A row comes before the n-th or ties with it; NULLs sort first, as on the server.
-    const QString before = descending
-                               ? QStringLiteral("(kv_n IS NULL AND kv_k IS NOT NULL) OR kv_k%1 > kv_n").arg(collate)
-                               : QStringLiteral("(kv_k IS NULL AND kv_n IS NOT NULL) OR kv_k%1 < kv_n").arg(collate);
-    return QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM (SELECT %2 AS kv_k %3), %4 WHERE %5 OR kv_k%6 IS kv_n))")
-        .arg(count, key, rows, nth, before, collate);
+    const QString ranked = QStringLiteral("(SELECT RANK() OVER (ORDER BY %1) AS kv_r %2)").arg(keys.join(u','), rows);
+    return QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM %2 WHERE kv_r <= (SELECT kv_r FROM %2 ORDER BY kv_r "
+                          "LIMIT 1 OFFSET %1 - 1)))")
+        .arg(count, ranked);
 }
 
 } // namespace localdb

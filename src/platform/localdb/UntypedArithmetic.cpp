@@ -137,12 +137,50 @@ void untypedArithmetic(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_untyped_number(v, type): a value of a type the translator cannot tell compared with a number
+// of the named type ('int', 'bigint', 'numeric', 'money', 'float'): a text converts to that type,
+// as the server's type precedence says ('10' > 9 is true, 'x' > 9 is 245 or 8114), not compared
+// as SQLite compares a text with a number (always greater); a number passes unchanged.
+void untypedNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        sqlite3_value *v = argv[0];
+        if (sqlite3_value_type(v) != SQLITE_TEXT) {
+            sqlite3_result_value(ctx, v);
+            return;
+        }
+        const QString type = valueText(argv[1]);
+        const QString s = valueText(v).trimmed();
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && s[0].isDigit() && s[9].isDigit())
+            raise(Messages::notSupported(0, QStringLiteral("comparison of a date of unknown type with a number")));
+        bool ok = false;
+        if (type == QLatin1String("int") || type == QLatin1String("bigint")) {
+            const qint64 n = s.toLongLong(&ok);
+            if (!ok || (type == QLatin1String("int") && (n < -2147483648LL || n > 2147483647LL)))
+                raise(Messages::error(245, 16, 0,
+                                      QStringLiteral("Conversion failed when converting the varchar value '%1' to "
+                                                     "data type %2.")
+                                          .arg(valueText(v), type)));
+            sqlite3_result_int64(ctx, n);
+            return;
+        }
+        const double d = s.toDouble(&ok);
+        if (!ok)
+            raise(Messages::error(8114, 16, 0,
+                                  QStringLiteral("Error converting data type varchar to %1.").arg(type)));
+        sqlite3_result_double(ctx, d);
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    }
+}
+
 } // namespace
 
 void registerUntypedArithmetic(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
         {"kv_arith", 3, untypedArithmetic, Determinism::Deterministic},
+        {"kv_untyped_number", 2, untypedNumber, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryRowLimits.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -195,6 +196,11 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
     case ColumnType::TinyInt:
         return integerValue(type, value, line);
     case ColumnType::Bit:
+        // 'TRUE' and 'FALSE' are bits too.
+        if (value.typeId() == QMetaType::QString) {
+            if (const std::optional<bool> bit = bitOfText(value.toString()))
+                return QVariant(qint64(*bit ? 1 : 0));
+        }
         return QVariant(qint64(number() != 0 ? 1 : 0));
     case ColumnType::Decimal:
     case ColumnType::Money:

@@ -141,9 +141,9 @@ const QueryCase kUntypedCases[] = {
      {"(2 rows)", "cols x", "row 10", "cols n", "row 1", "cols a", "row yes"}},
     {"a text that is no number compared with an integer is 245", "SELECT x FROM Words WHERE x = 1", {}, 245, 1,
      "Conversion failed when converting the varchar value 'b' to data type int."},
-    {"date arithmetic with + is refused, not a number",
-     "DECLARE @d datetime = '2024-01-01'\nSELECT @d + 1 AS x", {}, 40517, 2,
-     "Keyword or statement option 'date arithmetic with +' is not supported in this version of SQL Server."},
+    {"date arithmetic on a value of no type told is refused, not a number",
+     "SELECT d + 1 AS x FROM (SELECT CAST('2024-01-01' AS varchar(10)) AS d) s", {}, 40517, 1,
+     "Keyword or statement option 'date arithmetic with + or -' is not supported in this version of SQL Server."},
 };
 
 // TOP n and TOP n PERCENT (a share of the rows, rounded up) of the outermost query.
@@ -169,10 +169,10 @@ const QueryCase kTopCases[] = {
      {"cols id,parent", "row 1,NULL", "cols id", "row 1", "row 2", "row 3", "row 4", "cols parent,c", "row 1,2"}},
     {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
      "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
-    {"WITH TIES over two ORDER BY items is refused", "SELECT TOP (1) WITH TIES id FROM Tree ORDER BY parent, id", {},
+    {"DISTINCT TOP ... WITH TIES is refused", "SELECT DISTINCT TOP (1) WITH TIES id FROM Tree ORDER BY id", {},
      40517, 1,
-     "Keyword or statement option 'TOP ... WITH TIES over more than one ORDER BY item' is not supported in this "
-     "version of SQL Server."},
+     "Keyword or statement option 'SELECT DISTINCT TOP ... WITH TIES' is not supported in this version of SQL "
+     "Server."},
 };
 
 // A derived table of rows written out, its columns named by its alias.

@@ -109,7 +109,7 @@ struct NotRunCase
 };
 
 const NotRunCase kNotRunCases[] = {
-    {"GROUP BY GROUPING SETS of a ROLLUP", "SELECT xtype FROM sysobjects GROUP BY GROUPING SETS (ROLLUP (xtype))", 40517},
+    {"GROUP BY ROLLUP with TOP", "SELECT TOP 1 xtype FROM sysobjects GROUP BY ROLLUP (xtype)", 40517},
     {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
     {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},

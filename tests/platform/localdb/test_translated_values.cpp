@@ -1,0 +1,199 @@
+// Values the query translator computes as the server does: + and - with dates, values of no type
+// the statement tells compared with numbers, TOP ... WITH TIES over several ORDER BY items,
+// grouping sets in more places, conversions to text and bit, and decimal columns of tables made
+// before they rounded.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+#include "platform/localdb/Instance.h"
+
+#include <sqlite3.h>
+
+using namespace localdb;
+
+namespace {
+
+// A datetime or smalldatetime takes a number as days after 1900-01-01; the newer types refuse it.
+const QueryCase kDateArithmeticCases[] = {
+    {"a number of days and a fraction of one",
+     "DECLARE @d datetime = '2024-01-31 10:00'\nSELECT @d + 1 AS a, @d - 1 AS b, 1 + @d AS c, @d + 1.5 AS d, "
+     "@d - 0.25 AS e",
+     {"cols a,b,c,d,e", "row 2024-02-01 10:00:00.000,2024-01-30 10:00:00.000,2024-02-01 10:00:00.000,2024-02-01 "
+      "22:00:00.000,2024-01-31 04:00:00.000"}},
+    {"smalldatetime keeps its type, a text is a datetime, two datetimes subtract",
+     "DECLARE @s smalldatetime = '2024-02-28 23:59'\nDECLARE @d datetime = '2024-01-31'\nSELECT @s + 1 AS a, "
+     "@d + '12:00' AS b, @d - CAST('2024-01-01' AS datetime) + 1 AS c, CAST(@d - 1 AS date) AS e",
+     {"cols a,b,c,e", "row 2024-02-29 23:59:00,2024-01-31 12:00:00.000,1900-02-01 00:00:00.000,2024-01-30"}},
+    {"a column and GETDATE compare after the arithmetic",
+     "CREATE TABLE #d (d datetime, n int)\nINSERT #d VALUES ('2024-03-01', 2)\nSELECT d - n AS x FROM #d WHERE d - 1 > "
+     "'2024-02-28'\nSELECT CASE WHEN GETDATE() - 1 < GETDATE() THEN 'yes' END AS y, "
+     "DATEADD(day, 1, CAST('2024-01-01' AS datetime)) - 1 AS z",
+     {"(1 rows)", "cols x", "row 2024-02-28 00:00:00.000", "cols y,z", "row yes,2024-01-01 00:00:00.000"}},
+    {"past the last datetime is 8115", "SELECT CAST('9999-12-31' AS datetime) + 1 AS x", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type datetime."},
+    {"a date with a number is 206", "DECLARE @x date = '2024-01-01'\nSELECT @x + 1 AS x", {}, 206, 2,
+     "Operand type clash: date is incompatible with int"},
+    {"a datetime2 less a number is 206", "DECLARE @x datetime2 = '2024-01-01'\nSELECT @x - 1 AS x", {}, 206, 2,
+     "Operand type clash: datetime2 is incompatible with int"},
+    {"a datetime does not multiply", "DECLARE @x datetime = '2024-01-01'\nSELECT @x * 2 AS x", {}, 8117, 2,
+     "Operand data type datetime is invalid for multiply operator."},
+};
+
+// A derived table's computed column holds values of a type the outer query cannot tell: compared
+// with a number, a text among them converts to the number's type rather than comparing greater.
+const QueryCase kUntypedComparisonCases[] = {
+    {"texts of digits compare as numbers",
+     "SELECT x FROM (SELECT CAST(id AS varchar(5)) AS x FROM Tree) t WHERE x > 3\nSELECT x FROM (SELECT "
+     "CONVERT(varchar(5), id) + '' AS x FROM Tree) t WHERE x = 4\nSELECT x FROM (SELECT SUBSTRING('123', 1, id) AS x "
+     "FROM Tree) t WHERE x > 100 ORDER BY x",
+     {"cols x", "row 4", "cols x", "row 4", "cols x", "row 123", "row 123"}},
+    {"numbers pass unchanged",
+     "SELECT x FROM (SELECT id * 2.5 AS x FROM Tree) t WHERE x > 5 AND x < 10\nSELECT x FROM (SELECT SUM(id) AS x "
+     "FROM Tree) t WHERE 9 < x",
+     {"cols x", "row 7.5", "cols x", "row 10"}},
+    {"a text that is no number is 245",
+     "SELECT x FROM (SELECT 'a' + CAST(id AS varchar(5)) AS x FROM Tree) t WHERE x > 5", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'a1' to data type int."},
+    {"a text that is no number beside a decimal is 8114",
+     "SELECT x FROM (SELECT 'a' + CAST(id AS varchar(5)) AS x FROM Tree) t WHERE x > 5.5", {}, 8114, 1,
+     "Error converting data type varchar to numeric."},
+};
+
+// TOP ... WITH TIES ranks the rows by every ORDER BY item.
+const QueryCase kTiesCases[] = {
+    {"two items, the last tie included",
+     "SELECT TOP (2) WITH TIES region, product, qty FROM Sales ORDER BY region, product\nSELECT TOP (1) WITH TIES "
+     "region, product FROM Sales ORDER BY region DESC, product",
+     {"cols region,product,qty", "row E,a,1", "row E,b,2", "cols region,product", "row W,a", "row W,a"}},
+    {"a position and an expression",
+     "SELECT TOP 2 WITH TIES product, qty FROM Sales ORDER BY 1, qty * 0",
+     {"cols product,qty", "row a,1", "row a,3", "row a,3"}},
+};
+
+// ROLLUP and CUBE inside GROUPING SETS, with DISTINCT, and in a derived table.
+const QueryCase kGroupingCases[] = {
+    {"ROLLUP inside GROUPING SETS adds its sets",
+     "SELECT region, product, SUM(qty) AS t FROM Sales GROUP BY GROUPING SETS (ROLLUP (region, product), product) "
+     "ORDER BY region, product, t",
+     {"cols region,product,t", "row NULL,NULL,9", "row NULL,a,7", "row NULL,b,2", "row E,NULL,3", "row E,a,1",
+      "row E,b,2", "row W,NULL,6", "row W,a,6"}},
+    {"DISTINCT over all the sets' rows",
+     "SELECT DISTINCT product, COUNT(*) AS k FROM Sales GROUP BY CUBE (region, product) ORDER BY product, k",
+     {"cols product,k", "row NULL,2", "row NULL,4", "row a,1", "row a,2", "row a,3", "row b,1"}},
+    {"in a derived table",
+     "SELECT d.region, d.t FROM (SELECT region, SUM(qty) AS t FROM Sales GROUP BY ROLLUP (region)) d WHERE d.t > 3 "
+     "ORDER BY d.t",
+     {"cols region,t", "row W,6", "row NULL,9"}},
+    {"with TOP is refused",
+     "SELECT TOP 1 region, SUM(qty) AS t FROM Sales GROUP BY ROLLUP (region)", {}, 40517, 1,
+     "Keyword or statement option 'GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP' is not supported in this version "
+     "of SQL Server."},
+};
+
+// A float written as text keeps six significant digits (style 0); a text beside a float converts;
+// a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type.
+const QueryCase kConversionCases[] = {
+    {"six significant digits, three exponent digits",
+     "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
+     "CAST(@f AS nvarchar(30)) AS c, CAST(CAST(1e20 AS float) AS varchar(30)) AS d, CAST(CAST(0.00001 AS float) AS "
+     "varchar(20)) AS e, CAST(CAST(0.1 AS float) AS varchar(20)) AS f",
+     {"cols a,b,c,d,e,f", "row 123457,123457,x123457,1e+020,1e-005,0.1"}},
+    {"a text of a number beside a float adds", "DECLARE @f float = 2\nSELECT @f + '1.5' AS a", {"cols a", "row 3.5"}},
+    {"a text that is no number beside a float is 8114", "DECLARE @f float = 2\nSELECT @f + 'x' AS a", {}, 8114, 2,
+     "Error converting data type varchar to float."},
+    {"bits of numbers and texts",
+     "DECLARE @b bit = 'true'\nSELECT CAST('true' AS bit) AS a, CAST('FALSE' AS bit) AS b, CAST(2 AS bit) AS c, "
+     "CAST('2' AS bit) AS d, CAST(-1 AS bit) AS e, CAST(0.5 AS bit) AS f, CAST(NULL AS bit) AS g, CONVERT(bit, 0) AS h, "
+     "@b AS i",
+     {"cols a,b,c,d,e,f,g,h,i", "row 1,0,1,1,1,1,NULL,0,1"}},
+    {"SIGN answers in its argument's type",
+     "SELECT SIGN(-2.5) AS a, SIGN(CAST(3 AS float)) AS b, SIGN(0) AS c, SIGN(CAST(-4 AS money)) AS d",
+     {"cols a,b,c,d", "row -1.0,1,0,-1.0000"}},
+    {"a text that is no bit is 245", "SELECT CAST('abc' AS bit) AS a", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'abc' to data type bit."},
+};
+
+class TranslatedValues : public LocalDbFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Tree (id int, parent int)\nINSERT Tree VALUES (1, NULL), (2, 1), (3, 2), (4, "
+                           "1)\nCREATE TABLE Sales (region varchar(5), product varchar(5), qty int)\nINSERT Sales VALUES "
+                           "('E', 'a', 1), ('E', 'b', 2), ('W', 'a', 3), ('W', 'a', 3)"));
+    }
+};
+
+class DateArithmetic : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+class UntypedComparisons : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+class TiesOverSeveralItems : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+class GroupingSetsInMorePlaces : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+class Conversions : public TranslatedValues, public ::testing::WithParamInterface<QueryCase>
+{};
+
+} // namespace
+
+TEST_P(DateArithmetic, CountsDays)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(UntypedComparisons, ConvertTextsToTheNumbersType)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(TiesOverSeveralItems, RankByEveryItem)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(GroupingSetsInMorePlaces, GroupAsTheServerGroups)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+TEST_P(Conversions, AnswerAsTheServerAnswers)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Conversions, ::testing::ValuesIn(kConversionCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, DateArithmetic, ::testing::ValuesIn(kDateArithmeticCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, UntypedComparisons, ::testing::ValuesIn(kUntypedComparisonCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, TiesOverSeveralItems, ::testing::ValuesIn(kTiesCases),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Batches, GroupingSetsInMorePlaces, ::testing::ValuesIn(kGroupingCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+// A database made before decimal columns rounded their values: opening it adds the rounding, so
+// what is stored from then on is kept at the column's scale.
+TEST_F(TranslatedValues, DecimalColumnsOfAnEarlierReleaseRoundOnceOpened)
+{
+    run(QStringLiteral("CREATE TABLE Old (c decimal(5,2), m money)"));
+    const QString table = QStringLiteral("t_") + idOf(QStringLiteral("Old"));
+    m_session.reset();
+    const auto file = Instance(QStringLiteral("(localdb)")).findDatabase(QStringLiteral("KovraTest"));
+    ASSERT_TRUE(file);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file->second.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QStringLiteral("DROP TRIGGER kv_round_insert_%1_c; DROP TRIGGER kv_round_update_%1_c; "
+                                          "DROP TRIGGER kv_round_insert_%1_m; DROP TRIGGER kv_round_update_%1_m")
+                               .arg(table)
+                               .toUtf8();
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    m_session = openTrusted();
+    const auto result = run(QStringLiteral("INSERT Old VALUES (1.005, 1.23456)\nUPDATE Old SET c = c + 0.004\n"
+                                           "SELECT c, m, (SELECT COUNT(*) FROM Old WHERE c = 1.01) AS n FROM Old"));
+    EXPECT_EQ(summary(result), (QStringList{"(1 rows)", "(1 rows)", "cols c,m,n", "row 1.01,1.2346,1"}));
+}
