@@ -567,6 +567,7 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     const QModelIndex addLine = panelLine(QStringLiteral("mnuPopupAddToVSS"));
     ASSERT_TRUE(addLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
+    waitForLevels();
     EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"))->InVSS());
     EXPECT_FALSE(panel->hasLine(item, QStringLiteral("mnuPopupAddToVSS"))) << "refreshed after the click";
 
@@ -613,6 +614,7 @@ TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
     m_ui->answerMsgBox(Msg::Yes);
     const QString key = model().key(proc);
     m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
+    waitForLevels();
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
     EXPECT_EQ(editor->calls, QStringList{"CloseForce"});
 }
@@ -631,6 +633,7 @@ TEST_F(DatabaseTreeTest, RemovingFromOneSideAsksFirst)
 
     m_ui->answerMsgBox(Msg::Yes);
     m_window->ExecuteTreeCommand(CommandId::DeleteFromSQL, QStringLiteral("mnuSQLRemove"));
+    waitForLevels();
     EXPECT_TRUE(id(QStringLiteral("OnlyInSQL")).isEmpty());
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
 }
@@ -739,6 +742,7 @@ TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
     const QModelIndex renameLine = panelLine(QStringLiteral("mnuPopupRenameItem"));
     ASSERT_TRUE(renameLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(renameLine).center());
+    waitForLevels();
     EXPECT_EQ(asked, (QStringList{"dbo.MyProc", "dbo.MyProc"}));
     const QString newId = id(QStringLiteral("MyProcRenamed"));
     ASSERT_FALSE(newId.isEmpty());
