@@ -982,3 +982,131 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }
+
+namespace {
+// The commands that change an object run as jobs: the window's events go on while the slowed
+// server works, the commands that would collide stay disabled, and Esc leaves the object on both
+// sides either as it was or with the operation completed, never between.
+class ObjectCommandJobTest : public DatabaseTreeTest
+{
+protected:
+    struct Sides
+    {
+        bool inSQL;
+        bool inVSS;
+        bool operator==(const Sides &) const = default;
+    };
+    struct Case
+    {
+        const char *popupKey;
+        const char *object; // the object the command is picked on
+        const char *endsAs; // its name afterwards
+        Sides before, after;
+        bool asks;         // a Yes/No question comes first
+        QString lastTitle; // the last message's title when done ("" none)
+    };
+
+    void run(const Case &c)
+    {
+        m_routes.RenameItem = [](KOVRAMainServices &, const QString &, const QString &) {
+            return QStringLiteral("Renamed");
+        };
+        open();
+        KOVRAVSS &store = *m_env.database().Project()->VSS();
+        const QString itemName = id(QLatin1String(c.object)) + QStringLiteral(".sp");
+        auto sides = [&]() {
+            const QString endId = id(QLatin1String(c.endsAs));
+            return Sides{!id(QLatin1String(c.object)).isEmpty() || !endId.isEmpty(),
+                         store.ItemExists(itemName) || (!endId.isEmpty() && store.ItemExists(endId + ".sp"))};
+        };
+        ASSERT_TRUE(sides() == c.before);
+        const QModelIndex node = procedure(QLatin1String(c.object));
+        QTreeView *view = tree().view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+        QAction *command = tree().popupMenu()->findChild<QAction *>(QLatin1String(c.popupKey));
+        ASSERT_TRUE(command);
+        {
+            SlowServer slow(300);
+            if (c.asks)
+                m_ui->answerMsgBox(Msg::Yes);
+            command->trigger();
+            EXPECT_TRUE(tree().isChangingObject()) << "the command returned before the server answered";
+            rightClick(node);
+            EXPECT_FALSE(command->isEnabled()) << "a second change waits for the first to end";
+            int turns = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+            tick.start(10);
+            QTest::qWait(150);
+            EXPECT_GT(turns, 3) << "the window's events went on while the server worked";
+            QTest::keyClick(view, Qt::Key_Escape);
+            waitForLevels();
+        }
+        const Sides stopped = sides();
+        EXPECT_TRUE(stopped == c.before || stopped == c.after) << "a stop leaves nothing half done";
+        if (stopped == c.before) {
+            // Stopped before it began: nothing told, and the command runs again to its end.
+            EXPECT_TRUE(m_ui->messages().size() == (c.asks ? 1 : 0));
+            rightClick(tree().selectedNode());
+            EXPECT_TRUE(command->isEnabled());
+            if (c.asks)
+                m_ui->answerMsgBox(Msg::Yes);
+            command->trigger();
+            waitForLevels();
+        }
+        EXPECT_TRUE(sides() == c.after);
+        if (!c.lastTitle.isEmpty()) {
+            ASSERT_FALSE(m_ui->messages().isEmpty());
+            EXPECT_EQ(m_ui->lastMessage().title, c.lastTitle);
+        }
+        // The tree shows what the job read: a renamed node under its new id, a removed one gone.
+        const QModelIndex shown =
+            model().findNode(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id(QLatin1String(c.endsAs)));
+        EXPECT_EQ(shown.isValid(), c.after.inSQL && c.after.inVSS);
+    }
+};
+} // namespace
+
+TEST_F(ObjectCommandJobTest, Rename)
+{
+    run({"mnuRenameItem", "MyProc", "Renamed", {true, true}, {true, true}, false,
+         QStringLiteral("Item Successfully Renamed")});
+}
+
+TEST_F(ObjectCommandJobTest, Delete)
+{
+    run({"mnuDeleteItem", "MyProc", "MyProc", {true, true}, {false, false}, true, QString()});
+}
+
+TEST_F(ObjectCommandJobTest, AddToStore)
+{
+    run({"mnuVSSAdd", "OnlyInSQL", "OnlyInSQL", {true, false}, {true, true}, false, QString()});
+}
+
+TEST_F(ObjectCommandJobTest, DeleteFromSQLServer)
+{
+    run({"mnuSQLRemove", "OnlyInSQL", "OnlyInSQL", {true, false}, {false, false}, true, QString()});
+}
+
+// A rename the server refuses (the name is taken) tells the server's text under "Could not Rename
+// Item" and leaves both sides and the node as they were.
+TEST_F(DatabaseTreeTest, ARefusedRenameTellsWhyAndChangesNothing)
+{
+    m_routes.RenameItem = [](KOVRAMainServices &, const QString &, const QString &) {
+        return QStringLiteral("OnlyInSQL");
+    };
+    open();
+    const QString before = id(QStringLiteral("MyProc"));
+    const QPersistentModelIndex node = procedure(QStringLiteral("MyProc"));
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+    tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRenameItem"))->trigger();
+    waitForLevels();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Rename Item"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+    EXPECT_EQ(id(QStringLiteral("MyProc")), before);
+    EXPECT_TRUE(m_env.database().Project()->VSS()->ItemExists(before + QStringLiteral(".sp")));
+    ASSERT_TRUE(node.isValid());
+    EXPECT_EQ(model().key(node), QStringLiteral("I") + before);
+}
