@@ -12,6 +12,7 @@
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/model/KOVRAObjectVSS.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/projects/KOVRAProject.h"
 #include "core/projects/KOVRAProjects.h"
 
@@ -247,6 +248,11 @@ public:
     // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
     QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;
     bool UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey);
+    // An undelete run as a job (RunObjectOperation): what it needs of an object of the deleted
+    // list (none when the list does not hold it), and the object leaving the list once it ran,
+    // whatever it answered, as UnDeleteItem does.
+    std::optional<ObjectOperationSubject> UndeleteSubject(const QString &ObjectTag, const QString &ObjectKey) const;
+    void ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey);
 
     // The grantee nodes under an object's permissions node: grantees with at least one right set
     // are numbered from 1 ("P<DBID>_value<g>"), their rights with one running number across all

@@ -12,6 +12,7 @@
 #include "core/objects/KOVRATables.h"
 #include "core/objects/KOVRATriggers.h"
 #include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/ProjectSecrets.h"
@@ -415,6 +416,23 @@ bool KOVRADatabase::UnDeleteItem(const QString &ObjectTag, const QString &Object
 {
     const auto c = collectionByItemType(ObjectTag);
     return c && c->UnDeleteObject(ObjectKey);
+}
+
+std::optional<ObjectOperationSubject> KOVRADatabase::UndeleteSubject(const QString &ObjectTag,
+                                                                    const QString &ObjectKey) const
+{
+    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
+    const auto item = c ? c->Item(ObjectKey, true, true) : nullptr;
+    if (!item)
+        return std::nullopt;
+    return item->Object().OperationSubject();
+}
+
+void KOVRADatabase::ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey)
+{
+    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
+    if (c && c->Item(ObjectKey, true, true))
+        c->RemoveItem(ObjectKey, true);
 }
 
 QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey)
