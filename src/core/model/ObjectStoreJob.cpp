@@ -127,6 +127,9 @@ ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperat
             result.done = object.SyncRemove(request.location);
             break;
         }
+        } catch (const RollbackRefused &e) {
+            result.refused = e.reason();
+            result.error = JobError::fromKovraError(e);
         } catch (const KovraError &e) {
             result.done = false;
             result.error = JobError::fromKovraError(e);

@@ -80,6 +80,8 @@ struct ObjectOperationResult
     // An error the operation did not handle itself (a drop the server refused), told after the
     // messages; the state is read all the same, since one side may have changed before it.
     std::optional<JobError> error;
+    // A rollback the item's state refused before anything changed (the error holds its text).
+    std::optional<RollbackRefused::Reason> refused;
     std::optional<KOVRAObjectVSS::ObjectState> state;
 };
 

@@ -1,3 +1,4 @@
+#include "app/editors/frmItemHistory.h"
 #include "EditorWindowFixture.h"
 
 #include "core/common/modFSO.h"
@@ -169,6 +170,7 @@ TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
         list->setCurrentIndex(list->model()->index(1, 0));
         EXPECT_TRUE(rollback->isVisibleTo(d));
         rollback->click();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return static_cast<frmItemHistory *>(d)->isRollingBack() == false; }, 10000));
         clickButton(d, "Close");
     });
     w->ShowHistory();
