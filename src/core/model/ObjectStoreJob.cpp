@@ -126,6 +126,10 @@ ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperat
         case ObjectOperation::SyncRemove:
             result.done = object.SyncRemove(request.location);
             break;
+        case ObjectOperation::SaveDescription:
+            object.SetDescription(request.description);
+            result.done = true;
+            break;
         }
         } catch (const RollbackRefused &e) {
             result.refused = e.reason();

@@ -48,7 +48,7 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
 KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject);
 
 // The tree's commands that change an object on SQL Server and in the store.
-enum class ObjectOperation { Delete, Rename, Undelete, Rollback, SyncAdd, SyncChange, SyncRemove };
+enum class ObjectOperation { Delete, Rename, Undelete, Rollback, SyncAdd, SyncChange, SyncRemove, SaveDescription };
 
 struct ObjectOperationRequest
 {
@@ -56,6 +56,7 @@ struct ObjectOperationRequest
     QString newName;                                 // Rename
     qint32 version = 0;                              // Rollback
     SyncLocation location = SyncLocation::SQLServer; // SyncAdd, SyncRemove
+    QString description;                             // SaveDescription
 };
 
 // What the job needs of the object: where it lives and its state, copied on the window's thread.

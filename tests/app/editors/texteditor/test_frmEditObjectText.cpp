@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include "app/editors/frmItemHistory.h"
 #include "EditorWindowFixture.h"
 
@@ -540,6 +541,7 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
     });
     ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
     ASSERT_TRUE(first.answered);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 10000)) << "the description is saved";
     auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
     EXPECT_EQ(object->Description(), QStringLiteral("One row"));
 
@@ -549,7 +551,15 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
         txt->setPlainText(QStringLiteral("One row, one column"));
         clickButton(d, "cmdOK");
     });
-    w->ChangeDescription();
+    {
+        // The store takes it as a job: the command returns at once, the store commands wait.
+        localdb::setCommandDelay(100);
+        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        w->ChangeDescription();
+        EXPECT_TRUE(w->isStoreJobRunning()) << "the command returned before the store took the text";
+        EXPECT_FALSE(w->CanCheckOut() || w->CanDescription());
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 10000));
+    }
     EXPECT_EQ(object->Description(), QStringLiteral("One row, one column"));
     EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
     EXPECT_TRUE(w->cursor().shape() == Qt::ArrowCursor) << "the hourglass is gone";
