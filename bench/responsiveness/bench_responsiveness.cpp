@@ -22,6 +22,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
+#include "app/editors/frmItemHistory.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
 #include "app/docgen/frmDocumentGenerationProgress.h"
@@ -311,6 +312,18 @@ int main(int argc, char **argv)
         // delete from the store (the node leaves the tree; the kind is read again, undelayed, to
         // show it once more), add to the store, and delete from both sides.
         UserInterface::install(std::make_unique<YesUserInterface>());
+        // Rollback from the history window to the version before the check-in above.
+        {
+            frmItemHistory history(procedure);
+            auto *list = history.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+            list->setCurrentIndex(list->model()->index(1, 0));
+            auto *rollback = history.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+            measure("rollback", [&] { rollback->click(); }, [&] { return !history.isRollingBack(); });
+            if (!history.rolledBack()) {
+                std::printf("the rollback did not take effect\n");
+                return 1;
+            }
+        }
         const QString procedureKey = QStringLiteral("I") + procedure->DBID();
         const QPersistentModelIndex root = node.parent();
         auto objectCommand = [&](const char *name, CommandId command, const char *key) {
