@@ -277,6 +277,8 @@ private:
     // The first collection of the list whose type (or, with byItemType, item type) is tag.
     std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionByItemType(const QString &tag) const;
+    // PrepareLevelJob for a versioned object's own lines; none for other nodes.
+    std::optional<TreeLevelJob> prepareObjectLinesJob(const QString &strTag, const QString &strKey);
     std::shared_ptr<KOVRAObjectCollection> collectionHolding(const QString &key) const;
     // The kinds (editable ones, or the tree's roots) as nodes: named by item type, or by collection
     // type with icon and tag when the server is asked about user-defined functions, with a

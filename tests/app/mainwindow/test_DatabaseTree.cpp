@@ -1110,3 +1110,36 @@ TEST_F(DatabaseTreeTest, ARefusedRenameTellsWhyAndChangesNothing)
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(model().key(node), QStringLiteral("I") + before);
 }
+
+// An object's own lines (its fields, permissions and state) load as a job like a kind's level: the
+// window's events go on, Esc closes the node again unread, and the next opening shows the lines.
+TEST_F(DatabaseTreeTest, ExpandingAnObjectLoadsItsLinesOffTheWindowAndEscLeavesItClosed)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    {
+        SlowServer slow(300);
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(150);
+        EXPECT_GT(turns, 3) << "the window's events went on while the lines loaded";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_FALSE(view->isExpanded(proc));
+    EXPECT_FALSE(model().isLoaded(proc));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+
+    QTest::keyClick(view, Qt::Key_Right);
+    waitForLevels();
+    EXPECT_TRUE(view->isExpanded(proc));
+    EXPECT_GT(model().rowCount(proc), 0);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
