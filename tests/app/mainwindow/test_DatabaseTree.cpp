@@ -164,6 +164,16 @@ protected:
         tree().view()->expand(node);
         waitForLevels();
     }
+    // How often a 10 ms timer fired while the event loop ran for ms.
+    static int timerTurns(int ms)
+    {
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(ms);
+        return turns;
+    }
     void waitForLevels()
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
@@ -292,12 +302,7 @@ TEST_F(DatabaseTreeTest, ExpandingAKindLoadsItOffTheWindowAndEscLeavesItAsItWas)
         QTest::keyClick(view, Qt::Key_Right);
         EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
         EXPECT_FALSE(model().isLoaded(procedures));
-        int turns = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-        tick.start(10);
-        QTest::qWait(150);
-        EXPECT_GT(turns, 3) << "the window's events went on while the level loaded";
+        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the level loaded";
         QTest::keyClick(view, Qt::Key_Escape);
         waitForLevels();
     }
@@ -1033,12 +1038,7 @@ protected:
             EXPECT_TRUE(tree().isChangingObject()) << "the command returned before the server answered";
             rightClick(node);
             EXPECT_FALSE(command->isEnabled()) << "a second change waits for the first to end";
-            int turns = 0;
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-            tick.start(10);
-            QTest::qWait(150);
-            EXPECT_GT(turns, 3) << "the window's events went on while the server worked";
+            EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the server worked";
             QTest::keyClick(view, Qt::Key_Escape);
             waitForLevels();
         }
@@ -1124,12 +1124,7 @@ TEST_F(DatabaseTreeTest, ExpandingAnObjectLoadsItsLinesOffTheWindowAndEscLeavesI
         SlowServer slow(300);
         QTest::keyClick(view, Qt::Key_Right);
         EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
-        int turns = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-        tick.start(10);
-        QTest::qWait(150);
-        EXPECT_GT(turns, 3) << "the window's events went on while the lines loaded";
+        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the lines loaded";
         QTest::keyClick(view, Qt::Key_Escape);
         waitForLevels();
     }
