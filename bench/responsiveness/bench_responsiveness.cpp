@@ -22,6 +22,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
+#include "app/editors/frmItemHistory.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
 #include "app/docgen/frmDocumentGenerationProgress.h"
@@ -37,6 +38,7 @@
 #include "core/model/KOVRAObjectItem.h"
 #include "core/objects/KOVRAStoredProcedures.h"
 #include "core/objects/KOVRAVersionedItem.h"
+#include "app/common/KOVRAWindowRoutes.h"
 #include "core/projects/KOVRAProject.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/base/ProcessMemory.h"
@@ -60,6 +62,24 @@
 #include <functional>
 
 namespace {
+
+// Answers every question Yes (the object commands' confirmations) and shows nothing.
+class YesUserInterface : public UserInterface
+{
+public:
+    Msg::Result MsgBox(const QString &, Msg::Styles style, const QString &) override
+    {
+        const int buttons = style.toInt() & Msg::kButtonsMask;
+        return buttons == Msg::YesNo || buttons == Msg::YesNoCancel ? Msg::Yes : Msg::OK;
+    }
+    bool InputBox(const QString &, const QString &, QString &) override { return false; }
+    bool GetSQLUserNameAndPassword(const QString &, const QString &, QString &, QString &) override { return false; }
+    bool GetVSSUserNameAndPassword(const QString &, QString &, QString &) override { return false; }
+    void SetBusy(bool) override {}
+    void ShowHelp(int) override {}
+    bool CanOpenUrls() override { return false; }
+    bool OpenUrl(const QString &) override { return false; }
+};
 
 // Runs one operation inside an event loop ticked by a 1 ms timer and prints its figure. start
 // begins the operation (it may return at once, or run a modal loop of its own); done says when
@@ -137,7 +157,12 @@ int main(int argc, char **argv)
         auto project = storedProject(generated, work);
         database.SaveProject(*project);
     }
-    mdiMain window(mdiMain::ProjectBrowserHooks{});
+    // The rename dialog answers at once: the figure is the rename's, not the user's typing.
+    KOVRAWindowRoutes routes;
+    routes.RenameItem = [](KOVRAMainServices &, const QString &, const QString &) {
+        return QStringLiteral("bench_renamed");
+    };
+    mdiMain window(mdiMain::ProjectBrowserHooks{}, routes);
     window.resize(1024, 720);
     database.SetMainWindowFactory([&window] { return &window; });
     std::printf("delay per command: %d ms, %d procedures\n", delay, n);
@@ -282,6 +307,51 @@ int main(int argc, char **argv)
             "refresh_from_here_procedure",
             [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); },
             [&] { return !tree.isRunningJobs(); });
+
+        // The object commands of the tree on the same procedure, each confirmed with Yes: rename,
+        // delete from the store (the node leaves the tree; the kind is read again, undelayed, to
+        // show it once more), add to the store, and delete from both sides.
+        UserInterface::install(std::make_unique<YesUserInterface>());
+        // Rollback from the history window to the version before the check-in above.
+        {
+            frmItemHistory history(procedure);
+            auto *list = history.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+            list->setCurrentIndex(list->model()->index(1, 0));
+            auto *rollback = history.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+            measure("rollback", [&] { rollback->click(); }, [&] { return !history.isRollingBack(); });
+            if (!history.rolledBack()) {
+                std::printf("the rollback did not take effect\n");
+                return 1;
+            }
+        }
+        const QString procedureKey = QStringLiteral("I") + procedure->DBID();
+        const QPersistentModelIndex root = node.parent();
+        auto objectCommand = [&](const char *name, CommandId command, const char *key) {
+            measure(name, [&] { window.ExecuteCommand(command, QLatin1String(key)); },
+                    [&] { return !tree.isRunningJobs(); });
+        };
+        objectCommand("rename", CommandId::RenameObject, "mnuRenameItem");
+        const QString renamedKey = tree.selectedNode().isValid() ? tree.model()->key(tree.selectedNode()) : QString();
+        if (renamedKey == procedureKey) {
+            std::printf("the rename did not take effect\n");
+            return 1;
+        }
+        objectCommand("delete_from_store", CommandId::DeleteFromVSS, "mnuVSSRemove");
+        localdb::setCommandDelay(0);
+        tree.RefreshNode(root);
+        if (!QTest::qWaitFor([&] { return !tree.isRunningJobs(); }, 600000))
+            return 1;
+        tree.selectNode(tree.model()->findNode(QStringLiteral("StoredProcedure"), renamedKey));
+        localdb::setCommandDelay(delay);
+        if (!tree.selectedNode().isValid())
+            return 1;
+        objectCommand("add_to_store", CommandId::AddToVSS, "mnuVSSAdd");
+        objectCommand("delete", CommandId::DeleteObject, "mnuDeleteItem");
+        if (tree.model()->findNode(QStringLiteral("StoredProcedure"), renamedKey).isValid()) {
+            std::printf("the delete did not take effect\n");
+            return 1;
+        }
+        UserInterface::install(nullptr);
     }
 
     // The synchronisation compare from its progress window, to its end.

@@ -16,6 +16,7 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
 #include <QFileDialog>
@@ -274,14 +275,42 @@ void frmEditObjectText::showHistory()
 
 void frmEditObjectText::changeDescription()
 {
-    WindowBusy busyWindow(this);
+    if (m_storeJobRunning)
+        return;
     QString description;
-    if (frmItemDescription::GetDescription(m_object->Description(), description)) {
-        SetStatusText(QStringLiteral("Saving Item Description"));
-        BusyPointer busy;
-        m_object->SetDescription(description);
+    {
+        WindowBusy busyWindow(this);
+        if (!frmItemDescription::GetDescription(m_object->Description(), description))
+            return;
     }
-    SetStatusText(QString());
+    // The store takes the text on a connection of its own; the store commands wait meanwhile.
+    if (!m_storeJob)
+        m_storeJob = new JobRunner(this);
+    ObjectOperationRequest request;
+    request.operation = ObjectOperation::SaveDescription;
+    request.description = description;
+    SetStatusText(QStringLiteral("Saving Item Description"));
+    setStoreJobRunning(true);
+    m_storeJob->start(
+        [subject = m_object->Object().OperationSubject(), request](JobContext &context) {
+            return RunObjectOperation(context, subject, request);
+        },
+        [this](const ObjectOperationResult &result) {
+            setStoreJobRunning(false);
+            SetStatusText(QString());
+            for (const ToldMessage &message : result.messages)
+                UserInterface::current().MsgBox(message.text, message.style, message.title);
+            if (result.error)
+                UserInterface::current().MsgBox(result.error->guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        },
+        [this](const JobError &error) {
+            setStoreJobRunning(false);
+            SetStatusText(QString());
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
 }
 
 void frmEditObjectText::Undo()

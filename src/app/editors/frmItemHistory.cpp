@@ -6,6 +6,8 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRAHistoryData.h"
+#include "core/jobs/JobRunner.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
 #include <QApplication>
@@ -54,8 +56,9 @@ frmItemHistory::frmItemHistory(std::shared_ptr<KOVRAVersionedItem> historyObject
     : QDialog(parent), m_object(std::move(historyObject)), m_model(new ItemHistoryModel(this)),
       m_lvwHistory(new QTreeView(this)), m_cmdRollback(nullptr), m_cmdLabel(nullptr), m_cmdClose(nullptr),
       m_fraComment(new QFrame(this)), m_cmdCommentBar(new QToolButton(m_fraComment)),
-      m_lblCommentText(new QLabel(m_fraComment))
+      m_lblCommentText(new QLabel(m_fraComment)), m_runner(new JobRunner(this))
 {
+    connect(m_runner, &JobRunner::finished, this, [this] { setRollingBack(false); });
     SetupHistoryWindow();
     LoadHistory();
 }
@@ -96,10 +99,7 @@ void frmItemHistory::SetupHistoryWindow()
     m_cmdLabel = barItem(bar, "Label", QStringLiteral("Labels"), style()->standardIcon(QStyle::SP_FileDialogInfoView));
     m_cmdClose = barItem(bar, "Close", QStringLiteral("Close history window"),
                          style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(m_cmdRollback, &QToolButton::clicked, this, [this] {
-        BusyPointer busy;
-        Guard([this] { RollbackSelectedVersion(); });
-    });
+    connect(m_cmdRollback, &QToolButton::clicked, this, [this] { Guard([this] { RollbackSelectedVersion(); }); });
     connect(m_cmdLabel, &QToolButton::clicked, this, [this] {
         BusyPointer busy;
         Guard([this] { toggleLabels(); });
@@ -238,21 +238,66 @@ void frmItemHistory::RollbackSelectedVersion()
                       QString::number(version) + QStringLiteral("?"),
                   Msg::YesNo | Msg::Question, QStringLiteral("Are you sure?")) != Msg::Yes)
         return;
-    BusyPointer busy;
-    bool rolledBack = false;
-    try {
-        rolledBack = m_object->Rollback(version);
-    } catch (const RollbackRefused &refused) {
-        ui.MsgBox(refused.description(), Msg::OKOnly | Msg::Exclamation,
-                  refused.reason() == RollbackRefused::Reason::CheckedOut ? QStringLiteral("Rollback Unsuccessful")
-                                                                          : QStringLiteral("Rollback not Requred"));
+    // The rollback runs on connections of its own; the object takes the state it left.
+    ObjectOperationRequest request;
+    request.operation = ObjectOperation::Rollback;
+    request.version = version;
+    setRollingBack(true);
+    m_runner->start(
+        [subject = m_object->Object().OperationSubject(), request](JobContext &context) {
+            return RunObjectOperation(context, subject, request);
+        },
+        [this](const ObjectOperationResult &result) { Guard([&] { showRollback(result); }); },
+        [](const JobError &error) {
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
+}
+
+void frmItemHistory::showRollback(const ObjectOperationResult &result)
+{
+    UserInterface &ui = UserInterface::current();
+    for (const ToldMessage &message : result.messages)
+        ui.MsgBox(message.text, message.style, message.title);
+    if (result.state)
+        m_object->Object().ApplyState(*result.state);
+    if (result.refused) {
+        ui.MsgBox(result.error->text, Msg::OKOnly | Msg::Exclamation,
+                  *result.refused == RollbackRefused::Reason::CheckedOut ? QStringLiteral("Rollback Unsuccessful")
+                                                                         : QStringLiteral("Rollback not Requred"));
+    } else if (result.error) {
+        ui.MsgBox(result.error->guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
     }
-    if (rolledBack) {
+    if (result.done) {
         LoadHistory();
         m_rolledBack = true;
         ui.MsgBox(QStringLiteral("Rollback was successful!"), Msg::OKOnly | Msg::Information,
                   QStringLiteral("Rollback Successful"));
     }
+}
+
+bool frmItemHistory::isRollingBack() const
+{
+    return m_runner->isRunning();
+}
+
+void frmItemHistory::setRollingBack(bool on)
+{
+    m_cmdRollback->setEnabled(!on);
+    m_cmdLabel->setEnabled(!on);
+    m_cmdClose->setEnabled(!on);
+    m_lvwHistory->setEnabled(!on);
+}
+
+void frmItemHistory::reject()
+{
+    // Esc while a rollback runs stops it if it has not begun; the window stays until it has ended.
+    if (isRollingBack()) {
+        m_runner->cancel();
+        return;
+    }
+    QDialog::reject();
 }
 
 void frmItemHistory::keyReleaseEvent(QKeyEvent *event)

@@ -5,6 +5,8 @@
 #include <memory>
 
 class ItemHistoryModel;
+class JobRunner;
+struct ObjectOperationResult;
 class KOVRAHistoryData;
 class KOVRAVersionedItem;
 class QFrame;
@@ -26,14 +28,19 @@ public:
     // The window for tests: set up and loaded, not shown.
     explicit frmItemHistory(std::shared_ptr<KOVRAVersionedItem> historyObject, QWidget *parent = nullptr);
     bool rolledBack() const { return m_rolledBack; }
+    // Whether a rollback runs (a job): the window's commands wait until it has ended.
+    bool isRollingBack() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    void reject() override;
 
 private:
     void SetupHistoryWindow();
     void LoadHistory();
     void RollbackSelectedVersion();
+    void showRollback(const ObjectOperationResult &result);
+    void setRollingBack(bool on);
     void RefreshHistoryDetails();
     void toggleLabels();
     int selectedRow() const;
@@ -52,4 +59,5 @@ private:
     bool m_showLabels = true;
     bool m_rolledBack = false;
     bool m_commentBarExpanded = true;
+    JobRunner *m_runner;
 };

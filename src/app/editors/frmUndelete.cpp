@@ -4,7 +4,10 @@
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/model/KOVRADBTItem.h"
+#include "core/model/ObjectStoreJob.h"
+#include "platform/base/KovraError.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +35,7 @@ frmUndelete::frmUndelete(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_model(new QStandardItemModel(this)), m_lvwDeletedItems(new QTreeView(this)),
       m_cmdUndelete(new QPushButton(QStringLiteral("&Undelete Selection"), this)),
-      m_cmdClose(new QPushButton(QStringLiteral("Close"), this))
+      m_cmdClose(new QPushButton(QStringLiteral("Close"), this)), m_runner(new JobRunner(this))
 {
     setObjectName(QStringLiteral("frmUndelete"));
     setWindowTitle(QStringLiteral("Select Items to be Undeleted"));
@@ -62,6 +65,11 @@ frmUndelete::frmUndelete(QWidget *parent)
     connect(m_cmdUndelete, &QPushButton::clicked, this, [this] { Guard([this] { cmdUndeleteClick(); }); });
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     ShowHelpOnF1InDialog(this, kHelpContext);
+    connect(m_runner, &JobRunner::finished, this, [this] {
+        setUndeleting(false);
+        if (std::exchange(m_closeWhenDone, false))
+            QDialog::reject();
+    });
 }
 
 bool frmUndelete::ShowDeletedItems(KOVRADatabase *sdbCurrent)
@@ -137,27 +145,105 @@ frmUndelete::Summary frmUndelete::UndeleteSummary(int checked, int succeeded, in
 
 void frmUndelete::cmdUndeleteClick()
 {
-    BusyPointer busy;
-    int checked = 0;
-    int succeeded = 0;
-    int failed = 0;
+    if (isUndeleting())
+        return;
+    // What the job needs of each checked object, read here; the undeletions run one after the other.
+    struct Checked
+    {
+        QString tag;
+        QString key;
+        std::optional<ObjectOperationSubject> subject;
+    };
+    QList<Checked> checked;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem *item = m_model->item(row, 0);
         if (item->checkState() != Qt::Checked)
             continue;
-        ++checked;
-        bool done = false;
-        // An error of one object is reported and counted; the others are still undeleted.
-        Guard([&] { done = m_db->UnDeleteItem(item->data(TagRole).toString(), item->data(KeyRole).toString()); });
-        if (done) {
-            ++succeeded;
-            m_undeleted = true;
-        } else {
-            ++failed;
-        }
+        const QString tag = item->data(TagRole).toString();
+        const QString key = item->data(KeyRole).toString();
+        checked.append(Checked{tag, key, m_db->UndeleteSubject(tag, key)});
     }
-    const Summary summary = UndeleteSummary(checked, succeeded, failed);
-    if (!summary.text.isEmpty())
-        UserInterface::current().MsgBox(summary.text, summary.icon, summary.title);
-    LoadDeletedItems();
+    if (checked.isEmpty()) {
+        LoadDeletedItems();
+        return;
+    }
+    setUndeleting(true);
+    // One result per object the job reached: a stop leaves the rest as they are.
+    m_runner->start(
+        [checked](JobContext &context) {
+            QList<ObjectOperationResult> results;
+            ObjectOperationRequest request;
+            request.operation = ObjectOperation::Undelete;
+            for (const Checked &c : checked) {
+                if (context.isCancelled())
+                    break;
+                if (!c.subject) {
+                    ObjectOperationResult missing;
+                    missing.error = JobError::failed(QStringLiteral("The object is no longer in the deleted list."));
+                    results.append(missing);
+                    continue;
+                }
+                try {
+                    results.append(RunObjectOperation(context, *c.subject, request));
+                } catch (const JobCancelled &) {
+                    break;
+                } catch (const KovraError &e) {
+                    ObjectOperationResult failed;
+                    failed.error = JobError::fromKovraError(e);
+                    results.append(failed);
+                }
+            }
+            return results;
+        },
+        [this, checked](const QList<ObjectOperationResult> &results) {
+            int succeeded = 0;
+            int failed = 0;
+            for (int i = 0; i < results.size(); ++i) {
+                const ObjectOperationResult &result = results[i];
+                m_db->ForgetDeletedItem(checked[i].tag, checked[i].key);
+                for (const ToldMessage &message : result.messages)
+                    UserInterface::current().MsgBox(message.text, message.style, message.title);
+                // An error of one object is reported as the window's guard reports it, and counted.
+                if (result.error)
+                    UserInterface::current().MsgBox(result.error->guardText(), Msg::OKOnly | Msg::Critical,
+                                                    QStringLiteral("Error"));
+                if (result.done) {
+                    ++succeeded;
+                    m_undeleted = true;
+                } else {
+                    ++failed;
+                }
+            }
+            const Summary summary = UndeleteSummary(int(results.size()), succeeded, failed);
+            if (!summary.text.isEmpty())
+                UserInterface::current().MsgBox(summary.text, summary.icon, summary.title);
+            Guard([this] { LoadDeletedItems(); });
+        },
+        [this](const JobError &error) {
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+            Guard([this] { LoadDeletedItems(); });
+        });
+}
+
+bool frmUndelete::isUndeleting() const
+{
+    return m_runner->isRunning();
+}
+
+void frmUndelete::setUndeleting(bool on)
+{
+    m_cmdUndelete->setEnabled(!on);
+    m_lvwDeletedItems->setEnabled(!on);
+}
+
+void frmUndelete::reject()
+{
+    if (isUndeleting()) {
+        m_closeWhenDone = true;
+        m_runner->cancel();
+        return;
+    }
+    QDialog::reject();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class JobRunner;
 class KOVRADatabase;
 class QPushButton;
 class QStandardItemModel;
@@ -33,10 +34,19 @@ public:
     };
     static Summary UndeleteSummary(int checked, int succeeded, int failed);
 
+    // Whether the checked objects are being undeleted (a job); the list and the button wait.
+    bool isUndeleting() const;
+
+protected:
+    // Close and Esc while objects are undeleted stop the job after the object it works on; the
+    // dialog closes once the job has told what it did.
+    void reject() override;
+
 private:
     void SetupUndeleteList();
     void LoadDeletedItems();
     void cmdUndeleteClick();
+    void setUndeleting(bool on);
 
     KOVRADatabase *m_db = nullptr;
     QStandardItemModel *m_model;
@@ -44,4 +54,6 @@ private:
     QPushButton *m_cmdUndelete;
     QPushButton *m_cmdClose;
     bool m_undeleted = false;
+    JobRunner *m_runner;
+    bool m_closeWhenDone = false;
 };

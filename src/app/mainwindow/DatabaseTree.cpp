@@ -28,6 +28,15 @@
 
 namespace {
 const QString kItemBar = QStringLiteral("Item");
+
+// The popup's commands that change an object on SQL Server or in the store.
+bool changesObject(const QString &key)
+{
+    for (const char *name : {"mnuRenameItem", "mnuDeleteItem", "mnuVSSAdd", "mnuSQLAdd", "mnuVSSRemove", "mnuSQLRemove"})
+        if (key == QLatin1String(name))
+            return true;
+    return false;
+}
 const QString kToolsBar = QStringLiteral("Tools");
 const QString kDescriptionBar = QStringLiteral("Description");
 const QString kRefreshNodeLine = QStringLiteral("RefreshNode");
@@ -533,6 +542,7 @@ void DatabaseTree::cancelJobs()
 void DatabaseTree::stopJobs()
 {
     // Destroying a runner cancels its run and drops whatever it still sends.
+    m_objectJob = nullptr;
     const QList<JobRunner *> runners = std::exchange(m_jobs, {});
     for (JobRunner *runner : runners)
         delete runner;
@@ -682,6 +692,10 @@ void DatabaseTree::PreparePopupMenu(const QModelIndex &nodeUnderMouse)
         const QString key = action->objectName();
         if (!alwaysShown(key))
             action->setVisible(shown.contains(key));
+        // An object's change that runs keeps the commands that would change one disabled.
+        if (changesObject(key))
+            action->setEnabled(!isChangingObject() && (key != QLatin1String("mnuRenameItem") ||
+                                                       routeAvailable(CommandId::RenameObject)));
         if (key == QLatin1String("mnuEditItem"))
             action->setText(QStringLiteral("&Edit ") + menu.DisplayName);
         else if (key == QLatin1String("mnuRenameItem"))
@@ -838,30 +852,31 @@ void DatabaseTree::RenameItem(const QModelIndex &given)
 {
     const QPersistentModelIndex node(nodeOrSelected(given));
     const auto object = objectOf(node);
-    if (!object || !m_host.routes || !m_host.routes->RenameItem)
+    if (!object || !m_host.routes || !m_host.routes->RenameItem || isChangingObject())
+        return;
+    const auto versioned = std::dynamic_pointer_cast<KOVRAVersionedItem>(object);
+    if (!versioned)
         return;
     const QString newName = m_host.routes->RenameItem(*m_host.services, object->Name(), object->Owner());
     if (newName.isEmpty())
         return;
-    BusyPointer busy;
     const QString tag = m_model->tag(node);
     const QString oldKey = m_model->key(node);
-    if (!m_database->RenameItem(tag, oldKey, newName))
-        return;
-    KOVRADBTItem rekey;
-    rekey.SetKey(QStringLiteral("I") + object->DBID());
-    rekey.SetTag(tag);
-    rekey.SetText(m_model->text(node));
-    m_model->updateNode(node, rekey);
-    RefreshNode(node);
-    SyncOpenEditor({rekey.Key(), oldKey}, tag, false);
+    ObjectOperationRequest request;
+    request.operation = ObjectOperation::Rename;
+    request.newName = newName;
+    startObjectOperation(node, request, [this, tag, oldKey](const ObjectOperationResult &result) {
+        if (!result.done || !result.state)
+            return;
+        SyncOpenEditor({QStringLiteral("I") + result.state->dbid, oldKey}, tag, false);
+    });
 }
 
 void DatabaseTree::DeleteItem(const QModelIndex &given)
 {
     const QPersistentModelIndex node(nodeOrSelected(given));
     const auto object = objectOf(node);
-    if (!object)
+    if (!object || isChangingObject())
         return;
     const QString tag = m_model->tag(node);
     const QString key = m_model->key(node);
@@ -878,13 +893,65 @@ void DatabaseTree::DeleteItem(const QModelIndex &given)
     if (UserInterface::current().MsgBox(question, Msg::YesNo | Msg::Question, QStringLiteral("Delete Item")) !=
         Msg::Yes)
         return;
-    BusyPointer busy;
-    if (!m_database->DeleteItem(tag, key))
+    if (!std::dynamic_pointer_cast<KOVRAVersionedItem>(object)) {
+        // Kinds that are not versioned answer the command themselves (they refuse it).
+        if (!m_database->DeleteItem(tag, key))
+            return;
+        SyncOpenEditor({key}, tag, true);
+        if (node.isValid())
+            m_model->removeNode(node);
+        RefreshExtraInfo();
         return;
-    SyncOpenEditor({key}, tag, true);
-    if (node.isValid())
-        m_model->removeNode(node);
-    RefreshExtraInfo();
+    }
+    ObjectOperationRequest request;
+    request.operation = ObjectOperation::Delete;
+    startObjectOperation(node, request, [this, tag, key](const ObjectOperationResult &result) {
+        if (result.done)
+            SyncOpenEditor({key}, tag, true);
+    });
+}
+
+void DatabaseTree::startObjectOperation(const QPersistentModelIndex &node, const ObjectOperationRequest &request,
+                                        std::function<void(const ObjectOperationResult &)> applied)
+{
+    const auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(objectOf(node));
+    if (!object || !m_database)
+        return;
+    JobRunner *runner = newJob();
+    m_objectJob = runner;
+    const QString tag = m_model->tag(node);
+    const QString key = m_model->key(node);
+    auto ended = [this, runner] {
+        if (m_objectJob == runner)
+            m_objectJob = nullptr;
+        jobEnded(runner);
+    };
+    runner->start(
+        [subject = object->Object().OperationSubject(), request](JobContext &context) {
+            return RunObjectOperation(context, subject, request);
+        },
+        [this, ended, tag, key, node, applied = std::move(applied)](const ObjectOperationResult &result) {
+            ended();
+            for (const ToldMessage &message : result.messages)
+                UserInterface::current().MsgBox(message.text, message.style, message.title);
+            if (result.error)
+                UserInterface::current().MsgBox(result.error->guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+            Guard([&] {
+                if (result.state)
+                    ShowItemState(tag, key, *result.state);
+                else if (node.isValid())
+                    RefreshNode(node);
+                applied(result);
+            });
+            RefreshExtraInfo();
+        },
+        [ended](const JobError &error) {
+            ended();
+            if (error.code != JobErrorCode::Cancelled)
+                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                QStringLiteral("Error"));
+        });
 }
 
 void DatabaseTree::SyncOpenEditor(const QStringList &keys, const QString &tag, bool closeEditors)
@@ -941,7 +1008,7 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
 {
     const QPersistentModelIndex node(given);
     const auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(objectOf(node));
-    if (!object)
+    if (!object || isChangingObject())
         return;
     if (action == SyncAction::Remove) {
         // Removing from one side drops the only copy there is: the user confirms first.
@@ -954,16 +1021,18 @@ void DatabaseTree::SyncroniseAction(const QModelIndex &given, SyncAction action,
                                                 : QStringLiteral("Delete from SQL")) != Msg::Yes)
             return;
     }
+    ObjectOperationRequest request;
+    request.location = location;
     switch (action) {
     case SyncAction::Add:
-        object->SyncAdd(location);
+        request.operation = ObjectOperation::SyncAdd;
         break;
     case SyncAction::Change:
-        object->SyncChange(location);
+        request.operation = ObjectOperation::SyncChange;
         break;
     case SyncAction::Remove:
-        object->SyncRemove(location);
+        request.operation = ObjectOperation::SyncRemove;
         break;
     }
-    RefreshNode(node);
+    startObjectOperation(node, request, [](const ObjectOperationResult &) {});
 }

@@ -24,6 +24,8 @@ class QMdiArea;
 class QMenu;
 class QTreeView;
 class TreeProgressListener;
+struct ObjectOperationRequest;
+struct ObjectOperationResult;
 
 enum class SyncAction : int {
     Add = 1,
@@ -103,8 +105,12 @@ public:
     // node then shows it (its loaded lines are read again in the window); other nodes as RefreshNode.
     void RefreshFromHere(const QModelIndex &node);
 
-    // Whether a job loads a level of the tree or reads a node's object; Esc on the tree stops them all.
+    // Whether a job loads a level of the tree, reads a node's object or changes one; Esc on the
+    // tree stops them all (an object's change only before it has begun).
     bool isRunningJobs() const;
+    // Whether a rename, delete or synchronisation action runs: the commands that change an object
+    // stay disabled until it has ended.
+    bool isChangingObject() const { return m_objectJob != nullptr; }
     void cancelJobs();
 
     QModelIndex selectedNode() const;
@@ -132,6 +138,11 @@ private:
     void showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
                            const QSet<QString> &expanded, bool wasExpanded);
     void stopJobs();
+    // Runs the operation on the node's object as a job. When it ends the messages it told are
+    // shown in order, the node shows the state it left and then applied runs with the result
+    // (on the window's thread, not after a stop).
+    void startObjectOperation(const QPersistentModelIndex &node, const ObjectOperationRequest &request,
+                              std::function<void(const ObjectOperationResult &)> applied);
     // Registers a runner of the tree's: listed while it runs, its progress shown as the status.
     JobRunner *newJob();
     void jobEnded(JobRunner *runner);
@@ -160,6 +171,7 @@ private:
     QMenu *m_popup;
     std::unique_ptr<TreeProgressListener> m_progress;
     QList<JobRunner *> m_jobs;
+    JobRunner *m_objectJob = nullptr;
     QList<QPair<QString, QString>> m_newItems; // item type, display name
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;

@@ -32,6 +32,9 @@ public:
     bool OpenUrl(const QString &) override { return false; }
 };
 
+// The recorder of the current thread, when one is active there.
+thread_local UserInterface *t_recorder = nullptr;
+
 std::unique_ptr<UserInterface> &slot()
 {
     static std::unique_ptr<UserInterface> ui = std::make_unique<SilentUserInterface>();
@@ -39,9 +42,35 @@ std::unique_ptr<UserInterface> &slot()
 }
 } // namespace
 
-UserInterface &UserInterface::current() { return *slot(); }
+UserInterface &UserInterface::current() { return t_recorder ? *t_recorder : *slot(); }
 
 void UserInterface::install(std::unique_ptr<UserInterface> ui)
 {
     slot() = ui ? std::move(ui) : std::make_unique<SilentUserInterface>();
+}
+
+class MessageRecorder::Port : public SilentUserInterface
+{
+public:
+    Msg::Result MsgBox(const QString &prompt, Msg::Styles style, const QString &title) override
+    {
+        told.append(ToldMessage{prompt, style, title});
+        return SilentUserInterface::MsgBox(prompt, style, title);
+    }
+    QList<ToldMessage> told;
+};
+
+MessageRecorder::MessageRecorder() : m_port(std::make_unique<Port>()), m_previous(t_recorder)
+{
+    t_recorder = m_port.get();
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    t_recorder = m_previous;
+}
+
+const QList<ToldMessage> &MessageRecorder::messages() const
+{
+    return m_port->told;
 }

@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 
@@ -68,6 +69,34 @@ public:
     static UserInterface &current();
     // Takes ownership; nullptr installs a UI that answers every question with its default.
     static void install(std::unique_ptr<UserInterface> ui);
+};
+
+// A message model code told while a MessageRecorder was active.
+struct ToldMessage
+{
+    QString text;
+    Msg::Styles style;
+    QString title;
+};
+
+// For the life of a scope on the thread that made it (a job's worker): every message box model
+// code asks for there is recorded instead of shown, in order, and answered with the answer a box
+// closed without a choice gives; the port's other calls answer their defaults. The window that
+// started the work shows the recorded messages. Other threads keep the installed port.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    const QList<ToldMessage> &messages() const;
+
+private:
+    class Port;
+    std::unique_ptr<Port> m_port;
+    UserInterface *m_previous;
 };
 
 // Holds the hourglass for the lifetime of a scope.

@@ -12,6 +12,7 @@
 #include "core/objects/KOVRATables.h"
 #include "core/objects/KOVRATriggers.h"
 #include "core/objects/KOVRAUserDefinedFunctions.h"
+#include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/objects/KOVRAViews.h"
 #include "core/projects/ProjectSecrets.h"
@@ -220,7 +221,7 @@ std::optional<TreeLevelJob> KOVRADatabase::PrepareLevelJob(const QString &strTag
 {
     const auto c = collectionByType(strTag);
     if (!c)
-        return std::nullopt;
+        return prepareObjectLinesJob(strTag, strKey);
     TreeLevelJob job;
     if (c == m_storedProcedures)
         job.m_collection = std::make_shared<KOVRAStoredProcedures>();
@@ -246,8 +247,42 @@ std::optional<TreeLevelJob> KOVRADatabase::PrepareLevelJob(const QString &strTag
     return job;
 }
 
+std::optional<TreeLevelJob> KOVRADatabase::prepareObjectLinesJob(const QString &strTag, const QString &strKey)
+{
+    for (const auto &c : m_collections) {
+        if (c->SubObjectType() != strTag)
+            continue;
+        // An object the kind's list does not hold is read in the window, which reports it as before.
+        if (!c->ObjectIsOfThisType(strKey))
+            return std::nullopt;
+        const auto versioned = std::dynamic_pointer_cast<KOVRAVersionedItem>(c->ItemObject(strKey));
+        if (!versioned || versioned->IsNew())
+            return std::nullopt;
+        const KOVRAObjectVSS &object = versioned->Object();
+        TreeLevelJob job;
+        job.m_object = std::make_shared<KOVRAObjectVSS>();
+        job.m_object->SetKind(object.Kind());
+        job.m_object->SetDBID(object.DBID());
+        job.m_object->SetName(object.Name());
+        job.m_object->SetOwner(object.Owner());
+        job.m_object->SetInSQL(object.InSQL());
+        job.m_object->SetInVSS(object.InVSS());
+        job.m_object->SetCheckedOutBy(object.CheckedOutBy());
+        job.m_lineOptions = {.bDisplayOwner = ShowOwnerNameInProp(), .bOnlyFields = false, .bIncludeNullable = false};
+        job.m_icons = std::make_shared<KOVRAIcons>(m_icons);
+        if (const auto &sql = object.ActiveDBConnection(); sql && sql->ConnectionOpen())
+            job.m_sql = sql->CurrentLogin();
+        if (const auto &store = object.ActiveVSSConnection(); store && store->ConnectionOpen())
+            job.m_store = store->CurrentLogin();
+        return job;
+    }
+    return std::nullopt;
+}
+
 KOVRADBTItems KOVRADatabase::AdoptLevel(const TreeLevelResult &result)
 {
+    if (result.collectionType.isEmpty() && !result.loaded)
+        return result.records; // an object's own lines: nothing to adopt
     const auto c = collectionByType(result.collectionType);
     if (!c || !result.loaded || !c->AdoptList(*result.loaded))
         throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRADatabase"),
@@ -415,6 +450,23 @@ bool KOVRADatabase::UnDeleteItem(const QString &ObjectTag, const QString &Object
 {
     const auto c = collectionByItemType(ObjectTag);
     return c && c->UnDeleteObject(ObjectKey);
+}
+
+std::optional<ObjectOperationSubject> KOVRADatabase::UndeleteSubject(const QString &ObjectTag,
+                                                                    const QString &ObjectKey) const
+{
+    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
+    const auto item = c ? c->Item(ObjectKey, true, true) : nullptr;
+    if (!item)
+        return std::nullopt;
+    return item->Object().OperationSubject();
+}
+
+void KOVRADatabase::ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey)
+{
+    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
+    if (c && c->Item(ObjectKey, true, true))
+        c->RemoveItem(ObjectKey, true);
 }
 
 QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey)

@@ -5,6 +5,7 @@
 #include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAObjectCollection.h"
+#include "core/model/KOVRAObjectVSS.h"
 #include "core/objects/KOVRATable.h"
 
 #include <QScopeGuard>
@@ -58,6 +59,23 @@ TreeLevelResult TreeLevelJob::run(JobContext &context, KOVRADatabaseEvents *prog
         store->OpenOwnConnection(*m_store);
     context.checkCancelled();
 
+    if (m_object) {
+        m_object->SetActiveDBConnection(sql);
+        m_object->SetActiveVSSConnection(store);
+        m_object->SetIcons(m_icons.get());
+        TreeLevelResult lines;
+        {
+            std::optional<AttachedConnection> attached;
+            if (sql->DBConn())
+                attached.emplace(context, *sql->DBConn());
+            lines.records = m_object->GetItemInfo(m_lineOptions);
+        }
+        // The copy lets go of the connections before they close, on this thread.
+        m_object->SetActiveDBConnection(nullptr);
+        m_object->SetActiveVSSConnection(nullptr);
+        context.checkCancelled();
+        return lines;
+    }
     KOVRAObjectCollection &collection = *m_collection;
     collection.SetActiveDBConnection(sql);
     collection.SetActiveVSSConnection(store);

@@ -2,6 +2,7 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRADBTItem.h"
 
 #include <QString>
@@ -12,9 +13,11 @@ class JobContext;
 class KOVRADatabaseEvents;
 class KOVRAIcons;
 class KOVRAObjectCollection;
+class KOVRAObjectVSS;
 
 // What the load of a kind's tree level hands back to the window: the level's records and the
-// kind's list as the load read it, which KOVRADatabase::AdoptLevel makes the database object's own.
+// kind's list as the load read it, which KOVRADatabase::AdoptLevel makes the database object's own
+// (no list for an object's own lines).
 struct TreeLevelResult
 {
     QString collectionType;
@@ -47,4 +50,8 @@ private:
     std::optional<KOVRAVSS::Login> m_store;
     bool m_showOwnerInName = false;
     QString m_parentTableID; // a triggers folder's table, "" for a kind's root
+    // A versioned object's own lines: a copy of the object, read with these options, instead of a
+    // kind's list.
+    std::shared_ptr<KOVRAObjectVSS> m_object;
+    ItemInfoOptions m_lineOptions;
 };

@@ -24,6 +24,7 @@ class KOVRAOuterItem;
 struct ObjectCheckInSubject;
 struct CreatedObject;
 struct StoreJobSubject;
+struct ObjectOperationSubject;
 class KOVRASQL;
 class KOVRAVSS;
 
@@ -161,6 +162,9 @@ public:
     // What a job that works on this object on connections of its own needs of it (see
     // ObjectStoreJob), copied on the owner's thread.
     StoreJobSubject JobSubject() const;
+    // The same with the object's identity and sides, for an operation that changes them (see
+    // RunObjectOperation).
+    ObjectOperationSubject OperationSubject() const;
 
     // Earliest and latest version date of the script item ("2100.01.01" and "1900.01.01" without
     // history).

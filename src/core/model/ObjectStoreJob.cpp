@@ -16,6 +16,18 @@ StoreJobSubject KOVRAObjectVSS::JobSubject() const
     return subject;
 }
 
+ObjectOperationSubject KOVRAObjectVSS::OperationSubject() const
+{
+    ObjectOperationSubject subject;
+    subject.where = JobSubject();
+    subject.name = m_name;
+    subject.owner = m_owner;
+    subject.inSQL = m_inSQL;
+    subject.inVSS = m_inVSS;
+    subject.checkedOutBy = m_checkedOutBy;
+    return subject;
+}
+
 namespace {
 // The job's own connections, as the object's are (a closed database connection stays closed).
 void openOwn(const StoreJobSubject &subject, KOVRAVSS &store, KOVRASQL &sql)
@@ -63,6 +75,75 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
     // The step is taken: what follows only reads, and a failure leaves the reading to the window.
     try {
         result.state = KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
+                                                 KOVRAObjectVSS::StateRead::WithDescription);
+    } catch (const KovraError &) {
+        result.state.reset();
+    }
+    return result;
+}
+
+ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperationSubject &subject,
+                                         const ObjectOperationRequest &request)
+{
+    auto store = std::make_shared<KOVRAVSS>();
+    auto sql = std::make_shared<KOVRASQL>();
+    openOwn(subject.where, *store, *sql);
+    KOVRAObjectVSS object;
+    object.SetKind(subject.where.kind);
+    object.SetDBID(subject.where.dbid);
+    object.SetName(subject.name);
+    object.SetOwner(subject.owner);
+    object.SetInSQL(subject.inSQL);
+    object.SetInVSS(subject.inVSS);
+    object.SetCheckedOutBy(subject.checkedOutBy);
+    object.SetActiveDBConnection(sql);
+    object.SetActiveVSSConnection(store);
+    // The last point at which stopping leaves the object as it was.
+    context.checkCancelled();
+    ObjectOperationResult result;
+    {
+        const MessageRecorder told;
+        try {
+        switch (request.operation) {
+        case ObjectOperation::Delete:
+            result.done = object.DeleteItem();
+            break;
+        case ObjectOperation::Rename:
+            result.done = object.RenameItem(request.newName);
+            break;
+        case ObjectOperation::Undelete:
+            result.done = object.UnDelete();
+            break;
+        case ObjectOperation::Rollback:
+            result.done = object.Rollback(request.version);
+            break;
+        case ObjectOperation::SyncAdd:
+            result.done = object.SyncAdd(request.location);
+            break;
+        case ObjectOperation::SyncChange:
+            result.done = object.SyncChange(request.location);
+            break;
+        case ObjectOperation::SyncRemove:
+            result.done = object.SyncRemove(request.location);
+            break;
+        case ObjectOperation::SaveDescription:
+            object.SetDescription(request.description);
+            result.done = true;
+            break;
+        }
+        } catch (const RollbackRefused &e) {
+            result.refused = e.reason();
+            result.error = JobError::fromKovraError(e);
+        } catch (const KovraError &e) {
+            result.done = false;
+            result.error = JobError::fromKovraError(e);
+        }
+        result.messages = told.messages();
+    }
+    // The operation is over: what follows only reads, and a failure leaves the reading to the window.
+    try {
+        const QString dbid = object.DBID();
+        result.state = KOVRAObjectVSS::ReadState(*subject.where.kind, dbid, *sql, *store,
                                                  KOVRAObjectVSS::StateRead::WithDescription);
     } catch (const KovraError &) {
         result.state.reset();

@@ -2,7 +2,10 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/common/UserInterface.h"
+#include "core/jobs/JobError.h"
 #include "core/model/KOVRAObjectVSS.h"
+#include "core/model/SyncLocation.h"
 
 #include <QString>
 #include <memory>
@@ -43,3 +46,50 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
 // The object's state alone, read as a job on connections of its own (a refresh of its tree node):
 // what RefreshState reads, with the description. A cancel stops it before the reads.
 KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject);
+
+// The tree's commands that change an object on SQL Server and in the store.
+enum class ObjectOperation { Delete, Rename, Undelete, Rollback, SyncAdd, SyncChange, SyncRemove, SaveDescription };
+
+struct ObjectOperationRequest
+{
+    ObjectOperation operation = ObjectOperation::Delete;
+    QString newName;                                 // Rename
+    qint32 version = 0;                              // Rollback
+    SyncLocation location = SyncLocation::SQLServer; // SyncAdd, SyncRemove
+    QString description;                             // SaveDescription
+};
+
+// What the job needs of the object: where it lives and its state, copied on the window's thread.
+struct ObjectOperationSubject
+{
+    StoreJobSubject where;
+    QString name;
+    QString owner;
+    bool inSQL = false;
+    bool inVSS = false;
+    QString checkedOutBy;
+};
+
+// What an object operation hands back: whether it was done, the messages it told the user, in the
+// order told (texts, titles and icons as the operation words them; the window shows them), and
+// the object's state afterwards, so that the window shows it without reading anything (none when
+// reading it failed: the window reads it then).
+struct ObjectOperationResult
+{
+    bool done = false;
+    QList<ToldMessage> messages;
+    // An error the operation did not handle itself (a drop the server refused), told after the
+    // messages; the state is read all the same, since one side may have changed before it.
+    std::optional<JobError> error;
+    // A rollback the item's state refused before anything changed (the error holds its text).
+    std::optional<RollbackRefused::Reason> refused;
+    std::optional<KOVRAObjectVSS::ObjectState> state;
+};
+
+// The body of the job: opens a store and a database connection of its own, works on a copy of the
+// object that uses them and reads the state it ends with. The job stops on a cancel only before
+// the operation begins: once it has, it runs to its end, so that a stop never leaves one side
+// changed and the other not. An error the operation does not handle itself (a drop the server
+// refuses) ends it and comes back in the result.
+ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperationSubject &subject,
+                                         const ObjectOperationRequest &request);

@@ -162,6 +162,16 @@ protected:
         tree().view()->expand(node);
         waitForLevels();
     }
+    // How often a 10 ms timer fired while the event loop ran for ms.
+    static int timerTurns(int ms)
+    {
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(ms);
+        return turns;
+    }
     void waitForLevels()
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
@@ -290,12 +300,7 @@ TEST_F(DatabaseTreeTest, ExpandingAKindLoadsItOffTheWindowAndEscLeavesItAsItWas)
         QTest::keyClick(view, Qt::Key_Right);
         EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
         EXPECT_FALSE(model().isLoaded(procedures));
-        int turns = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-        tick.start(10);
-        QTest::qWait(150);
-        EXPECT_GT(turns, 3) << "the window's events went on while the level loaded";
+        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the level loaded";
         QTest::keyClick(view, Qt::Key_Escape);
         waitForLevels();
     }
@@ -565,6 +570,7 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     const QModelIndex addLine = panelLine(QStringLiteral("mnuPopupAddToVSS"));
     ASSERT_TRUE(addLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
+    waitForLevels();
     EXPECT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"))->InVSS());
     EXPECT_FALSE(panel->hasLine(item, QStringLiteral("mnuPopupAddToVSS"))) << "refreshed after the click";
 
@@ -611,6 +617,7 @@ TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
     m_ui->answerMsgBox(Msg::Yes);
     const QString key = model().key(proc);
     m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
+    waitForLevels();
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
     EXPECT_EQ(editor->calls, QStringList{"CloseForce"});
 }
@@ -629,6 +636,7 @@ TEST_F(DatabaseTreeTest, RemovingFromOneSideAsksFirst)
 
     m_ui->answerMsgBox(Msg::Yes);
     m_window->ExecuteTreeCommand(CommandId::DeleteFromSQL, QStringLiteral("mnuSQLRemove"));
+    waitForLevels();
     EXPECT_TRUE(id(QStringLiteral("OnlyInSQL")).isEmpty());
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
 }
@@ -737,6 +745,7 @@ TEST_F(DatabaseTreeTest, RenameReKeysTheNodeAndReloadsTheOpenEditor)
     const QModelIndex renameLine = panelLine(QStringLiteral("mnuPopupRenameItem"));
     ASSERT_TRUE(renameLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(renameLine).center());
+    waitForLevels();
     EXPECT_EQ(asked, (QStringList{"dbo.MyProc", "dbo.MyProc"}));
     const QString newId = id(QStringLiteral("MyProcRenamed"));
     ASSERT_FALSE(newId.isEmpty());
@@ -972,5 +981,156 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     waitForLevels();
     EXPECT_TRUE(object->IsCheckedOutByMe());
     EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+namespace {
+// The commands that change an object run as jobs: the window's events go on while the slowed
+// server works, the commands that would collide stay disabled, and Esc leaves the object on both
+// sides either as it was or with the operation completed, never between.
+class ObjectCommandJobTest : public DatabaseTreeTest
+{
+protected:
+    struct Sides
+    {
+        bool inSQL;
+        bool inVSS;
+        bool operator==(const Sides &) const = default;
+    };
+    struct Case
+    {
+        const char *popupKey;
+        const char *object; // the object the command is picked on
+        const char *endsAs; // its name afterwards
+        Sides before, after;
+        bool asks;         // a Yes/No question comes first
+        QString lastTitle; // the last message's title when done ("" none)
+    };
+
+    void run(const Case &c)
+    {
+        m_routes.RenameItem = [](KOVRAMainServices &, const QString &, const QString &) {
+            return QStringLiteral("Renamed");
+        };
+        open();
+        KOVRAVSS &store = *m_env.database().Project()->VSS();
+        const QString itemName = id(QLatin1String(c.object)) + QStringLiteral(".sp");
+        auto sides = [&]() {
+            const QString endId = id(QLatin1String(c.endsAs));
+            return Sides{!id(QLatin1String(c.object)).isEmpty() || !endId.isEmpty(),
+                         store.ItemExists(itemName) || (!endId.isEmpty() && store.ItemExists(endId + ".sp"))};
+        };
+        ASSERT_TRUE(sides() == c.before);
+        const QModelIndex node = procedure(QLatin1String(c.object));
+        QTreeView *view = tree().view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+        QAction *command = tree().popupMenu()->findChild<QAction *>(QLatin1String(c.popupKey));
+        ASSERT_TRUE(command);
+        {
+            SlowServer slow(300);
+            if (c.asks)
+                m_ui->answerMsgBox(Msg::Yes);
+            command->trigger();
+            EXPECT_TRUE(tree().isChangingObject()) << "the command returned before the server answered";
+            rightClick(node);
+            EXPECT_FALSE(command->isEnabled()) << "a second change waits for the first to end";
+            EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the server worked";
+            QTest::keyClick(view, Qt::Key_Escape);
+            waitForLevels();
+        }
+        const Sides stopped = sides();
+        EXPECT_TRUE(stopped == c.before || stopped == c.after) << "a stop leaves nothing half done";
+        if (stopped == c.before) {
+            // Stopped before it began: nothing told, and the command runs again to its end.
+            EXPECT_TRUE(m_ui->messages().size() == (c.asks ? 1 : 0));
+            rightClick(tree().selectedNode());
+            EXPECT_TRUE(command->isEnabled());
+            if (c.asks)
+                m_ui->answerMsgBox(Msg::Yes);
+            command->trigger();
+            waitForLevels();
+        }
+        EXPECT_TRUE(sides() == c.after);
+        if (!c.lastTitle.isEmpty()) {
+            ASSERT_FALSE(m_ui->messages().isEmpty());
+            EXPECT_EQ(m_ui->lastMessage().title, c.lastTitle);
+        }
+        // The tree shows what the job read: a renamed node under its new id, a removed one gone.
+        const QModelIndex shown =
+            model().findNode(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id(QLatin1String(c.endsAs)));
+        EXPECT_EQ(shown.isValid(), c.after.inSQL && c.after.inVSS);
+    }
+};
+} // namespace
+
+TEST_F(ObjectCommandJobTest, Rename)
+{
+    run({"mnuRenameItem", "MyProc", "Renamed", {true, true}, {true, true}, false,
+         QStringLiteral("Item Successfully Renamed")});
+}
+
+TEST_F(ObjectCommandJobTest, Delete)
+{
+    run({"mnuDeleteItem", "MyProc", "MyProc", {true, true}, {false, false}, true, QString()});
+}
+
+TEST_F(ObjectCommandJobTest, AddToStore)
+{
+    run({"mnuVSSAdd", "OnlyInSQL", "OnlyInSQL", {true, false}, {true, true}, false, QString()});
+}
+
+TEST_F(ObjectCommandJobTest, DeleteFromSQLServer)
+{
+    run({"mnuSQLRemove", "OnlyInSQL", "OnlyInSQL", {true, false}, {false, false}, true, QString()});
+}
+
+// A rename the server refuses (the name is taken) tells the server's text under "Could not Rename
+// Item" and leaves both sides and the node as they were.
+TEST_F(DatabaseTreeTest, ARefusedRenameTellsWhyAndChangesNothing)
+{
+    m_routes.RenameItem = [](KOVRAMainServices &, const QString &, const QString &) {
+        return QStringLiteral("OnlyInSQL");
+    };
+    open();
+    const QString before = id(QStringLiteral("MyProc"));
+    const QPersistentModelIndex node = procedure(QStringLiteral("MyProc"));
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+    tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRenameItem"))->trigger();
+    waitForLevels();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Rename Item"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+    EXPECT_EQ(id(QStringLiteral("MyProc")), before);
+    EXPECT_TRUE(m_env.database().Project()->VSS()->ItemExists(before + QStringLiteral(".sp")));
+    ASSERT_TRUE(node.isValid());
+    EXPECT_EQ(model().key(node), QStringLiteral("I") + before);
+}
+
+// An object's own lines (its fields, permissions and state) load as a job like a kind's level: the
+// window's events go on, Esc closes the node again unread, and the next opening shows the lines.
+TEST_F(DatabaseTreeTest, ExpandingAnObjectLoadsItsLinesOffTheWindowAndEscLeavesItClosed)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    {
+        SlowServer slow(300);
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
+        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the lines loaded";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_FALSE(view->isExpanded(proc));
+    EXPECT_FALSE(model().isLoaded(proc));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+
+    QTest::keyClick(view, Qt::Key_Right);
+    waitForLevels();
+    EXPECT_TRUE(view->isExpanded(proc));
+    EXPECT_GT(model().rowCount(proc), 0);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }

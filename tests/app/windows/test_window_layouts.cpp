@@ -191,6 +191,7 @@ TEST(MainWindowLayout, FirstRunDefaultSizesHoldTheirTextsInTheInterfaceFont)
             addLine = panel->model()->index(i, 0, bar);
     ASSERT_TRUE(addLine.isValid());
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualRect(addLine).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->isRunningJobs(); }, 10000));
     QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                        tree->view()->visualRect(procedure).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.mdiArea()->subWindowList().size() == 1; }, 5000));

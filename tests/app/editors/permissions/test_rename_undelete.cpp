@@ -3,6 +3,7 @@
 #include "app/editors/frmUndelete.h"
 #include "app/routes/WindowRoutes.h"
 #include "support/RecordingMainServices.h"
+#include "platform/localdb/LocalDb.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,6 +26,12 @@ void press(const char *button)
     QPushButton *b = child<QPushButton>(button);
     ASSERT_NE(b, nullptr) << button;
     b->click();
+}
+
+// Waits until the undelete dialog's job has ended (its button takes clicks again).
+void waitForUndeletion()
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return child<QPushButton>("cmdUndelete")->isEnabled(); }, 10000));
 }
 
 class RenameAndUndelete : public PermissionsFixture
@@ -174,6 +181,7 @@ TEST_F(RenameAndUndelete, UndeletingThreeObjectsOfWhichOneCannotComeBack)
             m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         }
         press("cmdUndelete");
+        waitForUndeletion();
         for (int r = 0; r < m->rowCount(); ++r)
             left << m->index(r, 0).data().toString();
         const int shown = m_ui->messages().size();
@@ -199,4 +207,45 @@ TEST_F(RenameAndUndelete, UndeletingThreeObjectsOfWhichOneCannotComeBack)
     EXPECT_FALSE(idOf(QStringLiteral("P1")).isEmpty());
     EXPECT_FALSE(idOf(QStringLiteral("P3")).isEmpty());
     EXPECT_TRUE(m_vss->ItemIsDeleted(ids[1] + QStringLiteral(".sp")));
+}
+
+// Undeleting runs as a job: the dialog's events go on while the slowed server works, its list and
+// button wait, and Close stops the job between objects: every object is either back on both sides
+// or still deleted, and the dialog closes once the job told what it did.
+TEST_F(RenameAndUndelete, UndeletingRunsOffTheWindowAndCloseStopsBetweenObjects)
+{
+    QStringList ids;
+    for (const char *name : {"P1", "P2"}) {
+        auto p = storedProcedure(QLatin1String(name), QStringLiteral("SELECT 1 AS one"));
+        ids << p->DBID();
+        ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID()));
+    }
+    m_ui->clear();
+    int turns = 0;
+    bool waited = false;
+    QTimer::singleShot(0, [&] {
+        QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        localdb::setCommandDelay(200);
+        press("cmdUndelete");
+        waited = !child<QPushButton>("cmdUndelete")->isEnabled() && !child<QTreeView>("lvwDeletedItems")->isEnabled();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(150);
+        press("cmdClose");
+    });
+    MakeWindowRoutes().ShowDeletedItems(*m_main);
+    localdb::setCommandDelay(0);
+    EXPECT_TRUE(waited) << "the list and the button wait while the job runs";
+    EXPECT_GT(turns, 3) << "the dialog's events went on while the server worked";
+    for (const char *name : {"P1", "P2"}) {
+        const QString id = idOf(QLatin1String(name));
+        const int i = name[1] - '1';
+        if (id.isEmpty())
+            EXPECT_TRUE(m_vss->ItemIsDeleted(ids[i] + QStringLiteral(".sp"))) << name << " left half done";
+        else
+            EXPECT_TRUE(m_vss->ItemExists(id + QStringLiteral(".sp"))) << name << " left half done";
+    }
 }

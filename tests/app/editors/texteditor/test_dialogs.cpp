@@ -3,6 +3,7 @@
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
+#include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
 
 #include <QLabel>
@@ -10,7 +11,9 @@
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 TEST(frmComment, CancelGivesNothingAndAnEmptyCommentIsAccepted)
 {
@@ -102,6 +105,10 @@ TEST_F(SavePrompt, OffersTheActionsOfTheObjectAndRefusesAnEmptyChoice)
 class HistoryWindow : public EditorWindowFixture
 {
 protected:
+    static void waitForRollback(const frmItemHistory &h)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&h] { return !h.isRollingBack(); }, 10000));
+    }
     void label(const QString &item, const QString &name, const QString &comment)
     {
         VssDatabase a = anna();
@@ -151,6 +158,7 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     EXPECT_TRUE(rollback->isVisibleTo(&h));
     EXPECT_FALSE(comment->isVisibleTo(&h));
     rollback->click();
+    waitForRollback(h);
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The current version and the selected version are identical!"));
     EXPECT_FALSE(h.rolledBack());
 
@@ -180,6 +188,7 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     const qsizetype entries = versions(item);
     m_ui->answerMsgBox(Msg::No);
     rollback->click();
+    waitForRollback(h);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Are you sure?"));
     EXPECT_EQ(versions(item), entries);
     EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"));
@@ -208,6 +217,7 @@ TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
     m_sql->CloseConnection();
     m_ui->clear();
     h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
+    waitForRollback(h);
     ASSERT_EQ(m_ui->messages().size(), 2);
     EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
     EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("not open")))
@@ -250,6 +260,7 @@ TEST_F(HistoryWindow, ARefusedRollbackIsToldByTheWindowAndChangesNothing)
         list->setCurrentIndex(list->model()->index(1, 0));
         m_ui->clear();
         h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
+        waitForRollback(h);
         ASSERT_EQ(m_ui->messages().size(), 2) << c.title.toStdString();
         EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
         EXPECT_EQ(m_ui->lastMessage().text, c.text);
@@ -314,6 +325,7 @@ TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)
     clickRow(1);
     m_ui->answerMsgBox(Msg::Yes);
     QTest::mouseClick(rollback, Qt::LeftButton);
+    waitForRollback(h);
     ASSERT_FALSE(m_ui->messages().isEmpty());
     EXPECT_EQ(m_ui->messages().constFirst().text,
               QStringLiteral("Are you sure that you would like to Rollback to Version 2?"));
@@ -332,4 +344,44 @@ TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)
     EXPECT_EQ(image.pixelColor(ground * ratio), QColor(100, 137, 162));
     EXPECT_EQ(image.pixelColor(body * ratio), QColor(223, 223, 223));
     saveScreenshot(&h, QStringLiteral("history-window"));
+}
+
+// A rollback runs as a job: the window's events go on while the slowed server works, its
+// commands wait, and Esc leaves the object either as it was or rolled back on both sides.
+TEST_F(HistoryWindow, ARollbackRunsOffTheWindowAndEscLeavesNothingHalfDone)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
+    const QString v1 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1 AS one");
+    const QString v2 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
+    m_ui->clear();
+    frmItemHistory h(p);
+    h.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
+    auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+    auto *rollback = h.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    int turns = 0;
+    {
+        localdb::setCommandDelay(200);
+        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        m_ui->answerMsgBox(Msg::Yes);
+        QTest::mouseClick(rollback, Qt::LeftButton);
+        EXPECT_TRUE(h.isRollingBack()) << "the click returned before the server answered";
+        EXPECT_FALSE(rollback->isEnabled());
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(10);
+        QTest::qWait(150);
+        QTest::keyClick(&h, Qt::Key_Escape);
+        EXPECT_TRUE(h.isVisible()) << "the window stays until the rollback has ended";
+        waitForRollback(h);
+    }
+    EXPECT_GT(turns, 3) << "the window's events went on while the server worked";
+    const bool done = h.rolledBack();
+    EXPECT_EQ(serverText(QStringLiteral("P1")), done ? v1 : v2);
+    EXPECT_EQ(versions(item), done ? 3 : 2) << "the store follows the server";
+    EXPECT_EQ(stored(item), done ? v1 : v2);
 }

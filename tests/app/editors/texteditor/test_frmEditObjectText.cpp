@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+#include "app/editors/frmItemHistory.h"
 #include "EditorWindowFixture.h"
 
 #include "core/common/modFSO.h"
@@ -180,6 +182,7 @@ TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
         list->setCurrentIndex(list->model()->index(1, 0));
         EXPECT_TRUE(rollback->isVisibleTo(d));
         rollback->click();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return static_cast<frmItemHistory *>(d)->isRollingBack() == false; }, 10000));
         clickButton(d, "Close");
     });
     w->ShowHistory();
@@ -554,6 +557,7 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
     });
     ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
     ASSERT_TRUE(first.answered);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 10000)) << "the description is saved";
     auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
     EXPECT_EQ(object->Description(), QStringLiteral("One row"));
 
@@ -563,7 +567,15 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
         txt->setPlainText(QStringLiteral("One row, one column"));
         clickButton(d, "cmdOK");
     });
-    w->ChangeDescription();
+    {
+        // The store takes it as a job: the command returns at once, the store commands wait.
+        localdb::setCommandDelay(100);
+        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        w->ChangeDescription();
+        EXPECT_TRUE(w->isStoreJobRunning()) << "the command returned before the store took the text";
+        EXPECT_FALSE(w->CanCheckOut() || w->CanDescription());
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 10000));
+    }
     EXPECT_EQ(object->Description(), QStringLiteral("One row, one column"));
     EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
     EXPECT_TRUE(w->cursor().shape() == Qt::ArrowCursor) << "the hourglass is gone";
