@@ -418,6 +418,26 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
     const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
     const auto numeric = [](Kind k) { return k >= Kind::Int; };
+    // A datetime or smalldatetime meets a number: the number converts to the date type (1 is
+    // 1900-01-02), then the two compare as dates, not as a text against a number. Both sides are
+    // written in the converted form, since a stored value keeps the text it was given.
+    const auto dateTimeType = [](const Operand &o) -> const char * {
+        const bool dateTime = o.type && o.type->type &&
+                              (o.type->type->column == ColumnType::DateTime ||
+                               o.type->type->column == ColumnType::SmallDateTime);
+        return dateTime ? o.type->type->name : nullptr;
+    };
+    const char *dateA = dateTimeType(a);
+    const char *dateB = dateTimeType(b);
+    if ((dateA && numeric(b.kind)) || (dateB && numeric(a.kind))) {
+        QString left = emitRange(i, leftEnd, false, nullptr);
+        QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+        const QString type = parameter(QString::fromLatin1(dateA ? dateA : dateB));
+        left = QStringLiteral("kv_convert(%1, %2, NULL)").arg(left, type);
+        right = QStringLiteral("kv_convert(%1, %2, NULL)").arg(right, type);
+        i = rightEnd;
+        return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+    }
     if ((!a.type && numeric(b.kind) && derivedColumn(i, leftEnd)) ||
         (numeric(a.kind) && !b.type && derivedColumn(leftEnd + 1, rightEnd))) {
         // A value of a type the translator cannot tell (a derived table's computed column) meets
