@@ -97,7 +97,13 @@ const QueryCase kGroupingCases[] = {
 
 // A float written as text keeps six significant digits (style 0); a text beside a float converts;
 // a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type.
+// A derived table's decimal or money column is shown at its scale.
 const QueryCase kConversionCases[] = {
+    {"a derived table's decimal column keeps its scale",
+     "SELECT d FROM (SELECT CAST(10 AS decimal(5,1)) AS d) s\n"
+     "SELECT s.d, x.e FROM (SELECT 1 AS k, CAST(10 AS decimal(5,2)) AS d) s JOIN (SELECT 1 AS k, CAST(2 AS money) "
+     "AS e) AS x ON s.k = x.k",
+     {"cols d", "row 10.0", "cols d,e", "row 10.00,2.0000"}},
     {"six significant digits, three exponent digits",
      "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
      "CAST(@f AS nvarchar(30)) AS c, CAST(CAST(1e20 AS float) AS varchar(30)) AS d, CAST(CAST(0.00001 AS float) AS "
