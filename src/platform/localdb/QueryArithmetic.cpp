@@ -418,6 +418,26 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
     const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
     const auto numeric = [](Kind k) { return k >= Kind::Int; };
+    // A datetime or smalldatetime meets a number: the number converts to the date type (1 is
+    // 1900-01-02), then the two compare as dates, not as a text against a number. Both sides are
+    // written in the converted form, since a stored value keeps the text it was given.
+    const auto dateTimeType = [](const Operand &o) -> const char * {
+        const bool dateTime = o.type && o.type->type &&
+                              (o.type->type->column == ColumnType::DateTime ||
+                               o.type->type->column == ColumnType::SmallDateTime);
+        return dateTime ? o.type->type->name : nullptr;
+    };
+    const char *dateA = dateTimeType(a);
+    const char *dateB = dateTimeType(b);
+    if ((dateA && numeric(b.kind)) || (dateB && numeric(a.kind))) {
+        QString left = emitRange(i, leftEnd, false, nullptr);
+        QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+        const QString type = parameter(QString::fromLatin1(dateA ? dateA : dateB));
+        left = QStringLiteral("kv_convert(%1, %2, NULL)").arg(left, type);
+        right = QStringLiteral("kv_convert(%1, %2, NULL)").arg(right, type);
+        i = rightEnd;
+        return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+    }
     if ((!a.type && numeric(b.kind) && derivedColumn(i, leftEnd)) ||
         (numeric(a.kind) && !b.type && derivedColumn(leftEnd + 1, rightEnd))) {
         // A value of a type the translator cannot tell (a derived table's computed column) meets
@@ -687,9 +707,78 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
     }
     if (!worth)
-        return -1;
+        return derivedItemScale(from, to);
     const Operand o = classify(expressionType(from, to));
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
+}
+
+int QueryTranslator::derivedItemScale(int from, int to)
+{
+    // SQLite tells no declared type for a derived table's computed column: the scale of a decimal
+    // item of (SELECT ...) alias is read from that item, found through the FROM clause that
+    // follows the select list holding [from, to).
+    if (!derivedColumn(from, to))
+        return -1;
+    const bool qualified = to - from == 3;
+    const QString column = m_tokens[to - 1].value();
+    const int end = int(m_tokens.size());
+    bool inFrom = false;
+    for (int k = to; k < end; ++k) { // every parenthesis opened at this level is passed over whole
+        const Token &t = m_tokens[k];
+        if (t.isOperator(")") || t.isOperator(";") || t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER") ||
+            t.isWord("HAVING") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
+            t.isWord("SELECT"))
+            break;
+        if (t.isWord("FROM"))
+            inFrom = true;
+        if (!t.isOperator("("))
+            continue;
+        const int open = k;
+        const int close = closingParenthesis(open, end);
+        int name = close + 1;
+        if (name < end && m_tokens[name].isWord("AS"))
+            ++name;
+        k = close;
+        const bool table = inFrom && m_tokens[open + 1].isWord("SELECT") && name < end &&
+                           m_tokens[name].isNamePart() && !(name + 1 < end && m_tokens[name + 1].isOperator("("));
+        if (!table || (qualified && m_tokens[name].value().compare(m_tokens[from].value(), Qt::CaseInsensitive) != 0))
+            continue;
+        // The items of the derived table's select list (one with TOP or a star is not read).
+        int itemStart = open + 2;
+        if (itemStart < close && (m_tokens[itemStart].isWord("DISTINCT") || m_tokens[itemStart].isWord("ALL")))
+            ++itemStart;
+        if (itemStart < close && m_tokens[itemStart].isWord("TOP"))
+            return -1;
+        for (int j = itemStart, d = 0; j <= close; ++j) {
+            const Token &u = m_tokens[j];
+            if (u.isOperator("(") && j < close) {
+                ++d;
+                continue;
+            }
+            if (u.isOperator(")") && j < close) {
+                --d;
+                continue;
+            }
+            const bool last = j == close || (d == 0 && (u.isWord("FROM") || u.isWord("WHERE") || u.isWord("UNION") ||
+                                                        u.isWord("INTERSECT") || u.isWord("EXCEPT") ||
+                                                        u.isWord("GROUP") || u.isWord("ORDER")));
+            if (!last && !(d == 0 && u.isOperator(",")))
+                continue;
+            if (j > itemStart) {
+                int exprEnd = j;
+                const QString item = itemName(itemStart, j, &exprEnd);
+                int exprStart = itemStart;
+                if (exprEnd == j && j - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("="))
+                    exprStart = itemStart + 2;
+                if (item.compare(column, Qt::CaseInsensitive) == 0)
+                    return shownScale(exprStart, exprEnd);
+            }
+            if (last)
+                break;
+            itemStart = j + 1;
+        }
+    }
+    return -1;
 }
 
 int QueryTranslator::caseEnd(int at, int to) const

@@ -876,10 +876,11 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                     raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("TOP")));
                 limit = topLimit(i, from, to);
             }
-            if (outerSelect && depth == 0 && query) {
+            // The end of the select list: the clause after it, or the end of the query.
+            auto listEnd = [&](int bound) {
                 int end = i;
                 int d = 0;
-                while (end < to) {
+                while (end < bound) {
                     if (m_tokens[end].isOperator("("))
                         ++d;
                     else if (m_tokens[end].isOperator(")"))
@@ -888,16 +889,38 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                                         m_tokens[end].isWord("UNION") || m_tokens[end].isWord("INTERSECT") ||
                                         m_tokens[end].isWord("EXCEPT") || m_tokens[end].isWord("ORDER") ||
                                         m_tokens[end].isWord("WHERE") ||
-                                        (m_tokens[end].isWord("WINDOW") && end + 2 < to &&
+                                        (m_tokens[end].isWord("WINDOW") && end + 2 < bound &&
                                          m_tokens[end + 1].isNamePart() && m_tokens[end + 2].isWord("AS"))))
                         break;
                     ++end;
                 }
+                return end;
+            };
+            if (outerSelect && depth == 0 && query) {
+                const int end = listEnd(to);
                 const bool rowsCompared = std::exchange(m_rowsCompared, comparesRows(selectAt, to));
                 out << selectList(i, end, query);
                 m_rowsCompared = rowsCompared;
                 i = end;
                 outerSelect = false; // later SELECTs (UNION, subqueries) keep their own names
+            } else {
+                // A derived table, common table expression or subquery that compares its rows
+                // compares them under the default collation too.
+                int queryEnd = selectAt;
+                for (int d = 0; queryEnd < to; ++queryEnd) {
+                    if (m_tokens[queryEnd].isOperator("("))
+                        ++d;
+                    else if (m_tokens[queryEnd].isOperator(")") && --d < 0)
+                        break;
+                }
+                if (comparesRows(selectAt, queryEnd)) {
+                    const int end = listEnd(queryEnd);
+                    Query items;
+                    const bool rowsCompared = std::exchange(m_rowsCompared, true);
+                    out << selectList(i, end, &items);
+                    m_rowsCompared = rowsCompared;
+                    i = end;
+                }
             }
             continue;
         }

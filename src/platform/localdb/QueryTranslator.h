@@ -364,6 +364,9 @@ private:
     QString roundCall(int open, int close);
     // The scale a select-list item's values show (Query::columnScales).
     int shownScale(int from, int to);
+    // The scale of the decimal item of a derived table that the column [from, to) names; -1 for
+    // another column or an item of no decimal type.
+    int derivedItemScale(int from, int to);
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads
     // itself.

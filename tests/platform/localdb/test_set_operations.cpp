@@ -30,6 +30,11 @@ const QueryCase kSetOperationCases[] = {
     {"a binary collation keeps both",
      "SELECT 'a' COLLATE Latin1_General_BIN AS x UNION SELECT 'A' ORDER BY x",
      {"cols x", "row A", "row a"}},
+    {"a derived table, a common table expression and an IN list",
+     "SELECT COUNT(*) AS n FROM (SELECT 'a' AS x UNION SELECT 'A') s;\n"
+     "WITH c AS (SELECT 'b' AS x INTERSECT SELECT 'B') SELECT COUNT(*) AS n FROM c\n"
+     "SELECT COUNT(*) AS n FROM Words WHERE x IN (SELECT DISTINCT UPPER(x) + '' FROM Words)",
+     {"cols n", "row 1", "cols n", "row 1", "cols n", "row 2"}},
     {"numbers stay numbers", "SELECT 1 AS n UNION SELECT 1 UNION SELECT 2", {"cols n", "row 1", "row 2"}},
 };
 

@@ -29,6 +29,11 @@ const QueryCase kDateArithmeticCases[] = {
      "'2024-02-28'\nSELECT CASE WHEN GETDATE() - 1 < GETDATE() THEN 'yes' END AS y, "
      "DATEADD(day, 1, CAST('2024-01-01' AS datetime)) - 1 AS z",
      {"(1 rows)", "cols x", "row 2024-02-28 00:00:00.000", "cols y,z", "row yes,2024-01-01 00:00:00.000"}},
+    {"a column compared with a number compares as a date",
+     "CREATE TABLE #c (d datetime, s smalldatetime)\nINSERT #c VALUES ('2024-01-02', '2024-01-02 10:00')\n"
+     "SELECT (SELECT COUNT(*) FROM #c WHERE d > 1) AS a, (SELECT COUNT(*) FROM #c WHERE d > 50000) AS b, "
+     "(SELECT COUNT(*) FROM #c WHERE d = 45291) AS c, (SELECT COUNT(*) FROM #c WHERE 45291.5 > s) AS e",
+     {"(1 rows)", "cols a,b,c,e", "row 1,0,1,1"}},
     {"past the last datetime is 8115", "SELECT CAST('9999-12-31' AS datetime) + 1 AS x", {}, 8115, 1,
      "Arithmetic overflow error converting expression to data type datetime."},
     {"a date with a number is 206", "DECLARE @x date = '2024-01-01'\nSELECT @x + 1 AS x", {}, 206, 2,
@@ -92,7 +97,13 @@ const QueryCase kGroupingCases[] = {
 
 // A float written as text keeps six significant digits (style 0); a text beside a float converts;
 // a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type.
+// A derived table's decimal or money column is shown at its scale.
 const QueryCase kConversionCases[] = {
+    {"a derived table's decimal column keeps its scale",
+     "SELECT d FROM (SELECT CAST(10 AS decimal(5,1)) AS d) s\n"
+     "SELECT s.d, x.e FROM (SELECT 1 AS k, CAST(10 AS decimal(5,2)) AS d) s JOIN (SELECT 1 AS k, CAST(2 AS money) "
+     "AS e) AS x ON s.k = x.k",
+     {"cols d", "row 10.0", "cols d,e", "row 10.00,2.0000"}},
     {"six significant digits, three exponent digits",
      "DECLARE @f float = 123456.789\nSELECT CAST(@f AS varchar(30)) AS a, CONVERT(varchar(30), @f) AS b, 'x' + "
      "CAST(@f AS nvarchar(30)) AS c, CAST(CAST(1e20 AS float) AS varchar(30)) AS d, CAST(CAST(0.00001 AS float) AS "
