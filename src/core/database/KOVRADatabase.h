@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/database/CollectionEventRelay.h"
 #include "core/database/KOVRADatabaseSettings.h"
 #include "core/database/KOVRAMainWindow.h"
 #include "core/database/KOVRAObjectSource.h"
 #include "core/database/TreeLevelJob.h"
-#include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRAField.h"
@@ -46,7 +46,7 @@ struct ObjectLines
 // The current database object: one per process. It owns the current project, the icon registry
 // and the registry store, keeps the user's settings and the project list, and (with the object
 // kinds) the collections built on the current project's connections.
-class KOVRADatabase : public KOVRAObjectSource, private KOVRACollectionEvents
+class KOVRADatabase : public KOVRAObjectSource
 {
 public:
     // On the user's registry file, the desktop secret store and the user's side-file folder.
@@ -295,11 +295,6 @@ private:
     // Listens to collection (and no longer to the one it replaces).
     template <typename T> void hold(std::shared_ptr<T> &reference, std::shared_ptr<T> collection);
 
-    void RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                              bool &Cancel) override;
-    void AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                            bool &Cancel) override;
-    void CompletedCurrentStatus(KOVRAObjectCollection &source) override;
     QString defaultTextPath(const QString &objectTag) const;
 
     std::shared_ptr<KOVRAProject> m_project;
@@ -323,5 +318,5 @@ private:
     std::shared_ptr<KOVRAUserDefinedFunctions> m_extraObjInstUDFs;
     std::shared_ptr<KOVRAViews> m_extraObjInstVWs;
     std::shared_ptr<KOVRATriggers> m_extraObjInstTRGs;
-    QList<KOVRADatabaseEvents *> m_listeners;
+    CollectionEventRelay m_relay; // the collections' listener
 };

@@ -40,7 +40,7 @@ template <typename T> void KOVRADatabase::hold(std::shared_ptr<T> &reference, st
         reference->SetEventListener(nullptr);
     reference = std::move(collection);
     if (reference)
-        reference->SetEventListener(this);
+        reference->SetEventListener(&m_relay);
 }
 
 void KOVRADatabase::SetProject(std::shared_ptr<KOVRAProject> project)
@@ -521,37 +521,10 @@ KOVRADatabase::EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &
 
 void KOVRADatabase::AddEventListener(KOVRADatabaseEvents *listener)
 {
-    if (listener && !m_listeners.contains(listener))
-        m_listeners << listener;
+    m_relay.Add(listener);
 }
 
 void KOVRADatabase::RemoveEventListener(KOVRADatabaseEvents *listener)
 {
-    m_listeners.removeAll(listener);
-}
-
-void KOVRADatabase::RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                                         bool &Cancel)
-{
-    const QString type = source.ObjectType();
-    const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->RetrieveStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
-}
-
-void KOVRADatabase::AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                                       bool &Cancel)
-{
-    const QString type = source.ObjectType();
-    const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->AddingStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
-}
-
-void KOVRADatabase::CompletedCurrentStatus(KOVRAObjectCollection &source)
-{
-    const QString type = source.ObjectType();
-    const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->CompletedCurrentStatus(type, name);
+    m_relay.Remove(listener);
 }

@@ -64,7 +64,7 @@ void OwnObjectModel::wire(const std::shared_ptr<KOVRAObjectCollection> &collecti
     collection->SetActiveDBConnection(sql);
     collection->SetActiveVSSConnection(vss);
     collection->SetIcons(&m_icons);
-    collection->SetEventListener(this);
+    collection->SetEventListener(&m_relay);
 }
 
 KOVRADBTItems OwnObjectModel::GetItemsForSyncronisation() const
@@ -134,32 +134,10 @@ OwnObjectModel::EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> 
 
 void OwnObjectModel::AddEventListener(KOVRADatabaseEvents *listener)
 {
-    if (listener && !m_listeners.contains(listener))
-        m_listeners << listener;
+    m_relay.Add(listener);
 }
 
 void OwnObjectModel::RemoveEventListener(KOVRADatabaseEvents *listener)
 {
-    m_listeners.removeAll(listener);
-}
-
-void OwnObjectModel::RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                                          bool &Cancel)
-{
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->RetrieveStatusChange(source.ObjectType(), source.ObjectDisplayName(), CurrentItemNumber, TotalItems,
-                                Cancel);
-}
-
-void OwnObjectModel::AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                                        bool &Cancel)
-{
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->AddingStatusChange(source.ObjectType(), source.ObjectDisplayName(), CurrentItemNumber, TotalItems, Cancel);
-}
-
-void OwnObjectModel::CompletedCurrentStatus(KOVRAObjectCollection &source)
-{
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
-        l->CompletedCurrentStatus(source.ObjectType(), source.ObjectDisplayName());
+    m_relay.Remove(listener);
 }

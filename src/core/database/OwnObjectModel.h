@@ -2,8 +2,8 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/database/CollectionEventRelay.h"
 #include "core/database/KOVRAObjectSource.h"
-#include "core/model/KOVRACollectionEvents.h"
 #include "core/model/KOVRAIcons.h"
 
 #include <optional>
@@ -14,15 +14,15 @@ class KOVRADatabase;
 // their own, for a job on a worker thread: the window's database object and its connections are
 // never touched there. Built on the worker; once the job has ended, its objects (and the
 // connections they hold) may be used on the window's thread, one thread at a time.
-class OwnObjectModel : public KOVRAObjectSource, private KOVRACollectionEvents
+class OwnObjectModel : public KOVRAObjectSource
 {
 public:
     // What the model is opened with, taken from the database object on the window's thread.
     struct Logins
     {
-        std::optional<KOVRASQL::Login> sql;     // nullopt: the project's SQL Server connection is not open
-        std::optional<KOVRAVSS::Login> store;   // nullopt: its store connection is not open
-        bool showOwnerNameInName = false;       // the names of deleted objects' nodes
+        std::optional<KOVRASQL::Login> sql;   // nullopt: the project's SQL Server connection is not open
+        std::optional<KOVRAVSS::Login> store; // nullopt: its store connection is not open
+        bool showOwnerNameInName = false;     // the names of deleted objects' nodes
     };
     static Logins LoginsOf(const KOVRADatabase &database);
 
@@ -51,12 +51,6 @@ private:
     void wire(const std::shared_ptr<KOVRAObjectCollection> &collection, const std::shared_ptr<KOVRASQL> &sql,
               const std::shared_ptr<KOVRAVSS> &vss);
 
-    void RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                              bool &Cancel) override;
-    void AddingStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber, qint32 TotalItems,
-                            bool &Cancel) override;
-    void CompletedCurrentStatus(KOVRAObjectCollection &source) override;
-
     bool m_showOwnerNameInName;
     std::shared_ptr<KOVRASQL> m_sql;
     std::shared_ptr<KOVRAVSS> m_vss;
@@ -65,5 +59,5 @@ private:
     QList<std::shared_ptr<KOVRAObjectCollection>> m_collections;
     // Those on another database (the script comparison).
     QList<std::shared_ptr<KOVRAObjectCollection>> m_other;
-    QList<KOVRADatabaseEvents *> m_listeners;
+    CollectionEventRelay m_relay; // the collections' listener
 };
