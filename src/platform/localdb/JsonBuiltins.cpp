@@ -222,20 +222,25 @@ void checkJson(const QString &text)
 
 enum class Wanted { Scalar, Container };
 
+// The span of the value at path in json, checked as a whole first; nullopt where a lax path finds
+// nothing, 13608 where a strict one does not.
+std::optional<std::pair<qsizetype, qsizetype>> valueAt(const QString &json, const JsonPath &path)
+{
+    checkJson(json);
+    const auto span = JsonCursor(json).find(path.steps);
+    if (!span && path.strict)
+        raise(Messages::error(13608, 16, 0, QStringLiteral("Property cannot be found on the specified JSON path.")));
+    return span;
+}
+
 // JSON_VALUE and JSON_QUERY: the piece of json at path, NULL in lax mode where there is none of the
 // kind wanted; in strict mode 13608, 13623 and 13624.
 QVariant jsonPiece(const QString &json, const QString &pathText, Wanted wanted)
 {
     const JsonPath path = parsePath(pathText);
-    checkJson(json);
-    JsonCursor cursor(json);
-    const auto span = cursor.find(path.steps);
-    if (!span) {
-        if (path.strict)
-            raise(
-                Messages::error(13608, 16, 0, QStringLiteral("Property cannot be found on the specified JSON path.")));
+    const auto span = valueAt(json, path);
+    if (!span)
         return QVariant();
-    }
     const QString piece = json.mid(span->first, span->second - span->first);
     const bool container = piece.startsWith(u'{') || piece.startsWith(u'[');
     if (container != (wanted == Wanted::Container)) {
@@ -269,16 +274,9 @@ QString decodedJsonString(const QString &written)
 
 QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText, QString *container)
 {
-    const JsonPath path = parsePath(pathText);
-    checkJson(json);
-    JsonCursor cursor(json);
-    const auto span = cursor.find(path.steps);
-    if (!span) {
-        if (path.strict)
-            raise(
-                Messages::error(13608, 16, 0, QStringLiteral("Property cannot be found on the specified JSON path.")));
+    const auto span = valueAt(json, parsePath(pathText));
+    if (!span)
         return {};
-    }
     const QChar first = json[span->first];
     if (first != u'{' && first != u'[')
         raise(Messages::error(13611, 16, 0,
@@ -286,7 +284,7 @@ QList<JsonMember> openJsonMembers(const QString &json, const QString &pathText, 
                                              "opened with OPENJSON.")));
     if (container)
         *container = json.mid(span->first, span->second - span->first);
-    return cursor.members(span->first);
+    return JsonCursor(json).members(span->first);
 }
 
 namespace {
