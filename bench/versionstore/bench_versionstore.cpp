@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     const auto textLayer = [&] {
         qint64 bytes = 0;
         for (const QString &n : names)
-            bytes += vss->ItemContent(n, {.bSilent = true}).size();
+            bytes += vss->ItemContent(n).size();
         return bytes;
     };
     sqlite3_stmt *text = raw.prepare(
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         [&] {
             qint64 bytes = 0;
             for (const QString &n : names)
-                bytes += vss->ItemText(n, {.bSilent = true}).size();
+                bytes += vss->ItemText(n).size();
             return bytes;
         },
         [&] {

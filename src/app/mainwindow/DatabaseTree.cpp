@@ -472,6 +472,7 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(con
             });
             if (!shown)
                 notShown();
+            TellAll(result.messages);
             RefreshExtraInfo();
         },
         [ended, notShown](const JobError &error) {

@@ -11,11 +11,12 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/sync/SyncApply.h"
+#include "core/sync/SyncApplyJob.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,7 +32,6 @@
 
 namespace {
 constexpr int kHelpContext = 50;
-constexpr qint64 kSliceMs = 40;
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QIcon &icon)
 {
@@ -68,6 +68,8 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     m_cmdApply->setDefault(true);
     m_cmdApply->setAutoDefault(true);
     m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), QIcon());
+    m_cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("Cancel"), QIcon());
+    m_cmdCancel->hide();
     m_pbrSync = new QProgressBar(this);
     m_pbrSync->setObjectName(QStringLiteral("pbrSync"));
     m_pbrSync->setTextVisible(true);
@@ -80,6 +82,10 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     connect(m_cmdDiff, &QPushButton::clicked, this, [this] { Guard([this] { cmdDiffClick(); }); });
     connect(m_cmdApply, &QPushButton::clicked, this, [this] { Guard([this] { cmdApplyClick(); }); });
     connect(m_cmdClose, &QPushButton::clicked, this, &frmSyncResults::close);
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
+        m_job->cancel();
+        m_cmdCancel->setEnabled(false);
+    });
     connect(m_grd, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() != SyncResultsModel::Arrow)
             Guard([this] { cmdDiffClick(); });
@@ -99,6 +105,7 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
     bottom->addStretch(1);
     bottom->addWidget(m_cmdApply);
     bottom->addWidget(m_cmdClose);
+    bottom->addWidget(m_cmdCancel);
     layout->addLayout(bottom);
     QWidget::setTabOrder(m_cmdInSQL, m_cmdDiff);
     QWidget::setTabOrder(m_cmdDiff, m_cmdInVSS);
@@ -113,11 +120,19 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
                        margins.left() + margins.right();
     const int screenWidth = screen() ? screen()->availableGeometry().width() : needed;
     resize(qMin(qMax(800, needed), screenWidth), 447);
-    m_applyTimer.setSingleShot(true);
-    connect(&m_applyTimer, &QTimer::timeout, this, [this] { applyTick(); });
+    m_job = new JobRunner(this);
+    connect(m_job, &JobRunner::progressed, this, [this](const JobProgress &progress) {
+        m_pbrSync->setValue(progress.step);
+        m_pbrSync->setFormat(QString::number(qMax(0, progress.percent)) + QLatin1Char('%'));
+    });
 }
 
 frmSyncResults::~frmSyncResults() = default;
+
+bool frmSyncResults::Applying() const
+{
+    return m_job->isRunning();
+}
 
 void frmSyncResults::SetupGrid()
 {
@@ -176,44 +191,43 @@ void frmSyncResults::cmdDiffClick()
 
 void frmSyncResults::cmdApplyClick()
 {
-    if (m_apply || m_model->rowCount() == 0)
+    if (Applying() || m_model->rowCount() == 0)
         return;
     const SyncRemovalCount removals = CountRemovals(m_model->rows());
     if (removals.any() && UserInterface::current().MsgBox(RemovalConfirmationText(removals),
                                                           Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2,
                                                           QStringLiteral("Confirm Synchronization")) != Msg::Yes)
         return;
-    m_apply =
-        std::make_unique<SyncApplyRun>(objects(), m_model->rows(), [this](int row) { m_model->removeRowAt(row); });
-    m_pbrSync->setRange(0, m_apply->total());
+    m_pbrSync->setRange(0, m_model->rowCount());
     m_pbrSync->setValue(0);
     m_pbrSync->setFormat(QStringLiteral("0%"));
     setApplying(true);
-    m_applyTimer.start(0);
+    // The window's objects are the compare's own model, which nothing else touches while the job
+    // works on it; without one the job opens a model of its own.
+    m_job->start([objects = m_objects, logins = OwnObjectModel::LoginsOf(*m_database), rows = m_model->rows()](
+                     JobContext &context) { return SyncApplyJob::Run(context, objects, logins, rows); },
+                 [this](const SyncApplyOutcome &outcome) { applied(outcome); },
+                 [this](const JobError &error) {
+                     if (error.code != JobErrorCode::Cancelled)
+                         UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
+                                                         QStringLiteral("Synchronization Error"));
+                     finishApply();
+                 });
 }
 
-void frmSyncResults::applyTick()
+void frmSyncResults::applied(const SyncApplyOutcome &outcome)
 {
-    QElapsedTimer clock;
-    clock.start();
-    bool more = true;
-    while (more && clock.elapsed() < kSliceMs)
-        more = m_apply->Step();
-    if (m_apply->anyApplied())
+    m_objects = outcome.objects;
+    for (int row : outcome.appliedRows)
+        m_model->removeRowAt(row);
+    if (!outcome.appliedRows.isEmpty())
         m_bChangesApplied = true;
-    m_pbrSync->setValue(m_apply->processed());
-    m_pbrSync->setFormat(
-        QString::number(qint64(std::nearbyint(100.0 * m_apply->processed() / std::max(1, m_apply->total())))) +
-        QLatin1Char('%'));
-    if (more)
-        m_applyTimer.start(0);
-    else
-        finishApply();
+    TellAll(outcome.messages);
+    finishApply();
 }
 
 void frmSyncResults::finishApply()
 {
-    m_apply.reset();
     m_model->refresh();
     setApplying(false);
     if (m_model->rowCount() == 0) {
@@ -229,6 +243,8 @@ void frmSyncResults::setApplying(bool applying)
     m_pbrSync->setVisible(applying);
     m_cmdApply->setVisible(!applying);
     m_cmdClose->setVisible(!applying);
+    m_cmdCancel->setVisible(applying);
+    m_cmdCancel->setEnabled(applying);
     m_cmdInSQL->setEnabled(!applying);
     m_cmdInVSS->setEnabled(!applying);
     m_cmdDiff->setEnabled(!applying);
@@ -241,7 +257,7 @@ void frmSyncResults::setApplying(bool applying)
 
 bool frmSyncResults::confirmClose()
 {
-    if (m_apply)
+    if (Applying())
         return false;
     if (m_closing || m_model->rowCount() == 0)
         return true;

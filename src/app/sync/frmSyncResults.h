@@ -3,23 +3,26 @@
 #include "core/sync/SyncProblem.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <memory>
 
 class KOVRADatabase;
 class KOVRAMainServices;
+class JobRunner;
 class KOVRAObjectSource;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class SyncApplyRun;
 class SyncResultsModel;
+struct SyncApplyOutcome;
 
 // The modal window in which the user chooses, object by object, which side is made like the other,
 // and applies the choice. Rows whose action succeeded leave the grid; failed rows stay with their
 // direction, so Apply again retries them.
 //
-// Apply runs in slices on the window's timer. While it runs the grid and the buttons take no input.
+// Apply runs as a job on the objects' own connections, off the window's thread: the window stays
+// live and shows its progress; the grid and the buttons take no input meanwhile, and Cancel stops
+// the run between two objects. When it ends, the rows applied leave the grid and the messages the
+// objects told are shown in the order told.
 class frmSyncResults : public QDialog
 {
     Q_OBJECT
@@ -31,7 +34,7 @@ public:
     static bool ShowSyncProblems(KOVRAMainServices &services, const SyncProblems &problems);
 
     bool ChangesApplied() const { return m_bChangesApplied; }
-    bool Applying() const { return m_apply != nullptr; }
+    bool Applying() const;
     SyncResultsModel *model() const { return m_model; }
     QTableView *grid() const { return m_grd; }
 
@@ -48,7 +51,7 @@ protected:
 private:
     KOVRAObjectSource &objects() const;
     void SetupGrid();
-    void applyTick();
+    void applied(const SyncApplyOutcome &outcome);
     void finishApply();
     void setApplying(bool applying);
     // False when the user wants to keep the window open although rows remain.
@@ -60,8 +63,7 @@ private:
     std::shared_ptr<KOVRAObjectSource> m_objects;
     bool m_bChangesApplied = false;
     bool m_closing = false;
-    std::unique_ptr<SyncApplyRun> m_apply;
-    QTimer m_applyTimer;
+    JobRunner *m_job;
     SyncResultsModel *m_model;
     QTableView *m_grd;
     QPushButton *m_cmdInSQL;
@@ -69,5 +71,6 @@ private:
     QPushButton *m_cmdDiff;
     QPushButton *m_cmdApply;
     QPushButton *m_cmdClose;
+    QPushButton *m_cmdCancel;
     QProgressBar *m_pbrSync;
 };

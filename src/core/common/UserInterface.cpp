@@ -74,3 +74,9 @@ const QList<ToldMessage> &MessageRecorder::messages() const
 {
     return m_port->told;
 }
+
+void TellAll(const QList<ToldMessage> &messages)
+{
+    for (const ToldMessage &message : messages)
+        UserInterface::current().MsgBox(message.text, message.style, message.title);
+}

@@ -79,6 +79,10 @@ struct ToldMessage
     QString title;
 };
 
+// Tells each message through the current port, in order (a window showing what a job recorded, or
+// what a reload met item by item, once the work has ended).
+void TellAll(const QList<ToldMessage> &messages);
+
 // For the life of a scope on the thread that made it (a job's worker): every message box model
 // code asks for there is recorded instead of shown, in order, and answered with the answer a box
 // closed without a choice gives; the port's other calls answer their defaults. The window that

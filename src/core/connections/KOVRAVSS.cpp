@@ -69,6 +69,8 @@ const QString kLatestTitle = QStringLiteral("Could not get latest version");
 const QString kCheckInTitle = QStringLiteral("Could not check in");
 const QString kCheckOutTitle = QStringLiteral("Could not check out");
 const QString kUndoTitle = QStringLiteral("Could not undo check out");
+const QString kRenameTitle = QStringLiteral("Could not Rename Item");
+const QString kRemoveTitle = QStringLiteral("Could not remove Item");
 
 QString renameSentence(const QString &oldName, const QString &newName)
 {
@@ -82,35 +84,20 @@ QString failureText(const QString &sentence, const QString &description)
     return sentence + QLatin1Char('\n') + QLatin1Char('(') + description + QLatin1Char(')');
 }
 
-// Shows failureText with the error icon unless silent.
-void report(bool bSilent, const QString &sentence, const QString &title, const QString &description)
-{
-    if (!bSilent)
-        UserInterface::current().MsgBox(failureText(sentence, description), Msg::Critical, title);
-}
-
-// Runs one item operation: any error of the store or the file system is reported and answered
-// with failed.
-template <typename R, typename Step>
-R attempt(bool bSilent, const QString &sentence, const QString &title, R failed, Step step)
-{
-    try {
-        return step();
-    } catch (const std::exception &e) {
-        report(bSilent, sentence, title, describe(e));
-        return failed;
-    }
-}
-
 // Runs one item operation for a caller that shows its errors itself: any error of the store or the
 // file system becomes a StoreItemError with the text and title attempt would show.
-template <typename Step> bool attemptOrThrow(const QString &sentence, const QString &title, Step step)
+StoreItemError storeItemError(const std::exception &e, const QString &sentence, const QString &title)
+{
+    const auto *k = dynamic_cast<const KovraError *>(&e);
+    return StoreItemError(k ? k->number() : KovraError::kGeneric, title, failureText(sentence, describe(e)));
+}
+
+template <typename Step> auto attemptOrThrow(const QString &sentence, const QString &title, Step step)
 {
     try {
         return step();
     } catch (const std::exception &e) {
-        const auto *k = dynamic_cast<const KovraError *>(&e);
-        throw StoreItemError(k ? k->number() : KovraError::kGeneric, title, failureText(sentence, describe(e)));
+        throw storeItemError(e, sentence, title);
     }
 }
 
@@ -402,21 +389,19 @@ QString KOVRAVSS::CheckedOutBy(const QString &ItemName)
 
 bool KOVRAVSS::RenameItem(const QString &OldName, const QString &NewName, const RenameOptions &options)
 {
-    const bool bSilent = options.bSilent, ItemMayNotExist = options.ItemMayNotExist,
-               ItemIsDeleted = options.ItemIsDeleted;
+    const bool ItemMayNotExist = options.ItemMayNotExist, ItemIsDeleted = options.ItemIsDeleted;
     const bool exists = ItemExists(OldName, ItemIsDeleted);
     if (!exists && ItemMayNotExist)
         return false;
-    const bool renamed =
-        attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
-            VssItem item = GetVSSItem(OldName, ItemIsDeleted);
-            if (item.IsCheckedOut() != CheckoutState::Free)
-                return false;
-            if (item.Deleted() && ItemIsDeleted)
-                item.SetDeleted(false);
-            item.SetName(NewName);
-            return true;
-        });
+    const bool renamed = attemptOrThrow(renameSentence(OldName, NewName), kRenameTitle, [&] {
+        VssItem item = GetVSSItem(OldName, ItemIsDeleted);
+        if (item.IsCheckedOut() != CheckoutState::Free)
+            return false;
+        if (item.Deleted() && ItemIsDeleted)
+            item.SetDeleted(false);
+        item.SetName(NewName);
+        return true;
+    });
     if (renamed)
         followRenamedWorkingCopy(OldName, NewName);
     return renamed;
@@ -447,31 +432,30 @@ void KOVRAVSS::followRenamedWorkingCopy(const QString &oldName, const QString &n
 }
 
 bool KOVRAVSS::RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
-                                        const QString &Comment, bool bSilent)
+                                        const QString &Comment)
 {
-    const bool renamed =
-        attempt(bSilent, renameSentence(OldName, NewName), QStringLiteral("Could not Rename Item"), false, [&] {
-            VssItem item = GetVSSItem(OldName, false);
-            if (item.IsCheckedOut() != CheckoutState::Free)
-                return false;
-            const QString file = workingFile(OldName);
-            item.Checkout(QString(), file);
-            OverwriteTextFile(file, NewContent);
-            item.Checkin(Comment, file);
-            item.SetName(NewName);
-            return true;
-        });
+    const bool renamed = attemptOrThrow(renameSentence(OldName, NewName), kRenameTitle, [&] {
+        VssItem item = GetVSSItem(OldName, false);
+        if (item.IsCheckedOut() != CheckoutState::Free)
+            return false;
+        const QString file = workingFile(OldName);
+        item.Checkout(QString(), file);
+        OverwriteTextFile(file, NewContent);
+        item.Checkin(Comment, file);
+        item.SetName(NewName);
+        return true;
+    });
     if (renamed)
         followRenamedWorkingCopy(OldName, NewName);
     return renamed;
 }
 
-QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent)
+QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionNumber)
 {
     const QString sentence = QStringLiteral("An error ocuured while trying to retrieve the contents for item '") +
                              ItemName + QStringLiteral("', version '") + QString::number(VersionNumber) +
                              QStringLiteral("'.");
-    return attempt(bSilent, sentence, QStringLiteral("Could not get Item Content"), QString(), [&] {
+    return attemptOrThrow(sentence, kContentTitle, [&] {
         const VssItem item = GetVSSItem(ItemName, false);
         for (const VssVersion &version : item.Versions()) {
             if (version.VersionNumber() != VersionNumber)
@@ -486,10 +470,10 @@ QString KOVRAVSS::ItemContentForVersion(const QString &ItemName, qint32 VersionN
 
 QString KOVRAVSS::ItemContent(const QString &ItemName, const ReadOptions &options, qint32 VersionNumer)
 {
-    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bSilent = options.bSilent, bDeleted = options.bDeleted;
+    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bDeleted = options.bDeleted;
     if (VersionNumer != -1)
-        return ItemContentForVersion(ItemName, VersionNumer, bSilent);
-    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+        return ItemContentForVersion(ItemName, VersionNumer);
+    return attemptOrThrow(contentSentence(ItemName), kContentTitle, [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
         const bool mine = item.IsCheckedOut() == CheckoutState::Mine;
@@ -508,8 +492,8 @@ QString KOVRAVSS::ItemContent(const QString &ItemName, const ReadOptions &option
 
 QString KOVRAVSS::ItemText(const QString &ItemName, const ReadOptions &options)
 {
-    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bSilent = options.bSilent, bDeleted = options.bDeleted;
-    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+    const bool IfCheckedOutUseIt = options.IfCheckedOutUseIt, bDeleted = options.bDeleted;
+    return attemptOrThrow(contentSentence(ItemName), kContentTitle, [&] {
         const VssItem item = GetVSSItem(ItemName, bDeleted);
         const QString file = workingFile(ItemName);
         if (IfCheckedOutUseIt && item.IsCheckedOut() == CheckoutState::Mine && FileExists(file))
@@ -518,9 +502,9 @@ QString KOVRAVSS::ItemText(const QString &ItemName, const ReadOptions &options)
     });
 }
 
-QString KOVRAVSS::LatestItemContent(const QString &ItemName, bool bSilent)
+QString KOVRAVSS::LatestItemContent(const QString &ItemName)
 {
-    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+    return attemptOrThrow(contentSentence(ItemName), kContentTitle, [&] {
         const VssItem item = GetVSSItem(ItemName, false);
         const QByteArray text = item.Text();
         if (item.IsCheckedOut() != CheckoutState::Mine) {
@@ -540,9 +524,9 @@ QHash<QString, KOVRAVSS::LatestText> KOVRAVSS::LatestTexts(const QString &nameEn
     return texts;
 }
 
-QString KOVRAVSS::LatestItemContent(const QString &ItemName, const LatestText &known, bool bSilent)
+QString KOVRAVSS::LatestItemContent(const QString &ItemName, const LatestText &known)
 {
-    return attempt(bSilent, contentSentence(ItemName), kContentTitle, QString(), [&] {
+    return attemptOrThrow(contentSentence(ItemName), kContentTitle, [&] {
         // What item.Get writes: the latest text, read-only; a copy that holds it already stays.
         if (!known.heldByMe)
             LocalFile::write(workingFile(ItemName), known.text, true);
@@ -550,11 +534,10 @@ QString KOVRAVSS::LatestItemContent(const QString &ItemName, const LatestText &k
     });
 }
 
-bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
+KOVRAVSSRemoval KOVRAVSS::RemoveItem(const QString &ItemName)
 {
     const QString sentence = itemSentence(QStringLiteral("remove"), ItemName);
-    const QString title = QStringLiteral("Could not remove Item");
-    return attempt(bSilent, sentence, title, false, [&] {
+    return attemptOrThrow(sentence, kRemoveTitle, [&] {
         const QString file = workingFile(ItemName);
         VssItem item = GetVSSItem(ItemName, false);
         // The store step comes first: when it is refused, the working copy (which may hold a
@@ -562,11 +545,13 @@ bool KOVRAVSS::RemoveItem(const QString &ItemName, bool bSilent)
         item.SetDeleted(true);
         // The item is deleted in the store, which is what the answer reports; a working copy that
         // cannot be deleted is only mentioned.
-        attempt(bSilent, sentence, title, false, [&] {
+        KOVRAVSSRemoval removal;
+        try {
             DeleteFileIfExists(file, true);
-            return true;
-        });
-        return true;
+        } catch (const std::exception &e) {
+            removal.workingCopyFailure = storeItemError(e, sentence, kRemoveTitle);
+        }
+        return removal;
     });
 }
 

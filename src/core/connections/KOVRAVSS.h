@@ -16,19 +16,17 @@
 class VssDatabase;
 class VssItem;
 
-// How RenameItem treats a missing or deleted item and its errors.
+// How RenameItem treats a missing or deleted item.
 struct KOVRAVSSRenameOptions
 {
-    bool bSilent = false;         // nothing is shown; the answer alone tells
     bool ItemMayNotExist = false; // a missing item answers False without a message
     bool ItemIsDeleted = false;   // the item is a deleted one, and the rename restores it
 };
 
-// Which copy of an item's text ItemContent and ItemText answer, and how they report errors.
+// Which copy of an item's text ItemContent and ItemText answer.
 struct KOVRAVSSReadOptions
 {
     bool IfCheckedOutUseIt = false; // the user's own working copy of an item they hold checked out
-    bool bSilent = false;           // nothing is shown; a failure answers ""
     bool bDeleted = false;          // the item is a deleted one
 };
 
@@ -56,6 +54,14 @@ public:
 
 private:
     QString m_title;
+};
+
+// What RemoveItem did besides deleting the item in the store.
+struct KOVRAVSSRemoval
+{
+    // The working copy could not be deleted (the item is deleted in the store all the same): what
+    // the user is told about it.
+    std::optional<StoreItemError> workingCopyFailure;
 };
 
 // step's answer, or failed when the store refused it: for a caller to whom a failed item
@@ -180,24 +186,28 @@ public:
     QList<ListedItem> LiveItems(const QString &Filter);
     KOVRAVSSItem Item(const QString &ItemName);
     QString CheckedOutBy(const QString &ItemName);
+    // The item operations below show nothing: a failure of the store or of the working folder
+    // throws a StoreItemError with the text and title a user is told ("Could not Rename Item",
+    // "Could not get Item Content", "Could not remove Item"); the caller decides whether and how
+    // it is told.
     using RenameOptions = KOVRAVSSRenameOptions;
+    // False when the item is checked out (nothing changes), or missing with ItemMayNotExist.
     bool RenameItem(const QString &OldName, const QString &NewName, const RenameOptions &options = {});
     bool RenameItemWithNewContent(const QString &OldName, const QString &NewName, const QString &NewContent,
-                                  const QString &Comment = QString(), bool bSilent = false);
-    QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber, bool bSilent = false);
+                                  const QString &Comment = QString());
+    QString ItemContentForVersion(const QString &ItemName, qint32 VersionNumber);
     using ReadOptions = KOVRAVSSReadOptions;
     // The text of the latest version (VersionNumer -1) or of the numbered one.
     QString ItemContent(const QString &ItemName, const ReadOptions &options = {}, qint32 VersionNumer = -1);
     // The latest text as ItemContent answers it, read straight from the store: no working copy is
     // written (ItemContent refreshes the working copy as a side effect). With IfCheckedOutUseIt,
-    // the user's own working copy of an item they hold checked out, when the file exists. A
-    // failure is reported as ItemContent reports it and answers "".
+    // the user's own working copy of an item they hold checked out, when the file exists.
     QString ItemText(const QString &ItemName, const ReadOptions &options = {});
     // The latest text, as ItemContent(ItemName) answers it and with the working copy left as
     // ItemContent leaves it, but read straight from the store: the working copy is written only
     // when it does not hold that text (read-only) already. The user's own checked-out copy is never
-    // touched. A failure is reported as ItemContent reports it and answers "".
-    QString LatestItemContent(const QString &ItemName, bool bSilent = false);
+    // touched.
+    QString LatestItemContent(const QString &ItemName);
     // An item's latest text and whether the connected user holds it checked out, as one read of
     // the whole project gives them (LatestTexts).
     struct LatestText
@@ -207,13 +217,16 @@ public:
     };
     // Every live item of the current project whose name ends with nameEnding (case counts), by its
     // name as the store spells it: what LatestItemContent reads item by item, in one read of the
-    // store. Shows nothing; store errors are thrown.
+    // store. Store errors are thrown.
     QHash<QString, LatestText> LatestTexts(const QString &nameEnding);
-    // LatestItemContent(ItemName, bSilent) for an item whose latest text and state were read with
-    // LatestTexts: the same answer, the same working copy and the same messages, with no read of
+    // LatestItemContent(ItemName) for an item whose latest text and state were read with
+    // LatestTexts: the same answer, the same working copy and the same errors, with no read of
     // the store.
-    QString LatestItemContent(const QString &ItemName, const LatestText &known, bool bSilent = false);
-    bool RemoveItem(const QString &ItemName, bool bSilent = false);
+    QString LatestItemContent(const QString &ItemName, const LatestText &known);
+    // Deletes the item in the store, then its working copy. A refusal of the store throws and
+    // leaves the working copy alone; a working copy that cannot be deleted is only reported back.
+    using Removal = KOVRAVSSRemoval;
+    Removal RemoveItem(const QString &ItemName);
     // AddItem and CheckIn answer false when the item is not in the state the operation needs; a
     // failure throws a StoreItemError (titled "Could not add Item", "Could not check in").
     bool AddItem(const QString &ItemName, const QString &strContent, const QString &strComment = QString());

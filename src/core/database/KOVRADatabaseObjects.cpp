@@ -351,6 +351,7 @@ std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::GetObjectObjects(const QSt
     if (c) {
         bool cancel = false;
         c->RefreshList(cancel);
+        TellAll(c->ReloadFailures());
     }
     return c;
 }

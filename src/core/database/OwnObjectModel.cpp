@@ -85,6 +85,7 @@ std::shared_ptr<KOVRAObjectCollection> OwnObjectModel::GetObjectObjects(const QS
         if (collection->ObjectType() == ObjectKey) {
             bool cancel = false;
             collection->RefreshList(cancel);
+            TellAll(collection->ReloadFailures());
             return collection;
         }
     }

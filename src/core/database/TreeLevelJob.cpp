@@ -99,6 +99,7 @@ TreeLevelResult TreeLevelJob::run(JobContext &context, KOVRADatabaseEvents *prog
         }
     }
     context.checkCancelled();
+    result.messages = collection.ReloadFailures();
     result.loaded = m_collection;
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/ItemInfoOptions.h"
@@ -23,6 +24,8 @@ struct TreeLevelResult
     QString collectionType;
     KOVRADBTItems records;
     std::shared_ptr<KOVRAObjectCollection> loaded;
+    // What the store refused item by item during the reload, for the window to tell.
+    QList<ToldMessage> messages;
 };
 
 // The load of a kind's level of the database tree (a kind's root, a table's Triggers folder),

@@ -1,13 +1,14 @@
 #include "core/model/KOVRADescription.h"
 
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorTelling.h"
 
 QString KOVRADescription::Description() const
 {
     if (m_vssItemName.isEmpty() || !m_vss)
         return QString();
-    // Silent: a missing item reads as "", as does any other failure.
-    const QString content = m_vss->ItemText(itemName(), {.bSilent = true});
+    // A missing item reads as "", as does any other failure.
+    const QString content = answerOr(QString(), [&] { return m_vss->ItemText(itemName()); });
     // Only blanks count for emptiness; line breaks are content.
     qsizetype first = 0;
     while (first < content.size() && content.at(first) == QLatin1Char(' '))
@@ -38,7 +39,9 @@ bool KOVRADescription::Rename(const QString &NewItemName)
 {
     if (!m_vss)
         return false;
-    if (!m_vss->RenameItem(itemName(), NewItemName + QStringLiteral(".desc"), {.ItemMayNotExist = true}))
+    if (!ToldOr(false, [&] {
+            return m_vss->RenameItem(itemName(), NewItemName + QStringLiteral(".desc"), {.ItemMayNotExist = true});
+        }))
         return false;
     m_vssItemName = NewItemName;
     return true;

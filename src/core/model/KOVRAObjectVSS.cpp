@@ -4,6 +4,7 @@
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/model/ObjectFieldLines.h"
@@ -177,7 +178,7 @@ QList<QStringList> KOVRAObjectVSS::DateSummary(bool OrderByDateAsc)
 
 bool KOVRAObjectVSS::SQLAndVSSDiffer()
 {
-    const QString stored = vss().LatestItemContent(ScriptItemName());
+    const QString stored = ToldOr(QString(), [&] { return vss().LatestItemContent(ScriptItemName()); });
     const QString live = sql().GetObjectText(m_dbid);
     return !CompareSQLText(stored, live, true, true);
 }
@@ -297,7 +298,8 @@ KOVRAObjectVSS::ObjectState KOVRAObjectVSS::ReadState(const KindConstants &kind,
     }
     state.inVSS = store.ItemExists(scriptItem());
     if (state.inVSS && !state.inSQL) {
-        const QString text = store.ItemText(scriptItem(), {.IfCheckedOutUseIt = true});
+        const QString text =
+            ToldOr(QString(), [&] { return store.ItemText(scriptItem(), {.IfCheckedOutUseIt = true}); });
         QString objectName = GetObjectNameFromSQL(kind.parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();
@@ -316,10 +318,12 @@ KOVRAObjectVSS::ObjectState KOVRAObjectVSS::ReadState(const KindConstants &kind,
                 // its item under the old id and counts as missing from SQL Server.
                 if (IsValidDBID(newId) && newId != state.dbid) {
                     const QString oldItem = scriptItem();
-                    if (store.RenameItem(oldItem, newId + kind.vssExt, {.bSilent = true})) {
-                        store.RenameItem(oldItem + QStringLiteral(".desc"),
-                                         newId + kind.vssExt + QStringLiteral(".desc"),
-                                         {.bSilent = true, .ItemMayNotExist = true});
+                    if (answerOr(false, [&] { return store.RenameItem(oldItem, newId + kind.vssExt); })) {
+                        answerOr(false, [&] {
+                            return store.RenameItem(oldItem + QStringLiteral(".desc"),
+                                                    newId + kind.vssExt + QStringLiteral(".desc"),
+                                                    {.ItemMayNotExist = true});
+                        });
                         state.dbid = newId;
                         state.inSQL = true;
                     }

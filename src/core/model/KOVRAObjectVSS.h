@@ -299,6 +299,9 @@ private:
     static QString StripODBCErrorPrefix(const QString &text);
     QString GetParseKeywordList() const;
     static void tell(const QString &text, Msg::Style icon, const QString &title);
+    // Removes the script item from the store; false when the store refused (told as the store's
+    // own refusal). A working copy left behind is told as well, and the answer stays true.
+    bool removeScriptItem();
     // Writes text into the script item's working file; the path, or "" when that failed.
     QString keepInWorkingFile(const QString &text);
     // Hands the permissions read before a rename to the object under newId; a failure is shown

@@ -12,6 +12,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "core/model/KOVRAPermissions.h"
 #include "platform/base/KovraError.h"
 
@@ -70,11 +71,24 @@ QString KOVRAObjectVSS::dropReplaced(const QString &dropSql)
 
 // ---- Delete ----------------------------------------------------------------------------------
 
+bool KOVRAObjectVSS::removeScriptItem()
+{
+    try {
+        const KOVRAVSS::Removal removal = vss().RemoveItem(ScriptItemName());
+        if (removal.workingCopyFailure)
+            TellStoreError(*removal.workingCopyFailure);
+        return true;
+    } catch (const StoreItemError &e) {
+        TellStoreError(e);
+        return false;
+    }
+}
+
 bool KOVRAObjectVSS::DeleteItem()
 {
     execute(DropScript());
     m_inSQL = false;
-    if (vss().RemoveItem(ScriptItemName(), false)) {
+    if (removeScriptItem()) {
         m_inVSS = false;
         return true;
     }
@@ -140,10 +154,11 @@ bool KOVRAObjectVSS::RenameItem(const QString &NewName)
     const QString newItem = newId + m_kind->vssExt;
     const QString oldQualified = qualifiedName(m_owner, m_name);
     const QString newQualified = qualifiedName(m_owner, NewName);
-    if (!vss().RenameItemWithNewContent(oldItem, newItem, newText,
-                                        QStringLiteral("Item renamed from [") + m_name + QStringLiteral("] to [") +
-                                            NewName + QLatin1Char(']'),
-                                        false)) {
+    if (!ToldOr(false, [&] {
+            return vss().RenameItemWithNewContent(oldItem, newItem, newText,
+                                                  QStringLiteral("Item renamed from [") + m_name +
+                                                      QStringLiteral("] to [") + NewName + QLatin1Char(']'));
+        })) {
         tell(QStringLiteral("The object was created in the database as ") + newQualified +
                  QStringLiteral(", but the version store did not rename its item ") + oldItem +
                  QStringLiteral(".\r\n\r\nThe database now holds both ") + oldQualified + QStringLiteral(" and ") +
@@ -183,8 +198,8 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
                               QStringLiteral("The item is currently checkedout by '") + m_checkedOutBy +
                                   QStringLiteral("'. In order to rollback an item it must be checked in!"));
     const QString item = ScriptItemName();
-    const QString current = vss().ItemContent(item);
-    const QString old = vss().ItemContent(item, {}, RollbackToVersion);
+    const QString current = ToldOr(QString(), [&] { return vss().ItemContent(item); });
+    const QString old = ToldOr(QString(), [&] { return vss().ItemContent(item, {}, RollbackToVersion); });
     if (CompareSQLText(current, old, false, false))
         throw RollbackRefused(RollbackRefused::Reason::Identical,
                               QStringLiteral("The current version and the selected version are identical!"));
@@ -249,10 +264,11 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
     const QString newItem = newId + m_kind->vssExt;
     const QString currentQualified = qualifiedName(m_owner, m_name);
     const QString oldQualified = qualifiedName(m_owner, oldName);
-    if (!vss().RenameItemWithNewContent(item, newItem, old,
-                                        comment + QStringLiteral(". NOTE: Item renamed from [") + m_name +
-                                            QStringLiteral("] to [") + oldName + QLatin1Char(']'),
-                                        false)) {
+    if (!ToldOr(false, [&] {
+            return vss().RenameItemWithNewContent(item, newItem, old,
+                                                  comment + QStringLiteral(". NOTE: Item renamed from [") + m_name +
+                                                      QStringLiteral("] to [") + oldName + QLatin1Char(']'));
+        })) {
         tell(QStringLiteral("Version ") + version + QStringLiteral(" was created in the database as ") + oldQualified +
                  QStringLiteral(", but the version store did not take it.\r\n\r\nThe database now holds both ") +
                  currentQualified + QStringLiteral(" and ") + oldQualified +
@@ -282,7 +298,8 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
 bool KOVRAObjectVSS::UnDelete()
 {
     const QString item = ScriptItemName();
-    const QString text = vss().ItemContent(item, {.IfCheckedOutUseIt = true, .bDeleted = true});
+    const QString text =
+        ToldOr(QString(), [&] { return vss().ItemContent(item, {.IfCheckedOutUseIt = true, .bDeleted = true}); });
     try {
         if (text.isEmpty())
             throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAObjectVSS"),
@@ -299,7 +316,7 @@ bool KOVRAObjectVSS::UnDelete()
              Msg::Critical, QStringLiteral("Undelete Aborted"));
         return false;
     }
-    if (!vss().RenameItem(item, newId + m_kind->vssExt, {.ItemIsDeleted = true})) {
+    if (!ToldOr(false, [&] { return vss().RenameItem(item, newId + m_kind->vssExt, {.ItemIsDeleted = true}); })) {
         tell(QStringLiteral("Cannot undelete the Item! There was a problem renaming the VSS file!") +
                  QStringLiteral("\r\n\r\nThe object ") + qualifiedName(m_owner, m_name) +
                  QStringLiteral(" was created in the database again, while the version store still holds its item ") +

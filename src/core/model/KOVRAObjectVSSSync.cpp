@@ -7,6 +7,7 @@
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "platform/base/KovraError.h"
 
 namespace {
@@ -31,7 +32,7 @@ QString syncFailure(const QString &start, const QString &owner, const QString &n
 bool KOVRAObjectVSS::SyncRemove(SyncLocation removeLocation)
 {
     if (removeLocation == kStore)
-        return vss().RemoveItem(ScriptItemName(), false);
+        return removeScriptItem();
     if (removeLocation == kServer) {
         if (!sql().ConnectionOpen())
             return false;
@@ -50,19 +51,14 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            bool added = false;
-            try {
-                added = vss().AddItem(ScriptItemName(), text);
-            } catch (const StoreItemError &e) {
-                // Told as the store's own refusal, not as a failed synchronisation.
-                tell(e.description(), Msg::Critical, e.title());
-            }
-            if (!added)
+            // A refusal of the store is told as the store's own, not as a failed synchronisation.
+            if (!ToldOr(false, [&] { return vss().AddItem(ScriptItemName(), text); }))
                 return false;
             m_inVSS = true;
             return true;
         }
-        const QString text = vss().ItemContent(ScriptItemName());
+        // A failed read is told as the store's own, then as the object not added.
+        const QString text = ToldOr(QString(), [&] { return vss().ItemContent(ScriptItemName()); });
         if (text.isEmpty())
             fail(QStringLiteral("The version store returned no text for the item."));
         execute(text);
@@ -76,7 +72,7 @@ bool KOVRAObjectVSS::SyncAdd(SyncLocation addLocation)
         // description item follows the script item: left under the old id it would no longer be
         // found, and the user's description would be lost to them.
         const QString oldItem = ScriptItemName();
-        if (vss().RenameItem(oldItem, id + m_kind->vssExt)) {
+        if (ToldOr(false, [&] { return vss().RenameItem(oldItem, id + m_kind->vssExt); })) {
             m_dbid = id;
             m_description.SetVSSItemName(oldItem);
             m_description.Rename(ScriptItemName());
@@ -99,15 +95,12 @@ bool KOVRAObjectVSS::SyncChange(SyncLocation chngLocation)
             const QString text = sql().GetObjectText(m_dbid);
             if (text.isEmpty())
                 fail(QStringLiteral("SQL Server returned no text for the object."));
-            try {
+            // Told as the store's own refusal, not as a failed synchronisation.
+            return ToldOr(false, [&] {
                 return vss().ChangeItemContent(ScriptItemName(), text, QStringLiteral("Synchronization"));
-            } catch (const StoreItemError &e) {
-                // Told as the store's own refusal, not as a failed synchronisation.
-                tell(e.description(), Msg::Critical, e.title());
-                return false;
-            }
+            });
         }
-        const QString text = vss().ItemContent(ScriptItemName());
+        const QString text = ToldOr(QString(), [&] { return vss().ItemContent(ScriptItemName()); });
         const QString alterText = ReplaceFirstKeyword(text, QStringLiteral("CREATE"), QStringLiteral("ALTER"));
         if (alterText.isEmpty())
             fail(QStringLiteral("The stored text holds no CREATE statement to change the object with."));
@@ -125,7 +118,7 @@ QString KOVRAObjectVSS::GetContent(SyncLocation getContentLocation, qint32 Versi
 {
     QString text;
     if (getContentLocation == kStore)
-        text = vss().ItemContent(ScriptItemName(), {}, VersionNumber);
+        text = ToldOr(QString(), [&] { return vss().ItemContent(ScriptItemName(), {}, VersionNumber); });
     else if (getContentLocation == kServer)
         text = sql().GetObjectText(m_dbid);
     else

@@ -138,7 +138,8 @@ KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &st
         if (const ItemPtr found = m_items.Find(base); found && found->InSQL())
             continue;
         StoreOnlyObject object;
-        const QString text = m_vss->ItemText(record.Name, {.IfCheckedOutUseIt = true});
+        const QString text =
+            collected(QString(), [&] { return m_vss->ItemText(record.Name, {.IfCheckedOutUseIt = true}); });
         object.objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
         if (!KOVRASQL::IsValidObjectName(object.objectName))
             object.objectName.clear();
@@ -156,6 +157,7 @@ KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &st
 void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 {
     bCancel = false;
+    m_reloadFailures.clear();
     if (!m_sql || !m_sql->ConnectionOpen())
         return;
     for (const auto &item : m_items) {
@@ -222,9 +224,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 objectName = base.mid(dot + 1);
             }
             const QString newId = m_sql->GetObjectID(objectName, owner);
-            if (IsValidDBID(newId) && m_vss->RenameItem(itemName, newId + ext)) {
-                m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
-                                  {.bSilent = true});
+            if (IsValidDBID(newId) && collected(false, [&] { return m_vss->RenameItem(itemName, newId + ext); })) {
+                answerOr(false, [&] {
+                    return m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"));
+                });
                 base = newId;
                 itemName = newId + ext;
                 currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
@@ -247,7 +250,8 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                     objectName = known->objectName;
                     newId = known->id;
                 } else {
-                    const QString text = m_vss->ItemText(itemName, {.IfCheckedOutUseIt = true});
+                    const QString text =
+                        collected(QString(), [&] { return m_vss->ItemText(itemName, {.IfCheckedOutUseIt = true}); });
                     objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
                     if (!KOVRASQL::IsValidObjectName(objectName))
                         objectName.clear();
@@ -260,10 +264,12 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                     // follow the object (a description left under the old id would be lost to
                     // the user). An object whose item could not be renamed has no item under its
                     // id and is not marked as present in the store.
-                    const bool renamed = m_vss->RenameItem(itemName, newId + ext);
+                    const bool renamed = collected(false, [&] { return m_vss->RenameItem(itemName, newId + ext); });
                     if (renamed)
-                        m_vss->RenameItem(itemName + QStringLiteral(".desc"), newId + ext + QStringLiteral(".desc"),
-                                          {.bSilent = true, .ItemMayNotExist = true});
+                        answerOr(false, [&] {
+                            return m_vss->RenameItem(itemName + QStringLiteral(".desc"),
+                                                     newId + ext + QStringLiteral(".desc"), {.ItemMayNotExist = true});
+                        });
                     ItemPtr target = m_items.Find(newId);
                     if (!target) {
                         // Created after the SQL Server pass listed the kind.
@@ -458,6 +464,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
 {
     auto result = std::make_shared<KOVRADBTItems>();
     m_deletedItems.Clear();
+    m_reloadFailures.clear();
     const QString &ext = m_kind.Extension;
     const KOVRAVSS::ReadScope snapshot(m_vss);
     const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, true, true);
@@ -472,7 +479,9 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     for (const auto &record : deleted) {
         const QString base = record->Name().left(record->Name().size() - ext.size());
         if (IsValidDBID(base)) {
-            const QString text = m_vss->ItemText(record->Name(), {.IfCheckedOutUseIt = true, .bDeleted = true});
+            const QString text = collected(QString(), [&] {
+                return m_vss->ItemText(record->Name(), {.IfCheckedOutUseIt = true, .bDeleted = true});
+            });
             QString objectName = GetObjectNameFromSQL(m_kind.CreatePhrases, text);
             if (!KOVRASQL::IsValidObjectName(objectName))
                 objectName.clear();

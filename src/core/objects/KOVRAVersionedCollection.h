@@ -100,6 +100,17 @@ protected:
     virtual void adoptState(KOVRAVersionedItem &held, const KOVRAVersionedItem &loaded) const;
 
 private:
+    // step's answer; a store item error it raises is kept in ReloadFailures and answered with
+    // failed, so that one item the store refuses does not end the reload.
+    template <typename R, typename Step> R collected(R failed, Step step)
+    {
+        try {
+            return step();
+        } catch (const StoreItemError &e) {
+            m_reloadFailures.append(ToldMessage{e.description(), Msg::OKOnly | Msg::Critical, e.title()});
+            return failed;
+        }
+    }
     ItemPtr find(const KeyedList<KOVRAVersionedItem> &list, const QString &ObjectID, bool bHideError) const;
     ItemPtr wired(ItemPtr item);
     QString GetIDByName(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "platform/base/Clock.h"
 
 namespace {
@@ -59,14 +60,15 @@ bool KOVRAProject::IsFirstUserToConnect() const
 {
     if (!m_vss->ConnectionOpen() || !m_vss->ItemExists(kSyncHistory, false))
         return true;
-    return m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true}).isEmpty();
+    return ToldOr(QString(), [&] { return m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true}); }).isEmpty();
 }
 
 void KOVRAProject::ProjectWasSyncronized(const QString &strComment)
 {
-    const QString oldText = m_vss->ItemExists(kSyncHistory, false)
-                                ? m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true})
-                                : QString();
+    const QString oldText =
+        m_vss->ItemExists(kSyncHistory, false)
+            ? ToldOr(QString(), [&] { return m_vss->ItemContent(kSyncHistory, {.IfCheckedOutUseIt = true}); })
+            : QString();
     const QString line = strComment + QStringLiteral(": ") +
                          Clock::current().now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                          QStringLiteral(" - ") + m_vss->UserName() + QStringLiteral("\r\n");

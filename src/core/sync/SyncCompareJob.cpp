@@ -66,7 +66,10 @@ SyncProblems Run(const JobContext &context, const OwnObjectModel::Logins &logins
     auto model = std::make_shared<OwnObjectModel>(logins);
     context.checkCancelled();
     SyncProblems problems;
+    QList<ToldMessage> told;
     {
+        // The objects' messages wait for the window, which shows them when the run has ended.
+        const MessageRecorder recorder;
         std::optional<AttachedConnection> attached;
         if (model->DBConn())
             attached.emplace(context, *model->DBConn());
@@ -76,8 +79,10 @@ SyncProblems Run(const JobContext &context, const OwnObjectModel::Logins &logins
         if (run.state() != SyncProcess::State::Completed)
             throw JobCancelled();
         problems = run.Problems();
+        told = recorder.messages();
     }
     problems.objects = model;
+    problems.messages = told;
     return problems;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
 #include "core/sync/SyncCodes.h"
 
 #include <QList>
@@ -38,4 +39,7 @@ class SyncProblems : public QList<SyncProblem>
 public:
     using QList<SyncProblem>::QList;
     std::shared_ptr<KOVRAObjectSource> objects;
+    // What the run told the user object by object (a text the store would not give), in the order
+    // told; the window shows them once the run has ended.
+    QList<ToldMessage> messages;
 };

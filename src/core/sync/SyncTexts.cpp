@@ -3,6 +3,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 
 #include <exception>
@@ -49,7 +50,7 @@ bool SyncTexts::differ(KOVRAVersionedItem &item) const
     if (stored == m_storeTexts.constEnd())
         return item.SQLAndVSSDiffer();
     // The store's text first, then the database's, as the object reads them.
-    const QString storeText = m_vss->LatestItemContent(itemName, *stored);
+    const QString storeText = ToldOr(QString(), [&] { return m_vss->LatestItemContent(itemName, *stored); });
     const auto live = m_sqlTexts.constFind(item.DBID().toLongLong());
     const QString sqlText = live != m_sqlTexts.constEnd() ? *live : m_sql->GetObjectText(item.DBID());
     return !CompareSQLText(storeText, sqlText, true, true);

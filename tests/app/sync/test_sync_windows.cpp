@@ -80,7 +80,7 @@ protected:
     bool historyHasSynchronization()
     {
         return m_vss->ItemExists(QStringLiteral("SyncHistory")) &&
-               m_vss->ItemContent(QStringLiteral("SyncHistory"), {.bSilent = true}).startsWith("Synchronization: ");
+               m_vss->ItemContent(QStringLiteral("SyncHistory")).startsWith("Synchronization: ");
     }
 
     // Every object of the database and every live item of the store, with its check-out.
@@ -93,6 +93,17 @@ protected:
         for (const auto &item : m_vss->LiveItems(QStringLiteral("*")))
             all << QStringLiteral("store ") + item.Name + QLatin1Char(' ') + item.CheckedOutBy;
         return all;
+    }
+
+    // The results window of a fresh compare, shown.
+    std::unique_ptr<frmSyncResults> comparedResults()
+    {
+        frmSyncProcess process(*m_services);
+        EXPECT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+        auto w = std::make_unique<frmSyncResults>(*m_services, process.Problems());
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
     }
 
     std::unique_ptr<RecordingMainServices> m_services;
@@ -171,11 +182,8 @@ TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)
 
 TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
 {
-    frmSyncProcess process(*m_services);
-    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
-    frmSyncResults w(*m_services, process.Problems());
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto window = comparedResults();
+    frmSyncResults &w = *window;
     SyncResultsModel *model = w.model();
     ASSERT_EQ(model->rowCount(), 12);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Objects in 'Shop' Database"));
@@ -282,6 +290,79 @@ TEST_F(SyncWindows, ApplyConfirmsDropsUpdatesBothSidesAndKeepsFailedRows)
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Close Synchronization Results?"));
     m_ui->answerMsgBox(Msg::Yes);
     w.close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Apply runs off the window's thread on the compare's own connections: against a slow server the
+// window goes on turning, shows its progress and Cancel, and takes no other input; Cancel stops the
+// run between two objects, so every object is either applied whole (its row gone) or untouched (its
+// row still there): a fresh compare finds exactly the rows left.
+TEST_F(SyncWindows, ApplyRunsOffTheWindowAndCancelStopsBetweenObjects)
+{
+    const auto window = comparedResults();
+    frmSyncResults &w = *window;
+    SyncResultsModel *model = w.model();
+    const int before = model->rowCount();
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdInVSS")), Qt::LeftButton);
+    auto *cancel = w.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    localdb::setCommandDelay(100);
+    m_ui->clear();
+    m_ui->answerMsgBox(Msg::Yes); // removals confirmed
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    ASSERT_TRUE(w.Applying());
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(w.grid()->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdInSQL"))->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdApply"))->isVisible());
+    EXPECT_TRUE(w.findChild<QProgressBar *>(QStringLiteral("pbrSync"))->isVisible());
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+    tick.start(10);
+    QTest::qWait(250);
+    // Closing while the run lasts keeps the window.
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    waitForApply(&w);
+    tick.stop();
+    localdb::setCommandDelay(0);
+    EXPECT_GT(turns, 5) << "the window's events went on while the server worked";
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(w.grid()->isEnabled());
+    EXPECT_TRUE(w.isVisible());
+    const int left = model->rowCount();
+    EXPECT_GT(left, 0) << "Cancel stopped the run before its end";
+    EXPECT_LE(left, before);
+    EXPECT_EQ(w.ChangesApplied(), left < before);
+    for (const auto &m : m_ui->messages())
+        EXPECT_NE(m.title, QStringLiteral("In Sync"));
+
+    frmSyncProcess again(*m_services);
+    ASSERT_EQ(again.RunSteps(), frmSyncProcess::Outcome::Completed);
+    QStringList found;
+    for (const SyncProblem &p : again.Problems())
+        found << p.displayName;
+    QStringList shown;
+    for (int r = 0; r < left; ++r)
+        shown << model->rows().row(r).name;
+    found.sort();
+    shown.sort();
+    EXPECT_EQ(found, shown) << "no object is left half applied";
+
+    // Apply again finishes the rest.
+    m_ui->answerMsgBox(Msg::Yes);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    waitForApply(&w);
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("In Sync"));
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -99,7 +99,7 @@ TEST_F(KOVRAVSSItemOps, TextsReadStraightFromTheStoreLeaveTheWorkingFolderAlone)
     EXPECT_EQ(m_vss->ItemText(QStringLiteral("2.sp"), {.IfCheckedOutUseIt = true}), QStringLiteral("latest"));
     EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), {.IfCheckedOutUseIt = true, .bDeleted = true}),
               QStringLiteral("deleted text"));
-    EXPECT_EQ(m_vss->ItemText(QStringLiteral("3.sp"), {.IfCheckedOutUseIt = true, .bSilent = true}), QString());
+    EXPECT_THROW(m_vss->ItemText(QStringLiteral("3.sp"), {.IfCheckedOutUseIt = true}), StoreItemError);
     EXPECT_EQ(workFolderFiles(), QStringList()) << "nothing written, no temporary file left";
 
     // The user's own checked-out working copy answers when asked for and present.
@@ -198,7 +198,7 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
 {
     m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("a"));
     m_vss->ChangeItemContent(QStringLiteral("1.sp"), QStringLiteral("b"), QStringLiteral("second"));
-    ASSERT_TRUE(m_vss->RemoveItem(QStringLiteral("1.sp")));
+    EXPECT_FALSE(m_vss->RemoveItem(QStringLiteral("1.sp")).workingCopyFailure);
     EXPECT_FALSE(QFileInfo::exists(working("1.sp")));
     EXPECT_TRUE(m_vss->ItemIsDeleted(QStringLiteral("1.sp")));
     EXPECT_FALSE(m_vss->ItemExists(QStringLiteral("1.sp")));
@@ -212,16 +212,18 @@ TEST_F(KOVRAVSSItemOps, RemoveAddAndRenameKeepHistory)
     EXPECT_EQ(history[1]->Comment(), QStringLiteral("back"));
     EXPECT_EQ(m_vss->ItemContent(QStringLiteral("1.sp")), QStringLiteral("c"));
 
-    // Rename of a missing item: silent with ItemMayNotExist, reported otherwise (unless silent).
+    // Rename of a missing item: a plain "no" with ItemMayNotExist, an error for the caller otherwise;
+    // nothing is shown either way.
     EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), {.ItemMayNotExist = true}));
+    try {
+        m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"));
+        ADD_FAILURE() << "renamed";
+    } catch (const StoreItemError &e) {
+        EXPECT_TRUE(e.description().startsWith(
+            QStringLiteral("An error ocuured while renaming the item '9.sp' to '10.sp.\n(")));
+        EXPECT_EQ(e.title(), QStringLiteral("Could not Rename Item"));
+    }
     EXPECT_TRUE(m_ui->shown.isEmpty());
-    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp"), {.bSilent = true}));
-    EXPECT_TRUE(m_ui->shown.isEmpty());
-    EXPECT_FALSE(m_vss->RenameItem(QStringLiteral("9.sp"), QStringLiteral("10.sp")));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
-        QStringLiteral("An error ocuured while renaming the item '9.sp' to '10.sp.\n(")));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Rename Item"));
 
     // A deleted item is restored and renamed in one call.
     m_vss->RemoveItem(QStringLiteral("1.sp"));
@@ -308,59 +310,22 @@ TEST_F(KOVRAVSSItemOps, RemoveRefusedByTheStoreKeepsTheWorkingCopy)
     m_vss->AddItem(QStringLiteral("1.sp"), QStringLiteral("a"));
     m_vss->GetLatestVersion(QStringLiteral("1.sp"));
     other(QStringLiteral("Ben"), kBenPassword).VSSItem(QStringLiteral("1.sp")).Checkout({}, workFile("b"));
-    EXPECT_FALSE(m_vss->RemoveItem(QStringLiteral("1.sp")));
+    try {
+        m_vss->RemoveItem(QStringLiteral("1.sp"));
+        ADD_FAILURE() << "removed";
+    } catch (const StoreItemError &e) {
+        EXPECT_TRUE(
+            e.description().startsWith(QStringLiteral("An error ocuured while trying to remove the item '1.sp'.\n(")));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Ben")));
+        EXPECT_EQ(e.title(), QStringLiteral("Could not remove Item"));
+    }
     EXPECT_TRUE(QFileInfo::exists(working("1.sp")));
     EXPECT_FALSE(m_vss->ItemIsDeleted(QStringLiteral("1.sp")));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
-        QStringLiteral("An error ocuured while trying to remove the item '1.sp'.\n(")));
-    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("Ben")));
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not remove Item"));
+    EXPECT_TRUE(m_ui->shown.isEmpty());
 }
 
-// Every failing operation shows its sentence and title with the error icon, or nothing when
-// silent; the results are the same either way.
-TEST_F(KOVRAVSSItemOps, FailuresAreReportedUnlessSilent)
-{
-    using Op = std::function<QVariant(bool)>;
-    const QString missing = QStringLiteral("none.sp");
-    const struct
-    {
-        const char *sentence;
-        const char *title;
-        Op op;
-    } cases[] = {
-        {"An error ocuured while trying to retrieve the contents for item 'none.sp', version '2'.",
-         "Could not get Item Content", [&](bool s) { return QVariant(m_vss->ItemContentForVersion(missing, 2, s)); }},
-        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
-         [&](bool s) { return QVariant(m_vss->ItemContent(missing, {.bSilent = s})); }},
-        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
-         [&](bool s) { return QVariant(m_vss->ItemText(missing, {.bSilent = s})); }},
-        {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
-         [&](bool s) { return QVariant(m_vss->RemoveItem(missing, s)); }},
-        {"An error ocuured while renaming the item 'none.sp' to 'x.sp.", "Could not Rename Item",
-         [&](bool s) { return QVariant(m_vss->RenameItemWithNewContent(missing, "x.sp", "x", {}, s)); }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.title);
-        m_ui->clear();
-        const QVariant silent = c.op(true);
-        EXPECT_TRUE(m_ui->shown.isEmpty());
-        const QVariant shown = c.op(false);
-        EXPECT_EQ(silent, shown);
-        EXPECT_TRUE(shown.typeId() == QMetaType::Bool ? !shown.toBool() : shown.toString().isEmpty());
-        ASSERT_EQ(m_ui->messages().size(), 1);
-        const auto &m = m_ui->lastMessage();
-        EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.sentence) + QStringLiteral("\n("))) << m.text.toStdString();
-        EXPECT_TRUE(m.text.endsWith(QLatin1Char(')')));
-        EXPECT_EQ(m.title, QString::fromUtf8(c.title));
-        EXPECT_EQ(m.style, Msg::Critical);
-    }
-}
-
-// Check-out, undo check-out, get latest version, add, check-in and change show nothing: a failure throws the sentence
-// and title the window shows with the error icon.
-TEST_F(KOVRAVSSItemOps, FailuresOfTheEditingCycleAreThrownForTheWindow)
+// Every item operation shows nothing: a failure throws the sentence and title the caller tells with the error icon.
+TEST_F(KOVRAVSSItemOps, FailuresAreThrownForTheCallerAndNothingIsShown)
 {
     const QString missing = QStringLiteral("none.sp");
     const struct
@@ -381,6 +346,20 @@ TEST_F(KOVRAVSSItemOps, FailuresOfTheEditingCycleAreThrownForTheWindow)
          [&] { return m_vss->CheckIn(missing, "x"); }},
         {"An error ocuured while trying to change the item 'none.sp'.", "Could not change Item",
          [&] { return m_vss->ChangeItemContent(missing, "x"); }},
+        {"An error ocuured while trying to retrieve the contents for item 'none.sp', version '2'.",
+         "Could not get Item Content", [&] { return !m_vss->ItemContent(missing, {}, 2).isEmpty(); }},
+        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
+         [&] { return !m_vss->ItemContent(missing).isEmpty(); }},
+        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
+         [&] { return !m_vss->ItemText(missing).isEmpty(); }},
+        {"An error ocuured while trying to retrieve the contents for item 'none.sp'.", "Could not get Item Content",
+         [&] { return !m_vss->LatestItemContent(missing).isEmpty(); }},
+        {"An error ocuured while trying to remove the item 'none.sp'.", "Could not remove Item",
+         [&] { return !m_vss->RemoveItem(missing).workingCopyFailure; }},
+        {"An error ocuured while renaming the item 'none.sp' to 'x.sp.", "Could not Rename Item",
+         [&] { return m_vss->RenameItem(missing, "x.sp"); }},
+        {"An error ocuured while renaming the item 'none.sp' to 'x.sp.", "Could not Rename Item",
+         [&] { return m_vss->RenameItemWithNewContent(missing, "x.sp", "x"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
@@ -410,7 +389,7 @@ TEST_F(KOVRAVSSItemOps, NamesThatAreNoPlainFileNamesStayOutOfPaths)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(answerOr(false, [&] { return m_vss->CheckOut(name); }));
         EXPECT_FALSE(answerOr(false, [&] { return m_vss->GetLatestVersion(name); }));
-        EXPECT_EQ(m_vss->ItemContent(name, {.bSilent = true}), QString());
+        EXPECT_EQ(answerOr(QString(), [&] { return m_vss->ItemContent(name); }), QString());
         EXPECT_FALSE(answerOr(false, [&] { return m_vss->AddItem(name, QStringLiteral("x")); }));
     }
     EXPECT_EQ(db.VSSItem(QStringLiteral("$/Db/Sub/1.sp")).IsCheckedOut(), CheckoutState::Free);

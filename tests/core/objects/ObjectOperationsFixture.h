@@ -36,7 +36,10 @@ protected:
     // Versions of a store item (the history's element 0 holds none).
     qsizetype versions(const QString &item) { return m_vss->GetItemHistory(item).size() - 1; }
     QString latestComment(const QString &item) { return m_vss->GetItemHistory(item).value(1)->Comment(); }
-    QString stored(const QString &item) { return m_vss->ItemContent(item, {.bSilent = true}); }
+    QString stored(const QString &item)
+    {
+        return answerOr(QString(), [&] { return m_vss->ItemContent(item); });
+    }
     QStringList objectsNamed(const QString &pattern)
     {
         QStringList names;

@@ -401,3 +401,37 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ListedOwners,
                                            OwnerCase{"Triggers", "R",
                                                      "CREATE TRIGGER ben.RA ON dbo.T FOR INSERT AS SELECT 1",
                                                      "CREATE TRIGGER dbo.RB ON dbo.T FOR INSERT AS SELECT 1"}));
+
+// A rename the store refuses with an error during a reload shows nothing there: the reload goes on
+// and keeps the error, and the database object tells it once the reload has ended.
+TEST_F(Reconciliation, StoreErrorsOfAReloadAreKeptAndToldOnceItHasEnded)
+{
+    exec(procText(QStringLiteral("P1")));
+    const QString oldId = idOf(QStringLiteral("P1"));
+    addItem(oldId + QStringLiteral(".sp"), procText(QStringLiteral("P1")));
+    exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
+    exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
+    exec(procText(QStringLiteral("P1")));
+    const QString newId = idOf(QStringLiteral("P1"));
+    // The name the old item would move to is taken.
+    addItem(newId + QStringLiteral(".sp"), procText(QStringLiteral("P1")));
+    m_ui->clear();
+
+    bool cancel = false;
+    m_db->StoredProcedures()->RefreshList(cancel);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "the reload itself shows nothing";
+    const QList<ToldMessage> failures = m_db->StoredProcedures()->ReloadFailures();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].title, QStringLiteral("Could not Rename Item"));
+    EXPECT_TRUE(failures[0].text.startsWith(QStringLiteral("An error ocuured while renaming the item '") + oldId +
+                                            QStringLiteral(".sp' to '") + newId + QStringLiteral(".sp.\n(")))
+        << failures[0].text.toStdString();
+    EXPECT_EQ(failures[0].style, Msg::OKOnly | Msg::Critical);
+    EXPECT_TRUE(storeHas(oldId + QStringLiteral(".sp")));
+    EXPECT_TRUE(m_db->StoredProcedures()->Item(newId)->InVSS());
+
+    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, failures[0].text);
+    EXPECT_EQ(m_ui->lastMessage().title, failures[0].title);
+}

@@ -1,5 +1,7 @@
 #include "ObjectOperationsFixture.h"
 
+#include <functional>
+
 namespace {
 
 class Sync : public ObjectOperationsFixture
@@ -159,4 +161,67 @@ TEST_F(Sync, ContentOfEitherSideAndVersion)
     EXPECT_EQ(p->GetContent(SyncLocation::VersionStore, 1, true),
               QStringLiteral("/* CREATE nothing */ ALTER PROCEDURE dbo.P1 AS SELECT 1 AS one"));
     EXPECT_EQ(p->GetContent(SyncLocation::SQLServer, 2), v1) << "the live text; the version plays no part";
+}
+
+// The store's failures reach the object as errors; the object tells them as the store words them
+// ("Could not get Item Content", "Could not remove Item"), and then its own message where it has
+// one, in that order.
+TEST_F(Sync, StoreFailuresAreToldAsTheStoreWordsThemThenAsTheObjectsOwn)
+{
+    const struct
+    {
+        const char *operation;
+        std::function<QVariant(KOVRAStoredProcedure &)> run;
+        QStringList titles;
+    } cases[] = {
+        {"add to SQL Server",
+         [](KOVRAStoredProcedure &p) { return QVariant(p.SyncAdd(SyncLocation::SQLServer)); },
+         {"Could not get Item Content", "Item not added"}},
+        {"change in SQL Server",
+         [](KOVRAStoredProcedure &p) { return QVariant(p.SyncChange(SyncLocation::SQLServer)); },
+         {"Could not get Item Content", "Item not changed"}},
+        {"remove from the store",
+         [](KOVRAStoredProcedure &p) { return QVariant(p.SyncRemove(SyncLocation::VersionStore)); },
+         {"Could not remove Item"}},
+        {"read a version",
+         [](KOVRAStoredProcedure &p) { return QVariant(!p.GetContent(SyncLocation::VersionStore, 1).isEmpty()); },
+         {"Could not get Item Content"}},
+        {"compare",
+         [](KOVRAStoredProcedure &p) {
+             // The store's text is read first; the server then has no object to give a text of.
+             EXPECT_THROW(p.SQLAndVSSDiffer(), KovraError);
+             return QVariant(false);
+         },
+         {"Could not get Item Content"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        // The object believes in an item the store no longer has.
+        auto p = storeOnly(QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1 AS one"), QStringLiteral("Gone"));
+        ASSERT_NO_THROW(m_vss->RemoveItem(QStringLiteral("501.sp")));
+        m_ui->clear();
+        EXPECT_FALSE(c.run(*p).toBool());
+        EXPECT_EQ(titles(), c.titles);
+        ASSERT_FALSE(m_ui->messages().isEmpty());
+        EXPECT_TRUE(m_ui->messages().first().text.startsWith(QStringLiteral("An error ocuured while ")));
+        EXPECT_TRUE(m_ui->messages().first().text.contains(QStringLiteral("'501.sp'")));
+        EXPECT_EQ(m_ui->messages().first().style, Msg::OKOnly | Msg::Critical);
+        EXPECT_EQ(idOf(QStringLiteral("Gone")), QString()) << "nothing created";
+    }
+}
+
+// A removal the store refuses (another user holds the item) is told with the store's reason; the
+// item and its working copy stay.
+TEST_F(Sync, RemoveRefusedByTheStoreIsToldAndChangesNothing)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    benChecksOut(item);
+    EXPECT_FALSE(p->SyncRemove(SyncLocation::VersionStore));
+    ASSERT_EQ(titles(), QStringList{QStringLiteral("Could not remove Item")});
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(
+        QStringLiteral("An error ocuured while trying to remove the item '") + item + QStringLiteral("'.\n(")));
+    EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("Ben")));
+    EXPECT_TRUE(storeHas(item));
+    EXPECT_TRUE(p->InVSS());
 }

@@ -103,7 +103,7 @@ TEST_F(TreeDump, EveryNodeTooltipEventAndMessageStaysAsRecorded)
     benChecksOut("900000003.sp");
     addItem("900000004.sp", QStringLiteral("CREATE PROCEDURE dbo.Gone4 AS SELECT 4"));
     addItem("900000004.sp.desc", QStringLiteral("Deleted with its description"));
-    ASSERT_TRUE(m_vss->RemoveItem("900000004.sp", true));
+    ASSERT_NO_THROW(m_vss->RemoveItem("900000004.sp"));
     addItem(v1 + ".vw", QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
     addItem(v1 + ".vw.desc", QStringLiteral("The one view"));
     addItem(f1 + ".udf", QStringLiteral("CREATE FUNCTION dbo.F1 () RETURNS INT AS BEGIN RETURN 1 END"));

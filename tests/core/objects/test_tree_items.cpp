@@ -178,7 +178,7 @@ TEST_F(TreeItems, DeletedItemsAreListedWithTheirTextsNames)
     addItem(QStringLiteral("124.trg"), QStringLiteral("-- no definition"));
     addItem(QStringLiteral("dbo.trgOld.trg"), QStringLiteral("CREATE TRIGGER trgOld ON Orders FOR INSERT AS SELECT 1"));
     for (const char *name : {"123.trg", "124.trg", "dbo.trgOld.trg"})
-        ASSERT_TRUE(m_vss->RemoveItem(QLatin1String(name), true));
+        ASSERT_NO_THROW(m_vss->RemoveItem(QLatin1String(name)));
     m_db->SetShowOwnerNameInName(true);
     const auto lists = m_db->GetObjectsForUndeleteing(QStringLiteral("Triggers"));
     ASSERT_EQ(lists.size(), 2);
@@ -196,7 +196,7 @@ TEST_F(TreeItems, DeletedListingIsRebuiltEachTimeAndStopsOnCancel)
     for (const char *name : {"501.vw", "502.vw"}) {
         addItem(QLatin1String(name),
                 QStringLiteral("CREATE VIEW dbo.V%1 AS SELECT 1 AS one").arg(QLatin1String(name).left(3)));
-        ASSERT_TRUE(m_vss->RemoveItem(QLatin1String(name), true));
+        ASSERT_NO_THROW(m_vss->RemoveItem(QLatin1String(name)));
     }
     const auto views = m_db->Views();
     ASSERT_TRUE(views->GetDeletedItems());

@@ -85,7 +85,7 @@ protected:
         ASSERT_TRUE(m_vss->ChangeItemContent(versions, QStringLiteral("CREATE PROCEDURE dbo.P_versions AS SELECT 12")));
         // A deleted store item is on neither list.
         addItem(QStringLiteral("900100.sp"), QStringLiteral("CREATE PROCEDURE dbo.P_gone AS SELECT 1"));
-        ASSERT_TRUE(m_vss->RemoveItem(QStringLiteral("900100.sp"), true));
+        ASSERT_NO_THROW(m_vss->RemoveItem(QStringLiteral("900100.sp")));
 
         writeFile(item(QStringLiteral("P_stale")), "-- an older text");
         QFile::remove(m_vss->GetItemFileName(item(QStringLiteral("P_same"))));

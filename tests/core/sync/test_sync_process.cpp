@@ -79,7 +79,7 @@ TEST_F(SyncCompare, EqualTextsAndObjectsInNeitherPlaceAreNotListed)
     for (int id = 900001; id <= 900004; ++id)
         for (const Kind &k : kinds())
             if (storeHas(QString::number(id) + k.ext))
-                ASSERT_TRUE(m_vss->RemoveItem(QString::number(id) + k.ext, true));
+                ASSERT_NO_THROW(m_vss->RemoveItem(QString::number(id) + k.ext));
     const QStringList listed = rows(compare());
     EXPECT_EQ(listed.size(), 4);
     EXPECT_TRUE(listed.filter(QStringLiteral("_same")).isEmpty());
@@ -139,7 +139,7 @@ TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
 
     writeFile(stale, "-- an older text");
     QFile::remove(missing);
-    writeFile(writable, m_vss->ItemText(writableItem, {.bSilent = true}).toUtf8());
+    writeFile(writable, m_vss->ItemText(writableItem).toUtf8());
     ASSERT_TRUE(m_vss->CheckOut(mineItem));
     writeFile(mine, "-- my edits");
 
@@ -149,7 +149,7 @@ TEST_F(SyncCompare, LeavesEveryWorkingCopyAsReadingThroughItDid)
     for (const auto &[path, item] :
          {std::pair{stale, staleItem}, std::pair{missing, missingItem}, std::pair{writable, writableItem}}) {
         SCOPED_TRACE(item.toStdString());
-        EXPECT_EQ(readFile(path), m_vss->ItemText(item, {.bSilent = true}));
+        EXPECT_EQ(readFile(path), m_vss->ItemText(item));
         EXPECT_TRUE(readOnly(path));
     }
     EXPECT_EQ(readFile(mine), QStringLiteral("-- my edits"));
