@@ -9,39 +9,42 @@
 // gap of at most 100 ms, whatever the delay: an operation waiting on the server on the window's
 // thread stalls at least one delay.
 //
-// The synchronisation compare runs to its end; the script generator searches all objects and
-// compares with a second, empty database (every object then needs a create, so no text is read
-// twice); the documentation run documents a module that uses a few procedures.
+// The synchronisation compare runs to its end, then its results are applied (the store made like
+// SQL Server); the script generator searches all objects and compares with a second, empty
+// database (every object then needs a create, so no text is read twice); the documentation run
+// documents a module that uses a few procedures.
 //
 //   bench_responsiveness [procedures (default 10000: 17,000 objects)] [delay per command, ms (default 50)]
 
 #include "../support/BenchObjectDatabase.h"
 #include "../support/BenchSupport.h"
-#include "app/mainwindow/DatabaseTree.h"
-#include "app/mainwindow/DatabaseTreeModel.h"
-#include "app/mainwindow/mdiMain.h"
+#include "app/common/KOVRAWindowRoutes.h"
+#include "app/docgen/frmDocumentGenerationProgress.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
 #include "app/editors/frmItemHistory.h"
+#include "app/mainwindow/DatabaseTree.h"
+#include "app/mainwindow/DatabaseTreeModel.h"
+#include "app/mainwindow/mdiMain.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
-#include "app/docgen/frmDocumentGenerationProgress.h"
-#include "app/scripts/frmScriptCreator.h"
-#include "app/sync/frmSyncProcess.h"
-#include "core/docgen/DocGenModule.h"
-#include "core/docgen/DocGenProject.h"
 #include "app/routes/WindowRoutes.h"
+#include "app/scripts/frmScriptCreator.h"
+#include "app/sync/SyncResultsModel.h"
+#include "app/sync/frmSyncProcess.h"
+#include "app/sync/frmSyncResults.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/docgen/DocGenModule.h"
+#include "core/docgen/DocGenProject.h"
 #include "core/model/KOVRAObjectItem.h"
 #include "core/objects/KOVRAStoredProcedures.h"
 #include "core/objects/KOVRAVersionedItem.h"
-#include "app/common/KOVRAWindowRoutes.h"
 #include "core/projects/KOVRAProject.h"
-#include "platform/dataaccess/Recordset.h"
 #include "platform/base/ProcessMemory.h"
+#include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/secrets/MemorySecretStore.h"
@@ -366,6 +369,20 @@ int main(int argc, char **argv)
             },
             [&] { return ended; });
         std::printf("synchronisation problems: %lld\n", static_cast<long long>(process.Problems().size()));
+
+        // The apply of the results, every object made in the store as it is in SQL Server, from
+        // the results window, to its end.
+        if (!process.Problems().isEmpty()) {
+            UserInterface::install(std::make_unique<YesUserInterface>());
+            frmSyncResults results(window, process.Problems());
+            results.show();
+            results.findChild<QAbstractButton *>(QStringLiteral("cmdInVSS"))->click();
+            auto *apply = results.findChild<QAbstractButton *>(QStringLiteral("cmdApply"));
+            measure(
+                "synchronisation_apply", [&] { apply->click(); }, [&] { return !results.Applying(); });
+            std::printf("synchronisation rows left: %d\n", results.model()->rowCount());
+            UserInterface::install(nullptr);
+        }
     }
 
     // The script generator: all objects, then the comparison with another database.

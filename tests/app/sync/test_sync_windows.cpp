@@ -180,6 +180,32 @@ TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)
     EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
 }
 
+// What the store refuses object by object while the compare runs on its worker is recorded there
+// and shown once the compare window has closed, as the store words it.
+TEST_F(SyncWindows, StoreErrorsMetByTheCompareAreShownWhenItHasEnded)
+{
+    exec(QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
+    const QString oldId = idOf(QStringLiteral("P_moved"));
+    addItem(oldId + QStringLiteral(".sp"), QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
+    exec(QStringLiteral("DROP PROCEDURE dbo.P_moved"));
+    exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
+    exec(QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
+    const QString newId = idOf(QStringLiteral("P_moved"));
+    // The item cannot move to the new id: that name is taken.
+    addItem(newId + QStringLiteral(".sp"), QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
+    m_ui->clear();
+    frmSyncProcess process(*m_services);
+    ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
+    // Recorded on the worker, shown once by the window.
+    ASSERT_EQ(process.Problems().messages.size(), 1);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, process.Problems().messages[0].text);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Rename Item"));
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("An error ocuured while renaming the item '") +
+                                                    oldId + QStringLiteral(".sp' to '") + newId +
+                                                    QStringLiteral(".sp.\n(")));
+}
+
 TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
 {
     const auto window = comparedResults();

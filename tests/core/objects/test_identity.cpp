@@ -300,7 +300,22 @@ TEST_F(Identity, DeleteTheStoreRefusesSaysWhereTheObjectIsLeft)
     EXPECT_TRUE(storeHas(item));
     EXPECT_FALSE(p->InSQL());
     EXPECT_TRUE(p->InVSS());
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Item not deleted"));
+    // The store's refusal as the store words it, then where the object is left.
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Could not remove Item"), QStringLiteral("Item not deleted")}));
+    EXPECT_TRUE(m_ui->messages().first().text.contains(QStringLiteral("Ben")));
+}
+
+TEST_F(Identity, UndeleteOfAnItemTheStoreDoesNotHaveIsToldAsTheStoreWordsIt)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
+    p->SetDBID(QStringLiteral("777")); // no item of that name, deleted or not
+    EXPECT_FALSE(p->UnDelete());
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Could not get Item Content"), QStringLiteral("Could not Undelete Item")}));
+    EXPECT_TRUE(m_ui->messages().first().text.startsWith(
+        QStringLiteral("An error ocuured while trying to retrieve the contents for item '777.sp'.\n(")));
+    EXPECT_EQ(idOf(QStringLiteral("P1")), QString()) << "nothing created";
 }
 
 TEST_F(Identity, RollbackToAVersionThatCannotBeLocatedLeavesNothingBehind)
