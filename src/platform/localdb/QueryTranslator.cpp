@@ -821,6 +821,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     int depth = 0;
     bool inFromList = false; // after FROM at this depth: a comma introduces another table
     int fromDepth = -1;
+    QHash<int, int> sourceStarts; // by depth: where in out the last table source of a FROM list begins
     QList<SelectScope> scopes; // the SELECTs whose parentheses are open, innermost last
     QList<int> singleValues;   // the depths of the open subqueries used as values
     // Outside its own SELECTs a range is where its caller is (a select-list item, a call's argument).
@@ -945,6 +946,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
             ++i;
+            sourceStarts[depth] = int(out.size());
             const bool derived = i < to && m_tokens[i].isOperator("(");
             if (const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt) {
                 if (!scopes.isEmpty() && scopes.last().depth == depth)
@@ -971,6 +973,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
+            sourceStarts[depth] = int(out.size());
             const std::optional<QString> values = valuesTable(i, to);
             const QString table = values ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
@@ -1094,6 +1097,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 out << *typed;
                 continue;
             }
+        }
+        if ((t.isWord("PIVOT") || t.isWord("UNPIVOT")) && i + 1 < to && m_tokens[i + 1].isOperator("(") &&
+            sourceStarts.contains(depth)) {
+            const int sourceStart = sourceStarts.value(depth);
+            const QString source = out.mid(sourceStart).join(u' ');
+            out.erase(out.begin() + sourceStart, out.end());
+            out << pivotTable(i, to, source);
+            if (!scopes.isEmpty() && scopes.last().depth == depth && !scopes.last().tables.isEmpty())
+                scopes.last().tables.last() = QString(); // its columns are the clause's, not the table's
+            continue;
         }
         if (t.kind == TokenKind::Word && (t.isWord("FOR") || t.isWord("OPTION") || t.isWord("PIVOT") ||
                                           t.isWord("UNPIVOT"))) {
