@@ -1184,6 +1184,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         const QString written = qualifiedName(i, to, &parts);
         if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
             out << userFunction(parts, t.line);
+            if (const std::optional<QString> arguments = userFunctionArguments(i, to, out.last(), t.line))
+                out.last() += *arguments;
             continue;
         }
         if (const std::optional<QString> column = applyColumn(parts)) {
