@@ -87,7 +87,7 @@ std::optional<QString> functionName(const QString &name)
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
-                           "ISJSON JSON_VALUE JSON_QUERY CURSOR_STATUS")
+                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY CURSOR_STATUS")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
@@ -112,7 +112,7 @@ bool isUnsupportedBuiltIn(const QString &name)
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "IDENTITY PARSE TRY_PARSE SYSDATETIMEOFFSET PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE JSON_MODIFY JSON_OBJECT JSON_ARRAY ")
+                           "XACT_STATE JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();

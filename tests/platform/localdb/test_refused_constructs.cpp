@@ -18,7 +18,7 @@ const QueryCase kRefusedCases[] = {
      REFUSED("FOR JSON AUTO over more than one table")},
     {"FOR XML RAW", "SELECT STUFF((SELECT ',' + name FROM Items FOR XML RAW), 1, 1, '') AS list", {}, 40517, 1,
      REFUSED("FOR XML RAW")},
-    {"JSON built-ins", "SELECT JSON_MODIFY('{}', '$.a', 1) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_MODIFY")},
+    {"JSON built-ins", "SELECT JSON_ARRAY(1, 2) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_ARRAY")},
     {"OPENJSON WITH a decimal column",
      "SELECT * FROM OPENJSON('[1, 2]') WITH (a decimal(5,2) '$')",
      {},
