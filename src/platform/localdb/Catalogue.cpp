@@ -502,7 +502,7 @@ void Catalogue::removeObject(qint64 id)
     QList<qint64> triggers;
     {
         auto q = m_db.cached(QStringLiteral("SELECT id FROM sysobjects WHERE parent_obj = ? AND xtype IN ('TR', 'PK', "
-                                            "'UQ', 'C', 'F')"));
+                                            "'UQ', 'C', 'F', 'D')"));
         q.bind(1, id);
         while (q.step())
             triggers << q.integer(0);

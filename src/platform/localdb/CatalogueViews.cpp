@@ -4,6 +4,7 @@
 
 #include "platform/localdb/CatalogueViews.h"
 
+#include "platform/localdb/ConstraintStates.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/SqliteConnection.h"
 #include "platform/localdb/SqliteQuoting.h"
@@ -211,7 +212,7 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         {QStringLiteral("schemas"), kSchemas},       {QStringLiteral("types"), kTypes}};
     if (const auto it = plain.constFind(name); it != plain.constEnd())
         return fill(*it, schema, QString(), identity);
-    return QString();
+    return constraintViewQuery(context, name, schema);
 }
 
 QString informationSchemaView(const QString &name, const QString &schema, const QString &catalog)

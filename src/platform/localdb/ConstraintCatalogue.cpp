@@ -86,12 +86,22 @@ QList<StoredConstraint> ConstraintCatalogue::referencing(qint64 tableId)
     return out;
 }
 
+void ConstraintCatalogue::remove(qint64 id)
+{
+    erase(QStringLiteral("id = ?"), id);
+}
+
 void ConstraintCatalogue::removeTable(qint64 tableId)
+{
+    erase(QStringLiteral("table_id = ?"), tableId);
+}
+
+void ConstraintCatalogue::erase(const QString &where, qint64 value)
 {
     if (!present())
         return;
-    auto q = m_db.cached(QStringLiteral("DELETE FROM kovra_constraints WHERE table_id = ?"));
-    q.bind(1, tableId);
+    auto q = m_db.cached(QStringLiteral("DELETE FROM kovra_constraints WHERE ") + where);
+    q.bind(1, value);
     q.run();
 }
 

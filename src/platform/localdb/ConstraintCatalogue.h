@@ -14,7 +14,7 @@ struct StoredConstraint
 {
     qint64 id = 0;      // the constraint's object id (a unique index's own number)
     qint64 tableId = 0; // the table it belongs to
-    QString kind;       // PK, UQ, C, F as sysobjects' xtype; UX for a unique index
+    QString kind;       // PK, UQ, C, F, D as sysobjects' xtype; UX for a unique index
     QString name;
     QStringList columns;      // key, referencing or (a one-column CHECK's) column names
     qint64 referencedTable = 0; // a foreign key's table
@@ -35,12 +35,15 @@ public:
     std::optional<StoredConstraint> find(qint64 id);
     // The foreign keys of other tables that reference tableId.
     QList<StoredConstraint> referencing(qint64 tableId);
+    // Forgets a dropped constraint.
+    void remove(qint64 id);
     // Forgets a dropped table's constraints (their sysobjects rows go with the table).
     void removeTable(qint64 tableId);
 
 private:
     bool present();
     QList<StoredConstraint> select(const QString &where, qint64 value);
+    void erase(const QString &where, qint64 value);
 
     SqliteConnection &m_db;
 };

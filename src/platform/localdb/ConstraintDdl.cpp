@@ -1,6 +1,7 @@
 #include "platform/localdb/ConstraintDdl.h"
 
 #include "platform/localdb/ConstraintCatalogue.h"
+#include "platform/localdb/ConstraintStates.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryTranslator.h"
@@ -136,10 +137,12 @@ ConstraintDdl::Sql ConstraintDdl::build(const QList<TableConstraint> &constraint
             sql.clauses << check(c, id);
             if (const QString column = checkColumn(c); !column.isEmpty())
                 stored.columns = {column};
+            ConstraintStates(m_context.db()).record(id, definition(c));
             break;
         case ConstraintKind::ForeignKey:
             stored.kind = QStringLiteral("F");
             sql.clauses << foreignKey(c, stored);
+            ConstraintStates(m_context.db()).record(id, QString(), c.onDelete, c.onUpdate);
             break;
         }
         cat.insertObject(ObjectInfo{id, name, stored.kind, m_table.uid, m_table.id});
@@ -181,6 +184,15 @@ QStringList ConstraintDdl::uniqueIndexSql(qint64 id, const QStringList &columns)
                    .arg(id)
                    .arg(table, parts.join(QStringLiteral(", ")), nulls.join(QStringLiteral(" OR ")));
     return out;
+}
+
+// A CHECK's condition as written, in parentheses (the catalogue's definition of it).
+QString ConstraintDdl::definition(const TableConstraint &c) const
+{
+    QStringList words;
+    for (int i = c.checkFirst; i < c.checkEnd; ++i)
+        words << m_tokens[i].text;
+    return u'(' + words.join(u' ') + u')';
 }
 
 QString ConstraintDdl::check(const TableConstraint &c, qint64 id)

@@ -55,6 +55,7 @@ public:
 private:
     QStringList key(const TableConstraint &c, qint64 id, Sql &sql);
     QString check(const TableConstraint &c, qint64 id);
+    QString definition(const TableConstraint &c) const;
     QString foreignKey(const TableConstraint &c, StoredConstraint &stored);
     QStringList referencedKey(const TableConstraint &c, const QString &name, const ObjectInfo &parent);
     QString defaultName(const TableConstraint &c, qint64 id) const;

@@ -2,6 +2,7 @@
 #include "platform/localdb/DdlExecutor.h"
 
 #include "platform/localdb/ConstraintCatalogue.h"
+#include "platform/localdb/ConstraintAlteration.h"
 #include "platform/localdb/ConstraintDdl.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
@@ -431,23 +432,31 @@ void DdlExecutor::alterTable(const Statement &s)
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
                                              "have permissions.")
                                   .arg(parts.last())));
+    // WITH CHECK | WITH NOCHECK: new constraints check the rows unless told not to, constraints
+    // turned on again do not unless told to.
+    std::optional<ExistingRows> rows;
+    if (p.at(i).isWord("WITH") && (p.at(i + 1).isWord("CHECK") || p.at(i + 1).isWord("NOCHECK"))) {
+        rows = p.at(i + 1).isWord("CHECK") ? ExistingRows::Checked : ExistingRows::NotChecked;
+        i += 2;
+    }
     const Token &action = p.at(i);
     const QString sqliteTable = QStringLiteral("main.t_%1").arg(table->id);
     WriteTransaction tx(m_context.db());
     Catalogue cat = m_context.catalogue();
+    ConstraintAlteration alteration(m_context, m_tokens, *table);
     if (action.isWord("ADD")) {
         ++i;
         for (;;) {
             if (startsConstraint(p, i)) {
-                // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY would
-                // need the table made again.
+                // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY a
+                // clause of the table's definition.
                 const TableConstraint c = readConstraint(p, i, QString());
                 if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
-                    raise(Messages::notSupported(c.line, QStringLiteral("ALTER TABLE ADD CONSTRAINT ... CHECK or "
-                                                                        "FOREIGN KEY")));
-                ConstraintDdl(m_context, m_tokens, *table, cat.columns(table->id)).addKey(c);
+                    alteration.add(c, rows.value_or(ExistingRows::Checked));
+                else
+                    ConstraintDdl(m_context, m_tokens, *table, cat.columns(table->id)).addKey(c);
             } else if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("DEFAULT")) {
-                raise(Messages::notSupported(p.at(i).line, QStringLiteral("ALTER TABLE ADD CONSTRAINT ... DEFAULT")));
+                alteration.addDefault(p, i);
             } else {
                 addColumn(p, i, *table);
             }
@@ -485,6 +494,35 @@ void DdlExecutor::alterTable(const Statement &s)
             }
             break;
         }
+    } else if (action.isWord("CHECK") || action.isWord("NOCHECK")) {
+        p.expectWords(++i, {"CONSTRAINT"});
+        QStringList names;
+        if (p.at(i).isWord("ALL")) {
+            ++i;
+        } else {
+            do {
+                if (!p.at(i).isNamePart())
+                    p.failAt(i);
+                names << p.at(i++).value();
+            } while (!p.atEnd(i) && p.at(i).isOperator(",") && ++i);
+        }
+        alteration.turn(action.isWord("CHECK") ? ConstraintAlteration::Switch::On : ConstraintAlteration::Switch::Off,
+                        names, rows.value_or(ExistingRows::NotChecked), action.line);
+    } else if (action.isWord("DROP")) {
+        do {
+            ++i;
+            if (p.at(i).isWord("CONSTRAINT"))
+                ++i;
+            bool ifExists = false;
+            if (p.at(i).isWord("IF") && p.at(i + 1).isWord("EXISTS")) {
+                ifExists = true;
+                i += 2;
+            }
+            if (!p.at(i).isNamePart())
+                p.failAt(i);
+            alteration.drop(p.at(i).value(), ifExists, p.at(i).line);
+            ++i;
+        } while (!p.atEnd(i) && p.at(i).isOperator(","));
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }

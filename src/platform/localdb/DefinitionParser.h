@@ -47,13 +47,13 @@ public:
     void expectWords(int &i, std::initializer_list<const char *> words) const;
     // name [, name ...] up to the end of the statement.
     QList<QStringList> nameList(int &i);
+    // A DEFAULT's value as SQLite SQL when it is a constant (or the current time); "" otherwise.
+    QString constantDefault(int i) const;
 
 private:
     ModuleHeader readHeader(const tsql::SyntaxTree &tree, int statement, const QList<Token> &treeTokens, int offset);
     ColumnDef parameter(int i, int end, int colid);
     void returns(int i, ModuleHeader &h);
-    // A DEFAULT's value as SQLite SQL when it is a constant (or the current time); "" otherwise.
-    QString constantDefault(int i) const;
 
     const QList<Token> &m_tokens;
     int m_end;

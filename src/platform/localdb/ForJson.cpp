@@ -5,6 +5,7 @@
 // wrapper. AUTO over joined tables (which nests the joined rows) and values whose JSON form is not
 // their text (dates, floats, binaries) are refused by name (40517).
 #include "platform/localdb/Builtins.h"
+#include "platform/localdb/JsonText.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryTranslator.h"
 
@@ -254,6 +255,11 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
         value = parameter(QStringLiteral("{") + jsonString(clause.root) + u':') + QStringLiteral(" || ") + value +
                 QStringLiteral(" || '}'");
     return aggregatedRows(innerSql, int(inner.columnNames.size()), value);
+}
+
+QString jsonStringLiteral(const QString &text)
+{
+    return jsonString(text);
 }
 
 } // namespace localdb

@@ -123,6 +123,12 @@ void callFromSqlite(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 } // namespace
 
+Declaration declaration(ExecutionContext &context, qint64 id)
+{
+    const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
+    return Declaration{body->tokens, body->header};
+}
+
 QString sqliteName(ExecutionContext &context, qint64 id)
 {
     const QString name = QStringLiteral("kv_udf_%1").arg(id);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/localdb/ModuleHeader.h"
+#include "platform/localdb/Tokens.h"
+
 #include <QString>
 
 namespace localdb {
@@ -16,6 +19,15 @@ namespace FunctionCall {
 // The SQLite name under which the function with this id is called; registers it on the current
 // connection when needed.
 QString sqliteName(ExecutionContext &context, qint64 id);
+
+// The function's text as tokens and its header (its parameters with their defaults), as the
+// session last read them.
+struct Declaration
+{
+    QList<Token> tokens;
+    ModuleHeader header;
+};
+Declaration declaration(ExecutionContext &context, qint64 id);
 
 } // namespace FunctionCall
 

@@ -16,18 +16,8 @@ namespace localdb {
 
 namespace {
 
-// One step of a JSON path: a member name or an array index.
-struct PathStep
-{
-    QString key;
-    int index = -1;
-};
-
-struct JsonPath
-{
-    bool strict = false;
-    QList<PathStep> steps;
-};
+using PathStep = JsonPathStep;
+using JsonPath = JsonPathSpec;
 
 [[noreturn]] void badPath(const QString &path, qsizetype at)
 {
@@ -267,6 +257,17 @@ QVariant jsonPiece(const QString &json, const QString &pathText, Wanted wanted)
 
 } // namespace
 
+JsonPathSpec parseJsonPath(const QString &text)
+{
+    return parsePath(text);
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> jsonValueSpan(const QString &json, const QList<JsonPathStep> &steps)
+{
+    checkJson(json);
+    return JsonCursor(json).find(steps);
+}
+
 QString decodedJsonString(const QString &written)
 {
     return QJsonDocument::fromJson(QStringLiteral("[%1]").arg(written).toUtf8()).array().at(0).toString();
@@ -304,6 +305,9 @@ template <Wanted wanted> void jsonFunction(sqlite3_context *ctx, int argc, sqlit
     try {
         const QString path = argc > 1 ? argumentValue(argv[1]).toString() : QStringLiteral("$");
         resultValue(ctx, jsonPiece(argumentValue(argv[0]).toString(), path, wanted));
+        // JSON_QUERY's text is JSON that JSON_MODIFY takes as it is, not as a text to quote.
+        if (wanted == Wanted::Container)
+            sqlite3_result_subtype(ctx, kJsonSubtype);
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -320,6 +324,7 @@ void registerJsonBuiltins(sqlite3 *db)
         {"kv_json_query", 2, jsonFunction<Wanted::Container>},
     };
     registerScalarFunctions(db, functions);
+    registerJsonModify(db);
 }
 
 } // namespace localdb

@@ -3,6 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
+struct sqlite3;
+
 namespace localdb {
 
 // A member of a JSON object or array: its key (an array's index as text) and its value as written.
@@ -11,6 +16,34 @@ struct JsonMember
     QString key;
     QString text;
 };
+
+// One step of a JSON path: a member name or an array index.
+struct JsonPathStep
+{
+    QString key;
+    int index = -1;
+};
+
+// A JSON path: its mode and steps.
+struct JsonPathSpec
+{
+    bool strict = false;
+    QList<JsonPathStep> steps;
+};
+
+// "[lax|strict] $.name.\"quoted name\"[3]" read; 13607 for a bad path (JsonBuiltins.cpp).
+JsonPathSpec parseJsonPath(const QString &text);
+// The span [from, to) of the value the steps name in json, checked as JSON first (13609); nullopt
+// where there is none (JsonBuiltins.cpp).
+std::optional<std::pair<qsizetype, qsizetype>> jsonValueSpan(const QString &json, const QList<JsonPathStep> &steps);
+// A text as a JSON string with the server's escapes, "/" included (ForJson.cpp).
+QString jsonStringLiteral(const QString &text);
+
+// The SQLite subtype of a value that is JSON text (JSON_QUERY's and JSON_MODIFY's answers): passed
+// straight to JSON_MODIFY it goes in as JSON, not as a text.
+constexpr unsigned int kJsonSubtype = 'J';
+// Registers kv_json_modify (JsonModify.cpp).
+void registerJsonModify(sqlite3 *db);
 
 // The text of a JSON string as written (quotes and escapes included).
 QString decodedJsonString(const QString &written);

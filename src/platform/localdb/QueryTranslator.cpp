@@ -87,7 +87,7 @@ std::optional<QString> functionName(const QString &name)
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
-                           "ISJSON JSON_VALUE JSON_QUERY CURSOR_STATUS")
+                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY CURSOR_STATUS")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
@@ -112,7 +112,7 @@ bool isUnsupportedBuiltIn(const QString &name)
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "IDENTITY PARSE TRY_PARSE SYSDATETIMEOFFSET PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE JSON_MODIFY JSON_OBJECT JSON_ARRAY ")
+                           "XACT_STATE JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();
@@ -821,6 +821,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     int depth = 0;
     bool inFromList = false; // after FROM at this depth: a comma introduces another table
     int fromDepth = -1;
+    QHash<int, int> sourceStarts; // by depth: where in out the last table source of a FROM list begins
     QList<SelectScope> scopes; // the SELECTs whose parentheses are open, innermost last
     QList<int> singleValues;   // the depths of the open subqueries used as values
     // Outside its own SELECTs a range is where its caller is (a select-list item, a call's argument).
@@ -945,6 +946,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isWord("FROM") || t.isWord("JOIN")) {
             out << t.text.toUpper();
             ++i;
+            sourceStarts[depth] = int(out.size());
             const bool derived = i < to && m_tokens[i].isOperator("(");
             if (const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt) {
                 if (!scopes.isEmpty() && scopes.last().depth == depth)
@@ -971,6 +973,7 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator(",") && inFromList && depth == fromDepth) {
             out << QStringLiteral(",");
             ++i;
+            sourceStarts[depth] = int(out.size());
             const std::optional<QString> values = valuesTable(i, to);
             const QString table = values ? QString() : tableReference(i, to);
             if (!scopes.isEmpty() && scopes.last().depth == depth)
@@ -1095,6 +1098,16 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                 continue;
             }
         }
+        if ((t.isWord("PIVOT") || t.isWord("UNPIVOT")) && i + 1 < to && m_tokens[i + 1].isOperator("(") &&
+            sourceStarts.contains(depth)) {
+            const int sourceStart = sourceStarts.value(depth);
+            const QString source = out.mid(sourceStart).join(u' ');
+            out.erase(out.begin() + sourceStart, out.end());
+            out << pivotTable(i, to, source);
+            if (!scopes.isEmpty() && scopes.last().depth == depth && !scopes.last().tables.isEmpty())
+                scopes.last().tables.last() = QString(); // its columns are the clause's, not the table's
+            continue;
+        }
         if (t.kind == TokenKind::Word && (t.isWord("FOR") || t.isWord("OPTION") || t.isWord("PIVOT") ||
                                           t.isWord("UNPIVOT"))) {
             const int at = i;
@@ -1171,6 +1184,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         const QString written = qualifiedName(i, to, &parts);
         if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
             out << userFunction(parts, t.line);
+            if (const std::optional<QString> arguments = userFunctionArguments(i, to, out.last(), t.line))
+                out.last() += *arguments;
             continue;
         }
         if (const std::optional<QString> column = applyColumn(parts)) {

@@ -209,6 +209,14 @@ private:
     // a column or names its own.
     bool comparesRows(int select, int to) const;
     QString rowComparedItem(const QString &sql, int from, int to) const;
+    // UserFunctionArguments.cpp. The argument list at i of a call of the scalar user function
+    // called sqliteName (FunctionCall), each argument written DEFAULT replaced by its parameter's
+    // declared default (313 for a parameter without one); i moves past the list. nullopt, with i
+    // unmoved, when no argument is DEFAULT.
+    std::optional<QString> userFunctionArguments(int &i, int to, const QString &sqliteName, int line);
+    // Pivot.cpp. The table source `source` (its SQL with its alias) turned by the PIVOT or UNPIVOT
+    // clause at i into a derived table under the clause's alias; i moves past the alias.
+    QString pivotTable(int &i, int to, const QString &source);
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);

@@ -232,10 +232,10 @@ const ScriptCase kJson[] = {
     {"strict JSON_VALUE of an object", "", "SELECT JSON_VALUE('{\"a\": {}}', 'strict $.a')", {"err 13623 line 1"}},
     {"JSON_VALUE of a broken text", "", "SELECT JSON_VALUE('{\"a\": 1', '$.a')", {"err 13609 line 1"}},
     {"JSON_VALUE with a broken path", "", "SELECT JSON_VALUE('{\"a\": 1}', 'a')", {"err 13607 line 1"}},
-    {"JSON_MODIFY is refused rather than answered wrongly",
+    {"JSON_MODIFY adds a member to an empty object",
      "",
-     "SELECT JSON_MODIFY('{}', '$.a', 1)",
-     {"err 40517 line 1"}},
+     "SELECT JSON_MODIFY('{}', '$.a', 1) AS j",
+     {"cols j", "row {\"a\":1}", "(1 rows)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Json, ControlFlow, ::testing::ValuesIn(kJson),

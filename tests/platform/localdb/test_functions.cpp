@@ -23,6 +23,25 @@ const QueryCase kCases[] = {
      313,
      1,
      "An insufficient number of arguments were supplied for the procedure or function dbo.fnAdd."},
+    {"DEFAULT passes the parameter's declared default",
+     "SELECT dbo.fnScale(DEFAULT, DEFAULT) AS a, dbo.fnScale(2, DEFAULT) AS b, dbo.fnScale(DEFAULT, 'x') AS c",
+     {"cols a,b,c", "row 30:y,20:y,30:x"}},
+    {"DEFAULT in SET, DECLARE and per row",
+     "DECLARE @s varchar(20) = dbo.fnScale(DEFAULT, 'd')\nSET @s = @s + '/' + dbo.fnScale(-1, DEFAULT)\nSELECT @s AS s, "
+     "dbo.fnScale(id, DEFAULT) AS r FROM Numbers WHERE id = 2",
+     {"cols s,r", "row 30:d/-10:y,20:y"}},
+    {"DEFAULT for a parameter without one",
+     "SELECT dbo.fnAdd(1, DEFAULT)",
+     {},
+     313,
+     1,
+     "An insufficient number of arguments were supplied for the procedure or function dbo.fnAdd."},
+    {"DEFAULT does not stand for a missing argument",
+     "SELECT dbo.fnScale(DEFAULT)",
+     {},
+     313,
+     1,
+     "An insufficient number of arguments were supplied for the procedure or function dbo.fnScale."},
     {"too many arguments",
      "SELECT dbo.fnAdd(1, 2, 3)",
      {},
@@ -44,6 +63,8 @@ protected:
                            "varchar(10)\n  IF @n >= 90\n    SET @r = 'A'\n  ELSE\n    SET @r = 'B'\n  RETURN @r\nEND"));
         run(QStringLiteral("CREATE FUNCTION dbo.fnShort (@s nvarchar(20))\nRETURNS nvarchar(3)\nAS\nBEGIN\n  RETURN "
                            "@s\nEND"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnScale (@n int = 3, @tag varchar(5) = 'y')\nRETURNS varchar(20)\nAS\n"
+                           "BEGIN\n  RETURN CAST(@n * 10 AS varchar(10)) + ':' + @tag\nEND"));
         run(QStringLiteral("CREATE FUNCTION dbo.fnFact (@n int)\nRETURNS int\nAS\nBEGIN\n  IF @n <= 1\n    RETURN "
                            "1\n  RETURN @n * dbo.fnFact(@n - 1)\nEND"));
     }

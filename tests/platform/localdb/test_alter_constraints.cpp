@@ -1,0 +1,159 @@
+// ALTER TABLE on the constraints of a table that has rows: CHECK, FOREIGN KEY and DEFAULT added
+// with or without checking the rows, constraints turned off and on (NOCHECK / CHECK CONSTRAINT),
+// dropped, and what the catalogue views say of them.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const char *const kItemConflict =
+    "The ALTER TABLE statement conflicted with the CHECK constraint \"CK_Item_qty\". The conflict occurred in "
+    "database \"KovraTest\", table \"dbo.Item\", column 'qty'.";
+const char *const kItemInsert =
+    "The INSERT statement conflicted with the CHECK constraint \"CK_Item_qty\". The conflict occurred in database "
+    "\"KovraTest\", table \"dbo.Item\", column 'qty'.";
+
+const QueryCase kCases[] = {
+    {"ADD CHECK checks the rows and adds nothing when one breaks it",
+     "ALTER TABLE Dept ADD CONSTRAINT CK_Dept_budget CHECK (budget >= 0)\nINSERT INTO Dept VALUES (3, -7)\n"
+     "SELECT COUNT(*) AS n FROM sysobjects WHERE name = 'CK_Dept_budget'",
+     {"(1 rows)", "cols n", "row 0"},
+     547,
+     1,
+     "The ALTER TABLE statement conflicted with the CHECK constraint \"CK_Dept_budget\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'budget'."},
+    {"ADD CHECK over rows that keep it checks the new ones",
+     "DELETE FROM Dept WHERE id = 2\nALTER TABLE Dept ADD CONSTRAINT CK_Dept_budget CHECK (budget >= 0)\n"
+     "INSERT INTO Dept VALUES (3, -7)",
+     {"(1 rows)"},
+     547,
+     3,
+     "The INSERT statement conflicted with the CHECK constraint \"CK_Dept_budget\". The conflict occurred in database "
+     "\"KovraTest\", table \"dbo.Dept\", column 'budget'."},
+    {"WITH NOCHECK ADD keeps the rows that break it and is not trusted",
+     "ALTER TABLE Dept WITH NOCHECK ADD CONSTRAINT CK_Dept_budget CHECK (budget >= 0)\nINSERT INTO Dept VALUES (3, 1)"
+     "\nSELECT name, is_disabled, is_not_trusted, definition, parent_column_id FROM sys.check_constraints "
+     "ORDER BY name\n"
+     "SELECT COUNT(*) AS n FROM Dept WHERE budget < 0",
+     {"(1 rows)", "cols name,is_disabled,is_not_trusted,definition,parent_column_id",
+      "row CK_Dept_budget,0,1,(budget >= 0),2", "row CK_Item_qty,0,0,(qty > 0),2", "cols n", "row 1"}},
+    {"ADD FOREIGN KEY checks the rows",
+     "ALTER TABLE Emp ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept (id)",
+     {},
+     547,
+     1,
+     "The ALTER TABLE statement conflicted with the FOREIGN KEY constraint \"FK_Emp_Dept\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'id'."},
+    {"a foreign key added WITH NOCHECK acts on later changes",
+     "ALTER TABLE Emp WITH NOCHECK ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept ON DELETE CASCADE\n"
+     "DELETE FROM Dept WHERE id = 1\nSELECT id FROM Emp\nSELECT name, OBJECT_NAME(referenced_object_id) AS ref, "
+     "is_disabled, is_not_trusted, delete_referential_action_desc, update_referential_action_desc FROM "
+     "sys.foreign_keys",
+     {"(1 rows)", "cols id", "row 2", "cols name,ref,is_disabled,is_not_trusted,delete_referential_action_desc,"
+      "update_referential_action_desc", "row FK_Emp_Dept,Dept,0,1,CASCADE,NO_ACTION"}},
+    {"a foreign key added over rows that keep it refuses a missing key",
+     "DELETE FROM Emp WHERE id = 2\nALTER TABLE Emp ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept\n"
+     "INSERT INTO Emp VALUES (5, 9, 1)",
+     {"(1 rows)"},
+     547,
+     3,
+     "The INSERT statement conflicted with the FOREIGN KEY constraint \"FK_Emp_Dept\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'id'."},
+    {"NOCHECK CONSTRAINT lets rows in and CHECK CONSTRAINT checks only new ones",
+     "ALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nINSERT INTO Item VALUES (1, -1)\n"
+     "SELECT is_disabled, is_not_trusted FROM sys.check_constraints\nALTER TABLE Item CHECK CONSTRAINT CK_Item_qty\n"
+     "SELECT is_disabled, is_not_trusted FROM sys.check_constraints\nINSERT INTO Item VALUES (2, -2)",
+     {"(1 rows)", "cols is_disabled,is_not_trusted", "row 1,1", "cols is_disabled,is_not_trusted", "row 0,1"},
+     547,
+     6,
+     kItemInsert},
+    {"WITH CHECK CHECK CONSTRAINT checks the rows",
+     "ALTER TABLE Item NOCHECK CONSTRAINT ALL\nINSERT INTO Item VALUES (1, -1)\n"
+     "ALTER TABLE Item WITH CHECK CHECK CONSTRAINT ALL",
+     {"(1 rows)"},
+     547,
+     3,
+     kItemConflict},
+    {"WITH CHECK CHECK CONSTRAINT makes the constraint trusted again",
+     "ALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nALTER TABLE Item WITH CHECK CHECK CONSTRAINT CK_Item_qty\n"
+     "SELECT is_disabled, is_not_trusted FROM sys.check_constraints",
+     {"cols is_disabled,is_not_trusted", "row 0,0"}},
+    {"a ROLLBACK undoes NOCHECK CONSTRAINT",
+     "BEGIN TRAN\nALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nROLLBACK\nINSERT INTO Item VALUES (1, -1)",
+     {},
+     547,
+     4,
+     kItemInsert},
+    {"DEFAULT ... FOR a column fills it where an INSERT leaves it out",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 5 FOR pay\nINSERT INTO Emp (id, dept) VALUES (3, 1)\n"
+     "SELECT pay FROM Emp WHERE id = 3\nSELECT xtype FROM sysobjects WHERE name = 'DF_Emp_pay'",
+     {"(1 rows)", "cols pay", "row 5", "cols xtype", "row D "}},
+    {"a column takes one DEFAULT",
+     "ALTER TABLE Emp ADD DEFAULT 5 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_two DEFAULT 6 FOR pay",
+     {},
+     1781,
+     2,
+     "Column already has a DEFAULT bound to it."},
+    {"a DEFAULT for a column the table does not have",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_x DEFAULT 5 FOR nothing",
+     {},
+     1752,
+     1,
+     "Column 'nothing' in table 'Emp' is invalid for creating a default constraint."},
+    {"DROP CONSTRAINT of a check, a foreign key and a default",
+     "ALTER TABLE Emp WITH NOCHECK ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept\n"
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 5 FOR pay\n"
+     "ALTER TABLE Emp DROP CONSTRAINT FK_Emp_Dept, DF_Emp_pay\nALTER TABLE Item DROP CONSTRAINT CK_Item_qty\n"
+     "INSERT INTO Emp (id, dept) VALUES (7, 99)\nINSERT INTO Item VALUES (1, -1)\nSELECT pay FROM Emp WHERE id = 7\n"
+     "SELECT COUNT(*) AS n FROM sysobjects WHERE xtype IN ('C', 'F', 'D')",
+     {"(1 rows)", "(1 rows)", "cols pay", "row NULL", "cols n", "row 0"}},
+    {"DROP CONSTRAINT of a key lets its values repeat",
+     "ALTER TABLE Dept DROP CONSTRAINT PK_Dept\nINSERT INTO Dept VALUES (1, 1)\nSELECT COUNT(*) AS n FROM Dept",
+     {"(1 rows)", "cols n", "row 3"}},
+    {"a key a foreign key references cannot be dropped",
+     "ALTER TABLE Emp WITH NOCHECK ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept\n"
+     "ALTER TABLE Dept DROP CONSTRAINT PK_Dept",
+     {},
+     3725,
+     2,
+     "The constraint 'PK_Dept' is being referenced by table 'Emp', foreign key constraint 'FK_Emp_Dept'."},
+    {"DROP CONSTRAINT of a name that is none", "ALTER TABLE Dept DROP CONSTRAINT Nothing", {}, 3728, 1,
+     "'Nothing' is not a constraint."},
+    {"DROP CONSTRAINT IF EXISTS of a name that is none", "ALTER TABLE Dept DROP CONSTRAINT IF EXISTS Nothing", {}},
+    {"NOCHECK CONSTRAINT of a name that is none", "ALTER TABLE Dept NOCHECK CONSTRAINT Nothing", {}, 4917, 1,
+     "Constraint 'Nothing' does not exist."},
+    {"NOCHECK CONSTRAINT of a key",
+     "ALTER TABLE Dept NOCHECK CONSTRAINT PK_Dept",
+     {},
+     11415,
+     1,
+     "Object 'PK_Dept' cannot be disabled or enabled. This action applies only to foreign key and check "
+     "constraints."},
+};
+
+class AlterConstraints : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Dept (id int CONSTRAINT PK_Dept PRIMARY KEY, budget int)\n"
+                           "CREATE TABLE Emp (id int PRIMARY KEY, dept int, pay int)\n"
+                           "CREATE TABLE Item (id int, qty int CONSTRAINT CK_Item_qty CHECK (qty > 0))\n"
+                           "INSERT INTO Dept VALUES (1, 100), (2, -5)\n"
+                           "INSERT INTO Emp VALUES (1, 1, 10), (2, 3, 20)"));
+    }
+};
+
+} // namespace
+
+TEST_P(AlterConstraints, ActAsOnTheServer)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, AlterConstraints, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });

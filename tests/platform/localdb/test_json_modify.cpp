@@ -1,0 +1,70 @@
+// JSON_MODIFY: a value replaced, added, appended or taken out with the rest of the text as
+// written; lax and strict mode; texts escaped unless they come straight from JSON_QUERY or
+// JSON_MODIFY.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCases[] = {
+    {"replace, add, delete and append, one after another",
+     "DECLARE @info nvarchar(100) = '{\"name\":\"John\",\"skills\":[\"C#\",\"SQL\"]}'\n"
+     "SET @info = JSON_MODIFY(@info, '$.name', 'Mike')\nPRINT @info\n"
+     "SET @info = JSON_MODIFY(@info, '$.surname', 'Smith')\nPRINT @info\n"
+     "SET @info = JSON_MODIFY(@info, '$.name', NULL)\nPRINT @info\n"
+     "SET @info = JSON_MODIFY(@info, 'append $.skills', 'Azure')\nPRINT @info",
+     {"msg 0/0: {\"name\":\"Mike\",\"skills\":[\"C#\",\"SQL\"]}",
+      "msg 0/0: {\"name\":\"Mike\",\"skills\":[\"C#\",\"SQL\"],\"surname\":\"Smith\"}",
+      "msg 0/0: {\"skills\":[\"C#\",\"SQL\"],\"surname\":\"Smith\"}",
+      "msg 0/0: {\"skills\":[\"C#\",\"SQL\",\"Azure\"],\"surname\":\"Smith\"}"}},
+    {"a text is escaped, JSON_QUERY's JSON is not",
+     "SELECT JSON_MODIFY('{\"s\":1}', '$.s', '[\"a\",\"b/c\"]') AS text, JSON_MODIFY('{\"s\":1}', '$.s', "
+     "JSON_QUERY('[\"a\",\"b/c\"]')) AS json",
+     {"cols text,json", "row {\"s\":\"[\\\"a\\\",\\\"b\\/c\\\"]\"},{\"s\":[\"a\",\"b/c\"]}"}},
+    {"numbers stay numbers and the blanks stay as written",
+     "DECLARE @s nvarchar(100) = '{ \"click_count\": 173, \"x\" : [ 1 ] }'\n"
+     "SELECT JSON_MODIFY(@s, '$.click_count', CAST(JSON_VALUE(@s, '$.click_count') AS int) + 1) AS j",
+     {"cols j", "row { \"click_count\": 174, \"x\" : [ 1 ] }"}},
+    {"renaming a key", "DECLARE @p nvarchar(100) = '{\"price\":49.99}'\n"
+     "SELECT JSON_MODIFY(JSON_MODIFY(@p, '$.Price', CAST(JSON_VALUE(@p, '$.price') AS numeric(4,2))), '$.price', "
+     "NULL) AS j",
+     {"cols j", "row {\"Price\":49.99}"}},
+    {"lax mode changes nothing where it cannot add",
+     "SELECT JSON_MODIFY('{\"a\":1}', '$.x.y', 5) AS deeper, JSON_MODIFY('{\"a\":1}', '$.b', NULL) AS nothing, "
+     "JSON_MODIFY('{\"a\":[1]}', '$.a[3]', 2) AS outside",
+     {"cols deeper,nothing,outside", "row {\"a\":1},{\"a\":1},{\"a\":[1]}"}},
+    {"strict mode writes null and append makes an array in lax mode",
+     "SELECT JSON_MODIFY('{\"a\":1,\"b\":{\"c\":2}}', 'strict $.b.c', NULL) AS n, JSON_MODIFY('{}', 'append $.l', "
+     "'v') AS a, JSON_MODIFY('{\"a\": 1, \"b\": 2}', '$.a', NULL) AS first",
+     {"cols n,a,first", "row {\"a\":1,\"b\":{\"c\":null}},{\"l\":[\"v\"]},{\"b\": 2}"}},
+    {"strict mode needs the property",
+     "SELECT JSON_MODIFY('{\"a\":1}', 'strict $.b', 1)",
+     {},
+     13608,
+     1,
+     "Property cannot be found on the specified JSON path."},
+    {"a path that is no path",
+     "SELECT JSON_MODIFY('{\"a\":1}', '$$b', 1)",
+     {},
+     13607,
+     1,
+     "JSON path is not properly formatted. Unexpected character '$' is found at position 1."},
+    {"NULL text gives NULL", "SELECT JSON_MODIFY(NULL, '$.a', 1) AS j", {"cols j", "row NULL"}},
+};
+
+class JsonModify : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+} // namespace
+
+TEST_P(JsonModify, ChangesTheTextInPlace)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, JsonModify, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });

@@ -1,0 +1,58 @@
+// PIVOT and UNPIVOT: the columns PIVOT leaves alone group its rows, each IN name becomes a column
+// of the aggregate over the rows holding it (under the default collation); UNPIVOT turns columns
+// into rows and leaves out those whose value is NULL.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kCases[] = {
+    {"PIVOT groups by the columns it leaves alone",
+     "SELECT yr, [Q1], [Q2], [Q3] FROM Sales PIVOT (SUM(amount) FOR qtr IN ([Q1], [Q2], [Q3])) AS p ORDER BY yr",
+     {"cols yr,Q1,Q2,Q3", "row 2023,15,20,NULL", "row 2024,7,NULL,NULL"}},
+    {"PIVOT of a derived table without other columns gives one row",
+     "SELECT * FROM (SELECT qtr, amount FROM Sales) AS s PIVOT (COUNT(amount) FOR qtr IN ([Q1], [Q2], [Q3])) p",
+     {"cols Q1,Q2,Q3", "row 3,1,0"}},
+    {"PIVOT on numbers with AVG of integers",
+     "SELECT p.* FROM (SELECT yr, qtr, amount FROM Sales) s PIVOT (AVG(amount) FOR yr IN ([2023], [2024])) AS p "
+     "ORDER BY qtr",
+     {"cols qtr,2023,2024", "row Q1,7,7", "row Q2,20,NULL", "row Q3,NULL,NULL"}},
+    {"PIVOT's result joins other tables",
+     "SELECT p.yr, p.[Q1] + n.k AS v FROM Sales PIVOT (MAX(amount) FOR qtr IN ([Q1])) AS p JOIN (SELECT 2024 AS yr, "
+     "100 AS k) n ON n.yr = p.yr",
+     {"cols yr,v", "row 2024,107"}},
+    {"UNPIVOT leaves out NULL values",
+     "SELECT * FROM Wide UNPIVOT (val FOR col IN (a, b)) AS u ORDER BY id, col",
+     {"cols id,c,col,val", "row 1,x,a,10", "row 2,y,a,30", "row 2,y,b,40"}},
+    {"UNPIVOT of a derived table, grouped",
+     "SELECT u.col, SUM(u.val) AS total FROM (SELECT id, a, b FROM Wide) w UNPIVOT (val FOR col IN (a, b)) u GROUP "
+     "BY u.col ORDER BY u.col",
+     {"cols col,total", "row a,40", "row b,40"}},
+};
+
+class Pivot : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Sales (yr int, qtr varchar(2), amount int)\n"
+                           "INSERT INTO Sales VALUES (2023, 'Q1', 10), (2023, 'Q2', 20), (2023, 'Q1', 5), "
+                           "(2024, 'q1', 7), (2024, 'Q3', NULL)\n"
+                           "CREATE TABLE Wide (id int, a int, b int, c varchar(3))\n"
+                           "INSERT INTO Wide VALUES (1, 10, NULL, 'x'), (2, 30, 40, 'y')"));
+    }
+};
+
+} // namespace
+
+TEST_P(Pivot, TurnsColumnsAndRows)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, Pivot, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return testName(info.param.title); });
