@@ -163,12 +163,12 @@ public:
     QString ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername = QString(),
                                         const QString &strPassword = QString(),
                                         const QVariant &strDatabase = QVariant(), bool bUseWinNTAuth = false) const;
-    // Logs in to strServer and, when database is not "", looks the database up; changes nothing.
+    // Logs in to the login's server and, when its database is not "", looks the database up;
+    // changes nothing.
     // Throws a KovraError whose description is the text a user reads ("Login failed for user
     // 'x'.", the server's own text without the driver prefix ...). Safe on any thread: it uses
     // only its arguments and a session of its own.
-    static void CheckSQLDMOConnection(const QString &strServer, const QString &strUsername, const QString &strPassword,
-                                      const QString &database, bool bUseWinNTAuth);
+    static void CheckSQLDMOConnection(const Login &login);
 
     // The text without the "SQL Server" driver's message prefixes.
     static QString FormatSQLError(const QString &strError);
