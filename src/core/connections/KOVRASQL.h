@@ -33,10 +33,10 @@ enum class SQLAuthentication : qint16 {
 // What a login is made of. Each empty text stands for the setting the connection already holds.
 struct KOVRASQLLoginSettings
 {
-    QString server;
-    QString database;
-    QString userName;
-    QString password;
+    QString server{};
+    QString database{};
+    QString userName{};
+    QString password{};
     SQLAuthentication authentication = SQLAuthentication::Login;
 };
 
@@ -96,10 +96,10 @@ public:
     // Opening in three steps, so that the wait on the server can run on a worker thread.
     struct Login
     {
-        QString server;
-        QString database;
-        QString login;
-        QString password;
+        QString server{};
+        QString database{};
+        QString login{};
+        QString password{};
         bool trusted = false;
     };
     // On the thread that owns this object: the stored settings stand in for empty arguments, and a
