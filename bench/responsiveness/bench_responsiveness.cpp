@@ -182,7 +182,7 @@ int main(int argc, char **argv)
                 QTimer::singleShot(0, &wizard, [&wizard] {
                     wizard.findChild<QAbstractButton *>(QStringLiteral("cmdFinished"))->click();
                 });
-                wizard.EditProject(database.FindAllProjects(true, true)->Item(1));
+                wizard.EditProject(database.FindAllProjects()->Item(1));
                 ended = true;
             },
             [&] { return ended; });
@@ -250,7 +250,8 @@ int main(int argc, char **argv)
         database.GetObjectObjects(QStringLiteral("StoredProcedures"));
         std::shared_ptr<KOVRAVersionedItem> procedure;
         for (; !rs->IsEOF() && !procedure; rs->MoveNext()) {
-            auto candidate = database.StoredProcedures()->Item(rs->Fields(QStringLiteral("id")).Value.toString(), false, true);
+            auto candidate = database.StoredProcedures()->Item(rs->Fields(QStringLiteral("id")).Value.toString(),
+                                                               /*bDeleted=*/false, /*bHideError=*/true);
             if (candidate && candidate->CheckedOutBy().isEmpty())
                 procedure = candidate;
         }

@@ -355,7 +355,7 @@ bool SQLTextEditor::SelectionMatches(const QString &text, bool matchCase) const
            m_editor->selectedText().compare(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
-int SQLTextEditor::ReplaceAll(const QString &text, const QString &replacement, bool matchCase, bool wholeWord)
+int SQLTextEditor::ReplaceAll(const QString &text, const QString &replacement, const FindOptions &options)
 {
     if (text.isEmpty() || m_editor->isReadOnly())
         return 0;
@@ -365,7 +365,7 @@ int SQLTextEditor::ReplaceAll(const QString &text, const QString &replacement, b
     m_editor->beginUndoAction();
     // Each search starts after the text just put in, so a replacement that contains the search
     // text is not searched again.
-    while (m_editor->findFirst(text, false, matchCase, wholeWord, false, true, line, index, false)) {
+    while (m_editor->findFirst(text, false, options.matchCase, options.wholeWord, false, true, line, index, false)) {
         m_editor->replace(replacement);
         ++count;
         int lineFrom = 0, indexFrom = 0;

@@ -86,7 +86,8 @@ public:
     // Whether the selection is exactly text.
     bool SelectionMatches(const QString &text, bool matchCase) const;
     // Replaces every match from the top, as one undo step; the number replaced (0 while read-only).
-    int ReplaceAll(const QString &text, const QString &replacement, bool matchCase, bool wholeWord);
+    // Only the options' matching rules count: the replacement always runs towards the end.
+    int ReplaceAll(const QString &text, const QString &replacement, const FindOptions &options = {});
 
     // Zero-based caret line and column.
     int CaretLine() const;

@@ -137,7 +137,8 @@ void SQLTextEditorFindBar::replaceAll()
 {
     if (m_txtFind->text().isEmpty())
         return;
-    const int count = m_editor->ReplaceAll(m_txtFind->text(), m_txtReplace->text(), matchCase(), wholeWord());
+    const int count = m_editor->ReplaceAll(m_txtFind->text(), m_txtReplace->text(),
+                                           {.matchCase = matchCase(), .wholeWord = wholeWord()});
     setMessage(count == 0 ? QStringLiteral("Text not found") : QString::number(count) + QStringLiteral(" replaced"));
 }
 

@@ -256,7 +256,8 @@ bool frmEditObjectText::undoConfirmed(Prompt prompt)
     if (prompt == Prompt::Ask) {
         BusyPointer busy;
         askFirst = m_txtSQL->IsModified() ||
-                   !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore), false, false);
+                   !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore),
+                                   /*bTrimStart=*/false, /*bTrimEnd=*/false);
     }
     return !askFirst || ask(QStringLiteral("Are you sure you want to discard the changes made?"),
                             QStringLiteral("Undo Checkout?")) == Msg::Yes;

@@ -92,7 +92,7 @@ public:
     void DeleteItem(const QModelIndex &node = QModelIndex());
     // With an object: its editor; else with tag and key: that object's; else the active editor
     // window's object, when that window offers permissions.
-    void EditPermissions(const QString &objectTag, const QString &objectKey,
+    void EditPermissions(const QString &objectTag = QString(), const QString &objectKey = QString(),
                          const std::shared_ptr<KOVRAObjectItem> &objToUse = nullptr);
     void SyncroniseAction(const QModelIndex &node, SyncAction action, SyncLocation location);
     // The open editor window of that type for the object with this tag and key, or nullptr.

@@ -18,6 +18,12 @@ enum Role {
     RowBrushRole,
 };
 
+// The command a line sends; a line without one (its role unset) sends none.
+CommandId commandOf(const QVariant &role)
+{
+    return role.isValid() ? role.value<CommandId>() : CommandId::None;
+}
+
 // A line's text colour: the bar's colour for lines, its hot colour under the pointer, grey when
 // disabled.
 QBrush lineForeground(const QStandardItem *line, bool hot, const QPalette &palette)
@@ -25,7 +31,8 @@ QBrush lineForeground(const QStandardItem *line, bool hot, const QPalette &palet
     if (!line->data(EnabledRole).toBool())
         return palette.brush(QPalette::Disabled, QPalette::Text);
     const ExplorerBarColours c = ExplorerBarColoursFor(line->parent()->data(SpecialRole).toBool());
-    return hot && line->data(StyleRole).toInt() == int(ExtraPanel::LineStyle::Link) ? c.itemTextHot : c.itemText;
+    const bool link = line->data(StyleRole).value<ExtraPanel::LineStyle>() == ExtraPanel::LineStyle::Link;
+    return hot && link ? c.itemTextHot : c.itemText;
 }
 } // namespace
 
@@ -147,7 +154,7 @@ void ExtraPanel::addLine(const QString &barKey, const QString &key, const QStrin
     if (!item) {
         item = new QStandardItem(icon, text);
         item->setData(key, KeyRole);
-        item->setData(int(style), StyleRole);
+        item->setData(QVariant::fromValue(style), StyleRole);
         item->setData(true, EnabledRole);
         item->setEditable(false);
         item->setToolTip(text);
@@ -163,7 +170,7 @@ void ExtraPanel::addLine(const QString &barKey, const QString &key, const QStrin
             b->insertRow(index, item);
     }
     if (command != CommandId::None)
-        item->setData(int(command), CommandRole);
+        item->setData(QVariant::fromValue(command), CommandRole);
     item->setForeground(lineForeground(item, false, palette()));
 }
 
@@ -199,7 +206,7 @@ QString ExtraPanel::lineText(const QString &barKey, const QString &key) const
 CommandId ExtraPanel::lineCommand(const QString &barKey, const QString &key) const
 {
     const QStandardItem *l = line(barKey, key);
-    return l ? CommandId(l->data(CommandRole).toInt()) : CommandId::None;
+    return l ? commandOf(l->data(CommandRole)) : CommandId::None;
 }
 
 int ExtraPanel::linePosition(const QString &barKey, const QString &key) const
@@ -252,5 +259,5 @@ void ExtraPanel::onClicked(const QModelIndex &index)
         return;
     }
     const bool enabled = index.data(EnabledRole).toBool();
-    emit lineClicked(index.data(KeyRole).toString(), enabled ? CommandId(index.data(CommandRole).toInt()) : CommandId::None);
+    emit lineClicked(index.data(KeyRole).toString(), enabled ? commandOf(index.data(CommandRole)) : CommandId::None);
 }

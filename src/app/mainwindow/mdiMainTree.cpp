@@ -72,7 +72,7 @@ bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
             if (parts.size() == 2)
                 m_tree->EditPermissions(parts[0], parts[1]);
         } else {
-            m_tree->EditPermissions(QString(), QString());
+            m_tree->EditPermissions();
         }
         return true;
     case CommandId::OpenRecentProject:
@@ -138,5 +138,5 @@ void mdiMain::ShowItemState(const QString &tag, const QString &key, const KOVRAO
 
 void mdiMain::EditPermissions(const std::shared_ptr<KOVRAObjectItem> &object)
 {
-    m_tree->EditPermissions(QString(), QString(), object);
+    m_tree->EditPermissions(/*objectTag=*/QString(), /*objectKey=*/QString(), object);
 }

@@ -108,7 +108,7 @@ std::shared_ptr<KOVRAProject> frmProjectBrowser::ProjectBrowser(std::shared_ptr<
                                                                 bool ShowFormAsModal)
 {
     m_chosen.reset();
-    m_projects = prjList ? std::move(prjList) : m_database.FindAllProjects(true, true);
+    m_projects = prjList ? std::move(prjList) : m_database.FindAllProjects();
     SetupProjectList();
     FillProjectList();
     if (ShowFormAsModal) {
@@ -126,7 +126,7 @@ std::shared_ptr<KOVRAProject> frmProjectBrowser::OpenProjectBrowser(const std::s
 {
     m_chosen.reset();
     m_mode = Mode::Choose;
-    m_projects = m_database.FindAllProjects(true, true);
+    m_projects = m_database.FindAllProjects();
     SetupProjectList();
     FillProjectList();
     exec();
@@ -140,7 +140,7 @@ std::shared_ptr<KOVRAProject> frmProjectBrowser::OpenProjectBrowser(const std::s
 bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &ProjectName)
 {
     m_mode = Mode::Open;
-    m_projects = m_database.FindAllProjects(true, true);
+    m_projects = m_database.FindAllProjects();
     std::shared_ptr<KOVRAProject> found;
     for (const auto &prj : *m_projects) {
         if ((!ProjectName.isEmpty() && ProjectName == prj->Name()) ||
@@ -160,7 +160,7 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
     if (opened)
         return true;
     // No window is left at this point: fall back to the browser, as at start-up.
-    ProjectBrowser(m_database.FindAllProjects(true, true), false);
+    ProjectBrowser(m_database.FindAllProjects(), false);
     return false;
 }
 
@@ -213,7 +213,7 @@ void frmProjectBrowser::FillProjectList()
 
 void frmProjectBrowser::RefreshProjectList()
 {
-    m_projects = m_database.FindAllProjects(true, true);
+    m_projects = m_database.FindAllProjects();
     FillProjectList();
 }
 

@@ -221,7 +221,8 @@ void frmProjectDetails::CheckSQLConnection(std::function<void(bool)> done)
         };
         runLoginCheck(
             [=] {
-                KOVRASQL::CheckSQLDMOConnection(server, user, password, database, winAuth);
+                KOVRASQL::CheckSQLDMOConnection(
+                    {.server = server, .database = database, .login = user, .password = password, .trusted = winAuth});
                 return true;
             },
             QStringLiteral("database"), keep, done);
@@ -235,7 +236,7 @@ void frmProjectDetails::CheckSQLConnection(std::function<void(bool)> done)
     }
     runCheck<bool>(
         [server, user] {
-            KOVRASQL::CheckSQLDMOConnection(server, user, QString(), QString(), false);
+            KOVRASQL::CheckSQLDMOConnection({.server = server, .login = user});
             return true;
         },
         [finalCheck, user, password](bool) { finalCheck(user, password); },
@@ -304,7 +305,8 @@ void frmProjectDetails::FillDatabaseList(std::function<void()> done)
     // The login is checked first; a failure of the list itself is shown in the same place.
     runCheck<QStringList>(
         [=] {
-            KOVRASQL::CheckSQLDMOConnection(server, user, password, QString(), winAuth);
+            KOVRASQL::CheckSQLDMOConnection(
+                {.server = server, .login = user, .password = password, .trusted = winAuth});
             return listed ? KOVRASQL::DatabaseNames(server, user, password, winAuth) : QStringList();
         },
         [this, typed, listed, done](const QStringList &databases) {

@@ -147,9 +147,7 @@ int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
         frmSystem check;
         return check.SystemRequirementsOK();
     };
-    steps.showProjectBrowser = [&g](KOVRADatabase &db) {
-        browserOf(g).ProjectBrowser(db.FindAllProjects(true, true), false);
-    };
+    steps.showProjectBrowser = [&g](KOVRADatabase &db) { browserOf(g).ProjectBrowser(db.FindAllProjects(), false); };
 
     auto *init = new frmInitialize(std::move(steps));
     init->StartKOVRA();

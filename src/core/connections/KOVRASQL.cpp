@@ -241,21 +241,24 @@ QString KOVRASQL::ValidSQLDMOConnectionString(const QString &strServer, const QS
                                               bool bUseWinNTAuth) const
 {
     try {
-        CheckSQLDMOConnection(strServer, strUsername, strPassword, strDatabase.toString(), bUseWinNTAuth);
+        CheckSQLDMOConnection({.server = strServer,
+                               .database = strDatabase.toString(),
+                               .login = strUsername,
+                               .password = strPassword,
+                               .trusted = bUseWinNTAuth});
     } catch (const KovraError &e) {
         return e.description();
     }
     return QString();
 }
 
-void KOVRASQL::CheckSQLDMOConnection(const QString &strServer, const QString &strUsername, const QString &strPassword,
-                                     const QString &database, bool bUseWinNTAuth)
+void KOVRASQL::CheckSQLDMOConnection(const Login &login)
 {
     try {
         SqlServerSession server;
-        server.Connect(strServer, strUsername, strPassword, bUseWinNTAuth);
-        if (!database.isEmpty())
-            server.FindDatabase(database);
+        server.Connect(login.server, login.login, login.password, login.trusted);
+        if (!login.database.isEmpty())
+            server.FindDatabase(login.database);
         server.Close();
     } catch (const KovraError &e) {
         const auto failed = [&e](const QString &text) {
@@ -265,11 +268,11 @@ void KOVRASQL::CheckSQLDMOConnection(const QString &strServer, const QString &st
         };
         switch (e.number()) {
         case SqlServerSession::kServerNotFound:
-            throw failed(QStringLiteral("SQL Server '%1' does not exist or access denied.").arg(strServer));
+            throw failed(QStringLiteral("SQL Server '%1' does not exist or access denied.").arg(login.server));
         case SqlServerSession::kLoginFailed:
-            throw failed(QStringLiteral("Login failed for user '%1'.").arg(strUsername));
+            throw failed(QStringLiteral("Login failed for user '%1'.").arg(login.login));
         case SqlServerSession::kDatabaseNotFound:
-            throw failed(QStringLiteral("Database '%1' does not exist.").arg(database));
+            throw failed(QStringLiteral("Database '%1' does not exist.").arg(login.database));
         default:
             throw failed(FormatSQLError(e.description()));
         }

@@ -33,10 +33,10 @@ enum class SQLAuthentication : qint16 {
 // What a login is made of. Each empty text stands for the setting the connection already holds.
 struct KOVRASQLLoginSettings
 {
-    QString server;
-    QString database;
-    QString userName;
-    QString password;
+    QString server{};
+    QString database{};
+    QString userName{};
+    QString password{};
     SQLAuthentication authentication = SQLAuthentication::Login;
 };
 
@@ -96,10 +96,10 @@ public:
     // Opening in three steps, so that the wait on the server can run on a worker thread.
     struct Login
     {
-        QString server;
-        QString database;
-        QString login;
-        QString password;
+        QString server{};
+        QString database{};
+        QString login{};
+        QString password{};
         bool trusted = false;
     };
     // On the thread that owns this object: the stored settings stand in for empty arguments, and a
@@ -163,12 +163,12 @@ public:
     QString ValidSQLDMOConnectionString(const QString &strServer, const QString &strUsername = QString(),
                                         const QString &strPassword = QString(),
                                         const QVariant &strDatabase = QVariant(), bool bUseWinNTAuth = false) const;
-    // Logs in to strServer and, when database is not "", looks the database up; changes nothing.
+    // Logs in to the login's server and, when its database is not "", looks the database up;
+    // changes nothing.
     // Throws a KovraError whose description is the text a user reads ("Login failed for user
     // 'x'.", the server's own text without the driver prefix ...). Safe on any thread: it uses
     // only its arguments and a session of its own.
-    static void CheckSQLDMOConnection(const QString &strServer, const QString &strUsername, const QString &strPassword,
-                                      const QString &database, bool bUseWinNTAuth);
+    static void CheckSQLDMOConnection(const Login &login);
 
     // The text without the "SQL Server" driver's message prefixes.
     static QString FormatSQLError(const QString &strError);

@@ -457,7 +457,7 @@ std::optional<ObjectOperationSubject> KOVRADatabase::UndeleteSubject(const QStri
                                                                     const QString &ObjectKey) const
 {
     const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
-    const auto item = c ? c->Item(ObjectKey, true, true) : nullptr;
+    const auto item = c ? c->Item(ObjectKey, /*bDeleted=*/true, /*bHideError=*/true) : nullptr;
     if (!item)
         return std::nullopt;
     return item->Object().OperationSubject();
@@ -466,7 +466,7 @@ std::optional<ObjectOperationSubject> KOVRADatabase::UndeleteSubject(const QStri
 void KOVRADatabase::ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey)
 {
     const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
-    if (c && c->Item(ObjectKey, true, true))
+    if (c && c->Item(ObjectKey, /*bDeleted=*/true, /*bHideError=*/true))
         c->RemoveItem(ObjectKey, true);
 }
 

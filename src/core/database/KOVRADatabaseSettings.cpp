@@ -127,7 +127,7 @@ void KOVRADatabaseSettings::setWindowGeometry(const QString &name, const QByteAr
 
 QString KOVRADatabaseSettings::stored(const SettingSpec &spec) const
 {
-    return m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, false)
+    return m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, /*GetValues=*/true, /*GetSubKeys=*/false)
         ->GetValueData(QLatin1String(spec.valueName));
 }
 

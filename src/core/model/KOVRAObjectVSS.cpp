@@ -180,7 +180,7 @@ bool KOVRAObjectVSS::SQLAndVSSDiffer()
 {
     const QString stored = ToldOr(QString(), [&] { return vss().LatestItemContent(ScriptItemName()); });
     const QString live = sql().GetObjectText(m_dbid);
-    return !CompareSQLText(stored, live, true, true);
+    return !CompareSQLText(stored, live, /*bTrimStart=*/true, /*bTrimEnd=*/true);
 }
 
 QString KOVRAObjectVSS::tempFileName()

@@ -200,7 +200,7 @@ bool KOVRAObjectVSS::Rollback(qint32 RollbackToVersion)
     const QString item = ScriptItemName();
     const QString current = ToldOr(QString(), [&] { return vss().ItemContent(item); });
     const QString old = ToldOr(QString(), [&] { return vss().ItemContent(item, {}, RollbackToVersion); });
-    if (CompareSQLText(current, old, false, false))
+    if (CompareSQLText(current, old, /*bTrimStart=*/false, /*bTrimEnd=*/false))
         throw RollbackRefused(RollbackRefused::Reason::Identical,
                               QStringLiteral("The current version and the selected version are identical!"));
     const QString version = QString::number(RollbackToVersion);

@@ -42,76 +42,70 @@ KOVRAItemKind withObjectConstants(KOVRAItemKind kind)
 const KOVRAItemKind &KOVRAItemKind::StoredProcedure()
 {
     static const KOVRAItemKind kind =
-        withObjectConstants({QStringLiteral("StoredProcedure"),
-                             QStringLiteral("Stored Procedure"),
-                             QStringLiteral("StoredProcedures"),
-                             QStringLiteral("Parameters"),
-                             QStringLiteral("') AND OBJECTPROPERTY(id, N'IsProcedure') = 1) "),
-                             QStringLiteral(" DROP PROCEDURE "),
-                             selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsProcedure') = 1")),
-                             QString(),
-                             QStringLiteral(".sp"),
-                             QStringLiteral("STOREDPROCEDURE:"),
-                             1,
-                             true,
-                             {{QStringLiteral("CREATE"), QStringLiteral("PROC")},
-                              {QStringLiteral("CREATE"), QStringLiteral("PROCEDURE")}}});
+        withObjectConstants({.ObjectType = QStringLiteral("StoredProcedure"),
+                             .ObjectDisplayName = QStringLiteral("Stored Procedure"),
+                             .ParentObjectType = QStringLiteral("StoredProcedures"),
+                             .DocumentMiddleName = QStringLiteral("Parameters"),
+                             .ExistsSQL2 = QStringLiteral("') AND OBJECTPROPERTY(id, N'IsProcedure') = 1) "),
+                             .DropWords = QStringLiteral(" DROP PROCEDURE "),
+                             .DBQueryStart = selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsProcedure') = 1")),
+                             .VSSExt = QStringLiteral(".sp"),
+                             .IconPrefix = QStringLiteral("STOREDPROCEDURE:"),
+                             .PermissionMode = 1,
+                             .CreatePhrases = {{QStringLiteral("CREATE"), QStringLiteral("PROC")},
+                                               {QStringLiteral("CREATE"), QStringLiteral("PROCEDURE")}}});
     return kind;
 }
 
 const KOVRAItemKind &KOVRAItemKind::View()
 {
     static const KOVRAItemKind kind =
-        withObjectConstants({QStringLiteral("View"),
-                             QStringLiteral("View"),
-                             QStringLiteral("Views"),
-                             QStringLiteral("Fields"),
-                             QStringLiteral("') AND OBJECTPROPERTY(id, N'IsView') = 1) "),
-                             QStringLiteral(" DROP VIEW "),
-                             selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsView') = 1")),
-                             QString(),
-                             QStringLiteral(".vw"),
-                             QStringLiteral("VIEW:"),
-                             0,
-                             true,
-                             {{QStringLiteral("CREATE"), QStringLiteral("VIEW")}}});
+        withObjectConstants({.ObjectType = QStringLiteral("View"),
+                             .ObjectDisplayName = QStringLiteral("View"),
+                             .ParentObjectType = QStringLiteral("Views"),
+                             .DocumentMiddleName = QStringLiteral("Fields"),
+                             .ExistsSQL2 = QStringLiteral("') AND OBJECTPROPERTY(id, N'IsView') = 1) "),
+                             .DropWords = QStringLiteral(" DROP VIEW "),
+                             .DBQueryStart = selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsView') = 1")),
+                             .VSSExt = QStringLiteral(".vw"),
+                             .IconPrefix = QStringLiteral("VIEW:"),
+                             .PermissionMode = 0,
+                             .CreatePhrases = {{QStringLiteral("CREATE"), QStringLiteral("VIEW")}}});
     return kind;
 }
 
 const KOVRAItemKind &KOVRAItemKind::UserDefinedFunction()
 {
     static const KOVRAItemKind kind =
-        withObjectConstants({QStringLiteral("UserDefinedFunction"),
-                             QStringLiteral("User Defined Function"),
-                             QStringLiteral("UserDefinedFunctions"),
-                             QStringLiteral("Parameters"),
-                             QStringLiteral("') AND xtype IN (N'FN', N'IF', N'TF') ) "),
-                             QStringLiteral(" DROP FUNCTION "),
-                             selectStart(QStringLiteral("so.xtype IN (N'FN', N'IF', N'TF')")),
-                             QStringLiteral("(Return Value)"),
-                             QStringLiteral(".udf"),
-                             QStringLiteral("USERDEFINEDFUNCTION:"),
-                             2,
-                             true,
-                             {{QStringLiteral("CREATE"), QStringLiteral("FUNCTION")}}});
+        withObjectConstants({.ObjectType = QStringLiteral("UserDefinedFunction"),
+                             .ObjectDisplayName = QStringLiteral("User Defined Function"),
+                             .ParentObjectType = QStringLiteral("UserDefinedFunctions"),
+                             .DocumentMiddleName = QStringLiteral("Parameters"),
+                             .ExistsSQL2 = QStringLiteral("') AND xtype IN (N'FN', N'IF', N'TF') ) "),
+                             .DropWords = QStringLiteral(" DROP FUNCTION "),
+                             .DBQueryStart = selectStart(QStringLiteral("so.xtype IN (N'FN', N'IF', N'TF')")),
+                             .BlankFieldDisplayName = QStringLiteral("(Return Value)"),
+                             .VSSExt = QStringLiteral(".udf"),
+                             .IconPrefix = QStringLiteral("USERDEFINEDFUNCTION:"),
+                             .PermissionMode = 2,
+                             .CreatePhrases = {{QStringLiteral("CREATE"), QStringLiteral("FUNCTION")}}});
     return kind;
 }
 
 const KOVRAItemKind &KOVRAItemKind::Trigger()
 {
     static const KOVRAItemKind kind =
-        withObjectConstants({QStringLiteral("Trigger"),
-                             QStringLiteral("Trigger"),
-                             QStringLiteral("Triggers"),
-                             QStringLiteral("Type"),
-                             QStringLiteral("') AND OBJECTPROPERTY(id, N'IsTrigger') = 1) "),
-                             QStringLiteral(" DROP TRIGGER "),
-                             selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsTrigger') = 1")),
-                             QString(),
-                             QStringLiteral(".trg"),
-                             QStringLiteral("TRIGGER:"),
-                             0,
-                             false,
-                             {{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}}});
+        withObjectConstants({.ObjectType = QStringLiteral("Trigger"),
+                             .ObjectDisplayName = QStringLiteral("Trigger"),
+                             .ParentObjectType = QStringLiteral("Triggers"),
+                             .DocumentMiddleName = QStringLiteral("Type"),
+                             .ExistsSQL2 = QStringLiteral("') AND OBJECTPROPERTY(id, N'IsTrigger') = 1) "),
+                             .DropWords = QStringLiteral(" DROP TRIGGER "),
+                             .DBQueryStart = selectStart(QStringLiteral("OBJECTPROPERTY(so.id, N'IsTrigger') = 1")),
+                             .VSSExt = QStringLiteral(".trg"),
+                             .IconPrefix = QStringLiteral("TRIGGER:"),
+                             .PermissionMode = 0,
+                             .HasPermissions = false,
+                             .CreatePhrases = {{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")}}});
     return kind;
 }

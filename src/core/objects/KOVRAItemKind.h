@@ -16,13 +16,13 @@ struct KOVRAItemKind
     QString ExistsSQL2;
     QString DropWords; // " DROP PROCEDURE " and so on
     QString DBQueryStart;
-    QString BlankFieldDisplayName;
+    QString BlankFieldDisplayName{};
     QString VSSExt;
     QString IconPrefix;
     qint16 PermissionMode = 0; // 1 EXECUTE only, 2 EXECUTE and REFERENCES
     bool HasPermissions = true;
     PhraseTable CreatePhrases;
-    std::shared_ptr<const KOVRAObjectVSS::KindConstants> ObjectConstants;
+    std::shared_ptr<const KOVRAObjectVSS::KindConstants> ObjectConstants{};
 
     static const KOVRAItemKind &StoredProcedure();
     static const KOVRAItemKind &View();

@@ -467,7 +467,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
     m_reloadFailures.clear();
     const QString &ext = m_kind.Extension;
     const KOVRAVSS::ReadScope snapshot(m_vss);
-    const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, true, true);
+    const KOVRAVSSItems deleted = m_vss->Items(QLatin1Char('*') + ext, /*bDeleted=*/true, /*bDeletedOnly=*/true);
     const qint32 total = deleted.Count();
     qint32 current = 0;
     bool cancel = false;
@@ -528,7 +528,7 @@ std::shared_ptr<KOVRADBTItems> KOVRAVersionedCollection::GetDeletedItems(bool bS
 
 bool KOVRAVersionedCollection::UnDeleteObject(const QString &ObjectID)
 {
-    const ItemPtr item = Item(ObjectID, true, false);
+    const ItemPtr item = Item(ObjectID, /*bDeleted=*/true);
     // The object leaves the deleted list whatever the undelete answers or throws.
     struct Drop
     {

@@ -111,7 +111,7 @@ void ProjectStore::commit(const RegistryBatch &batch, const QString &what)
 std::vector<ProjectStore::Stored> ProjectStore::storedProjects(bool withPasswords) const
 {
     std::vector<Stored> stored;
-    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, true);
+    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey);
     for (const auto &key : root->SubKeys())
         if (ProjectPtr project = LoadProjectFromKey(*key, withPasswords))
             stored.push_back({key->Name(), std::move(project)});
@@ -135,13 +135,15 @@ void ProjectStore::rewriteList(const std::vector<Stored> &current, const std::ve
 
 ProjectStore::ProjectPtr ProjectStore::GetDefaultProject() const
 {
-    const QString toOpen = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, false)
-                               ->GetValueData(QStringLiteral("ProjectToOpen"));
+    const QString toOpen =
+        m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, /*GetValues=*/true, /*GetSubKeys=*/false)
+            ->GetValueData(QStringLiteral("ProjectToOpen"));
     bool numeric = false;
     const double number = QLocale::c().toDouble(toOpen.trimmed(), &numeric);
     if (!numeric || number < 0.5)
         return nullptr;
-    ProjectPtr project = LoadProjectFromKey(*m_registry->GetKeyData(HKCU, projectKey(toOpen), true, false), true);
+    ProjectPtr project = LoadProjectFromKey(
+        *m_registry->GetKeyData(HKCU, projectKey(toOpen), /*GetValues=*/true, /*GetSubKeys=*/false), true);
     if (project)
         project->SetDefault(true);
     return project;
@@ -149,7 +151,7 @@ ProjectStore::ProjectPtr ProjectStore::GetDefaultProject() const
 
 ProjectStore::ProjectPtr ProjectStore::FindProjectByID(qint32 SequenceID) const
 {
-    return LoadProjectFromKey(*m_registry->GetKeyData(HKCU, projectKey(QString::number(SequenceID)), true, true), true);
+    return LoadProjectFromKey(*m_registry->GetKeyData(HKCU, projectKey(QString::number(SequenceID))), true);
 }
 
 std::shared_ptr<KOVRAProjects> ProjectStore::FindAllProjects(bool bGetProjectValues, bool bGetAllSubProjects) const
@@ -172,7 +174,7 @@ bool ProjectStore::ProjectNameExists(const QString &strNewName, const QString &s
     if (strNewName == strOldName)
         return false;
     const QString wanted = strNewName.toUpper();
-    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, true);
+    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey);
     for (const auto &key : root->SubKeys())
         if (key->GetValueData(QStringLiteral("PrjName")).toUpper() == wanted)
             return true;
@@ -182,7 +184,7 @@ bool ProjectStore::ProjectNameExists(const QString &strNewName, const QString &s
 qint32 ProjectStore::GetRegistryProjectCount() const
 {
     qint32 highest = 0;
-    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey, true, true);
+    const auto root = m_registry->GetKeyData(HKCU, RegistryLayout::ProgramKey);
     for (const auto &key : root->SubKeys()) {
         const std::optional<qint32> sequence = sequenceOf(key->Name());
         if (sequence && !key->GetValueData(QStringLiteral("PrjName")).trimmed().isEmpty())

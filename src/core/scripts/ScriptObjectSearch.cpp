@@ -314,7 +314,8 @@ ScriptObjectSearch::Outcome ScriptObjectSearch::FindChangedObjects(const OtherDa
             if (!match) {
                 append(object, ScriptAction::Create);
                 ++found;
-            } else if (!CompareSQLText(projectText(*object), match->GetContent(SyncLocation::SQLServer), true, true)) {
+            } else if (!CompareSQLText(projectText(*object), match->GetContent(SyncLocation::SQLServer),
+                                       /*bTrimStart=*/true, /*bTrimEnd=*/true)) {
                 append(object, ScriptAction::Alter);
                 ++found;
             }

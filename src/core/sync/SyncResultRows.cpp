@@ -93,24 +93,29 @@ void SyncResultRows::RefreshArrows()
         const bool vssSide = row.kind != SyncProblemKind::SQLOnly;
         // The side that will gain the object shows it in advance; the side that loses it shows it
         // in red; without an action each side shows what it holds.
-        auto show = [&](bool onSQL, bool onVSS) {
-            row.sqlName = onSQL ? row.name : QString();
-            row.sqlKind = onSQL ? row.kindName : QString();
-            row.vssName = onVSS ? row.name : QString();
-            row.vssKind = onVSS ? row.kindName : QString();
+        struct Shown
+        {
+            bool onSQL = false;
+            bool onVSS = false;
+        };
+        auto show = [&](Shown sides) {
+            row.sqlName = sides.onSQL ? row.name : QString();
+            row.sqlKind = sides.onSQL ? row.kindName : QString();
+            row.vssName = sides.onVSS ? row.name : QString();
+            row.vssKind = sides.onVSS ? row.kindName : QString();
         };
         switch (row.action()) {
         case SyncActionCode::None:
-            show(sqlSide, vssSide);
+            show({.onSQL = sqlSide, .onVSS = vssSide});
             row.sqlColour = Black;
             row.vssColour = White;
             break;
         case SyncActionCode::DropSQL:
-            show(true, false);
+            show({.onSQL = true});
             row.sqlColour = Red;
             break;
         case SyncActionCode::AddToSQL:
-            show(true, true);
+            show({.onSQL = true, .onVSS = true});
             row.sqlColour = Green;
             row.vssColour = White;
             break;
@@ -119,12 +124,12 @@ void SyncResultRows::RefreshArrows()
             row.vssColour = White;
             break;
         case SyncActionCode::AddToVSS:
-            show(true, true);
+            show({.onSQL = true, .onVSS = true});
             row.sqlColour = Black;
             row.vssColour = BrightGreen;
             break;
         case SyncActionCode::RemoveVSS:
-            show(false, true);
+            show({.onVSS = true});
             row.vssColour = BrightRed;
             break;
         case SyncActionCode::ChangeVSS:

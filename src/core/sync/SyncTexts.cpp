@@ -53,5 +53,5 @@ bool SyncTexts::differ(KOVRAVersionedItem &item) const
     const QString storeText = ToldOr(QString(), [&] { return m_vss->LatestItemContent(itemName, *stored); });
     const auto live = m_sqlTexts.constFind(item.DBID().toLongLong());
     const QString sqlText = live != m_sqlTexts.constEnd() ? *live : m_sql->GetObjectText(item.DBID());
-    return !CompareSQLText(storeText, sqlText, true, true);
+    return !CompareSQLText(storeText, sqlText, /*bTrimStart=*/true, /*bTrimEnd=*/true);
 }

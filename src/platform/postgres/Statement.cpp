@@ -52,7 +52,7 @@ Statement::Param &Statement::param(int index)
 
 Statement &Statement::bind(int index, qint64 value)
 {
-    param(index) = {QByteArray::number(value), false, false};
+    param(index) = {.value = QByteArray::number(value), .null = false};
     return *this;
 }
 
@@ -61,13 +61,13 @@ Statement &Statement::bind(int index, const QString &value)
     // The server refuses NUL in text: say so here instead of sending a truncated value.
     if (value.contains(QChar(0)))
         throw Error(QStringLiteral("22021"), QStringLiteral("a text value holds a NUL character"), false);
-    param(index) = {value.toUtf8(), false, false};
+    param(index) = {.value = value.toUtf8(), .null = false};
     return *this;
 }
 
 Statement &Statement::bind(int index, const QByteArray &value)
 {
-    param(index) = {value.isNull() ? QByteArray("") : value, false, true};
+    param(index) = {.value = value.isNull() ? QByteArray("") : value, .null = false, .binary = true};
     return *this;
 }
 

@@ -57,7 +57,7 @@ QString Registry::GetValue(qint32 KeyNode, const QString &KeyName, const QString
 
 std::shared_ptr<RegistryValues> Registry::GetAllValues(qint32 KeyNode, const QString &KeyName) const
 {
-    return buildKey(m_file->read(), KeyNode, KeyName, true, false)->m_values;
+    return buildKey(m_file->read(), KeyNode, KeyName, /*getValues=*/true, /*getSubKeys=*/false)->m_values;
 }
 
 std::shared_ptr<RegistryKey> Registry::GetKeyData(qint32 KeyNode, const QString &KeyName, bool GetValues,

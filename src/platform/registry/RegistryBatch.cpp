@@ -7,10 +7,10 @@ void RegistryBatch::WriteValue(const QString &KeyName, const QString &ValueName,
 
 void RegistryBatch::DeleteValue(const QString &KeyName, const QString &ValueName)
 {
-    m_changes.append({Kind::DeleteValue, KeyName, ValueName, {}});
+    m_changes.append({.kind = Kind::DeleteValue, .keyName = KeyName, .valueName = ValueName});
 }
 
 void RegistryBatch::DeleteKeyTree(const QString &KeyName)
 {
-    m_changes.append({Kind::DeleteKeyTree, KeyName, {}, {}});
+    m_changes.append({.kind = Kind::DeleteKeyTree, .keyName = KeyName});
 }

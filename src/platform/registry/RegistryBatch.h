@@ -25,8 +25,8 @@ private:
     {
         Kind kind;
         QString keyName;
-        QString valueName;
-        QString data;
+        QString valueName{};
+        QString data{};
     };
     QList<Change> m_changes;
 };

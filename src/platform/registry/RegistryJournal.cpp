@@ -35,12 +35,12 @@ void diffNode(const RegistryNode &before, const RegistryNode &after, const QStri
     }
     for (const RegistryNode &k : before.keys())
         if (!after.find(QStringList{k.name()}))
-            out.append({Change::Kind::RemoveKey, path, k.name(), {}});
+            out.append({.kind = Change::Kind::RemoveKey, .path = path, .name = k.name()});
     for (const RegistryNode &k : after.keys()) {
         const QStringList childPath = path + QStringList{k.name()};
         const RegistryNode *old = before.find(QStringList{k.name()});
         if (!old) {
-            out.append({Change::Kind::EnsureKey, childPath, {}, {}});
+            out.append({.kind = Change::Kind::EnsureKey, .path = childPath});
             diffNode(RegistryNode(k.name()), k, childPath, out);
         } else {
             diffNode(*old, k, childPath, out);

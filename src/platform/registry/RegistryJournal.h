@@ -16,9 +16,9 @@ struct Change
 {
     enum class Kind { EnsureKey, SetValue, RemoveValue, RemoveKey };
     Kind kind = Kind::EnsureKey;
-    QStringList path;          // the key changed (for RemoveKey: its parent)
-    QString name;              // the value's or the removed key's name
-    RegistryNode::Value value; // SetValue only
+    QStringList path;            // the key changed (for RemoveKey: its parent)
+    QString name{};              // the value's or the removed key's name
+    RegistryNode::Value value{}; // SetValue only
 };
 
 // The changes that turn before into after.

@@ -346,7 +346,7 @@ private:
     void parseView();
     void parseViewDefinition();
     void parseFunction();
-    void parseTrigger();
+    void parseTrigger(bool alter);
     void parseRoutineBody();
     bool acceptExternalName();
     void expectEndOfBatch();

@@ -31,7 +31,7 @@ StatementKind Parser::parseRoutine(bool alter, int createLine)
         parseFunction();
         return alter ? StatementKind::AlterFunction : StatementKind::CreateFunction;
     }
-    parseTrigger();
+    parseTrigger(alter);
     return alter ? StatementKind::AlterTrigger : StatementKind::CreateTrigger;
 }
 
@@ -320,9 +320,17 @@ void Parser::parseFunction()
 
 // name ON table|view|DATABASE|ALL SERVER [WITH options] {FOR | AFTER | INSTEAD OF} events
 // [WITH APPEND] [NOT FOR REPLICATION] AS statements
-void Parser::parseTrigger()
+void Parser::parseTrigger(bool alter)
 {
+    // A trigger created is never a temporary object, nor does it watch one (167, on the line of the
+    // temporary name just read).
+    const auto refuseTemporary = [this, alter] {
+        const TokenRecord &name = m_tokens.record(m_pos - 1);
+        if (!alter && m_tokens.value(name).startsWith(u'#'))
+            failWith(167, QStringLiteral("Cannot create trigger on a temporary object."), name.line);
+    };
     parseRoutineName("TRIGGER");
+    refuseTemporary();
     std::optional<Branch> header;
     header.emplace(*this, NodeKind::Clause, ClauseKind::Header);
     expectWord("ON");
@@ -331,8 +339,10 @@ void Parser::parseTrigger()
         expectWord("SERVER");
     else if (!acceptWord("DATABASE"))
         ddl = false;
-    if (!ddl)
+    if (!ddl) {
         parseObjectName();
+        refuseTemporary();
+    }
     if (acceptWord("WITH"))
         parseRoutineOptions(RoutineKind::Trigger);
     if (!acceptWord("FOR") && !acceptWord("AFTER")) {

@@ -147,13 +147,20 @@ void Parser::parseColumnDefinition()
         parseDataType();
         m_columnName = -1;
     }
-    // A column takes one DEFAULT (8148, a binding error SQL Server reports with severity 16).
+    // A column takes one DEFAULT (8148), one NULL or NOT NULL (8150) and not both PRIMARY KEY and
+    // UNIQUE (8151): errors SQL Server reports with severity 16 for the column definition itself.
     bool hasDefault = false;
+    bool hasNullability = false;
+    bool hasPrimaryKey = false;
+    bool hasUnique = false;
     bool hidden = false;
+    bool persisted = false;
     bool sparse = false;
     bool sparseRefused = false; // NOT NULL, IDENTITY, ROWGUIDCOL or FILESTREAM, which a sparse column cannot take
     while (true) {
         if (isWord("HIDDEN") && std::exchange(hidden, true)) // given once
+            fail();
+        if (isWord("PERSISTED") && std::exchange(persisted, true)) // given once, after a computed column's expression
             fail();
         if (isWord("FILESTREAM") && !(m_typeName == u"varbinary" && m_typeIsMax)) // FILESTREAM is varbinary(max)
             fail();
@@ -161,17 +168,32 @@ void Parser::parseColumnDefinition()
         sparseRefused = sparseRefused || (isWord("NOT") && isWord("NULL", 1)) || isWord("IDENTITY") ||
                         isWord("ROWGUIDCOL") || isWord("FILESTREAM");
         const bool isDefault = isWord("DEFAULT") || (isWord("CONSTRAINT") && isWord("DEFAULT", 2));
+        const bool isNullability = isWord("NULL") || (isWord("NOT") && isWord("NULL", 1));
+        const bool isPrimaryKey = isWord("PRIMARY") || (isWord("CONSTRAINT") && isWord("PRIMARY", 2));
+        const bool isUnique = isWord("UNIQUE") || (isWord("CONSTRAINT") && isWord("UNIQUE", 2));
         const TokenRecord &constraint = cur();
         if (!parseColumnConstraint())
             break;
-        if (isDefault && hasDefault)
+        const auto refuse = [&](int number, int state, const QString &text) {
             throw Failure{
-                SyntaxError{8148, 16, 0, constraint.line,
-                            QStringLiteral("More than one column DEFAULT constraint specified for column "
-                                           "'%1', table '%2'.")
-                                .arg(m_tokens.value(column),
+                SyntaxError{number, 16, state, constraint.line,
+                            text.arg(m_tokens.value(column),
                                      m_tableName >= 0 ? m_tokens.value(m_tokens.record(m_tableName)) : QString())}};
+        };
+        if (isDefault && hasDefault)
+            refuse(8148, 0,
+                   QStringLiteral("More than one column DEFAULT constraint specified for column '%1', table "
+                                  "'%2'."));
+        if (isNullability && hasNullability)
+            refuse(8150, 1, QStringLiteral("Multiple NULL constraints were specified for column '%1', table '%2'."));
+        if ((isPrimaryKey && hasUnique) || (isUnique && hasPrimaryKey))
+            refuse(8151, 1,
+                   QStringLiteral("Both a PRIMARY KEY and UNIQUE constraint have been defined for column "
+                                  "'%1', table '%2'. Only one is allowed."));
         hasDefault = hasDefault || isDefault;
+        hasNullability = hasNullability || isNullability;
+        hasPrimaryKey = hasPrimaryKey || isPrimaryKey;
+        hasUnique = hasUnique || isUnique;
     }
     if (sparse)
         checkSparseColumn(column, sparseRefused, hasDefault);

@@ -100,13 +100,13 @@ TEST(SQLTextEditorReplace, ReplaceAllIsOneUndoStepAndDoesNotSearchWhatItPutIn)
 {
     SQLTextEditor e;
     e.SetText(QStringLiteral("SELECT id FROM t WHERE id = 1 OR id = 2"));
-    EXPECT_EQ(e.ReplaceAll(QStringLiteral("id"), QStringLiteral("t.id"), true, true), 3);
+    EXPECT_EQ(e.ReplaceAll(QStringLiteral("id"), QStringLiteral("t.id"), {.matchCase = true, .wholeWord = true}), 3);
     EXPECT_EQ(e.Text(), QStringLiteral("SELECT t.id FROM t WHERE t.id = 1 OR t.id = 2"));
     EXPECT_TRUE(e.IsModified());
     e.Undo();
     EXPECT_EQ(e.Text(), QStringLiteral("SELECT id FROM t WHERE id = 1 OR id = 2"));
 
-    EXPECT_EQ(e.ReplaceAll(QStringLiteral(" OR id = 2"), QString(), false, false), 1);
+    EXPECT_EQ(e.ReplaceAll(QStringLiteral(" OR id = 2"), QString()), 1);
     EXPECT_EQ(e.Text(), QStringLiteral("SELECT id FROM t WHERE id = 1"));
 }
 
@@ -132,7 +132,7 @@ TEST(SQLTextEditorReplace, ReplaceStepsThroughMatchesAndReadOnlyRefusesEveryChan
     e.Replace();
     EXPECT_FALSE(cmdReplace->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*bar, "cmdReplaceAll")->isEnabled());
-    EXPECT_EQ(e.ReplaceAll(QStringLiteral("a"), QStringLiteral("b"), false, false), 0);
+    EXPECT_EQ(e.ReplaceAll(QStringLiteral("a"), QStringLiteral("b")), 0);
     e.ReplaceAllText(QStringLiteral("other"));
     e.Paste(QStringLiteral("x"));
     EXPECT_EQ(e.Text(), QStringLiteral("b1 a2 a3"));
