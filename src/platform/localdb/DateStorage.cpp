@@ -1,0 +1,145 @@
+#include "platform/localdb/DateStorage.h"
+
+#include "platform/localdb/Catalogue.h"
+#include "platform/localdb/SqliteConnection.h"
+#include "platform/localdb/SqliteError.h"
+#include "platform/localdb/SqliteQuoting.h"
+#include "platform/localdb/WriteTransaction.h"
+
+#include <QSet>
+#include <sqlite3.h>
+
+namespace localdb {
+
+namespace {
+
+// How a trigger reads a column's value. A table made before date columns had BLOB affinity turned
+// a text such as '20240103' into the number 20240103, too large to be a count of days: such a
+// number is read as the yyyymmdd text it was written as.
+enum class Affinity { Blob, Numeric };
+
+QString valueRead(const QString &value, Affinity affinity)
+{
+    if (affinity == Affinity::Blob)
+        return value;
+    return QStringLiteral("CASE WHEN typeof(%1) = 'integer' AND %1 BETWEEN 10000101 AND 99991231 THEN CAST(%1 AS "
+                          "TEXT) ELSE %1 END")
+        .arg(value);
+}
+
+QString storedForm(const QString &value, const QString &type, Affinity affinity)
+{
+    return QStringLiteral("kv_convert(%1, %2, NULL)").arg(valueRead(value, affinity), sqliteLiteral(type));
+}
+
+std::pair<QString, QString> schemaAndName(const QString &table)
+{
+    const qsizetype dot = table.indexOf(u'.');
+    return {dot < 0 ? QString() : table.left(dot + 1), dot < 0 ? table : table.mid(dot + 1)};
+}
+
+// Named by the table and the (lower-case) column, so that DROP COLUMN finds them.
+QString plainTriggerName(const QString &bare, const QString &column, const char *event)
+{
+    return QStringLiteral("kv_date_%1_%2_%3").arg(QLatin1String(event), QString(bare).remove(u'"'), column.toLower());
+}
+
+void addTriggers(SqliteConnection &db, const QString &table, const ColumnDef &c, Affinity affinity)
+{
+    const QString type = storedDateType(c.type);
+    if (type.isEmpty())
+        return;
+    const auto [schema, bare] = schemaAndName(table);
+    const QString name = sqliteIdentifier(c.name);
+    const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %4 WHERE rowid = "
+                                        "NEW.rowid; END")
+                             .arg(bare, name, storedForm(QStringLiteral("NEW.") + name, type, affinity),
+                                  storedForm(name, type, affinity));
+    db.exec(QStringLiteral("CREATE TRIGGER ") + schema + sqliteIdentifier(plainTriggerName(bare, c.name, "insert")) +
+            QStringLiteral(" AFTER INSERT") + body);
+    db.exec(QStringLiteral("CREATE TRIGGER ") + schema + sqliteIdentifier(plainTriggerName(bare, c.name, "update")) +
+            QStringLiteral(" AFTER UPDATE OF ") + name + body);
+}
+
+} // namespace
+
+QString storedDateType(const ResolvedType &type)
+{
+    if (!type.type)
+        return {};
+    const QString name = QString::fromLatin1(type.type->name);
+    if (name == QLatin1String("datetime") || name == QLatin1String("smalldatetime") || name == QLatin1String("date"))
+        return name;
+    if (name == QLatin1String("time") || name == QLatin1String("datetime2") || name == QLatin1String("datetimeoffset"))
+        return QStringLiteral("%1(%2)").arg(name).arg(type.xscale);
+    return {};
+}
+
+QString dateAffinity(const ResolvedType &type)
+{
+    return storedDateType(type).isEmpty() ? QString() : QStringLiteral(" blob");
+}
+
+void addDateStorage(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns)
+{
+    for (const ColumnDef &c : columns)
+        addTriggers(db, table, c, Affinity::Blob);
+}
+
+void addMissingDateStorage(SqliteConnection &db)
+{
+    // Date columns of user tables (their user types name the system type) without triggers.
+    QList<std::pair<qint64, ColumnDef>> missing;
+    {
+        QSet<QString> triggers;
+        auto t = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'kv\\_date\\_insert\\_%' ESCAPE '\\'"));
+        while (t.step())
+            triggers.insert(t.text(0));
+        auto q = db.prepare(QStringLiteral("SELECT o.id, c.name, c.xusertype, c.length, c.xprec, c.xscale FROM "
+                                           "syscolumns c JOIN sysobjects o ON o.id = c.id WHERE o.xtype = 'U' AND "
+                                           "c.number = 0 AND c.xtype IN (40, 41, 42, 43, 58, 61)"));
+        while (q.step()) {
+            const SqlType *type = SqlTypes::findByUserType(int(q.integer(2)));
+            if (!type)
+                continue;
+            ColumnDef c;
+            c.name = q.text(1);
+            c.type = ResolvedType{type, int(q.integer(3)), int(q.integer(4)), int(q.integer(5))};
+            const QString bare = QStringLiteral("t_%1").arg(q.integer(0));
+            if (!storedDateType(c.type).isEmpty() && !triggers.contains(plainTriggerName(bare, c.name, "insert")))
+                missing.append({q.integer(0), c});
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    // No waiting for another session's write: the next session that opens the file adds them.
+    sqlite3_busy_timeout(db.handle(), 0);
+    try {
+        WriteTransaction tx(db);
+        for (const auto &[id, c] : missing) {
+            const QString table = QStringLiteral("main.t_%1").arg(id);
+            addTriggers(db, table, c, Affinity::Numeric);
+            // A value that is no date of its type stays as it is: the table was written before
+            // such values were refused.
+            const QString name = sqliteIdentifier(c.name);
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = kv_try_convert(%3, %4, NULL) WHERE kv_try_convert(%3, %4, "
+                                   "NULL) IS NOT NULL")
+                        .arg(table, name, valueRead(name, Affinity::Numeric), sqliteLiteral(storedDateType(c.type))));
+        }
+        tx.commit();
+    } catch (const SqliteError &) {
+        // Busy or read-only.
+    }
+    sqlite3_busy_timeout(db.handle(), SqliteConnection::kBusyTimeoutMs);
+}
+
+void dropDateStorage(SqliteConnection &db, const QString &table, const QString &column)
+{
+    const auto [schema, bare] = schemaAndName(table);
+    for (const char *event : {"insert", "update"})
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema +
+                sqliteIdentifier(plainTriggerName(bare, column, event)));
+}
+
+} // namespace localdb
