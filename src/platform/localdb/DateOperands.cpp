@@ -145,6 +145,37 @@ std::optional<QString> QueryTranslator::dateToNumber(int from, int to, const Res
     }
 }
 
+std::optional<QString> QueryTranslator::dateIn(int &i, int leftEnd, int to)
+{
+    const std::optional<ResolvedType> value = expressionType(i, leftEnd);
+    if (datePrecedence(value) < 0)
+        return std::nullopt;
+    const bool negated = m_tokens[leftEnd].isWord("NOT");
+    const int open = leftEnd + (negated ? 2 : 1);
+    if (open + 1 >= to || !m_tokens[open].isOperator("(") || m_tokens[open + 1].isWord("SELECT") ||
+        m_tokens[open + 1].isWord("WITH"))
+        return std::nullopt;
+    const int close = closingParenthesis(open, to);
+    const QList<QPair<int, int>> items = callArguments(open, close);
+    std::optional<ResolvedType> target = value;
+    QList<std::optional<ResolvedType>> types;
+    for (const auto &[from, end] : items) {
+        types << expressionType(from, end);
+        if (isNumber(types.last()))
+            dateComparisonType(value, types.last(), m_tokens[from].line);
+        target = dateComparisonType(target, types.last(), m_tokens[from].line);
+        if (isNumber(types.last()))
+            return std::nullopt; // a datetime among numbers: compared as SQLite compares them
+    }
+    QStringList written;
+    for (int k = 0; k < items.size(); ++k)
+        written << asDate(items[k].first, items[k].second, types[k], *target);
+    const QString sql = asDate(i, leftEnd, value, *target) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+                        written.join(QStringLiteral(", ")) + u')';
+    i = close + 1;
+    return sql;
+}
+
 std::optional<QString> QueryTranslator::dateBetween(int &i, int leftEnd, int to)
 {
     const std::optional<ResolvedType> value = expressionType(i, leftEnd);

@@ -6,6 +6,7 @@
 #include "platform/localdb/SqliteQuoting.h"
 #include "platform/localdb/WriteTransaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -75,9 +76,30 @@ QString storedDateType(const ResolvedType &type)
     return {};
 }
 
-QString dateAffinity(const ResolvedType &type)
+QString dateDeclarationSuffix(const ResolvedType &type)
 {
-    return storedDateType(type).isEmpty() ? QString() : QStringLiteral(" blob");
+    const QString stored = storedDateType(type);
+    if (stored.isEmpty())
+        return {};
+    const qsizetype open = stored.indexOf(u'(');
+    // SQLite takes a type's arguments after its last word only.
+    return QStringLiteral(" blob") + (open < 0 ? QString() : stored.mid(open));
+}
+
+QString storedDateValue(const QString &sql, const QString &declared)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(\\s+blob)?\\s*(?:\\(\\s*(\\d+)\\s*\\))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declared);
+    const SqlType *type = m.hasMatch() ? SqlTypes::find(m.captured(1)) : nullptr;
+    if (!type)
+        return sql;
+    const QString stored =
+        storedDateType(SqlTypes::resolve(*type, m.captured(3).isEmpty() ? QList<int>{} : QList<int>{m.captured(3).toInt()}));
+    if (stored.isEmpty())
+        return sql;
+    return storedForm(sql, stored, m.captured(2).isEmpty() ? Affinity::Numeric : Affinity::Blob);
 }
 
 void addDateStorage(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns)

@@ -23,8 +23,13 @@ class SqliteConnection;
 // The column type as the date functions name it ("datetime", "datetime2(3)", "time(7)"), "" for a
 // type that is no date or time type.
 QString storedDateType(const ResolvedType &type);
-// What a date or time column adds to its declared type in CREATE TABLE ("" for other types).
-QString dateAffinity(const ResolvedType &type);
+// What a date or time column adds to its type's name in CREATE TABLE: its fractional digits and
+// the affinity (" blob(3)" for datetime2(3)); "" for other types.
+QString dateDeclarationSuffix(const ResolvedType &type);
+// A column's value sql in the form addDateStorage keeps, for a column of SQLite's declared type
+// declared ("datetime2 blob(3)"): what a trigger's inserted and deleted rows hold before the
+// column's own triggers have run. sql itself for other columns.
+QString storedDateValue(const QString &sql, const QString &declared);
 // table is the table as SQLite names it ("main.t_12", "kv_temp.\"#t\""); columns of other types
 // are passed over.
 void addDateStorage(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns);

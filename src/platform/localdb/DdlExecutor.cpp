@@ -35,7 +35,7 @@ QString declaredType(const ResolvedType &type)
         decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
     else if (type.type->column == ColumnType::Decimal) // its values show its scale
         decl += QStringLiteral("(%1,%2)").arg(type.xprec).arg(type.xscale);
-    return decl + dateAffinity(type);
+    return decl + dateDeclarationSuffix(type);
 }
 
 // A column of a user table as SQLite declares it; table is the name its errors give.

@@ -407,8 +407,11 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     if (leftEnd <= i || leftEnd + 1 >= to)
         return std::nullopt;
     const Token &op = m_tokens[leftEnd];
-    if (op.isWord("BETWEEN") || (op.isWord("NOT") && leftEnd + 1 < to && m_tokens[leftEnd + 1].isWord("BETWEEN")))
+    const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
+    if (op.isWord("BETWEEN") || (negated && m_tokens[leftEnd + 1].isWord("BETWEEN")))
         return dateBetween(i, leftEnd, to);
+    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN")))
+        return dateIn(i, leftEnd, to);
     bool comparison = false;
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
         comparison = comparison || op.isOperator(c);

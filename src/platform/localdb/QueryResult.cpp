@@ -21,7 +21,7 @@ namespace {
 bool columnFromDeclType(const QString &decl, Column *column, int *scale)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
     const auto m = re.match(decl);
     if (!m.hasMatch())
         return false;

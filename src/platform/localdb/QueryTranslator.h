@@ -333,6 +333,8 @@ private:
     // as (nullopt where neither is a date); asDate writes [from, to) in target's form.
     std::optional<QString> dateComparison(int from, int op, int to);
     std::optional<QString> dateBetween(int &i, int leftEnd, int to);
+    // Likewise an IN (or NOT IN) list of values at leftEnd (not a subquery).
+    std::optional<QString> dateIn(int &i, int leftEnd, int to);
     std::optional<ResolvedType> dateComparisonType(const std::optional<ResolvedType> &a,
                                                    const std::optional<ResolvedType> &b, int line);
     QString asDate(int from, int to, const std::optional<ResolvedType> &own, const ResolvedType &target);

@@ -52,10 +52,17 @@ const QueryCase kStorageCases[] = {
      "SELECT id FROM Moments WHERE d BETWEEN '20240103 10:00' AND '2024-01-05' ORDER BY id\n"
      "SELECT id FROM Moments WHERE day NOT BETWEEN @d AND @day\n"
      "SELECT id FROM Moments WHERE day = d2 OR @day < d\n"
+     "SELECT id FROM Moments WHERE d IN ('20240103 10:00', @d) AND day NOT IN ('4 Jan 2024') ORDER BY id\n"
      "SELECT MIN(d) AS lo, MAX(day) AS hi FROM Moments",
      {"(3 rows)", "cols v,w", "row 2024-01-03 00:00:00.000,2024-01-04", "cols id", "row 2", "row 3", "cols id",
-      "row 1", "cols id", "row 2", "row 3", "cols id", "row 3", "cols id", "row 1", "row 3", "cols lo,hi",
-      "row 2024-01-03 00:00:00.000,2024-01-05"}},
+      "row 1", "cols id", "row 2", "row 3", "cols id", "row 3", "cols id", "row 1", "row 3", "cols id", "row 1",
+      "cols lo,hi", "row 2024-01-03 00:00:00.000,2024-01-05"}},
+    {"SELECT INTO keeps the type's precision",
+     "INSERT INTO Moments (id, d, d23) VALUES (1, '20240103', '20240103 10:00:00.12345')\n"
+     "SELECT d23 INTO #copy FROM Moments\n"
+     "INSERT INTO #copy VALUES ('2024-01-03 10:00:00.1239')\n"
+     "SELECT CONVERT(varchar(30), d23, 121) AS v FROM #copy",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols v", "row 2024-01-03 10:00:00.123", "row 2024-01-03 10:00:00.124"}},
     {"a text that is no date is refused and the statement's rows undone",
      "INSERT INTO Moments (id, d) VALUES (1, '2024-01-03')\n"
      "INSERT INTO Moments (id, d) VALUES (2, '2024-01-04'), (3, '20241303')",
@@ -137,6 +144,17 @@ TEST_P(DateNumbers, ConvertAsTheServerConverts)
 
 INSTANTIATE_TEST_SUITE_P(Batches, DateNumbers, ::testing::ValuesIn(kNumberCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+// A trigger reads the stored values in inserted, not the texts the statement wrote.
+TEST_F(LocalDbFixture, TriggersSeeStoredDates)
+{
+    run(QStringLiteral("CREATE TABLE Seen (d datetime, d23 datetime2(3), day date)"));
+    run(QStringLiteral("CREATE TRIGGER SeenInsert ON Seen AFTER INSERT AS SELECT d, d23, day FROM inserted"));
+    const BatchResult r =
+        run(QStringLiteral("INSERT INTO Seen VALUES ('20240103', '20240103 10:00:00.12345', '3 Jan 2024 10:00')"));
+    EXPECT_EQ(summary(r), (QStringList{"cols d,d23,day", "row 2024-01-03T00:00:00.000,2024-01-03T10:00:00.123,2024-01-03",
+                                       "(1 rows)"}));
+}
 
 // A database written before date columns were kept as values: its texts are rewritten, and new
 // values are stored as values too, as a session opens it.
