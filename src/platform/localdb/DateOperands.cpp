@@ -30,22 +30,7 @@ int datePrecedence(const std::optional<ResolvedType> &type)
 
 bool isNumber(const std::optional<ResolvedType> &type)
 {
-    if (!type || !type->type)
-        return false;
-    switch (type->type->column) {
-    case ColumnType::Int:
-    case ColumnType::BigInt:
-    case ColumnType::SmallInt:
-    case ColumnType::TinyInt:
-    case ColumnType::Bit:
-    case ColumnType::Float:
-    case ColumnType::Real:
-    case ColumnType::Decimal:
-    case ColumnType::Money:
-        return true;
-    default:
-        return false;
-    }
+    return type && type->type && SqlTypes::isNumber(type->type->column);
 }
 
 // datetime and smalldatetime convert from and to numbers (days after 1900-01-01); the other date

@@ -1,14 +1,11 @@
 #include "platform/localdb/DateStorage.h"
 
 #include "platform/localdb/Catalogue.h"
+#include "platform/localdb/ColumnUpgrades.h"
 #include "platform/localdb/SqliteConnection.h"
-#include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
-#include "platform/localdb/WriteTransaction.h"
 
 #include <QRegularExpression>
-#include <QSet>
-#include <sqlite3.h>
 
 namespace localdb {
 
@@ -110,35 +107,13 @@ void addDateStorage(SqliteConnection &db, const QString &table, const QList<Colu
 
 void addMissingDateStorage(SqliteConnection &db)
 {
-    // Date columns of user tables (their user types name the system type) without triggers.
-    QList<std::pair<qint64, ColumnDef>> missing;
-    {
-        QSet<QString> triggers;
-        auto t = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                           "'kv\\_date\\_insert\\_%' ESCAPE '\\'"));
-        while (t.step())
-            triggers.insert(t.text(0));
-        auto q = db.prepare(QStringLiteral("SELECT o.id, c.name, c.xusertype, c.length, c.xprec, c.xscale FROM "
-                                           "syscolumns c JOIN sysobjects o ON o.id = c.id WHERE o.xtype = 'U' AND "
-                                           "c.number = 0 AND c.xtype IN (40, 41, 42, 43, 58, 61)"));
-        while (q.step()) {
-            const SqlType *type = SqlTypes::findByUserType(int(q.integer(2)));
-            if (!type)
-                continue;
-            ColumnDef c;
-            c.name = q.text(1);
-            c.type = ResolvedType{type, int(q.integer(3)), int(q.integer(4)), int(q.integer(5))};
-            const QString bare = QStringLiteral("t_%1").arg(q.integer(0));
-            if (!storedDateType(c.type).isEmpty() && !triggers.contains(plainTriggerName(bare, c.name, "insert")))
-                missing.append({q.integer(0), c});
-        }
-    }
+    // date, time, datetime2, datetimeoffset, smalldatetime and datetime columns.
+    const auto missing = columnsWithoutTrigger(db, "40, 41, 42, 43, 58, 61", [](const QString &bare, const QString &column) {
+        return plainTriggerName(bare, column, "insert");
+    });
     if (missing.isEmpty())
         return;
-    // No waiting for another session's write: the next session that opens the file adds them.
-    sqlite3_busy_timeout(db.handle(), 0);
-    try {
-        WriteTransaction tx(db);
+    upgradeWithoutWaiting(db, [&] {
         for (const auto &[id, c] : missing) {
             const QString table = QStringLiteral("main.t_%1").arg(id);
             addTriggers(db, table, c, Affinity::Numeric);
@@ -149,11 +124,7 @@ void addMissingDateStorage(SqliteConnection &db)
                                    "NULL) IS NOT NULL")
                         .arg(table, name, valueRead(name, Affinity::Numeric), sqliteLiteral(storedDateType(c.type))));
         }
-        tx.commit();
-    } catch (const SqliteError &) {
-        // Busy or read-only.
-    }
-    sqlite3_busy_timeout(db.handle(), SqliteConnection::kBusyTimeoutMs);
+    });
 }
 
 void dropDateStorage(SqliteConnection &db, const QString &table, const QString &column)
