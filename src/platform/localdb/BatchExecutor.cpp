@@ -1,3 +1,4 @@
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/BatchExecutor.h"
 
@@ -919,6 +920,7 @@ void BatchExecutor::runDeclare(const Statement &s)
                                                             ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
                                                                                          columns, p.constraints())));
                 addDecimalRounding(m_context.db(), table, columns);
+                addDateStorage(m_context.db(), table, columns);
             }
             return;
         }

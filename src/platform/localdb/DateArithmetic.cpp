@@ -29,17 +29,9 @@ Side sideOf(const std::optional<ResolvedType> &t)
         return Side::DayDate;
     if (isDateType(name))
         return Side::NewDate;
-    switch (t->type->column) {
-    case ColumnType::Int:
-    case ColumnType::BigInt:
-    case ColumnType::SmallInt:
-    case ColumnType::TinyInt:
-    case ColumnType::Bit:
-    case ColumnType::Float:
-    case ColumnType::Real:
-    case ColumnType::Decimal:
-    case ColumnType::Money:
+    if (SqlTypes::isNumber(t->type->column))
         return Side::Number;
+    switch (t->type->column) {
     case ColumnType::Char:
     case ColumnType::VarChar:
     case ColumnType::NChar:

@@ -1,3 +1,4 @@
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/DdlExecutor.h"
 
@@ -35,7 +36,7 @@ QString declaredType(const ResolvedType &type)
         decl += QStringLiteral("(%1)").arg(type.length / (type.type->wide ? 2 : 1));
     else if (type.type->column == ColumnType::Decimal) // its values show its scale
         decl += QStringLiteral("(%1,%2)").arg(type.xprec).arg(type.xscale);
-    return decl;
+    return decl + dateDeclarationSuffix(type);
 }
 
 // A column of a user table as SQLite declares it; table is the name its errors give.
@@ -331,6 +332,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                             columnsSql(columns, QStringLiteral("tempdb.dbo.") + name,
                                        ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns, constraints)));
         addDecimalRounding(m_context.db(), temporary, columns);
+        addDateStorage(m_context.db(), temporary, columns);
         TempTables::created(m_context, name);
         return;
     }
@@ -350,6 +352,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     for (const QString &sql : keys.statements)
         m_context.db().exec(sql);
     addDecimalRounding(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
+    addDateStorage(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
     tx.commit();
 }
 
@@ -417,6 +420,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     m_context.db().exec(
         QStringLiteral("ALTER TABLE main.t_%1 ADD COLUMN %2").arg(table.id).arg(columnSql(c, false, errorName)));
     addDecimalRounding(m_context.db(), QStringLiteral("main.t_%1").arg(table.id), {c});
+    addDateStorage(m_context.db(), QStringLiteral("main.t_%1").arg(table.id), {c});
 }
 
 // ALTER TABLE name ADD column | constraint [, ...] and ALTER TABLE name DROP COLUMN name [, ...].
@@ -485,6 +489,7 @@ void DdlExecutor::alterTable(const Statement &s)
                                                      "exist in table '%2'.")
                                           .arg(column.value(), table->name)));
             dropDecimalRounding(m_context.db(), sqliteTable, column.value());
+            dropDateStorage(m_context.db(), sqliteTable, column.value());
             m_context.db().exec(
                 QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
             ++i;

@@ -1,13 +1,10 @@
 #include "platform/localdb/DecimalStorage.h"
 
 #include "platform/localdb/Catalogue.h"
+#include "platform/localdb/ColumnUpgrades.h"
 #include "platform/localdb/SqliteConnection.h"
-#include "platform/localdb/SqliteError.h"
 #include "platform/localdb/SqliteQuoting.h"
-#include "platform/localdb/WriteTransaction.h"
 
-#include <QSet>
-#include <sqlite3.h>
 
 namespace localdb {
 
@@ -69,42 +66,16 @@ void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<
 
 void addMissingDecimalRounding(SqliteConnection &db)
 {
-    // Decimal and money columns of user tables (their user types name the system type).
-    QList<std::pair<qint64, ColumnDef>> missing;
-    {
-        QSet<QString> triggers;
-        auto t = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                                           "'kv\\_round\\_insert\\_%' ESCAPE '\\'"));
-        while (t.step())
-            triggers.insert(t.text(0));
-        auto q = db.prepare(QStringLiteral("SELECT o.id, c.name, c.xusertype, c.length, c.xprec, c.xscale FROM "
-                                           "syscolumns c JOIN sysobjects o ON o.id = c.id WHERE o.xtype = 'U' AND "
-                                           "c.number = 0 AND c.xtype IN (60, 106, 108, 122)"));
-        while (q.step()) {
-            const SqlType *type = SqlTypes::findByUserType(int(q.integer(2)));
-            if (!type)
-                continue;
-            ColumnDef c;
-            c.name = q.text(1);
-            c.type = ResolvedType{type, int(q.integer(3)), int(q.integer(4)), int(q.integer(5))};
-            const QString bare = QStringLiteral("t_%1").arg(q.integer(0));
-            if (keptScale(c) >= 0 && !triggers.contains(plainTriggerName(bare, c.name, "insert")))
-                missing.append({q.integer(0), c});
-        }
-    }
+    // Decimal, numeric, money and smallmoney columns.
+    const auto missing = columnsWithoutTrigger(db, "60, 106, 108, 122", [](const QString &bare, const QString &column) {
+        return plainTriggerName(bare, column, "insert");
+    });
     if (missing.isEmpty())
         return;
-    // No waiting for another session's write: the next session that opens the file adds them.
-    sqlite3_busy_timeout(db.handle(), 0);
-    try {
-        WriteTransaction tx(db);
+    upgradeWithoutWaiting(db, [&] {
         for (const auto &[id, c] : missing)
             addDecimalRounding(db, QStringLiteral("main.t_%1").arg(id), {c});
-        tx.commit();
-    } catch (const SqliteError &) {
-        // Busy or read-only.
-    }
-    sqlite3_busy_timeout(db.handle(), SqliteConnection::kBusyTimeoutMs);
+    });
 }
 
 void dropDecimalRounding(SqliteConnection &db, const QString &table, const QString &column)

@@ -1,6 +1,7 @@
 #include "platform/localdb/ExecutionContext.h"
 
 #include "platform/localdb/CommittedSync.h"
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/SqlFunctions.h"
@@ -116,6 +117,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     registeredFunctions.clear();
     m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
+    addMissingDateStorage(*m_db);
 }
 
 std::optional<QString> ExecutionContext::schemaFor(const QString &database)

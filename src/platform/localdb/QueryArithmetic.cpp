@@ -407,12 +407,21 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     if (leftEnd <= i || leftEnd + 1 >= to)
         return std::nullopt;
     const Token &op = m_tokens[leftEnd];
+    const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
+    if (op.isWord("BETWEEN") || (negated && m_tokens[leftEnd + 1].isWord("BETWEEN")))
+        return dateBetween(i, leftEnd, to);
+    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN")))
+        return dateIn(i, leftEnd, to);
     bool comparison = false;
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
         comparison = comparison || op.isOperator(c);
     const int rightEnd = comparison ? end(leftEnd + 1) : -1;
     if (rightEnd <= leftEnd + 1 || (rightEnd < to && (isArithmetic(m_tokens[rightEnd]) || m_tokens[rightEnd].isWord("COLLATE"))))
         return std::nullopt;
+    if (std::optional<QString> dated = dateComparison(i, leftEnd, rightEnd)) {
+        i = rightEnd;
+        return dated;
+    }
     const Operand a = classify(expressionType(i, leftEnd));
     const Operand b = classify(expressionType(leftEnd + 1, rightEnd));
     const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
@@ -633,6 +642,8 @@ std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
 std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedType &type)
 {
     const SqlType *target = type.type;
+    if (std::optional<QString> days = dateToNumber(from, to, type))
+        return days;
     const Operand source = classify(expressionType(from, to));
     if (source.type &&
         (source.type->type->column == ColumnType::DateTime || source.type->type->column == ColumnType::SmallDateTime))

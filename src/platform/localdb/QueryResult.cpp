@@ -21,7 +21,7 @@ namespace {
 bool columnFromDeclType(const QString &decl, Column *column, int *scale)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"));
     const auto m = re.match(decl);
     if (!m.hasMatch())
         return false;
@@ -62,9 +62,14 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
         return storage == SQLITE_TEXT ? QVariant(q.text(i)) : QVariant(q.real(i));
     case ColumnType::DateTime:
     case ColumnType::SmallDateTime: {
+        // A datetime or smalldatetime reaches the caller as a date-time. A date, time, datetime2 or
+        // datetimeoffset, whose digits a date-time would add to or cut, stays the text the server
+        // shows ("2024-01-03", "10:00:00.1234567"); a catalogue date written as ISO text is read.
         const QString text = q.text(i);
         QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        if (!dt.isValid())
+        if (!dt.isValid() && text.size() == 19)
+            dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid() && text.contains(u'T'))
             dt = QDateTime::fromString(text, Qt::ISODate);
         return dt.isValid() ? QVariant(dt) : QVariant(text);
     }

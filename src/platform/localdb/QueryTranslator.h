@@ -333,6 +333,23 @@ private:
     // i moves past it. nullopt for other comparisons and tokens.
     std::optional<QString> convertedComparison(int &i, int to);
     int operandEnd(int i, int to) const;
+    // Comparisons where a date or time type takes part (DateOperands.cpp). dateComparison writes
+    // [from, op) op [op + 1, to) with both sides in the form of the date type of higher precedence,
+    // nullopt where neither is a date or one is a number; dateBetween likewise a BETWEEN (or NOT
+    // BETWEEN) at leftEnd after a date value at i, i moving past it. 206 for a date, datetime2,
+    // time or datetimeoffset meeting a number. dateComparisonType answers the type a and b compare
+    // as (nullopt where neither is a date); asDate writes [from, to) in target's form.
+    std::optional<QString> dateComparison(int from, int op, int to);
+    std::optional<QString> dateBetween(int &i, int leftEnd, int to);
+    // Likewise an IN (or NOT IN) list of values at leftEnd (not a subquery).
+    std::optional<QString> dateIn(int &i, int leftEnd, int to);
+    std::optional<ResolvedType> dateComparisonType(const std::optional<ResolvedType> &a,
+                                                   const std::optional<ResolvedType> &b, int line);
+    QString asDate(int from, int to, const std::optional<ResolvedType> &own, const ResolvedType &target);
+    // CAST or CONVERT of a date or time value [from, to) to a numeric target: a datetime's or
+    // smalldatetime's days after 1900-01-01 (to an integer rounded to the nearest day), 529 for the
+    // other date and time types; nullopt for other sources and targets.
+    std::optional<QString> dateToNumber(int from, int to, const ResolvedType &target);
     QString arithmetic(int from, int to);
     // The type of the expression [from, to) where the translator can tell it.
     std::optional<ResolvedType> expressionType(int from, int to);

@@ -28,7 +28,7 @@ const SqlType &typeNamed(const char *name)
 std::optional<ResolvedType> declaredType(const QString &decl)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(decl);
     if (!m.hasMatch())

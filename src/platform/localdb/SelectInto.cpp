@@ -22,7 +22,7 @@ namespace {
 ResolvedType columnType(const SqliteStatement &query, int column, bool hasRow)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = re.match(query.columnDeclType(column)); m.hasMatch()) {
         if (const SqlType *type = SqlTypes::find(m.captured(1))) {

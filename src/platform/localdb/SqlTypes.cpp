@@ -73,6 +73,24 @@ const SqlType *SqlTypes::findByUserType(int xusertype)
     return nullptr;
 }
 
+bool SqlTypes::isNumber(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Int:
+    case ColumnType::BigInt:
+    case ColumnType::SmallInt:
+    case ColumnType::TinyInt:
+    case ColumnType::Bit:
+    case ColumnType::Float:
+    case ColumnType::Real:
+    case ColumnType::Decimal:
+    case ColumnType::Money:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SqlTypes::isText(ColumnType type)
 {
     switch (type) {

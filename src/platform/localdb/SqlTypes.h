@@ -40,6 +40,8 @@ public:
     static ResolvedType resolve(const SqlType &type, const QList<int> &args);
     // The character types: char, varchar, nchar, nvarchar, text, ntext.
     static bool isText(ColumnType type);
+    // The numeric types: the integers, bit, float, real, decimal and numeric, money and smallmoney.
+    static bool isNumber(ColumnType type);
 };
 
 } // namespace localdb

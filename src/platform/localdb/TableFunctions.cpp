@@ -1,5 +1,6 @@
 // Table-valued functions in the FROM clause of QueryTranslator.
 
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/DecimalStorage.h"
 #include "platform/localdb/QueryTranslator.h"
 #include "platform/localdb/TableFunctions.h"
@@ -153,6 +154,7 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
     const QString table = TempTables::variableTable(m_context, returned);
     m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + DdlExecutor::columnsSql(header.returnColumns, returned));
     addDecimalRounding(m_context.db(), table, header.returnColumns);
+    addDateStorage(m_context.db(), table, header.returnColumns);
     m_context.scratchTables << table;
     parameters.declareTable(returned, table, -1 - int(header.parameters.size()), line);
     if (m_context.nestLevel >= ProcedureCall::kMaxNesting)

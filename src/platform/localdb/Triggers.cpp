@@ -3,6 +3,7 @@
 #include "platform/localdb/KeptTableVariables.h"
 
 #include "platform/localdb/BatchExecutor.h"
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/DefinitionParser.h"
 #include "platform/localdb/ExecutionContext.h"
 #include "platform/localdb/Messages.h"
@@ -196,7 +197,7 @@ void StatementTriggers::capture(const QString &schema, const QString &tableName)
     auto rowValues = [&](const char *row) {
         QStringList values;
         for (const Column &c : std::as_const(m_columns))
-            values << QString::fromLatin1(row) + u'.' + sqliteIdentifier(c.name);
+            values << storedDateValue(QString::fromLatin1(row) + u'.' + sqliteIdentifier(c.name), c.declaredType);
         return QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(");");
     };
     QString body;

@@ -1,5 +1,7 @@
 #include "platform/localdb/Variables.h"
 
+#include "platform/localdb/DateBuiltins.h"
+#include "platform/localdb/DateStorage.h"
 #include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
 #include "platform/localdb/QueryRowLimits.h"
@@ -212,7 +214,15 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
     case ColumnType::SmallDateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        return QVariant(value.toString());
+        // Kept as the point in time the server keeps, in the form it shows ('20240103' in a
+        // datetime is 2024-01-03 00:00:00.000), so that it compares with columns and literals.
+        try {
+            return QVariant(*dateCastText(value, storedDateType(type)));
+        } catch (const ServerError &e) {
+            ServerMessage m = e.message();
+            m.line = line;
+            raise(m);
+        }
     default:
         break;
     }

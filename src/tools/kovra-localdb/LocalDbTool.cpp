@@ -6,6 +6,7 @@
 
 #include "platform/tsql/ScriptSplitter.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -156,13 +157,15 @@ int LocalDbTool::run(const QStringList &arguments)
 
 namespace {
 
-// A value as sqlcmd shows it: bit values as 1 and 0.
+// A value as sqlcmd shows it: bit values as 1 and 0, a datetime as 2024-01-03 10:00:00.000.
 QString cellText(const QVariant &v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     return v.toString();
 }
 

@@ -143,9 +143,11 @@ TEST(KovraDemo, TablesHoldSampleRowsThatTheDemoObjectsWorkOn)
     // The procedure lists as many orders as the table holds for that customer.
     ASSERT_EQ(runInDemoDatabase(home, QStringLiteral("EXEC dbo.usp_GetCustomerOrders @CustomerId = 7"), &output), 0)
         << output.toStdString();
-    // The procedure sets NOCOUNT ON, so its rows are counted as printed, one line per order.
-    static const QRegularExpression orderRow(QStringLiteral("^\\d+\\t\\d{4}-\\d\\d-\\d\\dT[^\\t]*\\t[A-Z]$"),
-                                             QRegularExpression::MultilineOption);
+    // The procedure sets NOCOUNT ON, so its rows are counted as printed, one line per order; the
+    // date as sqlcmd shows a datetime.
+    static const QRegularExpression orderRow(
+        QStringLiteral("^\\d+\\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\t[A-Z]$"),
+        QRegularExpression::MultilineOption);
     EXPECT_EQ(QString::number(output.count(orderRow)), v.value(QStringLiteral("orders of 7"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("rows affected"))) << output.toStdString();
 

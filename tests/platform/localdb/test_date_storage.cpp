@@ -1,0 +1,208 @@
+// Date and time columns hold points in time, not the texts they were written as: every spelling of a
+// value is stored, shown, sorted and compared as the one value the server keeps, at its type's
+// precision; datetime becomes a number of days, the other date types are no number.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+#include <QDirIterator>
+#include <sqlite3.h>
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kStorageCases[] = {
+    {"every spelling of a date is one value, sorted as dates",
+     "SET DATEFORMAT mdy\n"
+     "INSERT INTO Moments (id, d, day) VALUES (1, '20240103', '20240103'), (2, '2024-01-03T10:00:00', "
+     "'2024-01-03T10:00:00'), (3, '01/05/2024', '01/05/2024'), (4, '3 Jan 2024', '3 Jan 2024'), (5, '20240102 "
+     "10:00', '20240102 10:00')\n"
+     "SELECT id, d, day FROM Moments ORDER BY d, id",
+     {"(5 rows)", "cols id,d,day", "row 5,2024-01-02T10:00:00.000,2024-01-02", "row 1,2024-01-03T00:00:00.000,2024-01-03",
+      "row 4,2024-01-03T00:00:00.000,2024-01-03", "row 2,2024-01-03T10:00:00.000,2024-01-03",
+      "row 3,2024-01-05T00:00:00.000,2024-01-05"}},
+    {"each type keeps its own precision",
+     "INSERT INTO Moments (id, d, day, d2, d23, sd, t, t0) SELECT 1, v, v, v, v, v, v, v FROM (SELECT "
+     "'2024-01-03 10:00:29.9976789' AS v) AS s\n"
+     "INSERT INTO Moments (id, d, sd, t) VALUES (2, '2024-01-03 10:00:00.001', '2024-01-03 10:00:29.998', "
+     "'23:59:59.99999999')\n"
+     "SELECT id, d, day, d2, d23, sd, t, t0 FROM Moments ORDER BY id",
+     {"(1 rows)", "(1 rows)", "cols id,d,day,d2,d23,sd,t,t0",
+      "row 1,2024-01-03T10:00:29.997,2024-01-03,2024-01-03 10:00:29.9976789,2024-01-03T10:00:29.998,"
+      "2024-01-03T10:00:00.000,10:00:29.9976789,10:00:30",
+      "row 2,2024-01-03T10:00:00.000,NULL,NULL,NULL,2024-01-03T10:00:00.000,00:00:00.0000000,NULL"}},
+    {"UPDATE, INSERT SELECT, temporary tables and table variables store the value",
+     "INSERT INTO Moments (id, d) VALUES (1, '2024-01-01')\n"
+     "UPDATE Moments SET d = '20240229 23:59:59.999', t = '7:05'\n"
+     "CREATE TABLE #m (d datetime2(2))\n"
+     "INSERT INTO #m SELECT d FROM Moments\n"
+     "DECLARE @m TABLE (due date)\n"
+     "INSERT INTO @m VALUES ('29 February 2024')\n"
+     "SELECT Moments.d, t, #m.d, due FROM Moments, #m, @m",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols d,t,d,due",
+      "row 2024-03-01T00:00:00.000,07:05:00.0000000,2024-03-01 00:00:00.00,2024-02-29"}},
+    {"a column compares as a date with variables, texts, casts and other date types",
+     "INSERT INTO Moments (id, d, day, d2) VALUES (1, '20240103', '20240103', '20240103'), (2, '2024-01-03 10:00', "
+     "'2024-01-04', '2024-01-03 10:00'), (3, '01/05/2024', '01/05/2024', '01/05/2024')\n"
+     "DECLARE @d datetime = '20240103', @day date = '2024-01-04'\n"
+     "SELECT @d AS v, @day AS w\n"
+     "SELECT id FROM Moments WHERE d > @d ORDER BY id\n"
+     "SELECT id FROM Moments WHERE d = CAST('2024-01-03' AS datetime) AND '20240103' = d2 AND day <> '2024-01-04'\n"
+     "SELECT id FROM Moments WHERE d BETWEEN '20240103 10:00' AND '2024-01-05' ORDER BY id\n"
+     "SELECT id FROM Moments WHERE day NOT BETWEEN @d AND @day\n"
+     "SELECT id FROM Moments WHERE day = d2 OR @day < d\n"
+     "SELECT id FROM Moments WHERE d IN ('20240103 10:00', @d) AND day NOT IN ('4 Jan 2024') ORDER BY id\n"
+     "SELECT MIN(d) AS lo, MAX(day) AS hi FROM Moments",
+     {"(3 rows)", "cols v,w", "row 2024-01-03 00:00:00.000,2024-01-04", "cols id", "row 2", "row 3", "cols id",
+      "row 1", "cols id", "row 2", "row 3", "cols id", "row 3", "cols id", "row 1", "row 3", "cols id", "row 1",
+      "cols lo,hi", "row 2024-01-03 00:00:00.000,2024-01-05"}},
+    {"SELECT INTO keeps the type's precision",
+     "INSERT INTO Moments (id, d, d23) VALUES (1, '20240103', '20240103 10:00:00.12345')\n"
+     "SELECT d23 INTO #copy FROM Moments\n"
+     "INSERT INTO #copy VALUES ('2024-01-03 10:00:00.1239')\n"
+     "SELECT CONVERT(varchar(30), d23, 121) AS v FROM #copy",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols v", "row 2024-01-03 10:00:00.123", "row 2024-01-03 10:00:00.124"}},
+    {"a text that is no date is refused and the statement's rows undone",
+     "INSERT INTO Moments (id, d) VALUES (1, '2024-01-03')\n"
+     "INSERT INTO Moments (id, d) VALUES (2, '2024-01-04'), (3, '20241303')",
+     {"(1 rows)"},
+     241,
+     2,
+     "Conversion failed when converting date and/or time from character string."},
+    {"a date outside datetime's range is refused",
+     "UPDATE Moments SET d = '1700-01-01'\n"
+     "INSERT INTO Moments (id, d) VALUES (1, '1752-12-31')",
+     {"(0 rows)"},
+     242,
+     2,
+     "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
+    {"a variable refuses a text that is no date on its own line",
+     "DECLARE @ok date = '2024-01-01'\n"
+     "DECLARE @day date = 'tomorrow'",
+     {},
+     241,
+     2,
+     "Conversion failed when converting date and/or time from character string."},
+};
+
+const QueryCase kNumberCases[] = {
+    {"a datetime is days after 1900-01-01, rounded to a whole day as an integer",
+     "INSERT INTO Moments (id, d, sd) VALUES (1, '2024-01-03 12:00', '2024-01-03 11:59'), (2, '1900-01-01 "
+     "00:00:00.003', '1900-01-02')\n"
+     "SELECT CAST(d AS float) AS f, CAST(d AS int) AS i, CONVERT(bigint, sd) AS b, CAST(sd AS decimal(9,3)) AS m "
+     "FROM Moments ORDER BY id\n"
+     "DECLARE @d datetime = '2024-01-03 11:59:59.997'\n"
+     "SELECT CAST(@d AS int) AS i, CAST(CAST('2024-01-03 12:00' AS datetime) AS float) AS f",
+     {"(2 rows)", "cols f,i,b,m", "row 45292.5,45293,45292,45292.499", "row 3.858024691358025e-08,0,1,1.000",
+      "cols i,f", "row 45292,45292.5"}},
+    {"a date is no number", "SELECT CAST(day AS float) FROM Moments", {}, 529, 1,
+     "Explicit conversion from data type date to float is not allowed."},
+    {"a datetime2 is no number", "DECLARE @n int\nSELECT @n = CONVERT(int, d2) FROM Moments", {}, 529, 2,
+     "Explicit conversion from data type datetime2 to int is not allowed."},
+    {"a time is no number", "DECLARE @t time = '10:00'\nSELECT CAST(@t AS decimal(5,2))", {}, 529, 2,
+     "Explicit conversion from data type time to decimal is not allowed."},
+    {"a date compared with a number clashes", "SELECT id FROM Moments WHERE day = 1", {}, 206, 1,
+     "Operand type clash: date is incompatible with int"},
+    {"a date between numbers clashes", "SELECT id FROM Moments WHERE d2 BETWEEN 1 AND 2", {}, 206, 1,
+     "Operand type clash: datetime2 is incompatible with int"},
+    {"a date plus a number clashes", "DECLARE @day date = '2024-01-01'\nSELECT @day + 1", {}, 206, 2,
+     "Operand type clash: date is incompatible with int"},
+    {"a datetime compares with a number as days",
+     "INSERT INTO Moments (id, d) VALUES (1, '1900-01-03'), (2, '2024-01-03')\n"
+     "SELECT id FROM Moments WHERE d > 2",
+     {"(2 rows)", "cols id", "row 2"}},
+};
+
+class DateStorage : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Moments (id int, d datetime, day date, d2 datetime2, d23 datetime2(3), "
+                           "sd smalldatetime, t time, t0 time(0))"));
+    }
+};
+
+using DateNumbers = DateStorage;
+
+} // namespace
+
+TEST_P(DateStorage, KeepsOneValuePerPointInTime)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DateStorage, ::testing::ValuesIn(kStorageCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_P(DateNumbers, ConvertAsTheServerConverts)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DateNumbers, ::testing::ValuesIn(kNumberCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+// A trigger reads the stored values in inserted, not the texts the statement wrote.
+TEST_F(LocalDbFixture, TriggersSeeStoredDates)
+{
+    run(QStringLiteral("CREATE TABLE Seen (d datetime, d23 datetime2(3), day date)"));
+    run(QStringLiteral("CREATE TRIGGER SeenInsert ON Seen AFTER INSERT AS SELECT d, d23, day FROM inserted"));
+    const BatchResult r =
+        run(QStringLiteral("INSERT INTO Seen VALUES ('20240103', '20240103 10:00:00.12345', '3 Jan 2024 10:00')"));
+    EXPECT_EQ(summary(r), (QStringList{"cols d,d23,day", "row 2024-01-03T00:00:00.000,2024-01-03T10:00:00.123,2024-01-03",
+                                       "(1 rows)"}));
+}
+
+// A database written before date columns were kept as values: its texts are rewritten, and new
+// values are stored as values too, as a session opens it.
+TEST_F(LocalDbFixture, OlderDatabasesGetTheirDatesStoredAsValues)
+{
+    run(QStringLiteral("CREATE TABLE Old (id int, d datetime, day date)\n"
+                       "INSERT INTO Old VALUES (1, '2024-01-02', '2024-01-02')"));
+    m_session.reset();
+    QString file;
+    for (QDirIterator it(m_dir.path(), QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (it.fileInfo().fileName().startsWith(QLatin1String("db_")) && path.endsWith(QLatin1String(".sqlite")))
+            file = path;
+    }
+    ASSERT_FALSE(file.isEmpty());
+    // What an older version left: no triggers, columns of numeric affinity, values as written.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    auto q = [&](const QString &text) {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, text.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+    };
+    sqlite3_stmt *names = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                     "'kv_date%'", -1, &names, nullptr),
+              SQLITE_OK);
+    QStringList drops;
+    QString table;
+    while (sqlite3_step(names) == SQLITE_ROW) {
+        drops << QStringLiteral("DROP TRIGGER \"%1\"").arg(QString::fromUtf8(
+                     reinterpret_cast<const char *>(sqlite3_column_text(names, 0))));
+        table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(names, 1)));
+    }
+    sqlite3_finalize(names);
+    ASSERT_EQ(drops.size(), 4);
+    for (const QString &drop : drops)
+        q(drop);
+    q(QStringLiteral("ALTER TABLE %1 RENAME TO kv_old").arg(table));
+    q(QStringLiteral("CREATE TABLE %1 (id int, d datetime, day date)").arg(table));
+    q(QStringLiteral("INSERT INTO %1 VALUES (1, '20240103', '20240103'), (2, '2024-01-02', '2024-01-02')").arg(table));
+    q(QStringLiteral("DROP TABLE kv_old"));
+    sqlite3_close(db);
+
+    m_session = openTrusted();
+    run(QStringLiteral("INSERT INTO Old VALUES (3, '20240101', '3 Jan 2024')"));
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT id, CONVERT(varchar(30), d, 121), day FROM Old ORDER BY d"))),
+              (QList<QStringList>{{"3", "2024-01-01 00:00:00.000", "2024-01-03"},
+                                  {"2", "2024-01-02 00:00:00.000", "2024-01-02"},
+                                  {"1", "2024-01-03 00:00:00.000", "2024-01-03"}}));
+}
