@@ -9,6 +9,7 @@
 #include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTreeView>
 
@@ -497,4 +498,24 @@ TEST_F(HistoryWindow, TheListIsReadOffTheWindowAndClosingDropsTheRead)
         EXPECT_TRUE(m_ui->messages().isEmpty());
     }
     EXPECT_EQ(versions(p->DBID() + QStringLiteral(".sp")), 2);
+}
+
+// A first read of the list that fails is told as the window's guard tells an error, and the window
+// closes: it has nothing to show.
+TEST_F(HistoryWindow, AFailingFirstReadIsToldAndClosesTheWindow)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    m_ui->clear();
+    // The store's settings file gone, the read's own connection cannot open the store.
+    const QString moved = m_ini + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(m_ini, moved));
+    const auto restore = qScopeGuard([&] { QFile::rename(moved, m_ini); });
+    frmItemHistory h(p);
+    h.show();
+    waitForJobs(h);
+    EXPECT_FALSE(h.isVisible());
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Error"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("Error "))) << m_ui->lastMessage().text.toStdString();
 }
