@@ -23,7 +23,9 @@
 #include "app/mainwindow/mdiMain.h"
 #include "app/editors/frmEditObjectPermissions.h"
 #include "app/editors/frmEditObjectText.h"
+#include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
+#include "app/editors/frmUndelete.h"
 #include "app/projects/frmProjectBrowser.h"
 #include "app/projects/frmProjectDetails.h"
 #include "app/docgen/frmDocumentGenerationProgress.h"
@@ -63,6 +65,7 @@
 #include <QTreeView>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -117,6 +120,24 @@ void measure(const char *name, const std::function<void()> &start, const std::fu
     std::printf("figure=gui_stall operation=%s longest_ms=%lld total_ms=%lld\n", name, static_cast<long long>(longest),
                 static_cast<long long>(total));
     std::fflush(stdout);
+}
+
+// Runs a modal dialog's opening as one operation: it ends once the dialog of type T is up with
+// nothing left to read, and is then closed.
+template <typename T> void measureModal(const char *name, const std::function<void()> &open)
+{
+    bool ended = false;
+    measure(
+        name,
+        [&] {
+            open();
+            ended = true;
+        },
+        [&] {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && !dialog->isLoading())
+                dialog->close();
+            return ended;
+        });
 }
 
 std::shared_ptr<KOVRAProject> storedProject(const GeneratedObjects &generated, const QString &work)
@@ -204,22 +225,27 @@ int main(int argc, char **argv)
         DatabaseTree &tree = *window.tree();
         DatabaseTreeModel &model = *tree.model();
         QTreeView &view = *tree.view();
-        QModelIndex procedures;
-        for (int i = 0; i < model.rowCount(); ++i)
-            if (model.key(model.index(i, 0)) == QLatin1String("StoredProcedures"))
-                procedures = model.index(i, 0);
+        auto rootOf = [&](const QString &key) {
+            for (int i = 0; i < model.rowCount(); ++i)
+                if (model.key(model.index(i, 0)) == key)
+                    return model.index(i, 0);
+            return QModelIndex();
+        };
+        // A level loads as a job; its expansion ends when its nodes are laid out and painted.
+        auto expandLevel = [&](const char *name, const QPersistentModelIndex &level) {
+            measure(name, [&] { view.expand(level); },
+                    [&] {
+                        if (tree.isRunningJobs() || !model.isLoaded(level))
+                            return false;
+                        view.doItemsLayout();
+                        view.viewport()->grab();
+                        return true;
+                    });
+        };
+        const QModelIndex procedures = rootOf(QStringLiteral("StoredProcedures"));
         if (!procedures.isValid())
             return 1;
-        // The level loads as a job; the operation ends when its nodes are laid out and painted.
-        measure(
-            "expand_root_stored_procedures", [&] { view.expand(procedures); },
-            [&] {
-                if (tree.isRunningJobs() || !model.isLoaded(procedures))
-                    return false;
-                view.doItemsLayout();
-                view.viewport()->grab();
-                return true;
-            });
+        expandLevel("expand_root_stored_procedures", procedures);
         std::printf("nodes below the root: %d\n", model.rowCount(procedures));
 
         // Refresh from here on the expanded root, and Refresh Database Tree: the loaded kinds are
@@ -239,6 +265,19 @@ int main(int argc, char **argv)
             "refresh_database_tree", [&] { window.ExecuteCommand(CommandId::RefreshDatabaseTree, QString()); },
             refreshed);
         std::printf("nodes below the root after the refreshes: %d\n", model.rowCount(procedures));
+
+        // A table's own lines (its columns, permissions and Triggers folder), with the Tables root
+        // loaded beforehand.
+        const QModelIndex tables = rootOf(QStringLiteral("Tables"));
+        if (!tables.isValid())
+            return 1;
+        view.expand(tables);
+        if (!QTest::qWaitFor([&] { return !tree.isRunningJobs() && model.isLoaded(tables); }, 600000) ||
+            model.rowCount(tables) == 0)
+            return 1;
+        const QPersistentModelIndex table = model.index(0, 0, tables);
+        expandLevel("expand_table", table);
+        std::printf("lines below the table: %d\n", model.rowCount(table));
     }
     // Save in the permission editor of one procedure, with one cell changed (public's first
     // right), and the grid read again after it.
@@ -298,6 +337,9 @@ int main(int argc, char **argv)
             std::printf("the check-in did not take effect\n");
             return 1;
         }
+        // The description editor opening with the procedure's description read (from the store:
+        // the delay does not reach it).
+        measureModal<frmItemDescription>("description_open", [&] { text->ChangeDescription(); });
         text->CloseItem(CloseMode::Force);
 
         // Refresh from here on the procedure's node: its state read again.
@@ -318,7 +360,16 @@ int main(int argc, char **argv)
         UserInterface::install(std::make_unique<YesUserInterface>());
         // Rollback from the history window to the version before the check-in above.
         {
-            frmItemHistory history(procedure);
+            // The history window's list read as it opens.
+            std::unique_ptr<frmItemHistory> opened;
+            measure(
+                "history_list",
+                [&] {
+                    opened = std::make_unique<frmItemHistory>(procedure);
+                    opened->show();
+                },
+                [&] { return opened && !opened->isLoading(); });
+            frmItemHistory &history = *opened;
             auto *list = history.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
             list->setCurrentIndex(list->model()->index(1, 0));
             auto *rollback = history.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
@@ -355,6 +406,8 @@ int main(int argc, char **argv)
             std::printf("the delete did not take effect\n");
             return 1;
         }
+        // The undelete dialog's list of the deleted objects, read as it opens.
+        measureModal<frmUndelete>("undelete_list", [&] { MakeWindowRoutes().ShowDeletedItems(window); });
         UserInterface::install(nullptr);
     }
 

@@ -13,3 +13,11 @@ void JobStepImageDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
     option->icon = icon;
     option->features |= QStyleOptionViewItem::HasDecoration;
 }
+
+QSize JobStepImageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // The text's height with a little room, never less than the common height.
+    size.setHeight(qMax(kRowHeight, option.fontMetrics.height() + 4));
+    return size;
+}

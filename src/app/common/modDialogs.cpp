@@ -2,6 +2,7 @@
 
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/jobs/JobError.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -58,4 +59,12 @@ void ShowHelpOnF1InDialog(QWidget *window, int contextId)
     window->installEventFilter(filter);
     for (QWidget *w : window->findChildren<QWidget *>())
         w->installEventFilter(filter);
+}
+
+bool TellJobError(const JobError &error)
+{
+    if (error.code == JobErrorCode::Cancelled)
+        return false;
+    UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
+    return true;
 }

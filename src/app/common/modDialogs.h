@@ -2,6 +2,7 @@
 
 #include <functional>
 
+struct JobError;
 class QDialog;
 class QDialogButtonBox;
 class QKeyEvent;
@@ -20,3 +21,7 @@ void ShowHelpOnF1(const QKeyEvent *event, int contextId);
 // controls has the focus: text boxes take the key release for themselves, so it never reaches the
 // window's own handler. Call it when the window's controls are made.
 void ShowHelpOnF1InDialog(QWidget *window, int contextId);
+
+// Tells the user of the error that ended a job the window started, as the window's guard tells an
+// error it catches; a stop (JobErrorCode::Cancelled) is no error and is not told. True when told.
+bool TellJobError(const JobError &error);

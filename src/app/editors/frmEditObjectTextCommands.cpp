@@ -281,7 +281,12 @@ void frmEditObjectText::changeDescription()
     QString description;
     {
         WindowBusy busyWindow(this);
-        if (!frmItemDescription::GetDescription(m_object->Description(), description))
+        // The current text is read on a store connection of its own while the dialog shows.
+        if (!frmItemDescription::GetDescription(
+                [subject = m_object->Object().JobSubject()](JobContext &context) {
+                    return RunDescriptionJob(context, subject);
+                },
+                description))
             return;
     }
     // The store takes the text on a connection of its own; the store commands wait meanwhile.

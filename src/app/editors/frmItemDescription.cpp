@@ -3,6 +3,7 @@
 #include "app/common/modDialogs.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ constexpr int kHelpContext = 36;
 frmItemDescription::frmItemDescription(QWidget *parent)
     : QDialog(parent), m_txtDescription(new QPlainTextEdit(this)),
       m_cmdOK(new QPushButton(QStringLiteral("&Save"), this)),
-      m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+      m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this)), m_loader(new JobRunner(this))
 {
     setObjectName(QStringLiteral("frmItemDescription"));
     setWindowTitle(QStringLiteral("Description ..."));
@@ -36,6 +37,13 @@ frmItemDescription::frmItemDescription(QWidget *parent)
     m_txtDescription->installEventFilter(this);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOKClick(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A read changes nothing: closing drops it at once.
+    connect(this, &QDialog::finished, m_loader, &JobRunner::abandon);
+    connect(m_loader, &JobRunner::finished, this, [this] {
+        m_txtDescription->setEnabled(true);
+        m_cmdOK->setEnabled(true);
+        m_txtDescription->setFocus();
+    });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -55,13 +63,43 @@ bool frmItemDescription::GetDescription(const QString &CurrentDescription, QStri
 {
     NewDescription.clear();
     frmItemDescription dialog(QApplication::activeWindow());
-    dialog.m_description = CurrentDescription;
-    dialog.m_txtDescription->setPlainText(CurrentDescription);
-    dialog.m_txtDescription->setFocus();
-    dialog.exec();
-    if (dialog.m_cancelled)
+    dialog.showCurrent(CurrentDescription);
+    return dialog.run(NewDescription);
+}
+
+bool frmItemDescription::GetDescription(std::function<QString(JobContext &)> readCurrent, QString &NewDescription)
+{
+    NewDescription.clear();
+    frmItemDescription dialog(QApplication::activeWindow());
+    dialog.m_txtDescription->setEnabled(false);
+    dialog.m_cmdOK->setEnabled(false);
+    dialog.m_loader->start(std::move(readCurrent),
+                           [&dialog](const QString &current) { dialog.showCurrent(current); },
+                           [&dialog](const JobError &error) {
+                               if (TellJobError(error))
+                                   dialog.reject();
+                           });
+    return dialog.run(NewDescription);
+}
+
+bool frmItemDescription::isLoading() const
+{
+    return m_loader->isRunning();
+}
+
+void frmItemDescription::showCurrent(const QString &CurrentDescription)
+{
+    m_description = CurrentDescription;
+    m_txtDescription->setPlainText(CurrentDescription);
+    m_txtDescription->setFocus();
+}
+
+bool frmItemDescription::run(QString &NewDescription)
+{
+    exec();
+    if (m_cancelled)
         return false;
-    NewDescription = dialog.m_description;
+    NewDescription = m_description;
     return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class JobContext;
+class JobRunner;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -15,6 +19,13 @@ public:
     // Shows the dialog modally with CurrentDescription. True when the user saved, with the text in
     // NewDescription; false (NewDescription "") when cancelled or closed.
     static bool GetDescription(const QString &CurrentDescription, QString &NewDescription);
+    // The same, with the current description read by readCurrent as a job while the dialog shows:
+    // the text and Save wait until it has been read, Cancel drops the read. A read that fails is
+    // told and the dialog closes (false).
+    static bool GetDescription(std::function<QString(JobContext &)> readCurrent, QString &NewDescription);
+
+    // Whether the current description is being read.
+    bool isLoading() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -23,10 +34,13 @@ protected:
 private:
     explicit frmItemDescription(QWidget *parent);
     void cmdOKClick();
+    void showCurrent(const QString &CurrentDescription);
+    bool run(QString &NewDescription);
 
     QPlainTextEdit *m_txtDescription;
     QPushButton *m_cmdOK;
     QPushButton *m_cmdCancel;
     QString m_description;
     bool m_cancelled = true;
+    JobRunner *m_loader;
 };

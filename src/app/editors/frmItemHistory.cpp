@@ -56,9 +56,10 @@ frmItemHistory::frmItemHistory(std::shared_ptr<KOVRAVersionedItem> historyObject
     : QDialog(parent), m_object(std::move(historyObject)), m_model(new ItemHistoryModel(this)),
       m_lvwHistory(new QTreeView(this)), m_cmdRollback(nullptr), m_cmdLabel(nullptr), m_cmdClose(nullptr),
       m_fraComment(new QFrame(this)), m_cmdCommentBar(new QToolButton(m_fraComment)),
-      m_lblCommentText(new QLabel(m_fraComment)), m_runner(new JobRunner(this))
+      m_lblCommentText(new QLabel(m_fraComment)), m_runner(new JobRunner(this)), m_loader(new JobRunner(this))
 {
-    connect(m_runner, &JobRunner::finished, this, [this] { setRollingBack(false); });
+    for (JobRunner *runner : {m_runner, m_loader})
+        connect(runner, &JobRunner::finished, this, [this] { updateCommands(); });
     SetupHistoryWindow();
     LoadHistory();
 }
@@ -100,10 +101,7 @@ void frmItemHistory::SetupHistoryWindow()
     m_cmdClose = barItem(bar, "Close", QStringLiteral("Close history window"),
                          style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(m_cmdRollback, &QToolButton::clicked, this, [this] { Guard([this] { RollbackSelectedVersion(); }); });
-    connect(m_cmdLabel, &QToolButton::clicked, this, [this] {
-        BusyPointer busy;
-        Guard([this] { toggleLabels(); });
-    });
+    connect(m_cmdLabel, &QToolButton::clicked, this, [this] { Guard([this] { toggleLabels(); }); });
     connect(m_cmdClose, &QToolButton::clicked, this, &QDialog::accept);
 
     m_fraComment->setObjectName(QStringLiteral("Comment"));
@@ -180,9 +178,26 @@ void frmItemHistory::selectRow(int row)
 
 void frmItemHistory::LoadHistory()
 {
+    // The store is read on a connection of its own; the window shows the list once it is read.
+    m_loader->start([subject = m_object->Object().JobSubject()](
+                        JobContext &context) { return RunHistoryJob(context, subject); },
+                    [this](const QList<std::shared_ptr<KOVRAHistoryData>> &history) {
+                        m_loaded = true;
+                        Guard([&] { showHistory(history); });
+                    },
+                    [this](const JobError &error) {
+                        // A window whose list was never read has nothing to show.
+                        if (TellJobError(error) && !m_loaded)
+                            done(QDialog::Rejected);
+                    });
+    updateCommands();
+}
+
+void frmItemHistory::showHistory(const QList<std::shared_ptr<KOVRAHistoryData>> &history)
+{
     const int selected = selectedRow();
     const QString rememberedKey = selected >= 0 ? m_model->key(selected) : QString();
-    m_history = m_object->History();
+    m_history = history;
     m_model->setHistory(m_history, m_showLabels);
     m_cmdLabel->setText((m_showLabels ? QStringLiteral("Hide") : QStringLiteral("Show")) +
                         QStringLiteral(" labeled versions"));
@@ -242,7 +257,6 @@ void frmItemHistory::RollbackSelectedVersion()
     ObjectOperationRequest request;
     request.operation = ObjectOperation::Rollback;
     request.version = version;
-    setRollingBack(true);
     m_runner->start(
         [subject = m_object->Object().OperationSubject(), request](JobContext &context) {
             return RunObjectOperation(context, subject, request);
@@ -253,6 +267,7 @@ void frmItemHistory::RollbackSelectedVersion()
                 UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
                                                 QStringLiteral("Error"));
         });
+    updateCommands();
 }
 
 void frmItemHistory::showRollback(const ObjectOperationResult &result)
@@ -282,22 +297,35 @@ bool frmItemHistory::isRollingBack() const
     return m_runner->isRunning();
 }
 
-void frmItemHistory::setRollingBack(bool on)
+bool frmItemHistory::isLoading() const
 {
-    m_cmdRollback->setEnabled(!on);
-    m_cmdLabel->setEnabled(!on);
-    m_cmdClose->setEnabled(!on);
-    m_lvwHistory->setEnabled(!on);
+    return m_loader->isRunning();
+}
+
+void frmItemHistory::updateCommands()
+{
+    const bool rollingBack = isRollingBack();
+    const bool idle = !rollingBack && !isLoading();
+    m_cmdRollback->setEnabled(idle);
+    m_cmdLabel->setEnabled(idle);
+    m_cmdClose->setEnabled(!rollingBack);
+    m_lvwHistory->setEnabled(idle);
 }
 
 void frmItemHistory::reject()
 {
-    // Esc while a rollback runs stops it if it has not begun; the window stays until it has ended.
     if (isRollingBack()) {
         m_runner->cancel();
         return;
     }
     QDialog::reject();
+}
+
+void frmItemHistory::done(int result)
+{
+    // A read changes nothing: it is dropped at once.
+    m_loader->abandon();
+    QDialog::done(result);
 }
 
 void frmItemHistory::keyReleaseEvent(QKeyEvent *event)

@@ -25,22 +25,30 @@ public:
     // closed afterwards without further action).
     static bool ShowHistory(const std::shared_ptr<KOVRAVersionedItem> &historyObject);
 
-    // The window for tests: set up and loaded, not shown.
+    // The window for tests: set up, not shown, its list being loaded (isLoading).
     explicit frmItemHistory(std::shared_ptr<KOVRAVersionedItem> historyObject, QWidget *parent = nullptr);
     bool rolledBack() const { return m_rolledBack; }
     // Whether a rollback runs (a job): the window's commands wait until it has ended.
     bool isRollingBack() const;
+    // Whether the list is being read (a job): the list and the commands but Close wait until it has
+    // been read. A first read that fails is told and closes the window.
+    bool isLoading() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Esc while a rollback runs stops it if it has not begun; the window stays until it has ended.
     void reject() override;
+    // Closing while the list is read drops the read.
+    void done(int result) override;
 
 private:
     void SetupHistoryWindow();
     void LoadHistory();
     void RollbackSelectedVersion();
+    void showHistory(const QList<std::shared_ptr<KOVRAHistoryData>> &history);
     void showRollback(const ObjectOperationResult &result);
-    void setRollingBack(bool on);
+    // Enables the commands that do not collide with a running job.
+    void updateCommands();
     void RefreshHistoryDetails();
     void toggleLabels();
     int selectedRow() const;
@@ -59,5 +67,7 @@ private:
     bool m_showLabels = true;
     bool m_rolledBack = false;
     bool m_commentBarExpanded = true;
-    JobRunner *m_runner;
+    JobRunner *m_runner; // the rollback
+    JobRunner *m_loader; // the list's read
+    bool m_loaded = false;
 };

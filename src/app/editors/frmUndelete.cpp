@@ -3,6 +3,7 @@
 #include "app/common/modDialogs.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
+#include "core/database/DeletedItemsJob.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/model/KOVRADBTItem.h"
@@ -35,7 +36,8 @@ frmUndelete::frmUndelete(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_model(new QStandardItemModel(this)), m_lvwDeletedItems(new QTreeView(this)),
       m_cmdUndelete(new QPushButton(QStringLiteral("&Undelete Selection"), this)),
-      m_cmdClose(new QPushButton(QStringLiteral("Close"), this)), m_runner(new JobRunner(this))
+      m_cmdClose(new QPushButton(QStringLiteral("Close"), this)), m_runner(new JobRunner(this)),
+      m_loader(new JobRunner(this))
 {
     setObjectName(QStringLiteral("frmUndelete"));
     setWindowTitle(QStringLiteral("Select Items to be Undeleted"));
@@ -66,15 +68,17 @@ frmUndelete::frmUndelete(QWidget *parent)
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     ShowHelpOnF1InDialog(this, kHelpContext);
     connect(m_runner, &JobRunner::finished, this, [this] {
-        setUndeleting(false);
+        updateCommands();
         if (std::exchange(m_closeWhenDone, false))
-            QDialog::reject();
+            closeNow();
     });
+    connect(m_loader, &JobRunner::finished, this, [this] { updateCommands(); });
 }
 
 bool frmUndelete::ShowDeletedItems(KOVRADatabase *sdbCurrent)
 {
     m_undeleted = false;
+    m_loaded = false;
     m_db = sdbCurrent;
     SetupUndeleteList();
     if (Guard([this] { LoadDeletedItems(); }))
@@ -100,28 +104,37 @@ void frmUndelete::SetupUndeleteList()
 void frmUndelete::LoadDeletedItems()
 {
     m_model->removeRows(0, m_model->rowCount());
+    m_subjects.clear();
     if (!m_db)
         return;
-    BusyPointer busy;
-    std::map<QString, QString> typeNames; // one look-up per kind
-    for (const auto &list : m_db->GetObjectsForUndeleteing(QString())) {
-        if (!list)
-            continue;
-        for (const auto &record : *list) {
-            auto found = typeNames.find(record->Tag());
-            if (found == typeNames.end())
-                found = typeNames.emplace(record->Tag(), m_db->GetObjectSubDisplayName(record->Tag())).first;
-            auto *name = new QStandardItem(record->Text());
-            name->setCheckable(true);
-            name->setCheckState(Qt::Unchecked);
-            name->setEditable(false);
-            name->setData(record->Key(), KeyRole);
-            name->setData(record->Tag(), TagRole);
-            auto *type = new QStandardItem(found->second);
-            type->setEditable(false);
-            m_model->appendRow({name, type});
-        }
-    }
+    // The store and the database are read on connections of their own; the rows show once read.
+    m_loader->start([logins = OwnObjectModel::LoginsOf(*m_db)](
+                        JobContext &context) { return RunDeletedItemsJob(context, logins); },
+                    [this](const QList<DeletedItemRow> &rows) {
+                        m_loaded = true;
+                        std::map<QString, QString> typeNames; // one look-up per kind
+                        for (const DeletedItemRow &row : rows) {
+                            auto found = typeNames.find(row.tag);
+                            if (found == typeNames.end())
+                                found = typeNames.emplace(row.tag, m_db->GetObjectSubDisplayName(row.tag)).first;
+                            auto *name = new QStandardItem(row.text);
+                            name->setCheckable(true);
+                            name->setCheckState(Qt::Unchecked);
+                            name->setEditable(false);
+                            name->setData(row.key, KeyRole);
+                            name->setData(row.tag, TagRole);
+                            auto *type = new QStandardItem(found->second);
+                            type->setEditable(false);
+                            m_model->appendRow({name, type});
+                            m_subjects.append(row.subject);
+                        }
+                    },
+                    [this](const JobError &error) {
+                        // A dialog whose list was never read has nothing to offer.
+                        if (TellJobError(error) && !m_loaded)
+                            closeNow();
+                    });
+    updateCommands();
 }
 
 frmUndelete::Summary frmUndelete::UndeleteSummary(int checked, int succeeded, int failed)
@@ -145,46 +158,35 @@ frmUndelete::Summary frmUndelete::UndeleteSummary(int checked, int succeeded, in
 
 void frmUndelete::cmdUndeleteClick()
 {
-    if (isUndeleting())
+    if (isUndeleting() || isLoading())
         return;
-    // What the job needs of each checked object, read here; the undeletions run one after the other.
-    struct Checked
-    {
-        QString tag;
-        QString key;
-        std::optional<ObjectOperationSubject> subject;
-    };
-    QList<Checked> checked;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QStandardItem *item = m_model->item(row, 0);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        const QString tag = item->data(TagRole).toString();
-        const QString key = item->data(KeyRole).toString();
-        checked.append(Checked{tag, key, m_db->UndeleteSubject(tag, key)});
-    }
+    // What the job needs of each checked object, read with the list; the undeletions run one
+    // after the other.
+    QList<std::optional<ObjectOperationSubject>> checked;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->item(row, 0)->checkState() == Qt::Checked)
+            checked.append(m_subjects.value(row));
     if (checked.isEmpty()) {
         LoadDeletedItems();
         return;
     }
-    setUndeleting(true);
     // One result per object the job reached: a stop leaves the rest as they are.
     m_runner->start(
         [checked](JobContext &context) {
             QList<ObjectOperationResult> results;
             ObjectOperationRequest request;
             request.operation = ObjectOperation::Undelete;
-            for (const Checked &c : checked) {
+            for (const std::optional<ObjectOperationSubject> &subject : checked) {
                 if (context.isCancelled())
                     break;
-                if (!c.subject) {
+                if (!subject) {
                     ObjectOperationResult missing;
                     missing.error = JobError::failed(QStringLiteral("The object is no longer in the deleted list."));
                     results.append(missing);
                     continue;
                 }
                 try {
-                    results.append(RunObjectOperation(context, *c.subject, request));
+                    results.append(RunObjectOperation(context, *subject, request));
                 } catch (const JobCancelled &) {
                     break;
                 } catch (const KovraError &e) {
@@ -195,12 +197,10 @@ void frmUndelete::cmdUndeleteClick()
             }
             return results;
         },
-        [this, checked](const QList<ObjectOperationResult> &results) {
+        [this](const QList<ObjectOperationResult> &results) {
             int succeeded = 0;
             int failed = 0;
-            for (int i = 0; i < results.size(); ++i) {
-                const ObjectOperationResult &result = results[i];
-                m_db->ForgetDeletedItem(checked[i].tag, checked[i].key);
+            for (const ObjectOperationResult &result : results) {
                 for (const ToldMessage &message : result.messages)
                     UserInterface::current().MsgBox(message.text, message.style, message.title);
                 // An error of one object is reported as the window's guard reports it, and counted.
@@ -225,6 +225,7 @@ void frmUndelete::cmdUndeleteClick()
                                                 QStringLiteral("Error"));
             Guard([this] { LoadDeletedItems(); });
         });
+    updateCommands();
 }
 
 bool frmUndelete::isUndeleting() const
@@ -232,10 +233,16 @@ bool frmUndelete::isUndeleting() const
     return m_runner->isRunning();
 }
 
-void frmUndelete::setUndeleting(bool on)
+bool frmUndelete::isLoading() const
 {
-    m_cmdUndelete->setEnabled(!on);
-    m_lvwDeletedItems->setEnabled(!on);
+    return m_loader->isRunning();
+}
+
+void frmUndelete::updateCommands()
+{
+    const bool idle = !isUndeleting() && !isLoading();
+    m_cmdUndelete->setEnabled(idle);
+    m_lvwDeletedItems->setEnabled(idle);
 }
 
 void frmUndelete::reject()
@@ -245,5 +252,12 @@ void frmUndelete::reject()
         m_runner->cancel();
         return;
     }
+    closeNow();
+}
+
+void frmUndelete::closeNow()
+{
+    // A read changes nothing: it is dropped at once.
+    m_loader->abandon();
     QDialog::reject();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/UserInterface.h"
+#include "core/model/ObjectStoreJob.h"
 
 #include <QDialog>
 
@@ -36,17 +37,23 @@ public:
 
     // Whether the checked objects are being undeleted (a job); the list and the button wait.
     bool isUndeleting() const;
+    // Whether the list is being read (a job); the list and the button wait. A first read that fails
+    // is told and closes the dialog.
+    bool isLoading() const;
 
 protected:
     // Close and Esc while objects are undeleted stop the job after the object it works on; the
-    // dialog closes once the job has told what it did.
+    // dialog closes once the job has told what it did. While the list is read they drop the read
+    // and close at once.
     void reject() override;
 
 private:
     void SetupUndeleteList();
     void LoadDeletedItems();
     void cmdUndeleteClick();
-    void setUndeleting(bool on);
+    // Enables the list and the button when no job runs.
+    void updateCommands();
+    void closeNow();
 
     KOVRADatabase *m_db = nullptr;
     QStandardItemModel *m_model;
@@ -54,6 +61,10 @@ private:
     QPushButton *m_cmdUndelete;
     QPushButton *m_cmdClose;
     bool m_undeleted = false;
-    JobRunner *m_runner;
+    JobRunner *m_runner; // the undeletion
+    JobRunner *m_loader; // the list's read
+    // What undeleting each row needs, by row; read with the list.
+    QList<std::optional<ObjectOperationSubject>> m_subjects;
+    bool m_loaded = false;
     bool m_closeWhenDone = false;
 };

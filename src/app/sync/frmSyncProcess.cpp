@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,7 +76,7 @@ frmSyncProcess::frmSyncProcess(KOVRAMainServices &services, QWidget *parent)
     m_lvwSteps->setModel(m_steps);
     m_lvwSteps->setItemDelegate(new JobStepImageDelegate(syncPicture, m_lvwSteps));
 
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdCancel->setAutoDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmSyncProcess::reject);

@@ -248,11 +248,6 @@ public:
     // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
     QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;
     bool UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey);
-    // An undelete run as a job (RunObjectOperation): what it needs of an object of the deleted
-    // list (none when the list does not hold it), and the object leaving the list once it ran,
-    // whatever it answered, as UnDeleteItem does.
-    std::optional<ObjectOperationSubject> UndeleteSubject(const QString &ObjectTag, const QString &ObjectKey) const;
-    void ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey);
 
     // The grantee nodes under an object's permissions node: grantees with at least one right set
     // are numbered from 1 ("P<DBID>_value<g>"), their rights with one running number across all
@@ -277,8 +272,9 @@ private:
     // The first collection of the list whose type (or, with byItemType, item type) is tag.
     std::shared_ptr<KOVRAObjectCollection> collectionByType(const QString &tag) const;
     std::shared_ptr<KOVRAObjectCollection> collectionByItemType(const QString &tag) const;
-    // PrepareLevelJob for a versioned object's own lines; none for other nodes.
+    // PrepareLevelJob for a versioned object's or a table's own lines; none for other nodes.
     std::optional<TreeLevelJob> prepareObjectLinesJob(const QString &strTag, const QString &strKey);
+    std::optional<TreeLevelJob> prepareTableLinesJob(const QString &strKey);
     std::shared_ptr<KOVRAObjectCollection> collectionHolding(const QString &key) const;
     // The kinds (editable ones, or the tree's roots) as nodes: named by item type, or by collection
     // type with icon and tag when the server is asked about user-defined functions, with a

@@ -255,6 +255,8 @@ std::optional<TreeLevelJob> KOVRADatabase::prepareObjectLinesJob(const QString &
         // An object the kind's list does not hold is read in the window, which reports it as before.
         if (!c->ObjectIsOfThisType(strKey))
             return std::nullopt;
+        if (c == m_tables)
+            return prepareTableLinesJob(strKey);
         const auto versioned = std::dynamic_pointer_cast<KOVRAVersionedItem>(c->ItemObject(strKey));
         if (!versioned || versioned->IsNew())
             return std::nullopt;
@@ -277,6 +279,28 @@ std::optional<TreeLevelJob> KOVRADatabase::prepareObjectLinesJob(const QString &
         return job;
     }
     return std::nullopt;
+}
+
+std::optional<TreeLevelJob> KOVRADatabase::prepareTableLinesJob(const QString &strKey)
+{
+    const auto table = m_tables->Item(strKey, true);
+    if (!table)
+        return std::nullopt;
+    TreeLevelJob job;
+    job.m_table = std::make_shared<KOVRATable>();
+    job.m_table->SetDBID(table->DBID());
+    job.m_table->SetName(table->Name());
+    job.m_table->SetOwner(table->Owner());
+    // The descriptor is the window's; the copy's lines read their folder from a copy of their own.
+    if (const auto &info = table->TriggersInfo())
+        job.m_table->SetTriggersInfo(std::make_shared<KOVRATriggersInfo>(*info));
+    job.m_lineOptions = {.bDisplayOwner = ShowOwnerNameInProp(), .bOnlyFields = false, .bIncludeNullable = false};
+    job.m_icons = std::make_shared<KOVRAIcons>(m_icons);
+    if (const auto &sql = table->ActiveDBConnection(); sql && sql->ConnectionOpen())
+        job.m_sql = sql->CurrentLogin();
+    if (const auto &store = table->ActiveVSSConnection(); store && store->ConnectionOpen())
+        job.m_store = store->CurrentLogin();
+    return job;
 }
 
 KOVRADBTItems KOVRADatabase::AdoptLevel(const TreeLevelResult &result)
@@ -451,23 +475,6 @@ bool KOVRADatabase::UnDeleteItem(const QString &ObjectTag, const QString &Object
 {
     const auto c = collectionByItemType(ObjectTag);
     return c && c->UnDeleteObject(ObjectKey);
-}
-
-std::optional<ObjectOperationSubject> KOVRADatabase::UndeleteSubject(const QString &ObjectTag,
-                                                                    const QString &ObjectKey) const
-{
-    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
-    const auto item = c ? c->Item(ObjectKey, /*bDeleted=*/true, /*bHideError=*/true) : nullptr;
-    if (!item)
-        return std::nullopt;
-    return item->Object().OperationSubject();
-}
-
-void KOVRADatabase::ForgetDeletedItem(const QString &ObjectTag, const QString &ObjectKey)
-{
-    const auto c = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collectionByItemType(ObjectTag));
-    if (c && c->Item(ObjectKey, /*bDeleted=*/true, /*bHideError=*/true))
-        c->RemoveItem(ObjectKey, true);
 }
 
 QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey)

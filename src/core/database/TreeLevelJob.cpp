@@ -42,6 +42,27 @@ private:
 };
 } // namespace
 
+template <typename Object>
+TreeLevelResult TreeLevelJob::readObjectLines(JobContext &context, Object &object, const std::shared_ptr<KOVRASQL> &sql,
+                                              const std::shared_ptr<KOVRAVSS> &store) const
+{
+    object.SetActiveDBConnection(sql);
+    object.SetActiveVSSConnection(store);
+    object.SetIcons(m_icons.get());
+    TreeLevelResult lines;
+    {
+        std::optional<AttachedConnection> attached;
+        if (sql->DBConn())
+            attached.emplace(context, *sql->DBConn());
+        lines.records = object.GetItemInfo(m_lineOptions);
+    }
+    // The copy lets go of the connections before they close, on this thread.
+    object.SetActiveDBConnection(nullptr);
+    object.SetActiveVSSConnection(nullptr);
+    context.checkCancelled();
+    return lines;
+}
+
 TreeLevelResult TreeLevelJob::run(JobContext &context, KOVRADatabaseEvents *progress) const
 {
     auto sql = std::make_shared<KOVRASQL>();
@@ -59,23 +80,10 @@ TreeLevelResult TreeLevelJob::run(JobContext &context, KOVRADatabaseEvents *prog
         store->OpenOwnConnection(*m_store);
     context.checkCancelled();
 
-    if (m_object) {
-        m_object->SetActiveDBConnection(sql);
-        m_object->SetActiveVSSConnection(store);
-        m_object->SetIcons(m_icons.get());
-        TreeLevelResult lines;
-        {
-            std::optional<AttachedConnection> attached;
-            if (sql->DBConn())
-                attached.emplace(context, *sql->DBConn());
-            lines.records = m_object->GetItemInfo(m_lineOptions);
-        }
-        // The copy lets go of the connections before they close, on this thread.
-        m_object->SetActiveDBConnection(nullptr);
-        m_object->SetActiveVSSConnection(nullptr);
-        context.checkCancelled();
-        return lines;
-    }
+    if (m_object)
+        return readObjectLines(context, *m_object, sql, store);
+    if (m_table)
+        return readObjectLines(context, *m_table, sql, store);
     KOVRAObjectCollection &collection = *m_collection;
     collection.SetActiveDBConnection(sql);
     collection.SetActiveVSSConnection(store);

@@ -15,6 +15,7 @@ class KOVRADatabaseEvents;
 class KOVRAIcons;
 class KOVRAObjectCollection;
 class KOVRAObjectVSS;
+class KOVRATable;
 
 // What the load of a kind's tree level hands back to the window: the level's records and the
 // kind's list as the load read it, which KOVRADatabase::AdoptLevel makes the database object's own
@@ -46,6 +47,9 @@ public:
 private:
     friend class KOVRADatabase;
     TreeLevelJob() = default;
+    template <typename Object>
+    TreeLevelResult readObjectLines(JobContext &context, Object &object, const std::shared_ptr<KOVRASQL> &sql,
+                                    const std::shared_ptr<KOVRAVSS> &store) const;
 
     std::shared_ptr<KOVRAObjectCollection> m_collection; // fresh, for this run only
     std::shared_ptr<KOVRAIcons> m_icons;                 // a copy of the database object's
@@ -53,8 +57,9 @@ private:
     std::optional<KOVRAVSS::Login> m_store;
     bool m_showOwnerInName = false;
     QString m_parentTableID; // a triggers folder's table, "" for a kind's root
-    // A versioned object's own lines: a copy of the object, read with these options, instead of a
-    // kind's list.
+    // A versioned object's or a table's own lines: a copy of the object, read with these options,
+    // instead of a kind's list.
     std::shared_ptr<KOVRAObjectVSS> m_object;
+    std::shared_ptr<KOVRATable> m_table;
     ItemInfoOptions m_lineOptions;
 };

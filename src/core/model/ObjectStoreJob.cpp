@@ -1,6 +1,8 @@
 #include "core/model/ObjectStoreJob.h"
 
+#include "core/connections/KOVRAHistoryData.h"
 #include "core/jobs/JobContext.h"
+#include "core/model/KOVRADescription.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Connection.h"
 
@@ -49,6 +51,25 @@ KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubje
         attached.emplace(context, *sql.DBConn());
     return KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
                                      KOVRAObjectVSS::StateRead::WithDescription);
+}
+
+QList<std::shared_ptr<KOVRAHistoryData>> RunHistoryJob(JobContext &context, const StoreJobSubject &subject)
+{
+    KOVRAVSS store;
+    store.OpenOwnConnection(subject.store);
+    context.checkCancelled();
+    return store.GetItemHistory(subject.itemName, false);
+}
+
+QString RunDescriptionJob(JobContext &context, const StoreJobSubject &subject)
+{
+    auto store = std::make_shared<KOVRAVSS>();
+    store->OpenOwnConnection(subject.store);
+    context.checkCancelled();
+    KOVRADescription description;
+    description.SetActiveVSSConnection(store);
+    description.SetVSSItemName(subject.itemName);
+    return description.Description();
 }
 
 StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, StoreJobStep step)

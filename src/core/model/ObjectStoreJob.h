@@ -12,6 +12,7 @@
 #include <optional>
 
 class JobContext;
+class KOVRAHistoryData;
 
 enum class StoreJobStep { CheckOut, UndoCheckout, GetLatest };
 
@@ -46,6 +47,14 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
 // The object's state alone, read as a job on connections of its own (a refresh of its tree node):
 // what RefreshState reads, with the description. A cancel stops it before the reads.
 KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject);
+
+// The object's versions and labels, newest first, as the history window lists them, read as a job
+// on a store connection of its own. A cancel stops it before the read.
+QList<std::shared_ptr<KOVRAHistoryData>> RunHistoryJob(JobContext &context, const StoreJobSubject &subject);
+
+// The object's description as the store holds it (the text the description editor opens with),
+// read likewise.
+QString RunDescriptionJob(JobContext &context, const StoreJobSubject &subject);
 
 // The tree's commands that change an object on SQL Server and in the store.
 enum class ObjectOperation { Delete, Rename, Undelete, Rollback, SyncAdd, SyncChange, SyncRemove, SaveDescription };

@@ -1107,30 +1107,46 @@ TEST_F(DatabaseTreeTest, ARefusedRenameTellsWhyAndChangesNothing)
     EXPECT_EQ(model().key(node), QStringLiteral("I") + before);
 }
 
-// An object's own lines (its fields, permissions and state) load as a job like a kind's level: the
-// window's events go on, Esc closes the node again unread, and the next opening shows the lines.
+// An object's own lines (a procedure's fields, permissions and state; a table's columns, permissions
+// and Triggers folder) load as a job like a kind's level: the window's events go on, Esc closes the
+// node again unread, and the next opening shows the lines.
 TEST_F(DatabaseTreeTest, ExpandingAnObjectLoadsItsLinesOffTheWindowAndEscLeavesItClosed)
 {
     open();
-    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
-    ASSERT_TRUE(proc.isValid());
-    QTreeView *view = tree().view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
+    const struct
     {
-        SlowServer slow(300);
-        QTest::keyClick(view, Qt::Key_Right);
-        EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
-        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the lines loaded";
-        QTest::keyClick(view, Qt::Key_Escape);
-        waitForLevels();
-    }
-    EXPECT_FALSE(view->isExpanded(proc));
-    EXPECT_FALSE(model().isLoaded(proc));
-    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+        const char *root;
+        const char *name;
+        const char *line; // a line the loaded node shows
+    } cases[] = {
+        {"StoredProcedures", "MyProc", "Permission"},
+        {"Tables", "Orders", "Triggers"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPersistentModelIndex node = child(root(QLatin1String(c.root)), QLatin1String(c.name));
+        ASSERT_TRUE(node.isValid());
+        QTreeView *view = tree().view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+        {
+            SlowServer slow(300);
+            QTest::keyClick(view, Qt::Key_Right);
+            EXPECT_TRUE(tree().isRunningJobs()) << "the key returned before the server answered";
+            EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the lines loaded";
+            QTest::keyClick(view, Qt::Key_Escape);
+            waitForLevels();
+        }
+        EXPECT_FALSE(view->isExpanded(node));
+        EXPECT_FALSE(model().isLoaded(node));
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
 
-    QTest::keyClick(view, Qt::Key_Right);
-    waitForLevels();
-    EXPECT_TRUE(view->isExpanded(proc));
-    EXPECT_GT(model().rowCount(proc), 0);
-    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+        QTest::keyClick(view, Qt::Key_Right);
+        waitForLevels();
+        EXPECT_TRUE(view->isExpanded(node));
+        QStringList lines;
+        for (int i = 0; i < model().rowCount(node); ++i)
+            lines << model().text(model().index(i, 0, node));
+        EXPECT_TRUE(lines.contains(QLatin1String(c.line))) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    }
 }

@@ -16,6 +16,7 @@
 #include "app/editors/frmRenameObject.h"
 #include "app/editors/frmSQLQuery.h"
 #include "app/editors/frmUndelete.h"
+#include "core/jobs/JobRunner.h"
 #include "app/editors/multiGrid.h"
 #include "app/options/frmOptions.h"
 #include "app/projects/frmProjectBrowser.h"
@@ -36,6 +37,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -70,14 +72,15 @@ protected:
         ScriptFixture::TearDown();
     }
 
-    // Runs check on the window of entry, shown; a modal dialog is checked while it shows and then
-    // closed with Esc.
+    // Runs check on the window of entry, shown, once the jobs it started (reading its lists) have
+    // ended; a modal dialog is checked while it shows and then closed with Esc.
     void withWindow(const Window &entry, const std::function<void(QWidget *)> &check)
     {
         if (entry.make) {
             std::unique_ptr<QWidget> w = entry.make();
             ASSERT_NE(w, nullptr) << entry.name;
             w->show();
+            waitForJobs(w.get());
             check(w.get());
         } else {
             bool seen = false;
@@ -86,6 +89,7 @@ protected:
                 seen = dialog != nullptr;
                 if (!dialog)
                     return;
+                waitForJobs(dialog);
                 check(dialog);
                 QTest::keyClick(dialog, Qt::Key_Escape);
             });
@@ -93,6 +97,13 @@ protected:
             EXPECT_TRUE(seen) << entry.name;
         }
         m_ui->clear();
+    }
+
+    static void waitForJobs(QWidget *window)
+    {
+        for (const QPointer<JobRunner> runner : window->findChildren<JobRunner *>())
+            EXPECT_TRUE(QTest::qWaitFor([runner] { return !runner || !runner->isRunning(); }, 20000))
+                << "a job never ended";
     }
 
     std::unique_ptr<QWidget> child(KOVRAChildWindow *w) { return std::unique_ptr<QWidget>(w ? w->widget() : nullptr); }

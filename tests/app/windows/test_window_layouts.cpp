@@ -11,11 +11,13 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QStackedWidget>
@@ -63,6 +65,31 @@ TEST_F(WindowCatalogue, EveryWindowFitsTheSmallScreenWholeAndTabsInReadingOrder)
 {
     for (const Window &entry : windows())
         withWindow(entry, [&entry](QWidget *w) { expectLaidOut(w, QString::fromLatin1(entry.name)); });
+}
+
+// The progress windows look alike: their step grids' rows are of one height, and their Cancel
+// buttons carry the same picture.
+TEST_F(WindowCatalogue, TheProgressWindowsStepRowsAreOfOneHeightAndTheirCancelButtonsAlike)
+{
+    QMap<QString, int> rowHeights;
+    for (const Window &entry : windows()) {
+        const QString name = QString::fromLatin1(entry.name);
+        if (name != QLatin1String("sync-process") && name != QLatin1String("documentation-progress"))
+            continue;
+        withWindow(entry, [&](QWidget *w) {
+            auto *steps = w->findChild<QTreeView *>(QStringLiteral("lvwSteps"));
+            ASSERT_NE(steps, nullptr) << entry.name;
+            ASSERT_GT(steps->model()->rowCount(), 0) << entry.name;
+            rowHeights[name] = steps->visualRect(steps->model()->index(0, 1)).height();
+            auto *cancel = w->findChild<QAbstractButton *>(QStringLiteral("cmdCancel"));
+            ASSERT_NE(cancel, nullptr) << entry.name;
+            EXPECT_EQ(cancel->icon().pixmap(16).toImage(),
+                      w->style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16).toImage())
+                << entry.name;
+        });
+    }
+    ASSERT_EQ(rowHeights.size(), 2);
+    EXPECT_EQ(rowHeights.value(QStringLiteral("sync-process")), rowHeights.value(QStringLiteral("documentation-progress")));
 }
 
 TEST(MainWindowLayout, FitsTheSmallScreenWholeAndTabsInReadingOrder)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -28,7 +29,8 @@ void press(const char *button)
     b->click();
 }
 
-// Waits until the undelete dialog's job has ended (its button takes clicks again).
+// Waits until the undelete dialog's jobs have ended (its button takes clicks again): the list's
+// read, an undeletion and the read that follows it.
 void waitForUndeletion()
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return child<QPushButton>("cmdUndelete")->isEnabled(); }, 10000));
@@ -171,6 +173,7 @@ TEST_F(RenameAndUndelete, UndeletingThreeObjectsOfWhichOneCannotComeBack)
 
     QStringList listed, types, left;
     QTimer::singleShot(0, [&] {
+        waitForUndeletion(); // the list is read as a job
         QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
         EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item Name"));
         EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Item Type"));
@@ -224,6 +227,7 @@ TEST_F(RenameAndUndelete, UndeletingRunsOffTheWindowAndCloseStopsBetweenObjects)
     int turns = 0;
     bool waited = false;
     QTimer::singleShot(0, [&] {
+        waitForUndeletion(); // the list is read as a job
         QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
@@ -248,4 +252,49 @@ TEST_F(RenameAndUndelete, UndeletingRunsOffTheWindowAndCloseStopsBetweenObjects)
         else
             EXPECT_TRUE(m_vss->ItemExists(id + QStringLiteral(".sp"))) << name << " left half done";
     }
+}
+
+// The list is read as a job on connections of its own: the dialog shows while the slowed server
+// works, with its list and button waiting, and Close while it reads closes the dialog at once,
+// with nothing undeleted and nothing told. A read let run lists the deleted object.
+TEST_F(RenameAndUndelete, TheDeletedListIsReadOffTheWindowAndCloseDropsTheRead)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID()));
+    m_ui->clear();
+    bool waited = false;
+    int turns = 0;
+    {
+        localdb::setCommandDelay(200);
+        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<frmUndelete *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            waited = dialog->isLoading() && !child<QPushButton>("cmdUndelete")->isEnabled() &&
+                     !child<QTreeView>("lvwDeletedItems")->isEnabled();
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+            tick.start(10);
+            QTest::qWait(150);
+            EXPECT_TRUE(dialog->isLoading()) << "the slowed server still works";
+            press("cmdClose");
+        });
+        EXPECT_FALSE(MakeWindowRoutes().ShowDeletedItems(*m_main));
+    }
+    EXPECT_TRUE(waited) << "the list and the button wait while the list is read";
+    EXPECT_GT(turns, 3) << "the dialog's events went on while the server worked";
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+    EXPECT_TRUE(m_vss->ItemIsDeleted(item)) << "nothing was undeleted";
+
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        waitForUndeletion();
+        QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            listed << m->index(r, 0).data().toString();
+        press("cmdClose");
+    });
+    EXPECT_FALSE(MakeWindowRoutes().ShowDeletedItems(*m_main));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("P1")});
 }

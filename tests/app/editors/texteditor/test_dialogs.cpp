@@ -3,9 +3,13 @@
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
+#include "core/common/Guard.h"
+#include "core/jobs/JobContext.h"
+#include "platform/base/KovraError.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTreeView>
 
@@ -13,7 +17,10 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 TEST(frmComment, CancelGivesNothingAndAnEmptyCommentIsAccepted)
 {
@@ -69,6 +76,63 @@ TEST(frmItemDescription, BlankDescriptionsNeedConfirmationAndAreKeptAsTyped)
     EXPECT_EQ(result, QString());
 }
 
+// The current text read as a job: the dialog shows before the read has ended, with the text and
+// Save waiting; the text read arrives in the box; Cancel while it reads drops the read; a read that
+// fails is told as the window's guard tells an error and closes the dialog.
+TEST(frmItemDescription, TheCurrentTextIsReadAsAJobThatCancelDropsAndWhoseFailureIsTold)
+{
+    ScopedScriptedUI ui;
+    QString result;
+    // A read that lasts until the test lets it go or the dialog stops it.
+    std::atomic_bool release{false};
+    std::atomic_bool stopped{false};
+    auto read = [&release, &stopped](JobContext &context) {
+        while (!release.load() && !context.isCancelled())
+            QThread::msleep(2);
+        stopped = context.isCancelled();
+        return QStringLiteral("read from the store");
+    };
+    auto waiting = [](QWidget *d) {
+        return static_cast<frmItemDescription *>(d)->isLoading() &&
+               !d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->isEnabled() &&
+               !d->findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->isEnabled();
+    };
+
+    ModalAnswer edit(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        EXPECT_TRUE(waiting(d)) << "the text and Save wait for the read";
+        release = true;
+        ASSERT_TRUE(QTest::qWaitFor([d] { return !static_cast<frmItemDescription *>(d)->isLoading(); }, 10000));
+        auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        EXPECT_EQ(txt->toPlainText(), QStringLiteral("read from the store"));
+        EXPECT_TRUE(txt->isEnabled());
+        txt->setPlainText(QStringLiteral("typed"));
+        clickButton(d, "cmdOK");
+    });
+    EXPECT_TRUE(frmItemDescription::GetDescription(read, result));
+    EXPECT_EQ(result, QStringLiteral("typed"));
+
+    release = false;
+    ModalAnswer cancel(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        EXPECT_TRUE(waiting(d));
+        clickButton(d, "cmdCancel");
+    });
+    EXPECT_FALSE(frmItemDescription::GetDescription(read, result));
+    EXPECT_TRUE(cancel.answered);
+    EXPECT_EQ(result, QString());
+    EXPECT_TRUE(QTest::qWaitFor([&stopped] { return stopped.load(); }, 10000)) << "Cancel stopped the read";
+    EXPECT_TRUE(ui->messages().isEmpty()) << "a stop is no error";
+
+    const auto failing = [](JobContext &) -> QString {
+        throw KovraError(KovraError::kGeneric, QStringLiteral("KOVRAVSS"), QStringLiteral("The store is not open."));
+    };
+    EXPECT_FALSE(frmItemDescription::GetDescription(failing, result));
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->lastMessage().text,
+              GuardText(KovraError::kGeneric, QStringLiteral("KOVRAVSS"), QStringLiteral("The store is not open.")));
+    EXPECT_EQ(ui->lastMessage().title, QStringLiteral("Error"));
+    EXPECT_EQ(ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+}
+
 class SavePrompt : public EditorWindowFixture
 {
 };
@@ -105,9 +169,10 @@ TEST_F(SavePrompt, OffersTheActionsOfTheObjectAndRefusesAnEmptyChoice)
 class HistoryWindow : public EditorWindowFixture
 {
 protected:
-    static void waitForRollback(const frmItemHistory &h)
+    // Waits until the window's rollback and its list's read have ended.
+    static void waitForJobs(const frmItemHistory &h)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&h] { return !h.isRollingBack(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&h] { return !h.isRollingBack() && !h.isLoading(); }, 10000));
     }
     void label(const QString &item, const QString &name, const QString &comment)
     {
@@ -127,6 +192,8 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     m_ui->clear();
 
     frmItemHistory h(p);
+
+    waitForJobs(h);
     auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
     auto *rollback = h.findChild<QAbstractButton *>(QStringLiteral("Rollback"));
     auto *labels = h.findChild<QAbstractButton *>(QStringLiteral("Label"));
@@ -158,7 +225,7 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     EXPECT_TRUE(rollback->isVisibleTo(&h));
     EXPECT_FALSE(comment->isVisibleTo(&h));
     rollback->click();
-    waitForRollback(h);
+    waitForJobs(h);
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("The current version and the selected version are identical!"));
     EXPECT_FALSE(h.rolledBack());
 
@@ -174,12 +241,15 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     // Hiding labels keeps a selected version selected; a selected label gives way to row 1.
     list->setCurrentIndex(list->model()->index(2, 0));
     labels->click();
+    waitForJobs(h);
     EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("2/Checked in"), QStringLiteral("1/Created")}));
     EXPECT_EQ(current(), 1);
     EXPECT_EQ(labels->text(), QStringLiteral("Show labeled versions"));
     labels->click();
+    waitForJobs(h);
     list->setCurrentIndex(list->model()->index(0, 0));
     labels->click();
+    waitForJobs(h);
     EXPECT_EQ(current(), 0);
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("2"));
 
@@ -188,7 +258,7 @@ TEST_F(HistoryWindow, LabelsCanBeHiddenAndOnlyOlderVersionsCanBeRolledBackTo)
     const qsizetype entries = versions(item);
     m_ui->answerMsgBox(Msg::No);
     rollback->click();
-    waitForRollback(h);
+    waitForJobs(h);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Are you sure?"));
     EXPECT_EQ(versions(item), entries);
     EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two"));
@@ -199,6 +269,7 @@ TEST_F(HistoryWindow, TheCurrentVersionIsNeverRolledBackTo)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     frmItemHistory h(p);
+    waitForJobs(h);
     auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_FALSE(h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->isVisibleTo(&h));
@@ -212,12 +283,13 @@ TEST_F(HistoryWindow, AFailingRollbackIsReportedAndChangesNothing)
     ASSERT_TRUE(p->CheckOut());
     ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
     frmItemHistory h(p);
+    waitForJobs(h);
     auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
     list->setCurrentIndex(list->model()->index(1, 0));
     m_sql->CloseConnection();
     m_ui->clear();
     h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
-    waitForRollback(h);
+    waitForJobs(h);
     ASSERT_EQ(m_ui->messages().size(), 2);
     EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
     EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("not open")))
@@ -256,11 +328,12 @@ TEST_F(HistoryWindow, ARefusedRollbackIsToldByTheWindowAndChangesNothing)
         if (c.benHoldsIt)
             benChecksOut(item);
         frmItemHistory h(p);
+        waitForJobs(h);
         auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
         list->setCurrentIndex(list->model()->index(1, 0));
         m_ui->clear();
         h.findChild<QAbstractButton *>(QStringLiteral("Rollback"))->click();
-        waitForRollback(h);
+        waitForJobs(h);
         ASSERT_EQ(m_ui->messages().size(), 2) << c.title.toStdString();
         EXPECT_EQ(m_ui->messages().at(0).title, QStringLiteral("Are you sure?"));
         EXPECT_EQ(m_ui->lastMessage().text, c.text);
@@ -283,6 +356,8 @@ TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)
     m_ui->clear();
 
     frmItemHistory h(p);
+
+    waitForJobs(h);
     h.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
     auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
@@ -325,7 +400,7 @@ TEST_F(HistoryWindow, AMouseClickSelectsTheRowItShowsAndRollsBackTo)
     clickRow(1);
     m_ui->answerMsgBox(Msg::Yes);
     QTest::mouseClick(rollback, Qt::LeftButton);
-    waitForRollback(h);
+    waitForJobs(h);
     ASSERT_FALSE(m_ui->messages().isEmpty());
     EXPECT_EQ(m_ui->messages().constFirst().text,
               QStringLiteral("Are you sure that you would like to Rollback to Version 2?"));
@@ -358,6 +433,7 @@ TEST_F(HistoryWindow, ARollbackRunsOffTheWindowAndEscLeavesNothingHalfDone)
     const QString v2 = QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two");
     m_ui->clear();
     frmItemHistory h(p);
+    waitForJobs(h);
     h.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
     auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
@@ -377,11 +453,69 @@ TEST_F(HistoryWindow, ARollbackRunsOffTheWindowAndEscLeavesNothingHalfDone)
         QTest::qWait(150);
         QTest::keyClick(&h, Qt::Key_Escape);
         EXPECT_TRUE(h.isVisible()) << "the window stays until the rollback has ended";
-        waitForRollback(h);
+        waitForJobs(h);
     }
     EXPECT_GT(turns, 3) << "the window's events went on while the server worked";
     const bool done = h.rolledBack();
     EXPECT_EQ(serverText(QStringLiteral("P1")), done ? v1 : v2);
     EXPECT_EQ(versions(item), done ? 3 : 2) << "the store follows the server";
     EXPECT_EQ(stored(item), done ? v1 : v2);
+}
+
+// The list is read as a job: the window is there before the read has ended, with the list and every
+// command but Close waiting. Closing it while it reads drops the read, of which nothing arrives
+// afterwards; a read let run fills the list.
+TEST_F(HistoryWindow, TheListIsReadOffTheWindowAndClosingDropsTheRead)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    ASSERT_TRUE(p->CheckOut());
+    ASSERT_TRUE(p->CheckIn(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 2 AS two")));
+    m_ui->clear();
+    for (const bool closeAtOnce : {true, false}) {
+        SCOPED_TRACE(closeAtOnce ? "closed while it reads" : "read to its end");
+        frmItemHistory h(p);
+        h.show();
+        auto *list = h.findChild<QTreeView *>(QStringLiteral("lvwHistory"));
+        auto *labels = h.findChild<QAbstractButton *>(QStringLiteral("Label"));
+        auto *close = h.findChild<QAbstractButton *>(QStringLiteral("Close"));
+        EXPECT_TRUE(h.isLoading()) << "the window was built before the store answered";
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(labels->isEnabled());
+        EXPECT_TRUE(close->isEnabled()) << "Close stops the read";
+        if (closeAtOnce) {
+            QTest::mouseClick(close, Qt::LeftButton);
+            EXPECT_FALSE(h.isVisible());
+            EXPECT_FALSE(h.isLoading());
+            QTest::qWait(100);
+            EXPECT_EQ(list->model()->rowCount(), 0) << "nothing of the dropped read arrives";
+        } else {
+            waitForJobs(h);
+            EXPECT_EQ(list->model()->rowCount(), 2);
+            EXPECT_TRUE(list->isEnabled());
+            EXPECT_TRUE(labels->isEnabled());
+        }
+        EXPECT_TRUE(m_ui->messages().isEmpty());
+    }
+    EXPECT_EQ(versions(p->DBID() + QStringLiteral(".sp")), 2);
+}
+
+// A first read of the list that fails is told as the window's guard tells an error, and the window
+// closes: it has nothing to show.
+TEST_F(HistoryWindow, AFailingFirstReadIsToldAndClosesTheWindow)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    m_ui->clear();
+    // The store's settings file gone, the read's own connection cannot open the store.
+    const QString moved = m_ini + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(m_ini, moved));
+    const auto restore = qScopeGuard([&] { QFile::rename(moved, m_ini); });
+    frmItemHistory h(p);
+    h.show();
+    waitForJobs(h);
+    EXPECT_FALSE(h.isVisible());
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Error"));
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("Error "))) << m_ui->lastMessage().text.toStdString();
 }

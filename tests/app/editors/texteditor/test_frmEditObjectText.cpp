@@ -1,4 +1,5 @@
 #include <QScopeGuard>
+#include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
 #include "EditorWindowFixture.h"
 
@@ -174,6 +175,8 @@ TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
 
     QStringList versionsShown;
     ModalAnswer history(QStringLiteral("frmItemHistory"), [&](QWidget *d) {
+        // The list is read as a job while the window shows.
+        ASSERT_TRUE(QTest::qWaitFor([d] { return !static_cast<frmItemHistory *>(d)->isLoading(); }, 10000));
         auto *list = d->findChild<QTreeView *>(QStringLiteral("lvwHistory"));
         for (int row = 0; row < list->model()->rowCount(); ++row)
             versionsShown << list->model()->index(row, 0).data().toString();
@@ -551,7 +554,12 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
     m_db->SetShowCommentPrompt(false);
     m_db->SetShowDescriptionPrompt(true);
     frmEditObjectText *w = openNew(QStringLiteral("View"), QStringLiteral("CREATE VIEW dbo.V2 AS SELECT 1 AS one"));
-    ModalAnswer first(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+    // The current text is read as a job while the dialog shows; the dialog takes input once it is read.
+    auto waitForRead = [](QWidget *d) {
+        return QTest::qWaitFor([d] { return !static_cast<frmItemDescription *>(d)->isLoading(); }, 10000);
+    };
+    ModalAnswer first(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        ASSERT_TRUE(waitForRead(d));
         d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->setPlainText(QStringLiteral("One row"));
         clickButton(d, "cmdOK");
     });
@@ -561,7 +569,8 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
     auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
     EXPECT_EQ(object->Description(), QStringLiteral("One row"));
 
-    ModalAnswer edit(QStringLiteral("frmItemDescription"), [](QWidget *d) {
+    ModalAnswer edit(QStringLiteral("frmItemDescription"), [&](QWidget *d) {
+        ASSERT_TRUE(waitForRead(d));
         auto *txt = d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
         EXPECT_EQ(txt->toPlainText(), QStringLiteral("One row"));
         txt->setPlainText(QStringLiteral("One row, one column"));
