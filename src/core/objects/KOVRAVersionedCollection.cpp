@@ -123,19 +123,19 @@ QHash<QString, QString> KOVRAVersionedCollection::idsByName(const QStringList &n
 }
 
 QHash<QString, KOVRAVersionedCollection::StoreOnlyObject>
-KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems)
+KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems,
+                                           const QList<StoreRecord> &records)
 {
     // The items the store pass will look up by the name in their text: named by an id that the
     // server pass did not list. Their names are looked up together (idsByName) rather than one
     // query each, which on the embedded server means a pass over the kind's objects per name.
     QHash<QString, StoreOnlyObject> objects;
-    const QString &ext = m_kind.Extension;
     QStringList names;
-    for (const KOVRAVSS::ListedItem &record : storeItems) {
-        const QString base = record.Name.left(record.Name.size() - ext.size());
-        if (!IsValidDBID(base))
+    for (qsizetype i = 0; i < storeItems.size(); ++i) {
+        const KOVRAVSS::ListedItem &record = storeItems[i];
+        if (!IsValidDBID(records[i].base))
             continue;
-        if (const ItemPtr found = m_items.Find(base); found && found->InSQL())
+        if (const ItemPtr &found = records[i].held; found && found->InSQL())
             continue;
         StoreOnlyObject object;
         const QString text = m_vss->ItemText(record.Name, {.IfCheckedOutUseIt = true});
@@ -181,10 +181,11 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     // SQL Server pass.
     const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
+    KeyedList<KOVRAVersionedItem>::Cursor listed(m_items); // the rows come in the last reload's order
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
         const QVariant &idValue = rs->FieldValue(idColumn);
         const QString id = IntegerTextOf(idValue);
-        ItemPtr item = m_items.Find(id);
+        ItemPtr item = listed.Find(id);
         if (!item) {
             item = wired(createItem());
             item->SetDBID(id);
@@ -205,11 +206,24 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 
     // Version-store pass.
     const QString &ext = m_kind.Extension;
-    const QHash<QString, StoreOnlyObject> storeOnly =
-        useStore ? storeOnlyObjects(storeItems) : QHash<QString, StoreOnlyObject>();
+    // Each item's id and the object held under it, looked up once for both readers below; the
+    // pass looks again only once the list has grown or the item's name has changed.
+    QList<StoreRecord> records;
+    records.reserve(storeItems.size());
+    KeyedList<KOVRAVersionedItem>::Cursor held(m_items);
     for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
+        QString base = record.Name.left(record.Name.size() - ext.size());
+        ItemPtr item = IsValidDBID(base) ? held.Find(base) : nullptr;
+        records.append({std::move(base), std::move(item)});
+    }
+    const QHash<QString, StoreOnlyObject> storeOnly =
+        useStore ? storeOnlyObjects(storeItems, records) : QHash<QString, StoreOnlyObject>();
+    bool listGrown = false;
+    for (qsizetype i = 0; i < storeItems.size(); ++i) {
+        const KOVRAVSS::ListedItem &record = storeItems[i];
         QString itemName = record.Name;
-        QString base = itemName.left(itemName.size() - ext.size());
+        QString base = records[i].base;
+        bool renamedHere = false;
         const QString &checkedOutBy = record.CheckedOutBy;
         QString currentCheckedOutBy = checkedOutBy;
         if (!IsValidDBID(base)) {
@@ -227,6 +241,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                                   {.bSilent = true});
                 base = newId;
                 itemName = newId + ext;
+                renamedHere = true;
                 currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
             }
         }
@@ -236,7 +251,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
             // it did not mark is looked for by name like an object seen for the first time, so
             // that an object dropped and created again while the list was held is followed to
             // its new id instead of being shown twice, once on each side.
-            ItemPtr found = m_items.Find(base);
+            ItemPtr found = listGrown || renamedHere ? m_items.Find(base) : records[i].held;
             if (found && found->InSQL()) {
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
@@ -273,6 +288,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                         target->SetOwner(m_sql->GetObjectOwnerName(newId));
                         target->SetInSQL(true);
                         m_items.Add(newId, target);
+                        listGrown = true;
                     }
                     if (renamed) {
                         target->SetInVSS(true);
@@ -287,8 +303,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                     item->SetInSQL(false);
                     item->SetInVSS(true);
                     item->SetCheckedOutBy(checkedOutBy);
-                    if (!found)
+                    if (!found) {
                         m_items.Add(base, item);
+                        listGrown = true;
+                    }
                 }
             }
         }
