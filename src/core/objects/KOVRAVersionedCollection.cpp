@@ -133,7 +133,7 @@ KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &st
     QStringList names;
     for (qsizetype i = 0; i < storeItems.size(); ++i) {
         const KOVRAVSS::ListedItem &record = storeItems[i];
-        if (!IsValidDBID(records[i].base))
+        if (!records[i].idName)
             continue;
         if (const ItemPtr &found = records[i].held; found && found->InSQL())
             continue;
@@ -182,9 +182,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
     KeyedList<KOVRAVersionedItem>::Cursor listed(m_items); // the rows come in the last reload's order
+    QString id; // written over in place for every row, unless a new object keeps the last one
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
         const QVariant &idValue = rs->FieldValue(idColumn);
-        const QString id = IntegerTextOf(idValue);
+        SetIntegerText(id, idValue);
         ItemPtr item = listed.Find(id);
         if (!item) {
             item = wired(createItem());
@@ -206,15 +207,19 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 
     // Version-store pass.
     const QString &ext = m_kind.Extension;
-    // Each item's id and the object held under it, looked up once for both readers below; the
-    // pass looks again only once the list has grown or the item's name has changed.
+    // Whether each item is named by an id and the object held under it, looked up once for both
+    // readers below; the pass looks again only once the list has grown or the item was renamed.
     QList<StoreRecord> records;
     records.reserve(storeItems.size());
-    KeyedList<KOVRAVersionedItem>::Cursor held(m_items);
-    for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
-        QString base = record.Name.left(record.Name.size() - ext.size());
-        ItemPtr item = IsValidDBID(base) ? held.Find(base) : nullptr;
-        records.append({std::move(base), std::move(item)});
+    {
+        KeyedList<KOVRAVersionedItem>::Cursor held(m_items);
+        QString id; // written over in place for every item: most need no text of their own
+        for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
+            id.resize(0);
+            id.append(QStringView(record.Name).left(record.Name.size() - ext.size()));
+            const bool idName = IsValidDBID(id);
+            records.append({idName, idName ? held.Find(id) : nullptr});
+        }
     }
     const QHash<QString, StoreOnlyObject> storeOnly =
         useStore ? storeOnlyObjects(storeItems, records) : QHash<QString, StoreOnlyObject>();
@@ -222,11 +227,14 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     for (qsizetype i = 0; i < storeItems.size(); ++i) {
         const KOVRAVSS::ListedItem &record = storeItems[i];
         QString itemName = record.Name;
-        QString base = records[i].base;
+        const auto idOfName = [&] { return itemName.left(itemName.size() - ext.size()); };
+        QString base; // the item's id, made where it is needed (most items only mark their object)
+        bool idName = records[i].idName;
         bool renamedHere = false;
         const QString &checkedOutBy = record.CheckedOutBy;
         QString currentCheckedOutBy = checkedOutBy;
-        if (!IsValidDBID(base)) {
+        if (!idName) {
+            base = idOfName();
             // Older naming: [owner.]name + extension; the item moves to the id naming.
             QString owner = QStringLiteral("dbo");
             QString objectName = base;
@@ -241,21 +249,28 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                                   {.bSilent = true});
                 base = newId;
                 itemName = newId + ext;
-                renamedHere = true;
+                idName = renamedHere = true;
                 currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
             }
         }
-        if (IsValidDBID(base)) {
+        if (idName) {
             // An object held from an earlier reload stays in the list whether or not the server
             // pass listed it: only one the server pass marked is in SQL Server under this id. One
             // it did not mark is looked for by name like an object seen for the first time, so
             // that an object dropped and created again while the list was held is followed to
             // its new id instead of being shown twice, once on each side.
-            ItemPtr found = listGrown || renamedHere ? m_items.Find(base) : records[i].held;
+            ItemPtr found = records[i].held;
+            if (listGrown || renamedHere) {
+                if (base.isNull())
+                    base = idOfName();
+                found = m_items.Find(base);
+            }
             if (found && found->InSQL()) {
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
+                if (base.isNull())
+                    base = idOfName();
                 QString objectName;
                 QString newId;
                 if (const auto known = storeOnly.constFind(itemName); known != storeOnly.constEnd()) {

@@ -110,11 +110,12 @@ private:
         QString objectName;
         QString id;
     };
-    // A listed store item's name without the kind's extension, and the object the list held
-    // under that id after the server pass (none when there is none or the name is no id).
+    // Whether a listed store item is named by an object id (its name without the kind's
+    // extension), and the object the list held under that id after the server pass (none when
+    // there is none or the name is no id).
     struct StoreRecord
     {
-        QString base;
+        bool idName = false;
         ItemPtr held;
     };
     // The store-only items among the listed ones (records: theirs, in the same order), read and
