@@ -199,6 +199,37 @@ public:
     const_iterator begin() const { return const_iterator(m_items.cbegin()); }
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
+    // Finds keys asked for mostly in the list's own order (a reload walks rows in the order it
+    // listed them the last time) by a look at the element after the last one found, which is
+    // where the next key usually stands, before the hash index: a hash lookup meets several
+    // scattered pieces of memory per key, which on a list of tens of thousands cost more than
+    // the rest of a reload's work per row. Once keys come in another order, the look is skipped
+    // until a lookup lands after the last one found again. Answers as Find does. The list may
+    // grow while a cursor is in use, but must lose no element.
+    class Cursor
+    {
+    public:
+        explicit Cursor(const KeyedList &list) : m_list(list), m_next(list.m_items.begin()) {}
+
+        Ptr Find(const QString &key)
+        {
+            // The same text is the same key; a key written in other letter case takes the index.
+            if (m_inOrder && m_next != m_list.m_items.end() && m_next->entry.key == key)
+                return (m_next++)->entry.value;
+            const auto it = m_list.locate(fold(key));
+            if (it == m_list.m_items.end())
+                return Ptr();
+            m_inOrder = it == m_next;
+            m_next = std::next(it);
+            return it->entry.value;
+        }
+
+    private:
+        const KeyedList &m_list;
+        typename Storage::const_iterator m_next;
+        bool m_inOrder = true;
+    };
+
 private:
     static FoldedKey fold(const QString &key) { return FoldedKey(key); }
 

@@ -13,13 +13,15 @@ void CollectionEventRelay::Remove(KOVRADatabaseEvents *listener)
     m_listeners.removeAll(listener);
 }
 
-// Each loop walks a copy: a listener may remove itself while it is told.
+// Each loop walks a copy: a listener may remove itself while it is told. The copy is read as
+// constant: walking it as a changeable list would copy its elements again, once per event.
 void CollectionEventRelay::RetrieveStatusChange(KOVRAObjectCollection &source, qint32 CurrentItemNumber,
                                                 qint32 TotalItems, bool &Cancel)
 {
     const QString type = source.ObjectType();
     const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+    const QList<KOVRADatabaseEvents *> listeners = m_listeners;
+    for (KOVRADatabaseEvents *l : listeners)
         l->RetrieveStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
 }
 
@@ -28,7 +30,8 @@ void CollectionEventRelay::AddingStatusChange(KOVRAObjectCollection &source, qin
 {
     const QString type = source.ObjectType();
     const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+    const QList<KOVRADatabaseEvents *> listeners = m_listeners;
+    for (KOVRADatabaseEvents *l : listeners)
         l->AddingStatusChange(type, name, CurrentItemNumber, TotalItems, Cancel);
 }
 
@@ -36,6 +39,7 @@ void CollectionEventRelay::CompletedCurrentStatus(KOVRAObjectCollection &source)
 {
     const QString type = source.ObjectType();
     const QString name = source.ObjectDisplayName();
-    for (KOVRADatabaseEvents *l : QList<KOVRADatabaseEvents *>(m_listeners))
+    const QList<KOVRADatabaseEvents *> listeners = m_listeners;
+    for (KOVRADatabaseEvents *l : listeners)
         l->CompletedCurrentStatus(type, name);
 }

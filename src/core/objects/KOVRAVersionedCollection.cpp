@@ -123,19 +123,19 @@ QHash<QString, QString> KOVRAVersionedCollection::idsByName(const QStringList &n
 }
 
 QHash<QString, KOVRAVersionedCollection::StoreOnlyObject>
-KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems)
+KOVRAVersionedCollection::storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems,
+                                           const QList<StoreRecord> &records)
 {
     // The items the store pass will look up by the name in their text: named by an id that the
     // server pass did not list. Their names are looked up together (idsByName) rather than one
     // query each, which on the embedded server means a pass over the kind's objects per name.
     QHash<QString, StoreOnlyObject> objects;
-    const QString &ext = m_kind.Extension;
     QStringList names;
-    for (const KOVRAVSS::ListedItem &record : storeItems) {
-        const QString base = record.Name.left(record.Name.size() - ext.size());
-        if (!IsValidDBID(base))
+    for (qsizetype i = 0; i < storeItems.size(); ++i) {
+        const KOVRAVSS::ListedItem &record = storeItems[i];
+        if (!records[i].idName)
             continue;
-        if (const ItemPtr found = m_items.Find(base); found && found->InSQL())
+        if (const ItemPtr &found = records[i].held; found && found->InSQL())
             continue;
         StoreOnlyObject object;
         const QString text =
@@ -183,10 +183,12 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
     // SQL Server pass.
     const int idColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("id")) : -1;
     const int nameColumn = rows > 0 ? rs->FieldIndex(QStringLiteral("name")) : -1;
+    KeyedList<KOVRAVersionedItem>::Cursor listed(m_items); // the rows come in the last reload's order
+    QString id; // written over in place for every row, unless a new object keeps the last one
     for (; rows > 0 && !rs->IsEOF(); rs->MoveNext()) {
         const QVariant &idValue = rs->FieldValue(idColumn);
-        const QString id = IntegerTextOf(idValue);
-        ItemPtr item = m_items.Find(id);
+        SetIntegerText(id, idValue);
+        ItemPtr item = listed.Find(id);
         if (!item) {
             item = wired(createItem());
             item->SetDBID(id);
@@ -207,14 +209,34 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
 
     // Version-store pass.
     const QString &ext = m_kind.Extension;
+    // Whether each item is named by an id and the object held under it, looked up once for both
+    // readers below; the pass looks again only once the list has grown or the item was renamed.
+    QList<StoreRecord> records;
+    records.reserve(storeItems.size());
+    {
+        KeyedList<KOVRAVersionedItem>::Cursor held(m_items);
+        QString id; // written over in place for every item: most need no text of their own
+        for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
+            id.resize(0);
+            id.append(QStringView(record.Name).left(record.Name.size() - ext.size()));
+            const bool idName = IsValidDBID(id);
+            records.append({idName, idName ? held.Find(id) : nullptr});
+        }
+    }
     const QHash<QString, StoreOnlyObject> storeOnly =
-        useStore ? storeOnlyObjects(storeItems) : QHash<QString, StoreOnlyObject>();
-    for (const KOVRAVSS::ListedItem &record : std::as_const(storeItems)) {
+        useStore ? storeOnlyObjects(storeItems, records) : QHash<QString, StoreOnlyObject>();
+    bool listGrown = false;
+    for (qsizetype i = 0; i < storeItems.size(); ++i) {
+        const KOVRAVSS::ListedItem &record = storeItems[i];
         QString itemName = record.Name;
-        QString base = itemName.left(itemName.size() - ext.size());
+        const auto idOfName = [&] { return itemName.left(itemName.size() - ext.size()); };
+        QString base; // the item's id, made where it is needed (most items only mark their object)
+        bool idName = records[i].idName;
+        bool renamedHere = false;
         const QString &checkedOutBy = record.CheckedOutBy;
         QString currentCheckedOutBy = checkedOutBy;
-        if (!IsValidDBID(base)) {
+        if (!idName) {
+            base = idOfName();
             // Older naming: [owner.]name + extension; the item moves to the id naming.
             QString owner = QStringLiteral("dbo");
             QString objectName = base;
@@ -230,20 +252,28 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                 });
                 base = newId;
                 itemName = newId + ext;
+                idName = renamedHere = true;
                 currentCheckedOutBy = m_vss->Item(itemName).CheckedOutBy();
             }
         }
-        if (IsValidDBID(base)) {
+        if (idName) {
             // An object held from an earlier reload stays in the list whether or not the server
             // pass listed it: only one the server pass marked is in SQL Server under this id. One
             // it did not mark is looked for by name like an object seen for the first time, so
             // that an object dropped and created again while the list was held is followed to
             // its new id instead of being shown twice, once on each side.
-            ItemPtr found = m_items.Find(base);
+            ItemPtr found = records[i].held;
+            if (listGrown || renamedHere) {
+                if (base.isNull())
+                    base = idOfName();
+                found = m_items.Find(base);
+            }
             if (found && found->InSQL()) {
                 found->SetInVSS(true);
                 found->SetCheckedOutBy(currentCheckedOutBy);
             } else {
+                if (base.isNull())
+                    base = idOfName();
                 QString objectName;
                 QString newId;
                 if (const auto known = storeOnly.constFind(itemName); known != storeOnly.constEnd()) {
@@ -279,6 +309,7 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                         target->SetOwner(m_sql->GetObjectOwnerName(newId));
                         target->SetInSQL(true);
                         m_items.Add(newId, target);
+                        listGrown = true;
                     }
                     if (renamed) {
                         target->SetInVSS(true);
@@ -293,8 +324,10 @@ void KOVRAVersionedCollection::RefreshList(bool &bCancel)
                     item->SetInSQL(false);
                     item->SetInVSS(true);
                     item->SetCheckedOutBy(checkedOutBy);
-                    if (!found)
+                    if (!found) {
                         m_items.Add(base, item);
+                        listGrown = true;
+                    }
                 }
             }
         }

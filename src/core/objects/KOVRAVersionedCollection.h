@@ -121,8 +121,18 @@ private:
         QString objectName;
         QString id;
     };
-    // The store-only items among the listed ones, read and looked up before the store pass.
-    QHash<QString, StoreOnlyObject> storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems);
+    // Whether a listed store item is named by an object id (its name without the kind's
+    // extension), and the object the list held under that id after the server pass (none when
+    // there is none or the name is no id).
+    struct StoreRecord
+    {
+        bool idName = false;
+        ItemPtr held;
+    };
+    // The store-only items among the listed ones (records: theirs, in the same order), read and
+    // looked up before the store pass.
+    QHash<QString, StoreOnlyObject> storeOnlyObjects(const QList<KOVRAVSS::ListedItem> &storeItems,
+                                                     const QList<StoreRecord> &records);
     // GetIDByName for many names at once: a name without an object of the kind has no entry.
     QHash<QString, QString> idsByName(const QStringList &names);
     void AddItemSorted(const ItemPtr &obj);

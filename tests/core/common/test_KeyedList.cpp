@@ -123,3 +123,37 @@ TEST(KeyedList, KeysOutsideAsciiCompareByTheirLowerCaseForm)
         }
     }
 }
+
+// A cursor answers every key as Find does, whatever order the keys come in (the list's own, the
+// reverse, jumps, letter case other than the key's, keys not held) and while the list grows.
+TEST(KeyedList, CursorAnswersAsFindInAnyOrder)
+{
+    const struct
+    {
+        const char *name;
+        QStringList asked;
+    } cases[] = {
+        {"in order", {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9"}},
+        {"reversed", {"k9", "k8", "k7", "k6", "k5", "k4", "k3", "k2", "k1", "k0"}},
+        {"jumps and runs", {"k3", "k4", "k5", "k0", "k1", "k8", "k9", "k2", "k6", "k7"}},
+        {"other letter case", {"K0", "k1", "K2", "k3", "K3", "k4"}},
+        {"keys not held between", {"k0", "x", "k1", "k1", "", "k2", "k10", "k3"}},
+    };
+    for (const int size : {3, 10}) { // searched in order, and through the index
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(size).arg(QLatin1String(c.name)).toStdString());
+            KeyedList<int> list;
+            for (int i = 0; i < size; ++i)
+                list.Add(QStringLiteral("k%1").arg(i), std::make_shared<int>(i));
+            KeyedList<int>::Cursor cursor(list);
+            for (const QString &key : c.asked)
+                EXPECT_EQ(cursor.Find(key), list.Find(key)) << key.toStdString();
+            // Elements added while the cursor is in use are found, and so is the rest again.
+            list.Add(QStringLiteral("new"), std::make_shared<int>(-1));
+            EXPECT_EQ(cursor.Find(QStringLiteral("NEW")), list.Find(QStringLiteral("new")));
+            EXPECT_NE(cursor.Find(QStringLiteral("new")), nullptr);
+            for (const QString &key : c.asked)
+                EXPECT_EQ(cursor.Find(key), list.Find(key)) << key.toStdString();
+        }
+    }
+}

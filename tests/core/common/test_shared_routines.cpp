@@ -70,6 +70,17 @@ TEST(VariantNumbers, AnswerAsTheVariantConverts)
         EXPECT_EQ(IntegerOf(cell), cell.toLongLong()) << qPrintable(cell.toString());
         EXPECT_EQ(IntegerTextOf(cell), cell.toString()) << qPrintable(cell.toString());
     }
+    // Written over one text cell after cell: each time the cell's own text, and a copy taken of
+    // an earlier one keeps that one (the text a new object keeps is never written over).
+    QString text = QStringLiteral("a longer text than any cell's");
+    QStringList kept;
+    for (const QVariant &cell : cells) {
+        SetIntegerText(text, cell);
+        EXPECT_EQ(text, cell.toString());
+        kept << text;
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i], cells[i].toString());
 }
 
 TEST(GetShortcutText, Table)
