@@ -61,10 +61,11 @@ void ShowHelpOnF1InDialog(QWidget *window, int contextId)
         w->installEventFilter(filter);
 }
 
-bool TellJobError(const JobError &error)
+bool TellJobError(const JobError &error, const QString &title, JobErrorWording wording)
 {
     if (error.code == JobErrorCode::Cancelled)
         return false;
-    UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
+    UserInterface::current().MsgBox(wording == JobErrorWording::AsGuard ? error.guardText() : error.text,
+                                    Msg::OKOnly | Msg::Critical, title);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 struct JobError;
@@ -22,6 +24,11 @@ void ShowHelpOnF1(const QKeyEvent *event, int contextId);
 // window's own handler. Call it when the window's controls are made.
 void ShowHelpOnF1InDialog(QWidget *window, int contextId);
 
-// Tells the user of the error that ended a job the window started, as the window's guard tells an
-// error it catches; a stop (JobErrorCode::Cancelled) is no error and is not told. True when told.
-bool TellJobError(const JobError &error);
+// How a job's error is worded in its message box: as the window's guard words an error it catches
+// (number, source and description), or by its description alone.
+enum class JobErrorWording { AsGuard, DescriptionOnly };
+
+// Tells the user of the error that ended a job the window started, in a critical message box with
+// the title; a stop (JobErrorCode::Cancelled) is no error and is not told. True when told.
+bool TellJobError(const JobError &error, const QString &title = QStringLiteral("Error"),
+                  JobErrorWording wording = JobErrorWording::AsGuard);

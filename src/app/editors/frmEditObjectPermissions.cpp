@@ -1,6 +1,7 @@
 #include "app/editors/frmEditObjectPermissions.h"
 
 #include "app/common/KOVRAMainServices.h"
+#include "app/common/modDialogs.h"
 #include "app/editors/PermissionCellDelegate.h"
 #include "core/editors/PermissionStatements.h"
 #include "app/editors/PermissionTableModel.h"
@@ -218,8 +219,7 @@ void frmEditObjectPermissions::startSave()
         },
         [this](const JobError &error) {
             setSaving(false);
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
+            TellJobError(error);
         });
 }
 

@@ -4,6 +4,7 @@
 #include "app/editors/frmEditObjectText.h"
 
 #include "app/common/KOVRAMainServices.h"
+#include "app/common/modDialogs.h"
 #include "app/editors/SQLTextEditor.h"
 #include "app/editors/frmComment.h"
 #include "app/editors/frmEditObjectTextSavePrompt.h"
@@ -313,9 +314,7 @@ void frmEditObjectText::changeDescription()
         [this](const JobError &error) {
             setStoreJobRunning(false);
             SetStatusText(QString());
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
         });
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/editors/frmEditObjectText.h"
 
+#include "app/common/modDialogs.h"
 #include "app/editors/frmComment.h"
 
 #include "core/common/Guard.h"
@@ -87,8 +88,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
         [this, errorTitle](const JobError &error) {
             setStoreJobRunning(false);
             SetStatusText(QString());
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.text, Msg::Critical, errorTitle);
+            TellJobError(error, errorTitle, JobErrorWording::DescriptionOnly);
         });
 }
 
@@ -142,10 +142,8 @@ void frmEditObjectText::startTextJob(TextJob job, const QString &comment)
             setStoreJobRunning(false);
             m_closeAfterCheckIn = false;
             SetStatusText(QString());
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                job == TextJob::CheckIn ? QStringLiteral("Could not Check In Item")
-                                                                        : QStringLiteral("Syntax Error"));
+            TellJobError(error, job == TextJob::CheckIn ? QStringLiteral("Could not Check In Item")
+                                                        : QStringLiteral("Syntax Error"));
         });
 }
 

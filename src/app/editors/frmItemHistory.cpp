@@ -263,9 +263,7 @@ void frmItemHistory::RollbackSelectedVersion()
         },
         [this](const ObjectOperationResult &result) { Guard([&] { showRollback(result); }); },
         [](const JobError &error) {
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
         });
     updateCommands();
 }

@@ -220,9 +220,7 @@ void frmUndelete::cmdUndeleteClick()
             Guard([this] { LoadDeletedItems(); });
         },
         [this](const JobError &error) {
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
             Guard([this] { LoadDeletedItems(); });
         });
     updateCommands();

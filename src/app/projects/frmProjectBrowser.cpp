@@ -1,5 +1,6 @@
 #include "app/projects/frmProjectBrowser.h"
 
+#include "app/common/modDialogs.h"
 #include "app/common/modListViews.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
@@ -265,9 +266,7 @@ void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
     setOpening(false);
     Guard([&] {
         if (error) {
-            if (error->code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error->text, Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Connection Error"));
+            TellJobError(*error, QStringLiteral("Connection Error"), JobErrorWording::DescriptionOnly);
             return;
         }
         if (m_mode == Mode::ConnectAndReturn) {

@@ -1,6 +1,7 @@
 #include "app/scripts/frmScriptCreator.h"
 
 #include "app/common/KOVRAMainServices.h"
+#include "app/common/modDialogs.h"
 #include "app/scripts/CustomObjectListModel.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
@@ -406,9 +407,8 @@ void frmScriptCreator::cmdFinishedClick()
                      writeEnded(result.written);
                  },
                  [this](const JobError &error) {
-                     if (!m_interrupt && error.code != JobErrorCode::Cancelled)
-                         UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                         QStringLiteral("Error"));
+                     if (!m_interrupt)
+                         TellJobError(error);
                      writeEnded(false);
                  });
 }

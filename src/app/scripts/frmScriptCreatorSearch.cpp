@@ -1,4 +1,5 @@
 #include "app/common/KOVRAMainServices.h"
+#include "app/common/modDialogs.h"
 #include "app/scripts/CustomObjectListModel.h"
 #include "app/scripts/frmScriptCreator.h"
 #include "core/common/UserInterface.h"
@@ -85,11 +86,11 @@ void frmScriptCreator::showInputPage(ScriptType type)
 void frmScriptCreator::searchFailed(ScriptType type, const JobError &error)
 {
     m_idle = true;
-    if (m_interrupt || error.code == JobErrorCode::Cancelled) {
+    // An interrupt or a stop closes the window; an error is told and the search can be tried again.
+    if (m_interrupt || !TellJobError(error)) {
         closeAfterInterrupt();
         return;
     }
-    UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical, QStringLiteral("Error"));
     showInputPage(type);
 }
 

@@ -1,5 +1,6 @@
 #include "app/startup/frmInitialize.h"
 
+#include "app/common/modDialogs.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
@@ -120,9 +121,7 @@ void frmInitialize::openMostRecent(const std::shared_ptr<KOVRAProject> &project)
     connect(connector, &ProjectConnector::failed, this, [this, connector](const JobError &error) {
         connector->deleteLater();
         runStep([this, error] {
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.text, Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Connection Error"));
+            TellJobError(error, QStringLiteral("Connection Error"), JobErrorWording::DescriptionOnly);
             showProjectBrowser();
         });
     });

@@ -208,9 +208,7 @@ void frmSyncResults::cmdApplyClick()
                      JobContext &context) { return SyncApplyJob::Run(context, objects, logins, rows); },
                  [this](const SyncApplyOutcome &outcome) { applied(outcome); },
                  [this](const JobError &error) {
-                     if (error.code != JobErrorCode::Cancelled)
-                         UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                         QStringLiteral("Synchronization Error"));
+                     TellJobError(error, QStringLiteral("Synchronization Error"));
                      finishApply();
                  });
 }
