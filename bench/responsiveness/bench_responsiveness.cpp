@@ -354,6 +354,28 @@ int main(int argc, char **argv)
             [&] { window.ExecuteCommand(CommandId::RefreshFromHere, QStringLiteral("mnuRefreshNode")); },
             [&] { return !tree.isRunningJobs(); });
 
+        // A click on the procedure's node, the extra panel's description read (from the store: the
+        // delay does not reach it).
+        procedure->SetDescription(QStringLiteral("Measured."));
+        const QModelIndex described =
+            tree.model()->findNode(QStringLiteral("StoredProcedure"), QStringLiteral("I") + procedure->DBID());
+        tree.selectNode(described.parent());
+        tree.RefreshExtraInfo();
+        QTreeView *view = tree.view();
+        view->scrollTo(described);
+        bool clicked = false;
+        measure(
+            "selection_description",
+            [&] {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(described).center());
+                clicked = true;
+            },
+            [&] { return clicked && !tree.isReadingDescription(); });
+        if (!tree.extraPanel()->hasBar(QStringLiteral("Description"))) {
+            std::printf("the description was not shown\n");
+            return 1;
+        }
+
         // The object commands of the tree on the same procedure, each confirmed with Yes: rename,
         // delete from the store (the node leaves the tree; the kind is read again, undelayed, to
         // show it once more), add to the store, and delete from both sides.

@@ -1,5 +1,6 @@
 #include "app/mainwindow/DatabaseTree.h"
 
+#include "app/common/modDialogs.h"
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/ExtraPanel.h"
 #include "app/mainwindow/TreeProgressListener.h"
@@ -478,9 +479,7 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(con
         [ended, notShown](const JobError &error) {
             ended();
             notShown();
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
         });
     return true;
 }
@@ -523,15 +522,18 @@ void DatabaseTree::RefreshFromHere(const QModelIndex &given)
         },
         [this, runner](const JobError &error) {
             jobEnded(runner);
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
         });
 }
 
 bool DatabaseTree::isRunningJobs() const
 {
     return !m_jobs.isEmpty();
+}
+
+bool DatabaseTree::isReadingDescription() const
+{
+    return m_descriptionJob && m_descriptionJob->isRunning();
 }
 
 void DatabaseTree::cancelJobs()
@@ -543,6 +545,7 @@ void DatabaseTree::cancelJobs()
 void DatabaseTree::stopJobs()
 {
     // Destroying a runner cancels its run and drops whatever it still sends.
+    delete std::exchange(m_descriptionJob, nullptr);
     m_objectJob = nullptr;
     const QList<JobRunner *> runners = std::exchange(m_jobs, {});
     for (JobRunner *runner : runners)
@@ -729,6 +732,7 @@ void DatabaseTree::RefreshExtraInfo()
     m_lastExtraInfoNode = QPersistentModelIndex(selected);
     m_lastExtraInfoNone = !selected.isValid();
     m_lastExtraInfoName = objectName;
+    stopDescriptionRead();
 
     m_panel->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { m_panel->setUpdatesEnabled(true); });
@@ -756,14 +760,48 @@ void DatabaseTree::RefreshExtraInfo()
         m_panel->setLineEnabled(kItemBar, line.key, routeAvailable(line.command));
     }
     if (versioned && versioned->IsEditable()) {
-        const QString description = versioned->Description();
-        if (!description.isEmpty()) {
-            m_panel->addBar(kDescriptionBar, QStringLiteral("Description"), false);
-            m_panel->addLine(kDescriptionBar, QStringLiteral("DescriptionText"), description, CommandId::None, QIcon(), -1,
-                             ExtraPanel::LineStyle::Text);
-            m_panel->setBarExpanded(kDescriptionBar, m_descriptionBarExpanded);
-        }
+        // The same object rebuilt for a change of state keeps the text it showed while it is read
+        // again; another object shows none until its own has been read.
+        if (sameNode)
+            showDescription(m_description);
+        else
+            m_description.clear();
+        readDescription(*versioned);
     }
+}
+
+void DatabaseTree::readDescription(KOVRAVersionedItem &object)
+{
+    if (!m_descriptionJob)
+        m_descriptionJob = new JobRunner(this);
+    // A read started before replaces the one still running: an answer for a node the selection has
+    // left never reaches the panel.
+    m_descriptionJob->start(
+        [subject = object.Object().JobSubject()](JobContext &context) { return RunDescriptionJob(context, subject); },
+        [this](const QString &text) {
+            m_description = text;
+            showDescription(text);
+        },
+        // As ever, a description that cannot be read is not shown, and nobody is told.
+        [](const JobError &) {});
+}
+
+void DatabaseTree::stopDescriptionRead()
+{
+    if (m_descriptionJob && m_descriptionJob->isRunning())
+        m_descriptionJob->abandon();
+}
+
+void DatabaseTree::showDescription(const QString &text)
+{
+    if (m_panel->hasBar(kDescriptionBar))
+        m_panel->removeBar(kDescriptionBar);
+    if (text.isEmpty())
+        return;
+    m_panel->addBar(kDescriptionBar, QStringLiteral("Description"), false);
+    m_panel->addLine(kDescriptionBar, QStringLiteral("DescriptionText"), text, CommandId::None, QIcon(), -1,
+                     ExtraPanel::LineStyle::Text);
+    m_panel->setBarExpanded(kDescriptionBar, m_descriptionBarExpanded);
 }
 
 // ---- Object commands -----------------------------------------------------------------------------
@@ -949,9 +987,7 @@ void DatabaseTree::startObjectOperation(const QPersistentModelIndex &node, const
         },
         [ended](const JobError &error) {
             ended();
-            if (error.code != JobErrorCode::Cancelled)
-                UserInterface::current().MsgBox(error.guardText(), Msg::OKOnly | Msg::Critical,
-                                                QStringLiteral("Error"));
+            TellJobError(error);
         });
 }
 

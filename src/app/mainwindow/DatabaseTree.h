@@ -111,6 +111,9 @@ public:
     // Whether a rename, delete or synchronisation action runs: the commands that change an object
     // stay disabled until it has ended.
     bool isChangingObject() const { return m_objectJob != nullptr; }
+    // Whether the selected object's description is being read for the extra panel (a job of its
+    // own, which Esc leaves alone: it changes nothing and the next selection replaces it).
+    bool isReadingDescription() const;
     void cancelJobs();
 
     QModelIndex selectedNode() const;
@@ -138,6 +141,12 @@ private:
     void showReloadedLevel(const QPersistentModelIndex &node, const KOVRADBTItems &records,
                            const QSet<QString> &expanded, bool wasExpanded);
     void stopJobs();
+    // The extra panel's "Description" bar: the object's description is read as a job on a store
+    // connection of its own and shown when it arrives; the panel shows the bar only for a
+    // description that is not empty.
+    void readDescription(KOVRAVersionedItem &object);
+    void stopDescriptionRead();
+    void showDescription(const QString &text);
     // Runs the operation on the node's object as a job. When it ends the messages it told are
     // shown in order, the node shows the state it left and then applied runs with the result
     // (on the window's thread, not after a stop).
@@ -172,6 +181,8 @@ private:
     std::unique_ptr<TreeProgressListener> m_progress;
     QList<JobRunner *> m_jobs;
     JobRunner *m_objectJob = nullptr;
+    JobRunner *m_descriptionJob = nullptr;
+    QString m_description; // the selected object's description as last read
     QList<QPair<QString, QString>> m_newItems; // item type, display name
     QPersistentModelIndex m_mouseDownNode;
     QPersistentModelIndex m_lastExtraInfoNode;

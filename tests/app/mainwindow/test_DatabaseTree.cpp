@@ -176,6 +176,10 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
     }
+    void waitForDescription()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isReadingDescription(); }, 10000));
+    }
     // The child of parent whose text contains text, expanding parent first.
     QModelIndex child(const QModelIndex &parent, const QString &text)
     {
@@ -579,6 +583,7 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))->SetDescription(QStringLiteral("Adds."));
     tree().selectNode(procedure(QStringLiteral("MyProc")));
     tree().RefreshExtraInfo();
+    waitForDescription();
     ASSERT_EQ(panel->barKeys(), (QStringList{"Item", "Tools", "Description"}));
     EXPECT_EQ(panel->lineText(QStringLiteral("Description"), QStringLiteral("DescriptionText")),
               QStringLiteral("Adds."));
@@ -591,7 +596,54 @@ TEST_F(DatabaseTreeTest, ExtraPanelFollowsTheContextMenuAndSkipsTheSameNode)
     EXPECT_EQ(panel->barKeys(), (QStringList{"Item", "Tools"}));
     tree().selectNode(procedure(QStringLiteral("MyProc")));
     tree().RefreshExtraInfo();
+    waitForDescription();
+    ASSERT_TRUE(panel->hasBar(QStringLiteral("Description")));
     EXPECT_FALSE(panel->barExpanded(QStringLiteral("Description")));
+}
+
+// The selected object's description is read as a job when the user picks its node: the click
+// returns before it has been read, the panel then shows it, and in a fast run of selections only
+// the last object's description reaches the panel, while an object without one shows no bar.
+TEST_F(DatabaseTreeTest, TheDescriptionIsReadOffTheWindowAndTheLastSelectionWins)
+{
+    open();
+    auto myProc = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    auto other = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("OnlyInSQL"));
+    ASSERT_TRUE(other->SyncAdd(SyncLocation::VersionStore));
+    myProc->SetDescription(QStringLiteral("Adds."));
+    other->SetDescription(QStringLiteral("Only here."));
+    const QModelIndex first = procedure(QStringLiteral("MyProc"));
+    const QModelIndex second = procedure(QStringLiteral("OnlyInSQL"));
+    ASSERT_EQ(second.row(), first.row() + 1);
+    ExtraPanel *panel = tree().extraPanel();
+    QTreeView *view = tree().view();
+    const QString bar = QStringLiteral("Description");
+    auto shown = [&] { return panel->hasBar(bar) ? panel->lineText(bar, QStringLiteral("DescriptionText")) : QString(); };
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+    EXPECT_TRUE(tree().isReadingDescription()) << "the click returned before the store was read";
+    EXPECT_FALSE(panel->hasBar(bar));
+    EXPECT_GT(timerTurns(50), 0) << "the window's events go on";
+    waitForDescription();
+    EXPECT_EQ(shown(), QStringLiteral("Adds."));
+
+    // Down, Up, Down without a pause: each selection replaces the read before it.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(view, key);
+    EXPECT_EQ(QModelIndex(tree().selectedNode()), second);
+    waitForDescription();
+    EXPECT_EQ(shown(), QStringLiteral("Only here."));
+    QTest::qWait(50);
+    EXPECT_EQ(shown(), QStringLiteral("Only here.")) << "no earlier read arrives late";
+
+    // Moving to a node without a description drops the read still running and shows no bar.
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(root(QStringLiteral("Views"))).center());
+    EXPECT_FALSE(tree().isReadingDescription());
+    QTest::qWait(50);
+    EXPECT_FALSE(panel->hasBar(bar));
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
 TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
