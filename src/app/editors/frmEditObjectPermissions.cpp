@@ -169,18 +169,13 @@ void frmEditObjectPermissions::setSaving(bool saving)
 void frmEditObjectPermissions::startSave()
 {
     const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
-    if (m_savingNow || !sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID()))
+    if (m_savingNow || m_loadingNow || !sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID()))
         return;
     setSaving(true);
     // The job reads the name and runs the statements on a connection of its own, from a copy of
     // the grid's state; the grid cannot change meanwhile. It then reads the grid's new state, as
     // the object's own read would, so that the window only shows it.
-    auto readAgain = std::make_shared<KOVRAPermissions>();
-    readAgain->SetDatabaseID(m_permissions->DatabaseID());
-    readAgain->SetHasExecuteOnly(m_permissions->HasExecuteOnly());
-    readAgain->SetHasExecAndRefOnly(m_permissions->HasExecAndRefOnly());
-    readAgain->SetQuickList(m_permissions->QuickList());
-    readAgain->SetShow(m_db ? m_db->ShowPermissionsInEditor() : m_permissions->Show());
+    const std::shared_ptr<KOVRAPermissions> readAgain = listToReadAgain();
     m_saving->start(
         [login = sql->CurrentLogin(), sql, id = m_permissions->DatabaseID(), state = m_state,
          readAgain](JobContext &context) {
@@ -228,9 +223,65 @@ void frmEditObjectPermissions::SaveText()
     Guard([this] { startSave(); });
 }
 
+std::shared_ptr<KOVRAPermissions> frmEditObjectPermissions::listToReadAgain() const
+{
+    auto list = std::make_shared<KOVRAPermissions>();
+    list->SetDatabaseID(m_permissions->DatabaseID());
+    list->SetHasExecuteOnly(m_permissions->HasExecuteOnly());
+    list->SetHasExecAndRefOnly(m_permissions->HasExecAndRefOnly());
+    list->SetQuickList(m_permissions->QuickList());
+    list->SetShow(m_db ? m_db->ShowPermissionsInEditor() : m_permissions->Show());
+    return list;
+}
+
+void frmEditObjectPermissions::setLoading(bool loading)
+{
+    m_loadingNow = loading;
+    m_grid->setEnabled(!loading);
+}
+
+void frmEditObjectPermissions::startLoad()
+{
+    if (m_savingNow || m_loadingNow)
+        return;
+    const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
+    // A grid read from no object (a new one, one not in SQL Server) has nothing to ask the server:
+    // the object's own read answers at once.
+    if (!sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID())) {
+        LoadPermissions();
+        return;
+    }
+    if (!m_loading)
+        m_loading = new JobRunner(this);
+    setLoading(true);
+    m_loading->start(
+        [login = sql->CurrentLogin(), sql, list = listToReadAgain()](JobContext &context) {
+            auto own = std::make_shared<KOVRASQL>();
+            own->OpenOwnConnection(login);
+            {
+                AttachedConnection attached(context, *own->DBConn());
+                context.checkCancelled();
+                list->SetActiveDBConnection(own);
+                list->GetItemPermissions();
+            }
+            // The list outlives this connection: it reads and saves through the project's from now on.
+            list->SetActiveDBConnection(sql);
+            return list;
+        },
+        [this](std::shared_ptr<KOVRAPermissions> list) {
+            setLoading(false);
+            RefreshCaption();
+            showPermissions(std::move(list));
+        },
+        [this](const JobError &error) {
+            setLoading(false);
+            TellJobError(error);
+        });
+}
+
 void frmEditObjectPermissions::GetLatestVersion()
 {
-    Guard([this] { LoadPermissions(); });
+    Guard([this] { startLoad(); });
 }
 
 bool frmEditObjectPermissions::QuerySaveChanges(AfterSave after)

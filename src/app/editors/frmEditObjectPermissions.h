@@ -55,6 +55,8 @@ public:
     // is rolled back and no permission changes.
     void startSave();
     bool isSaving() const { return m_savingNow; }
+    // Whether the grid is being read again (Load) as a job: the grid, save, undo and redo wait.
+    bool isLoading() const { return m_loadingNow; }
 
     // KOVRAChildWindow
     QWidget *widget() override { return this; }
@@ -63,11 +65,11 @@ public:
     QString ObjectKey() const override;
     std::shared_ptr<KOVRAObjectItem> CurrentObject() const override { return m_object; }
     QString CurrentIcon() const override { return QStringLiteral("PERMISSIONS"); }
-    bool CanSaveFile() const override { return m_state.Changed() && !m_savingNow; }
+    bool CanSaveFile() const override { return m_state.Changed() && !m_savingNow && !m_loadingNow; }
     bool HasUnsavedChanges() const override { return m_state.Changed(); }
     bool CanCopy() const override;
-    bool CanUndo() const override { return m_state.CanUndo() && !m_savingNow; }
-    bool CanRedo() const override { return m_state.CanRedo() && !m_savingNow; }
+    bool CanUndo() const override { return m_state.CanUndo() && !m_savingNow && !m_loadingNow; }
+    bool CanRedo() const override { return m_state.CanRedo() && !m_savingNow && !m_loadingNow; }
     QString OpenFileText() const override { return QStringLiteral("Load"); }
     QString SaveFileText() const override { return QStringLiteral("Save Permissions"); }
     void RefreshCaption() override;
@@ -79,7 +81,8 @@ public:
     void CopyText() override;
     void Undo() override;
     void Redo() override;
-    // Reads the permissions again; unsaved changes are dropped without a question.
+    // Reads the permissions again; unsaved changes are dropped without a question. The read runs as
+    // a job on a connection of its own while the window stays live; closing the window drops it.
     void GetLatestVersion() override;
 
 protected:
@@ -117,9 +120,15 @@ private:
         std::shared_ptr<KOVRAPermissions> reread;
     };
     void setSaving(bool saving);
+    // The list to read the grid's state into: the same object and list settings as the grid's.
+    std::shared_ptr<KOVRAPermissions> listToReadAgain() const;
+    void startLoad();
+    void setLoading(bool loading);
 
     JobRunner *m_saving;
     bool m_savingNow = false;
+    JobRunner *m_loading = nullptr;
+    bool m_loadingNow = false;
     bool m_closeConfirmed = false;
     bool m_closed = false;
 };

@@ -96,6 +96,11 @@ protected:
         EXPECT_FALSE(w.isSaving());
     }
 
+    static void waitForLoad(frmEditObjectPermissions &w)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isLoading(); }, 60000));
+    }
+
     std::unique_ptr<RecordingMainServices> m_main;
 };
 
@@ -351,6 +356,7 @@ TEST_F(PermissionEditor, GetLatestDropsChangesAndCopyTakesOnlyNames)
     click(*w, QStringLiteral("sales"));
     EXPECT_FALSE(w->CanCopy()) << "a right cell is current";
     w->GetLatestVersion();
+    waitForLoad(*w);
     EXPECT_EQ(state(*w, QStringLiteral("sales")), 0);
     EXPECT_FALSE(w->CanSaveFile());
     EXPECT_TRUE(m_ui->messages().isEmpty());
@@ -359,6 +365,51 @@ TEST_F(PermissionEditor, GetLatestDropsChangesAndCopyTakesOnlyNames)
     ASSERT_TRUE(w->CanCopy());
     w->CopyText();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ben"));
+}
+
+// Load reads the grid again off the window's thread: the window keeps turning with its grid, save,
+// undo and redo waiting, then shows what the server holds now; closing the window meanwhile drops
+// the read, of which nothing arrives.
+TEST_F(PermissionEditor, LoadReadsTheGridAgainAsAJobThatClosingDrops)
+{
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed while it reads" : "read to its end");
+        auto w = open();
+        click(*w, QStringLiteral("sales")); // a change of the user's, which Load drops
+        exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl"));
+        m_ui->clear();
+
+        localdb::setCommandDelay(100);
+        w->GetLatestVersion();
+        EXPECT_TRUE(w->isLoading()) << "the command returned before the server answered";
+        EXPECT_FALSE(grid(*w)->isEnabled());
+        EXPECT_FALSE(w->CanSaveFile());
+        EXPECT_FALSE(w->CanUndo());
+        bool turned = false;
+        QTimer::singleShot(0, w.get(), [&turned] { turned = true; });
+        QTest::qWait(20);
+        EXPECT_TRUE(turned);
+        if (closeAtOnce) {
+            ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+            w.reset();
+            localdb::setCommandDelay(0);
+            QTest::qWait(300);
+        } else {
+            waitForLoad(*w);
+            localdb::setCommandDelay(0);
+            EXPECT_TRUE(grid(*w)->isEnabled());
+            EXPECT_EQ(state(*w, QStringLiteral("sales")), 0);
+            EXPECT_EQ(state(*w, QStringLiteral("carl")), 1) << "the grid shows what the server holds";
+            EXPECT_FALSE(w->CanSaveFile());
+            w->CloseItem(CloseMode::Force);
+        }
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+        exec(QStringLiteral("REVOKE EXECUTE ON dbo.P FROM carl"));
+    }
 }
 
 // Save runs off the window's thread: the window keeps turning with its grid and save disabled, and
