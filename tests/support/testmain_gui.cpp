@@ -1,3 +1,4 @@
+#include "core/jobs/JobRunner.h"
 #include "platform/base/PasswordHash.h"
 #include "support/TestEnvironment.h"
 
@@ -13,5 +14,9 @@ int main(int argc, char **argv)
     PasswordHash::SetDefaultCost(PasswordHash::Cost::Minimal);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // A window closed mid-job leaves its run to finish on the pool: let it end while the
+    // application and the servers' state it uses still exist, not among the exit's destructors.
+    JobRunner::waitForRunsToEnd(60000);
+    return rc;
 }
