@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 // Used before the application installs its own: shows nothing and takes the safe answer.
 class SilentUserInterface : public UserInterface
@@ -102,9 +104,9 @@ UserInterface &UserInterface::current()
     return *slot();
 }
 
-void UserInterface::setOffThreadHook(OffThreadHook hook)
+UserInterface::OffThreadHook UserInterface::setOffThreadHook(OffThreadHook hook)
 {
-    offThreadHook() = hook ? std::move(hook) : OffThreadHook(logOffThread);
+    return std::exchange(offThreadHook(), hook ? std::move(hook) : OffThreadHook(logOffThread));
 }
 
 void UserInterface::install(std::unique_ptr<UserInterface> ui)

@@ -78,9 +78,10 @@ public:
 
     // Called with the kind of call ("MsgBox", "InputBox", "SQLLogin", "VSSLogin") and its text when
     // a message box or prompt is asked for off the application's thread with no recorder active.
-    // The default logs it as critical; tests install one that fails the test. nullptr restores it.
+    // The default logs it as critical; tests install one that fails the test. nullptr restores the
+    // default. Returns the hook it replaced. Set it while no worker runs.
     using OffThreadHook = std::function<void(const QString &kind, const QString &text)>;
-    static void setOffThreadHook(OffThreadHook hook);
+    static OffThreadHook setOffThreadHook(OffThreadHook hook);
 };
 
 // A message model code told while a MessageRecorder was active.
