@@ -13,7 +13,7 @@ inline ::testing::AssertionResult IsRefusedRename(const ScriptedUserInterface::S
                           QStringLiteral("' to '") + newItem + QStringLiteral(".\n(");
     if (shown.kind != QLatin1String("MsgBox") || shown.title != QLatin1String("Could not Rename Item") ||
         shown.style != (Msg::OKOnly | Msg::Critical) || !shown.text.startsWith(start))
-        return ::testing::AssertionFailure() << shown.kind.toStdString() << " \"" << shown.title.toStdString()
-                                             << "\": " << shown.text.toStdString();
+        return ::testing::AssertionFailure()
+               << shown.kind.toStdString() << " \"" << shown.title.toStdString() << "\": " << shown.text.toStdString();
     return ::testing::AssertionSuccess();
 }

@@ -72,8 +72,7 @@ public:
 
     // Reached only through queued calls posted by the run numbered generation.
     void deliverProgress(quint64 generation, const JobProgress &progress);
-    void deliverEnd(quint64 generation, const std::optional<JobError> &error,
-                    const QList<ToldMessage> &told = {});
+    void deliverEnd(quint64 generation, const std::optional<JobError> &error, const QList<ToldMessage> &told = {});
 
 signals:
     void progressed(const JobProgress &progress);

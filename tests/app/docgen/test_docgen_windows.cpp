@@ -191,7 +191,8 @@ TEST_F(DocGenWindows, StoreErrorsMetByTheRunAreShownWhenItHasEnded)
     child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
     click(&dialog, "cmdGenerate"); // returns when the progress window has closed
     EXPECT_EQ(messageTitles(), (QStringList{"Could not Rename Item", "Document Generated"}));
-    EXPECT_TRUE(IsRefusedRename(m_ui->messages().value(0), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
+    EXPECT_TRUE(
+        IsRefusedRename(m_ui->messages().value(0), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
     EXPECT_TRUE(FileExists(output));
 }
 

@@ -296,10 +296,10 @@ TEST(JobRunner, MessagesToldByTheWorkAreShownByTheOwnerWhenTheRunEnds)
         qsizetype shownAtOutcome = -1;
         runner.start(
             [go = gate.go, answers, told, fails](JobContext &) {
-                answers->append(UserInterface::current().MsgBox(QStringLiteral("first"),
-                                                                Msg::OKOnly | Msg::Critical, QStringLiteral("One")));
-                answers->append(UserInterface::current().MsgBox(QStringLiteral("second"),
-                                                                Msg::OKCancel | Msg::Question, QStringLiteral("Two")));
+                answers->append(UserInterface::current().MsgBox(QStringLiteral("first"), Msg::OKOnly | Msg::Critical,
+                                                                QStringLiteral("One")));
+                answers->append(UserInterface::current().MsgBox(QStringLiteral("second"), Msg::OKCancel | Msg::Question,
+                                                                QStringLiteral("Two")));
                 told->release();
                 go->acquire();
                 if (fails)
