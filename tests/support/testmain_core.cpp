@@ -1,3 +1,4 @@
+#include "core/common/UserInterface.h"
 #include "platform/base/PasswordHash.h"
 #include "support/TestEnvironment.h"
 
@@ -11,5 +12,9 @@ int main(int argc, char **argv)
     PasswordHash::SetDefaultCost(PasswordHash::Cost::Minimal);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A message box or prompt asked for on a worker that records nothing is a fault: fail loudly.
+    UserInterface::setOffThreadHook([](const QString &kind, const QString &text) {
+        ADD_FAILURE() << kind.toStdString() << " asked for off the application's thread: " << text.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

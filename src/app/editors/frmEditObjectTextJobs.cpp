@@ -62,6 +62,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
             Guard([&] {
                 bool after = true;
                 if (step == StoreJobStep::CheckOut) {
+                    TellAll(result.messages);
                     if (result.state)
                         m_object->Object().ApplyState(*result.state);
                     else
@@ -70,6 +71,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
                     if (!result.latestDone)
                         UserInterface::current().MsgBox(result.latestFailure, Msg::Critical,
                                                         QStringLiteral("Could not get latest version"));
+                    TellAll(result.messages);
                     if (result.state)
                         m_object->Object().ApplyState(*result.state);
                     else if (step == StoreJobStep::UndoCheckout)

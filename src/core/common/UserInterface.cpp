@@ -1,5 +1,11 @@
 #include "core/common/UserInterface.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QtDebug>
+
+#include <utility>
+
 namespace {
 // Used before the application installs its own: shows nothing and takes the safe answer.
 class SilentUserInterface : public UserInterface
@@ -40,9 +46,68 @@ std::unique_ptr<UserInterface> &slot()
     static std::unique_ptr<UserInterface> ui = std::make_unique<SilentUserInterface>();
     return ui;
 }
+
+void logOffThread(const QString &kind, const QString &text)
+{
+    qCritical().noquote() << kind << "asked for off the application's thread, not shown:" << text;
+}
+
+UserInterface::OffThreadHook &offThreadHook()
+{
+    static UserInterface::OffThreadHook hook = logOffThread;
+    return hook;
+}
+
+// What a thread other than the application's gets when it records nothing: the installed port
+// (widgets) must not be reached from there.
+class OffThreadUserInterface : public SilentUserInterface
+{
+public:
+    Msg::Result MsgBox(const QString &prompt, Msg::Styles style, const QString &title) override
+    {
+        offThreadHook()(QStringLiteral("MsgBox"), title + QStringLiteral(": ") + prompt);
+        return SilentUserInterface::MsgBox(prompt, style, title);
+    }
+    bool InputBox(const QString &prompt, const QString &title, QString &text) override
+    {
+        offThreadHook()(QStringLiteral("InputBox"), title + QStringLiteral(": ") + prompt);
+        return SilentUserInterface::InputBox(prompt, title, text);
+    }
+    bool GetSQLUserNameAndPassword(const QString &server, const QString &database, QString &userName,
+                                   QString &password) override
+    {
+        offThreadHook()(QStringLiteral("SQLLogin"), server + QLatin1Char('/') + database);
+        return SilentUserInterface::GetSQLUserNameAndPassword(server, database, userName, password);
+    }
+    bool GetVSSUserNameAndPassword(const QString &iniFile, QString &userName, QString &password) override
+    {
+        offThreadHook()(QStringLiteral("VSSLogin"), iniFile);
+        return SilentUserInterface::GetVSSUserNameAndPassword(iniFile, userName, password);
+    }
+};
+
+bool offTheApplicationThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() != application->thread();
+}
 } // namespace
 
-UserInterface &UserInterface::current() { return t_recorder ? *t_recorder : *slot(); }
+UserInterface &UserInterface::current()
+{
+    if (t_recorder)
+        return *t_recorder;
+    if (offTheApplicationThread()) {
+        static OffThreadUserInterface offThread;
+        return offThread;
+    }
+    return *slot();
+}
+
+UserInterface::OffThreadHook UserInterface::setOffThreadHook(OffThreadHook hook)
+{
+    return std::exchange(offThreadHook(), hook ? std::move(hook) : OffThreadHook(logOffThread));
+}
 
 void UserInterface::install(std::unique_ptr<UserInterface> ui)
 {

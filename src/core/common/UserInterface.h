@@ -4,6 +4,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // Message-box styles, numbered as the classic MsgBox ones: one buttons value (bits 0-2), one icon
@@ -66,9 +67,21 @@ public:
     virtual bool CanOpenUrls() = 0;
     virtual bool OpenUrl(const QString &url) = 0;
 
+    // The port for the calling thread: a MessageRecorder's when one is active there; on the
+    // application's thread the installed one. Any other thread (a worker whose work forgot to
+    // record) gets a port that shows nothing: a window must never be made off its thread. It
+    // answers every question as a box closed without a choice and hands what was asked to the
+    // off-thread hook, so that the fault is seen.
     static UserInterface &current();
     // Takes ownership; nullptr installs a UI that answers every question with its default.
     static void install(std::unique_ptr<UserInterface> ui);
+
+    // Called with the kind of call ("MsgBox", "InputBox", "SQLLogin", "VSSLogin") and its text when
+    // a message box or prompt is asked for off the application's thread with no recorder active.
+    // The default logs it as critical; tests install one that fails the test. nullptr restores the
+    // default. Returns the hook it replaced. Set it while no worker runs.
+    using OffThreadHook = std::function<void(const QString &kind, const QString &text)>;
+    static OffThreadHook setOffThreadHook(OffThreadHook hook);
 };
 
 // A message model code told while a MessageRecorder was active.

@@ -81,10 +81,17 @@ void JobRunner::startRun(std::function<void(JobContext &)> run, std::function<vo
     auto shared = m_shared;
     jobPool().start(QRunnable::create([run = std::move(run), shared] {
         JobContext context(shared);
-        const std::optional<JobError> error = runCaught(run, context, *shared);
-        shared->postToOwner([error](JobRunner *owner, quint64 generation) {
+        std::optional<JobError> error;
+        QList<ToldMessage> told;
+        {
+            const MessageRecorder recorder;
+            error = runCaught(run, context, *shared);
+            told = recorder.messages();
+        }
+        shared->postToOwner([error, told](JobRunner *owner, quint64 generation) {
             QMetaObject::invokeMethod(
-                owner, [owner, generation, error] { owner->deliverEnd(generation, error); }, Qt::QueuedConnection);
+                owner, [owner, generation, error, told] { owner->deliverEnd(generation, error, told); },
+                Qt::QueuedConnection);
         });
     }));
 }
@@ -115,7 +122,7 @@ void JobRunner::deliverProgress(quint64 generation, const JobProgress &progress)
     emit progressed(progress);
 }
 
-void JobRunner::deliverEnd(quint64 generation, const std::optional<JobError> &error)
+void JobRunner::deliverEnd(quint64 generation, const std::optional<JobError> &error, const QList<ToldMessage> &told)
 {
     if (!m_running || generation != m_generation)
         return;
@@ -126,6 +133,10 @@ void JobRunner::deliverEnd(quint64 generation, const std::optional<JobError> &er
     ErrorHandler onError = std::move(m_onError);
     // The calls may end the owner, and the runner with it.
     const QPointer<JobRunner> alive(this);
+    // What the work told while it ran comes first, as it would have had the work run here.
+    TellAll(told);
+    if (!alive)
+        return;
     if (error) {
         if (onError)
             onError(*error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/UserInterface.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobError.h"
 
@@ -19,6 +20,11 @@
 // is emitted (unless the calls destroyed the runner); while the run lasts isRunning() is true, so
 // a window keeps the commands that would collide with it disabled until the work has really
 // stopped.
+//
+// A job's work never reaches the message port itself: the message boxes model code asks for on the
+// worker are recorded there (MessageRecorder) and told, in order, on the owner's thread when the
+// run ends, before onResult or onError. A job that hands its messages back in its result records
+// them itself; only what it left unrecorded is told here.
 //
 // cancel() returns at once: it sets the flag the job checks and stops the command running on
 // every connection the job attached. Progress reported after it is dropped. The run then ends at
@@ -66,7 +72,7 @@ public:
 
     // Reached only through queued calls posted by the run numbered generation.
     void deliverProgress(quint64 generation, const JobProgress &progress);
-    void deliverEnd(quint64 generation, const std::optional<JobError> &error);
+    void deliverEnd(quint64 generation, const std::optional<JobError> &error, const QList<ToldMessage> &told = {});
 
 signals:
     void progressed(const JobProgress &progress);

@@ -228,7 +228,8 @@ CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &datab
         result.done = checkIn.checkInExisting(content, comment);
         if (result.done) {
             // The store took the text: what follows only reads, and a failure leaves the reading
-            // to the window.
+            // to the window. What the read tells (a store error) follows the check-in's messages.
+            const MessageRecorder told;
             try {
                 result.state =
                     KOVRAObjectVSS::ReadState(*subject.kind, subject.itemName.chopped(subject.kind->vssExt.size()), sql,
@@ -236,6 +237,8 @@ CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &datab
             } catch (const KovraError &) {
                 result.state.reset();
             }
+            for (const ToldMessage &message : told.messages())
+                result.messages.append(CheckInMessage{message.text, message.style, message.title});
         }
     }
     return result;

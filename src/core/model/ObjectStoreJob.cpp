@@ -94,12 +94,15 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
             result.done = result.latestDone;
     }
     // The step is taken: what follows only reads, and a failure leaves the reading to the window.
+    // What the read tells waits for the window, which shows it after the step's own failure.
+    const MessageRecorder told;
     try {
         result.state = KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
                                                  KOVRAObjectVSS::StateRead::WithDescription);
     } catch (const KovraError &) {
         result.state.reset();
     }
+    result.messages = told.messages();
     return result;
 }
 
@@ -159,15 +162,16 @@ ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperat
             result.done = false;
             result.error = JobError::fromKovraError(e);
         }
+        // The operation is over: what follows only reads, and a failure leaves the reading to the
+        // window. What the read tells (a store error) follows the operation's messages.
+        try {
+            const QString dbid = object.DBID();
+            result.state = KOVRAObjectVSS::ReadState(*subject.where.kind, dbid, *sql, *store,
+                                                     KOVRAObjectVSS::StateRead::WithDescription);
+        } catch (const KovraError &) {
+            result.state.reset();
+        }
         result.messages = told.messages();
-    }
-    // The operation is over: what follows only reads, and a failure leaves the reading to the window.
-    try {
-        const QString dbid = object.DBID();
-        result.state = KOVRAObjectVSS::ReadState(*subject.where.kind, dbid, *sql, *store,
-                                                 KOVRAObjectVSS::StateRead::WithDescription);
-    } catch (const KovraError &) {
-        result.state.reset();
     }
     return result;
 }

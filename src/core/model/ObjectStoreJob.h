@@ -26,6 +26,9 @@ struct StoreJobResult
     bool latestDone = true;
     QString latestFailure;
     std::optional<KOVRAObjectVSS::ObjectState> state;
+    // What reading the state told (a store error), in order: the window shows it after the
+    // get-latest failure.
+    QList<ToldMessage> messages;
 };
 
 // What the job needs of the object, copied on the window's thread.

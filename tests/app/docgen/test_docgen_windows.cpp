@@ -7,6 +7,7 @@
 #include "platform/docx/DocxPackage.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
+#include "support/StoreMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,6 +177,23 @@ TEST_F(DocGenWindows, GenerateFromTheStartDialog)
     EXPECT_EQ(saved.GenerateName, output);
     EXPECT_EQ(saved.DocumentType, QStringLiteral("HTML"));
     EXPECT_EQ(saved.OptionSelected, 2);
+}
+
+// A store error the run's reload meets on its worker is recorded there and shown by the window
+// once, when the run has ended, before the run's own message.
+TEST_F(DocGenWindows, StoreErrorsMetByTheRunAreShownWhenItHasEnded)
+{
+    const auto [oldId, newId] = stageRefusedMove(QStringLiteral("P_moved"));
+    m_ui->clear();
+    const QString output = m_out.filePath(QStringLiteral("doc.html"));
+    frmDocumentGenerationStart dialog(*m_db);
+    dialog.show();
+    child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
+    click(&dialog, "cmdGenerate"); // returns when the progress window has closed
+    EXPECT_EQ(messageTitles(), (QStringList{"Could not Rename Item", "Document Generated"}));
+    EXPECT_TRUE(
+        IsRefusedRename(m_ui->messages().value(0), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
+    EXPECT_TRUE(FileExists(output));
 }
 
 TEST_F(DocGenWindows, AnErrorEndsTheRunWithTheAbortMessage)

@@ -9,6 +9,7 @@
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/StoreMessages.h"
 
 #include "core/common/Guard.h"
 #include "core/connections/KOVRASQL.h"
@@ -401,6 +402,28 @@ TEST_F(DatabaseTreeTest, RefreshAfterRecreateLeavesOneExpandedNodeWithTheNewId)
     EXPECT_TRUE(tree().view()->isExpanded(root(QStringLiteral("StoredProcedures"))));
     EXPECT_TRUE(model().findNode(QStringLiteral("StoredProcedure"), newKey).isValid());
     EXPECT_EQ(model().text(model().index(0, 0)), QStringLiteral("Stored Procedures"));
+}
+
+// A store error a level's reload meets on its worker is collected there and shown by the tree once,
+// when the level has been read again.
+TEST_F(DatabaseTreeTest, StoreErrorsALevelsReloadMeetsAreShownOnceItHasEnded)
+{
+    open();
+    expand(root(QStringLiteral("StoredProcedures")));
+    const QString oldId = id(QStringLiteral("MyProc"));
+    const QString text = QStringLiteral("CREATE PROCEDURE dbo.MyProc AS SELECT 3");
+    sql(QStringLiteral("DROP PROCEDURE dbo.MyProc"));
+    sql(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
+    sql(text);
+    const QString newId = id(QStringLiteral("MyProc"));
+    ASSERT_NE(newId, oldId);
+    // The item cannot follow the procedure to its new id: an item of that name is there already.
+    ASSERT_TRUE(m_env.database().Project()->VSS()->AddItem(newId + QStringLiteral(".sp"), text));
+    m_ui->clear();
+    m_window->ExecuteTreeCommand(CommandId::RefreshDatabaseTree, QString());
+    waitForLevels();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
 }
 
 TEST_F(DatabaseTreeTest, PopupFollowsTheSelectedNode)

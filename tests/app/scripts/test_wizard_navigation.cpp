@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 #include "core/common/modFSO.h"
+#include "support/StoreMessages.h"
 
 #include <QTimer>
 
@@ -262,6 +263,21 @@ TEST_F(ScriptWizard, SearchThatFailsIsReportedAndLeavesTheWizardUsable)
     click("cmdCancel");
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_FALSE(m_wizard->isVisible());
+}
+
+// A store error the search's reload meets on its worker is recorded there and shown by the wizard
+// once, when the search has ended; the search goes on to its page.
+TEST_F(ScriptWizard, StoreErrorsMetByTheSearchAreShownWhenItHasEnded)
+{
+    makeObjects();
+    const auto [oldId, newId] = stageRefusedMove(QStringLiteral("P_moved"));
+    open();
+    find<QRadioButton>("optType3")->setChecked(true);
+    m_ui->clear();
+    click("cmdNext");
+    ASSERT_EQ(page(), frmScriptCreator::fraFinish);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
 }
 
 // After a script was written, Back and a new search reach the destination page ready to write

@@ -9,6 +9,7 @@
 #include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/RecordingMainServices.h"
+#include "support/StoreMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -184,15 +185,7 @@ TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)
 // and shown once the compare window has closed, as the store words it.
 TEST_F(SyncWindows, StoreErrorsMetByTheCompareAreShownWhenItHasEnded)
 {
-    exec(QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
-    const QString oldId = idOf(QStringLiteral("P_moved"));
-    addItem(oldId + QStringLiteral(".sp"), QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
-    exec(QStringLiteral("DROP PROCEDURE dbo.P_moved"));
-    exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
-    exec(QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
-    const QString newId = idOf(QStringLiteral("P_moved"));
-    // The item cannot move to the new id: that name is taken.
-    addItem(newId + QStringLiteral(".sp"), QStringLiteral("CREATE PROCEDURE dbo.P_moved AS SELECT 1 AS one"));
+    const auto [oldId, newId] = stageRefusedMove(QStringLiteral("P_moved"));
     m_ui->clear();
     frmSyncProcess process(*m_services);
     ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
@@ -200,10 +193,7 @@ TEST_F(SyncWindows, StoreErrorsMetByTheCompareAreShownWhenItHasEnded)
     ASSERT_EQ(process.Problems().messages.size(), 1);
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().text, process.Problems().messages[0].text);
-    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Could not Rename Item"));
-    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("An error ocuured while renaming the item '") +
-                                                    oldId + QStringLiteral(".sp' to '") + newId +
-                                                    QStringLiteral(".sp.\n(")));
+    EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
 }
 
 TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)

@@ -4,6 +4,7 @@
 #include "platform/dataaccess/DataAccessErrors.h"
 #include "platform/dataaccess/ScopedDataHome.h"
 #include "platform/localdb/LocalDb.h"
+#include "support/ScriptedUserInterface.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 // What one runner handed back, recorded on the owner's thread.
@@ -275,4 +277,87 @@ TEST(JobRunner, CancelStopsTheCommandRunningOnAnAttachedConnection)
     ASSERT_TRUE(waitFinished(runner));
     ASSERT_TRUE(out.error.has_value());
     EXPECT_EQ(out.error->code, JobErrorCode::Cancelled);
+}
+
+// What a job's work tells on its worker is recorded there, answered as a box closed without a
+// choice, and shown on the owner's thread when the run ends: in order, once, before the outcome is
+// handed over, whether the run succeeded or failed.
+TEST(JobRunner, MessagesToldByTheWorkAreShownByTheOwnerWhenTheRunEnds)
+{
+    ScopedScriptedUI ui;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "succeeded");
+        ui->clear();
+        JobRunner runner;
+        Outcome out;
+        SteppedJob gate; // released once, after the messages are told
+        auto answers = std::make_shared<QList<Msg::Result>>();
+        auto told = std::make_shared<QSemaphore>();
+        qsizetype shownAtOutcome = -1;
+        runner.start(
+            [go = gate.go, answers, told, fails](JobContext &) {
+                answers->append(UserInterface::current().MsgBox(QStringLiteral("first"), Msg::OKOnly | Msg::Critical,
+                                                                QStringLiteral("One")));
+                answers->append(UserInterface::current().MsgBox(QStringLiteral("second"), Msg::OKCancel | Msg::Question,
+                                                                QStringLiteral("Two")));
+                told->release();
+                go->acquire();
+                if (fails)
+                    throw KovraError(KovraError::kGeneric, QStringLiteral("VSS"), QStringLiteral("refused"));
+                return 1;
+            },
+            [&](int value) {
+                out.result = value;
+                shownAtOutcome = ui->messages().size();
+            },
+            [&](const JobError &error) {
+                out.error = error;
+                shownAtOutcome = ui->messages().size();
+            });
+        told->acquire();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui->messages().isEmpty()) << "nothing is shown while the job runs";
+        gate.go->release();
+        ASSERT_TRUE(waitFinished(runner));
+        EXPECT_EQ(*answers, (QList<Msg::Result>{Msg::OK, Msg::Cancel}));
+        ASSERT_EQ(ui->messages().size(), 2);
+        EXPECT_EQ(ui->messages()[0].text, QStringLiteral("first"));
+        EXPECT_EQ(ui->messages()[0].title, QStringLiteral("One"));
+        EXPECT_EQ(ui->messages()[0].style, Msg::OKOnly | Msg::Critical);
+        EXPECT_EQ(ui->messages()[1].text, QStringLiteral("second"));
+        EXPECT_EQ(ui->messages()[1].style, Msg::OKCancel | Msg::Question);
+        EXPECT_EQ(shownAtOutcome, 2) << "shown before the outcome is handled";
+        EXPECT_EQ(out.result.has_value(), !fails);
+        EXPECT_EQ(out.error.has_value(), fails);
+    }
+}
+
+// A thread that records nothing never reaches the installed port: a message box or a prompt asked
+// there is not shown, is answered as one closed without a choice, and is reported to the hook.
+TEST(UserInterfacePort, WhatIsAskedOffTheApplicationsThreadWithoutARecorderIsReportedNotShown)
+{
+    ScopedScriptedUI ui;
+    ui->answerMsgBox(Msg::Yes);
+    ui->answerInput(QStringLiteral("typed"));
+    QStringList reported;
+    const UserInterface::OffThreadHook previous = UserInterface::setOffThreadHook(
+        [&reported](const QString &kind, const QString &text) { reported << kind + QStringLiteral(" ") + text; });
+    Msg::Result answer = Msg::Yes;
+    bool entered = true;
+    QString text = QStringLiteral("as it was");
+    std::thread worker([&] {
+        answer = UserInterface::current().MsgBox(QStringLiteral("Go on?"), Msg::YesNo | Msg::Question,
+                                                 QStringLiteral("Question"));
+        entered = UserInterface::current().InputBox(QStringLiteral("Name:"), QStringLiteral("Rename"), text);
+    });
+    worker.join();
+    UserInterface::setOffThreadHook(previous);
+    EXPECT_EQ(reported, (QStringList{"MsgBox Question: Go on?", "InputBox Rename: Name:"}));
+    EXPECT_EQ(answer, Msg::No);
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(text, QStringLiteral("as it was"));
+    EXPECT_TRUE(ui->shown.isEmpty());
+    // On the application's thread the installed port answers as before.
+    EXPECT_EQ(UserInterface::current().MsgBox(QStringLiteral("Go on?"), Msg::YesNo, QString()), Msg::Yes);
+    EXPECT_EQ(ui->shown.size(), 1);
 }

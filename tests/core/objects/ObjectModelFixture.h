@@ -13,6 +13,7 @@
 #include "core/connections/VssConnectionFixture.h"
 
 #include <functional>
+#include <utility>
 
 // Records the database object's progress events as texts ("R StoredProcedures 2/8",
 // "A Views 1/2", "C Triggers") and cancels where a test asks it to.
@@ -86,6 +87,22 @@ protected:
         ASSERT_TRUE(m_vss->AddItem(name, text)) << name.toStdString();
     }
     bool storeHas(const QString &name) { return m_vss->ItemExists(name); }
+    // A procedure created again under a new id whose store item cannot follow it there: an item
+    // of the new id is in the store already, so the store refuses the rename a reload asks for.
+    // Returns the old id and the new.
+    std::pair<QString, QString> stageRefusedMove(const QString &name)
+    {
+        const QString text = QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 1 AS one").arg(name);
+        exec(text);
+        const QString oldId = idOf(name);
+        EXPECT_TRUE(m_vss->AddItem(oldId + QStringLiteral(".sp"), text));
+        exec(QStringLiteral("DROP PROCEDURE dbo.") + name);
+        exec(QStringLiteral("CREATE TABLE dbo.Filler_%1 (id int)").arg(name));
+        exec(text);
+        const QString newId = idOf(name);
+        EXPECT_TRUE(m_vss->AddItem(newId + QStringLiteral(".sp"), text));
+        return {oldId, newId};
+    }
     // Ben checks the item out in his own working folder.
     void benChecksOut(const QString &name)
     {
