@@ -766,7 +766,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             query->targets << QString();
             query->columnScales << shownScale(exprStart, exprEnd);
             const QString item = emitRange(exprStart, exprEnd, false, nullptr);
-            out += m_rowsCompared ? rowComparedItem(item, exprStart, exprEnd) : item;
+            out += m_rowsCompared || textItem(exprStart, exprEnd) ? rowComparedItem(item, exprStart, exprEnd) : item;
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
                    sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
@@ -913,10 +913,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                     else if (m_tokens[queryEnd].isOperator(")") && --d < 0)
                         break;
                 }
-                if (comparesRows(selectAt, queryEnd)) {
-                    const int end = listEnd(queryEnd);
+                const int end = listEnd(queryEnd);
+                if (comparesRows(selectAt, queryEnd) || !hasStarItem(i, end)) {
                     Query items;
-                    const bool rowsCompared = std::exchange(m_rowsCompared, true);
+                    const bool rowsCompared = std::exchange(m_rowsCompared, comparesRows(selectAt, queryEnd));
                     out << selectList(i, end, &items);
                     m_rowsCompared = rowsCompared;
                     i = end;

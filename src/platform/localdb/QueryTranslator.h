@@ -206,9 +206,15 @@ private:
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is
-    // a column or names its own.
+    // a column or names its own. textItem: whether [from, to) is a text that is no column (a
+    // literal, a text built-in, a concatenation): such an item of any select list is written under
+    // the default collation, so that the columns of a derived table, common table expression or
+    // VALUES list built from it compare, group and sort as the server's do.
     bool comparesRows(int select, int to) const;
     QString rowComparedItem(const QString &sql, int from, int to) const;
+    bool textItem(int from, int to);
+    // Whether the select list [from, to) has a "*" item (such a list is written as it stands).
+    bool hasStarItem(int from, int to) const;
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
     // (MAXRECURSION is read by translateSelect, other hints change no result).
     void unsupportedQueryClause(int &i, int to);

@@ -4,7 +4,11 @@
 // result has none (byte by byte), so such items of the outermost select list are written under
 // the default collation. Columns keep the collation they were declared with, as does an item with
 // its own COLLATE clause.
+//
+// The same goes for a text item of a derived table's or common table expression's select list:
+// SQLite gives the column it makes the collation of the item, none for a literal.
 #include "platform/localdb/QueryTranslator.h"
+#include "platform/localdb/TopLevel.h"
 
 namespace localdb {
 
@@ -38,6 +42,25 @@ QString QueryTranslator::rowComparedItem(const QString &sql, int from, int to) c
             return sql;
     }
     return u'(' + sql + QStringLiteral(") COLLATE KV_CI");
+}
+
+bool QueryTranslator::hasStarItem(int from, int to) const
+{
+    bool star = false;
+    topLevel(m_tokens, from, to, [&](int k) {
+        star = m_tokens[k].isOperator("*") &&
+               (k == from || m_tokens[k - 1].isOperator(",") || m_tokens[k - 1].isOperator("."));
+        return !star;
+    });
+    return star;
+}
+
+bool QueryTranslator::textItem(int from, int to)
+{
+    if (to - from == 1 && !isString(m_tokens[from]))
+        return false; // a column, a number or a variable: nothing to decide
+    const std::optional<ResolvedType> type = typeOf(from, to);
+    return type && type->type && SqlTypes::isText(type->type->column);
 }
 
 } // namespace localdb
