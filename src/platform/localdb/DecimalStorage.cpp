@@ -13,16 +13,22 @@ namespace localdb {
 
 namespace {
 
-// The scale a column's values are kept at, -1 for a type that has none.
-int keptScale(const ColumnDef &c)
+// The SQL of the value a column of c's type keeps of the value value: a decimal or money value at
+// its scale, a real value at single precision; empty for a type that keeps what it is given.
+QString keptValue(const ColumnDef &c, const QString &value)
 {
+    const auto rounded = [&](int scale) {
+        return QStringLiteral("kv_cast_dec(%1, 38, %2, 'numeric', 'numeric')").arg(value).arg(scale);
+    };
     switch (c.type.type->column) {
     case ColumnType::Decimal:
-        return c.type.xscale;
+        return rounded(c.type.xscale);
     case ColumnType::Money:
-        return 4;
+        return rounded(4);
+    case ColumnType::Real:
+        return QStringLiteral("kv_real(%1)").arg(value);
     default:
-        return -1;
+        return {};
     }
 }
 
@@ -51,15 +57,13 @@ void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<
 {
     const auto [schema, bare] = schemaAndName(table);
     for (const ColumnDef &c : columns) {
-        const int scale = keptScale(c);
-        if (scale < 0)
-            continue;
         const QString name = sqliteIdentifier(c.name);
-        const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT kv_cast_dec(NEW.%2, 38, %3, 'numeric', "
-                                            "'numeric') BEGIN UPDATE %1 SET %2 = kv_cast_dec(%2, 38, %3, 'numeric', "
-                                            "'numeric') WHERE rowid = NEW.rowid; END")
-                                 .arg(bare, name)
-                                 .arg(scale);
+        const QString kept = keptValue(c, QStringLiteral("NEW.") + name);
+        if (kept.isEmpty())
+            continue;
+        const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %4 WHERE rowid = "
+                                            "NEW.rowid; END")
+                                 .arg(bare, name, kept, keptValue(c, name));
         db.exec(QStringLiteral("CREATE TRIGGER ") + triggerName(schema, bare, c.name, "insert") +
                 QStringLiteral(" AFTER INSERT") + body);
         db.exec(QStringLiteral("CREATE TRIGGER ") + triggerName(schema, bare, c.name, "update") +
@@ -69,7 +73,7 @@ void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<
 
 void addMissingDecimalRounding(SqliteConnection &db)
 {
-    // Decimal and money columns of user tables (their user types name the system type).
+    // Decimal, money and real columns of user tables (their user types name the system type).
     QList<std::pair<qint64, ColumnDef>> missing;
     {
         QSet<QString> triggers;
@@ -79,7 +83,7 @@ void addMissingDecimalRounding(SqliteConnection &db)
             triggers.insert(t.text(0));
         auto q = db.prepare(QStringLiteral("SELECT o.id, c.name, c.xusertype, c.length, c.xprec, c.xscale FROM "
                                            "syscolumns c JOIN sysobjects o ON o.id = c.id WHERE o.xtype = 'U' AND "
-                                           "c.number = 0 AND c.xtype IN (60, 106, 108, 122)"));
+                                           "c.number = 0 AND c.xtype IN (59, 60, 106, 108, 122)"));
         while (q.step()) {
             const SqlType *type = SqlTypes::findByUserType(int(q.integer(2)));
             if (!type)
@@ -88,7 +92,7 @@ void addMissingDecimalRounding(SqliteConnection &db)
             c.name = q.text(1);
             c.type = ResolvedType{type, int(q.integer(3)), int(q.integer(4)), int(q.integer(5))};
             const QString bare = QStringLiteral("t_%1").arg(q.integer(0));
-            if (keptScale(c) >= 0 && !triggers.contains(plainTriggerName(bare, c.name, "insert")))
+            if (!keptValue(c, c.name).isEmpty() && !triggers.contains(plainTriggerName(bare, c.name, "insert")))
                 missing.append({q.integer(0), c});
         }
     }

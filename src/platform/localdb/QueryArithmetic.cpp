@@ -7,6 +7,7 @@
 #include "platform/localdb/Builtins.h"
 #include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryResult.h"
 #include "platform/localdb/SqlTypes.h"
 
 namespace localdb {
@@ -46,6 +47,15 @@ struct Operand
 int resultRange(Kind kind)
 {
     return int(kind == Kind::BigInt ? IntegerType::BigInt : IntegerType::Int);
+}
+
+// Whether arithmetic on a and b answers a real: a real beside no float (real before decimal and
+// integer types in precedence); such a result is kept at single precision.
+bool realResult(const Operand &a, const Operand &b)
+{
+    const auto real = [](const Operand &o) { return o.kind == Kind::Float && o.type->type->column == ColumnType::Real; };
+    const auto doublePrecision = [&](const Operand &o) { return o.kind == Kind::Float && !real(o); };
+    return (real(a) || real(b)) && !doublePrecision(a) && !doublePrecision(b);
 }
 
 Operand classify(const std::optional<ResolvedType> &type)
@@ -285,7 +295,7 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return high.kind == Kind::Int || high.kind == Kind::BigInt ? high.type : std::nullopt;
     switch (high.kind) {
     case Kind::Float:
-        return SqlTypes::resolve(systemType("float"), {});
+        return SqlTypes::resolve(systemType(realResult(a, b) ? "real" : "float"), {});
     case Kind::Decimal: {
         const auto [p, s] = decimalResult(op, a, b);
         return decimalType(p, s);
@@ -355,7 +365,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     }
     switch (high) {
     case Kind::Float:
-        return plain;
+        return realResult(a, b) ? QStringLiteral("kv_real(%1)").arg(plain) : plain;
     case Kind::Decimal:
     case Kind::Money: {
         const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, a, b);
@@ -645,6 +655,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     const Operand wanted = classify(type);
     if (target->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
+    if (target->column == ColumnType::Real)
+        return QStringLiteral("kv_real(%1)").arg(emitRange(from, to, false, nullptr));
     if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
@@ -706,9 +718,13 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") ||
                 t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
     }
-    if (!worth)
-        return derivedItemScale(from, to);
+    if (!worth) {
+        const int derived = derivedItemScale(from, to);
+        return derived >= 0 ? derived : sourceColumnScale(from, to);
+    }
     const Operand o = classify(expressionType(from, to));
+    if (o.kind == Kind::Float && o.type->type->column == ColumnType::Real)
+        return kRealValues;
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
 }
 

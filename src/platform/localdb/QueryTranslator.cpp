@@ -377,6 +377,7 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
         return q;
     }
     q.sql = with + emitRange(from, to, true, &q);
+    completeScales(q, from, to);
     return q;
 }
 
@@ -401,8 +402,11 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         QString part = sqliteIdentifier(name);
         ++i;
         QStringList columns;
+        QStringList listed; // the column list's names as written
         if (m_tokens[i].isOperator("(")) {
             for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
+                if (m_tokens[i].isNamePart())
+                    listed << m_tokens[i].value();
                 if (m_tokens[i].isNamePart())
                     columns << sqliteIdentifier(m_tokens[i].value());
                 else if (!m_tokens[i].isOperator(","))
@@ -425,8 +429,12 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             raise(Messages::syntaxNear(m_tokens[to - 1]));
         if (readsItself(name, open + 1, close))
             part = recursiveExpression(name, columns, open + 1, close, parts);
-        else
+        else {
             part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+            QStringList itemNames;
+            const QList<int> scales = queryScales(open + 1, close, &itemNames);
+            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales);
+        }
         parts << part;
         i = close + 1;
         if (i < to && m_tokens[i].isOperator(",")) {
@@ -492,9 +500,11 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
                                   .arg(view ? view->name : QString::number(id))));
     }
     m_shared->views.append(id);
-    const QString sql = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end).sql;
+    const Query q = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end);
     m_shared->views.removeLast();
-    return sql;
+    if (const auto view = m_context.catalogue().findObject(id))
+        keepSourceScales({view->name}, q.columnNames, q.columnScales);
+    return q.sql;
 }
 
 QString QueryTranslator::userTable(int &i, int to)
@@ -619,10 +629,12 @@ QString QueryTranslator::tableReference(int &i, int to)
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
                 result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
+                keepAliasScales(name, i, to);
             } else if ((xtype == QLatin1String("IF") || xtype == QLatin1String("TF")) &&
                        *schema == QLatin1String("main") && i < to && m_tokens[i].isOperator("(")) {
                 result = u'(' + tableFunctionQuery(ObjectInfo{id, name, xtype}, i, to, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
+                keepAliasScales(name, i, to);
             } else {
                 raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
                                                                         "database's view")));
@@ -749,12 +761,14 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             raise(Messages::notSupported(m_tokens[itemStart].line, QStringLiteral("SELECT * with APPLY")));
         } else if (star) {
             query->hasStar = true;
+            query->itemRanges.append({0, 0});
             out += emitRange(itemStart, end, false, nullptr);
         } else if (end - itemStart >= 3 && isVariable(m_tokens[itemStart]) && m_tokens[itemStart + 1].isOperator("=")) {
             // SELECT @v = expression: the value goes to the variable.
             query->targets << m_tokens[itemStart].text;
             query->columnNames << QString();
             query->columnScales << -1;
+            query->itemRanges.append({0, 0});
             out += emitRange(itemStart + 2, end, false, nullptr) + QStringLiteral(" AS ") +
                    sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
@@ -765,6 +779,7 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
                 exprStart = itemStart + 2;
             query->targets << QString();
             query->columnScales << shownScale(exprStart, exprEnd);
+            query->itemRanges.append({exprStart, exprEnd});
             const QString item = emitRange(exprStart, exprEnd, false, nullptr);
             out += m_rowsCompared || textItem(exprStart, exprEnd) ? rowComparedItem(item, exprStart, exprEnd) : item;
             query->columnNames << name;
@@ -994,6 +1009,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator("(")) {
             if (const std::optional<QString> xml = forXmlSubquery(i, to)) {
                 out << *xml;
+                continue;
+            }
+            if (const std::optional<DerivedColumnList> list = derivedColumnList(i, to)) {
+                // Written whole: the column list follows the closing parenthesis.
+                out << list->opening + emitRange(i + 1, list->close, false, nullptr) + list->closing;
+                i = list->listClose + 1;
                 continue;
             }
             ++depth;

@@ -54,6 +54,8 @@ public:
         // Per select-list item: the scale its decimal or money values show, -1 for other types or
         // where only the value can tell.
         QList<int> columnScales;
+        // Per select-list item: its expression's tokens ({0, 0} for a "*" or an assignment).
+        QList<std::pair<int, int>> itemRanges;
     };
 
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
@@ -373,6 +375,33 @@ private:
     // The scale of the decimal item of a derived table that the column [from, to) names; -1 for
     // another column or an item of no decimal type.
     int derivedItemScale(int from, int to);
+    // DecimalScales.cpp. selectListItems: the items of the select list of the SELECT at select.
+    // queryScales: the scales of a query's items, the largest of its set operation's branches
+    // (names: the first branch's item names). keepSourceScales: the scales of a source's
+    // columns, kept under each of its names for sourceColumnScale, the scale of the column
+    // [from, to) names (-1 when no source keeps one). completeScales: query's scales widened over
+    // its branches and read from the sources its FROM clause named.
+    QList<std::pair<int, int>> selectListItems(int select, int end) const;
+    QList<int> queryScales(int from, int to, QStringList *names);
+    void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales);
+    int sourceColumnScale(int from, int to) const;
+    void completeScales(Query &query, int from, int to);
+    // DerivedColumnList.cpp: the derived table whose "(" is at open when an alias with a column
+    // list follows it: the SQL written for its "(" and for its ")" and alias, and where the
+    // parenthesis and the column list close.
+    struct DerivedColumnList
+    {
+        int close = 0;
+        int listClose = 0;
+        QString alias;
+        QString opening;
+        QString closing;
+    };
+    std::optional<DerivedColumnList> derivedColumnList(int open, int to);
+    // The scales of the columns of the VALUES list whose "(" is at open.
+    QList<int> valuesScales(int open, int close);
+    // Keeps the scales kept for the view or function name under the alias at i too.
+    void keepAliasScales(const QString &name, int i, int to);
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads
     // itself.
@@ -388,6 +417,8 @@ private:
         int applySources = 0;                     // APPLY sources being written
         int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
         QString recursiveName; // lower-case name of the recursive expression whose body is being written
+        // lower-case name or alias of a derived source -> its decimal columns (lower-case) -> scale
+        QHash<QString, QHash<QString, int>> sourceScales;
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

@@ -1,5 +1,6 @@
-// Queries whose answers used to come back wrong without any error: the default collation on values
-// that are no table's columns.
+// Queries whose answers used to come back wrong without any error: the scale of decimals through
+// derived tables, common table expressions, set operations, views and functions; the default
+// collation on values that are no table's columns; single-precision real values.
 
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
@@ -7,6 +8,31 @@
 using namespace localdb;
 
 namespace {
+
+const QueryCase kDecimalScales[] = {
+    {"a common table expression keeps a decimal's scale",
+     "WITH c(x) AS (SELECT CAST(1.5 AS decimal(5,2))) SELECT x FROM c\n"
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS x, CAST(2 AS decimal(5,2)) * 2 AS y) SELECT c.x, y FROM c",
+     {"cols x", "row 1.50", "cols x,y", "row 1.50,4.00"}},
+    {"a derived table with a column list keeps a decimal's scale and names",
+     "SELECT x FROM (SELECT CAST(1.5 AS decimal(5,2))) AS d(x)\n"
+     "CREATE TABLE Prices (p decimal(5,2))\nINSERT INTO Prices VALUES (1.5)\n"
+     "SELECT y FROM (SELECT p FROM Prices) d(y)",
+     {"cols x", "row 1.50", "(1 rows)", "cols y", "row 1.50"}},
+    {"a derived table with a column list joins and compares under the default collation",
+     "SELECT a.n, b.k FROM (SELECT 1, 'x') a(n, k) JOIN (SELECT 'X' AS t) b(k) ON a.k = b.k", {"cols n,k", "row 1,X"}},
+    {"a derived table with a column list of another width", "SELECT n FROM (SELECT 1, 2) a(n)", {}, 8158, 1,
+     "'a' has more columns than were specified in the column list."},
+    {"a set operation answers the largest scale of its branches",
+     "SELECT CAST(1.5 AS decimal(5,2)) AS u UNION SELECT CAST(2.25 AS decimal(6,3)) ORDER BY u\n"
+     "SELECT CAST(1.5 AS decimal(5,1)) AS u UNION ALL SELECT CAST(2.25 AS decimal(6,3))",
+     {"cols u", "row 1.500", "row 2.250", "cols u", "row 1.500", "row 2.250"}},
+    {"rows inserted from a query into a table variable keep the column's scale",
+     "DECLARE @t TABLE (x decimal(5,2))\nINSERT INTO @t SELECT 1.5\nSELECT x FROM @t",
+     {"(1 rows)", "cols x", "row 1.50"}},
+    {"a derived table of values keeps a decimal's scale",
+     "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)", {"cols x", "row 1.50"}},
+};
 
 const QueryCase kDefaultCollation[] = {
     {"DISTINCT and COUNT DISTINCT over written values ignore case",
@@ -29,6 +55,18 @@ const QueryCase kDefaultCollation[] = {
      {"cols x", "row A", "row A", "row B", "row B"}},
 };
 
+const QueryCase kRealValues[] = {
+    {"CAST to real keeps single precision",
+     "SELECT CAST(0.1 AS real) AS a, CAST(1 AS real) / 3 AS b, CASE WHEN CAST(0.1 AS real) = 0.1 THEN 'equal' "
+     "ELSE 'differ' END AS c",
+     {"cols a,b,c", "row 0.1,0.3333333,differ"}},
+    {"real variables and columns hold single precision",
+     "DECLARE @r real = 0.1\nSELECT @r AS r, CASE WHEN @r = 0.1 THEN 'equal' ELSE 'differ' END AS c\n"
+     "CREATE TABLE Readings (r real)\nINSERT INTO Readings VALUES (0.1), (CAST(1 AS float) / 3)\n"
+     "SELECT r FROM Readings ORDER BY r\nSELECT COUNT(*) AS n FROM Readings WHERE r = 0.1",
+     {"cols r,c", "row 0.1,differ", "(2 rows)", "cols r", "row 0.1", "row 0.3333333", "cols n", "row 0"}},
+};
+
 class ResultFidelity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
 {
 };
@@ -40,6 +78,18 @@ TEST_P(ResultFidelity, AnswersAsTheServerDoes)
     expectOutcome(*m_session, GetParam());
 }
 
+INSTANTIATE_TEST_SUITE_P(DecimalScales, ResultFidelity, ::testing::ValuesIn(kDecimalScales),
+                         [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(DefaultCollation, ResultFidelity, ::testing::ValuesIn(kDefaultCollation),
                          [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(RealValues, ResultFidelity, ::testing::ValuesIn(kRealValues),
+                         [](const auto &info) { return testName(info.param.title); });
 
+TEST_F(ResultFidelity, ViewsAndFunctionsKeepADecimalsScale)
+{
+    run("CREATE VIEW Amounts AS SELECT CAST(1.5 AS decimal(5,2)) AS x, CAST(2 AS decimal(5,2)) * 2 AS y");
+    run("CREATE FUNCTION Amount() RETURNS TABLE AS RETURN SELECT CAST(1.5 AS decimal(5,2)) AS x");
+    EXPECT_EQ(texts(rows("SELECT x, y FROM Amounts")), QList<QStringList>({{"1.50", "4.00"}}));
+    EXPECT_EQ(texts(rows("SELECT a.x FROM Amounts a")), QList<QStringList>({{"1.50"}}));
+    EXPECT_EQ(texts(rows("SELECT x FROM Amount()")), QList<QStringList>({{"1.50"}}));
+}
