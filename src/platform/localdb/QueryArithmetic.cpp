@@ -683,7 +683,23 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         if (wanted.length < 0)
             return text;
         const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
-        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+        // A number too long for the text: an integer as char or varchar shows "*", other numbers
+        // and an integer as nchar or nvarchar are error 8115.
+        const bool integer = source.kind == Kind::Int || source.kind == Kind::BigInt;
+        const bool number = integer || source.kind == Kind::Decimal || source.kind == Kind::Money;
+        if (!number)
+            return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+        const QString overflow =
+            integer && !target->wide
+                ? QStringLiteral("*")
+                : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                      .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
+                           QString::fromLatin1(target->name));
+        return QStringLiteral("kv_fit_text(%1, %2, %3, %4)")
+            .arg(text)
+            .arg(wanted.length)
+            .arg(fixed ? 1 : 0)
+            .arg(parameter(overflow));
     }
     default:
         return std::nullopt;

@@ -62,7 +62,7 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("UPPER"), QStringLiteral("kv_upper")},
             {QStringLiteral("LOWER"), QStringLiteral("kv_lower")},
             {QStringLiteral("REPLACE"), QStringLiteral("kv_replace")},
-            {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+            {QStringLiteral("SUBSTRING"), QStringLiteral("kv_substring")}, // TextBuiltins.cpp
             // Built-ins the engine runs with functions of its own (Builtins.cpp).
             {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
             {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},

@@ -1,6 +1,7 @@
 // Queries whose answers used to come back wrong without any error: the scale of decimals through
 // derived tables, common table expressions, set operations, views and functions; the default
-// collation on values that are no table's columns; single-precision real values.
+// collation on values that are no table's columns; single-precision real values; SUBSTRING, LIKE and
+// numbers cast to too short a text.
 
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
@@ -67,6 +68,27 @@ const QueryCase kRealValues[] = {
      {"cols r,c", "row 0.1,differ", "(2 rows)", "cols r", "row 0.1", "row 0.3333333", "cols n", "row 0"}},
 };
 
+const QueryCase kTextsAndNumbers[] = {
+    {"SUBSTRING counts a start before the first character as positions before it",
+     "SELECT SUBSTRING('abcdef', -1, 4) AS a, SUBSTRING('abcdef', 0, 3) AS b, SUBSTRING('abcdef', 5, 10) AS c, "
+     "'[' + SUBSTRING('abc', 4, 1) + ']' AS d, SUBSTRING('abc', -5, 2) AS e, SUBSTRING(NULL, 1, 1) AS f",
+     {"cols a,b,c,d,e,f", "row ab,ab,ef,[],,NULL"}},
+    {"SUBSTRING with a negative length", "SELECT SUBSTRING('abc', 1, -1)", {}, 537, 1,
+     "Invalid length parameter passed to the LEFT or SUBSTRING function."},
+    {"LIKE passes over the matched text's trailing blanks, not the pattern's",
+     "SELECT CASE WHEN 'abc ' LIKE 'abc' THEN 1 ELSE 0 END AS a, CASE WHEN 'abc' LIKE 'abc ' THEN 1 ELSE 0 END AS b, "
+     "CASE WHEN 'abc ' LIKE 'abc_' THEN 1 ELSE 0 END AS c, CASE WHEN ' abc' LIKE 'abc' THEN 1 ELSE 0 END AS d",
+     {"cols a,b,c,d", "row 1,0,1,0"}},
+    {"an integer too long for a char or varchar shows a star",
+     "SELECT CAST(123 AS varchar(2)) AS a, CAST(123 AS char(2)) AS b, CAST(123 AS varchar(3)) AS c, CAST(-5 AS "
+     "char(3)) AS d",
+     {"cols a,b,c,d", "row *,* ,123,-5 "}},
+    {"an integer too long for an nvarchar", "SELECT CAST(123 AS nvarchar(2))", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type nvarchar."},
+    {"a decimal too long for a varchar", "SELECT CAST(12.5 AS varchar(3))", {}, 8115, 1,
+     "Arithmetic overflow error converting numeric to data type varchar."},
+};
+
 class ResultFidelity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
 {
 };
@@ -81,6 +103,8 @@ TEST_P(ResultFidelity, AnswersAsTheServerDoes)
 INSTANTIATE_TEST_SUITE_P(DecimalScales, ResultFidelity, ::testing::ValuesIn(kDecimalScales),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(DefaultCollation, ResultFidelity, ::testing::ValuesIn(kDefaultCollation),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(TextsAndNumbers, ResultFidelity, ::testing::ValuesIn(kTextsAndNumbers),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(RealValues, ResultFidelity, ::testing::ValuesIn(kRealValues),
                          [](const auto &info) { return testName(info.param.title); });
