@@ -158,6 +158,18 @@ int QueryTranslator::sourceColumnScale(int from, int to) const
     return scale;
 }
 
+int QueryTranslator::aggregateOfSourceScale(int from, int to)
+{
+    // MIN, MAX and SUM of such a column show its scale, AVG at least 6 decimals.
+    const Token &name = m_tokens[from];
+    const bool average = name.isWord("AVG");
+    if (!(average || name.isWord("MIN") || name.isWord("MAX") || name.isWord("SUM")) || to - from < 4 ||
+        !m_tokens[from + 1].isOperator("(") || closingParenthesis(from + 1, to) != to - 1)
+        return -1;
+    const int scale = sourceColumnScale(from + 2, to - 1);
+    return average && scale >= 0 ? qMax(scale, 6) : scale;
+}
+
 void QueryTranslator::keepAliasScales(const QString &name, int i, int to)
 {
     const auto kept = m_shared->sourceScales.constFind(name.toLower());
@@ -183,7 +195,8 @@ void QueryTranslator::completeScales(Query &query, int from, int to)
         if (c < widest.size() && widest[c] >= 0)
             query.columnScales[c] = qMax(query.columnScales[c], widest[c]);
         if (query.columnScales[c] == -1 && c < query.itemRanges.size())
-            query.columnScales[c] = sourceColumnScale(query.itemRanges[c].first, query.itemRanges[c].second);
+            query.columnScales[c] = qMax(sourceColumnScale(query.itemRanges[c].first, query.itemRanges[c].second),
+                                         aggregateOfSourceScale(query.itemRanges[c].first, query.itemRanges[c].second));
     }
 }
 

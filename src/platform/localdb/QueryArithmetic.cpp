@@ -739,6 +739,8 @@ int QueryTranslator::shownScale(int from, int to)
         return derived >= 0 ? derived : sourceColumnScale(from, to);
     }
     const Operand o = classify(expressionType(from, to));
+    if (o.kind == Kind::Unknown)
+        return aggregateOfSourceScale(from, to);
     if (o.kind == Kind::Float && o.type->type->column == ColumnType::Real)
         return kRealValues;
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
@@ -929,9 +931,11 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
     }
     // Two texts that are no columns (constants, variables) compare under the default collation,
     // as columns do.
+    // A "(" or "," before and a ")" or "," after end the operands (IIF('a' = 'A', ...)).
+    const auto bound = [](const Token &b) { return b.isOperator("(") || b.isOperator(")") || b.isOperator(","); };
     if (!isComparison(t) || i <= from || i + 1 >= to || !isTextOperand(i - 1) || !isTextOperand(i + 1) ||
-        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) ||
-        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")")))
+        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !bound(m_tokens[i - 2])) ||
+        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !bound(m_tokens[i + 2])))
         return std::nullopt;
     const QString op = t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text;
     const QString right = isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]);

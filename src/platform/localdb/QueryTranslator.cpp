@@ -1110,6 +1110,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, t.text));
         if (t.isWord("OVER") && i > from && m_tokens[i - 1].isOperator(")"))
             notWindowFunction(i); // the window functions took their own OVER clauses
+        if (const std::optional<QString> collated = collatedOperand(i, to)) {
+            out << *collated;
+            continue;
+        }
         if (t.isWord("CASE")) {
             if (const std::optional<QString> typed = typedCase(i, to)) {
                 out << *typed;

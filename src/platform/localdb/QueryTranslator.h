@@ -215,6 +215,9 @@ private:
     bool comparesRows(int select, int to) const;
     QString rowComparedItem(const QString &sql, int from, int to) const;
     bool textItem(int from, int to);
+    // A simple CASE's operand or NULLIF's first argument at i, when it is a text that is no column,
+    // under the default collation; i moves past what was written. nullopt otherwise.
+    std::optional<QString> collatedOperand(int &i, int to);
     // Whether the select list [from, to) has a "*" item (such a list is written as it stands).
     bool hasStarItem(int from, int to) const;
     // FOR XML / FOR JSON, PIVOT / UNPIVOT at i: refused by name (40517); OPTION is passed over
@@ -400,6 +403,8 @@ private:
     std::optional<DerivedColumnList> derivedColumnList(int open, int to);
     // The scales of the columns of the VALUES list whose "(" is at open.
     QList<int> valuesScales(int open, int close);
+    // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
+    int aggregateOfSourceScale(int from, int to);
     // Keeps the scales kept for the view or function name under the alias at i too.
     void keepAliasScales(const QString &name, int i, int to);
     // What the translators of one statement share: the translators of the views it reads add their

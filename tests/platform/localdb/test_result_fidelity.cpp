@@ -31,8 +31,11 @@ const QueryCase kDecimalScales[] = {
     {"rows inserted from a query into a table variable keep the column's scale",
      "DECLARE @t TABLE (x decimal(5,2))\nINSERT INTO @t SELECT 1.5\nSELECT x FROM @t",
      {"(1 rows)", "cols x", "row 1.50"}},
-    {"a derived table of values keeps a decimal's scale",
-     "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)", {"cols x", "row 1.50"}},
+    {"a derived table of values keeps a decimal's scale, through aggregates too",
+     "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)\n"
+     "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
+     "AS decimal(5,2)))) v(d)",
+     {"cols x", "row 1.50", "cols mx,mn,s,a", "row 2.00,1.50,3.50,1.750000"}},
 };
 
 const QueryCase kDefaultCollation[] = {
@@ -51,6 +54,13 @@ const QueryCase kDefaultCollation[] = {
      {"cols n", "row 2", "cols n", "row 1", "cols n", "row 1", "cols n", "row 1"}},
     {"a union of literals that differ in case is one row",
      "SELECT UPPER(u) AS u FROM (SELECT 'a' AS u UNION SELECT 'A') d", {"cols u", "row A"}},
+    {"a simple CASE and NULLIF compare texts under the default collation",
+     "SELECT CASE 'A' WHEN 'a' THEN 'equal' ELSE 'differ' END AS c, NULLIF('a', 'A') AS n, NULLIF('a', 'b') AS m, "
+     "CASE UPPER('x') WHEN 'x' THEN 1 WHEN 'y' THEN 2 END AS u",
+     {"cols c,n,m,u", "row equal,NULL,a,1"}},
+    {"IIF compares texts under the default collation",
+     "DECLARE @s varchar(5) = 'a'\nSELECT IIF('a' = 'A', 'equal', 'differ') AS a, IIF(@s = 'A', 'equal', 'differ') AS b",
+     {"cols a,b", "row equal,equal"}},
     {"ORDER BY over written values sorts letters together whatever their case",
      "SELECT UPPER(x) AS x FROM (VALUES ('b'),('A'),('a'),('B')) v(x) ORDER BY v.x",
      {"cols x", "row A", "row A", "row B", "row B"}},
