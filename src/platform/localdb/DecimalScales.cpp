@@ -187,7 +187,8 @@ void QueryTranslator::completeScales(Query &query, int from, int to)
     // the FROM clause (known once that was written) gives its scale now.
     bool setOperation = false;
     topLevel(m_tokens, from, to, [&](int at) {
-        setOperation = m_tokens[at].isWord("UNION") || m_tokens[at].isWord("INTERSECT") || m_tokens[at].isWord("EXCEPT");
+        setOperation =
+            m_tokens[at].isWord("UNION") || m_tokens[at].isWord("INTERSECT") || m_tokens[at].isWord("EXCEPT");
         return !setOperation;
     });
     const QList<int> widest = setOperation ? queryScales(from, to, nullptr) : QList<int>();

@@ -53,7 +53,9 @@ int resultRange(Kind kind)
 // integer types in precedence); such a result is kept at single precision.
 bool realResult(const Operand &a, const Operand &b)
 {
-    const auto real = [](const Operand &o) { return o.kind == Kind::Float && o.type->type->column == ColumnType::Real; };
+    const auto real = [](const Operand &o) {
+        return o.kind == Kind::Float && o.type->type->column == ColumnType::Real;
+    };
     const auto doublePrecision = [&](const Operand &o) { return o.kind == Kind::Float && !real(o); };
     return (real(a) || real(b)) && !doublePrecision(a) && !doublePrecision(b);
 }
@@ -689,12 +691,11 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         const bool number = integer || source.kind == Kind::Decimal || source.kind == Kind::Money;
         if (!number)
             return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
-        const QString overflow =
-            integer && !target->wide
-                ? QStringLiteral("*")
-                : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
-                      .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
-                           QString::fromLatin1(target->name));
+        const QString overflow = integer && !target->wide
+                                     ? QStringLiteral("*")
+                                     : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                           .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
+                                                QString::fromLatin1(target->name));
         return QStringLiteral("kv_fit_text(%1, %2, %3, %4)")
             .arg(text)
             .arg(wanted.length)
@@ -731,8 +732,9 @@ int QueryTranslator::shownScale(int from, int to)
     for (int k = from; k < to && !worth; ++k) {
         const Token &t = m_tokens[k];
         worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.isWord("CAST") ||
-                t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") ||
-                t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
+                t.isWord("CONVERT") || t.isWord("TRY_CAST") || t.isWord("TRY_CONVERT") || t.isWord("ROUND") ||
+                t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
+                t.isWord("MIN") || t.isWord("MAX");
     }
     if (!worth) {
         const int derived = derivedItemScale(from, to);

@@ -76,7 +76,8 @@ std::optional<QString> QueryTranslator::collatedOperand(int &i, int to)
         });
         if (when < 0 || !textItem(i + 1, when))
             return std::nullopt;
-        const QString sql = QStringLiteral("CASE ") + rowComparedItem(emitRange(i + 1, when, false, nullptr), i + 1, when);
+        const QString sql =
+            QStringLiteral("CASE ") + rowComparedItem(emitRange(i + 1, when, false, nullptr), i + 1, when);
         i = when;
         return sql;
     }
@@ -85,10 +86,10 @@ std::optional<QString> QueryTranslator::collatedOperand(int &i, int to)
         const QList<QPair<int, int>> args = callArguments(i + 1, close);
         if (args.size() != 2 || !(textItem(args[0].first, args[0].second) || textItem(args[1].first, args[1].second)))
             return std::nullopt;
-        const QString sql = QStringLiteral("NULLIF(") +
-                            rowComparedItem(emitRange(args[0].first, args[0].second, false, nullptr), args[0].first,
-                                            args[0].second) +
-                            QStringLiteral(", ") + emitRange(args[1].first, args[1].second, false, nullptr) + u')';
+        const QString sql =
+            QStringLiteral("NULLIF(") +
+            rowComparedItem(emitRange(args[0].first, args[0].second, false, nullptr), args[0].first, args[0].second) +
+            QStringLiteral(", ") + emitRange(args[1].first, args[1].second, false, nullptr) + u')';
         i = close + 1;
         return sql;
     }

@@ -236,12 +236,11 @@ void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 void registerTextBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
-        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate}, {"kv_left", 2, leftFunction},
-        {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex}, {"kv_charindex", 3, charIndex},
-        {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},     {"kv_stuff", 4, stuff},
-        {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},   {"kv_fit_text", 4, fitText},
-        {"kv_substring", 3, substring},
-        {"kv_fits_length", 4, fitsLength},
+        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate},    {"kv_left", 2, leftFunction},
+        {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex},    {"kv_charindex", 3, charIndex},
+        {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},        {"kv_stuff", 4, stuff},
+        {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},       {"kv_fit_text", 4, fitText},
+        {"kv_substring", 3, substring}, {"kv_fits_length", 4, fitsLength},
     };
     registerScalarFunctions(db, functions);
 }

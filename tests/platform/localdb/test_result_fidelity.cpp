@@ -21,8 +21,13 @@ const QueryCase kDecimalScales[] = {
      "SELECT y FROM (SELECT p FROM Prices) d(y)",
      {"cols x", "row 1.50", "(1 rows)", "cols y", "row 1.50"}},
     {"a derived table with a column list joins and compares under the default collation",
-     "SELECT a.n, b.k FROM (SELECT 1, 'x') a(n, k) JOIN (SELECT 'X' AS t) b(k) ON a.k = b.k", {"cols n,k", "row 1,X"}},
-    {"a derived table with a column list of another width", "SELECT n FROM (SELECT 1, 2) a(n)", {}, 8158, 1,
+     "SELECT a.n, b.k FROM (SELECT 1, 'x') a(n, k) JOIN (SELECT 'X' AS t) b(k) ON a.k = b.k",
+     {"cols n,k", "row 1,X"}},
+    {"a derived table with a column list of another width",
+     "SELECT n FROM (SELECT 1, 2) a(n)",
+     {},
+     8158,
+     1,
      "'a' has more columns than were specified in the column list."},
     {"a set operation answers the largest scale of its branches",
      "SELECT CAST(1.5 AS decimal(5,2)) AS u UNION SELECT CAST(2.25 AS decimal(6,3)) ORDER BY u\n"
@@ -31,6 +36,10 @@ const QueryCase kDecimalScales[] = {
     {"rows inserted from a query into a table variable keep the column's scale",
      "DECLARE @t TABLE (x decimal(5,2))\nINSERT INTO @t SELECT 1.5\nSELECT x FROM @t",
      {"(1 rows)", "cols x", "row 1.50"}},
+    {"TRY_CAST and TRY_CONVERT to a decimal show its scale",
+     "SELECT TRY_CAST('1.5' AS decimal(5,2)) AS c, TRY_CONVERT(decimal(5,2), 2) AS d, "
+     "TRY_CAST('x' AS decimal(5,2)) AS e",
+     {"cols c,d,e", "row 1.50,2.00,NULL"}},
     {"a derived table of values keeps a decimal's scale, through aggregates too",
      "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)\n"
      "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
@@ -53,13 +62,15 @@ const QueryCase kDefaultCollation[] = {
      ";WITH c(x) AS (SELECT 'abc' + 'd') SELECT COUNT(*) AS n FROM c WHERE x = 'ABCD'",
      {"cols n", "row 2", "cols n", "row 1", "cols n", "row 1", "cols n", "row 1"}},
     {"a union of literals that differ in case is one row",
-     "SELECT UPPER(u) AS u FROM (SELECT 'a' AS u UNION SELECT 'A') d", {"cols u", "row A"}},
+     "SELECT UPPER(u) AS u FROM (SELECT 'a' AS u UNION SELECT 'A') d",
+     {"cols u", "row A"}},
     {"a simple CASE and NULLIF compare texts under the default collation",
      "SELECT CASE 'A' WHEN 'a' THEN 'equal' ELSE 'differ' END AS c, NULLIF('a', 'A') AS n, NULLIF('a', 'b') AS m, "
      "CASE UPPER('x') WHEN 'x' THEN 1 WHEN 'y' THEN 2 END AS u",
      {"cols c,n,m,u", "row equal,NULL,a,1"}},
     {"IIF compares texts under the default collation",
-     "DECLARE @s varchar(5) = 'a'\nSELECT IIF('a' = 'A', 'equal', 'differ') AS a, IIF(@s = 'A', 'equal', 'differ') AS b",
+     "DECLARE @s varchar(5) = 'a'\nSELECT IIF('a' = 'A', 'equal', 'differ') AS a, "
+     "IIF(@s = 'A', 'equal', 'differ') AS b",
      {"cols a,b", "row equal,equal"}},
     {"ORDER BY over written values sorts letters together whatever their case",
      "SELECT UPPER(x) AS x FROM (VALUES ('b'),('A'),('a'),('B')) v(x) ORDER BY v.x",
@@ -83,7 +94,11 @@ const QueryCase kTextsAndNumbers[] = {
      "SELECT SUBSTRING('abcdef', -1, 4) AS a, SUBSTRING('abcdef', 0, 3) AS b, SUBSTRING('abcdef', 5, 10) AS c, "
      "'[' + SUBSTRING('abc', 4, 1) + ']' AS d, SUBSTRING('abc', -5, 2) AS e, SUBSTRING(NULL, 1, 1) AS f",
      {"cols a,b,c,d,e,f", "row ab,ab,ef,[],,NULL"}},
-    {"SUBSTRING with a negative length", "SELECT SUBSTRING('abc', 1, -1)", {}, 537, 1,
+    {"SUBSTRING with a negative length",
+     "SELECT SUBSTRING('abc', 1, -1)",
+     {},
+     537,
+     1,
      "Invalid length parameter passed to the LEFT or SUBSTRING function."},
     {"LIKE passes over the matched text's trailing blanks, not the pattern's",
      "SELECT CASE WHEN 'abc ' LIKE 'abc' THEN 1 ELSE 0 END AS a, CASE WHEN 'abc' LIKE 'abc ' THEN 1 ELSE 0 END AS b, "
@@ -93,10 +108,26 @@ const QueryCase kTextsAndNumbers[] = {
      "SELECT CAST(123 AS varchar(2)) AS a, CAST(123 AS char(2)) AS b, CAST(123 AS varchar(3)) AS c, CAST(-5 AS "
      "char(3)) AS d",
      {"cols a,b,c,d", "row *,* ,123,-5 "}},
-    {"an integer too long for an nvarchar", "SELECT CAST(123 AS nvarchar(2))", {}, 8115, 1,
+    {"an integer too long for an nvarchar",
+     "SELECT CAST(123 AS nvarchar(2))",
+     {},
+     8115,
+     1,
      "Arithmetic overflow error converting expression to data type nvarchar."},
-    {"a decimal too long for a varchar", "SELECT CAST(12.5 AS varchar(3))", {}, 8115, 1,
+    {"a decimal too long for a varchar",
+     "SELECT CAST(12.5 AS varchar(3))",
+     {},
+     8115,
+     1,
      "Arithmetic overflow error converting numeric to data type varchar."},
+};
+
+const QueryCase kGroupingSets[] = {
+    {"the grand total of ROLLUP and CUBE is one row where nothing is aggregated",
+     "CREATE TABLE Sales (region varchar(5), qty int)\nINSERT INTO Sales VALUES ('E', 1), ('E', 2), ('W', 3)\n"
+     "SELECT region, GROUPING(region) AS g FROM Sales GROUP BY CUBE (region) ORDER BY g, region\n"
+     "SELECT region FROM Sales GROUP BY ROLLUP (region) ORDER BY region",
+     {"(3 rows)", "cols region,g", "row E,0", "row W,0", "row NULL,1", "cols region", "row NULL", "row E", "row W"}},
 };
 
 class ResultFidelity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -115,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(DecimalScales, ResultFidelity, ::testing::ValuesIn(kDec
 INSTANTIATE_TEST_SUITE_P(DefaultCollation, ResultFidelity, ::testing::ValuesIn(kDefaultCollation),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(TextsAndNumbers, ResultFidelity, ::testing::ValuesIn(kTextsAndNumbers),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(GroupingSets, ResultFidelity, ::testing::ValuesIn(kGroupingSets),
                          [](const auto &info) { return testName(info.param.title); });
 INSTANTIATE_TEST_SUITE_P(RealValues, ResultFidelity, ::testing::ValuesIn(kRealValues),
                          [](const auto &info) { return testName(info.param.title); });
