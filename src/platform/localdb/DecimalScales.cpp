@@ -170,6 +170,20 @@ int QueryTranslator::aggregateOfSourceScale(int from, int to)
     return average && scale >= 0 ? qMax(scale, 6) : scale;
 }
 
+std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int to)
+{
+    // SUM(x) OVER (...) answers in SUM(x)'s type, as MIN, MAX, AVG and COUNT do.
+    const Token &name = m_tokens[from];
+    if (!(name.isWord("SUM") || name.isWord("AVG") || name.isWord("MIN") || name.isWord("MAX")) || to - from < 6 ||
+        !m_tokens[from + 1].isOperator("("))
+        return std::nullopt;
+    const int close = closingParenthesis(from + 1, to);
+    if (close + 2 >= to || !m_tokens[close + 1].isWord("OVER") || !m_tokens[close + 2].isOperator("(") ||
+        closingParenthesis(close + 2, to) != to - 1)
+        return std::nullopt;
+    return callType(from, close + 1);
+}
+
 void QueryTranslator::keepAliasScales(const QString &name, int i, int to)
 {
     const auto kept = m_shared->sourceScales.constFind(name.toLower());

@@ -212,6 +212,10 @@ int QueryTranslator::operandEnd(int k, int to) const
         k += 2;
     if (k < to && m_tokens[k].isOperator("(")) {
         k = closingParenthesis(k, to) + 1;
+        // An aggregate over a window is an operand of its aggregate's type (windowAggregateType).
+        const bool aggregate = t.isWord("SUM") || t.isWord("AVG") || t.isWord("MIN") || t.isWord("MAX");
+        if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
+            return closingParenthesis(k + 1, to) + 1;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
             return -1;
     }
@@ -274,6 +278,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
             return commonType(caseResults(from, to - 1));
         if (const auto call = callType(from, to))
             return call;
+        if (const auto window = windowAggregateType(from, to))
+            return window;
         return staticType(from, to);
     }
     const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
@@ -947,7 +953,7 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
 
 std::optional<QString> QueryTranslator::typedConcat(int open, int close)
 {
-    // CONCAT shows a decimal or money argument with its scale, as CAST to a text does.
+    // CONCAT and CONCAT_WS show a decimal or money argument with its scale, as CAST to a text does.
     // Typed first: nothing is written (no parameter taken) unless the call is written here.
     const QList<QPair<int, int>> args = callArguments(open, close);
     QList<Operand> types;
@@ -964,7 +970,9 @@ std::optional<QString> QueryTranslator::typedConcat(int open, int close)
         const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
         sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a])) : arg);
     }
-    return QStringLiteral("kv_concat(") + sql.join(QStringLiteral(", ")) + u')';
+    const bool separated = m_tokens[open - 1].isWord("CONCAT_WS");
+    return (separated ? QStringLiteral("kv_concat_ws(") : QStringLiteral("kv_concat(")) +
+           sql.join(QStringLiteral(", ")) + u')';
 }
 
 } // namespace localdb

@@ -364,8 +364,8 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
-    // CONCAT from its "(" at open to close with its decimal and money arguments shown at their
-    // scale; nullopt where it has none.
+    // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments
+    // shown at their scale; nullopt where it has none.
     std::optional<QString> typedConcat(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
@@ -403,6 +403,8 @@ private:
     std::optional<DerivedColumnList> derivedColumnList(int open, int to);
     // The scales of the columns of the VALUES list whose "(" is at open.
     QList<int> valuesScales(int open, int close);
+    // The type of SUM, AVG, MIN or MAX [from, to) with its OVER clause: the aggregate's.
+    std::optional<ResolvedType> windowAggregateType(int from, int to);
     // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
     int aggregateOfSourceScale(int from, int to);
     // Keeps the scales kept for the view or function name under the alias at i too.

@@ -40,6 +40,15 @@ const QueryCase kDecimalScales[] = {
      "SELECT TRY_CAST('1.5' AS decimal(5,2)) AS c, TRY_CONVERT(decimal(5,2), 2) AS d, "
      "TRY_CAST('x' AS decimal(5,2)) AS e",
      {"cols c,d,e", "row 1.50,2.00,NULL"}},
+    {"CONCAT_WS shows a decimal at its scale",
+     "SELECT CONCAT_WS('-', 1, 2.50, NULL, CAST(3 AS money)) AS a",
+     {"cols a", "row 1-2.50-3.00"}},
+    {"an aggregate over a window answers in the aggregate's type, in arithmetic too",
+     "CREATE TABLE Pay (id int, sal decimal(10,2))\nINSERT INTO Pay VALUES (1, 100), (2, 200), (3, 350)\n"
+     "SELECT id, SUM(sal) OVER () AS total, sal / SUM(sal) OVER () AS share, MAX(sal) OVER () AS highest FROM Pay "
+     "ORDER BY id",
+     {"(3 rows)", "cols id,total,share,highest", "row 1,650.00,0.1538461538461538461538461538,350.00",
+      "row 2,650.00,0.3076923076923076923076923077,350.00", "row 3,650.00,0.5384615384615384615384615385,350.00"}},
     {"a derived table of values keeps a decimal's scale, through aggregates too",
      "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)\n"
      "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
