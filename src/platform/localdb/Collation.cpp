@@ -79,10 +79,12 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     auto *re = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 0));
     if (!re) {
         const QString escape = argc > 2 ? text(argv[2]) : QString();
-        re = new QRegularExpression(QStringLiteral("^(?:") + likeToRegex(text(argv[0]), escape.isEmpty() ? QChar() : escape[0]) +
-                                        QStringLiteral(")$"),
-                                    QRegularExpression::CaseInsensitiveOption |
-                                        QRegularExpression::DotMatchesEverythingOption);
+        // Blanks that end the matched text are passed over ('abc ' LIKE 'abc'); those that end the
+        // pattern must be there.
+        re = new QRegularExpression(
+            QStringLiteral("^(?:") + likeToRegex(text(argv[0]), escape.isEmpty() ? QChar() : escape[0]) +
+                QStringLiteral(") *$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         sqlite3_set_auxdata(ctx, 0, re, [](void *p) { delete static_cast<QRegularExpression *>(p); });
         re = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 0));
         if (!re) { // SQLite could not keep it: it is already freed

@@ -10,16 +10,22 @@ namespace localdb {
 
 namespace {
 
-// The scale a column's values are kept at, -1 for a type that has none.
-int keptScale(const ColumnDef &c)
+// The SQL of the value a column of c's type keeps of the value value: a decimal or money value at
+// its scale, a real value at single precision; empty for a type that keeps what it is given.
+QString keptValue(const ColumnDef &c, const QString &value)
 {
+    const auto rounded = [&](int scale) {
+        return QStringLiteral("kv_cast_dec(%1, 38, %2, 'numeric', 'numeric')").arg(value).arg(scale);
+    };
     switch (c.type.type->column) {
     case ColumnType::Decimal:
-        return c.type.xscale;
+        return rounded(c.type.xscale);
     case ColumnType::Money:
-        return 4;
+        return rounded(4);
+    case ColumnType::Real:
+        return QStringLiteral("kv_real(%1)").arg(value);
     default:
-        return -1;
+        return {};
     }
 }
 
@@ -48,15 +54,13 @@ void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<
 {
     const auto [schema, bare] = schemaAndName(table);
     for (const ColumnDef &c : columns) {
-        const int scale = keptScale(c);
-        if (scale < 0)
-            continue;
         const QString name = sqliteIdentifier(c.name);
-        const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT kv_cast_dec(NEW.%2, 38, %3, 'numeric', "
-                                            "'numeric') BEGIN UPDATE %1 SET %2 = kv_cast_dec(%2, 38, %3, 'numeric', "
-                                            "'numeric') WHERE rowid = NEW.rowid; END")
-                                 .arg(bare, name)
-                                 .arg(scale);
+        const QString kept = keptValue(c, QStringLiteral("NEW.") + name);
+        if (kept.isEmpty())
+            continue;
+        const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %4 WHERE rowid = "
+                                            "NEW.rowid; END")
+                                 .arg(bare, name, kept, keptValue(c, name));
         db.exec(QStringLiteral("CREATE TRIGGER ") + triggerName(schema, bare, c.name, "insert") +
                 QStringLiteral(" AFTER INSERT") + body);
         db.exec(QStringLiteral("CREATE TRIGGER ") + triggerName(schema, bare, c.name, "update") +
@@ -66,10 +70,12 @@ void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<
 
 void addMissingDecimalRounding(SqliteConnection &db)
 {
-    // Decimal, numeric, money and smallmoney columns.
-    const auto missing = columnsWithoutTrigger(db, "60, 106, 108, 122", [](const QString &bare, const QString &column) {
+    // Decimal, numeric, money, smallmoney and real columns (a column type that keeps its value as
+    // written has no trigger).
+    auto missing = columnsWithoutTrigger(db, "59, 60, 106, 108, 122", [](const QString &bare, const QString &column) {
         return plainTriggerName(bare, column, "insert");
     });
+    missing.removeIf([](const std::pair<qint64, ColumnDef> &m) { return keptValue(m.second, m.second.name).isEmpty(); });
     if (missing.isEmpty())
         return;
     upgradeWithoutWaiting(db, [&] {

@@ -13,6 +13,7 @@ class SqliteConnection;
 // so each such column gets triggers that round a new or changed value to the column's
 // scale right after INSERT or UPDATE (whatever statement wrote it: INSERT, UPDATE, MERGE, OUTPUT
 // INTO, a cursor). A value that does not fit was refused before (8115, the column's CHECK).
+// A real column keeps a value at single precision the same way (0.1 stored is not 0.1 read).
 // table is the table as SQLite names it ("main.t_12", "kv_temp.\"#t\""); columns without such a
 // type are passed over; nothing is made when none has one.
 void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns);

@@ -1,5 +1,6 @@
 // A derived table of rows written out: FROM (VALUES (...), (...)) [AS] alias (a, b). SQLite reads
-// VALUES as a query whose columns are column1, column2 ...; they are given the names the alias lists.
+// VALUES as a query whose columns are column1, column2 ...; they are given the names the alias lists,
+// under the default collation (a literal has none in SQLite, so 'a' and 'A' would be two values).
 
 #include "platform/localdb/QueryTranslator.h"
 
@@ -71,7 +72,8 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
     }
     QStringList columns;
     for (int c = 0; c < width; ++c)
-        columns << QStringLiteral("column%1 AS %2").arg(c + 1).arg(sqliteIdentifier(names[c]));
+        columns << QStringLiteral("column%1 COLLATE KV_CI AS %2").arg(c + 1).arg(sqliteIdentifier(names[c]));
+    keepSourceScales({alias}, names, valuesScales(i, close));
     const QString rows = emitRange(i + 1, close, false, nullptr);
     i = k + 1;
     return QStringLiteral("(SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rows +

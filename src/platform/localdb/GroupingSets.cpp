@@ -41,6 +41,15 @@ bool isAggregate(const Token &t)
     return t.kind == TokenKind::Word && names.contains(t.text.toUpper());
 }
 
+// Whether [from, to) calls an aggregate.
+bool callsAggregate(const QList<Token> &tokens, int from, int to)
+{
+    for (int k = from; k + 1 < to; ++k)
+        if (isAggregate(tokens[k]) && tokens[k + 1].isOperator("("))
+            return true;
+    return false;
+}
+
 // The ranges between the top-level commas of [from, to).
 QList<Range> commaSeparated(const QList<Token> &tokens, int from, int to)
 {
@@ -228,6 +237,8 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
             }
         product = next;
     }
+    const bool aggregated = callsAggregate(m_tokens, listFrom, fromAt) ||
+                            (having >= 0 && callsAggregate(m_tokens, having, order >= 0 ? order : tail));
     QList<Token> rewritten;
     for (qsizetype n = 0; n < product.size(); ++n) {
         const Token &at = m_tokens[from];
@@ -243,6 +254,12 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
             rewritten << (e == 0 ? m_tokens.mid(group, 2) : QList<Token>{madeToken(at, TokenKind::Operator, QStringLiteral(","))})
                       << m_tokens.mid(x.first, x.second - x.first);
         }
+        // The empty set is one group, also where nothing is aggregated: without a GROUP BY such a
+        // query would give a row per row read.
+        if (product[n].isEmpty() && !aggregated)
+            rewritten << madeToken(at, TokenKind::Word, QStringLiteral("GROUP"))
+                      << madeToken(at, TokenKind::Word, QStringLiteral("BY"))
+                      << madeToken(at, TokenKind::Word, QStringLiteral("NULL"));
         if (having >= 0)
             appendForSet(rewritten, plan, product[n], having, order >= 0 ? order : tail, false);
     }

@@ -7,6 +7,7 @@
 #include "platform/localdb/Builtins.h"
 #include "platform/localdb/ExactNumerics.h"
 #include "platform/localdb/Messages.h"
+#include "platform/localdb/QueryResult.h"
 #include "platform/localdb/SqlTypes.h"
 
 namespace localdb {
@@ -46,6 +47,17 @@ struct Operand
 int resultRange(Kind kind)
 {
     return int(kind == Kind::BigInt ? IntegerType::BigInt : IntegerType::Int);
+}
+
+// Whether arithmetic on a and b answers a real: a real beside no float (real before decimal and
+// integer types in precedence); such a result is kept at single precision.
+bool realResult(const Operand &a, const Operand &b)
+{
+    const auto real = [](const Operand &o) {
+        return o.kind == Kind::Float && o.type->type->column == ColumnType::Real;
+    };
+    const auto doublePrecision = [&](const Operand &o) { return o.kind == Kind::Float && !real(o); };
+    return (real(a) || real(b)) && !doublePrecision(a) && !doublePrecision(b);
 }
 
 Operand classify(const std::optional<ResolvedType> &type)
@@ -200,6 +212,10 @@ int QueryTranslator::operandEnd(int k, int to) const
         k += 2;
     if (k < to && m_tokens[k].isOperator("(")) {
         k = closingParenthesis(k, to) + 1;
+        // An aggregate over a window is an operand of its aggregate's type (windowAggregateType).
+        const bool aggregate = t.isWord("SUM") || t.isWord("AVG") || t.isWord("MIN") || t.isWord("MAX");
+        if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
+            return closingParenthesis(k + 1, to) + 1;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
             return -1;
     }
@@ -262,6 +278,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
             return commonType(caseResults(from, to - 1));
         if (const auto call = callType(from, to))
             return call;
+        if (const auto window = windowAggregateType(from, to))
+            return window;
         return staticType(from, to);
     }
     const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
@@ -285,7 +303,7 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return high.kind == Kind::Int || high.kind == Kind::BigInt ? high.type : std::nullopt;
     switch (high.kind) {
     case Kind::Float:
-        return SqlTypes::resolve(systemType("float"), {});
+        return SqlTypes::resolve(systemType(realResult(a, b) ? "real" : "float"), {});
     case Kind::Decimal: {
         const auto [p, s] = decimalResult(op, a, b);
         return decimalType(p, s);
@@ -355,7 +373,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     }
     switch (high) {
     case Kind::Float:
-        return plain;
+        return realResult(a, b) ? QStringLiteral("kv_real(%1)").arg(plain) : plain;
     case Kind::Decimal:
     case Kind::Money: {
         const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, a, b);
@@ -656,6 +674,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     const Operand wanted = classify(type);
     if (target->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
+    if (target->column == ColumnType::Real)
+        return QStringLiteral("kv_real(%1)").arg(emitRange(from, to, false, nullptr));
     if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
@@ -682,7 +702,22 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         if (wanted.length < 0)
             return text;
         const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
-        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+        // A number too long for the text: an integer as char or varchar shows "*", other numbers
+        // and an integer as nchar or nvarchar are error 8115.
+        const bool integer = source.kind == Kind::Int || source.kind == Kind::BigInt;
+        const bool number = integer || source.kind == Kind::Decimal || source.kind == Kind::Money;
+        if (!number)
+            return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+        const QString overflow = integer && !target->wide
+                                     ? QStringLiteral("*")
+                                     : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                           .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
+                                                QString::fromLatin1(target->name));
+        return QStringLiteral("kv_fit_text(%1, %2, %3, %4)")
+            .arg(text)
+            .arg(wanted.length)
+            .arg(fixed ? 1 : 0)
+            .arg(parameter(overflow));
     }
     default:
         return std::nullopt;
@@ -714,12 +749,19 @@ int QueryTranslator::shownScale(int from, int to)
     for (int k = from; k < to && !worth; ++k) {
         const Token &t = m_tokens[k];
         worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.isWord("CAST") ||
-                t.isWord("CONVERT") || t.isWord("ROUND") || t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") ||
-                t.isWord("COALESCE") || t.isWord("ABS") || t.isWord("MIN") || t.isWord("MAX");
+                t.isWord("CONVERT") || t.isWord("TRY_CAST") || t.isWord("TRY_CONVERT") || t.isWord("ROUND") ||
+                t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
+                t.isWord("MIN") || t.isWord("MAX");
     }
-    if (!worth)
-        return derivedItemScale(from, to);
+    if (!worth) {
+        const int derived = derivedItemScale(from, to);
+        return derived >= 0 ? derived : sourceColumnScale(from, to);
+    }
     const Operand o = classify(expressionType(from, to));
+    if (o.kind == Kind::Unknown)
+        return aggregateOfSourceScale(from, to);
+    if (o.kind == Kind::Float && o.type->type->column == ColumnType::Real)
+        return kRealValues;
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
 }
 
@@ -908,9 +950,11 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
     }
     // Two texts that are no columns (constants, variables) compare under the default collation,
     // as columns do.
+    // A "(" or "," before and a ")" or "," after end the operands (IIF('a' = 'A', ...)).
+    const auto bound = [](const Token &b) { return b.isOperator("(") || b.isOperator(")") || b.isOperator(","); };
     if (!isComparison(t) || i <= from || i + 1 >= to || !isTextOperand(i - 1) || !isTextOperand(i + 1) ||
-        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator("(")) ||
-        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !m_tokens[i + 2].isOperator(")")))
+        (i - 2 >= from && m_tokens[i - 2].kind == TokenKind::Operator && !bound(m_tokens[i - 2])) ||
+        (i + 2 < to && m_tokens[i + 2].kind == TokenKind::Operator && !bound(m_tokens[i + 2])))
         return std::nullopt;
     const QString op = t.isOperator("!<") ? QStringLiteral(">=") : t.isOperator("!>") ? QStringLiteral("<=") : t.text;
     const QString right = isString(m_tokens[i + 1]) ? parameter(m_tokens[i + 1].value()) : variable(m_tokens[i + 1]);
@@ -920,7 +964,7 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
 
 std::optional<QString> QueryTranslator::typedConcat(int open, int close)
 {
-    // CONCAT shows a decimal or money argument with its scale, as CAST to a text does.
+    // CONCAT and CONCAT_WS show a decimal or money argument with its scale, as CAST to a text does.
     // Typed first: nothing is written (no parameter taken) unless the call is written here.
     const QList<QPair<int, int>> args = callArguments(open, close);
     QList<Operand> types;
@@ -937,7 +981,9 @@ std::optional<QString> QueryTranslator::typedConcat(int open, int close)
         const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
         sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a])) : arg);
     }
-    return QStringLiteral("kv_concat(") + sql.join(QStringLiteral(", ")) + u')';
+    const bool separated = m_tokens[open - 1].isWord("CONCAT_WS");
+    return (separated ? QStringLiteral("kv_concat_ws(") : QStringLiteral("kv_concat(")) +
+           sql.join(QStringLiteral(", ")) + u')';
 }
 
 } // namespace localdb

@@ -139,7 +139,7 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
     };
     if (word.isWord("ISNULL") || word.isWord("COALESCE"))
         return typed([this](int open, int close) { return typedNullCall(open, close); });
-    if (word.isWord("CONCAT"))
+    if (word.isWord("CONCAT") || word.isWord("CONCAT_WS"))
         return typed([this](int open, int close) { return typedConcat(open, close); });
     if (word.isWord("SUM") || word.isWord("AVG"))
         return typed([this](int open, int close) { return typedAggregate(open, close); });

@@ -53,8 +53,9 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
     case ColumnType::Bit:
         return QVariant(q.integer(i) != 0);
     case ColumnType::Float:
-    case ColumnType::Real:
         return QVariant(q.real(i));
+    case ColumnType::Real: // the seven digits a single-precision value holds: 0.3333333
+        return QVariant(QString::number(float(q.real(i)), 'g', 7).toDouble());
     case ColumnType::Decimal:
     case ColumnType::Money:
         if (scale >= 0) // the exact digits at the type's scale: 3.50, not 3.5
@@ -132,7 +133,10 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames,
             c.name.clear();
         int scale = -1;
         typed << columnFromDeclType(query.columnDeclType(i), &c, &scale);
-        if (!typed.last() && columnScales.value(i, -1) >= 0) {
+        if (!typed.last() && columnScales.value(i, -1) == kRealValues) {
+            c.type = ColumnType::Real;
+            typed.last() = true;
+        } else if (!typed.last() && columnScales.value(i, -1) >= 0) {
             c.type = ColumnType::Decimal;
             scale = columnScales[i];
             typed.last() = true;

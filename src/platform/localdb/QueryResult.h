@@ -12,7 +12,9 @@ namespace localdb {
 //
 // With a sink the rows go to it in chunks as they are read (a small first chunk, so the first rows
 // arrive at once) and the answer holds none: it is marked streamed and carries the row count.
-// columnScales: per column, the scale of decimal values an expression gives (-1: unknown).
+// columnScales: per column, the scale of decimal values an expression gives (-1: unknown,
+// kRealValues: the expression is a real, shown at single precision).
+constexpr int kRealValues = -2;
 ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink = nullptr,
                          const QList<int> &columnScales = {});
 

@@ -62,7 +62,7 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("UPPER"), QStringLiteral("kv_upper")},
             {QStringLiteral("LOWER"), QStringLiteral("kv_lower")},
             {QStringLiteral("REPLACE"), QStringLiteral("kv_replace")},
-            {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+            {QStringLiteral("SUBSTRING"), QStringLiteral("kv_substring")}, // TextBuiltins.cpp
             // Built-ins the engine runs with functions of its own (Builtins.cpp).
             {QStringLiteral("CONCAT"), QStringLiteral("kv_concat")},
             {QStringLiteral("CHOOSE"), QStringLiteral("kv_choose")},
@@ -377,6 +377,7 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
         return q;
     }
     q.sql = with + emitRange(from, to, true, &q);
+    completeScales(q, from, to);
     return q;
 }
 
@@ -401,8 +402,11 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         QString part = sqliteIdentifier(name);
         ++i;
         QStringList columns;
+        QStringList listed; // the column list's names as written
         if (m_tokens[i].isOperator("(")) {
             for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
+                if (m_tokens[i].isNamePart())
+                    listed << m_tokens[i].value();
                 if (m_tokens[i].isNamePart())
                     columns << sqliteIdentifier(m_tokens[i].value());
                 else if (!m_tokens[i].isOperator(","))
@@ -425,8 +429,12 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             raise(Messages::syntaxNear(m_tokens[to - 1]));
         if (readsItself(name, open + 1, close))
             part = recursiveExpression(name, columns, open + 1, close, parts);
-        else
+        else {
             part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+            QStringList itemNames;
+            const QList<int> scales = queryScales(open + 1, close, &itemNames);
+            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales);
+        }
         parts << part;
         i = close + 1;
         if (i < to && m_tokens[i].isOperator(",")) {
@@ -492,9 +500,11 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
                                   .arg(view ? view->name : QString::number(id))));
     }
     m_shared->views.append(id);
-    const QString sql = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end).sql;
+    const Query q = QueryTranslator(m_context, tokens, m_shared).translateSelect(header.bodyFirst, end);
     m_shared->views.removeLast();
-    return sql;
+    if (const auto view = m_context.catalogue().findObject(id))
+        keepSourceScales({view->name}, q.columnNames, q.columnScales);
+    return q.sql;
 }
 
 QString QueryTranslator::userTable(int &i, int to)
@@ -619,10 +629,12 @@ QString QueryTranslator::tableReference(int &i, int to)
             } else if (xtype == QLatin1String("V") && *schema == QLatin1String("main")) {
                 result = u'(' + viewQuery(id, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
+                keepAliasScales(name, i, to);
             } else if ((xtype == QLatin1String("IF") || xtype == QLatin1String("TF")) &&
                        *schema == QLatin1String("main") && i < to && m_tokens[i].isOperator("(")) {
                 result = u'(' + tableFunctionQuery(ObjectInfo{id, name, xtype}, i, to, first.line) + u')';
                 defaultAlias = sqliteIdentifier(name);
+                keepAliasScales(name, i, to);
             } else {
                 raise(Messages::notSupported(first.line, QStringLiteral("SELECT from a function or another "
                                                                         "database's view")));
@@ -749,12 +761,14 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             raise(Messages::notSupported(m_tokens[itemStart].line, QStringLiteral("SELECT * with APPLY")));
         } else if (star) {
             query->hasStar = true;
+            query->itemRanges.append({0, 0});
             out += emitRange(itemStart, end, false, nullptr);
         } else if (end - itemStart >= 3 && isVariable(m_tokens[itemStart]) && m_tokens[itemStart + 1].isOperator("=")) {
             // SELECT @v = expression: the value goes to the variable.
             query->targets << m_tokens[itemStart].text;
             query->columnNames << QString();
             query->columnScales << -1;
+            query->itemRanges.append({0, 0});
             out += emitRange(itemStart + 2, end, false, nullptr) + QStringLiteral(" AS ") +
                    sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
@@ -765,8 +779,9 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
                 exprStart = itemStart + 2;
             query->targets << QString();
             query->columnScales << shownScale(exprStart, exprEnd);
+            query->itemRanges.append({exprStart, exprEnd});
             const QString item = emitRange(exprStart, exprEnd, false, nullptr);
-            out += m_rowsCompared ? rowComparedItem(item, exprStart, exprEnd) : item;
+            out += m_rowsCompared || textItem(exprStart, exprEnd) ? rowComparedItem(item, exprStart, exprEnd) : item;
             query->columnNames << name;
             out += QStringLiteral(" AS ") +
                    sqliteIdentifier(name.isEmpty() ? namelessPrefix() + QString::number(index) : name);
@@ -914,10 +929,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
                     else if (m_tokens[queryEnd].isOperator(")") && --d < 0)
                         break;
                 }
-                if (comparesRows(selectAt, queryEnd)) {
-                    const int end = listEnd(queryEnd);
+                const int end = listEnd(queryEnd);
+                if (comparesRows(selectAt, queryEnd) || !hasStarItem(i, end)) {
                     Query items;
-                    const bool rowsCompared = std::exchange(m_rowsCompared, true);
+                    const bool rowsCompared = std::exchange(m_rowsCompared, comparesRows(selectAt, queryEnd));
                     out << selectList(i, end, &items);
                     m_rowsCompared = rowsCompared;
                     i = end;
@@ -997,6 +1012,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
         if (t.isOperator("(")) {
             if (const std::optional<QString> xml = forXmlSubquery(i, to)) {
                 out << *xml;
+                continue;
+            }
+            if (const std::optional<DerivedColumnList> list = derivedColumnList(i, to)) {
+                // Written whole: the column list follows the closing parenthesis.
+                out << list->opening + emitRange(i + 1, list->close, false, nullptr) + list->closing;
+                i = list->listClose + 1;
                 continue;
             }
             ++depth;
@@ -1092,6 +1113,10 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             raise(Messages::notSupported(t.line, t.text));
         if (t.isWord("OVER") && i > from && m_tokens[i - 1].isOperator(")"))
             notWindowFunction(i); // the window functions took their own OVER clauses
+        if (const std::optional<QString> collated = collatedOperand(i, to)) {
+            out << *collated;
+            continue;
+        }
         if (t.isWord("CASE")) {
             if (const std::optional<QString> typed = typedCase(i, to)) {
                 out << *typed;

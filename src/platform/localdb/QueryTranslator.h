@@ -54,6 +54,8 @@ public:
         // Per select-list item: the scale its decimal or money values show, -1 for other types or
         // where only the value can tell.
         QList<int> columnScales;
+        // Per select-list item: its expression's tokens ({0, 0} for a "*" or an assignment).
+        QList<std::pair<int, int>> itemRanges;
     };
 
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
@@ -206,9 +208,18 @@ private:
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is
-    // a column or names its own.
+    // a column or names its own. textItem: whether [from, to) is a text that is no column (a
+    // literal, a text built-in, a concatenation): such an item of any select list is written under
+    // the default collation, so that the columns of a derived table, common table expression or
+    // VALUES list built from it compare, group and sort as the server's do.
     bool comparesRows(int select, int to) const;
     QString rowComparedItem(const QString &sql, int from, int to) const;
+    bool textItem(int from, int to);
+    // A simple CASE's operand or NULLIF's first argument at i, when it is a text that is no column,
+    // under the default collation; i moves past what was written. nullopt otherwise.
+    std::optional<QString> collatedOperand(int &i, int to);
+    // Whether the select list [from, to) has a "*" item (such a list is written as it stands).
+    bool hasStarItem(int from, int to) const;
     // UserFunctionArguments.cpp. The argument list at i of a call of the scalar user function
     // called sqliteName (FunctionCall), each argument written DEFAULT replaced by its parameter's
     // declared default (313 for a parameter without one); i moves past the list. nullopt, with i
@@ -378,8 +389,8 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
-    // CONCAT from its "(" at open to close with its decimal and money arguments shown at their
-    // scale; nullopt where it has none.
+    // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments
+    // shown at their scale; nullopt where it has none.
     std::optional<QString> typedConcat(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
@@ -392,6 +403,37 @@ private:
     // The scale of the decimal item of a derived table that the column [from, to) names; -1 for
     // another column or an item of no decimal type.
     int derivedItemScale(int from, int to);
+    // DecimalScales.cpp. selectListItems: the items of the select list of the SELECT at select.
+    // queryScales: the scales of a query's items, the largest of its set operation's branches
+    // (names: the first branch's item names). keepSourceScales: the scales of a source's
+    // columns, kept under each of its names for sourceColumnScale, the scale of the column
+    // [from, to) names (-1 when no source keeps one). completeScales: query's scales widened over
+    // its branches and read from the sources its FROM clause named.
+    QList<std::pair<int, int>> selectListItems(int select, int end) const;
+    QList<int> queryScales(int from, int to, QStringList *names);
+    void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales);
+    int sourceColumnScale(int from, int to) const;
+    void completeScales(Query &query, int from, int to);
+    // DerivedColumnList.cpp: the derived table whose "(" is at open when an alias with a column
+    // list follows it: the SQL written for its "(" and for its ")" and alias, and where the
+    // parenthesis and the column list close.
+    struct DerivedColumnList
+    {
+        int close = 0;
+        int listClose = 0;
+        QString alias;
+        QString opening;
+        QString closing;
+    };
+    std::optional<DerivedColumnList> derivedColumnList(int open, int to);
+    // The scales of the columns of the VALUES list whose "(" is at open.
+    QList<int> valuesScales(int open, int close);
+    // The type of SUM, AVG, MIN or MAX [from, to) with its OVER clause: the aggregate's.
+    std::optional<ResolvedType> windowAggregateType(int from, int to);
+    // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
+    int aggregateOfSourceScale(int from, int to);
+    // Keeps the scales kept for the view or function name under the alias at i too.
+    void keepAliasScales(const QString &name, int i, int to);
     // What the translators of one statement share: the translators of the views it reads add their
     // parameters to the same list, and the chain of views being expanded catches a view that reads
     // itself.
@@ -407,6 +449,8 @@ private:
         int applySources = 0;                     // APPLY sources being written
         int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
         QString recursiveName; // lower-case name of the recursive expression whose body is being written
+        // lower-case name or alias of a derived source -> its decimal columns (lower-case) -> scale
+        QHash<QString, QHash<QString, int>> sourceScales;
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

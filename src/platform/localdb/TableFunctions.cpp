@@ -97,9 +97,10 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     body.m_parameterSql = &parameterSql;
     const auto [first, end] = inlineBodyQuery(tokens, header);
     m_shared->views.append(function.id);
-    const QString sql = body.translateSelect(first, end).sql;
+    const Query q = body.translateSelect(first, end);
     m_shared->views.removeLast();
-    return sql;
+    keepSourceScales({function.name}, q.columnNames, q.columnScales);
+    return q.sql;
 }
 
 std::pair<int, int> QueryTranslator::inlineBodyQuery(const QList<Token> &tokens, const ModuleHeader &header)

@@ -144,6 +144,35 @@ void stuff(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultValue(ctx, s.left(start - 1) + insert + s.mid(start - 1 + length));
 }
 
+// SUBSTRING(value, start, length): the characters (bytes of a binary) from start to start + length
+// - 1 that the value has; a start before 1 counts the positions before the first (SUBSTRING('abc',
+// -1, 3) is 'a'), not from the end as SQLite's substr does. A negative length is error 537.
+void substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0) {
+        resultError(ctx, Messages::error(537, 16, 0,
+                                         QStringLiteral("Invalid length parameter passed to the LEFT or SUBSTRING "
+                                                        "function.")));
+        return;
+    }
+    const qint64 first = std::max<qint64>(start, 1);
+    const qint64 count = std::max<qint64>(0, start + length - first);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+        const QByteArray part = first > bytes.size() ? QByteArray() : bytes.mid(first - 1, count);
+        sqlite3_result_blob(ctx, part.constData(), int(part.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString s = text(argv[0]);
+    resultValue(ctx, first > s.size() ? QString() : s.mid(first - 1, count));
+}
+
 void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv) || sqlite3_value_int64(argv[0]) < 0) {
@@ -153,9 +182,11 @@ void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultValue(ctx, QString(qsizetype(sqlite3_value_int64(argv[0])), u' '));
 }
 
-// kv_fit_text(text, length, fixed): a text cut to length characters, as CAST to varchar(n) or
-// nvarchar(n) cuts it; padded with blanks to length when fixed (char(n), nchar(n)).
-void fitText(sqlite3_context *ctx, int, sqlite3_value **argv)
+// kv_fit_text(text, length, fixed [, overflow]): a text cut to length characters, as CAST to
+// varchar(n) or nvarchar(n) cuts it; padded with blanks to length when fixed (char(n), nchar(n)).
+// A number's digits are not cut: overflow "*" gives "*" (an integer as char or varchar), another
+// overflow is the text of error 8115.
+void fitText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -163,9 +194,16 @@ void fitText(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const int length = sqlite3_value_int(argv[1]);
     QString value = text(argv[0]);
-    if (value.size() > length)
+    const QString overflow = argc > 3 ? text(argv[3]) : QString();
+    if (value.size() > length && overflow == QLatin1String("*")) {
+        value = QStringLiteral("*");
+    } else if (value.size() > length && !overflow.isEmpty()) {
+        resultError(ctx, Messages::error(8115, 16, 0, overflow));
+        return;
+    } else if (value.size() > length) {
         value.truncate(length);
-    else if (sqlite3_value_int(argv[2]) != 0 && value.size() < length)
+    }
+    if (sqlite3_value_int(argv[2]) != 0 && value.size() < length)
         value = value.leftJustified(length, u' ');
     resultValue(ctx, value);
 }
@@ -198,11 +236,11 @@ void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 void registerTextBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
-        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate}, {"kv_left", 2, leftFunction},
-        {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex}, {"kv_charindex", 3, charIndex},
-        {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},     {"kv_stuff", 4, stuff},
-        {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},
-        {"kv_fits_length", 4, fitsLength},
+        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate},    {"kv_left", 2, leftFunction},
+        {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex},    {"kv_charindex", 3, charIndex},
+        {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},        {"kv_stuff", 4, stuff},
+        {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},       {"kv_fit_text", 4, fitText},
+        {"kv_substring", 3, substring}, {"kv_fits_length", 4, fitsLength},
     };
     registerScalarFunctions(db, functions);
 }

@@ -91,6 +91,16 @@ void castBit(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_real(x): x at single precision, as a real value holds it (a text is read as a number first).
+void singlePrecision(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, double(float(sqlite3_value_double(argv[0]))));
+}
+
 } // namespace
 
 void registerValueConversions(sqlite3 *db)
@@ -98,6 +108,7 @@ void registerValueConversions(sqlite3 *db)
     static const ScalarFunction functions[] = {
         {"kv_float_text", 1, floatText, Determinism::Deterministic},
         {"kv_cast_bit", 1, castBit, Determinism::Deterministic},
+        {"kv_real", 1, singlePrecision, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }

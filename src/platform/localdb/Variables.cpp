@@ -208,8 +208,9 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
     case ColumnType::Money:
         return decimalValue(type, value, line);
     case ColumnType::Float:
-    case ColumnType::Real:
         return QVariant(number());
+    case ColumnType::Real:
+        return QVariant(double(float(number())));
     case ColumnType::DateTime:
     case ColumnType::SmallDateTime:
         if (value.typeId() == QMetaType::QDateTime)

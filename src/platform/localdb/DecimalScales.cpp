@@ -1,0 +1,218 @@
+// The scale a decimal column of a derived table, common table expression, VALUES list, view or
+// inline function shows. SQLite reports no declared type for a column such a source computes, so
+// 1.50 would come back as 1.5: the scales of each source's items are kept by the source's name
+// and alias while the statement is written, and a select-list item that only names such a column
+// takes its scale from there. A set operation answers the largest scale of its branches.
+#include "platform/localdb/QueryTranslator.h"
+
+#include "platform/localdb/TopLevel.h"
+
+namespace localdb {
+
+namespace {
+
+bool endsSelectList(const Token &t)
+{
+    return t.isWord("FROM") || t.isWord("INTO") || t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("HAVING") ||
+           t.isWord("ORDER") || t.isWord("UNION") || t.isWord("INTERSECT") || t.isWord("EXCEPT") ||
+           t.isWord("OPTION") || t.isWord("FOR") || t.isWord("WINDOW");
+}
+
+} // namespace
+
+QList<std::pair<int, int>> QueryTranslator::selectListItems(int select, int end) const
+{
+    int k = select + 1;
+    if (k < end && (m_tokens[k].isWord("ALL") || m_tokens[k].isWord("DISTINCT")))
+        ++k;
+    if (k < end && m_tokens[k].isWord("TOP")) {
+        k = k + 1 < end && m_tokens[k + 1].isOperator("(") ? closingParenthesis(k + 1, end) + 1 : k + 2;
+        if (k < end && m_tokens[k].isWord("PERCENT"))
+            ++k;
+        if (k + 1 < end && m_tokens[k].isWord("WITH") && m_tokens[k + 1].isWord("TIES"))
+            k += 2;
+    }
+    QList<std::pair<int, int>> items;
+    int itemStart = k;
+    int listEnd = end;
+    topLevel(m_tokens, k, end, [&](int at) {
+        if (endsSelectList(m_tokens[at])) {
+            listEnd = at;
+            return false;
+        }
+        if (m_tokens[at].isOperator(",")) {
+            items.append({itemStart, at});
+            itemStart = at + 1;
+        }
+        return true;
+    });
+    if (listEnd > itemStart)
+        items.append({itemStart, listEnd});
+    return items;
+}
+
+QList<int> QueryTranslator::queryScales(int from, int to, QStringList *names)
+{
+    // Each SELECT at the top level of the query (the first and those after UNION, INTERSECT and
+    // EXCEPT); names from the first.
+    QList<int> scales;
+    bool first = true;
+    int select = from < to && m_tokens[from].isWord("SELECT") ? from : -1;
+    topLevel(m_tokens, from, to, [&](int at) {
+        if ((m_tokens[at].isWord("UNION") || m_tokens[at].isWord("INTERSECT") || m_tokens[at].isWord("EXCEPT")) &&
+            select < 0) {
+            int s = at + 1;
+            if (s < to && m_tokens[s].isWord("ALL"))
+                ++s;
+            select = s < to && m_tokens[s].isWord("SELECT") ? s : -1;
+        }
+        if (at != select)
+            return true;
+        const QList<std::pair<int, int>> items = selectListItems(select, to);
+        for (qsizetype c = 0; c < items.size(); ++c) {
+            auto [itemStart, itemEnd] = items[c];
+            int exprEnd = itemEnd;
+            const QString name = itemName(itemStart, itemEnd, &exprEnd);
+            if (exprEnd == itemEnd && itemEnd - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("="))
+                itemStart += 2;
+            const int scale = m_tokens[exprEnd - 1].isOperator("*") ? -1 : shownScale(itemStart, exprEnd);
+            if (first) {
+                scales << scale;
+                if (names)
+                    *names << name;
+            } else if (c < scales.size()) {
+                scales[c] = qMax(scales[c], scale);
+            }
+        }
+        first = false;
+        select = -1;
+        return true;
+    });
+    return scales;
+}
+
+QList<int> QueryTranslator::valuesScales(int open, int close)
+{
+    // (VALUES (a, b), (c, d)): per column, the largest scale of its rows' values.
+    QList<int> scales;
+    for (int row = open + 2; row < close; ++row) {
+        if (!m_tokens[row].isOperator("("))
+            continue;
+        const int rowEnd = closingParenthesis(row, close);
+        int itemStart = row + 1;
+        int c = 0;
+        const auto item = [&](int itemEnd) {
+            const int scale = itemEnd > itemStart ? shownScale(itemStart, itemEnd) : -1;
+            if (c < scales.size())
+                scales[c] = qMax(scales[c], scale);
+            else
+                scales << scale;
+            ++c;
+            itemStart = itemEnd + 1;
+        };
+        topLevel(m_tokens, row + 1, rowEnd, [&](int at) {
+            if (m_tokens[at].isOperator(","))
+                item(at);
+            return true;
+        });
+        item(rowEnd);
+        row = rowEnd;
+    }
+    return scales;
+}
+
+void QueryTranslator::keepSourceScales(const QStringList &sourceNames, const QStringList &columns,
+                                       const QList<int> &scales)
+{
+    QHash<QString, int> byColumn;
+    for (qsizetype c = 0; c < columns.size() && c < scales.size(); ++c) {
+        if (scales[c] >= 0 && !columns[c].isEmpty())
+            byColumn.insert(columns[c].toLower(), scales[c]);
+    }
+    if (byColumn.isEmpty())
+        return;
+    for (const QString &name : sourceNames) {
+        if (!name.isEmpty())
+            m_shared->sourceScales.insert(name.toLower(), byColumn);
+    }
+}
+
+int QueryTranslator::sourceColumnScale(int from, int to) const
+{
+    // qualifier.column or column; for an unqualified name, the one source that has that column.
+    const bool qualified = to - from == 3 && m_tokens[from + 1].isOperator(".");
+    if (m_shared->sourceScales.isEmpty() || !(to - from == 1 || qualified) || !m_tokens[to - 1].isNamePart())
+        return -1;
+    const QString column = m_tokens[to - 1].value().toLower();
+    if (qualified) {
+        const auto source = m_shared->sourceScales.constFind(m_tokens[from].value().toLower());
+        return source == m_shared->sourceScales.cend() ? -1 : source->value(column, -1);
+    }
+    int scale = -1;
+    for (const QHash<QString, int> &columns : m_shared->sourceScales) {
+        const int s = columns.value(column, -1);
+        if (s >= 0 && scale >= 0 && s != scale)
+            return -1; // two sources answer differently: no guess
+        scale = qMax(scale, s);
+    }
+    return scale;
+}
+
+int QueryTranslator::aggregateOfSourceScale(int from, int to)
+{
+    // MIN, MAX and SUM of such a column show its scale, AVG at least 6 decimals.
+    const Token &name = m_tokens[from];
+    const bool average = name.isWord("AVG");
+    if (!(average || name.isWord("MIN") || name.isWord("MAX") || name.isWord("SUM")) || to - from < 4 ||
+        !m_tokens[from + 1].isOperator("(") || closingParenthesis(from + 1, to) != to - 1)
+        return -1;
+    const int scale = sourceColumnScale(from + 2, to - 1);
+    return average && scale >= 0 ? qMax(scale, 6) : scale;
+}
+
+std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int to)
+{
+    // SUM(x) OVER (...) answers in SUM(x)'s type, as MIN, MAX, AVG and COUNT do.
+    const Token &name = m_tokens[from];
+    if (!(name.isWord("SUM") || name.isWord("AVG") || name.isWord("MIN") || name.isWord("MAX")) || to - from < 6 ||
+        !m_tokens[from + 1].isOperator("("))
+        return std::nullopt;
+    const int close = closingParenthesis(from + 1, to);
+    if (close + 2 >= to || !m_tokens[close + 1].isWord("OVER") || !m_tokens[close + 2].isOperator("(") ||
+        closingParenthesis(close + 2, to) != to - 1)
+        return std::nullopt;
+    return callType(from, close + 1);
+}
+
+void QueryTranslator::keepAliasScales(const QString &name, int i, int to)
+{
+    const auto kept = m_shared->sourceScales.constFind(name.toLower());
+    if (kept == m_shared->sourceScales.cend())
+        return;
+    if (i + 1 < to && m_tokens[i].isWord("AS"))
+        ++i;
+    if (i < to && m_tokens[i].isNamePart())
+        m_shared->sourceScales.insert(m_tokens[i].value().toLower(), *kept);
+}
+
+void QueryTranslator::completeScales(Query &query, int from, int to)
+{
+    // A set operation's branches widen the first's scales; a column of a view or function read in
+    // the FROM clause (known once that was written) gives its scale now.
+    bool setOperation = false;
+    topLevel(m_tokens, from, to, [&](int at) {
+        setOperation =
+            m_tokens[at].isWord("UNION") || m_tokens[at].isWord("INTERSECT") || m_tokens[at].isWord("EXCEPT");
+        return !setOperation;
+    });
+    const QList<int> widest = setOperation ? queryScales(from, to, nullptr) : QList<int>();
+    for (qsizetype c = 0; c < query.columnScales.size(); ++c) {
+        if (c < widest.size() && widest[c] >= 0)
+            query.columnScales[c] = qMax(query.columnScales[c], widest[c]);
+        if (query.columnScales[c] == -1 && c < query.itemRanges.size())
+            query.columnScales[c] = qMax(sourceColumnScale(query.itemRanges[c].first, query.itemRanges[c].second),
+                                         aggregateOfSourceScale(query.itemRanges[c].first, query.itemRanges[c].second));
+    }
+}
+
+} // namespace localdb

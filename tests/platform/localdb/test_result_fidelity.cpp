@@ -1,0 +1,171 @@
+// Queries whose answers used to come back wrong without any error: the scale of decimals through
+// derived tables, common table expressions, set operations, views and functions; the default
+// collation on values that are no table's columns; single-precision real values; SUBSTRING, LIKE and
+// numbers cast to too short a text.
+
+#include "BatchCases.h"
+#include "LocalDbFixture.h"
+
+using namespace localdb;
+
+namespace {
+
+const QueryCase kDecimalScales[] = {
+    {"a common table expression keeps a decimal's scale",
+     "WITH c(x) AS (SELECT CAST(1.5 AS decimal(5,2))) SELECT x FROM c\n"
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS x, CAST(2 AS decimal(5,2)) * 2 AS y) SELECT c.x, y FROM c",
+     {"cols x", "row 1.50", "cols x,y", "row 1.50,4.00"}},
+    {"a derived table with a column list keeps a decimal's scale and names",
+     "SELECT x FROM (SELECT CAST(1.5 AS decimal(5,2))) AS d(x)\n"
+     "CREATE TABLE Prices (p decimal(5,2))\nINSERT INTO Prices VALUES (1.5)\n"
+     "SELECT y FROM (SELECT p FROM Prices) d(y)",
+     {"cols x", "row 1.50", "(1 rows)", "cols y", "row 1.50"}},
+    {"a derived table with a column list joins and compares under the default collation",
+     "SELECT a.n, b.k FROM (SELECT 1, 'x') a(n, k) JOIN (SELECT 'X' AS t) b(k) ON a.k = b.k",
+     {"cols n,k", "row 1,X"}},
+    {"a derived table with a column list of another width",
+     "SELECT n FROM (SELECT 1, 2) a(n)",
+     {},
+     8158,
+     1,
+     "'a' has more columns than were specified in the column list."},
+    {"a set operation answers the largest scale of its branches",
+     "SELECT CAST(1.5 AS decimal(5,2)) AS u UNION SELECT CAST(2.25 AS decimal(6,3)) ORDER BY u\n"
+     "SELECT CAST(1.5 AS decimal(5,1)) AS u UNION ALL SELECT CAST(2.25 AS decimal(6,3))",
+     {"cols u", "row 1.500", "row 2.250", "cols u", "row 1.500", "row 2.250"}},
+    {"rows inserted from a query into a table variable keep the column's scale",
+     "DECLARE @t TABLE (x decimal(5,2))\nINSERT INTO @t SELECT 1.5\nSELECT x FROM @t",
+     {"(1 rows)", "cols x", "row 1.50"}},
+    {"TRY_CAST and TRY_CONVERT to a decimal show its scale",
+     "SELECT TRY_CAST('1.5' AS decimal(5,2)) AS c, TRY_CONVERT(decimal(5,2), 2) AS d, "
+     "TRY_CAST('x' AS decimal(5,2)) AS e",
+     {"cols c,d,e", "row 1.50,2.00,NULL"}},
+    {"CONCAT_WS shows a decimal at its scale",
+     "SELECT CONCAT_WS('-', 1, 2.50, NULL, CAST(3 AS money)) AS a",
+     {"cols a", "row 1-2.50-3.00"}},
+    {"an aggregate over a window answers in the aggregate's type, in arithmetic too",
+     "CREATE TABLE Pay (id int, sal decimal(10,2))\nINSERT INTO Pay VALUES (1, 100), (2, 200), (3, 350)\n"
+     "SELECT id, SUM(sal) OVER () AS total, sal / SUM(sal) OVER () AS share, MAX(sal) OVER () AS highest FROM Pay "
+     "ORDER BY id",
+     {"(3 rows)", "cols id,total,share,highest", "row 1,650.00,0.1538461538461538461538461538,350.00",
+      "row 2,650.00,0.3076923076923076923076923077,350.00", "row 3,650.00,0.5384615384615384615384615385,350.00"}},
+    {"a derived table of values keeps a decimal's scale, through aggregates too",
+     "SELECT x FROM (VALUES (CAST(1.5 AS decimal(5,2)))) v(x)\n"
+     "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
+     "AS decimal(5,2)))) v(d)",
+     {"cols x", "row 1.50", "cols mx,mn,s,a", "row 2.00,1.50,3.50,1.750000"}},
+};
+
+const QueryCase kDefaultCollation[] = {
+    {"DISTINCT and COUNT DISTINCT over written values ignore case",
+     "SELECT UPPER(x) AS x FROM (SELECT DISTINCT x FROM (VALUES ('a'),('A')) v(x)) d\n"
+     "SELECT COUNT(DISTINCT x) AS n FROM (VALUES ('a'),('A'),('b')) v(x)",
+     {"cols x", "row A", "cols n", "row 2"}},
+    {"GROUP BY over written values ignores case",
+     "SELECT UPPER(x) AS x, COUNT(*) AS n FROM (VALUES ('a'),('A'),('b')) v(x) GROUP BY x ORDER BY 1",
+     {"cols x,n", "row A,2", "row B,1"}},
+    {"comparisons with columns built from literals ignore case",
+     "SELECT COUNT(*) AS n FROM (VALUES ('a'),('A')) v(x) WHERE x = 'A'\n"
+     "SELECT COUNT(*) AS n FROM (SELECT 'abc' AS x) d WHERE x = 'ABC'\n"
+     ";WITH c AS (SELECT 'abc' AS x) SELECT COUNT(*) AS n FROM c WHERE x = 'ABC'\n"
+     ";WITH c(x) AS (SELECT 'abc' + 'd') SELECT COUNT(*) AS n FROM c WHERE x = 'ABCD'",
+     {"cols n", "row 2", "cols n", "row 1", "cols n", "row 1", "cols n", "row 1"}},
+    {"a union of literals that differ in case is one row",
+     "SELECT UPPER(u) AS u FROM (SELECT 'a' AS u UNION SELECT 'A') d",
+     {"cols u", "row A"}},
+    {"a simple CASE and NULLIF compare texts under the default collation",
+     "SELECT CASE 'A' WHEN 'a' THEN 'equal' ELSE 'differ' END AS c, NULLIF('a', 'A') AS n, NULLIF('a', 'b') AS m, "
+     "CASE UPPER('x') WHEN 'x' THEN 1 WHEN 'y' THEN 2 END AS u",
+     {"cols c,n,m,u", "row equal,NULL,a,1"}},
+    {"IIF compares texts under the default collation",
+     "DECLARE @s varchar(5) = 'a'\nSELECT IIF('a' = 'A', 'equal', 'differ') AS a, "
+     "IIF(@s = 'A', 'equal', 'differ') AS b",
+     {"cols a,b", "row equal,equal"}},
+    {"ORDER BY over written values sorts letters together whatever their case",
+     "SELECT UPPER(x) AS x FROM (VALUES ('b'),('A'),('a'),('B')) v(x) ORDER BY v.x",
+     {"cols x", "row A", "row A", "row B", "row B"}},
+};
+
+const QueryCase kRealValues[] = {
+    {"CAST to real keeps single precision",
+     "SELECT CAST(0.1 AS real) AS a, CAST(1 AS real) / 3 AS b, CASE WHEN CAST(0.1 AS real) = 0.1 THEN 'equal' "
+     "ELSE 'differ' END AS c",
+     {"cols a,b,c", "row 0.1,0.3333333,differ"}},
+    {"real variables and columns hold single precision",
+     "DECLARE @r real = 0.1\nSELECT @r AS r, CASE WHEN @r = 0.1 THEN 'equal' ELSE 'differ' END AS c\n"
+     "CREATE TABLE Readings (r real)\nINSERT INTO Readings VALUES (0.1), (CAST(1 AS float) / 3)\n"
+     "SELECT r FROM Readings ORDER BY r\nSELECT COUNT(*) AS n FROM Readings WHERE r = 0.1",
+     {"cols r,c", "row 0.1,differ", "(2 rows)", "cols r", "row 0.1", "row 0.3333333", "cols n", "row 0"}},
+};
+
+const QueryCase kTextsAndNumbers[] = {
+    {"SUBSTRING counts a start before the first character as positions before it",
+     "SELECT SUBSTRING('abcdef', -1, 4) AS a, SUBSTRING('abcdef', 0, 3) AS b, SUBSTRING('abcdef', 5, 10) AS c, "
+     "'[' + SUBSTRING('abc', 4, 1) + ']' AS d, SUBSTRING('abc', -5, 2) AS e, SUBSTRING(NULL, 1, 1) AS f",
+     {"cols a,b,c,d,e,f", "row ab,ab,ef,[],,NULL"}},
+    {"SUBSTRING with a negative length",
+     "SELECT SUBSTRING('abc', 1, -1)",
+     {},
+     537,
+     1,
+     "Invalid length parameter passed to the LEFT or SUBSTRING function."},
+    {"LIKE passes over the matched text's trailing blanks, not the pattern's",
+     "SELECT CASE WHEN 'abc ' LIKE 'abc' THEN 1 ELSE 0 END AS a, CASE WHEN 'abc' LIKE 'abc ' THEN 1 ELSE 0 END AS b, "
+     "CASE WHEN 'abc ' LIKE 'abc_' THEN 1 ELSE 0 END AS c, CASE WHEN ' abc' LIKE 'abc' THEN 1 ELSE 0 END AS d",
+     {"cols a,b,c,d", "row 1,0,1,0"}},
+    {"an integer too long for a char or varchar shows a star",
+     "SELECT CAST(123 AS varchar(2)) AS a, CAST(123 AS char(2)) AS b, CAST(123 AS varchar(3)) AS c, CAST(-5 AS "
+     "char(3)) AS d",
+     {"cols a,b,c,d", "row *,* ,123,-5 "}},
+    {"an integer too long for an nvarchar",
+     "SELECT CAST(123 AS nvarchar(2))",
+     {},
+     8115,
+     1,
+     "Arithmetic overflow error converting expression to data type nvarchar."},
+    {"a decimal too long for a varchar",
+     "SELECT CAST(12.5 AS varchar(3))",
+     {},
+     8115,
+     1,
+     "Arithmetic overflow error converting numeric to data type varchar."},
+};
+
+const QueryCase kGroupingSets[] = {
+    {"the grand total of ROLLUP and CUBE is one row where nothing is aggregated",
+     "CREATE TABLE Sales (region varchar(5), qty int)\nINSERT INTO Sales VALUES ('E', 1), ('E', 2), ('W', 3)\n"
+     "SELECT region, GROUPING(region) AS g FROM Sales GROUP BY CUBE (region) ORDER BY g, region\n"
+     "SELECT region FROM Sales GROUP BY ROLLUP (region) ORDER BY region",
+     {"(3 rows)", "cols region,g", "row E,0", "row W,0", "row NULL,1", "cols region", "row NULL", "row E", "row W"}},
+};
+
+class ResultFidelity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+} // namespace
+
+TEST_P(ResultFidelity, AnswersAsTheServerDoes)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalScales, ResultFidelity, ::testing::ValuesIn(kDecimalScales),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(DefaultCollation, ResultFidelity, ::testing::ValuesIn(kDefaultCollation),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(TextsAndNumbers, ResultFidelity, ::testing::ValuesIn(kTextsAndNumbers),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(GroupingSets, ResultFidelity, ::testing::ValuesIn(kGroupingSets),
+                         [](const auto &info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(RealValues, ResultFidelity, ::testing::ValuesIn(kRealValues),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_F(ResultFidelity, ViewsAndFunctionsKeepADecimalsScale)
+{
+    run("CREATE VIEW Amounts AS SELECT CAST(1.5 AS decimal(5,2)) AS x, CAST(2 AS decimal(5,2)) * 2 AS y");
+    run("CREATE FUNCTION Amount() RETURNS TABLE AS RETURN SELECT CAST(1.5 AS decimal(5,2)) AS x");
+    EXPECT_EQ(texts(rows("SELECT x, y FROM Amounts")), QList<QStringList>({{"1.50", "4.00"}}));
+    EXPECT_EQ(texts(rows("SELECT a.x FROM Amounts a")), QList<QStringList>({{"1.50"}}));
+    EXPECT_EQ(texts(rows("SELECT x FROM Amount()")), QList<QStringList>({{"1.50"}}));
+}
