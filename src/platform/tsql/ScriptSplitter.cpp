@@ -175,6 +175,15 @@ std::optional<ScriptBatch> ScriptSplitter::nextOwnLine()
                 }
             }
         }
+        // Plain code: only a line feed, a quote, a bracket or a comment's first character matters.
+        while (m_scan < size) {
+            const char16_t c = text[m_scan].unicode();
+            if (c == u'\n' || c == u'\'' || c == u'"' || c == u'[' || c == u'-' || c == u'/')
+                break;
+            ++m_scan;
+        }
+        if (m_scan == size)
+            break;
         const char16_t c = text[m_scan].unicode();
         const char16_t after = m_scan + 1 < size ? text[m_scan + 1].unicode() : 0;
         if (c == u'\n') {
