@@ -453,17 +453,35 @@ qint64 Catalogue::allocateId()
     // anywhere in them (which made every statement's undo journal and every commit several pages
     // larger). An odd step modulo 2^31 keeps them distinct; a collision with an id given out
     // differently by an older file is skipped, and small values are left to the system tables.
+    //
+    // The sequence is counted off in blocks that double within a transaction (1, 2, 4 ... 64
+    // values): a transaction that creates one object takes one value as before, and a long run of
+    // CREATEs in one transaction writes the sequence's row once per 64 objects instead of once per
+    // object (each write copied the row's page into the statement's undo journal).
+    constexpr qint64 kLargestBlock = 64;
+    SqliteConnection::IdReservation &ids = m_db.idReservation();
     for (;;) {
-        qint64 seq = 0;
+        qint64 stored = 0;
         {
             auto q = m_db.query("SELECT next FROM kovra_sequence");
             q.step();
-            seq = q.integer(0);
+            stored = q.integer(0);
         }
-        // OR FAIL, as the single-row inserts below: the step cannot break a constraint, and SQLite
-        // keeps no undo journal of the statement's own. (UPDATE ... RETURNING, one statement for
-        // both, costs SQLite four times as much: it keeps the returned rows in a table of their own.)
-        m_db.query("UPDATE OR FAIL kovra_sequence SET next = next + 1").run();
+        // A reservation whose write a savepoint undid is dropped; the values it gave out went back
+        // with the objects that used them.
+        const bool held = ids.limit != 0 && stored == ids.limit;
+        if (!held || ids.next >= ids.limit) {
+            const qint64 block = held ? std::min(2 * ids.block, kLargestBlock) : 1;
+            // OR FAIL, as the single-row inserts below: the step cannot break a constraint, and
+            // SQLite keeps no undo journal of the statement's own. (UPDATE ... RETURNING, one
+            // statement for both, costs SQLite four times as much: it keeps the returned rows in a
+            // table of their own.)
+            auto q = m_db.query("UPDATE OR FAIL kovra_sequence SET next = next + ?");
+            q.bind(1, block);
+            q.run();
+            ids = {stored, stored + block, block};
+        }
+        const qint64 seq = ids.next++;
         const qint64 id = (245575913LL + seq * 97LL) % 2147483648LL;
         if (id < 1000)
             continue;

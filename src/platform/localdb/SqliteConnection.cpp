@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace localdb {
 
 SqliteConnection::SqliteConnection(const QString &path, bool create)
@@ -19,6 +21,16 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
     ConstraintDiagnosis::install(handle());
     exec(QStringLiteral("PRAGMA cache_size=-65536")); // 64 MiB: a large database's catalogue stays in memory
+    // Ids reserved in a transaction are given out only inside it (see IdReservation).
+    sqlite3_commit_hook(
+        handle(),
+        [](void *ids) {
+            *static_cast<IdReservation *>(ids) = {};
+            return 0; // the commit goes ahead
+        },
+        &m_ids);
+    sqlite3_rollback_hook(
+        handle(), [](void *ids) { *static_cast<IdReservation *>(ids) = {}; }, &m_ids);
 }
 
 } // namespace localdb

@@ -103,8 +103,110 @@ std::optional<ScriptBatch> ScriptSplitter::take(qsizetype batchEnd, qsizetype ne
     return batch;
 }
 
+qsizetype ScriptSplitter::skipHidden(qsizetype i) const
+{
+    const qsizetype size = m_script.size();
+    const QChar c = m_script[i];
+    if (c == u'-') { // a line comment, up to its line feed
+        const qsizetype end = m_script.indexOf(u'\n', i);
+        return end < 0 ? size : end;
+    }
+    if (c == u'/') { // block comments nest
+        int depth = 0;
+        while (i < size) {
+            const QChar d = m_script[i];
+            const QChar e = i + 1 < size ? m_script[i + 1] : QChar();
+            if (d == u'/' && e == u'*') {
+                ++depth;
+                i += 2;
+            } else if (d == u'*' && e == u'/') {
+                i += 2;
+                if (--depth == 0)
+                    return i;
+            } else {
+                ++i;
+            }
+        }
+        return size;
+    }
+    // A string or a quoted name: a doubled closing character stands for itself.
+    const QChar close = c == u'[' ? QChar(u']') : c;
+    for (qsizetype from = i + 1;;) {
+        const qsizetype found = m_script.indexOf(close, from);
+        if (found < 0)
+            return size;
+        if (found + 1 < size && m_script[found + 1] == close) {
+            from = found + 2;
+            continue;
+        }
+        return found + 1;
+    }
+}
+
+std::optional<ScriptBatch> ScriptSplitter::nextOwnLine()
+{
+    const qsizetype size = m_script.size();
+    const QChar *text = m_script.data();
+    while (m_scan < size) {
+        if (m_lineStart) {
+            m_lineStart = false;
+            qsizetype word = m_scan;
+            while (word < size && isLineBlank(text[word]))
+                ++word;
+            // The line's first token, when it may be GO, read by the lexer so that the word ends
+            // where the lexer ends it.
+            if (word + 1 < size && (text[word].unicode() | 0x20) == u'g' && (text[word + 1].unicode() | 0x20) == u'o') {
+                Lexer lexer(m_script.mid(word), LexMode::Script);
+                TokenRecord go;
+                if (lexer.next(go) && go.kind == TokenKind::Word && go.length == 2 && go.offset == 0) {
+                    go.offset = int(word);
+                    qsizetype lineStart = 0;
+                    qsizetype lineEnd = 0;
+                    if (const int count = goLineCount(go, lineStart, lineEnd); count > 0) {
+                        // The rest of the GO line is its count and comment; the next line starts
+                        // after its line feed.
+                        m_scan = lineEnd;
+                        std::optional<ScriptBatch> batch =
+                            take(lineStart, lineEnd < size ? lineEnd + 1 : lineEnd, count);
+                        if (batch)
+                            return batch;
+                        continue;
+                    }
+                }
+            }
+        }
+        // Plain code: only a line feed, a quote, a bracket or a comment's first character matters.
+        while (m_scan < size) {
+            const char16_t c = text[m_scan].unicode();
+            if (c == u'\n' || c == u'\'' || c == u'"' || c == u'[' || c == u'-' || c == u'/')
+                break;
+            ++m_scan;
+        }
+        if (m_scan == size)
+            break;
+        const char16_t c = text[m_scan].unicode();
+        const char16_t after = m_scan + 1 < size ? text[m_scan + 1].unicode() : 0;
+        if (c == u'\n') {
+            m_lineStart = true;
+            ++m_scan;
+        } else if (c == u'\'' || c == u'"' || c == u'[' || (c == u'-' && after == u'-') ||
+                   (c == u'/' && after == u'*')) {
+            m_scan = skipHidden(m_scan);
+        } else {
+            ++m_scan;
+        }
+    }
+    m_done = true;
+    return take(size, size, 1);
+}
+
 std::optional<ScriptBatch> ScriptSplitter::next()
 {
+    if (m_rule == GoRule::OwnLine) {
+        if (m_done)
+            return std::nullopt;
+        return nextOwnLine();
+    }
     TokenRecord token;
     while (!m_done) {
         if (!m_lexer.next(token)) {

@@ -48,6 +48,13 @@ public:
     std::optional<ScriptBatch> next();
 
 private:
+    // next() under GoRule::OwnLine: a scan of the characters that only follows what can hide a GO
+    // line (strings, names, comments) and asks the lexer about a line's first word when it may be
+    // GO, instead of reading every token.
+    std::optional<ScriptBatch> nextOwnLine();
+    // The position just past the quoted text or comment that starts at i, or the script's end when
+    // it is left open (the lexer stops there too, and the rest is the last batch).
+    qsizetype skipHidden(qsizetype i) const;
     // The repeat count of the GO line the word go stands on, or 0 when that line is no GO line;
     // lineStart and lineEnd receive where the line begins and where its line feed (or the script's
     // end) stands.
@@ -70,6 +77,8 @@ private:
     qsizetype m_linesCountedTo = 0; // lineAt: line feeds before here are counted in m_line
     int m_line = 1;
     bool m_done = false;
+    qsizetype m_scan = 0;      // nextOwnLine: where it reads on, always outside strings and comments
+    bool m_lineStart = true;   // nextOwnLine: m_scan stands at the start of a line
 };
 
 } // namespace tsql

@@ -230,6 +230,28 @@ TEST_F(GroupedCommits, AFailingStatementUndoesItselfOnly)
     EXPECT_EQ(logged(), (QStringList{"1", "2", "3", "4"})); // the NULL insert fails alone, as on the server
 }
 
+// New objects take growing ids, also when the group counts them off the sequence ahead: a batch
+// that fails after counting off undoes that with its savepoint, and after the group's commit
+// another session's objects follow the group's.
+TEST_F(GroupedCommits, NewObjectsKeepGrowingIdsAcrossAFailedBatchAndAnotherSession)
+{
+    const auto create = [](Session &session, const char *name) {
+        session.execute(QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 1").arg(QLatin1String(name)));
+    };
+    create(*m_grouped, "p1");
+    EXPECT_THROW(create(*m_grouped, "p1"), ServerError); // the name is taken once the new id is counted off
+    create(*m_grouped, "p2");
+    create(*m_grouped, "p3");
+    m_grouped->syncCommitted();
+    run(QStringLiteral("CREATE PROCEDURE dbo.q1 AS SELECT 1")); // the fixture's own session
+    create(*m_grouped, "p4");
+    m_grouped->syncCommitted();
+    QStringList byId;
+    for (const QVariantList &row : rows(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'P' ORDER BY id")))
+        byId << row[0].toString();
+    EXPECT_EQ(byId, (QStringList{"p1", "p2", "p3", "q1", "p4"}));
+}
+
 TEST_F(GroupedCommits, TheUsersTransactionStandsAloneInTheGroup)
 {
     m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (1)"));

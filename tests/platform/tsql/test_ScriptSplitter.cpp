@@ -69,6 +69,16 @@ TEST(ScriptSplitter, OpenersInsideNamesAndStringsAndNestedComments)
         {"SELECT 1 -- /*\nGO\nSELECT 2", {"SELECT 1 -- /*\n", "SELECT 2"}},
         {"/* a /* b */\nGO\n*/ SELECT 1\nGO\nSELECT 2", {"/* a /* b */\nGO\n*/ SELECT 1\n", "SELECT 2"}},
         {"SELECT [a\nGO\nb]\nGO\nSELECT 2", {"SELECT [a\nGO\nb]\n", "SELECT 2"}},
+        {"SELECT N'a\nGO\n'\nGO\nSELECT 2", {"SELECT N'a\nGO\n'\n", "SELECT 2"}},
+        {"SELECT [a]]\nGO\n]\nGO\nSELECT 2", {"SELECT [a]]\nGO\n]\n", "SELECT 2"}},
+        // Left open, a string or a comment holds the rest of the script, GO lines too.
+        {"SELECT 1\nGO\nSELECT 'a\nGO\nSELECT 2", {"SELECT 1\n", "SELECT 'a\nGO\nSELECT 2"}},
+        {"SELECT 1\nGO\n/* /* */\nGO\nSELECT 2", {"SELECT 1\n", "/* /* */\nGO\nSELECT 2"}},
+        // GO stands alone on its line as a word of its own; a comment it opens holds GO lines.
+        {"SELECT 1 /* a */ GO\nGO\nSELECT 2", {"SELECT 1 /* a */ GO\n", "SELECT 2"}},
+        {"SELECT 1\nGO_1\nGO#\ngo$\nGO\nSELECT 2", {"SELECT 1\nGO_1\nGO#\ngo$\n", "SELECT 2"}},
+        {"SELECT 1\nGO /* c\nGO\n*/\nGO\nSELECT 2", {"SELECT 1\nGO /* c\nGO\n*/\n", "SELECT 2"}},
+        {"SELECT 1--x\nGO\nGO\n\nGO\nSELECT 2\nGO", {"SELECT 1--x\n", "SELECT 2\n"}},
     };
     for (const auto &c : cases) {
         QStringList texts;
