@@ -846,6 +846,17 @@ template <bool utc, bool precise> void clock(sqlite3_context *ctx, int, sqlite3_
 
 } // namespace
 
+// The type the server gives a number that reaches a date: a whole number in int's range is an
+// int, a larger one a bigint, any other a numeric (as a literal with a decimal point is).
+static QString numberTypeName(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QStringLiteral("numeric");
+    const qint64 n = value.toLongLong();
+    return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max() ? QStringLiteral("int")
+                                                                                              : QStringLiteral("bigint");
+}
+
 std::optional<QString> dateCastText(const QVariant &value, const QString &type)
 {
     const std::optional<DateType> target = typeNamed(type);
@@ -853,11 +864,16 @@ std::optional<QString> dateCastText(const QVariant &value, const QString &type)
         return std::nullopt;
     const int storage = value.typeId();
     if (storage == QMetaType::LongLong || storage == QMetaType::Int || storage == QMetaType::Double) {
+        // Only datetime and smalldatetime count days in a number; the newer types take none.
         if (target->kind != Kind::DateTime && target->kind != Kind::SmallDateTime)
-            conversionFailed();
+            raise(Messages::error(206, 16, 0,
+                                  QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                                      .arg(numberTypeName(value), kindName(target->kind))));
         return formatted(daysAfter1900(value.toDouble(), *target));
     }
-    const std::optional<Parsed> p = parseText(value.toString());
+    // An empty text is the first moment of 1900-01-01 to every date type (yet ISDATE('') is 0).
+    const QString text = value.toString();
+    const std::optional<Parsed> p = text.trimmed().isEmpty() ? parseText(QStringLiteral("00:00")) : parseText(text);
     if (!p)
         conversionFailed();
     const Moment m = momentOf(*p, *target);

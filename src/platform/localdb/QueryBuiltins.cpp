@@ -117,6 +117,7 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         if (k != close)
             raise(Messages::syntaxNear(m_tokens[k]));
         const bool tryCast = word.isWord("TRY_CAST");
+        refuseNumberToDate(i + 2, as, written);
         if (!tryCast && !isDateType(written)) {
             std::optional<QString> typed = typedCast(i + 2, as, written);
             if (typed)

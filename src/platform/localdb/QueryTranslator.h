@@ -350,6 +350,11 @@ private:
     // smalldatetime's days after 1900-01-01 (to an integer rounded to the nearest day), 529 for the
     // other date and time types; nullopt for other sources and targets.
     std::optional<QString> dateToNumber(int from, int to, const ResolvedType &target);
+    // 529 for CAST or CONVERT of a number [from, to) to date, time, datetime2 or datetimeoffset
+    // (written): only datetime and smalldatetime take a number of days.
+    void refuseNumberToDate(int from, int to, const QString &written);
+    // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
+    QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);
     // The type of the expression [from, to) where the translator can tell it.
     std::optional<ResolvedType> expressionType(int from, int to);

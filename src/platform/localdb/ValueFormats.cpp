@@ -189,7 +189,15 @@ QString standardDatePattern(const QString &format)
 
 std::optional<QDateTime> parseDateTime(const QString &text, int style)
 {
-    const QString t = text.trimmed();
+    // The newer types' forms read to the millisecond, without their offset; a time alone is on
+    // 1900-01-01, as the server's conversions put it.
+    static const QRegularExpression finer(QStringLiteral("^(.*:\\d\\d\\.\\d{3})\\d*(?: [+-]\\d\\d:\\d\\d)?$"));
+    static const QRegularExpression timeAlone(QStringLiteral("^\\d\\d:\\d\\d(:\\d\\d(\\.\\d+)?)?$"));
+    QString t = text.trimmed();
+    if (const auto m = finer.match(t); m.hasMatch())
+        t = m.captured(1);
+    if (timeAlone.match(t).hasMatch())
+        t.prepend(QStringLiteral("1900-01-01 "));
     for (const QString &f : styleFormats(style)) {
         const QDate d = QDate::fromString(t, f);
         if (d.isValid())
@@ -242,17 +250,20 @@ QString currentDateTimeText()
 std::optional<QString> dateWithStyle(const QDateTime &value, int style)
 {
     const QTime t = value.time();
-    if (style == 0 || style == 100) {
+    if (style == 0 || style == 100 || style == 9 || style == 109) {
+        // 9 and 109 add seconds and milliseconds: 'Jan  3 2024 10:05:00:000AM'.
         const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-        return QStringLiteral("%1 %2 %3 %4:%5%6")
+        const QString seconds =
+            style % 100 == 9 ? QStringLiteral(":%1:%2").arg(pad(t.second(), 2), pad(t.msec(), 3)) : QString();
+        return QStringLiteral("%1 %2 %3 %4:%5%6%7")
             .arg(english().monthName(value.date().month(), QLocale::ShortFormat))
             .arg(value.date().day(), 2)
             .arg(pad(value.date().year(), 4))
             .arg(hour, 2)
-            .arg(pad(t.minute(), 2), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+            .arg(pad(t.minute(), 2), seconds, t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    // Milliseconds only when there are any.
-    if (style == 126)
+    // Milliseconds only when there are any; 127 adds a zone only to a datetimeoffset.
+    if (style == 126 || style == 127)
         return formatDateTime(value, t.msec() == 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss")
                                                    : QStringLiteral("yyyy-MM-ddTHH:mm:ss.fff"));
     // The styles as patterns; Y is the year, with its century from style 100 on.
@@ -268,6 +279,8 @@ std::optional<QString> dateWithStyle(const QDateTime &value, int style)
         {10, QStringLiteral("MM-dd-Y")},
         {11, QStringLiteral("Y/MM/dd")},
         {12, QStringLiteral("YMMdd")},
+        {13, QStringLiteral("dd MMM yyyy HH:mm:ss:fff")},
+        {14, QStringLiteral("HH:mm:ss:fff")},
         {20, QStringLiteral("yyyy-MM-dd HH:mm:ss")},
         {21, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
         {23, QStringLiteral("yyyy-MM-dd")},
