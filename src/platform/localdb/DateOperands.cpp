@@ -84,8 +84,10 @@ std::optional<QString> QueryTranslator::dateComparison(int from, int op, int to)
     if (!target)
         return std::nullopt;
     const Token &o = m_tokens[op];
-    return asDate(from, op, a, *target) + u' ' + (o.isOperator("!=") ? QStringLiteral("<>") : o.text) + u' ' +
-           asDate(op + 1, to, b, *target);
+    // datetimeoffset values compare by their instants (KV_DTO), variables and expressions too.
+    const QString collation = target->type && target->type->xtype == 43 ? QStringLiteral(" COLLATE KV_DTO") : QString();
+    return asDate(from, op, a, *target) + collation + u' ' + (o.isOperator("!=") ? QStringLiteral("<>") : o.text) +
+           u' ' + asDate(op + 1, to, b, *target);
 }
 
 void QueryTranslator::refuseNumberToDate(int from, int to, const QString &written)

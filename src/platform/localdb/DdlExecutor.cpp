@@ -54,6 +54,9 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table,
     // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
         def += QStringLiteral(" COLLATE ") + (c.collation.isEmpty() ? QStringLiteral("KV_CI") : c.collation);
+    // A datetimeoffset compares and sorts by its instant, not its text (KV_DTO, DateBuiltins.cpp).
+    if (c.type.type->xtype == 43)
+        def += QStringLiteral(" COLLATE KV_DTO");
     // A text longer than the column is refused (2628), not cut (kv_fits_length, TextBuiltins.cpp).
     const ColumnType kind = c.type.type->column;
     if (c.type.length > 0 && (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::NChar ||

@@ -167,6 +167,25 @@ const QueryCase kTextCases[] = {
      {"cols a,b,c", "row 1900-01-01,1900-01-01 00:00:00.000,00:00:00"}},
 };
 
+// datetimeoffset values are compared, sorted and aggregated by the instants they name.
+const QueryCase kOffsetCases[] = {
+    {"ORDER BY, MIN, MAX and comparisons go by the instant",
+     "CREATE TABLE Stamps (id int, v datetimeoffset(0))\n"
+     "INSERT INTO Stamps VALUES (1, '2024-01-01 10:00:00 +05:00'), (2, '2024-01-01 06:00:00 +00:00'), "
+     "(3, '2024-01-01 07:00:00 +02:00'), (4, '2023-12-31 23:30:00 -06:00')\n"
+     "SELECT id FROM Stamps ORDER BY v DESC, id\n"
+     "SELECT MIN(v) AS lo, MAX(v) AS hi FROM Stamps\n"
+     "SELECT id FROM Stamps WHERE v > '2024-01-01 05:30:00 +00:00'\n"
+     "SELECT COUNT(*) AS same FROM Stamps WHERE v = '2024-01-01 05:00:00 +00:00'",
+     {"(4 rows)", "cols id", "row 2", "row 4", "row 1", "row 3", "cols lo,hi",
+      "row 2024-01-01 10:00:00 +05:00,2024-01-01 06:00:00 +00:00", "cols id", "row 2", "cols same", "row 2"}},
+    {"variables compare by the instant",
+     "DECLARE @a datetimeoffset = '2024-01-01 10:00 +05:00', @b datetimeoffset = '2024-01-01 06:00 +00:00'\n"
+     "SELECT CASE WHEN @a < @b THEN 'before' ELSE 'after' END AS a, "
+     "CASE WHEN @a = '2024-01-01 05:00 +00:00' THEN 'same' ELSE 'other' END AS b",
+     {"cols a,b", "row before,same"}},
+};
+
 class DateStorage : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
 {
 protected:
@@ -180,6 +199,7 @@ protected:
 
 using DateNumbers = DateStorage;
 using DateTexts = DateStorage;
+using DateOffsets = DateStorage;
 
 } // namespace
 
@@ -205,6 +225,14 @@ TEST_P(DateTexts, WriteAsTheServerWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, DateTexts, ::testing::ValuesIn(kTextCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_P(DateOffsets, CompareByInstant)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DateOffsets, ::testing::ValuesIn(kOffsetCases),
                          [](const auto &info) { return testName(info.param.title); });
 
 // A trigger reads the stored values in inserted, not the texts the statement wrote.
