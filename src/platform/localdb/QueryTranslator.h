@@ -386,6 +386,8 @@ private:
     // CONCAT from its "(" at open to close with its decimal and money arguments shown at their
     // scale; nullopt where it has none.
     std::optional<QString> typedConcat(int open, int close);
+    // JSON_MODIFY(json, path, (SELECT ... FOR JSON ...)): the subquery's JSON goes in unescaped.
+    std::optional<QString> jsonModifyCall(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.
