@@ -272,6 +272,26 @@ void DdlExecutor::defineModule(const Statement &s)
     tx.commit();
 }
 
+void DdlExecutor::recordNamedDefaults(const ObjectInfo &table, const QList<ColumnDef> &columns, int line)
+{
+    // A default named in CREATE TABLE is a constraint of its own, as one added by ALTER TABLE is:
+    // ALTER TABLE ... DROP CONSTRAINT finds it by that name.
+    Catalogue cat = m_context.catalogue();
+    for (const ColumnDef &c : columns) {
+        if (c.defaultName.isEmpty())
+            continue;
+        if (cat.findObject(c.defaultName, table.uid))
+            raise(Messages::objectExists(line, c.defaultName));
+        const qint64 id = cat.allocateId();
+        cat.insertObject(ObjectInfo{id, c.defaultName, QStringLiteral("D"), table.uid, table.id});
+        ConstraintCatalogue(m_context.db())
+            .add(StoredConstraint{id, table.id, QStringLiteral("D"), c.defaultName, {c.name}, 0, {}});
+        auto q = m_context.db().prepare(QStringLiteral("UPDATE syscolumns SET cdefault = ? WHERE id = ? AND name = ?"));
+        q.bind(1, id).bind(2, table.id).bind(3, c.name);
+        q.run();
+    }
+}
+
 void DdlExecutor::createTable(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -348,6 +368,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     const ObjectInfo table{id, name, QStringLiteral("U"), uid, 0};
     cat.insertObject(table);
     cat.setColumns(id, columns);
+    recordNamedDefaults(table, columns, line);
     const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
     m_context.db().exec(
         QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) +
