@@ -187,10 +187,11 @@ QString standardDatePattern(const QString &format)
 
 } // namespace
 
-std::optional<QDateTime> parseDateTime(const QString &text, int style)
+// A value of a date type in its stored form, read to the millisecond for a style: the newer types'
+// forms without the finer digits and the offset, a time alone on 1900-01-01, as the server's
+// conversions put it. ISDATE and the other readers of texts take only what datetime takes.
+static std::optional<QDateTime> parseStoredDateTime(const QString &text)
 {
-    // The newer types' forms read to the millisecond, without their offset; a time alone is on
-    // 1900-01-01, as the server's conversions put it.
     static const QRegularExpression finer(QStringLiteral("^(.*:\\d\\d\\.\\d{3})\\d*(?: [+-]\\d\\d:\\d\\d)?$"));
     static const QRegularExpression timeAlone(QStringLiteral("^\\d\\d:\\d\\d(:\\d\\d(\\.\\d+)?)?$"));
     QString t = text.trimmed();
@@ -198,6 +199,12 @@ std::optional<QDateTime> parseDateTime(const QString &text, int style)
         t = m.captured(1);
     if (timeAlone.match(t).hasMatch())
         t.prepend(QStringLiteral("1900-01-01 "));
+    return parseDateTime(t);
+}
+
+std::optional<QDateTime> parseDateTime(const QString &text, int style)
+{
+    const QString t = text.trimmed();
     for (const QString &f : styleFormats(style)) {
         const QDate d = QDate::fromString(t, f);
         if (d.isValid())
@@ -309,7 +316,7 @@ QVariant convert(const QVariant &value, const QString &type, int style)
             text = style == 1   ? *formatNumber(v, false, QStringLiteral("#,##0.00"))
                    : style == 2 ? QString::number(v, 'f', 4)
                                 : value.toString();
-        } else if (const auto when = parseDateTime(value.toString()); when && style != 0) {
+        } else if (const auto when = parseStoredDateTime(value.toString()); when && style != 0) {
             const auto styled = dateWithStyle(*when, style);
             if (!styled)
                 raise(Messages::error(281, 16, 0,

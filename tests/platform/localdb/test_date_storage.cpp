@@ -162,6 +162,9 @@ const QueryCase kTextCases[] = {
      "SELECT CONVERT(varchar(30), @d2, 100) AS a, CONVERT(varchar(30), @t, 108) AS b, "
      "CONVERT(varchar(30), @d2, 101) AS c",
      {"cols a,b,c", "row Jan  3 2024 10:05AM,22:05:00,01/03/2024"}},
+    {"ISDATE still takes only what datetime takes",
+     "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
+     {"cols finer,ms", "row 0,1"}},
     {"an empty text is the first day of 1900",
      "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c",
      {"cols a,b,c", "row 1900-01-01,1900-01-01 00:00:00.000,00:00:00"}},
