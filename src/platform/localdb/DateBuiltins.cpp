@@ -468,7 +468,10 @@ Moment dateArgument(sqlite3_value *value, sqlite3_value *hint, Reading reading, 
 {
     if (isNumeric(value))
         return daysAfter1900(sqlite3_value_double(value), {Kind::DateTime, 3});
-    const QString text = argumentValue(value).toString();
+    // An empty text is 1900-01-01, as it is to CAST (dateCastText).
+    QString text = argumentValue(value).toString();
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("1900-01-01");
     const std::optional<Parsed> p = parseText(text);
     if (!p)
         conversionFailed();

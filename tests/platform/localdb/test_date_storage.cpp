@@ -166,8 +166,11 @@ const QueryCase kTextCases[] = {
      "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
      {"cols finer,ms", "row 0,1"}},
     {"an empty text is the first day of 1900",
-     "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c",
-     {"cols a,b,c", "row 1900-01-01,1900-01-01 00:00:00.000,00:00:00"}},
+     "DECLARE @d datetime = '2024-01-03 10:00'\n"
+     "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "
+     "DATEADD(day, 1, '') AS e",
+     {"cols a,b,c,d,e",
+      "row 1900-01-01,1900-01-01 00:00:00.000,00:00:00,2024-01-03 10:00:00.000,1900-01-02 00:00:00.000"}},
 };
 
 // datetimeoffset values are compared, sorted and aggregated by the instants they name.
