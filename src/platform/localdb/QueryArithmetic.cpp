@@ -191,6 +191,11 @@ int QueryTranslator::textScale(int from, int to)
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
 }
 
+bool QueryTranslator::isStyleZeroDate(int from, int to)
+{
+    return showsAsStyleZero(classify(expressionType(from, to)));
+}
+
 int QueryTranslator::operandEnd(int k, int to) const
 {
     while (k < to && (m_tokens[k].isOperator("-") || m_tokens[k].isOperator("+") || m_tokens[k].isOperator("~")))

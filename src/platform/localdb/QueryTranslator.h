@@ -86,6 +86,9 @@ public:
     // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
     // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
     int textScale(int from, int to);
+    // Whether the expression [from, to) is a datetime or smalldatetime, which becomes text in style
+    // 0's form ('Jan  3 2024  1:05PM') wherever it converts to one without a style.
+    bool isStyleZeroDate(int from, int to);
 
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }

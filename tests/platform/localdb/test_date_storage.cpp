@@ -138,6 +138,10 @@ const QueryCase kTextCases[] = {
       "row Jan  3 2024  1:05PM,Jan  3 2024  1:05PM,Jan  3 2024  1:05PM,at Jan  3 2024  1:05PM.,Jan  3 2024 12:00AM,"
       "Jan  3 2024  1:05PM  |,Jan  3",
       "cols a,b,c", "row Nov 23 2024  9:30AM,Nov 23 2024  9:30AM,NULL"}},
+    {"PRINT and a text variable take a datetime in style 0",
+     "DECLARE @d datetime = '2024-01-03 13:05', @s varchar(30) = '2024-01-03 13:05', @t nvarchar(30)\n"
+     "DECLARE @u varchar(30) = @d\nSET @t = @d\nPRINT @d\nSELECT @s AS s, @t AS t, @u AS u",
+     {"msg 0/0: Jan  3 2024  1:05PM", "cols s,t,u", "row 2024-01-03 13:05,Jan  3 2024  1:05PM,Jan  3 2024  1:05PM"}},
     {"the newer types become text in their ISO forms",
      "INSERT INTO Moments (id, day, d2, t, d23) VALUES (1, '2024-01-03', '2024-01-03 10:05', '10:05', '2024-01-03')\n"
      "SELECT CAST(day AS varchar(10)) AS a, CAST(d2 AS varchar(30)) AS b, CAST(t AS varchar(20)) AS c, "
