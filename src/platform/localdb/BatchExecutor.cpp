@@ -1040,9 +1040,15 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
 
 QVariant BatchExecutor::asText(const QVariant &value, int from, int to)
 {
-    // The value of a datetime is kept in its ISO form: as a text it reads as style 0 writes it.
-    if (value.typeId() != QMetaType::QString ||
-        !QueryTranslator(m_context, m_tokens, m_variables).isStyleZeroDate(from, to))
+    // The value of a datetime is kept in its ISO form: as a text it reads as style 0 writes it. The
+    // expression is typed only for a value of that shape ('2024-01-03 13:05:00.000'): loops that
+    // assign other texts pay nothing for it.
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const bool shaped = (text.size() == 19 || text.size() == 23) && text[4] == u'-' && text[10] == u' ' &&
+                        text[13] == u':';
+    if (!shaped || !QueryTranslator(m_context, m_tokens, m_variables).isStyleZeroDate(from, to))
         return value;
     return ValueFormats::convert(value, QStringLiteral("nvarchar(max)"), 100);
 }
