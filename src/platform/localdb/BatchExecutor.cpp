@@ -25,6 +25,7 @@
 #include "platform/localdb/TempTables.h"
 #include "platform/localdb/Tokens.h"
 #include "platform/localdb/Triggers.h"
+#include "platform/localdb/ValueFormats.h"
 #include "platform/localdb/WriteTransaction.h"
 #include "platform/tsql/SyntaxChecker.h"
 
@@ -885,7 +886,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
         }
         return sql;
     });
-    m_variables->assign(name.text, value, name.line);
+    m_variables->assign(name.text, op.isEmpty() && Variables::isText(v->type) ? asText(value, k + 1, s.end) : value,
+                        name.line);
     m_context.rowCount = 1;
 }
 
@@ -946,7 +948,8 @@ void BatchExecutor::runDeclare(const Statement &s)
                     --depth;
                 ++end;
             }
-            m_variables->assign(name.text, evaluate(i + 1, end), name.line);
+            const QVariant value = evaluate(i + 1, end);
+            m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
             i = end;
         }
         // A DECLARE without a value that runs again (in a loop) leaves the variable as it is: it
@@ -1035,9 +1038,24 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
                               QStringLiteral("Changed database context to '%1'.").arg(m_context.database()), 10));
 }
 
+QVariant BatchExecutor::asText(const QVariant &value, int from, int to)
+{
+    // The value of a datetime is kept in its ISO form: as a text it reads as style 0 writes it. The
+    // expression is typed only for a value of that shape ('2024-01-03 13:05:00.000'): loops that
+    // assign other texts pay nothing for it.
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const bool shaped = (text.size() == 19 || text.size() == 23) && text[4] == u'-' && text[10] == u' ' &&
+                        text[13] == u':';
+    if (!shaped || !QueryTranslator(m_context, m_tokens, m_variables).isStyleZeroDate(from, to))
+        return value;
+    return ValueFormats::convert(value, QStringLiteral("nvarchar(max)"), 100);
+}
+
 void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 {
-    QVariant v = evaluate(s.first + 1, s.end);
+    QVariant v = asText(evaluate(s.first + 1, s.end), s.first + 1, s.end);
     // A decimal or money value prints with its decimals (3.50, not 3.5).
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
         const int scale = QueryTranslator(m_context, m_tokens, m_variables).textScale(s.first + 1, s.end);

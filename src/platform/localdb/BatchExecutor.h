@@ -203,6 +203,8 @@ private:
     // The value of an expression's query: translate writes it the first time; while the batch, the
     // connection and the tokens stay the same, a text that reads no table runs again with the
     // current values of its variables instead of being translated anew (ExpressionCache.cpp).
+    // value, the result of [from, to), as it becomes text: a datetime in style 0's form.
+    QVariant asText(const QVariant &value, int from, int to);
     enum class ExpressionForm { Value, Condition, Assignment };
     QVariant reusedScalar(int from, int to, ExpressionForm form,
                           const std::function<QString(QueryTranslator &)> &translate);

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -467,7 +468,10 @@ Moment dateArgument(sqlite3_value *value, sqlite3_value *hint, Reading reading, 
 {
     if (isNumeric(value))
         return daysAfter1900(sqlite3_value_double(value), {Kind::DateTime, 3});
-    const QString text = argumentValue(value).toString();
+    // An empty text is 1900-01-01, as it is to CAST (dateCastText).
+    QString text = argumentValue(value).toString();
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("1900-01-01");
     const std::optional<Parsed> p = parseText(text);
     if (!p)
         conversionFailed();
@@ -846,6 +850,17 @@ template <bool utc, bool precise> void clock(sqlite3_context *ctx, int, sqlite3_
 
 } // namespace
 
+// The type the server gives a number that reaches a date: a whole number in int's range is an
+// int, a larger one a bigint, any other a numeric (as a literal with a decimal point is).
+static QString numberTypeName(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QStringLiteral("numeric");
+    const qint64 n = value.toLongLong();
+    return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max() ? QStringLiteral("int")
+                                                                                              : QStringLiteral("bigint");
+}
+
 std::optional<QString> dateCastText(const QVariant &value, const QString &type)
 {
     const std::optional<DateType> target = typeNamed(type);
@@ -853,11 +868,16 @@ std::optional<QString> dateCastText(const QVariant &value, const QString &type)
         return std::nullopt;
     const int storage = value.typeId();
     if (storage == QMetaType::LongLong || storage == QMetaType::Int || storage == QMetaType::Double) {
+        // Only datetime and smalldatetime count days in a number; the newer types take none.
         if (target->kind != Kind::DateTime && target->kind != Kind::SmallDateTime)
-            conversionFailed();
+            raise(Messages::error(206, 16, 0,
+                                  QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                                      .arg(numberTypeName(value), kindName(target->kind))));
         return formatted(daysAfter1900(value.toDouble(), *target));
     }
-    const std::optional<Parsed> p = parseText(value.toString());
+    // An empty text is the first moment of 1900-01-01 to every date type (yet ISDATE('') is 0).
+    const QString text = value.toString();
+    const std::optional<Parsed> p = text.trimmed().isEmpty() ? parseText(QStringLiteral("00:00")) : parseText(text);
     if (!p)
         conversionFailed();
     const Moment m = momentOf(*p, *target);
@@ -866,9 +886,68 @@ std::optional<QString> dateCastText(const QVariant &value, const QString &type)
     return formatted(m);
 }
 
+namespace {
+
+// A datetimeoffset's stored form, 'yyyy-mm-dd hh:mm:ss[.fffffff] +hh:mm', as the instant it names:
+// seconds since 1970-01-01 UTC and the fraction's nanoseconds. nullopt for another text.
+std::optional<std::pair<qint64, qint64>> storedInstant(const char *s, int n)
+{
+    const auto digits = [&](int at, int count) -> int {
+        int v = 0;
+        for (int k = at; k < at + count; ++k) {
+            if (k >= n || s[k] < '0' || s[k] > '9')
+                return -1;
+            v = v * 10 + (s[k] - '0');
+        }
+        return v;
+    };
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (n < 26 || year < 0 || month < 1 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    int k = 19;
+    qint64 nanos = 0;
+    int scale = 0;
+    if (s[k] == '.')
+        for (++k; k < n && s[k] >= '0' && s[k] <= '9'; ++k, ++scale)
+            nanos = nanos * 10 + (s[k] - '0');
+    for (; scale < 9; ++scale)
+        nanos *= 10;
+    if (k + 7 != n || s[k] != ' ' || (s[k + 1] != '+' && s[k + 1] != '-'))
+        return std::nullopt;
+    const int offsetHours = digits(k + 2, 2), offsetMinutes = digits(k + 5, 2);
+    if (offsetHours < 0 || offsetMinutes < 0)
+        return std::nullopt;
+    // Days from the civil date (proleptic Gregorian), as QDate counts them but without allocating.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 days = qint64(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    const int offset = (offsetHours * 60 + offsetMinutes) * (s[k + 1] == '-' ? -1 : 1);
+    return std::pair<qint64, qint64>{days * 86400 + hour * 3600 + minute * 60 + second - offset * 60, nanos};
+}
+
+// KV_DTO: datetimeoffset values compare by the instants they name, as the server compares them;
+// '10:00 +05:00' equals '05:00 +00:00' and sorts before '06:00 +00:00'.
+int compareInstants(void *, int n1, const void *v1, int n2, const void *v2)
+{
+    const auto a = storedInstant(static_cast<const char *>(v1), n1);
+    const auto b = storedInstant(static_cast<const char *>(v2), n2);
+    if (a && b)
+        return *a < *b ? -1 : *a > *b ? 1 : 0;
+    if (a || b) // a value in the stored form before any other text
+        return a ? -1 : 1;
+    const int common = std::memcmp(v1, v2, size_t(std::min(n1, n2)));
+    return common != 0 ? common : n1 - n2;
+}
+
+} // namespace
+
 void registerDateBuiltins(ExecutionContext &context)
 {
     sqlite3 *db = context.db().handle();
+    sqlite3_create_collation_v2(db, "KV_DTO", SQLITE_UTF8, nullptr, compareInstants, nullptr);
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const int flags = SQLITE_UTF8;
     sqlite3_create_function_v2(db, "kv_dateadd", 4, pure, &context, dateAdd, nullptr, nullptr, nullptr);

@@ -84,8 +84,25 @@ std::optional<QString> QueryTranslator::dateComparison(int from, int op, int to)
     if (!target)
         return std::nullopt;
     const Token &o = m_tokens[op];
-    return asDate(from, op, a, *target) + u' ' + (o.isOperator("!=") ? QStringLiteral("<>") : o.text) + u' ' +
-           asDate(op + 1, to, b, *target);
+    // datetimeoffset values compare by their instants (KV_DTO), variables and expressions too.
+    const QString collation = target->type && target->type->xtype == 43 ? QStringLiteral(" COLLATE KV_DTO") : QString();
+    return asDate(from, op, a, *target) + collation + u' ' + (o.isOperator("!=") ? QStringLiteral("<>") : o.text) +
+           u' ' + asDate(op + 1, to, b, *target);
+}
+
+void QueryTranslator::refuseNumberToDate(int from, int to, const QString &written)
+{
+    const std::optional<ResolvedType> source = expressionType(from, to);
+    const SqlType *target = SqlTypes::find(written.section(u'(', 0, 0).trimmed());
+    if (!isNumber(source) || !target || datePrecedence(SqlTypes::resolve(*target, {})) < 0 ||
+        takesNumbers(SqlTypes::resolve(*target, {})))
+        return;
+    raise(Messages::error(529, 16, m_tokens[from].line,
+                          QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
+                              .arg(to - from == 1 && m_tokens[from].kind == TokenKind::Decimal
+                                       ? QStringLiteral("numeric") // a literal such as 1.5
+                                       : QString::fromLatin1(source->type->name),
+                                   QLatin1String(target->name))));
 }
 
 std::optional<QString> QueryTranslator::dateToNumber(int from, int to, const ResolvedType &target)

@@ -54,6 +54,9 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table,
     // blanks; KV_CI, Collation.cpp).
     if (SqlTypes::isText(c.type.type->column))
         def += QStringLiteral(" COLLATE ") + (c.collation.isEmpty() ? QStringLiteral("KV_CI") : c.collation);
+    // A datetimeoffset compares and sorts by its instant, not its text (KV_DTO, DateBuiltins.cpp).
+    if (c.type.type->xtype == 43)
+        def += QStringLiteral(" COLLATE KV_DTO");
     // A text longer than the column is refused (2628), not cut (kv_fits_length, TextBuiltins.cpp).
     const ColumnType kind = c.type.type->column;
     if (c.type.length > 0 && (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::NChar ||
@@ -269,6 +272,26 @@ void DdlExecutor::defineModule(const Statement &s)
     tx.commit();
 }
 
+void DdlExecutor::recordNamedDefaults(const ObjectInfo &table, const QList<ColumnDef> &columns, int line)
+{
+    // A default named in CREATE TABLE is a constraint of its own, as one added by ALTER TABLE is:
+    // ALTER TABLE ... DROP CONSTRAINT finds it by that name.
+    Catalogue cat = m_context.catalogue();
+    for (const ColumnDef &c : columns) {
+        if (c.defaultName.isEmpty())
+            continue;
+        if (cat.findObject(c.defaultName, table.uid))
+            raise(Messages::objectExists(line, c.defaultName));
+        const qint64 id = cat.allocateId();
+        cat.insertObject(ObjectInfo{id, c.defaultName, QStringLiteral("D"), table.uid, table.id});
+        ConstraintCatalogue(m_context.db())
+            .add(StoredConstraint{id, table.id, QStringLiteral("D"), c.defaultName, {c.name}, 0, {}});
+        auto q = m_context.db().prepare(QStringLiteral("UPDATE syscolumns SET cdefault = ? WHERE id = ? AND name = ?"));
+        q.bind(1, id).bind(2, table.id).bind(3, c.name);
+        q.run();
+    }
+}
+
 void DdlExecutor::createTable(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -345,6 +368,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     const ObjectInfo table{id, name, QStringLiteral("U"), uid, 0};
     cat.insertObject(table);
     cat.setColumns(id, columns);
+    recordNamedDefaults(table, columns, line);
     const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
     m_context.db().exec(
         QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) +

@@ -265,6 +265,8 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.defaultValue = constantDefault(i + 1);
             if (c.defaultValue.isEmpty())
                 raise(Messages::notSupported(t.line, QStringLiteral("DEFAULT that is not a constant")));
+            if (i >= 2 && m_tokens[i - 2].isWord("CONSTRAINT"))
+                c.defaultName = m_tokens[i - 1].value();
         } else if (depth == 0 && (t.isWord("GENERATED") || t.isWord("HIDDEN") || t.isWord("MASKED") ||
                                   t.isWord("ENCRYPTED") || t.isWord("COLUMN_SET"))) {
             // Values the server fills in or hides: SPARSE alone changes nothing the engine shows.

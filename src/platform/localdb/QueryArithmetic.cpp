@@ -182,12 +182,30 @@ int textDecimals(const Operand &o)
     return o.kind == Kind::Money ? 2 : o.scale;
 }
 
+// datetime and smalldatetime become text in style 0's form, 'Jan  3 2024 10:05AM', wherever no
+// style is given (CAST, CONVERT, CONCAT); the newer date and time types keep their ISO form.
+bool showsAsStyleZero(const Operand &o)
+{
+    return o.type && o.type->type && (o.type->type->xtype == 61 || o.type->type->xtype == 58);
+}
+
+// Style 100 is style 0 with the same result; kv_convert reads a style of 0 as none given.
+QString styleZeroText(const QString &sql, const QString &parameter)
+{
+    return QStringLiteral("kv_convert(%1, %2, 100)").arg(sql, parameter);
+}
+
 } // namespace
 
 int QueryTranslator::textScale(int from, int to)
 {
     const Operand o = classify(expressionType(from, to));
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
+}
+
+bool QueryTranslator::isStyleZeroDate(int from, int to)
+{
+    return showsAsStyleZero(classify(expressionType(from, to)));
 }
 
 int QueryTranslator::operandEnd(int k, int to) const
@@ -663,9 +681,18 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     if (std::optional<QString> days = dateToNumber(from, to, type))
         return days;
     const Operand source = classify(expressionType(from, to));
-    if (source.type &&
-        (source.type->type->column == ColumnType::DateTime || source.type->type->column == ColumnType::SmallDateTime))
+    const bool dateSource =
+        source.type &&
+        (source.type->type->column == ColumnType::DateTime || source.type->type->column == ColumnType::SmallDateTime);
+    if (dateSource && classify(type).kind != Kind::Text)
         return std::nullopt;
+    if (showsAsStyleZero(source)) {
+        const int length = classify(type).length;
+        return styleZeroText(emitRange(from, to, false, nullptr),
+                             parameter(QStringLiteral("%1(%2)").arg(QLatin1String(target->name),
+                                                                    length < 0 ? QStringLiteral("max")
+                                                                               : QString::number(length))));
+    }
     const QString sourceName = source.kind == Kind::Text      ? textSourceName(source)
                                : source.kind == Kind::Decimal ? QStringLiteral("numeric")
                                : source.kind == Kind::Unknown ? QString()
@@ -964,22 +991,26 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
 
 std::optional<QString> QueryTranslator::typedConcat(int open, int close)
 {
-    // CONCAT and CONCAT_WS show a decimal or money argument with its scale, as CAST to a text does.
+    // CONCAT and CONCAT_WS show a decimal or money argument with its scale, a datetime in style 0,
+    // as CAST to a text does.
     // Typed first: nothing is written (no parameter taken) unless the call is written here.
     const QList<QPair<int, int>> args = callArguments(open, close);
     QList<Operand> types;
-    bool decimals = false;
+    bool typed = false;
     for (const auto &[from, to] : args) {
         types << classify(expressionType(from, to));
-        decimals = decimals || types.last().kind == Kind::Decimal || types.last().kind == Kind::Money;
+        typed = typed || types.last().kind == Kind::Decimal || types.last().kind == Kind::Money ||
+                showsAsStyleZero(types.last());
     }
-    if (!decimals)
+    if (!typed)
         return std::nullopt;
     QStringList sql;
     for (qsizetype a = 0; a < args.size(); ++a) {
         const QString arg = emitRange(args[a].first, args[a].second, false, nullptr);
         const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
-        sql << (exact ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a])) : arg);
+        sql << (exact                         ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a]))
+                : showsAsStyleZero(types[a]) ? styleZeroText(arg, parameter(QStringLiteral("nvarchar(max)")))
+                                              : arg);
     }
     const bool separated = m_tokens[open - 1].isWord("CONCAT_WS");
     return (separated ? QStringLiteral("kv_concat_ws(") : QStringLiteral("kv_concat(")) +

@@ -117,6 +117,7 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         if (k != close)
             raise(Messages::syntaxNear(m_tokens[k]));
         const bool tryCast = word.isWord("TRY_CAST");
+        refuseNumberToDate(i + 2, as, written);
         if (!tryCast && !isDateType(written)) {
             std::optional<QString> typed = typedCast(i + 2, as, written);
             if (typed)
@@ -141,6 +142,8 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return typed([this](int open, int close) { return typedNullCall(open, close); });
     if (word.isWord("CONCAT") || word.isWord("CONCAT_WS"))
         return typed([this](int open, int close) { return typedConcat(open, close); });
+    if (word.isWord("JSON_MODIFY"))
+        return typed([this](int open, int close) { return jsonModifyCall(open, close); });
     if (word.isWord("SUM") || word.isWord("AVG"))
         return typed([this](int open, int close) { return typedAggregate(open, close); });
     if (word.isWord("ROUND"))
@@ -201,6 +204,35 @@ QString QueryTranslator::userFunction(const QStringList &parts, int line)
         raise(Messages::notSupported(line, QStringLiteral("call of the table-valued function ") + written));
     m_context.functionIds.insert(key, object->id);
     return FunctionCall::sqliteName(m_context, object->id);
+}
+
+std::optional<QString> QueryTranslator::jsonModifyCall(int open, int close)
+{
+    // A FOR JSON subquery's text is JSON that JSON_MODIFY inserts as it is, like JSON_QUERY's; SQLite
+    // drops the mark that says so on the way out of a subquery, so the value is marked again here.
+    const QList<QPair<int, int>> args = callArguments(open, close);
+    if (args.size() != 3)
+        return std::nullopt;
+    const auto [from, to] = args[2];
+    if (to - from < 4 || !m_tokens[from].isOperator("(") || closingParenthesis(from, to) != to - 1 ||
+        !m_tokens[from + 1].isWord("SELECT"))
+        return std::nullopt;
+    bool forJson = false;
+    int depth = 0;
+    for (int k = from + 1; k < to - 1 && !forJson; ++k) {
+        if (m_tokens[k].isOperator("("))
+            ++depth;
+        else if (m_tokens[k].isOperator(")"))
+            --depth;
+        else
+            forJson = depth == 0 && m_tokens[k].isWord("FOR") && m_tokens[k + 1].isWord("JSON");
+    }
+    if (!forJson)
+        return std::nullopt;
+    QStringList sql;
+    for (const auto &[argFrom, argTo] : args)
+        sql << emitRange(argFrom, argTo, false, nullptr);
+    return QStringLiteral("kv_json_modify(%1, %2, kv_json_query(%3))").arg(sql[0], sql[1], sql[2]);
 }
 
 } // namespace localdb

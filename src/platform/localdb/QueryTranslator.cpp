@@ -703,6 +703,7 @@ QString QueryTranslator::convert(int &i, int to)
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
+    refuseNumberToDate(from, style < 0 ? end : style, typeText);
     if (style < 0 && !tryConvert && !isDateType(typeText)) {
         if (std::optional<QString> typed = typedCast(from, end, typeText))
             return *typed;
@@ -711,7 +712,18 @@ QString QueryTranslator::convert(int &i, int to)
     return QStringLiteral("%1(%2, %3, %4)")
         .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
              emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
-             style < 0 ? QStringLiteral("NULL") : emitRange(style + 1, end, false, nullptr));
+             style < 0 ? QStringLiteral("NULL") : convertStyle(from, style, end));
+}
+
+QString QueryTranslator::convertStyle(int from, int comma, int end)
+{
+    // A datetime's or smalldatetime's style 0 is the same as 100; kv_convert reads 0 as no style,
+    // which keeps the value as it is (right for a text, whose style 0 changes nothing).
+    const std::optional<ResolvedType> source = expressionType(from, comma);
+    const bool oldDate = source && source->type && (source->type->xtype == 61 || source->type->xtype == 58);
+    if (oldDate && end - comma == 2 && m_tokens[comma + 1].text == QLatin1String("0"))
+        return QStringLiteral("100");
+    return emitRange(comma + 1, end, false, nullptr);
 }
 
 QString QueryTranslator::itemName(int from, int to, int *exprEnd)

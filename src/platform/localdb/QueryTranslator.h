@@ -88,6 +88,9 @@ public:
     // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
     // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
     int textScale(int from, int to);
+    // Whether the expression [from, to) is a datetime or smalldatetime, which becomes text in style
+    // 0's form ('Jan  3 2024  1:05PM') wherever it converts to one without a style.
+    bool isStyleZeroDate(int from, int to);
 
     // Column placeholder for a nameless column: SQLite needs a name, the result reports "".
     static QString namelessPrefix() { return QStringLiteral("kv_noname_"); }
@@ -361,6 +364,11 @@ private:
     // smalldatetime's days after 1900-01-01 (to an integer rounded to the nearest day), 529 for the
     // other date and time types; nullopt for other sources and targets.
     std::optional<QString> dateToNumber(int from, int to, const ResolvedType &target);
+    // 529 for CAST or CONVERT of a number [from, to) to date, time, datetime2 or datetimeoffset
+    // (written): only datetime and smalldatetime take a number of days.
+    void refuseNumberToDate(int from, int to, const QString &written);
+    // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
+    QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);
     // The type of the expression [from, to) where the translator can tell it.
     std::optional<ResolvedType> expressionType(int from, int to);
@@ -392,6 +400,8 @@ private:
     // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments
     // shown at their scale; nullopt where it has none.
     std::optional<QString> typedConcat(int open, int close);
+    // JSON_MODIFY(json, path, (SELECT ... FOR JSON ...)): the subquery's JSON goes in unescaped.
+    std::optional<QString> jsonModifyCall(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.

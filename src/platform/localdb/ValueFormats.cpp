@@ -187,6 +187,21 @@ QString standardDatePattern(const QString &format)
 
 } // namespace
 
+// A value of a date type in its stored form, read to the millisecond for a style: the newer types'
+// forms without the finer digits and the offset, a time alone on 1900-01-01, as the server's
+// conversions put it. ISDATE and the other readers of texts take only what datetime takes.
+static std::optional<QDateTime> parseStoredDateTime(const QString &text)
+{
+    static const QRegularExpression finer(QStringLiteral("^(.*:\\d\\d\\.\\d{3})\\d*(?: [+-]\\d\\d:\\d\\d)?$"));
+    static const QRegularExpression timeAlone(QStringLiteral("^\\d\\d:\\d\\d(:\\d\\d(\\.\\d+)?)?$"));
+    QString t = text.trimmed();
+    if (const auto m = finer.match(t); m.hasMatch())
+        t = m.captured(1);
+    if (timeAlone.match(t).hasMatch())
+        t.prepend(QStringLiteral("1900-01-01 "));
+    return parseDateTime(t);
+}
+
 std::optional<QDateTime> parseDateTime(const QString &text, int style)
 {
     const QString t = text.trimmed();
@@ -242,17 +257,20 @@ QString currentDateTimeText()
 std::optional<QString> dateWithStyle(const QDateTime &value, int style)
 {
     const QTime t = value.time();
-    if (style == 0 || style == 100) {
+    if (style == 0 || style == 100 || style == 9 || style == 109) {
+        // 9 and 109 add seconds and milliseconds: 'Jan  3 2024 10:05:00:000AM'.
         const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-        return QStringLiteral("%1 %2 %3 %4:%5%6")
+        const QString seconds =
+            style % 100 == 9 ? QStringLiteral(":%1:%2").arg(pad(t.second(), 2), pad(t.msec(), 3)) : QString();
+        return QStringLiteral("%1 %2 %3 %4:%5%6%7")
             .arg(english().monthName(value.date().month(), QLocale::ShortFormat))
             .arg(value.date().day(), 2)
             .arg(pad(value.date().year(), 4))
             .arg(hour, 2)
-            .arg(pad(t.minute(), 2), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+            .arg(pad(t.minute(), 2), seconds, t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
-    // Milliseconds only when there are any.
-    if (style == 126)
+    // Milliseconds only when there are any; 127 adds a zone only to a datetimeoffset.
+    if (style == 126 || style == 127)
         return formatDateTime(value, t.msec() == 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss")
                                                    : QStringLiteral("yyyy-MM-ddTHH:mm:ss.fff"));
     // The styles as patterns; Y is the year, with its century from style 100 on.
@@ -268,6 +286,8 @@ std::optional<QString> dateWithStyle(const QDateTime &value, int style)
         {10, QStringLiteral("MM-dd-Y")},
         {11, QStringLiteral("Y/MM/dd")},
         {12, QStringLiteral("YMMdd")},
+        {13, QStringLiteral("dd MMM yyyy HH:mm:ss:fff")},
+        {14, QStringLiteral("HH:mm:ss:fff")},
         {20, QStringLiteral("yyyy-MM-dd HH:mm:ss")},
         {21, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
         {23, QStringLiteral("yyyy-MM-dd")},
@@ -296,7 +316,7 @@ QVariant convert(const QVariant &value, const QString &type, int style)
             text = style == 1   ? *formatNumber(v, false, QStringLiteral("#,##0.00"))
                    : style == 2 ? QString::number(v, 'f', 4)
                                 : value.toString();
-        } else if (const auto when = parseDateTime(value.toString()); when && style != 0) {
+        } else if (const auto when = parseStoredDateTime(value.toString()); when && style != 0) {
             const auto styled = dateWithStyle(*when, style);
             if (!styled)
                 raise(Messages::error(281, 16, 0,

@@ -110,6 +110,14 @@ const QueryCase kCases[] = {
      "INSERT INTO Emp (id, dept) VALUES (7, 99)\nINSERT INTO Item VALUES (1, -1)\nSELECT pay FROM Emp WHERE id = 7\n"
      "SELECT COUNT(*) AS n FROM sysobjects WHERE xtype IN ('C', 'F', 'D')",
      {"(1 rows)", "(1 rows)", "cols pay", "row NULL", "cols n", "row 0"}},
+    {"a DEFAULT named in CREATE TABLE is a constraint DROP CONSTRAINT finds",
+     "CREATE TABLE Note (id int, kind int CONSTRAINT DF_Note_kind DEFAULT 3, tag varchar(5) CONSTRAINT DF_Note_tag "
+     "DEFAULT 'x' NOT NULL)\n"
+     "INSERT INTO Note (id) VALUES (1)\nSELECT xtype FROM sysobjects WHERE name = 'DF_Note_kind'\n"
+     "ALTER TABLE Note DROP CONSTRAINT DF_Note_kind\nINSERT INTO Note (id) VALUES (2)\n"
+     "SELECT id, kind, tag FROM Note ORDER BY id\nSELECT COUNT(*) AS n FROM sysobjects WHERE name LIKE 'DF_Note%'",
+     {"(1 rows)", "cols xtype", "row D ", "(1 rows)", "cols id,kind,tag", "row 1,3,x", "row 2,NULL,x", "cols n",
+      "row 1"}},
     {"DROP CONSTRAINT of a key lets its values repeat",
      "ALTER TABLE Dept DROP CONSTRAINT PK_Dept\nINSERT INTO Dept VALUES (1, 1)\nSELECT COUNT(*) AS n FROM Dept",
      {"(1 rows)", "cols n", "row 3"}},

@@ -108,10 +108,92 @@ const QueryCase kNumberCases[] = {
      "Operand type clash: datetime2 is incompatible with int"},
     {"a date plus a number clashes", "DECLARE @day date = '2024-01-01'\nSELECT @day + 1", {}, 206, 2,
      "Operand type clash: date is incompatible with int"},
+    {"a number written into a date column clashes", "INSERT INTO Moments (id, day) VALUES (1, 20240103)", {}, 206, 1,
+     "Operand type clash: int is incompatible with date"},
+    {"a decimal written into a datetime2 column clashes", "SELECT 1 AS one\nINSERT INTO Moments (id, d2) VALUES (1, 1.5)", {"cols one", "row 1"},
+     206, 2, "Operand type clash: numeric is incompatible with datetime2"},
+    {"a number assigned to a time variable clashes", "DECLARE @t time = 5", {}, 206, 1,
+     "Operand type clash: int is incompatible with time"},
+    {"a number cast to a date is refused", "SELECT CAST(1 AS date)", {}, 529, 1,
+     "Explicit conversion from data type int to date is not allowed."},
+    {"a decimal converted to a datetimeoffset is refused", "SELECT CONVERT(datetimeoffset, 2.5)", {}, 529, 1,
+     "Explicit conversion from data type numeric to datetimeoffset is not allowed."},
     {"a datetime compares with a number as days",
      "INSERT INTO Moments (id, d) VALUES (1, '1900-01-03'), (2, '2024-01-03')\n"
      "SELECT id FROM Moments WHERE d > 2",
      {"(2 rows)", "cols id", "row 2"}},
+};
+
+// Without a style a datetime or smalldatetime becomes text in style 0's form; the newer types in
+// their ISO forms. Styles as the server's CONVERT reference lists them.
+const QueryCase kTextCases[] = {
+    {"a datetime becomes text in style 0 without a style",
+     "INSERT INTO Moments (id, d, sd) VALUES (1, '2024-01-03 13:05:07.123', '2024-01-03 00:00')\n"
+     "DECLARE @d datetime = '2024-11-23 09:30'\n"
+     "SELECT CAST(d AS varchar(30)) AS a, CONVERT(nvarchar(30), d) AS b, CONVERT(varchar(30), d, 0) AS c, "
+     "CONCAT('at ', d, '.') AS e, CAST(sd AS nvarchar(max)) AS f, CAST(d AS char(21)) + '|' AS g, "
+     "CAST(d AS varchar(6)) AS h FROM Moments\n"
+     "SELECT CAST(@d AS varchar(20)) AS a, CONCAT(@d, NULL) AS b, CAST(CAST(NULL AS datetime) AS varchar(9)) AS c",
+     {"(1 rows)", "cols a,b,c,e,f,g,h",
+      "row Jan  3 2024  1:05PM,Jan  3 2024  1:05PM,Jan  3 2024  1:05PM,at Jan  3 2024  1:05PM.,Jan  3 2024 12:00AM,"
+      "Jan  3 2024  1:05PM  |,Jan  3",
+      "cols a,b,c", "row Nov 23 2024  9:30AM,Nov 23 2024  9:30AM,NULL"}},
+    {"PRINT and a text variable take a datetime in style 0",
+     "DECLARE @d datetime = '2024-01-03 13:05', @s varchar(30) = '2024-01-03 13:05', @t nvarchar(30)\n"
+     "DECLARE @u varchar(30) = @d\nSET @t = @d\nPRINT @d\nSELECT @s AS s, @t AS t, @u AS u",
+     {"msg 0/0: Jan  3 2024  1:05PM", "cols s,t,u", "row 2024-01-03 13:05,Jan  3 2024  1:05PM,Jan  3 2024  1:05PM"}},
+    {"the newer types become text in their ISO forms",
+     "INSERT INTO Moments (id, day, d2, t, d23) VALUES (1, '2024-01-03', '2024-01-03 10:05', '10:05', '2024-01-03')\n"
+     "SELECT CAST(day AS varchar(10)) AS a, CAST(d2 AS varchar(30)) AS b, CAST(t AS varchar(20)) AS c, "
+     "CONCAT(day, '|', t) AS e, CONVERT(varchar(30), d23) AS f FROM Moments",
+     {"(1 rows)", "cols a,b,c,e,f",
+      "row 2024-01-03,2024-01-03 10:05:00.0000000,10:05:00.0000000,2024-01-03|10:05:00.0000000,"
+      "2024-01-03 00:00:00.000"}},
+    {"CONVERT styles of a datetime",
+     "DECLARE @d datetime = '2024-01-03 13:05:07.123'\n"
+     "SELECT CONVERT(varchar(30), @d, 100) AS s100, CONVERT(varchar(30), @d, 101) AS s101, "
+     "CONVERT(varchar(30), @d, 103) AS s103, CONVERT(varchar(30), @d, 109) AS s109, "
+     "CONVERT(varchar(30), @d, 9) AS s9, CONVERT(varchar(30), @d, 112) AS s112, "
+     "CONVERT(varchar(30), @d, 113) AS s113, CONVERT(varchar(30), @d, 114) AS s114, "
+     "CONVERT(varchar(30), @d, 120) AS s120, CONVERT(varchar(30), @d, 121) AS s121, "
+     "CONVERT(varchar(30), @d, 126) AS s126",
+     {"cols s100,s101,s103,s109,s9,s112,s113,s114,s120,s121,s126",
+      "row Jan  3 2024  1:05PM,01/03/2024,03/01/2024,Jan  3 2024  1:05:07:123PM,Jan  3 2024  1:05:07:123PM,"
+      "20240103,03 Jan 2024 13:05:07:123,13:05:07:123,2024-01-03 13:05:07,2024-01-03 13:05:07.123,"
+      "2024-01-03T13:05:07.123"}},
+    {"CONVERT styles of the newer types",
+     "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @t time = '22:05:00'\n"
+     "SELECT CONVERT(varchar(30), @d2, 100) AS a, CONVERT(varchar(30), @t, 108) AS b, "
+     "CONVERT(varchar(30), @d2, 101) AS c",
+     {"cols a,b,c", "row Jan  3 2024 10:05AM,22:05:00,01/03/2024"}},
+    {"ISDATE still takes only what datetime takes",
+     "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
+     {"cols finer,ms", "row 0,1"}},
+    {"an empty text is the first day of 1900",
+     "DECLARE @d datetime = '2024-01-03 10:00'\n"
+     "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "
+     "DATEADD(day, 1, '') AS e",
+     {"cols a,b,c,d,e",
+      "row 1900-01-01,1900-01-01 00:00:00.000,00:00:00,2024-01-03 10:00:00.000,1900-01-02 00:00:00.000"}},
+};
+
+// datetimeoffset values are compared, sorted and aggregated by the instants they name.
+const QueryCase kOffsetCases[] = {
+    {"ORDER BY, MIN, MAX and comparisons go by the instant",
+     "CREATE TABLE Stamps (id int, v datetimeoffset(0))\n"
+     "INSERT INTO Stamps VALUES (1, '2024-01-01 10:00:00 +05:00'), (2, '2024-01-01 06:00:00 +00:00'), "
+     "(3, '2024-01-01 07:00:00 +02:00'), (4, '2023-12-31 23:30:00 -06:00')\n"
+     "SELECT id FROM Stamps ORDER BY v DESC, id\n"
+     "SELECT MIN(v) AS lo, MAX(v) AS hi FROM Stamps\n"
+     "SELECT id FROM Stamps WHERE v > '2024-01-01 05:30:00 +00:00'\n"
+     "SELECT COUNT(*) AS same FROM Stamps WHERE v = '2024-01-01 05:00:00 +00:00'",
+     {"(4 rows)", "cols id", "row 2", "row 4", "row 1", "row 3", "cols lo,hi",
+      "row 2024-01-01 10:00:00 +05:00,2024-01-01 06:00:00 +00:00", "cols id", "row 2", "cols same", "row 2"}},
+    {"variables compare by the instant",
+     "DECLARE @a datetimeoffset = '2024-01-01 10:00 +05:00', @b datetimeoffset = '2024-01-01 06:00 +00:00'\n"
+     "SELECT CASE WHEN @a < @b THEN 'before' ELSE 'after' END AS a, "
+     "CASE WHEN @a = '2024-01-01 05:00 +00:00' THEN 'same' ELSE 'other' END AS b",
+     {"cols a,b", "row before,same"}},
 };
 
 class DateStorage : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
@@ -126,6 +208,8 @@ protected:
 };
 
 using DateNumbers = DateStorage;
+using DateTexts = DateStorage;
+using DateOffsets = DateStorage;
 
 } // namespace
 
@@ -143,6 +227,22 @@ TEST_P(DateNumbers, ConvertAsTheServerConverts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, DateNumbers, ::testing::ValuesIn(kNumberCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_P(DateTexts, WriteAsTheServerWrites)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DateTexts, ::testing::ValuesIn(kTextCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_P(DateOffsets, CompareByInstant)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DateOffsets, ::testing::ValuesIn(kOffsetCases),
                          [](const auto &info) { return testName(info.param.title); });
 
 // A trigger reads the stored values in inserted, not the texts the statement wrote.

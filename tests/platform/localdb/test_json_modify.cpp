@@ -1,6 +1,6 @@
 // JSON_MODIFY: a value replaced, added, appended or taken out with the rest of the text as
-// written; lax and strict mode; texts escaped unless they come straight from JSON_QUERY or
-// JSON_MODIFY.
+// written; lax and strict mode; texts escaped unless they come straight from JSON_QUERY,
+// JSON_MODIFY or a FOR JSON subquery.
 
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
@@ -24,6 +24,13 @@ const QueryCase kCases[] = {
      "SELECT JSON_MODIFY('{\"s\":1}', '$.s', '[\"a\",\"b/c\"]') AS text, JSON_MODIFY('{\"s\":1}', '$.s', "
      "JSON_QUERY('[\"a\",\"b/c\"]')) AS json",
      {"cols text,json", "row {\"s\":\"[\\\"a\\\",\\\"b\\/c\\\"]\"},{\"s\":[\"a\",\"b/c\"]}"}},
+    {"a FOR JSON subquery goes in as JSON, a plain subquery's text is escaped",
+     "SELECT JSON_MODIFY('{\"a\":1}', '$.b', (SELECT 1 AS x FOR JSON PATH)) AS arr, "
+     "JSON_MODIFY('{\"a\":1}', '$.b', (SELECT 'q\"' AS y FOR JSON PATH, WITHOUT_ARRAY_WRAPPER)) AS obj, "
+     "JSON_MODIFY('{\"a\":1}', '$.a', (SELECT 1 AS x WHERE 1 = 0 FOR JSON PATH)) AS none, "
+     "JSON_MODIFY('{\"a\":1}', '$.b', (SELECT '[1]')) AS text",
+     {"cols arr,obj,none,text",
+      "row {\"a\":1,\"b\":[{\"x\":1}]},{\"a\":1,\"b\":{\"y\":\"q\\\"\"}},{},{\"a\":1,\"b\":\"[1]\"}"}},
     {"numbers stay numbers and the blanks stay as written",
      "DECLARE @s nvarchar(100) = '{ \"click_count\": 173, \"x\" : [ 1 ] }'\n"
      "SELECT JSON_MODIFY(@s, '$.click_count', CAST(JSON_VALUE(@s, '$.click_count') AS int) + 1) AS j",
