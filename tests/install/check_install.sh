@@ -112,8 +112,13 @@ check_package() {
   [ "$(dpkg-deb -f "$deb" Package)" = kovra ] || problem "package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || problem "package version"
   [ "$(dpkg-deb -f "$deb" Section)" = devel ] || problem "package section"
-  dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || problem "no maintainer address"
-  dpkg-deb -f "$deb" Description | grep -q 'SQL Server' || problem "no description"
+  # Read whole before matching: under pipefail, grep -q leaving at its first match could end
+  # dpkg-deb by SIGPIPE while it still writes, and the pipe would fail although the text is there.
+  local field
+  field=$(dpkg-deb -f "$deb" Maintainer)
+  grep -q '<.*@.*>' <<<"$field" || problem "no maintainer address"
+  field=$(dpkg-deb -f "$deb" Description)
+  grep -q 'SQL Server' <<<"$field" || problem "no description"
   # The dependencies come from the libraries the programs link.
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
