@@ -31,6 +31,7 @@
 #include "app/docgen/frmDocumentGenerationProgress.h"
 #include "app/scripts/frmScriptCreator.h"
 #include "app/sync/SyncResultsModel.h"
+#include "app/sync/frmSyncDiff.h"
 #include "app/sync/frmSyncProcess.h"
 #include "app/sync/frmSyncResults.h"
 #include "core/docgen/DocGenModule.h"
@@ -327,7 +328,8 @@ int main(int argc, char **argv)
         // the store's check-in.
         database.SetShowCommentPrompt(false);
         localdb::setCommandDelay(0);
-        if (!text->CheckOutItem())
+        text->CheckOut();
+        if (!QTest::qWaitFor([&] { return !text->isStoreJobRunning(); }, 600000) || !procedure->IsCheckedOutByMe())
             return 1;
         const QString changed = text->editor()->Text() + QStringLiteral("\r\n-- changed");
         text->editor()->ReplaceAllText(changed);
@@ -452,6 +454,11 @@ int main(int argc, char **argv)
             UserInterface::install(std::make_unique<YesUserInterface>());
             frmSyncResults results(window, process.Problems());
             results.show();
+            // The first row's texts side by side, read from both places as the window opens.
+            results.grid()->setCurrentIndex(results.model()->index(0, 0));
+            measureModal<frmSyncDiff>("synchronisation_differences", [&] {
+                results.findChild<QAbstractButton *>(QStringLiteral("cmdDiff"))->click();
+            });
             results.findChild<QAbstractButton *>(QStringLiteral("cmdInVSS"))->click();
             auto *apply = results.findChild<QAbstractButton *>(QStringLiteral("cmdApply"));
             measure(

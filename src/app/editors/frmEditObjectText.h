@@ -137,20 +137,11 @@ public:
     // ---- The commands with their results ---------------------------------------------------------
     // True when the text was written; Silent shows no confirmation.
     bool SaveText(Prompt prompt);
-    // The object's syntax test of the editor's text; Silent shows no "Syntax is OK".
-    bool TestItem(Prompt confirmation);
-    bool GetLatestItem();
-    bool CheckOutItem();
-    bool CheckInItem();
-    // Ask asks before discarding when the text differs from the stored one.
-    bool UndoCheckout(Prompt prompt);
-    // Ask asks before discarding when the text differs from the stored one; true to go on.
-    bool undoConfirmed(Prompt prompt);
-
     // Check Out and Undo Check Out as the user starts them: the store's work runs as a job on a
     // store connection of its own while the window stays live, with the store commands, the text
     // and closing unavailable; the step text shows meanwhile, and the text is reloaded and the
-    // node refreshed when the job succeeded. Undo Check Out asks first as UndoCheckout(Ask) does.
+    // node refreshed when the job succeeded. Undo Check Out asks first when the text differs from the
+    // store's, which it reads as a job.
     // Closing the window by force cancels the job before it starts the store's change, or lets
     // it complete: the item is never left half checked out.
     void startCheckOut();
@@ -228,13 +219,16 @@ private:
     // The object's tree node brought up to date: from the state a job read (the window reads
     // nothing), or read again without one.
     void refreshObjectNode(const std::optional<KOVRAObjectVSS::ObjectState> &state = std::nullopt);
-    // The scheme of Get Latest, Check Out and Undo Check Out: the step text, the object's
-    // operation under the busy pointer and, when it succeeded, the text reloaded and the tree
-    // node refreshed.
-    bool runStoreCommand(const QString &statusText, const std::function<bool()> &operation);
     // The job behind startCheckOut and startUndoCheckout (see RunStoreJob): the object, the text and
     // the tree node then take the state the job read. errorTitle heads the message of a failure.
-    void startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step);
+    // After Close, a job that succeeded closes the window (an undo chosen on closing it); then runs
+    // on the window's thread after the result was shown, not after a failure.
+    enum class AfterJob { Stay, Close };
+    void startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step,
+                       AfterJob after = AfterJob::Stay, std::function<void()> then = {});
+    void startUndoJob(AfterJob after);
+    // The question before discarding a changed text; true to go on.
+    bool discardConfirmed();
     void setStoreJobRunning(bool running);
     // The jobs of Test SQL and Check In; each continues on the window's thread when it ended.
     enum class TextJob { SyntaxTest, TestBeforeComment, CheckIn };

@@ -6,14 +6,12 @@
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "app/editors/SQLTextEditor.h"
-#include "app/editors/frmComment.h"
 #include "app/editors/frmEditObjectTextSavePrompt.h"
 #include "app/editors/frmItemDescription.h"
 #include "app/editors/frmItemHistory.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/common/modFSO.h"
-#include "core/common/modParser.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
@@ -168,67 +166,6 @@ bool frmEditObjectText::SaveText(Prompt prompt)
     return true;
 }
 
-bool frmEditObjectText::TestItem(Prompt confirmation)
-{
-    bool passed = false;
-    {
-        BusyPointer busy;
-        passed = m_object->TestItem(m_txtSQL->Text());
-    }
-    if (passed && confirmation == Prompt::Ask)
-        tell(QStringLiteral("Syntax is OK"), Msg::Information, QStringLiteral("Syntax OK"));
-    return passed;
-}
-
-bool frmEditObjectText::runStoreCommand(const QString &statusText, const std::function<bool()> &operation)
-{
-    SetStatusText(statusText);
-    bool done = false;
-    try {
-        BusyPointer busy;
-        done = operation();
-    } catch (const StoreItemError &e) {
-        UserInterface::current().MsgBox(e.description(), Msg::Critical, e.title());
-    }
-    if (done) {
-        LoadText();
-        refreshObjectNode();
-    }
-    SetStatusText(QString());
-    return done;
-}
-
-bool frmEditObjectText::GetLatestItem()
-{
-    return runStoreCommand(QStringLiteral("Getting Latest Version"), [this] { return m_object->GetLatestVersion(); });
-}
-
-bool frmEditObjectText::CheckOutItem()
-{
-    return runStoreCommand(QStringLiteral("Checking Out Item"), [this] { return m_object->CheckOut(); });
-}
-
-bool frmEditObjectText::CheckInItem()
-{
-    SetStatusText(QStringLiteral("Checking In Item"));
-    QString comment;
-    if (m_database->ShowCommentPrompt()) {
-        if (!TestItem(Prompt::Silent) || !frmComment::GetComment(comment)) {
-            SetStatusText(QString());
-            return false;
-        }
-    }
-    bool done = false;
-    {
-        BusyPointer busy;
-        done = m_object->CheckIn(m_txtSQL->Text(), comment);
-    }
-    if (done)
-        afterCheckedIn();
-    SetStatusText(QString());
-    return done;
-}
-
 void frmEditObjectText::afterCheckedIn(const std::optional<KOVRAObjectVSS::ObjectState> &state)
 {
     LoadText();
@@ -244,35 +181,18 @@ void frmEditObjectText::afterCheckedIn(const std::optional<KOVRAObjectVSS::Objec
         m_services.EditPermissions(m_object);
 }
 
-bool frmEditObjectText::UndoCheckout(Prompt prompt)
-{
-    if (!undoConfirmed(prompt))
-        return false;
-    return runStoreCommand(QStringLiteral("Undoing Check Out of Item"), [this] { return m_object->UndoCheckout(); });
-}
-
-bool frmEditObjectText::undoConfirmed(Prompt prompt)
-{
-    bool askFirst = false;
-    if (prompt == Prompt::Ask) {
-        BusyPointer busy;
-        askFirst = m_txtSQL->IsModified() ||
-                   !CompareSQLText(m_txtSQL->Text(), m_object->GetContent(SyncLocation::VersionStore),
-                                   /*bTrimStart=*/false, /*bTrimEnd=*/false);
-    }
-    return !askFirst || ask(QStringLiteral("Are you sure you want to discard the changes made?"),
-                            QStringLiteral("Undo Checkout?")) == Msg::Yes;
-}
-
 void frmEditObjectText::showHistory()
 {
     WindowBusy busyWindow(this);
     const QString key = ObjectKey();
     if (!frmItemHistory::ShowHistory(m_object))
         return;
-    GetLatestItem();
-    BusyPointer busy;
-    m_services.RefreshItem(ObjectTag(), key, RefreshTarget::Parent);
+    // The working copy follows the version the history made current; the parent's node then.
+    startStoreJob(QStringLiteral("Getting Latest Version"), QStringLiteral("Could not get latest version"),
+                  StoreJobStep::GetLatest, AfterJob::Stay, [this, key] {
+                      BusyPointer busy;
+                      m_services.RefreshItem(ObjectTag(), key, RefreshTarget::Parent);
+                  });
 }
 
 void frmEditObjectText::changeDescription()
@@ -362,7 +282,7 @@ bool frmEditObjectText::QueryClose()
     bool mayClose = false;
     Guard([&] { mayClose = QueryCloseEditor(); });
     if (!mayClose) {
-        if (!m_closeAfterCheckIn)
+        if (!m_storeJobRunning) // a job under way keeps its step text
             SetStatusText(QString());
         return false;
     }
@@ -384,7 +304,7 @@ bool frmEditObjectText::CloseItem(CloseMode mode)
     if (!mayClose)
         Guard([&] { mayClose = QueryCloseEditor(); });
     if (!mayClose) {
-        if (!m_closeAfterCheckIn)
+        if (!m_storeJobRunning) // a job under way keeps its step text
             SetStatusText(QString());
         return false;
     }
@@ -418,7 +338,11 @@ bool frmEditObjectText::QueryCloseEditor()
     case CloseAction::KeepCheckedOutAndDiscard:
         return true;
     case CloseAction::UndoCheckOut:
-        return UndoCheckout(Prompt::Silent);
+        // Like the check-in: the undo runs as the editor's job and the window closes itself once
+        // it is done (a failed or cancelled one keeps it open).
+        if (!m_storeJobRunning)
+            startUndoJob(AfterJob::Close);
+        return false;
     case CloseAction::Cancel:
         break;
     }

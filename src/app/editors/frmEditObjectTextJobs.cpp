@@ -8,6 +8,7 @@
 #include "app/editors/frmComment.h"
 
 #include "core/common/Guard.h"
+#include "core/common/modParser.h"
 #include "core/common/UserInterface.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
@@ -29,12 +30,50 @@ void frmEditObjectText::startCheckOut()
 
 void frmEditObjectText::startUndoCheckout()
 {
-    if (m_object->IsNew())
+    if (m_object->IsNew() || m_storeJobRunning)
         return;
-    if (!undoConfirmed(Prompt::Ask))
+    if (m_txtSQL->IsModified()) {
+        if (discardConfirmed())
+            startUndoJob(AfterJob::Stay);
         return;
+    }
+    // Whether to ask depends on the store's text, read as a job; the text cannot change meanwhile.
+    if (!m_storeJob)
+        m_storeJob = new JobRunner(this);
+    SetStatusText(QStringLiteral("Undoing Check Out of Item"));
+    setStoreJobRunning(true);
+    m_storeJob->start(
+        [subject = m_object->Object().JobSubject()](JobContext &context) {
+            return RunContentJob(context, subject, ContentSides{.sqlServer = false, .versionStore = true});
+        },
+        [this](const ObjectContents &contents) {
+            setStoreJobRunning(false);
+            Guard([&] {
+                const bool differs = !CompareSQLText(m_txtSQL->Text(), contents.versionStore,
+                                                     /*bTrimStart=*/false, /*bTrimEnd=*/false);
+                if (!differs || discardConfirmed())
+                    startUndoJob(AfterJob::Stay);
+            });
+            if (!m_storeJobRunning)
+                SetStatusText(QString());
+        },
+        [this](const JobError &error) {
+            setStoreJobRunning(false);
+            SetStatusText(QString());
+            TellJobError(error);
+        });
+}
+
+bool frmEditObjectText::discardConfirmed()
+{
+    return UserInterface::current().MsgBox(QStringLiteral("Are you sure you want to discard the changes made?"),
+                                           Msg::YesNo | Msg::Question, QStringLiteral("Undo Checkout?")) == Msg::Yes;
+}
+
+void frmEditObjectText::startUndoJob(AfterJob after)
+{
     startStoreJob(QStringLiteral("Undoing Check Out of Item"), QStringLiteral("Could not undo check out"),
-                  StoreJobStep::UndoCheckout);
+                  StoreJobStep::UndoCheckout, after);
 }
 
 void frmEditObjectText::startGetLatest()
@@ -45,7 +84,8 @@ void frmEditObjectText::startGetLatest()
                   StoreJobStep::GetLatest);
 }
 
-void frmEditObjectText::startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step)
+void frmEditObjectText::startStoreJob(const QString &statusText, const QString &errorTitle, StoreJobStep step,
+                                      AfterJob after, std::function<void()> then)
 {
     if (m_storeJobRunning)
         return;
@@ -56,11 +96,12 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
     setStoreJobRunning(true);
     m_storeJob->start(
         [subject, step](JobContext &context) { return RunStoreJob(context, subject, step); },
-        [this, step](const StoreJobResult &result) {
+        [this, step, after, then = std::move(then)](const StoreJobResult &result) {
             setStoreJobRunning(false);
+            bool closes = false;
             // The object takes the state the job read; only when that failed does it read it here.
             Guard([&] {
-                bool after = true;
+                bool latest = true;
                 if (step == StoreJobStep::CheckOut) {
                     TellAll(result.messages);
                     if (result.state)
@@ -78,14 +119,22 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
                         m_object->AfterUndoCheckout();
                     else
                         m_object->AfterCheckOut(); // reads the state again, as a get-latest does
-                    after = result.latestDone;
+                    latest = result.latestDone;
                 }
-                if (after && result.done) {
+                if (latest && result.done) {
                     LoadText();
                     refreshObjectNode(result.state);
+                    closes = after == AfterJob::Close;
                 }
             });
             SetStatusText(QString());
+            if (then)
+                Guard(then);
+            // An undo chosen on closing the window closes it once done; a failed one keeps it open.
+            if (closes) {
+                m_closeConfirmed = true;
+                unload();
+            }
         },
         [this, errorTitle](const JobError &error) {
             setStoreJobRunning(false);

@@ -4,6 +4,8 @@
 #include "app/common/modDialogs.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
+#include "core/model/ObjectStoreJob.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/sync/SyncResultRows.h"
 #include "platform/base/KovraError.h"
@@ -12,11 +14,14 @@
 #include <QBrush>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 constexpr int kHelpContext = 50;
@@ -95,23 +100,24 @@ private:
 
 frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName, const QString &sqlText,
                          const QString &vssText, QWidget *parent)
-    : QDialog(parent)
+    : frmSyncDiff(services, objectName, parent)
+{
+    showTexts(sqlText, vssText);
+}
+
+frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSyncDiff"));
     setWindowTitle(QStringLiteral("Differences - ") + objectName);
     setWindowIcon(services.Icon(QStringLiteral("DIFFERENCE")));
 
-    auto *model = new DiffModel(sqlText, vssText, this);
-    auto *lblSummary = new QLabel(this);
-    lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    const int differing = model->differingLines();
-    lblSummary->setText(differing == 0   ? QStringLiteral("The texts have the same lines.")
-                        : differing == 1 ? QStringLiteral("1 line differs.")
-                                         : QStringLiteral("%1 lines differ.").arg(differing));
+    m_lblSummary = new QLabel(this);
+    m_lblSummary->setObjectName(QStringLiteral("lblSummary"));
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("tblDiff"));
-    m_view->setModel(model);
+    m_view->setModel(new DiffModel(QString(), QString(), this));
+    m_view->setEnabled(false);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -120,6 +126,25 @@ frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName,
     m_view->setWordWrap(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layoutColumns();
+
+    auto *cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblSummary);
+    layout->addWidget(m_view, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+    resize(1000, 620);
+}
+
+void frmSyncDiff::layoutColumns()
+{
     QHeaderView *header = m_view->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -128,20 +153,35 @@ frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName,
     const int numberWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8;
     m_view->setColumnWidth(0, numberWidth);
     m_view->setColumnWidth(2, numberWidth);
+}
 
-    auto *cmdClose = new QPushButton(QStringLiteral("Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setDefault(true);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+void frmSyncDiff::showTexts(const QString &sqlText, const QString &vssText)
+{
+    QAbstractItemModel *oldModel = m_view->model();
+    QItemSelectionModel *oldSelection = m_view->selectionModel();
+    auto *model = new DiffModel(sqlText, vssText, this);
+    m_view->setModel(model);
+    delete oldSelection;
+    delete oldModel;
+    layoutColumns();
+    const int differing = model->differingLines();
+    m_lblSummary->setText(differing == 0   ? QStringLiteral("The texts have the same lines.")
+                          : differing == 1 ? QStringLiteral("1 line differs.")
+                                           : QStringLiteral("%1 lines differ.").arg(differing));
+    m_view->setEnabled(true);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblSummary);
-    layout->addWidget(m_view, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdClose);
-    layout->addLayout(buttons);
-    resize(1000, 620);
+bool frmSyncDiff::isLoading() const
+{
+    return m_reader && m_reader->isRunning();
+}
+
+void frmSyncDiff::done(int result)
+{
+    // The read only reads: closing drops it at once.
+    if (isLoading())
+        m_reader->abandon();
+    QDialog::done(result);
 }
 
 void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, KOVRAObjectSource &objects, const SyncRow &row,
@@ -151,16 +191,26 @@ void frmSyncDiff::ShowDifferences(KOVRAMainServices &services, KOVRAObjectSource
     if (!item)
         throw KovraError(KovraError::kGeneric, QStringLiteral("Synchronization"),
                          QStringLiteral("The object %1 could not be found.").arg(row.name));
-    QString sqlText, vssText;
-    {
-        BusyPointer busy;
-        if (row.kind != SyncProblemKind::VSSOnly)
-            sqlText = item->GetContent(SyncLocation::SQLServer);
-        if (row.kind != SyncProblemKind::SQLOnly)
-            vssText = item->GetContent(SyncLocation::VersionStore);
-    }
-    frmSyncDiff window(services, row.name, sqlText, vssText, parent);
+    frmSyncDiff window(services, row.name, parent);
+    window.m_reader = new JobRunner(&window);
+    std::optional<JobError> failure;
+    window.m_reader->start(
+        [subject = item->Object().JobSubject(),
+         sides = ContentSides{.sqlServer = row.kind != SyncProblemKind::VSSOnly,
+                              .versionStore = row.kind != SyncProblemKind::SQLOnly}](JobContext &context) {
+            return RunContentJob(context, subject, sides);
+        },
+        [&window](const ObjectContents &contents) { window.showTexts(contents.sqlServer, contents.versionStore); },
+        [&window, &failure](const JobError &error) {
+            if (error.code == JobErrorCode::Cancelled)
+                return;
+            failure = error;
+            window.reject();
+        });
     window.exec();
+    // Told once the window is gone, as the error of a read before it opened was.
+    if (failure)
+        TellJobError(*failure);
 }
 
 void frmSyncDiff::keyReleaseEvent(QKeyEvent *event)

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class KOVRAMainServices;
+class JobRunner;
 class KOVRAObjectSource;
+class QLabel;
 class QTableView;
 struct SyncRow;
 
@@ -20,15 +22,26 @@ public:
     frmSyncDiff(KOVRAMainServices &services, const QString &objectName, const QString &sqlText, const QString &vssText,
                 QWidget *parent = nullptr);
 
-    // Reads the row's object's texts from both sides and shows them modally.
+    // Shows the row's object's texts modally. The window opens at once with its panes empty and
+    // disabled while a job reads the texts from both sides on connections of its own; closing the
+    // window drops the read. A failed read closes the window and is told.
     static void ShowDifferences(KOVRAMainServices &services, KOVRAObjectSource &objects, const SyncRow &row,
                                 QWidget *parent);
 
     QTableView *view() const { return m_view; }
+    bool isLoading() const;
+
+    void done(int result) override;
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    frmSyncDiff(KOVRAMainServices &services, const QString &objectName, QWidget *parent);
+    void showTexts(const QString &sqlText, const QString &vssText);
+    void layoutColumns();
+
     QTableView *m_view;
+    QLabel *m_lblSummary;
+    JobRunner *m_reader = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "core/model/ObjectStoreJob.h"
 
 #include "core/connections/KOVRAHistoryData.h"
+#include "core/connections/StoreErrorTelling.h"
 #include "core/jobs/JobContext.h"
 #include "core/model/KOVRADescription.h"
 #include "platform/base/KovraError.h"
@@ -70,6 +71,27 @@ QString RunDescriptionJob(JobContext &context, const StoreJobSubject &subject)
     description.SetActiveVSSConnection(store);
     description.SetVSSItemName(subject.itemName);
     return description.Description();
+}
+
+ObjectContents RunContentJob(JobContext &context, const StoreJobSubject &subject, ContentSides sides)
+{
+    KOVRAVSS store;
+    KOVRASQL sql;
+    openOwn(subject, store, sql);
+    ObjectContents contents;
+    if (sides.sqlServer) {
+        context.checkCancelled();
+        std::optional<AttachedConnection> attached;
+        if (sql.DBConn())
+            attached.emplace(context, *sql.DBConn());
+        contents.sqlServer = sql.GetObjectText(subject.dbid);
+    }
+    if (sides.versionStore) {
+        context.checkCancelled();
+        contents.versionStore =
+            ToldOr(QString(), [&] { return store.ItemContent(subject.itemName, {}, -1); });
+    }
+    return contents;
 }
 
 StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, StoreJobStep step)

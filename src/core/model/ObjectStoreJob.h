@@ -59,6 +59,25 @@ QList<std::shared_ptr<KOVRAHistoryData>> RunHistoryJob(JobContext &context, cons
 // read likewise.
 QString RunDescriptionJob(JobContext &context, const StoreJobSubject &subject);
 
+// Which sides' texts RunContentJob reads.
+struct ContentSides
+{
+    bool sqlServer = false;
+    bool versionStore = false;
+};
+
+// The object's texts as SQL Server and the store hold them (empty for a side not read).
+struct ObjectContents
+{
+    QString sqlServer;
+    QString versionStore;
+};
+
+// The object's texts read as a job on connections of its own, as GetContent reads them (SQL
+// Server's first; a store item error is told and reads as no text). It only reads: a cancel stops
+// it before each read and stops the command running on its database connection.
+ObjectContents RunContentJob(JobContext &context, const StoreJobSubject &subject, ContentSides sides);
+
 // The tree's commands that change an object on SQL Server and in the store.
 enum class ObjectOperation { Delete, Rename, Undelete, Rollback, SyncAdd, SyncChange, SyncRemove, SaveDescription };
 

@@ -5,6 +5,7 @@
 #include "app/sync/frmSyncResults.h"
 #include "core/sync/SyncFixture.h"
 #include "core/common/modFSO.h"
+#include "core/jobs/JobRunner.h"
 #include "core/jobs/JobStepList.h"
 #include "platform/dataaccess/Recordset.h"
 #include "platform/localdb/LocalDb.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -227,6 +229,7 @@ TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
     // The differing texts side by side, read from both places.
     QStringList seen;
     whenShown<frmSyncDiff>([&seen](frmSyncDiff *diff) {
+        ASSERT_TRUE(QTest::qWaitFor([diff] { return !diff->isLoading(); }, 20000));
         QAbstractItemModel *m = diff->view()->model();
         for (int r = 0; r < m->rowCount(); ++r)
             seen << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 3).data().toString();
@@ -245,6 +248,55 @@ TEST_F(SyncWindows, ResultsGridShowsEachSideAndClicksChooseDirections)
     EXPECT_FALSE(w.grid()->horizontalHeader()->sectionResizeMode(SyncResultsModel::Arrow) == QHeaderView::Interactive);
     m_ui->answerMsgBox(Msg::Yes);
     w.close();
+}
+
+// The differences window opens at once with its panes empty and disabled while a job reads both
+// texts (the results window's event loop turns meanwhile, the server answering slowly); its Close
+// drops the read midway, telling nothing and changing nothing, and the next look reads afresh.
+TEST_F(SyncWindows, TheDifferencesAreReadOffTheWindowAndCloseDropsTheRead)
+{
+    const auto window = comparedResults();
+    frmSyncResults &w = *window;
+    SyncResultsModel *model = w.model();
+    w.grid()->setCurrentIndex(model->index(rowOf(*model, QStringLiteral("P_differ")), 0));
+    const QStringList before = databaseAndStore();
+    for (const bool closeMidway : {true, false}) {
+        SCOPED_TRACE(closeMidway ? "closed while reading" : "read to its end");
+        localdb::setCommandDelay(150);
+        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        bool shownWhileReading = false;
+        bool enabledWhileReading = true;
+        int rowsWhileReading = -1;
+        bool enabledAfter = false;
+        QStringList seen;
+        whenShown<frmSyncDiff>([&](frmSyncDiff *diff) {
+            shownWhileReading = diff->isLoading();
+            enabledWhileReading = diff->view()->isEnabled();
+            rowsWhileReading = diff->view()->model()->rowCount();
+            if (!closeMidway) {
+                ASSERT_TRUE(QTest::qWaitFor([diff] { return !diff->isLoading(); }, 20000));
+                enabledAfter = diff->view()->isEnabled();
+                QAbstractItemModel *m = diff->view()->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    seen << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 3).data().toString();
+            }
+            QTest::mouseClick(diff->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdDiff")), Qt::LeftButton);
+        EXPECT_TRUE(shownWhileReading) << "the window showed before the texts were read";
+        EXPECT_FALSE(enabledWhileReading);
+        EXPECT_EQ(rowsWhileReading, 0);
+        if (closeMidway) {
+            EXPECT_TRUE(seen.isEmpty());
+        } else {
+            EXPECT_TRUE(enabledAfter);
+            EXPECT_EQ(seen, (QStringList{"CREATE PROCEDURE dbo.P_differ AS SELECT 1 AS one|CREATE PROCEDURE "
+                                         "dbo.P_differ AS SELECT 1 AS one -- changed in the store"}));
+        }
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+        EXPECT_EQ(databaseAndStore(), before);
+    }
+    ASSERT_TRUE(JobRunner::waitForRunsToEnd(20000));
 }
 
 TEST_F(SyncWindows, ApplyConfirmsDropsUpdatesBothSidesAndKeepsFailedRows)

@@ -9,7 +9,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -74,6 +77,37 @@ protected:
         return static_cast<frmEditObjectText *>(
             MakeWindowRoutes().NewObject(*m_services, m_db->NewItemOfType(itemType), text));
     }
+    // Runs one of the window's store commands as the main window starts it and lets the event
+    // loop turn until its jobs ended; true when they ended without telling the user anything (a
+    // question, a refusal, an error).
+    bool runToEnd(frmEditObjectText *w, void (frmEditObjectText::*command)())
+    {
+        const auto told = m_ui->messages().size();
+        (w->*command)();
+        if (!QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 60000))
+            return false;
+        return m_ui->messages().size() == told;
+    }
+    bool checkOut(frmEditObjectText *w) { return runToEnd(w, &frmEditObjectText::CheckOut); }
+    bool checkIn(frmEditObjectText *w) { return runToEnd(w, &frmEditObjectText::CheckIn); }
+    bool getLatest(frmEditObjectText *w) { return runToEnd(w, &frmEditObjectText::GetLatestVersion); }
+
+    // The item is checked out with its writable working copy, or not checked out with a read-only
+    // one (never between), and nothing was told.
+    void expectWholeCheckOut(const QString &item)
+    {
+        const QString holder = m_vss->CheckedOutBy(item);
+        const QString workingFile = m_vss->GetItemFileName(item);
+        // The owner's write bit, not isWritable: the tests may run as root, who may write anything.
+        const bool writable =
+            QFileInfo::exists(workingFile) && (QFile::permissions(workingFile) & QFileDevice::WriteOwner);
+        if (holder.isEmpty())
+            EXPECT_FALSE(writable) << "a working copy left writable without a check-out";
+        else
+            EXPECT_TRUE(writable) << "checked out without a writable working copy";
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    }
+
     // Replaces the text as the user would: an undoable edit that marks the text modified.
     static void typeText(frmEditObjectText *w, const QString &text) { w->editor()->ReplaceAllText(text); }
 

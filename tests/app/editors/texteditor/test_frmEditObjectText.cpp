@@ -5,6 +5,7 @@
 
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/jobs/JobRunner.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/LayoutChecks.h"
@@ -67,7 +68,7 @@ TEST_F(ObjectTextEditor, OpenCheckOutEditAndCheckInWithAComment)
                  w->CanUndoCheckOut());
     EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
 
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
     EXPECT_FALSE(w->editor()->Locked());
     EXPECT_TRUE(w->CanCheckIn() && w->CanUndoCheckOut() && w->CanSaveFile());
@@ -79,7 +80,7 @@ TEST_F(ObjectTextEditor, OpenCheckOutEditAndCheckInWithAComment)
         d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("second"));
         clickButton(d, "cmdOK");
     });
-    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(checkIn(w)) << m_ui->lastMessage().text.toStdString();
     EXPECT_TRUE(comment.answered);
     EXPECT_EQ(serverText(QStringLiteral("P1")), QStringLiteral("ALTER PROCEDURE dbo.P1 AS SELECT 2 AS two")
                                                     .replace(QStringLiteral("ALTER"), QStringLiteral("CREATE")))
@@ -117,13 +118,13 @@ TEST_F(ObjectTextEditor, ACheckInTheServerRefusesKeepsTheItemCheckedOutAndTheTex
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     const QString broken = QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM");
     const QString expected =
         serverError(QStringLiteral("CREATE PROCEDURE dbo.Px AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM"), WithLine::Shown);
     typeText(w, broken);
 
-    EXPECT_FALSE(w->CheckInItem());
+    EXPECT_FALSE(checkIn(w));
     ASSERT_EQ(m_ui->messages().size(), 1) << "the comment is not asked for after a failed test";
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Syntax Error"));
     EXPECT_EQ(m_ui->lastMessage().text, expected);
@@ -135,30 +136,64 @@ TEST_F(ObjectTextEditor, ACheckInTheServerRefusesKeepsTheItemCheckedOutAndTheTex
     EXPECT_EQ(w->statusText(), QStringLiteral("Ready."));
 }
 
+// Undo Check Out asks before discarding only when the text differs from the store's. Whether it
+// does is read from the store as a job: the command returns before the question, and the window's
+// event loop turns meanwhile.
 TEST_F(ObjectTextEditor, UndoCheckOutAsksOnlyWhenTheTextDiffers)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
-    ASSERT_TRUE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
-    EXPECT_TRUE(m_ui->messages().isEmpty());
+    ASSERT_TRUE(checkOut(w));
+    w->UndoCheckout();
+    EXPECT_TRUE(w->isStoreJobRunning()) << "the store's text is read as a job";
+    EXPECT_FALSE(w->CanUndoCheckOut() || w->CanCheckIn()) << "the store commands wait for the read";
+    EXPECT_TRUE(w->editor()->Locked());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 60000));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
     EXPECT_FALSE(p->IsCheckedOut());
+    EXPECT_TRUE(m_vss->CheckedOutBy(item).isEmpty());
     EXPECT_TRUE(w->editor()->Locked());
 
-    ASSERT_TRUE(w->CheckOutItem());
-    typeText(w, kP1 + QStringLiteral("\r\n"));
+    // A text that differs from the store's without an edit (the working copy changed on disk):
+    // the question comes once the read has ended, on the window's thread.
+    const struct
+    {
+        Msg::Result answer;
+        bool undone;
+    } answers[] = {{Msg::No, false}, {Msg::Yes, true}};
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.undone ? "Yes" : "No");
+        m_ui->clear();
+        ASSERT_TRUE(checkOut(w));
+        typeText(w, kP1 + QStringLiteral("\r\n"));
+        ASSERT_TRUE(w->SaveText(frmEditObjectText::Prompt::Silent));
+        ASSERT_FALSE(w->editor()->IsModified());
+        m_ui->answerMsgBox(a.answer);
+        w->UndoCheckout();
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << "nothing is asked before the store's text is read";
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 60000));
+        ASSERT_EQ(m_ui->messages().size(), 1);
+        EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Are you sure you want to discard the changes made?"));
+        EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Undo Checkout?"));
+        EXPECT_EQ(p->IsCheckedOutByMe(), !a.undone);
+        EXPECT_EQ(m_vss->CheckedOutBy(item).isEmpty(), a.undone);
+        EXPECT_EQ(w->editor()->Text(), a.undone ? kP1 : kP1 + QStringLiteral("\r\n"));
+        EXPECT_EQ(w->editor()->Locked(), a.undone);
+        if (!a.undone)
+            EXPECT_TRUE(w->CanUndoCheckOut()) << "the commands are back after a No";
+    }
+
+    // An edited text is asked about at once: nothing needs reading.
+    m_ui->clear();
+    ASSERT_TRUE(checkOut(w));
+    typeText(w, kP1 + QStringLiteral("\r\n-- edited"));
     m_ui->answerMsgBox(Msg::No);
-    EXPECT_FALSE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
+    w->UndoCheckout();
+    EXPECT_FALSE(w->isStoreJobRunning());
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Undo Checkout?"));
     EXPECT_TRUE(p->IsCheckedOutByMe());
-    EXPECT_EQ(w->editor()->Text(), kP1 + QStringLiteral("\r\n"));
-
-    m_ui->answerMsgBox(Msg::Yes);
-    EXPECT_TRUE(w->UndoCheckout(frmEditObjectText::Prompt::Ask));
-    EXPECT_FALSE(p->IsCheckedOut());
-    EXPECT_EQ(w->editor()->Text(), kP1);
-    EXPECT_FALSE(w->editor()->IsModified());
 }
 
 TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
@@ -168,9 +203,9 @@ TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
     const QString key = QStringLiteral("I") + p->DBID();
     m_db->SetShowCommentPrompt(false);
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     typeText(w, kP1Changed);
-    ASSERT_TRUE(w->CheckInItem());
+    ASSERT_TRUE(checkIn(w));
     m_services->refreshes.clear();
 
     QStringList versionsShown;
@@ -190,6 +225,9 @@ TEST_F(ObjectTextEditor, HistoryListsNewestFirstAndRollingBackReloadsTheEditor)
     });
     w->ShowHistory();
     ASSERT_TRUE(history.answered);
+    EXPECT_TRUE(w->isStoreJobRunning()) << "the working copy follows the rollback as a job";
+    EXPECT_EQ(w->statusText(), QStringLiteral("Getting Latest Version ..."));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 60000));
     EXPECT_EQ(versionsShown, (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     QStringList titles;
     for (const auto &m : m_ui->messages())
@@ -217,7 +255,7 @@ TEST_F(ObjectTextEditor, ANewObjectIsCreatedByItsFirstCheckIn)
     EXPECT_FALSE(w->CanPermissions() || w->CanDescription() || w->CanShowHistory() || w->CanCheckOut() ||
                  w->CanUndoCheckOut() || w->CanGetLatest());
 
-    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(checkIn(w)) << m_ui->lastMessage().text.toStdString();
     const QString id = idOf(QStringLiteral("Fresh"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(w->ObjectKey(), QStringLiteral("I") + id);
@@ -258,7 +296,7 @@ TEST_F(ObjectTextEditor, LoadTextReplacesTheTextAsAChangeAndRefusesEmptyFiles)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     const QString source = m_dir.filePath("other.sql");
     const QString empty = m_dir.filePath("empty.sql");
     OverwriteTextFile(source, kP1Changed);
@@ -314,7 +352,7 @@ TEST_P(CloseDecision, TheChosenActionDecidesWhetherTheWindowCloses)
     }
     QPointer<frmEditObjectText> w = open(p);
     frmEditObjectText *const window = w;
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     typeText(w, kP1Changed);
     const QString option = QString::fromLatin1(c.option);
     ModalAnswer prompt(QStringLiteral("frmEditObjectTextSavePrompt"), [&](QWidget *d) {
@@ -326,9 +364,11 @@ TEST_P(CloseDecision, TheChosenActionDecidesWhetherTheWindowCloses)
         clickButton(d, "cmdOK");
     });
 
-    // A check-in runs as the editor's check-in job: the window closes itself once it is done.
-    const bool checksIn = c.versionsAfter == 2;
-    EXPECT_EQ(w->CloseItem(), c.closes && !checksIn);
+    // A check-in or an undo of the check-out runs as the editor's job: the window closes itself
+    // once it is done.
+    const bool runsJob = c.closes && !c.stillCheckedOut;
+    EXPECT_EQ(w->CloseItem(), c.closes && !runsJob);
+    EXPECT_EQ(w && w->isStoreJobRunning(), runsJob) << "the store's work waits off the window";
     EXPECT_EQ(prompt.answered, c.preset == 0);
     for (int i = 0; i < 6000 && w && w->isStoreJobRunning(); ++i)
         QTest::qWait(5);
@@ -342,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, CloseDecision,
                          ::testing::Values(CloseCase{0, "", false, true, 1}, CloseCase{0, "opt1", true, false, 2},
                                            CloseCase{0, "opt5", true, false, 1}, CloseCase{0, "opt4", true, true, 1},
                                            CloseCase{4, "", true, true, 1}, CloseCase{2, "", true, true, 1},
-                                           CloseCase{1, "", true, false, 2}),
+                                           CloseCase{1, "", true, false, 2}, CloseCase{5, "", true, false, 1}),
                          [](const auto &info) {
                              const CloseCase &c = info.param;
                              return c.preset == 0
@@ -356,7 +396,7 @@ TEST_F(ObjectTextEditor, ForcedCloseAndUnchangedTextsCloseWithoutAQuestion)
     frmEditObjectText *w = open(p);
     EXPECT_TRUE(w->CloseItem()) << "not checked out, not changed";
     frmEditObjectText *w2 = open(p);
-    ASSERT_TRUE(w2->CheckOutItem());
+    ASSERT_TRUE(checkOut(w2));
     typeText(w2, kP1Changed);
     EXPECT_TRUE(w2->CloseItem(CloseMode::Force));
     EXPECT_EQ(m_services->closedChildren, (QList<KOVRAChildWindow *>{w, w2}));
@@ -412,7 +452,7 @@ TEST_P(EveryKind, GoesThroughCheckOutAndCheckIn)
     m_db->SetShowCommentPrompt(false);
     m_db->SetShowPermissionsOnNewObjectCreate(true);
     frmEditObjectText *created = openNew(QLatin1String(c.itemType), QLatin1String(c.created));
-    ASSERT_TRUE(created->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(checkIn(created)) << m_ui->lastMessage().text.toStdString();
     EXPECT_EQ(m_services->permissionRequests.size(), QLatin1String(c.itemType) == QLatin1String("Trigger") ? 0 : 1)
         << "a trigger has no permissions to edit";
     const QString id = idOf(QLatin1String(c.name));
@@ -420,9 +460,9 @@ TEST_P(EveryKind, GoesThroughCheckOutAndCheckIn)
 
     frmEditObjectText *w = open(object);
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Edit [Read Only]")));
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     typeText(w, QLatin1String(c.changed));
-    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(checkIn(w)) << m_ui->lastMessage().text.toStdString();
     EXPECT_EQ(serverText(QLatin1String(c.name)), QLatin1String(c.changed));
     EXPECT_EQ(versions(id + std::dynamic_pointer_cast<KOVRAVersionedItem>(object)->FileExtension()), 2);
     EXPECT_TRUE(m_ui->messages().isEmpty());
@@ -449,7 +489,7 @@ TEST_F(ObjectTextEditor, TheStatusBarSaysWhatClosingWillDo)
     m_db->SetSaveChangesEditDefault(1);
     w->RefreshStatusBar();
     EXPECT_EQ(w->onCloseText(), QString()) << "not checked out: closing never acts";
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     w->RefreshStatusBar();
     EXPECT_EQ(w->onCloseText(), QStringLiteral("On Closing this item  it will be Checked In"));
     m_db->SetSaveChangesEditDefault(3);
@@ -532,7 +572,7 @@ TEST_F(ObjectTextEditor, InTheMainWindowsAreaClosingRemovesTheSubWindowUnlessRef
     QMdiSubWindow *sub = services.area.subWindowList().constFirst();
     EXPECT_EQ(sub->size(), QSize(450, 350)) << "the active sub-window takes the stored size";
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit [Read Only]"));
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("P1 (Stored Procedure) - Edit"));
 
     typeText(w, kP1Changed);
@@ -563,7 +603,7 @@ TEST_F(ObjectTextEditor, TheDescriptionIsEditedAndAskedForAfterANewObjectsFirstC
         d->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"))->setPlainText(QStringLiteral("One row"));
         clickButton(d, "cmdOK");
     });
-    ASSERT_TRUE(w->CheckInItem()) << m_ui->lastMessage().text.toStdString();
+    ASSERT_TRUE(checkIn(w)) << m_ui->lastMessage().text.toStdString();
     ASSERT_TRUE(first.answered);
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStoreJobRunning(); }, 10000)) << "the description is saved";
     auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(w->CurrentObject());
@@ -697,9 +737,9 @@ TEST_F(ObjectTextEditor, TheWindowShowsTheStoresRefusalOfItsOwnCommands)
         const char *title;
         std::function<bool(frmEditObjectText *)> command;
     } cases[] = {
-        {"check out", "Could not check out", [](frmEditObjectText *w) { return w->CheckOutItem(); }},
+        {"check out", "Could not check out", [this](frmEditObjectText *w) { return checkOut(w); }},
         {"get the latest version of", "Could not get latest version",
-         [](frmEditObjectText *w) { return w->GetLatestItem(); }},
+         [this](frmEditObjectText *w) { return getLatest(w); }},
     };
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
@@ -734,15 +774,33 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringCheckOutLeavesTheItemWholeEitherWay)
         QTest::qWait(5);
     // The job ends on its own; give it the time a check-out takes.
     QTest::qWait(500);
-    const QString holder = m_vss->CheckedOutBy(item);
-    const QString workingFile = m_vss->GetItemFileName(item);
-    // The owner's write bit, not isWritable: the tests may run as root, who may write anything.
-    const bool writable = QFileInfo::exists(workingFile) && (QFile::permissions(workingFile) & QFileDevice::WriteOwner);
-    if (holder.isEmpty())
-        EXPECT_FALSE(writable) << "a working copy left writable without a check-out";
-    else
-        EXPECT_TRUE(writable) << "checked out without a writable working copy";
-    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    expectWholeCheckOut(item);
+}
+
+// Undo Check Out chosen on closing the window runs as the editor's job; a forced close meanwhile
+// (the program ending) cancels it: the item ends checked out with its writable working copy, or
+// undone with a read-only one, never between.
+TEST_F(ObjectTextEditor, AForcedCloseDuringAnUndoChosenOnClosingLeavesTheItemWhole)
+{
+    auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    const QString item = p->DBID() + QStringLiteral(".sp");
+    m_db->SetShowSaveChangesEdit(false);
+    m_db->SetSaveChangesEditDefault(int(CloseAction::UndoCheckOut));
+    QPointer<frmEditObjectText> w = open(p);
+    frmEditObjectText *const window = w;
+    ASSERT_TRUE(checkOut(w));
+    typeText(w, kP1Changed);
+    EXPECT_FALSE(w->CloseItem()) << "the window waits for the undo";
+    ASSERT_TRUE(w->isStoreJobRunning());
+    EXPECT_EQ(w->statusText(), QStringLiteral("Undoing Check Out of Item ..."));
+    EXPECT_FALSE(w->CanCheckIn() || w->CanUndoCheckOut());
+    ASSERT_TRUE(w->CloseItem(CloseMode::Force));
+    EXPECT_TRUE(m_services->closedChildren.contains(window));
+    // Nothing the cancelled job still sends reaches the closed window.
+    for (int i = 0; i < 200 && w; ++i)
+        QTest::qWait(5);
+    ASSERT_TRUE(JobRunner::waitForRunsToEnd(20000));
+    expectWholeCheckOut(item);
 }
 
 namespace {
@@ -779,7 +837,7 @@ TEST_F(ObjectTextEditor, CheckInRunsAsJobsWithTheCommandsDisabledMeanwhile)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     typeText(w, kP1Changed);
     ModalAnswer comment(QStringLiteral("frmComment"), [](QWidget *d) {
         d->findChild<QPlainTextEdit *>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("by job"));
@@ -821,7 +879,7 @@ TEST_F(ObjectTextEditor, ACheckInJobsMessagesAreShownByTheWindowInOrder)
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     const QString item = p->DBID() + QStringLiteral(".sp");
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     const QString broken = QStringLiteral("CREATE PROCEDURE dbo.P1 AS\r\nSELECT 1 AS one\r\nSELEC 2 FROM");
     typeText(w, broken);
     w->CheckIn();
@@ -866,7 +924,7 @@ TEST_F(ObjectTextEditor, AForcedCloseDuringCheckInLeavesDatabaseAndStoreTogether
         const QString item = p->DBID() + QStringLiteral(".sp");
         const QString changed = QStringLiteral("CREATE PROCEDURE dbo.%1 AS SELECT 2 AS two").arg(name);
         QPointer<frmEditObjectText> w = open(p);
-        ASSERT_TRUE(w->CheckOutItem());
+        ASSERT_TRUE(checkOut(w));
         typeText(w, changed);
         forceCloseDuringCheckIn(w, kDelay, closeAfter[round]);
         const bool altered = serverText(name) == changed;
@@ -888,7 +946,7 @@ TEST_F(ObjectTextEditor, TestSqlRunsAsAJobAndTheWindowShowsItsOutcome)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
     frmEditObjectText *w = open(p);
-    ASSERT_TRUE(w->CheckOutItem());
+    ASSERT_TRUE(checkOut(w));
     const struct
     {
         QString text;
@@ -994,7 +1052,7 @@ TEST_F(ObjectTextEditor, CheckInChosenOnClosingRunsAsTheCheckInJobAndThenCloses)
         QPointer<frmEditObjectText> w = static_cast<frmEditObjectText *>(MakeWindowRoutes().OpenObject(services, p));
         ASSERT_EQ(services.area.subWindowList().size(), 1);
         QMdiSubWindow *sub = services.area.subWindowList().constFirst();
-        ASSERT_TRUE(w->CheckOutItem());
+        ASSERT_TRUE(checkOut(w));
         typeText(w, c.text);
         m_ui->clear();
         ModalAnswer checkIn(QStringLiteral("frmEditObjectTextSavePrompt"), [](QWidget *d) {
