@@ -1,5 +1,7 @@
 #include "app/common/QtUserInterface.h"
 
+#include "app/common/CommandIcons.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,6 +10,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStandardPaths>
@@ -136,6 +139,8 @@ bool QtUserInterface::genericLogin(const QString &title, const QString &place, Q
     form->addRow(QStringLiteral("&User Name:"), userEdit);
     form->addRow(QStringLiteral("&Password:"), passwordEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setIcon(CommandIcon(DialogCommand::OK));
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(CommandIcon(DialogCommand::Cancel));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
