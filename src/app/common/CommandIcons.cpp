@@ -33,6 +33,17 @@ QIcon CommandIcon(DialogCommand command)
         return standard(QStyle::SP_ArrowForward);
     case DialogCommand::Continue:
         return standard(QStyle::SP_MediaPlay);
+    case DialogCommand::Yes:
+        return standard(QStyle::SP_DialogYesButton);
+    case DialogCommand::No:
+        return standard(QStyle::SP_DialogNoButton);
+    // The style draws no pictures of its own for these three answers; the nearest of its others.
+    case DialogCommand::Abort:
+        return standard(QStyle::SP_BrowserStop);
+    case DialogCommand::Retry:
+        return standard(QStyle::SP_BrowserReload);
+    case DialogCommand::Ignore:
+        return standard(QStyle::SP_ArrowForward);
     case DialogCommand::New:
         return ProgramIcon(QStringLiteral("NEW"));
     case DialogCommand::Edit:

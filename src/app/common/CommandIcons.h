@@ -20,11 +20,16 @@ enum class DialogCommand {
     Help,
     Continue,
     ExitProgram,
+    Yes,
+    No,
+    Abort,
+    Retry,
+    Ignore,
 };
 
 // The picture of command: the style's standard dialog pictures for the dialog commands (OK,
-// Cancel, Close, Save, Apply and the steps), the program's own icons for the rest, as the main
-// window's menus show them.
+// Cancel, Close, Save, Apply, the steps and the message boxes' answers), the program's own icons
+// for the rest, as the main window's menus show them.
 QIcon CommandIcon(DialogCommand command);
 
 // The program's icon for an icon key of the object model or of the commands ("RENAME",
