@@ -112,8 +112,10 @@ check_package() {
   [ "$(dpkg-deb -f "$deb" Package)" = kovra ] || problem "package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || problem "package version"
   [ "$(dpkg-deb -f "$deb" Section)" = devel ] || problem "package section"
-  dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || problem "no maintainer address"
-  dpkg-deb -f "$deb" Description | grep -q 'SQL Server' || problem "no description"
+  # grep reads the whole field (no -q): stopping at the first match could end dpkg-deb by a broken
+  # pipe while it still writes, which pipefail counts as a failure.
+  dpkg-deb -f "$deb" Maintainer | grep '<.*@.*>' >/dev/null || problem "no maintainer address"
+  dpkg-deb -f "$deb" Description | grep 'SQL Server' >/dev/null || problem "no description"
   # The dependencies come from the libraries the programs link.
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
