@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/CommandIcons.h"
 #include "app/common/KOVRAChildWindow.h"
 #include "app/common/KOVRAMainServices.h"
 
@@ -42,7 +43,8 @@ public:
     QIcon Icon(const QString &key) const override
     {
         iconKeys.append(key);
-        return QIcon();
+        // The program's own pictures, so that the windows look as they do beside the main window.
+        return ProgramIcon(key);
     }
     void RefreshItem(const QString &tag, const QString &key, RefreshTarget target) override
     {

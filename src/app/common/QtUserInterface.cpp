@@ -1,5 +1,7 @@
 #include "app/common/QtUserInterface.h"
 
+#include "app/common/CommandIcons.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,6 +10,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStandardPaths>
@@ -63,33 +66,42 @@ Msg::Result QtUserInterface::MsgBox(const QString &prompt, Msg::Styles style, co
     {
         QMessageBox::StandardButton button;
         Msg::Result result;
+        DialogCommand command;
     };
+    const Choice ok{QMessageBox::Ok, Msg::OK, DialogCommand::OK};
+    const Choice cancel{QMessageBox::Cancel, Msg::Cancel, DialogCommand::Cancel};
+    const Choice yes{QMessageBox::Yes, Msg::Yes, DialogCommand::Yes};
+    const Choice no{QMessageBox::No, Msg::No, DialogCommand::No};
+    const Choice retry{QMessageBox::Retry, Msg::Retry, DialogCommand::Retry};
     QList<Choice> choices;
     switch (style.toInt() & Msg::kButtonsMask) {
     case Msg::OKCancel:
-        choices = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
+        choices = {ok, cancel};
         break;
     case Msg::AbortRetryIgnore:
-        choices = {
-            {QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+        choices = {{QMessageBox::Abort, Msg::Abort, DialogCommand::Abort},
+                   retry,
+                   {QMessageBox::Ignore, Msg::Ignore, DialogCommand::Ignore}};
         break;
     case Msg::YesNoCancel:
-        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
+        choices = {yes, no, cancel};
         break;
     case Msg::YesNo:
-        choices = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}};
+        choices = {yes, no};
         break;
     case Msg::RetryCancel:
-        choices = {{QMessageBox::Retry, Msg::Retry}, {QMessageBox::Cancel, Msg::Cancel}};
+        choices = {retry, cancel};
         break;
     default:
-        choices = {{QMessageBox::Ok, Msg::OK}};
+        choices = {ok};
         break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice &c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
+    for (const Choice &c : choices)
+        box.button(c.button)->setIcon(CommandIcon(c.command));
     const int defaultIndex = (style.toInt() & Msg::kDefaultButtonMask) >> 8;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
@@ -136,6 +148,8 @@ bool QtUserInterface::genericLogin(const QString &title, const QString &place, Q
     form->addRow(QStringLiteral("&User Name:"), userEdit);
     form->addRow(QStringLiteral("&Password:"), passwordEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setIcon(CommandIcon(DialogCommand::OK));
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(CommandIcon(DialogCommand::Cancel));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

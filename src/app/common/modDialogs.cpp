@@ -1,5 +1,7 @@
 #include "app/common/modDialogs.h"
 
+#include "app/common/CommandIcons.h"
+
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
 #include "core/jobs/JobError.h"
@@ -13,10 +15,12 @@ QDialogButtonBox *AddOKCancelButtons(QDialog *dialog, std::function<void()> onOK
 {
     auto *buttons = new QDialogButtonBox(dialog);
     auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setIcon(CommandIcon(DialogCommand::OK));
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setIcon(CommandIcon(DialogCommand::Cancel));
     QObject::connect(ok, &QPushButton::clicked, dialog, [onOK = std::move(onOK)] { Guard(onOK); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;

@@ -1,5 +1,6 @@
 #include "app/docgen/frmModuleManager.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modDialogs.h"
 #include "app/docgen/frmModuleMaint.h"
 #include "core/common/Guard.h"
@@ -37,20 +38,20 @@ frmModuleManager::frmModuleManager(DocGenProject &project, QWidget *parent)
     connect(m_lstModules, &QListView::doubleClicked, this, [this] { Guard([this] { cmdEditClick(); }); });
 
     auto *buttons = new QVBoxLayout;
-    auto addButton = [&](const char *name, const QString &text, QStyle::StandardPixmap icon,
+    auto addButton = [&](const char *name, const QString &text, DialogCommand command,
                          void (frmModuleManager::*slot)()) {
-        auto *b = new QPushButton(style()->standardIcon(icon), text, this);
+        auto *b = new QPushButton(CommandIcon(command), text, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
         buttons->addWidget(b);
         return b;
     };
-    addButton("cmdAdd", QStringLiteral("&New"), QStyle::SP_FileIcon, &frmModuleManager::cmdAddClick);
-    addButton("cmdEdit", QStringLiteral("&Edit"), QStyle::SP_FileDialogDetailedView, &frmModuleManager::cmdEditClick);
-    addButton("cmdRemove", QStringLiteral("&Remove"), QStyle::SP_TrashIcon, &frmModuleManager::cmdRemoveClick);
+    addButton("cmdAdd", QStringLiteral("&New"), DialogCommand::New, &frmModuleManager::cmdAddClick);
+    addButton("cmdEdit", QStringLiteral("&Edit"), DialogCommand::Edit, &frmModuleManager::cmdEditClick);
+    addButton("cmdRemove", QStringLiteral("&Remove"), DialogCommand::Remove, &frmModuleManager::cmdRemoveClick);
     buttons->addStretch();
-    auto *close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
+    auto *close = new QPushButton(CommandIcon(DialogCommand::Close), QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("cmdCLose"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "app/editors/frmRenameObject.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modDialogs.h"
 #include "app/common/modGlobal.h"
 #include "core/common/Guard.h"
@@ -35,6 +36,8 @@ frmRenameObject::frmRenameObject(QWidget *parent)
     m_txtNewName->setMinimumWidth(kNameBoxWidth);
     m_cmdRename->setObjectName(QStringLiteral("cmdRename"));
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdRename->setIcon(ProgramIcon(QStringLiteral("RENAME")));
+    m_cmdCancel->setIcon(CommandIcon(DialogCommand::Cancel));
     m_cmdRename->setDefault(true);
     m_cmdRename->setAutoDefault(true);
     m_cmdCancel->setAutoDefault(false);

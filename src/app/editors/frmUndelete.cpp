@@ -1,5 +1,6 @@
 #include "app/editors/frmUndelete.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modDialogs.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
@@ -45,6 +46,8 @@ frmUndelete::frmUndelete(QWidget *parent)
     m_lvwDeletedItems->setObjectName(QStringLiteral("lvwDeletedItems"));
     m_cmdUndelete->setObjectName(QStringLiteral("cmdUndelete"));
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    m_cmdUndelete->setIcon(ProgramIcon(QStringLiteral("UNDELETE")));
+    m_cmdClose->setIcon(CommandIcon(DialogCommand::Close));
     m_cmdUndelete->setDefault(true);
     m_cmdClose->setAutoDefault(false);
     // The design size, or wider where the font needs it.

@@ -3,7 +3,7 @@
 #include "core/mainwindow/KOVRACommandId.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/KOVRAWindowRoutes.h"
-#include "app/mainwindow/KOVRAIconRegistry.h"
+#include "app/common/KOVRAIconRegistry.h"
 #include "core/database/KOVRAMainWindow.h"
 #include "core/mainwindow/KOVRACommandTable.h"
 #include "core/projects/KOVRAProject.h"

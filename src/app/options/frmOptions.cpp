@@ -1,5 +1,6 @@
 #include "app/options/frmOptions.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/editors/SQLTextEditor.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
@@ -110,6 +111,9 @@ frmOptions::frmOptions(KOVRADatabase &database, Hooks hooks, QWidget *parent)
     main->addLayout(top, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    m_cmdOK->setIcon(CommandIcon(DialogCommand::OK));
+    m_cmdCancel->setIcon(CommandIcon(DialogCommand::Cancel));
+    m_cmdApply->setIcon(CommandIcon(DialogCommand::Apply));
     for (QPushButton *b : {m_cmdOK, m_cmdCancel, m_cmdApply}) {
         b->setMinimumWidth(77);
         buttons->addWidget(b);

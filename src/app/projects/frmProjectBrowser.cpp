@@ -1,5 +1,6 @@
 #include "app/projects/frmProjectBrowser.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modDialogs.h"
 #include "app/common/modListViews.h"
 #include "core/common/Guard.h"
@@ -61,6 +62,11 @@ frmProjectBrowser::frmProjectBrowser(KOVRADatabase &database, Wizard wizard, QWi
     auto *cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("&Change Project"));
     auto *cmdRemove = makeButton(this, "cmdRemove", QStringLiteral("&Remove Project"));
     auto *cmdClose = makeButton(this, "Close", QStringLiteral("Close"));
+    cmdOpen->setIcon(CommandIcon(DialogCommand::Open));
+    cmdNew->setIcon(CommandIcon(DialogCommand::New));
+    cmdEdit->setIcon(CommandIcon(DialogCommand::Edit));
+    cmdRemove->setIcon(CommandIcon(DialogCommand::Remove));
+    cmdClose->setIcon(CommandIcon(DialogCommand::Close));
     cmdOpen->setDefault(true);
     // Tab goes from the list down the buttons as they stand, then to the check box.
     const QList<QWidget *> tabOrder{m_lvwProjects, cmdOpen, cmdNew, cmdEdit, cmdRemove, cmdClose, m_chkMostResent};

@@ -1,5 +1,6 @@
 // The widgets of the project wizard: five pages on one stack and the buttons below them.
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modGlobal.h"
 #include "app/projects/frmProjectDetails.h"
 #include "core/common/Guard.h"
@@ -225,16 +226,16 @@ void frmProjectDetails::buildPages()
         static_cast<QVBoxLayout *>(m_fraStep[i]->layout())->addStretch(1);
 
     // Buttons below the pages. None takes Enter by focus: ShowStep decides the default button.
-    auto makeButton = [this](const char *objectName, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
+    auto makeButton = [this](const char *objectName, const QString &caption, DialogCommand command) {
+        auto *button = new QPushButton(CommandIcon(command), caption, this);
         button->setObjectName(QString::fromLatin1(objectName));
         button->setAutoDefault(false);
         return button;
     };
-    m_cmdBack = makeButton("cmdBack", QStringLiteral("&Back"));
-    m_cmdNext = makeButton("cmdNext", QStringLiteral("Next"));
-    m_cmdFinished = makeButton("cmdFinished", QStringLiteral("&Finished"));
-    m_cmdCancel = makeButton("cmdCancel", QStringLiteral("Cancel"));
+    m_cmdBack = makeButton("cmdBack", QStringLiteral("&Back"), DialogCommand::Back);
+    m_cmdNext = makeButton("cmdNext", QStringLiteral("Next"), DialogCommand::Forward);
+    m_cmdFinished = makeButton("cmdFinished", QStringLiteral("&Finished"), DialogCommand::Save);
+    m_cmdCancel = makeButton("cmdCancel", QStringLiteral("Cancel"), DialogCommand::Cancel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdBack);

@@ -1,5 +1,6 @@
 #include "app/scripts/frmScriptCreator.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "app/scripts/CustomObjectListModel.h"
@@ -106,6 +107,7 @@ void frmScriptCreator::ShowPage(Page page, QWidget *focus, QWidget *otherFocus)
     if (page != fraFinish)
         m_written = false;
     setButtonText(QWizard::CancelButton, QStringLiteral("Cancel"));
+    button(QWizard::CancelButton)->setIcon(CommandIcon(DialogCommand::Cancel));
     updateButtons();
     if (focus && focus->isEnabled() && focus->isVisibleTo(this))
         focus->setFocus();
@@ -137,6 +139,7 @@ void frmScriptCreator::EnableFinish()
 {
     m_written = false;
     setButtonText(QWizard::CancelButton, QStringLiteral("Cancel"));
+    button(QWizard::CancelButton)->setIcon(CommandIcon(DialogCommand::Cancel));
     updateButtons();
 }
 
@@ -426,6 +429,7 @@ void frmScriptCreator::writeEnded(bool written)
     m_written = true;
     updateButtons();
     setButtonText(QWizard::CancelButton, QStringLiteral("Close"));
+    button(QWizard::CancelButton)->setIcon(CommandIcon(DialogCommand::Close));
     button(QWizard::CancelButton)->setFocus();
     UserInterface::current().MsgBox(QStringLiteral("Script was successfully generated!"), Msg::Information,
                                     QStringLiteral("Operation Successful"));

@@ -1,5 +1,6 @@
 #include "app/startup/HelpWindow.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/WindowPlacement.h"
 #include "platform/help/HelpFiles.h"
 
@@ -25,6 +26,9 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_browser
     forward->setObjectName(QStringLiteral("cmdForward"));
     auto *contents = new QPushButton(QStringLiteral("&Contents"), this);
     contents->setObjectName(QStringLiteral("cmdContents"));
+    back->setIcon(CommandIcon(DialogCommand::Back));
+    forward->setIcon(CommandIcon(DialogCommand::Forward));
+    contents->setIcon(CommandIcon(DialogCommand::Help));
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
     connect(contents, &QPushButton::clicked, this,

@@ -1,5 +1,6 @@
 #include "app/startup/frmSystem.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/modListViews.h"
 #include "core/common/Guard.h"
 #include "core/common/UserInterface.h"
@@ -38,6 +39,8 @@ frmSystem::frmSystem(QList<SystemComponent> components, QWidget *parent)
     cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
     auto *cmdClose = new QPushButton(QStringLiteral("Close KOVRA"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdContinue->setIcon(CommandIcon(DialogCommand::Continue));
+    cmdClose->setIcon(CommandIcon(DialogCommand::ExitProgram));
     cmdClose->setDefault(true);
 
     auto *top = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "app/sync/frmSyncDiff.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "core/common/UserInterface.h"
@@ -128,7 +129,7 @@ frmSyncDiff::frmSyncDiff(KOVRAMainServices &services, const QString &objectName,
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layoutColumns();
 
-    auto *cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    auto *cmdClose = new QPushButton(CommandIcon(DialogCommand::Close), QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);

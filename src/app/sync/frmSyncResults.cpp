@@ -1,5 +1,6 @@
 #include "app/sync/frmSyncResults.h"
 
+#include "app/common/CommandIcons.h"
 #include "app/common/KOVRAMainServices.h"
 #include "app/common/modDialogs.h"
 #include "app/sync/SyncArrowDelegate.h"
@@ -67,8 +68,8 @@ frmSyncResults::frmSyncResults(KOVRAMainServices &services, const SyncProblems &
                             services.Icon(QStringLiteral("SYNC")));
     m_cmdApply->setDefault(true);
     m_cmdApply->setAutoDefault(true);
-    m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), QIcon());
-    m_cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("Cancel"), QIcon());
+    m_cmdClose = makeButton(this, "cmdClose", QStringLiteral("Close"), CommandIcon(DialogCommand::Close));
+    m_cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("Cancel"), CommandIcon(DialogCommand::Cancel));
     m_cmdCancel->hide();
     m_pbrSync = new QProgressBar(this);
     m_pbrSync->setObjectName(QStringLiteral("pbrSync"));

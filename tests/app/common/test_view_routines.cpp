@@ -1,3 +1,4 @@
+#include "app/common/CommandIcons.h"
 #include "app/common/QtUserInterface.h"
 #include "app/common/WindowPlacement.h"
 #include "app/common/modGlobal.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -189,5 +191,47 @@ TEST(QtUserInterface, MessageBoxesAreWideEnoughForTheirTitle)
         EXPECT_GE(width,
                   QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.title) + 4 * bar);
         EXPECT_GE(textWidth, QFontMetrics(QApplication::font()).horizontalAdvance(c.text) / 2);
+    }
+}
+
+// Every answer of a message box carries its picture, the same as the dialogs' buttons of that
+// command.
+TEST(QtUserInterface, MessageBoxAnswersCarryTheirCommandsPictures)
+{
+    QtUserInterface ui;
+    const struct
+    {
+        Msg::Styles buttons;
+        QList<QMessageBox::StandardButton> shown;
+    } cases[] = {
+        {Msg::OKOnly, {QMessageBox::Ok}},
+        {Msg::OKCancel, {QMessageBox::Ok, QMessageBox::Cancel}},
+        {Msg::AbortRetryIgnore, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}},
+        {Msg::YesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}},
+        {Msg::YesNo, {QMessageBox::Yes, QMessageBox::No}},
+        {Msg::RetryCancel, {QMessageBox::Retry, QMessageBox::Cancel}},
+    };
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(16).toImage(); };
+    for (const auto &c : cases) {
+        QList<QImage> pictures;
+        int answers = -1;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answers = int(box->buttons().size());
+            for (QMessageBox::StandardButton which : c.shown)
+                pictures.append(box->button(which) ? picture(box->button(which)->icon()) : QImage());
+            box->button(c.shown.first())->click();
+        });
+        ui.MsgBox(QStringLiteral("Go on?"), c.buttons | Msg::Question, QStringLiteral("KOVRA"));
+        SCOPED_TRACE(int(c.buttons.toInt()));
+        ASSERT_EQ(answers, c.shown.size());
+        for (int i = 0; i < pictures.size(); ++i)
+            EXPECT_FALSE(pictures[i].isNull()) << i;
+        if (c.shown.contains(QMessageBox::Cancel))
+            EXPECT_EQ(pictures.last(), picture(CommandIcon(DialogCommand::Cancel)));
+        if (c.shown.first() == QMessageBox::Ok)
+            EXPECT_EQ(pictures.first(), picture(CommandIcon(DialogCommand::OK)));
     }
 }

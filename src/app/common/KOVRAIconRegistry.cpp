@@ -1,4 +1,4 @@
-#include "app/mainwindow/KOVRAIconRegistry.h"
+#include "app/common/KOVRAIconRegistry.h"
 
 #include <QPainter>
 #include <QPainterPath>
