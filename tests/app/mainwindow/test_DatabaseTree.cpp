@@ -689,12 +689,18 @@ TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
     EXPECT_TRUE(proc.isValid());
     EXPECT_TRUE(editor->calls.isEmpty());
 
+    // The editor's frame is kept after its close, so that the calls it recorded can be read
+    // once the event loop has run.
+    auto *frame = qobject_cast<QMdiSubWindow *>(editor->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
     m_ui->answerMsgBox(Msg::Yes);
     const QString key = model().key(proc);
     m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
     waitForLevels();
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
     EXPECT_EQ(editor->calls, QStringList{"CloseForce"});
+    EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(DatabaseTreeTest, RemovingFromOneSideAsksFirst)
