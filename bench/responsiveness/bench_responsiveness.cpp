@@ -298,7 +298,11 @@ int main(int argc, char **argv)
         if (!procedure)
             return 1;
         auto *editor = new frmEditObjectPermissions(window);
-        editor->EditObjectPermissions(&database, procedure);
+        // The editor opens at once and reads its grid as a job.
+        localdb::setCommandDelay(delay);
+        measure("open_permissions", [&] { editor->EditObjectPermissions(&database, procedure); },
+                [&] { return !editor->isLoading(); });
+        localdb::setCommandDelay(0);
         QTableView *grid = editor->findChild<QTableView *>(QStringLiteral("grdPermission"));
         int row = 0;
         for (; row < grid->model()->rowCount(); ++row)

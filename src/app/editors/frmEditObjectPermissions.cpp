@@ -71,7 +71,18 @@ void frmEditObjectPermissions::EditObjectPermissions(KOVRADatabase *sdbCurrent,
 {
     m_db = sdbCurrent;
     m_object = std::move(objToOpen);
-    LoadPermissions();
+    RefreshCaption();
+    setWindowIcon(m_main.Icon(CurrentIcon()));
+    if (m_object) {
+        auto list = m_object->PermissionsToRead(false, m_db ? m_db->ShowPermissionsInEditor() : 0);
+        // Until the read ends the grid shows the object's right columns without grantees (a list
+        // of its own: the read fills the other one on the worker).
+        auto columns = std::make_shared<KOVRAPermissions>();
+        columns->SetHasExecuteOnly(list->HasExecuteOnly());
+        columns->SetHasExecAndRefOnly(list->HasExecAndRefOnly());
+        showPermissions(std::move(columns));
+        startRead(std::move(list), ReadKind::First);
+    }
     // Wide enough for every right column, as high as the design.
     int width = 2 * m_grid->frameWidth() + 20;
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -244,10 +255,17 @@ void frmEditObjectPermissions::startLoad()
 {
     if (m_savingNow || m_loadingNow)
         return;
-    const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
+    auto list = listToReadAgain();
+    list->SetActiveDBConnection(m_permissions ? m_permissions->ActiveDBConnection() : nullptr);
+    startRead(std::move(list), ReadKind::Again);
+}
+
+void frmEditObjectPermissions::startRead(std::shared_ptr<KOVRAPermissions> list, ReadKind kind)
+{
+    const std::shared_ptr<KOVRASQL> sql = list->ActiveDBConnection();
     // A grid read from no object (a new one, one not in SQL Server) has nothing to ask the server:
     // the object's own read answers at once.
-    if (!sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID())) {
+    if (!sql || !sql->ConnectionOpen() || !IsValidDBID(list->DatabaseID())) {
         LoadPermissions();
         return;
     }
@@ -255,7 +273,7 @@ void frmEditObjectPermissions::startLoad()
         m_loading = new JobRunner(this);
     setLoading(true);
     m_loading->start(
-        [login = sql->CurrentLogin(), sql, list = listToReadAgain()](JobContext &context) {
+        [login = sql->CurrentLogin(), sql, list](JobContext &context) {
             auto own = std::make_shared<KOVRASQL>();
             own->OpenOwnConnection(login);
             {
@@ -268,13 +286,19 @@ void frmEditObjectPermissions::startLoad()
             list->SetActiveDBConnection(sql);
             return list;
         },
-        [this](std::shared_ptr<KOVRAPermissions> list) {
+        [this](std::shared_ptr<KOVRAPermissions> read) {
             setLoading(false);
             RefreshCaption();
-            showPermissions(std::move(list));
+            showPermissions(std::move(read));
         },
-        [this](const JobError &error) {
+        [this, kind](const JobError &error) {
             setLoading(false);
+            if (kind == ReadKind::First) {
+                // A window whose permissions could not be read is not kept: it goes before the
+                // error is told, as when the read waited for the server.
+                m_closeConfirmed = true;
+                outerWindow()->close();
+            }
             TellJobError(error);
         });
 }

@@ -39,8 +39,10 @@ public:
     explicit frmEditObjectPermissions(KOVRAMainServices &main, QWidget *parent = nullptr);
     ~frmEditObjectPermissions() override;
 
-    // Keeps the database object and the object, loads the object's permissions and shows the
-    // window in the main window. Errors of the loading reach the caller; the window is then not
+    // Keeps the database object and the object and shows the window in the main window, its grid
+    // disabled while the object's permissions are read as a job on a connection of its own. When
+    // the read fails the window closes and the error is told; closing the window meanwhile drops
+    // the read. Errors of a read that needs no server reach the caller; the window is then not
     // shown.
     void EditObjectPermissions(KOVRADatabase *sdbCurrent, std::shared_ptr<KOVRAObjectItem> objToOpen);
 
@@ -55,7 +57,8 @@ public:
     // is rolled back and no permission changes.
     void startSave();
     bool isSaving() const { return m_savingNow; }
-    // Whether the grid is being read again (Load) as a job: the grid, save, undo and redo wait.
+    // Whether the grid is being read (at the opening or by Load) as a job: the grid, save, undo and
+    // redo wait.
     bool isLoading() const { return m_loadingNow; }
 
     // KOVRAChildWindow
@@ -123,6 +126,13 @@ private:
     // The list to read the grid's state into: the same object and list settings as the grid's.
     std::shared_ptr<KOVRAPermissions> listToReadAgain() const;
     void startLoad();
+    enum class ReadKind {
+        First, // the window's opening read: a failure closes the window
+        Again, // Load: a failure leaves the grid as it was
+    };
+    // Reads the list (configured, not read) as a job and shows it; a list with nothing to ask the
+    // server is read at once by the object (LoadPermissions).
+    void startRead(std::shared_ptr<KOVRAPermissions> list, ReadKind kind);
     void setLoading(bool loading);
 
     JobRunner *m_saving;

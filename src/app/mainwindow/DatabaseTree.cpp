@@ -312,6 +312,10 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
     if (!index.isValid() || !m_database)
         return;
     const QPersistentModelIndex node(index);
+    // A versioned object's state lives on SQL Server and in the store: it is read as a job and
+    // the node shows it when the job ends (after an editor's save, a new object, a command).
+    if (startStateJob(node))
+        return;
     std::shared_ptr<KOVRADBTItem> record;
     {
         DatabaseTreeModel::FillScope filling(*m_model);
@@ -503,14 +507,11 @@ void DatabaseTree::jobEnded(JobRunner *runner)
         m_host.showStatus(QString());
 }
 
-void DatabaseTree::RefreshFromHere(const QModelIndex &given)
+bool DatabaseTree::startStateJob(const QPersistentModelIndex &node)
 {
-    const QPersistentModelIndex node(given);
     const auto object = std::dynamic_pointer_cast<KOVRAVersionedItem>(objectOf(node));
-    if (!object || object->IsNew()) {
-        RefreshNode(node);
-        return;
-    }
+    if (!object || object->IsNew())
+        return false;
     JobRunner *runner = newJob();
     const QString tag = m_model->tag(node);
     const QString key = m_model->key(node);
@@ -524,6 +525,7 @@ void DatabaseTree::RefreshFromHere(const QModelIndex &given)
             jobEnded(runner);
             TellJobError(error);
         });
+    return true;
 }
 
 bool DatabaseTree::isRunningJobs() const

@@ -71,7 +71,9 @@ public:
 
     // ---- Refreshing ---------------------------------------------------------------------------
     // Renews the node from the database object and reloads its loaded levels, expanding again the
-    // nodes that were expanded; removes it when its object left both sides.
+    // nodes that were expanded; removes it when its object left both sides. A versioned object's
+    // state and a kind's level are read as jobs: the node shows what it showed until they end, and
+    // Esc on the tree stops them with the node and the object as they were.
     void RefreshNode(const QModelIndex &node);
     void RefreshDatabaseTree();
     void RefreshItem(const QString &tag, const QString &key, RefreshTarget target);
@@ -100,10 +102,6 @@ public:
 
     // Activates a window a route opened, adding it to the client area unless it added itself.
     void showNewWindow(KOVRAChildWindow *window);
-
-    // Refresh from here as the user picks it: a versioned object's state is read as a job and the
-    // node then shows it (its loaded lines are read again in the window); other nodes as RefreshNode.
-    void RefreshFromHere(const QModelIndex &node);
 
     // Whether a job loads a level of the tree, reads a node's object or changes one; Esc on the
     // tree stops them all (an object's change only before it has begun).
@@ -155,6 +153,9 @@ private:
     // Registers a runner of the tree's: listed while it runs, its progress shown as the status.
     JobRunner *newJob();
     void jobEnded(JobRunner *runner);
+    // Starts the job that reads a versioned object's state for its node; false for other nodes
+    // (and an object not saved yet), whose records are made at once.
+    bool startStateJob(const QPersistentModelIndex &node);
     // RefreshNode with the node's record already made.
     void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);
     void buildPopupMenu();

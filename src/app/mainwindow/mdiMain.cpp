@@ -11,6 +11,8 @@
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/model/KOVRADBTItem.h"
+#include "core/projects/ProjectConnector.h"
+#include "app/common/modDialogs.h"
 
 #include "app/common/KOVRAChildWindow.h"
 
@@ -420,12 +422,51 @@ void mdiMain::SwitchProject(qint32 lIndex, const QString &strName)
     m_activeForm = nullptr;
     m_editCommandsDisabled = false;
     hide();
-    if (!m_hooks.openRecent || m_hooks.openRecent(name))
+    if (!m_hooks.openRecent)
+        return;
+    m_switchedFrom = previous;
+    m_hooks.openRecent(name);
+}
+
+void mdiMain::RecentProjectEnded(bool opened)
+{
+    const std::shared_ptr<KOVRAProject> previous = std::exchange(m_switchedFrom, nullptr);
+    if (opened || !previous || !m_database)
         return;
     // The new project could not be opened: the previous project, still connected, comes back
     // rather than leaving the program without a window.
-    if (previous && m_database && previous->SQL()->ConnectionOpen() && previous->VSS()->ConnectionOpen())
-        Guard([&] { m_database->OpenProject(previous); });
+    if (!previous->SQL()->ConnectionOpen() || !previous->VSS()->ConnectionOpen())
+        return;
+    if (!m_reopener) {
+        m_reopener = new ProjectConnector(this);
+        connect(m_reopener, &ProjectConnector::connected, this, [this] {
+            const std::shared_ptr<KOVRAProject> project = std::exchange(m_reopening, nullptr);
+            if (m_database && project)
+                Guard([&] { m_database->OpenProject(project); });
+        });
+        connect(m_reopener, &ProjectConnector::failed, this, [this](const JobError &error) {
+            m_reopening.reset();
+            TellJobError(error, QStringLiteral("Connection Error"), JobErrorWording::DescriptionOnly);
+        });
+    }
+    m_reopening = previous;
+    m_reopener->start(previous);
+}
+
+bool mdiMain::isReopening() const
+{
+    return m_reopener && m_reopener->isRunning();
+}
+
+void mdiMain::SetLoading(bool loading)
+{
+    // A project opening into this window (from the browser shown after a failed switch) takes the
+    // place of the previous one still being brought back.
+    if (loading && isReopening()) {
+        m_reopener->cancel();
+        m_reopening.reset();
+    }
+    m_loading = loading;
 }
 
 // ---- Window events ----------------------------------------------------------------------------

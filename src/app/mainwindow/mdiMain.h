@@ -31,6 +31,7 @@ class ExtraPanel;
 class cMDISplit;
 class cNoStatusBar;
 class cSplitter;
+class ProjectConnector;
 
 // The program's multiple-document main window: the database tree and the extra panel on the left,
 // the editor windows in the client area, the project's names in the status bar. The current
@@ -40,11 +41,12 @@ class mdiMain : public QMainWindow, public KOVRAMainWindow, public KOVRAMainServ
     Q_OBJECT
 public:
     // The project browser's part in the main window: choose a project (modal), and open one by name
-    // after the main window has closed (showing the browser when that fails).
+    // after the main window has closed (showing the browser when that fails). openRecent starts the
+    // opening and returns; its answer comes back through RecentProjectEnded.
     struct ProjectBrowserHooks
     {
         std::function<std::shared_ptr<KOVRAProject>(const std::shared_ptr<KOVRAProject> &current)> choose;
-        std::function<bool(const QString &name)> openRecent;
+        std::function<void(const QString &name)> openRecent;
         std::function<void()> showAbout;
     };
 
@@ -52,7 +54,7 @@ public:
     ~mdiMain() override;
 
     // KOVRAMainWindow
-    void SetLoading(bool loading) override { m_loading = loading; }
+    void SetLoading(bool loading) override;
     void Init(KOVRADatabase *database) override;
     void InitDBT(qint32 dbtWidthTwips) override;
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
@@ -122,8 +124,15 @@ public:
     bool CloseProject();
     // The "Project Browser" command.
     void ShowProjectBrowser();
-    // Switches to the recent project at lIndex (strName "") or to the project named strName.
+    // Switches to the recent project at lIndex (strName "") or to the project named strName. The
+    // window hides and the project opens as jobs (see ProjectBrowserHooks::openRecent).
     void SwitchProject(qint32 lIndex, const QString &strName);
+    // The answer of a switch's opening. When the project could not be opened, the project open
+    // before comes back if its connections are still open: they are checked, and what the window
+    // needs from the server read, as jobs; another project opened meanwhile stops that.
+    void RecentProjectEnded(bool opened);
+    // Whether the project open before a failed switch is being brought back.
+    bool isReopening() const;
 
     // Sets the text of the status bar panel with this key ("DBT:STATUS" shows the tree's progress);
     // nothing for a key no panel has.
@@ -179,6 +188,9 @@ private:
     int twipsPerPixelY() const;
 
     ProjectBrowserHooks m_hooks;
+    std::shared_ptr<KOVRAProject> m_switchedFrom; // the project open before the switch under way
+    ProjectConnector *m_reopener = nullptr;
+    std::shared_ptr<KOVRAProject> m_reopening;
     KOVRAChildWindow *m_activeForm = nullptr;
     bool m_catchAltF4 = false;
     // The modifier mask each key (virtual key code) was last pressed with, until its release.

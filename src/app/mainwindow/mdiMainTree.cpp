@@ -43,7 +43,7 @@ bool mdiMain::ExecuteTreeCommand(CommandId command, const QString &itemKey)
         m_tree->DeleteItem();
         return true;
     case CommandId::RefreshFromHere:
-        m_tree->RefreshFromHere(selected);
+        m_tree->RefreshNode(selected);
         return true;
     case CommandId::RefreshDatabaseTree:
         m_tree->RefreshDatabaseTree();

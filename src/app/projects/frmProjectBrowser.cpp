@@ -9,7 +9,6 @@
 #include "core/connections/KOVRAVSS.h"
 #include "core/database/KOVRADatabase.h"
 #include "core/projects/ProjectConnector.h"
-#include "platform/base/KovraError.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -144,8 +143,10 @@ std::shared_ptr<KOVRAProject> frmProjectBrowser::OpenProjectBrowser(const std::s
     return m_chosen;
 }
 
-bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &ProjectName)
+void frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &ProjectName)
 {
+    if (isOpening())
+        return;
     m_mode = Mode::Open;
     m_projects = m_database.FindAllProjects();
     std::shared_ptr<KOVRAProject> found;
@@ -156,43 +157,24 @@ bool frmProjectBrowser::OpenRecentProject(qint32 SequenceID, const QString &Proj
             break;
         }
     }
-    if (!found)
+    if (!found) {
         UserInterface::current().MsgBox(QStringLiteral("Project could not be found in the project list!"),
                                         Msg::OKOnly | Msg::Critical, QStringLiteral("Unable to open project"));
-    // An error while opening is reported here rather than passed on: the caller's window has
-    // closed, and the browser below must still be shown.
-    bool opened = false;
-    if (found)
-        Guard([&] { opened = OpenSelectedProject(found); });
-    if (opened)
-        return true;
-    // No window is left at this point: fall back to the browser, as at start-up.
-    ProjectBrowser(m_database.FindAllProjects(), false);
-    return false;
+        recentEnded(false);
+        return;
+    }
+    setOpening(true);
+    m_opening = found;
+    m_openingRecent = true;
+    m_connector->start(found);
 }
 
-bool frmProjectBrowser::OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj)
+void frmProjectBrowser::recentEnded(bool opened)
 {
-    const QString title = QStringLiteral("Connection Error");
-    try {
-        if (!prj->SQL()->ConnectionOpen())
-            prj->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting});
-    } catch (const KovraError &e) {
-        UserInterface::current().MsgBox(KOVRASQL::FormatSQLError(e.description()), Msg::OKOnly | Msg::Critical, title);
-        return false;
-    }
-    try {
-        if (!prj->VSS()->ConnectionOpen())
-            prj->VSS()->OpenConnection();
-    } catch (const KovraError &e) {
-        UserInterface::current().MsgBox(e.description(), Msg::Critical, title);
-        return false;
-    }
-    if (m_mode == Mode::ConnectAndReturn) {
-        m_chosen = prj;
-        return true;
-    }
-    return m_database.OpenProject(prj);
+    // No window is left when the opening failed: the browser is shown, as at start-up.
+    if (!opened)
+        ProjectBrowser(m_database.FindAllProjects(), false);
+    emit recentProjectEnded(opened);
 }
 
 void frmProjectBrowser::SetupProjectList()
@@ -269,7 +251,11 @@ bool frmProjectBrowser::isOpening() const
 void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
 {
     const std::shared_ptr<KOVRAProject> prj = std::move(m_opening);
+    const bool recent = std::exchange(m_openingRecent, false);
     setOpening(false);
+    bool opened = false;
+    // An error while opening by name is reported here rather than passed on: the caller's window
+    // has closed, and the browser must still be shown.
     Guard([&] {
         if (error) {
             TellJobError(*error, QStringLiteral("Connection Error"), JobErrorWording::DescriptionOnly);
@@ -280,7 +266,6 @@ void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
             accept();
             return;
         }
-        bool opened = false;
         try {
             BusyPointer busy;
             opened = m_database.OpenProject(prj);
@@ -292,9 +277,11 @@ void frmProjectBrowser::connectorEnded(const std::optional<JobError> &error)
             RefreshProjectList();
             throw;
         }
-        if (opened)
+        if (opened && !recent)
             accept();
     });
+    if (recent)
+        recentEnded(opened);
 }
 
 void frmProjectBrowser::reject()

@@ -40,9 +40,11 @@ public:
     // choice equals currentProject in every connection value.
     std::shared_ptr<KOVRAProject> OpenProjectBrowser(const std::shared_ptr<KOVRAProject> &currentProject);
     // Finds a project by exact name or by number, connects and opens it without showing the window.
-    // When it cannot (an error while opening is reported to the user), the browser is shown
-    // modeless and the result is false.
-    bool OpenRecentProject(qint32 SequenceID = -1, const QString &ProjectName = QString());
+    // The connections open as jobs (as Open Project's do) and recentProjectEnded answers once the
+    // project is open or could not be. When it cannot (an error while opening is reported to the
+    // user), the browser is shown modeless before the answer, which is false. Ignored while an
+    // opening runs.
+    void OpenRecentProject(qint32 SequenceID = -1, const QString &ProjectName = QString());
 
     // One row per project, in the order of projects(); each row's key (KeyRole of its first
     // column) is the project's Sequence.
@@ -56,11 +58,15 @@ public:
 public slots:
     void reject() override;
 
+signals:
+    void recentProjectEnded(bool opened);
+
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    bool OpenSelectedProject(const std::shared_ptr<KOVRAProject> &prj);
+    // The end of an opening by name: the browser shown when it failed, then the answer.
+    void recentEnded(bool opened);
     void SetupProjectList();
     void FillProjectList();
     void RefreshProjectList();
@@ -83,5 +89,6 @@ private:
     QCheckBox *m_chkMostResent;
     ProjectConnector *m_connector;
     std::shared_ptr<KOVRAProject> m_opening;
+    bool m_openingRecent = false; // the opening under way is OpenRecentProject's
     std::unique_ptr<BusyPointer> m_busy;
 };

@@ -133,7 +133,12 @@ int Main(int argc, char *argv[], KOVRAWindowRoutes routes)
             hooks.choose = [&g](const std::shared_ptr<KOVRAProject> &current) {
                 return browserOf(g).OpenProjectBrowser(current);
             };
-            hooks.openRecent = [&g](const QString &name) { return browserOf(g).OpenRecentProject(-1, name); };
+            hooks.openRecent = [&g](const QString &name) {
+                frmProjectBrowser &browser = browserOf(g);
+                QObject::connect(&browser, &frmProjectBrowser::recentProjectEnded, g.mainWindow.get(),
+                                 &mdiMain::RecentProjectEnded, Qt::UniqueConnection);
+                browser.OpenRecentProject(-1, name);
+            };
             hooks.showAbout = [&g] {
                 frmAbout about(g.mainWindow.get());
                 about.AboutBox(1);

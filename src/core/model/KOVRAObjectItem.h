@@ -38,4 +38,8 @@ public:
     // The grantees of the object and their rights (quick list: only those holding rights),
     // filtered by ListFilter (0 all, 1 roles, 2 users); empty for an object without permissions.
     virtual std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions, qint32 ListFilter) = 0;
+    // The same list before it is read, for a read on a connection of its own (a job): configured
+    // for the object on the object's connection; empty and without a connection when the object
+    // has no permissions to read.
+    virtual std::shared_ptr<KOVRAPermissions> PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter) = 0;
 };

@@ -75,3 +75,10 @@ std::shared_ptr<KOVRAPermissions> KOVRAObjectNonVSS::GetPermissions(bool bOnlySh
         return std::make_shared<KOVRAPermissions>();
     return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_permissionMode, bOnlyShowSetPermissions, ListFilter);
 }
+
+std::shared_ptr<KOVRAPermissions> KOVRAObjectNonVSS::PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter)
+{
+    if (!m_hasPermissions)
+        return std::make_shared<KOVRAPermissions>();
+    return KOVRAPermissions::PrepareFor(m_sql, m_dbid, m_permissionMode, bOnlyShowSetPermissions, ListFilter);
+}

@@ -49,6 +49,8 @@ public:
     // The table's grantees and their rights (SELECT, INSERT, UPDATE, DELETE, REFERENCES); empty
     // when the kind carries no permissions.
     std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = false, qint32 ListFilter = 0);
+    // The same list not read yet (see KOVRAObjectItem::PermissionsToRead).
+    std::shared_ptr<KOVRAPermissions> PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter);
 
     // Setters for the item that contains the object.
     void SetHasPermissions(bool v) { m_hasPermissions = v; }

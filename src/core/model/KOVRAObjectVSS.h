@@ -252,6 +252,8 @@ public:
     // (0 all, 1 roles, 2 users). Empty and without connection for a kind without permissions, a
     // new object or one missing in SQL Server.
     std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = true, qint32 ListFilter = 0);
+    // The same list not read yet (see KOVRAObjectItem::PermissionsToRead).
+    std::shared_ptr<KOVRAPermissions> PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter);
 
     // ---- Setters for the item classes and their collections ---------------------------------
     void SetKind(std::shared_ptr<const KindConstants> kind) { m_kind = std::move(kind); }

@@ -35,6 +35,13 @@ std::shared_ptr<KOVRAPermissions> KOVRAObjectVSS::GetPermissions(bool bOnlyShowS
     return KOVRAPermissions::ReadFor(m_sql, m_dbid, m_kind->permissionMode, bOnlyShowSetPermissions, ListFilter);
 }
 
+std::shared_ptr<KOVRAPermissions> KOVRAObjectVSS::PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter)
+{
+    if (!m_kind->hasPermissions || m_isNew || !m_inSQL)
+        return std::make_shared<KOVRAPermissions>();
+    return KOVRAPermissions::PrepareFor(m_sql, m_dbid, m_kind->permissionMode, bOnlyShowSetPermissions, ListFilter);
+}
+
 QList<std::shared_ptr<KOVRAHistoryData>> KOVRAObjectVSS::History()
 {
     return vss().GetItemHistory(ScriptItemName(), false);

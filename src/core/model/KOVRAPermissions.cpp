@@ -26,6 +26,15 @@ bool isObjectWide(const QString &column)
 std::shared_ptr<KOVRAPermissions> KOVRAPermissions::ReadFor(std::shared_ptr<KOVRASQL> conn, const QString &objectId,
                                                             qint16 permissionMode, bool quickList, qint32 show)
 {
+    auto list = PrepareFor(std::move(conn), objectId, permissionMode, quickList, show);
+    list->GetItemPermissions();
+    return list;
+}
+
+std::shared_ptr<KOVRAPermissions> KOVRAPermissions::PrepareFor(std::shared_ptr<KOVRASQL> conn,
+                                                               const QString &objectId, qint16 permissionMode,
+                                                               bool quickList, qint32 show)
+{
     auto list = std::make_shared<KOVRAPermissions>();
     list->SetActiveDBConnection(std::move(conn));
     list->SetDatabaseID(objectId);
@@ -33,7 +42,6 @@ std::shared_ptr<KOVRAPermissions> KOVRAPermissions::ReadFor(std::shared_ptr<KOVR
     list->SetHasExecAndRefOnly(permissionMode == 2);
     list->SetQuickList(quickList);
     list->SetShow(show);
-    list->GetItemPermissions();
     return list;
 }
 

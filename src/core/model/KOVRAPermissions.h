@@ -56,7 +56,11 @@ public:
     // For the object classes that hand the list out.
     void SetActiveDBConnection(std::shared_ptr<KOVRASQL> conn) { m_sql = std::move(conn); }
     // A list configured for the object (permission mode 0 the five table rights, 1 EXECUTE only,
-    // 2 EXECUTE and REFERENCES) and read. A table-valued function takes the table rights in any mode.
+    // 2 EXECUTE and REFERENCES), not read yet. A table-valued function takes the table rights in any
+    // mode.
+    static std::shared_ptr<KOVRAPermissions> PrepareFor(std::shared_ptr<KOVRASQL> conn, const QString &objectId,
+                                                        qint16 permissionMode, bool quickList, qint32 show);
+    // PrepareFor, then read.
     static std::shared_ptr<KOVRAPermissions> ReadFor(std::shared_ptr<KOVRASQL> conn, const QString &objectId,
                                                      qint16 permissionMode, bool quickList, qint32 show);
 

@@ -38,6 +38,10 @@ public:
     {
         return m_object.GetPermissions(bOnlyShowSetPermissions, ListFilter);
     }
+    std::shared_ptr<KOVRAPermissions> PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter) override
+    {
+        return m_object.PermissionsToRead(bOnlyShowSetPermissions, ListFilter);
+    }
 
     // ---- For the table collection ------------------------------------------------------------
     void SetName(const QString &v) { m_object.SetName(v); }

@@ -100,6 +100,10 @@ public:
     {
         return m_object->GetPermissions(bOnlyShowSetPermissions, ListFilter);
     }
+    std::shared_ptr<KOVRAPermissions> PermissionsToRead(bool bOnlyShowSetPermissions, qint32 ListFilter) override
+    {
+        return m_object->PermissionsToRead(bOnlyShowSetPermissions, ListFilter);
+    }
     // Called by the generic object once the first check-in created the object in SQL Server:
     // hands the item to its collection's main list.
     void NewItemCreated_Event() override;

@@ -689,12 +689,18 @@ TEST_F(DatabaseTreeTest, DeleteNamesTheObjectAndWarnsAboutUnsavedWork)
     EXPECT_TRUE(proc.isValid());
     EXPECT_TRUE(editor->calls.isEmpty());
 
+    // The editor's frame is kept after its close, so that the calls it recorded can be read
+    // once the event loop has run.
+    auto *frame = qobject_cast<QMdiSubWindow *>(editor->parentWidget());
+    ASSERT_TRUE(frame);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
     m_ui->answerMsgBox(Msg::Yes);
     const QString key = model().key(proc);
     m_window->ExecuteTreeCommand(CommandId::DeleteObject, QStringLiteral("mnuDeleteItem"));
     waitForLevels();
     EXPECT_FALSE(model().findNode(QStringLiteral("StoredProcedure"), key).isValid());
     EXPECT_EQ(editor->calls, QStringList{"CloseForce"});
+    EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(DatabaseTreeTest, RemovingFromOneSideAsksFirst)
@@ -915,20 +921,33 @@ TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
     EXPECT_EQ(m_syncRuns, 1);
 }
 
+// A switch to another project hides the window and returns at once; the answer comes later by
+// signal (the browser's jobs), the window's events going on meanwhile. When the project could not
+// be opened the previous one, still connected, comes back.
 TEST_F(DatabaseTreeTest, AFailedRecentSwitchLeavesAProjectOpen)
 {
     QStringList tried;
-    m_hooks.openRecent = [&tried](const QString &name) {
+    bool answered = false;
+    m_hooks.openRecent = [this, &tried, &answered](const QString &name) {
         tried << name;
-        return false;
+        QTimer::singleShot(100, m_window, [this, &answered] {
+            answered = true;
+            m_window->RecentProjectEnded(false);
+        });
     };
     open(false);
     m_window->SwitchProject(-1, QStringLiteral("Missing"));
     EXPECT_EQ(tried, QStringList{"Missing"});
+    EXPECT_FALSE(answered) << "the switch returned before the answer";
+    EXPECT_FALSE(m_window->isVisible()) << "hidden until the answer comes";
+    EXPECT_GT(timerTurns(50), 2) << "the window's events went on while the project opened";
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isReopening(); }, 10000));
     EXPECT_TRUE(m_window->isVisible());
     ASSERT_TRUE(m_env.database().Project());
     EXPECT_EQ(m_env.database().Project()->Name(), QStringLiteral("Sales"));
     EXPECT_GE(model().rowCount(), 3);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }
 
 namespace {
@@ -1057,6 +1076,55 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     EXPECT_TRUE(object->IsCheckedOutByMe());
     EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+// What an editor's save asks of the main window (RefreshItem) reads the object's state as a job: the
+// node shows what it showed until the job ends; Esc on the tree, or the window closing, stops it
+// with the object and its node as they were.
+TEST_F(DatabaseTreeTest, AnEditorsRefreshOfItsObjectReadsOffTheWindow)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    const auto object = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    const QString tag = model().tag(proc);
+    const QString key = model().key(proc);
+    ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp")));
+    const QString image = model().data(proc, DatabaseTreeModel::ImageNameRole).toString();
+    enum class Ending { Esc, ReadToItsEnd };
+    for (const Ending ending : {Ending::Esc, Ending::ReadToItsEnd}) {
+        SCOPED_TRACE(int(ending));
+        {
+            SlowServer slow(200);
+            static_cast<KOVRAMainServices *>(m_window)->RefreshItem(tag, key);
+            EXPECT_TRUE(tree().isRunningJobs()) << "the call returned before the server answered";
+            EXPECT_GT(timerTurns(50), 2) << "the window's events went on while the server worked";
+            EXPECT_EQ(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+            if (ending == Ending::Esc)
+                QTest::keyClick(tree().view(), Qt::Key_Escape);
+            waitForLevels();
+        }
+        if (ending == Ending::Esc) {
+            EXPECT_FALSE(object->IsCheckedOutByMe()) << "a stopped refresh changes nothing";
+            EXPECT_EQ(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+        } else {
+            EXPECT_TRUE(object->IsCheckedOutByMe());
+            EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+        }
+        EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+    }
+
+    // The window closing while the read runs drops it: nothing of it arrives afterwards.
+    ASSERT_TRUE(m_env.database().Project()->VSS()->UndoCheckout(object->DBID() + QStringLiteral(".sp")));
+    {
+        SlowServer slow(200);
+        static_cast<KOVRAMainServices *>(m_window)->RefreshItem(tag, key);
+        ASSERT_TRUE(tree().isRunningJobs());
+        delete std::exchange(m_window, nullptr);
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(object->IsCheckedOutByMe()) << "the object keeps the state it had";
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
 namespace {

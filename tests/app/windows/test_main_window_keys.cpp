@@ -102,6 +102,8 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
     ASSERT_NE(permissions, nullptr);
     auto *grid = permissions->widget()->findChild<QWidget *>(QStringLiteral("grdPermission"));
     ASSERT_NE(grid, nullptr);
+    // The editor reads its grid as a job; the grid takes the focus once it has been read.
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isEnabled(); }, 60000));
     window.ExecuteCommand(CommandId::SQLQueryWindow);
     auto *query = window.findChild<frmSQLQuery *>();
     ASSERT_NE(query, nullptr);

@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
@@ -32,11 +34,15 @@ protected:
         m_main = std::make_unique<RecordingMainServices>(m_db.get());
     }
 
-    std::unique_ptr<frmEditObjectPermissions> open(std::shared_ptr<KOVRAObjectItem> object = nullptr)
+    // Opens the editor as the route does and, unless told not to, waits for its first read.
+    std::unique_ptr<frmEditObjectPermissions> open(std::shared_ptr<KOVRAObjectItem> object = nullptr,
+                                                   bool waitForFirstRead = true)
     {
         KOVRAChildWindow *child = MakeWindowRoutes().EditObjectPermissions(*m_main, object ? object : m_procedure);
         auto *w = dynamic_cast<frmEditObjectPermissions *>(child);
         EXPECT_NE(w, nullptr);
+        if (w && waitForFirstRead)
+            waitForLoad(*w);
         return std::unique_ptr<frmEditObjectPermissions>(w);
     }
     static QTableView *grid(QWidget &w) { return w.findChild<QTableView *>(QStringLiteral("grdPermission")); }
@@ -491,4 +497,75 @@ TEST_F(PermissionEditor, TheSaveJobReadsTheGridAgainAndTheWindowOnlyShowsIt)
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Permissions successfully saved!"));
     EXPECT_EQ(onP(QStringLiteral("carl")), QStringList{"Deny Execute"});
     w->CloseItem(CloseMode::Force);
+}
+
+// The window's first read runs off the window's thread: the window shows at once with the object's
+// right columns and its grid disabled, and fills in when the read ends. Closing the window meanwhile
+// drops the read (nothing of it arrives); a read that fails closes the window and tells why.
+TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
+{
+    const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+    exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl"));
+    m_ui->clear();
+    enum class Ending { ReadToItsEnd, ClosedMidway, ReadFails };
+    for (const Ending ending : {Ending::ReadToItsEnd, Ending::ClosedMidway, Ending::ReadFails}) {
+        SCOPED_TRACE(int(ending));
+        // A database the job cannot open: its file is out of the way while the window's own
+        // connection, opened before, goes on working.
+        QDir folder(localdb::dataFolder() + QStringLiteral("/default"));
+        const QStringList files = folder.entryList({QStringLiteral("db_*.sqlite")});
+        ASSERT_EQ(files.size(), 1);
+        const QString file = folder.filePath(files[0]);
+        if (ending == Ending::ReadFails)
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".gone")));
+        const auto back = qScopeGuard([&] {
+            if (ending == Ending::ReadFails)
+                QFile::rename(file + QStringLiteral(".gone"), file);
+        });
+
+        localdb::setCommandDelay(100);
+        auto w = open(nullptr, false);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isLoading()) << "the window opened before the server answered";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(m_main->addedChildren.last(), w.get());
+        EXPECT_FALSE(grid(*w)->isEnabled());
+        EXPECT_FALSE(w->CanSaveFile() || w->CanUndo() || w->CanRedo());
+        EXPECT_EQ(grid(*w)->model()->columnCount(), 2) << "the right columns stand while the grantees are read";
+        EXPECT_EQ(grid(*w)->model()->rowCount(), 0);
+        bool turned = false;
+        QTimer::singleShot(0, w.get(), [&turned] { turned = true; });
+        QTest::qWait(20);
+        EXPECT_TRUE(turned) << "the window's events went on while the server worked";
+
+        switch (ending) {
+        case Ending::ReadToItsEnd:
+            waitForLoad(*w);
+            EXPECT_TRUE(grid(*w)->isEnabled());
+            EXPECT_GE(rowOf(*w, QStringLiteral("sales")), 0);
+            EXPECT_EQ(state(*w, QStringLiteral("carl")), 1) << "the grid shows what the server holds";
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+            break;
+        case Ending::ClosedMidway: {
+            ASSERT_TRUE(w->CloseItem());
+            w.reset();
+            localdb::setCommandDelay(0);
+            QTest::qWait(300);
+            EXPECT_TRUE(m_ui->messages().isEmpty()) << "a dropped read tells nothing";
+            break;
+        }
+        case Ending::ReadFails:
+            waitForLoad(*w);
+            EXPECT_FALSE(w->isVisible()) << "a window whose permissions could not be read is not kept";
+            EXPECT_TRUE(m_main->closedChildren.contains(w.get()));
+            ASSERT_EQ(m_ui->messages().size(), 1);
+            EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Error"));
+            break;
+        }
+        localdb::setCommandDelay(0);
+        if (w)
+            w->CloseItem(CloseMode::Force);
+        m_ui->clear();
+    }
+    EXPECT_EQ(onP(QStringLiteral("carl")), QStringList{"Grant Execute"}) << "reading changed nothing";
 }

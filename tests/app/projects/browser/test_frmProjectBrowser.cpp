@@ -14,10 +14,12 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,17 @@ protected:
     {
         button("cmdOpen")->click();
         settle();
+    }
+    // Opens the project by name as a switch does and waits for the browser's answer.
+    bool openRecent(const QString &name)
+    {
+        std::optional<bool> answer;
+        const auto connection = QObject::connect(m_browser.get(), &frmProjectBrowser::recentProjectEnded,
+                                                 [&answer](bool opened) { answer = opened; });
+        m_browser->OpenRecentProject(-1, name);
+        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000));
+        QObject::disconnect(connection);
+        return answer.value_or(false);
     }
 
     ScopedScriptedUI m_ui;
@@ -159,7 +172,7 @@ TEST_F(ProjectBrowser, FailedConnectionKeepsTheBrowserOpen)
     EXPECT_TRUE(m_window.captions.isEmpty());
 }
 
-// An open by name connects on the browser's thread: a refused connection is shown by the browser,
+// An open by name connects as jobs: a refused connection is shown by the browser,
 // under "Connection Error" with the error icon; the server's text in the form a user reads.
 TEST_F(ProjectBrowser, AnOpenByNameShowsTheRefusedConnectionsText)
 {
@@ -185,7 +198,7 @@ TEST_F(ProjectBrowser, AnOpenByNameShowsTheRefusedConnectionsText)
         p->VSS()->SetProject(c.storeProject);
         m_env.database().SaveProject(*p);
         m_ui->clear();
-        EXPECT_FALSE(m_browser->OpenRecentProject(-1, QString::fromLatin1(c.name)));
+        EXPECT_FALSE(openRecent(QString::fromLatin1(c.name)));
         ASSERT_EQ(m_ui->messages().size(), 1);
         EXPECT_EQ(m_ui->lastMessage().text, c.expected);
         EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Connection Error"));
@@ -198,15 +211,62 @@ TEST_F(ProjectBrowser, AnOpenByNameShowsTheRefusedConnectionsText)
 TEST_F(ProjectBrowser, OpenRecentProjectByExactNameOnly)
 {
     m_env.storeProject(QStringLiteral("Sales"));
-    EXPECT_FALSE(m_browser->OpenRecentProject(-1, QStringLiteral("sales")));
+    EXPECT_FALSE(openRecent(QStringLiteral("sales")));
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Project could not be found in the project list!"));
     EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Unable to open project"));
     EXPECT_TRUE(m_browser->isVisible()) << "the browser is shown when the project cannot be opened";
     m_browser->close();
 
-    EXPECT_TRUE(m_browser->OpenRecentProject(-1, QStringLiteral("Sales")));
+    EXPECT_TRUE(openRecent(QStringLiteral("Sales")));
     EXPECT_EQ(m_window.captions.last(), QStringLiteral("Sales - KOVRA"));
     EXPECT_FALSE(m_browser->isVisible());
+}
+
+// An open by name connects as jobs: the window's events go on while the server answers and the
+// answer comes by signal once the project is open. A browser destroyed midway (the program ends)
+// leaves the stored list as it was, opens nothing and answers nothing.
+TEST_F(ProjectBrowser, AnOpenByNameConnectsOffTheWindowAndAnswersBySignal)
+{
+    const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+    m_env.storeProject(QStringLiteral("Old"));
+    m_env.storeProject(QStringLiteral("Sales"));
+    const QStringList before = m_env.database().GetMostRecentProject();
+    std::optional<bool> answer;
+    auto listen = [&answer](frmProjectBrowser *browser) {
+        QObject::connect(browser, &frmProjectBrowser::recentProjectEnded, [&answer](bool opened) { answer = opened; });
+    };
+    auto turns = [](QObject *context) {
+        bool turned = false;
+        QTimer::singleShot(0, context, [&turned] { turned = true; });
+        QTest::qWait(50);
+        return turned;
+    };
+
+    listen(m_browser.get());
+    localdb::setCommandDelay(600000);
+    m_browser->OpenRecentProject(-1, QStringLiteral("Sales"));
+    EXPECT_TRUE(m_browser->isOpening()) << "the call returned before the server answered";
+    EXPECT_TRUE(turns(m_browser.get()));
+    EXPECT_FALSE(answer.has_value());
+    m_browser.reset();
+    localdb::setCommandDelay(0);
+    QTest::qWait(50);
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(m_window.captions.isEmpty());
+    EXPECT_EQ(m_env.database().GetMostRecentProject(), before);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+
+    m_browser = std::make_unique<frmProjectBrowser>(m_env.database(), m_wizard);
+    listen(m_browser.get());
+    localdb::setCommandDelay(50);
+    m_browser->OpenRecentProject(-1, QStringLiteral("Sales"));
+    EXPECT_TRUE(m_browser->isOpening());
+    EXPECT_TRUE(turns(m_browser.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(m_window.captions, QStringList{QStringLiteral("Sales - KOVRA")});
+    EXPECT_FALSE(m_browser->isVisible());
+    EXPECT_TRUE(m_ui->messages().isEmpty());
 }
 
 TEST_F(ProjectBrowser, ChoosingTheOpenProjectUnchangedGivesNothing)
@@ -299,7 +359,7 @@ TEST_F(ProjectBrowser, AnOpenByNameThatFailsReportsTheErrorAndShowsTheBrowser)
     m_env.storeProject(QStringLiteral("A"));
     m_env.storeProject(QStringLiteral("B"));
     bool opened = true;
-    EXPECT_NO_THROW(opened = m_browser->OpenRecentProject(-1, QStringLiteral("B")));
+    EXPECT_NO_THROW(opened = openRecent(QStringLiteral("B")));
     EXPECT_FALSE(opened);
     EXPECT_TRUE(m_ui->lastMessage().text.contains(QStringLiteral("The tree cannot be loaded.")));
     EXPECT_TRUE(m_browser->isVisible());
