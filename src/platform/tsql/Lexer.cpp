@@ -77,6 +77,23 @@ Lexer::Lexer(const QString &batch, bool quotedIdentifier)
 Lexer::Lexer(QStringView script, LexMode mode) : m_text(script), m_mode(mode)
 {}
 
+inline bool Lexer::isSpace(QChar c) const
+{
+    if (m_mode == LexMode::Text)
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    // a file's byte order mark and the control characters read as white space
+    return c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20);
+}
+
+inline bool Lexer::atComment() const
+{
+    const QChar c = m_text[m_pos];
+    if ((c != u'-' && c != u'/') || m_pos + 1 >= m_text.size())
+        return false;
+    const QChar next = m_text[m_pos + 1];
+    return (c == u'-' && next == u'-') || (c == u'/' && next == u'*');
+}
+
 void Lexer::advance(int count)
 {
     if (m_mode != LexMode::Batch) {
@@ -101,23 +118,6 @@ int Lexer::lineAtEnd() const
             ++line;
     }
     return line;
-}
-
-bool Lexer::isSpace(QChar c) const
-{
-    if (m_mode == LexMode::Text)
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-    // a file's byte order mark and the control characters read as white space
-    return c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20);
-}
-
-bool Lexer::atComment() const
-{
-    if (m_pos + 1 >= m_text.size())
-        return false;
-    const QChar c = m_text[m_pos];
-    const QChar next = m_text[m_pos + 1];
-    return (c == u'-' && next == u'-') || (c == u'/' && next == u'*');
 }
 
 // Up to the line break, which belongs to no token.
@@ -161,7 +161,7 @@ bool Lexer::skipSpaceAndComments()
         const QChar c = m_text[m_pos];
         if (isSpace(c)) {
             advance(1);
-        } else if (!atComment() || m_mode == LexMode::Text) {
+        } else if (m_mode == LexMode::Text || !atComment()) {
             return true;
         } else if (c == u'-') {
             skipLineComment();
