@@ -1,5 +1,6 @@
 #include "core/common/modParser.h"
 
+#include "platform/tsql/Lexer.h"
 #include "platform/tsql/ScriptSplitter.h"
 
 namespace {
@@ -17,127 +18,113 @@ inline int idx(int position)
 }
 
 // Reads the tokens of a text one at a time, in order, comments included, without allocating.
-// Every token is the slice of the text its span names.
+// Every token is the slice of the text its span names. The T-SQL lexer alone reads the characters
+// (strings, names, nested comments); its tokens are then put into this reading's shapes: code that
+// stands together is one token ("dbo.", "a,b;c=d"), a "(" begins a token of its own, N'x' is the
+// code "N" before the string 'x', and an opener with nothing after it at the end of the text
+// holds only itself and stays code.
 class SqlScanner
 {
 public:
-    explicit SqlScanner(QStringView text) : m_text(text), m_size(int(text.size())) {}
+    explicit SqlScanner(QStringView text) : m_text(text), m_lexer(text, tsql::LexMode::Text) {}
 
     // The next token, or false at the end of the text.
     bool next(SQLTokenSpan &span)
     {
-        while (m_pos < m_size && isSeparator(m_text[m_pos]))
-            ++m_pos;
-        if (m_pos >= m_size)
+        Piece piece;
+        if (!take(piece))
             return false;
-        const int start = m_pos;
-        const QChar c = m_text[m_pos];
-        const QChar following = charAt(m_pos + 1);
-        SQLTokenKind kind = SQLTokenKind::Code;
-        if (c == u'/' && following == u'*')
-            kind = readBlockComment();
-        else if (c == u'-' && following == u'-')
-            kind = readLineComment();
-        else if (c == u'\'')
-            kind = readQuoted(u'\'', SQLTokenKind::String);
-        else if (c == u'[')
-            kind = readQuoted(u']', SQLTokenKind::Bracket);
-        else if (c == u'"')
-            kind = readQuoted(u'"', SQLTokenKind::Bracket);
-        else
-            readCode();
-        span.start = start + 1;
-        span.length = m_tokenEnd - start;
-        span.kind = kind;
+        int end = piece.offset + piece.length;
+        if (piece.joins) {
+            Piece following;
+            while (take(following)) {
+                if (!following.joins || following.offset != end || m_text[following.offset] == u'(') {
+                    putBack(following);
+                    break;
+                }
+                end = following.offset + following.length;
+            }
+        }
+        span.start = piece.offset + 1;
+        span.length = end - piece.offset;
+        span.kind = piece.kind;
         return true;
     }
 
     QStringView text(const SQLTokenSpan &span) const { return m_text.mid(idx(span.start), span.length); }
 
 private:
-    QChar charAt(int i) const { return i < m_size ? m_text[i] : QChar(); }
-
-    // An opener with nothing after it holds only itself and stays code.
-    bool openerAtEnd(int length)
+    // One lexer token in this reading's kinds; code joins the code that touches it.
+    struct Piece
     {
-        m_pos += length;
-        m_tokenEnd = m_pos;
-        return m_pos >= m_size;
-    }
+        int offset = 0;
+        int length = 0;
+        SQLTokenKind kind = SQLTokenKind::Code;
+        bool joins = false;
+    };
 
-    // Block comments nest, as the server reads them: each "/*" inside needs its own "*/".
-    SQLTokenKind readBlockComment()
+    bool take(Piece &piece)
     {
-        if (openerAtEnd(2))
-            return SQLTokenKind::Code;
-        int depth = 1;
-        while (m_pos < m_size && depth > 0) {
-            if (m_text[m_pos] == u'/' && charAt(m_pos + 1) == u'*') {
-                ++depth;
-                m_pos += 2;
-            } else if (m_text[m_pos] == u'*' && charAt(m_pos + 1) == u'/') {
-                --depth;
-                m_pos += 2;
-            } else {
-                ++m_pos;
-            }
+        if (m_held > 0) {
+            piece = m_heldPieces[0];
+            m_heldPieces[0] = m_heldPieces[1];
+            --m_held;
+            return true;
         }
-        m_tokenEnd = m_pos;
-        return SQLTokenKind::BlockComment;
-    }
-
-    // Up to the line feed, which ends the comment and belongs to no token.
-    SQLTokenKind readLineComment()
-    {
-        if (openerAtEnd(2))
-            return SQLTokenKind::Code;
-        while (m_pos < m_size && m_text[m_pos].unicode() != 10)
-            ++m_pos;
-        m_tokenEnd = m_pos;
-        if (m_pos < m_size)
-            ++m_pos;
-        return SQLTokenKind::LineComment;
-    }
-
-    // A doubled closing character stands for itself and does not end the token.
-    SQLTokenKind readQuoted(QChar closer, SQLTokenKind kind)
-    {
-        if (openerAtEnd(1))
-            return SQLTokenKind::Code;
-        while (m_pos < m_size) {
-            if (m_text[m_pos] != closer) {
-                ++m_pos;
-            } else if (charAt(m_pos + 1) == closer) {
-                m_pos += 2;
-            } else {
-                ++m_pos;
-                break;
-            }
+        tsql::TokenRecord token;
+        if (!m_lexer.next(token))
+            return false;
+        piece = Piece{token.offset, token.length, SQLTokenKind::Code, false};
+        switch (token.kind) {
+        case tsql::TokenKind::Comment:
+            piece.kind = m_text[token.offset + 1] == u'*' ? SQLTokenKind::BlockComment : SQLTokenKind::LineComment;
+            break;
+        case tsql::TokenKind::String:
+            piece.kind = SQLTokenKind::String;
+            break;
+        case tsql::TokenKind::QuotedName:
+            piece.kind = SQLTokenKind::Bracket;
+            break;
+        case tsql::TokenKind::NString:
+            // "N" is code before the string; the string comes next.
+            m_heldPieces[0] = Piece{token.offset + 1, token.length - 1, SQLTokenKind::String, false};
+            keepOpenerAsCode(m_heldPieces[0]);
+            m_held = 1;
+            piece.length = 1;
+            piece.joins = true;
+            break;
+        default:
+            piece.joins = true;
+            break;
         }
-        m_tokenEnd = m_pos;
-        return kind;
+        keepOpenerAsCode(piece);
+        return true;
     }
 
-    // Code runs to a separator or to where a comment, string, name or "(" begins; "(" begins a
-    // token of its own.
-    void readCode()
+    // Hands a piece read ahead back, to come before any other held one.
+    void putBack(const Piece &piece)
     {
-        ++m_pos;
-        while (m_pos < m_size) {
-            const QChar c = m_text[m_pos];
-            const QChar following = charAt(m_pos + 1);
-            if (isSeparator(c) || c == u'(' || c == u'\'' || c == u'[' || c == u'"' ||
-                (c == u'/' && following == u'*') || (c == u'-' && following == u'-'))
-                break;
-            ++m_pos;
-        }
-        m_tokenEnd = m_pos;
+        m_heldPieces[1] = m_heldPieces[0];
+        m_heldPieces[0] = piece;
+        ++m_held;
+    }
+
+    // A string, name or comment that is only its opener at the end of the text stays code, a token
+    // of its own.
+    void keepOpenerAsCode(Piece &piece) const
+    {
+        if (piece.kind == SQLTokenKind::Code || piece.offset + piece.length != int(m_text.size()))
+            return;
+        const int openerLength = piece.kind == SQLTokenKind::String || piece.kind == SQLTokenKind::Bracket ? 1 : 2;
+        if (piece.length == openerLength)
+            piece.kind = SQLTokenKind::Code;
     }
 
     QStringView m_text;
-    int m_size;
-    int m_pos = 0;
-    int m_tokenEnd = 0;
+    tsql::Lexer m_lexer;
+    // Pieces read ahead, oldest first: the one that ended a run of code, and the string of N'x'.
+    Piece m_heldPieces[2];
+    int m_held = 0;
 };
 
 bool isComment(SQLTokenKind kind)

@@ -74,11 +74,29 @@ Lexer::Lexer(const QString &batch, bool quotedIdentifier)
     : m_source(batch), m_text(m_source), m_quotedIdentifier(quotedIdentifier)
 {}
 
-Lexer::Lexer(QStringView script, LexMode mode) : m_text(script), m_mode(mode) {}
+Lexer::Lexer(QStringView script, LexMode mode) : m_text(script), m_mode(mode)
+{}
+
+inline bool Lexer::isSpace(QChar c) const
+{
+    if (m_mode == LexMode::Text)
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    // a file's byte order mark and the control characters read as white space
+    return c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20);
+}
+
+inline bool Lexer::atComment() const
+{
+    const QChar c = m_text[m_pos];
+    if ((c != u'-' && c != u'/') || m_pos + 1 >= m_text.size())
+        return false;
+    const QChar next = m_text[m_pos + 1];
+    return (c == u'-' && next == u'-') || (c == u'/' && next == u'*');
+}
 
 void Lexer::advance(int count)
 {
-    if (m_mode == LexMode::Script) {
+    if (m_mode != LexMode::Batch) {
         m_pos += count; // a script's cutter counts its lines itself, at line feeds only
         return;
     }
@@ -102,42 +120,54 @@ int Lexer::lineAtEnd() const
     return line;
 }
 
-// Skips white space, line comments and (nested) block comments. False when a block comment is
-// left open: the fault is recorded and lexing stops.
+// Up to the line break, which belongs to no token.
+void Lexer::skipLineComment()
+{
+    const int size = int(m_text.size());
+    const bool crEnds = m_mode == LexMode::Batch;
+    while (m_pos < size && m_text[m_pos] != u'\n' && (m_text[m_pos] != u'\r' || !crEnds))
+        ++m_pos;
+}
+
+// Past the "*/" that closes the comment at m_pos; false when the text ends first.
+bool Lexer::skipBlockComment()
+{
+    const int size = int(m_text.size());
+    int depth = 0;
+    while (m_pos < size) {
+        const QChar d = m_text[m_pos];
+        const QChar e = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
+        if (d == u'/' && e == u'*') {
+            ++depth;
+            advance(2);
+        } else if (d == u'*' && e == u'/') {
+            advance(2);
+            if (--depth == 0)
+                return true;
+        } else {
+            advance(1);
+        }
+    }
+    return false;
+}
+
+// Skips white space, line comments and (nested) block comments; a text read for its pieces stops
+// at a comment, which is a token there. False when a block comment is left open: the fault is
+// recorded and lexing stops.
 bool Lexer::skipSpaceAndComments()
 {
     const int size = int(m_text.size());
     while (m_pos < size) {
         const QChar c = m_text[m_pos];
-        const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-        // a file's byte order mark and the control characters read as white space
-        if (c.isSpace() || c == QChar::ByteOrderMark || (c.unicode() >= 0x01 && c.unicode() < 0x20)) {
+        if (isSpace(c)) {
             advance(1);
-        } else if (c == u'-' && next == u'-') {
-            while (m_pos < size && m_text[m_pos] != u'\n' && (m_text[m_pos] != u'\r' || m_mode == LexMode::Script))
-                ++m_pos;
-        } else if (c == u'/' && next == u'*') {
-            int depth = 0;
-            while (m_pos < size) {
-                const QChar d = m_text[m_pos];
-                const QChar e = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
-                if (d == u'/' && e == u'*') {
-                    ++depth;
-                    advance(2);
-                } else if (d == u'*' && e == u'/') {
-                    advance(2);
-                    if (--depth == 0)
-                        break;
-                } else {
-                    advance(1);
-                }
-            }
-            if (depth > 0) {
-                m_error = SyntaxError{113, 15, 1, lineAtEnd(), QStringLiteral("Missing end comment mark '*/'.")};
-                return false;
-            }
-        } else {
+        } else if (m_mode == LexMode::Text || !atComment()) {
             return true;
+        } else if (c == u'-') {
+            skipLineComment();
+        } else if (!skipBlockComment()) {
+            m_error = SyntaxError{113, 15, 1, lineAtEnd(), QStringLiteral("Missing end comment mark '*/'.")};
+            return false;
         }
     }
     return true;
@@ -161,7 +191,14 @@ bool Lexer::next(TokenRecord &token)
     const QChar c = m_text[m_pos];
     const QChar next = m_pos + 1 < size ? m_text[m_pos + 1] : QChar();
     bool closed = true;
-    if ((c == u'N' || c == u'n') && next == u'\'') {
+    if (m_mode == LexMode::Text && atComment()) {
+        token.kind = TokenKind::Comment;
+        if (c == u'-')
+            skipLineComment();
+        else if (!skipBlockComment())
+            m_pos = size; // left open: the comment runs to the end of the text
+        token.length = m_pos - token.offset;
+    } else if ((c == u'N' || c == u'n') && next == u'\'') {
         token.kind = TokenKind::NString;
         advance(1);
         closed = readQuoted(token, u'\'');
@@ -224,7 +261,7 @@ void Lexer::readWord(TokenRecord &token)
         ++end;
     token.kind = TokenKind::Word;
     token.length = end - m_pos;
-    if (m_mode == LexMode::Script) {
+    if (m_mode != LexMode::Batch) {
         // Cutting a script reads no keywords: the batches' own lexers do.
         skip(token.length);
         return;
@@ -295,6 +332,10 @@ bool Lexer::readQuoted(TokenRecord &token, QChar close)
     int end = m_pos + 1;
     while (true) {
         const int found = int(m_text.indexOf(close, end));
+        if (found < 0 && m_mode == LexMode::Text) {
+            end = size; // left open: the string or name runs to the end of the text
+            break;
+        }
         if (found < 0) {
             const QString rest = m_text.mid(start + 1).toString();
             m_error = SyntaxError{105, 15, 1, lineAtEnd(),

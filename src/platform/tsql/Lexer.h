@@ -15,7 +15,11 @@ namespace tsql {
 // tools read the script line by line at line feeds; and no name is too long in it, since the
 // tools send names on without reading them (the server reports a long one in its batch). A
 // script's tokens carry neither lines nor keyword flags: the cutter needs only where they stand.
-enum class LexMode { Batch, Script };
+// A text read for its pieces (LexMode::Text) is read as a script is, but hands out its comments as
+// tokens, takes only tab, line feed, carriage return and blank as white space (any other character
+// is a piece of code), and lets a string, name or comment left open run to the end of the text:
+// the routines that find and rewrite names in a definition's text read it so.
+enum class LexMode { Batch, Script, Text };
 
 // Splits one batch into tokens. Block comments nest, as on SQL Server. A string, bracketed name
 // or quoted identifier left open, or a block comment left open, ends the token list at the point
@@ -48,6 +52,10 @@ public:
 
 private:
     bool skipSpaceAndComments();
+    bool isSpace(QChar c) const;
+    bool atComment() const;
+    void skipLineComment();
+    bool skipBlockComment();
     void readWord(TokenRecord &token);
     void readNumber(TokenRecord &token);
     bool readQuoted(TokenRecord &token, QChar close);

@@ -20,6 +20,7 @@ enum class TokenKind : std::uint8_t {
     Money,          // $4.20
     Binary,         // 0x2A
     Operator,       // punctuation and operators, including compound ones (+=, <=, ::)
+    Comment,        // -- line or /* block */ comment: only a lexer reading in LexMode::Text hands these out
     End             // end of batch; always the last token
 };
 

@@ -241,3 +241,43 @@ TEST(Keywords, ReservedListAndNotReservedWords)
                              "WRITETEXT2", "OFFSET", "TRY_CAST", "MERGED"})
         EXPECT_FALSE(tsql::isReservedKeyword(word)) << word;
 }
+
+namespace {
+
+// The tokens of a text read for its pieces, each as "kind:text" (kinds as numbers).
+std::vector<std::string> textPieces(const QString &text)
+{
+    Lexer lexer(QStringView(text), tsql::LexMode::Text);
+    std::vector<std::string> pieces;
+    tsql::TokenRecord token;
+    while (lexer.next(token))
+        pieces.push_back(std::to_string(int(token.kind)) + ":" + text.mid(token.offset, token.length).toStdString());
+    EXPECT_FALSE(lexer.error().has_value()) << text.toStdString();
+    return pieces;
+}
+
+std::string piece(TokenKind kind, const char *text)
+{
+    return std::to_string(int(kind)) + ":" + text;
+}
+
+} // namespace
+
+TEST(Lexer, TextReadForItsPiecesKeepsCommentsAndWhatIsLeftOpen)
+{
+    const auto C = TokenKind::Comment;
+    const struct
+    {
+        const char *text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a /* x /* y */ z */ b", {piece(W, "a"), piece(C, "/* x /* y */ z */"), piece(W, "b")}},
+        {"a -- c\r b\nc", {piece(W, "a"), piece(C, "-- c\r b"), piece(W, "c")}},
+        {"a 'it''s", {piece(W, "a"), piece(S, "'it''s")}},
+        {"[a]]b c", {piece(Q, "[a]]b c")}},
+        {"x /* open /* */", {piece(W, "x"), piece(C, "/* open /* */")}},
+        {"\f@v\x01", {piece(O, "\f"), piece(V, "@v"), piece(O, "\x01")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(textPieces(QString::fromUtf8(c.text)), c.pieces) << c.text;
+}
