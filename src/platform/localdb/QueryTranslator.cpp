@@ -432,8 +432,9 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         else {
             part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
             QStringList itemNames;
-            const QList<int> scales = queryScales(open + 1, close, &itemNames);
-            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales);
+            QList<int> precisions;
+            const QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions);
+            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales, precisions);
         }
         parts << part;
         i = close + 1;
@@ -746,6 +747,7 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
 
 QString QueryTranslator::selectList(int from, int to, Query *query)
 {
+    keepFromClauseScales(to);
     QString out;
     int depth = 0;
     int itemStart = from;

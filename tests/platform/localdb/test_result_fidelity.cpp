@@ -54,6 +54,14 @@ const QueryCase kDecimalScales[] = {
      "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
      "AS decimal(5,2)))) v(d)",
      {"cols x", "row 1.50", "cols mx,mn,s,a", "row 2.00,1.50,3.50,1.750000"}},
+    {"expressions over a derived source's decimal column are typed by that column",
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS d) SELECT d * 2 AS a, CAST(d AS varchar(10)) AS b, "
+     "CONCAT(d, '') AS c, ABS(-d) AS e, ROUND(d, 1) AS f FROM c\n"
+     "SELECT d * 2 AS a, t.d + 1 AS b FROM (SELECT CAST(1.5 AS decimal(5,2)) AS d) t\n"
+     "SELECT d * 2 AS a, d / 2 AS g FROM (VALUES (1.50), (2.25)) v(d)\n"
+     "SELECT y * 2 AS a FROM (SELECT CAST(1.5 AS decimal(5,2))) t(y)",
+     {"cols a,b,c,e,f", "row 3.00,1.50,1.50,1.50,1.50", "cols a,b", "row 3.00,2.50", "cols a,g",
+      "row 3.00,0.750000", "row 4.50,1.125000", "cols a", "row 3.00"}},
 };
 
 const QueryCase kDefaultCollation[] = {
