@@ -440,6 +440,13 @@ private:
     QList<int> valuesScales(int open, int close, QList<int> *precisions = nullptr);
     // The type of SUM, AVG, MIN or MAX [from, to) with its OVER clause: the aggregate's.
     std::optional<ResolvedType> windowAggregateType(int from, int to);
+    // Whether the AVG whose argument lies between the parentheses at open and close averages
+    // integers.
+    bool integerAverage(int open, int close);
+    // CONVERT's style argument after the comma at style (-1: none) for the expression [from, style)
+    // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
+    // float the embedded server does not write.
+    int numberStyle(int from, int style, int end, const QString &typeText);
     // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
     int aggregateOfSourceScale(int from, int to);
     // Keeps the scales kept for the view or function name under the alias at i too.

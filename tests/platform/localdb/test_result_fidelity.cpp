@@ -137,6 +137,23 @@ const QueryCase kTextsAndNumbers[] = {
      8115,
      1,
      "Arithmetic overflow error converting numeric to data type varchar."},
+    {"AVG of integers over a window is an integer, the quotient truncated",
+     "CREATE TABLE Marks (g int, v int)\nINSERT INTO Marks VALUES (1, 10), (1, 20), (1, 25), (1, 40)\n"
+     "SELECT v, AVG(v) OVER () AS a0, AVG(v) OVER (ORDER BY v) AS a1, AVG(v) OVER (ORDER BY v ROWS BETWEEN "
+     "1 PRECEDING AND CURRENT ROW) AS a2, AVG(-v) OVER (PARTITION BY g ORDER BY v) AS a3 FROM Marks ORDER BY v",
+     {"(4 rows)", "cols v,a0,a1,a2,a3", "row 10,23,10,10,-10", "row 20,23,15,15,-15", "row 25,23,18,22,-18",
+      "row 40,23,23,32,-23"}},
+    {"CONVERT of money or float with style 0 writes the form without a style",
+     "SELECT CONVERT(varchar(30), CAST(12.5 AS money), 0) AS m0, CONVERT(varchar(30), CAST(1234567.891 AS float), 0) "
+     "AS f0, CONVERT(varchar(30), CAST(1234567.891 AS money), 1) AS m1",
+     {"cols m0,f0,m1", "row 12.50,1.23457e+006,1,234,567.89"}},
+    {"CONVERT of a float with a scientific style is refused, not written as money",
+     "SELECT CONVERT(varchar(30), CAST(1234567.891 AS float), 2) AS f2",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'CONVERT of float or real to text with a style other than 0' is not supported in "
+     "this version of SQL Server."},
 };
 
 const QueryCase kGroupingSets[] = {
