@@ -238,6 +238,10 @@ void QueryTranslator::keepFromClauseScales(int at)
             t.isWord("HAVING") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
             t.isWord("OPTION") || t.isWord("FOR") || t.isWord("WINDOW"))
             return;
+        const Token &before = m_tokens[k - 1];
+        if (t.isNamePart() && (before.isWord("FROM") || before.isWord("JOIN") || before.isOperator(",")) &&
+            m_shared->sourceScales.contains(t.value().toLower()))
+            keepAliasScales(t.value(), k + 1, end); // a common table expression under an alias
         if (!t.isOperator("("))
             continue;
         const int open = k;

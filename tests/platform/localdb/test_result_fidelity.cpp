@@ -59,9 +59,10 @@ const QueryCase kDecimalScales[] = {
      "CONCAT(d, '') AS c, ABS(-d) AS e, ROUND(d, 1) AS f FROM c\n"
      "SELECT d * 2 AS a, t.d + 1 AS b FROM (SELECT CAST(1.5 AS decimal(5,2)) AS d) t\n"
      "SELECT d * 2 AS a, d / 2 AS g FROM (VALUES (1.50), (2.25)) v(d)\n"
-     "SELECT y * 2 AS a FROM (SELECT CAST(1.5 AS decimal(5,2))) t(y)",
+     "SELECT y * 2 AS a FROM (SELECT CAST(1.5 AS decimal(5,2))) t(y)\n"
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS d) SELECT x.d * 2 AS a FROM c AS x",
      {"cols a,b,c,e,f", "row 3.00,1.50,1.50,1.50,1.50", "cols a,b", "row 3.00,2.50", "cols a,g",
-      "row 3.00,0.750000", "row 4.50,1.125000", "cols a", "row 3.00"}},
+      "row 3.00,0.750000", "row 4.50,1.125000", "cols a", "row 3.00", "cols a", "row 3.00"}},
 };
 
 const QueryCase kDefaultCollation[] = {
