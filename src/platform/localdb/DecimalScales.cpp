@@ -5,6 +5,7 @@
 // takes its scale from there. A set operation answers the largest scale of its branches.
 #include "platform/localdb/QueryTranslator.h"
 
+#include "platform/localdb/SqlTypes.h"
 #include "platform/localdb/TopLevel.h"
 
 namespace localdb {
@@ -51,7 +52,33 @@ QList<std::pair<int, int>> QueryTranslator::selectListItems(int select, int end)
     return items;
 }
 
-QList<int> QueryTranslator::queryScales(int from, int to, QStringList *names)
+namespace {
+
+// The precision of a decimal or money item's type; 0 for other items.
+int itemPrecision(const std::optional<ResolvedType> &type)
+{
+    if (!type || !type->type)
+        return 0;
+    if (type->type->column == ColumnType::Money)
+        return 19;
+    return type->type->column == ColumnType::Decimal ? type->xprec : 0;
+}
+
+// A column's scale and precision after one more branch or row: wide enough for the digits before
+// the point and the decimals of both, at most 38 digits.
+void widen(int &scale, int &precision, int nextScale, int nextPrecision)
+{
+    if (precision > 0 && nextPrecision > 0)
+        precision = qMin(38, qMax(precision - qMax(scale, 0), nextPrecision - qMax(nextScale, 0)) +
+                                 qMax(scale, nextScale));
+    else
+        precision = 0;
+    scale = qMax(scale, nextScale);
+}
+
+} // namespace
+
+QList<int> QueryTranslator::queryScales(int from, int to, QStringList *names, QList<int> *precisions)
 {
     // Each SELECT at the top level of the query (the first and those after UNION, INTERSECT and
     // EXCEPT); names from the first.
@@ -76,12 +103,18 @@ QList<int> QueryTranslator::queryScales(int from, int to, QStringList *names)
             if (exprEnd == itemEnd && itemEnd - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("="))
                 itemStart += 2;
             const int scale = m_tokens[exprEnd - 1].isOperator("*") ? -1 : shownScale(itemStart, exprEnd);
+            const int precision = precisions && scale >= 0 ? itemPrecision(expressionType(itemStart, exprEnd)) : 0;
             if (first) {
                 scales << scale;
                 if (names)
                     *names << name;
+                if (precisions)
+                    *precisions << precision;
             } else if (c < scales.size()) {
-                scales[c] = qMax(scales[c], scale);
+                int widest = precisions ? (*precisions)[c] : 0;
+                widen(scales[c], widest, scale, precision);
+                if (precisions)
+                    (*precisions)[c] = widest;
             }
         }
         first = false;
@@ -91,10 +124,11 @@ QList<int> QueryTranslator::queryScales(int from, int to, QStringList *names)
     return scales;
 }
 
-QList<int> QueryTranslator::valuesScales(int open, int close)
+QList<int> QueryTranslator::valuesScales(int open, int close, QList<int> *precisions)
 {
     // (VALUES (a, b), (c, d)): per column, the largest scale of its rows' values.
     QList<int> scales;
+    QList<int> widths;
     for (int row = open + 2; row < close; ++row) {
         if (!m_tokens[row].isOperator("("))
             continue;
@@ -103,10 +137,13 @@ QList<int> QueryTranslator::valuesScales(int open, int close)
         int c = 0;
         const auto item = [&](int itemEnd) {
             const int scale = itemEnd > itemStart ? shownScale(itemStart, itemEnd) : -1;
-            if (c < scales.size())
-                scales[c] = qMax(scales[c], scale);
-            else
+            const int precision = scale >= 0 ? itemPrecision(expressionType(itemStart, itemEnd)) : 0;
+            if (c < scales.size()) {
+                widen(scales[c], widths[c], scale, precision);
+            } else {
                 scales << scale;
+                widths << precision;
+            }
             ++c;
             itemStart = itemEnd + 1;
         };
@@ -118,22 +155,29 @@ QList<int> QueryTranslator::valuesScales(int open, int close)
         item(rowEnd);
         row = rowEnd;
     }
+    if (precisions)
+        *precisions = widths;
     return scales;
 }
 
 void QueryTranslator::keepSourceScales(const QStringList &sourceNames, const QStringList &columns,
-                                       const QList<int> &scales)
+                                       const QList<int> &scales, const QList<int> &precisions)
 {
     QHash<QString, int> byColumn;
+    QHash<QString, int> precisionByColumn;
     for (qsizetype c = 0; c < columns.size() && c < scales.size(); ++c) {
         if (scales[c] >= 0 && !columns[c].isEmpty())
             byColumn.insert(columns[c].toLower(), scales[c]);
+        if (scales[c] >= 0 && c < precisions.size() && precisions[c] > 0 && !columns[c].isEmpty())
+            precisionByColumn.insert(columns[c].toLower(), precisions[c]);
     }
     if (byColumn.isEmpty())
         return;
     for (const QString &name : sourceNames) {
-        if (!name.isEmpty())
-            m_shared->sourceScales.insert(name.toLower(), byColumn);
+        if (name.isEmpty())
+            continue;
+        m_shared->sourceScales.insert(name.toLower(), byColumn);
+        m_shared->sourcePrecisions.insert(name.toLower(), precisionByColumn);
     }
 }
 
@@ -156,6 +200,73 @@ int QueryTranslator::sourceColumnScale(int from, int to) const
         scale = qMax(scale, s);
     }
     return scale;
+}
+
+std::optional<ResolvedType> QueryTranslator::derivedColumnType(int from, int to)
+{
+    // A computed decimal item of (SELECT ...) alias has the item's own type; a column of a common
+    // table expression, VALUES list, view or function the precision and scale kept for it.
+    if (const auto item = derivedItem(from, to)) {
+        const std::optional<ResolvedType> type = expressionType(item->first, item->second);
+        return itemPrecision(type) > 0 ? type : std::nullopt;
+    }
+    const int scale = sourceColumnScale(from, to);
+    if (scale < 0 || scale > 38)
+        return std::nullopt;
+    const QString column = m_tokens[to - 1].value().toLower();
+    int precision = 0;
+    if (to - from == 3) {
+        precision = m_shared->sourcePrecisions.value(m_tokens[from].value().toLower()).value(column, 0);
+    } else {
+        for (const QHash<QString, int> &columns : m_shared->sourcePrecisions)
+            precision = qMax(precision, columns.value(column, 0));
+    }
+    return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("decimal")), {precision > 0 ? precision : 38, scale});
+}
+
+void QueryTranslator::keepFromClauseScales(int at)
+{
+    // The select list is written before the FROM clause that follows it: the VALUES lists and
+    // derived tables with a column list named there keep their columns' types first, so that an
+    // expression over such a column is typed by them.
+    const int end = int(m_tokens.size());
+    if (at >= end || !m_tokens[at].isWord("FROM"))
+        return;
+    for (int k = at + 1; k < end; ++k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator(")") || t.isOperator(";") || t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER") ||
+            t.isWord("HAVING") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
+            t.isWord("OPTION") || t.isWord("FOR") || t.isWord("WINDOW"))
+            return;
+        const Token &before = m_tokens[k - 1];
+        if (t.isNamePart() && (before.isWord("FROM") || before.isWord("JOIN") || before.isOperator(",")) &&
+            m_shared->sourceScales.contains(t.value().toLower()))
+            keepAliasScales(t.value(), k + 1, end); // a common table expression under an alias
+        if (!t.isOperator("("))
+            continue;
+        const int open = k;
+        k = closingParenthesis(open, end);
+        if (open + 1 >= k)
+            continue;
+        if (m_tokens[open + 1].isWord("VALUES")) {
+            int name = k + 1;
+            if (name < end && m_tokens[name].isWord("AS"))
+                ++name;
+            if (name + 1 >= end || !m_tokens[name].isNamePart() || !m_tokens[name + 1].isOperator("("))
+                continue;
+            QStringList names;
+            const int namesEnd = closingParenthesis(name + 1, end);
+            for (int n = name + 2; n < namesEnd; ++n) {
+                if (m_tokens[n].isNamePart())
+                    names << m_tokens[n].value();
+            }
+            QList<int> precisions;
+            const QList<int> scales = valuesScales(open, k, &precisions);
+            keepSourceScales({m_tokens[name].value()}, names, scales, precisions);
+        } else {
+            derivedColumnList(open, end); // keeps the scales of its columns
+        }
+    }
 }
 
 int QueryTranslator::aggregateOfSourceScale(int from, int to)
@@ -191,8 +302,11 @@ void QueryTranslator::keepAliasScales(const QString &name, int i, int to)
         return;
     if (i + 1 < to && m_tokens[i].isWord("AS"))
         ++i;
-    if (i < to && m_tokens[i].isNamePart())
+    if (i < to && m_tokens[i].isNamePart()) {
         m_shared->sourceScales.insert(m_tokens[i].value().toLower(), *kept);
+        m_shared->sourcePrecisions.insert(m_tokens[i].value().toLower(),
+                                          m_shared->sourcePrecisions.value(name.toLower()));
+    }
 }
 
 void QueryTranslator::completeScales(Query &query, int from, int to)

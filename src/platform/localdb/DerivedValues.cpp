@@ -73,7 +73,9 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
     QStringList columns;
     for (int c = 0; c < width; ++c)
         columns << QStringLiteral("column%1 COLLATE KV_CI AS %2").arg(c + 1).arg(sqliteIdentifier(names[c]));
-    keepSourceScales({alias}, names, valuesScales(i, close));
+    QList<int> precisions;
+    const QList<int> scales = valuesScales(i, close, &precisions);
+    keepSourceScales({alias}, names, scales, precisions);
     const QString rows = emitRange(i + 1, close, false, nullptr);
     i = k + 1;
     return QStringLiteral("(SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rows +

@@ -795,10 +795,16 @@ int QueryTranslator::shownScale(int from, int to)
 int QueryTranslator::derivedItemScale(int from, int to)
 {
     // SQLite tells no declared type for a derived table's computed column: the scale of a decimal
-    // item of (SELECT ...) alias is read from that item, found through the FROM clause that
-    // follows the select list holding [from, to).
+    // item of (SELECT ...) alias is read from that item.
+    const auto item = derivedItem(from, to);
+    return item ? shownScale(item->first, item->second) : -1;
+}
+
+std::optional<std::pair<int, int>> QueryTranslator::derivedItem(int from, int to)
+{
+    // Found through the FROM clause that follows the select list holding [from, to).
     if (!derivedColumn(from, to))
-        return -1;
+        return std::nullopt;
     const bool qualified = to - from == 3;
     const QString column = m_tokens[to - 1].value();
     const int end = int(m_tokens.size());
@@ -828,7 +834,7 @@ int QueryTranslator::derivedItemScale(int from, int to)
         if (itemStart < close && (m_tokens[itemStart].isWord("DISTINCT") || m_tokens[itemStart].isWord("ALL")))
             ++itemStart;
         if (itemStart < close && m_tokens[itemStart].isWord("TOP"))
-            return -1;
+            return std::nullopt;
         for (int j = itemStart, d = 0; j <= close; ++j) {
             const Token &u = m_tokens[j];
             if (u.isOperator("(") && j < close) {
@@ -851,14 +857,14 @@ int QueryTranslator::derivedItemScale(int from, int to)
                 if (exprEnd == j && j - itemStart >= 3 && m_tokens[itemStart + 1].isOperator("="))
                     exprStart = itemStart + 2;
                 if (item.compare(column, Qt::CaseInsensitive) == 0)
-                    return shownScale(exprStart, exprEnd);
+                    return std::pair<int, int>(exprStart, exprEnd);
             }
             if (last)
                 break;
             itemStart = j + 1;
         }
     }
-    return -1;
+    return std::nullopt;
 }
 
 int QueryTranslator::caseEnd(int at, int to) const

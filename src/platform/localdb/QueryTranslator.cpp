@@ -432,8 +432,9 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         else {
             part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
             QStringList itemNames;
-            const QList<int> scales = queryScales(open + 1, close, &itemNames);
-            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales);
+            QList<int> precisions;
+            const QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions);
+            keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales, precisions);
         }
         parts << part;
         i = close + 1;
@@ -677,6 +678,30 @@ QString QueryTranslator::aliasAndHints(int &i, int to, const QString &defaultAli
     return result;
 }
 
+int QueryTranslator::numberStyle(int from, int style, int end, const QString &typeText)
+{
+    // A money or float value written as text: style 0 is the form without a style. The other
+    // styles of a float (8 and 16 digits in scientific notation) are not written by kv_convert,
+    // which no longer knows the value was a float.
+    if (style < 0 || end != style + 2 || m_tokens[style + 1].kind != TokenKind::Integer)
+        return style;
+    const QString target = typeText.trimmed().toLower();
+    if (!(target.startsWith(QLatin1String("varchar")) || target.startsWith(QLatin1String("nvarchar")) ||
+          target.startsWith(QLatin1String("char")) || target.startsWith(QLatin1String("nchar"))))
+        return style;
+    const std::optional<ResolvedType> source = expressionType(from, style);
+    const ColumnType column = source && source->type ? source->type->column : ColumnType::Int;
+    const bool floating = column == ColumnType::Float || column == ColumnType::Real;
+    if (!floating && column != ColumnType::Money)
+        return style;
+    if (m_tokens[style + 1].text.toInt() == 0)
+        return -1;
+    if (floating)
+        raise(Messages::notSupported(m_tokens[style + 1].line, QStringLiteral("CONVERT of float or real to text with a "
+                                                                              "style other than 0")));
+    return style;
+}
+
 QString QueryTranslator::convert(int &i, int to)
 {
     // CONVERT(type, expression) reads as CAST(expression AS type); with a style, or as TRY_CONVERT,
@@ -704,14 +729,18 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
+    const int shownStyle = numberStyle(from, style, end, typeText);
+    const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;
+    style = shownStyle;
     if (style < 0 && !tryConvert && !isDateType(typeText)) {
-        if (std::optional<QString> typed = typedCast(from, end, typeText))
+        if (std::optional<QString> typed = typedCast(from, valueEnd, typeText))
             return *typed;
-        return QStringLiteral("CAST(") + emitRange(from, end, false, nullptr) + QStringLiteral(" AS ") + typeSql + u')';
+        return QStringLiteral("CAST(") + emitRange(from, valueEnd, false, nullptr) + QStringLiteral(" AS ") + typeSql +
+               u')';
     }
     return QStringLiteral("%1(%2, %3, %4)")
         .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
-             emitRange(from, style < 0 ? end : style, false, nullptr), parameter(typeText),
+             emitRange(from, style < 0 ? valueEnd : style, false, nullptr), parameter(typeText),
              style < 0 ? QStringLiteral("NULL") : convertStyle(from, style, end));
 }
 
@@ -758,6 +787,7 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
 
 QString QueryTranslator::selectList(int from, int to, Query *query)
 {
+    keepFromClauseScales(to);
     QString out;
     int depth = 0;
     int itemStart = from;

@@ -413,6 +413,9 @@ private:
     // The scale of the decimal item of a derived table that the column [from, to) names; -1 for
     // another column or an item of no decimal type.
     int derivedItemScale(int from, int to);
+    // The item [first, second) of the derived table's select list that the column [from, to)
+    // names; nullopt when none does.
+    std::optional<std::pair<int, int>> derivedItem(int from, int to);
     // DecimalScales.cpp. selectListItems: the items of the select list of the SELECT at select.
     // queryScales: the scales of a query's items, the largest of its set operation's branches
     // (names: the first branch's item names). keepSourceScales: the scales of a source's
@@ -420,9 +423,16 @@ private:
     // [from, to) names (-1 when no source keeps one). completeScales: query's scales widened over
     // its branches and read from the sources its FROM clause named.
     QList<std::pair<int, int>> selectListItems(int select, int end) const;
-    QList<int> queryScales(int from, int to, QStringList *names);
-    void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales);
+    QList<int> queryScales(int from, int to, QStringList *names, QList<int> *precisions = nullptr);
+    void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales,
+                          const QList<int> &precisions = {});
     int sourceColumnScale(int from, int to) const;
+    // The decimal type of a derived source's column [from, to) for the arithmetic and functions
+    // over it: the kept precision and scale (38 digits when only the scale is known).
+    std::optional<ResolvedType> derivedColumnType(int from, int to);
+    // Keeps the scales of the VALUES lists and derived tables with a column list of the FROM
+    // clause at at, before the select list that reads them is written.
+    void keepFromClauseScales(int at);
     void completeScales(Query &query, int from, int to);
     // DerivedColumnList.cpp: the derived table whose "(" is at open when an alias with a column
     // list follows it: the SQL written for its "(" and for its ")" and alias, and where the
@@ -437,9 +447,16 @@ private:
     };
     std::optional<DerivedColumnList> derivedColumnList(int open, int to);
     // The scales of the columns of the VALUES list whose "(" is at open.
-    QList<int> valuesScales(int open, int close);
+    QList<int> valuesScales(int open, int close, QList<int> *precisions = nullptr);
     // The type of SUM, AVG, MIN or MAX [from, to) with its OVER clause: the aggregate's.
     std::optional<ResolvedType> windowAggregateType(int from, int to);
+    // Whether the AVG whose argument lies between the parentheses at open and close averages
+    // integers.
+    bool integerAverage(int open, int close);
+    // CONVERT's style argument after the comma at style (-1: none) for the expression [from, style)
+    // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
+    // float the embedded server does not write.
+    int numberStyle(int from, int style, int end, const QString &typeText);
     // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
     int aggregateOfSourceScale(int from, int to);
     // Keeps the scales kept for the view or function name under the alias at i too.
@@ -461,6 +478,8 @@ private:
         QString recursiveName; // lower-case name of the recursive expression whose body is being written
         // lower-case name or alias of a derived source -> its decimal columns (lower-case) -> scale
         QHash<QString, QHash<QString, int>> sourceScales;
+        // the same -> the decimal precision, where the source's items tell it
+        QHash<QString, QHash<QString, int>> sourcePrecisions;
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);
 

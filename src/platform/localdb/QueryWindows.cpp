@@ -431,9 +431,25 @@ QString QueryTranslator::windowedCall(int &i, int to)
         const QString function = upper == QLatin1String("COUNT_BIG") ? QStringLiteral("count") : upper.toLower();
         call = function + u'(' + emitRange(open + 1, close, false, nullptr) + u')';
     }
-    const QString sql = call + QStringLiteral(" OVER ") + windowSql(w);
+    QString sql = call + QStringLiteral(" OVER ") + windowSql(w);
+    if (upper == QLatin1String("AVG") && integerAverage(open, close))
+        sql = QStringLiteral("CAST(") + sql + QStringLiteral(" AS INTEGER)"); // truncated, as the server's
     i = end;
     return sql;
+}
+
+bool QueryTranslator::integerAverage(int open, int close)
+{
+    // AVG of integers answers an integer in the argument's type: the quotient truncated.
+    int from = open + 1;
+    if (from < close && m_tokens[from].isWord("ALL"))
+        ++from;
+    const std::optional<ResolvedType> type = from < close ? expressionType(from, close) : std::nullopt;
+    if (!type || !type->type)
+        return false;
+    const ColumnType column = type->type->column;
+    return column == ColumnType::Int || column == ColumnType::BigInt || column == ColumnType::SmallInt ||
+           column == ColumnType::TinyInt;
 }
 
 void QueryTranslator::notWindowFunction(int over) const

@@ -308,6 +308,8 @@ std::optional<ResolvedType> QueryTranslator::columnType(int from, int to)
         }
         ++matches;
     }
+    if (matches == 0)
+        return derivedColumnType(from, to);
     return matches == 1 ? found : std::nullopt;
 }
 

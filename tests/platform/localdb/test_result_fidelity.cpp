@@ -54,6 +54,15 @@ const QueryCase kDecimalScales[] = {
      "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
      "AS decimal(5,2)))) v(d)",
      {"cols x", "row 1.50", "cols mx,mn,s,a", "row 2.00,1.50,3.50,1.750000"}},
+    {"expressions over a derived source's decimal column are typed by that column",
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS d) SELECT d * 2 AS a, CAST(d AS varchar(10)) AS b, "
+     "CONCAT(d, '') AS c, ABS(-d) AS e, ROUND(d, 1) AS f FROM c\n"
+     "SELECT d * 2 AS a, t.d + 1 AS b FROM (SELECT CAST(1.5 AS decimal(5,2)) AS d) t\n"
+     "SELECT d * 2 AS a, d / 2 AS g FROM (VALUES (1.50), (2.25)) v(d)\n"
+     "SELECT y * 2 AS a FROM (SELECT CAST(1.5 AS decimal(5,2))) t(y)\n"
+     ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS d) SELECT x.d * 2 AS a FROM c AS x",
+     {"cols a,b,c,e,f", "row 3.00,1.50,1.50,1.50,1.50", "cols a,b", "row 3.00,2.50", "cols a,g",
+      "row 3.00,0.750000", "row 4.50,1.125000", "cols a", "row 3.00", "cols a", "row 3.00"}},
 };
 
 const QueryCase kDefaultCollation[] = {
@@ -129,6 +138,23 @@ const QueryCase kTextsAndNumbers[] = {
      8115,
      1,
      "Arithmetic overflow error converting numeric to data type varchar."},
+    {"AVG of integers over a window is an integer, the quotient truncated",
+     "CREATE TABLE Marks (g int, v int)\nINSERT INTO Marks VALUES (1, 10), (1, 20), (1, 25), (1, 40)\n"
+     "SELECT v, AVG(v) OVER () AS a0, AVG(v) OVER (ORDER BY v) AS a1, AVG(v) OVER (ORDER BY v ROWS BETWEEN "
+     "1 PRECEDING AND CURRENT ROW) AS a2, AVG(-v) OVER (PARTITION BY g ORDER BY v) AS a3 FROM Marks ORDER BY v",
+     {"(4 rows)", "cols v,a0,a1,a2,a3", "row 10,23,10,10,-10", "row 20,23,15,15,-15", "row 25,23,18,22,-18",
+      "row 40,23,23,32,-23"}},
+    {"CONVERT of money or float with style 0 writes the form without a style",
+     "SELECT CONVERT(varchar(30), CAST(12.5 AS money), 0) AS m0, CONVERT(varchar(30), CAST(1234567.891 AS float), 0) "
+     "AS f0, CONVERT(varchar(30), CAST(1234567.891 AS money), 1) AS m1",
+     {"cols m0,f0,m1", "row 12.50,1.23457e+006,1,234,567.89"}},
+    {"CONVERT of a float with a scientific style is refused, not written as money",
+     "SELECT CONVERT(varchar(30), CAST(1234567.891 AS float), 2) AS f2",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'CONVERT of float or real to text with a style other than 0' is not supported in "
+     "this version of SQL Server."},
 };
 
 const QueryCase kGroupingSets[] = {
