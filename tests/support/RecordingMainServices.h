@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -74,4 +76,20 @@ public:
     QList<std::shared_ptr<KOVRAObjectItem>> permissionRequests;
     QList<KOVRAChildWindow *> addedChildren;
     QList<KOVRAChildWindow *> closedChildren;
+};
+
+// The main window's way of showing editor windows: sub-windows of an MDI area that delete
+// themselves when closed.
+class MdiServices : public RecordingMainServices
+{
+public:
+    using RecordingMainServices::RecordingMainServices;
+    void AddChildWindow(KOVRAChildWindow *child) override
+    {
+        addedChildren.append(child);
+        QMdiSubWindow *sub = area.addSubWindow(child->widget());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    QMdiArea area;
 };

@@ -317,23 +317,6 @@ TEST_F(QueryWindowFixture, OpensAtTheStoredSizeWithinTheScreen)
     ScreenMetrics::install(nullptr);
 }
 
-namespace {
-// The main window's way of showing the window: a sub-window of an MDI area.
-class MdiServices : public RecordingMainServices
-{
-public:
-    using RecordingMainServices::RecordingMainServices;
-    void AddChildWindow(KOVRAChildWindow *child) override
-    {
-        addedChildren.append(child);
-        QMdiSubWindow *sub = area.addSubWindow(child->widget());
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    }
-    QMdiArea area;
-};
-} // namespace
-
 // As a sub-window of the main window's area the window gets its stored size too (the sub-window
 // would size itself to the window's size hint), and its stored size stays as it was.
 TEST_F(QueryWindowFixture, InTheMainWindowsAreaTheWindowGetsItsStoredSize)

@@ -518,24 +518,6 @@ TEST_F(ObjectTextEditor, TheWindowSizeIsRememberedButNotWhileOpeningOrMinimised)
     EXPECT_TRUE(later->windowState() & Qt::WindowMaximized);
 }
 
-namespace {
-// The main window's way of showing editor windows: sub-windows of an MDI area that delete
-// themselves when closed.
-class MdiServices : public RecordingMainServices
-{
-public:
-    using RecordingMainServices::RecordingMainServices;
-    void AddChildWindow(KOVRAChildWindow *child) override
-    {
-        addedChildren.append(child);
-        QMdiSubWindow *sub = area.addSubWindow(child->widget());
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    }
-    QMdiArea area;
-};
-} // namespace
-
 TEST_F(ObjectTextEditor, AWindowOpensWideEnoughForItsCaptionAsFarAsTheAreaAllows)
 {
     auto p = storedProcedure(QStringLiteral("usp_RecalculateCustomerOrderTotals"), QStringLiteral("SELECT 1 AS one"));
