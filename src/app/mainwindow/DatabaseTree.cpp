@@ -314,7 +314,7 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
     const QPersistentModelIndex node(index);
     // A versioned object's state lives on SQL Server and in the store: it is read as a job and
     // the node shows it when the job ends (after an editor's save, a new object, a command).
-    if (startStateJob(node))
+    if (startStateJob(node) || startTableRefreshJob(node))
         return;
     std::shared_ptr<KOVRADBTItem> record;
     {
@@ -326,6 +326,12 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
 
 void DatabaseTree::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
 {
+    refreshFoundNode(tag, key, [&] { return m_database->RefreshItemState(tag, key, state); });
+}
+
+void DatabaseTree::refreshFoundNode(const QString &tag, const QString &key,
+                                    const std::function<std::shared_ptr<KOVRADBTItem>()> &makeRecord)
+{
     const QModelIndex found = m_model->findNode(tag, key);
     if (!found.isValid() || !m_database)
         return;
@@ -333,7 +339,7 @@ void DatabaseTree::ShowItemState(const QString &tag, const QString &key, const K
     std::shared_ptr<KOVRADBTItem> record;
     {
         DatabaseTreeModel::FillScope filling(*m_model);
-        record = m_database->RefreshItemState(tag, key, state);
+        record = makeRecord();
     }
     refreshNode(node, record);
 }
@@ -525,6 +531,26 @@ bool DatabaseTree::startStateJob(const QPersistentModelIndex &node)
             jobEnded(runner);
             TellJobError(error);
         });
+    return true;
+}
+
+bool DatabaseTree::startTableRefreshJob(const QPersistentModelIndex &node)
+{
+    const QString tag = m_model->tag(node);
+    const QString key = m_model->key(node);
+    std::optional<TableRefreshJob> job = m_database->PrepareTableRefreshJob(tag, key);
+    if (!job)
+        return false;
+    JobRunner *runner = newJob();
+    runner->start([job = std::move(*job)](JobContext &context) { return job.run(context); },
+                  [this, runner, tag, key](const KOVRAObjectNonVSS::RefreshRead &read) {
+                      jobEnded(runner);
+                      Guard([&] { refreshFoundNode(tag, key, [&] { return m_database->RefreshTable(key, read); }); });
+                  },
+                  [this, runner](const JobError &error) {
+                      jobEnded(runner);
+                      TellJobError(error);
+                  });
     return true;
 }
 

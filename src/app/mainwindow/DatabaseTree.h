@@ -156,6 +156,12 @@ private:
     // Starts the job that reads a versioned object's state for its node; false for other nodes
     // (and an object not saved yet), whose records are made at once.
     bool startStateJob(const QPersistentModelIndex &node);
+    // Likewise for a table's node: where the table stands is read as a job on a connection of its
+    // own; false for other nodes. The node shows what it showed until the job ends.
+    bool startTableRefreshJob(const QPersistentModelIndex &node);
+    // Makes the record of the node with the tag and key, if the tree still shows one, and shows it.
+    void refreshFoundNode(const QString &tag, const QString &key,
+                          const std::function<std::shared_ptr<KOVRADBTItem>()> &makeRecord);
     // RefreshNode with the node's record already made.
     void refreshNode(const QModelIndex &node, const std::shared_ptr<KOVRADBTItem> &record);
     void buildPopupMenu();

@@ -4,6 +4,7 @@
 #include "core/database/KOVRADatabaseSettings.h"
 #include "core/database/KOVRAMainWindow.h"
 #include "core/database/KOVRAObjectSource.h"
+#include "core/database/TableRefreshJob.h"
 #include "core/database/TreeLevelJob.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
@@ -239,6 +240,11 @@ public:
     // object takes it and nothing is read (other objects are refreshed as RefreshItem does).
     std::shared_ptr<KOVRADBTItem> RefreshItemState(const QString &ObjectTag, const QString &ObjectKey,
                                                    const KOVRAObjectVSS::ObjectState &state);
+    // A table node's refresh as a job: the read prepared here for a worker (none for other nodes),
+    // then applied to the table on the window's thread as RefreshItem does (nullptr when the table
+    // is no longer listed under the key).
+    std::optional<TableRefreshJob> PrepareTableRefreshJob(const QString &ObjectTag, const QString &ObjectKey);
+    std::shared_ptr<KOVRADBTItem> RefreshTable(const QString &ObjectKey, const KOVRAObjectNonVSS::RefreshRead &read);
     KOVRAContextMenu GetContextMenu(const QString &ObjectTag, const QString &ObjectKey);
     QString GetObjectSubDisplayName(const QString &SubObjectTag) const;
     std::shared_ptr<KOVRAObjectItem> NewItemOfType(const QString &ObjectType);

@@ -430,6 +430,32 @@ std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItemState(const QString &Obj
     return keepListInStep(*c, versioned->Object().Refresh(state, ShowOwnerNameInName()));
 }
 
+std::optional<TableRefreshJob> KOVRADatabase::PrepareTableRefreshJob(const QString &ObjectTag,
+                                                                    const QString &ObjectKey)
+{
+    if (!m_tables || m_tables->SubObjectType() != ObjectTag)
+        return std::nullopt;
+    const auto table = m_tables->Item(ObjectKey, true);
+    if (!table)
+        return std::nullopt;
+    TableRefreshJob job;
+    job.m_dbid = table->DBID();
+    job.m_name = table->Name();
+    job.m_owner = table->Owner();
+    if (const auto &sql = table->ActiveDBConnection(); sql && sql->ConnectionOpen())
+        job.m_sql = sql->CurrentLogin();
+    return job;
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshTable(const QString &ObjectKey,
+                                                          const KOVRAObjectNonVSS::RefreshRead &read)
+{
+    const auto table = m_tables ? m_tables->Item(ObjectKey, true) : nullptr;
+    if (!table)
+        return nullptr;
+    return keepListInStep(*m_tables, table->Refresh(read, ShowOwnerNameInName()));
+}
+
 KOVRAContextMenu KOVRADatabase::GetContextMenu(const QString &ObjectTag, const QString &ObjectKey)
 {
     for (const auto &c : m_collections) {

@@ -32,27 +32,51 @@ KOVRADBTItems KOVRAObjectNonVSS::GetItemInfo(bool bDisplayOwner)
     return lines;
 }
 
-std::shared_ptr<KOVRADBTItem> KOVRAObjectNonVSS::Refresh(bool bShowOwnerInName)
+KOVRAObjectNonVSS::RefreshRead KOVRAObjectNonVSS::ReadRefresh() const
 {
-    auto item = std::make_shared<KOVRADBTItem>();
+    RefreshRead read;
     const QString idLiteral = IsValidDBID(m_dbid) ? QLatin1Char(' ') + m_dbid : QStringLiteral(" NULL");
     auto rs = sql().OpenRecordset(m_dbQuery + idLiteral);
     if (rs && rs->IsOpen() && !rs->IsEOF()) {
-        m_name = rs->Value(QStringLiteral("name")).toString();
-        m_owner = rs->Value(QStringLiteral("UserName")).toString();
-    } else {
-        QString byName = m_dbQueryByName + KOVRASQL::sqlFMTOUT(m_name, SqlDataType::Text);
-        if (!m_owner.isEmpty())
-            byName += m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(m_owner, SqlDataType::Text);
-        auto found = sql().OpenRecordset(byName);
-        if (!found || !found->IsOpen() || found->IsEOF()) {
-            item->SetRemoveItem(true);
-        } else {
-            item->SetKeyChanged(m_dbid);
-            m_dbid = found->Value(QStringLiteral("id")).toString();
-            m_name = found->Value(QStringLiteral("name")).toString();
-            m_owner = found->Value(QStringLiteral("UserName")).toString();
-        }
+        read.outcome = RefreshOutcome::SameId;
+        read.dbid = m_dbid;
+        read.name = rs->Value(QStringLiteral("name")).toString();
+        read.owner = rs->Value(QStringLiteral("UserName")).toString();
+        return read;
+    }
+    QString byName = m_dbQueryByName + KOVRASQL::sqlFMTOUT(m_name, SqlDataType::Text);
+    if (!m_owner.isEmpty())
+        byName += m_dbQueryByOwner + KOVRASQL::sqlFMTOUT(m_owner, SqlDataType::Text);
+    auto found = sql().OpenRecordset(byName);
+    if (!found || !found->IsOpen() || found->IsEOF())
+        return read;
+    read.outcome = RefreshOutcome::NewId;
+    read.dbid = found->Value(QStringLiteral("id")).toString();
+    read.name = found->Value(QStringLiteral("name")).toString();
+    read.owner = found->Value(QStringLiteral("UserName")).toString();
+    return read;
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRAObjectNonVSS::Refresh(bool bShowOwnerInName)
+{
+    return Refresh(ReadRefresh(), bShowOwnerInName);
+}
+
+std::shared_ptr<KOVRADBTItem> KOVRAObjectNonVSS::Refresh(const RefreshRead &read, bool bShowOwnerInName)
+{
+    auto item = std::make_shared<KOVRADBTItem>();
+    switch (read.outcome) {
+    case RefreshOutcome::Gone:
+        item->SetRemoveItem(true);
+        break;
+    case RefreshOutcome::NewId:
+        item->SetKeyChanged(m_dbid);
+        m_dbid = read.dbid;
+        [[fallthrough]];
+    case RefreshOutcome::SameId:
+        m_name = read.name;
+        m_owner = read.owner;
+        break;
     }
     item->SetTag(m_objectType);
     item->SetKey(QStringLiteral("I") + m_dbid);

@@ -19,6 +19,18 @@ class KOVRAVSS;
 class KOVRAObjectNonVSS
 {
 public:
+    enum class RefreshOutcome { Gone, SameId, NewId };
+    // What a refresh reads on SQL Server: the object under its id, under its name and owner with a
+    // new id, or gone. Read apart from the object it is applied to, so that a job can read it on a
+    // copy with a connection of its own while the window's object stays as it is.
+    struct RefreshRead
+    {
+        RefreshOutcome outcome = RefreshOutcome::Gone;
+        QString dbid;
+        QString name;
+        QString owner;
+    };
+
     bool IsEditable() const { return false; }
     bool HasPermissions() const { return m_hasPermissions; }
     const QString &ObjectType() const { return m_objectType; }
@@ -45,6 +57,9 @@ public:
     KOVRAFields GetFields();
     KOVRADBTItems GetItemInfo(bool bDisplayOwner = false);
     std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
+    RefreshRead ReadRefresh() const;
+    // The refresh with what was read: the object takes it and makes its node's record.
+    std::shared_ptr<KOVRADBTItem> Refresh(const RefreshRead &read, bool bShowOwnerInName);
     KOVRAContextMenu GetContextMenu() const;
     // The table's grantees and their rights (SELECT, INSERT, UPDATE, DELETE, REFERENCES); empty
     // when the kind carries no permissions.

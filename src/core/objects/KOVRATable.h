@@ -32,6 +32,11 @@ public:
     {
         return m_object.Refresh(bShowOwnerInName);
     }
+    KOVRAObjectNonVSS::RefreshRead ReadRefresh() const { return m_object.ReadRefresh(); }
+    std::shared_ptr<KOVRADBTItem> Refresh(const KOVRAObjectNonVSS::RefreshRead &read, bool bShowOwnerInName)
+    {
+        return m_object.Refresh(read, bShowOwnerInName);
+    }
     KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) override;
     std::shared_ptr<KOVRAPermissions> GetPermissions(bool bOnlyShowSetPermissions = false,
                                                      qint32 ListFilter = 0) override

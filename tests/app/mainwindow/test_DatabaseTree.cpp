@@ -15,6 +15,7 @@
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/objects/KOVRAStoredProcedures.h"
+#include "core/objects/KOVRATables.h"
 #include "platform/localdb/LocalDb.h"
 
 #include <QApplication>
@@ -1075,6 +1076,47 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     waitForLevels();
     EXPECT_TRUE(object->IsCheckedOutByMe());
     EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+// A table's node is refreshed likewise: the command returns at once, the node shows what it showed
+// until the job ends, Esc stops the job with the table's node and the tables' list as they were.
+TEST_F(DatabaseTreeTest, RefreshFromHereReadsATableOffTheWindowAndEscKeepsTheNode)
+{
+    open();
+    const QPersistentModelIndex orders = table();
+    ASSERT_TRUE(orders.isValid());
+    const QString key = model().key(orders);
+    const auto tables = m_env.database().Tables();
+    ASSERT_TRUE(tables->IsTable(key));
+    // Dropped behind the tree's back: only a refresh shows it.
+    sql(QStringLiteral("DROP TABLE dbo.Orders"));
+    QTreeView *view = tree().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(orders).center());
+    QAction *refresh = tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    ASSERT_TRUE(refresh);
+    {
+        SlowServer slow(300);
+        refresh->trigger();
+        EXPECT_TRUE(tree().isRunningJobs()) << "the command returned before the server answered";
+        EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the table was read";
+        EXPECT_TRUE(orders.isValid()) << "the node shows what it showed meanwhile";
+        QTest::keyClick(view, Qt::Key_Escape);
+        waitForLevels();
+    }
+    EXPECT_TRUE(orders.isValid()) << "a stopped refresh changes nothing";
+    EXPECT_EQ(model().key(orders), key);
+    EXPECT_TRUE(tables->IsTable(key));
+    EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
+
+    {
+        SlowServer slow(100);
+        refresh->trigger();
+        EXPECT_TRUE(orders.isValid());
+        waitForLevels();
+    }
+    EXPECT_FALSE(orders.isValid()) << "the job's read removed the dropped table's node";
+    EXPECT_FALSE(tables->IsTable(key));
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
 }
 
