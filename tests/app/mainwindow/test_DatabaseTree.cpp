@@ -191,6 +191,13 @@ protected:
                 return model().index(i, 0, parent);
         return QModelIndex();
     }
+    // Selects the node with the mouse; the popup's "Refresh from here" then acts on it.
+    QAction *selectForRefresh(const QModelIndex &node)
+    {
+        QTreeView *view = tree().view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+        return tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    }
     QModelIndex procedure(const QString &name) { return child(root(QStringLiteral("StoredProcedures")), name); }
     // The line of the extra panel's first ("Item") bar with the key.
     QModelIndex panelLine(const QString &key)
@@ -1058,8 +1065,7 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     ASSERT_TRUE(m_env.database().Project()->VSS()->CheckOut(object->DBID() + QStringLiteral(".sp")));
     const QString image = model().data(proc, DatabaseTreeModel::ImageNameRole).toString();
     QTreeView *view = tree().view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(proc).center());
-    QAction *refresh = tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    QAction *refresh = selectForRefresh(proc);
     ASSERT_TRUE(refresh);
     {
         SlowServer slow(300);
@@ -1092,8 +1098,7 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsATableOffTheWindowAndEscKeepsTheNod
     // Dropped behind the tree's back: only a refresh shows it.
     sql(QStringLiteral("DROP TABLE dbo.Orders"));
     QTreeView *view = tree().view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(orders).center());
-    QAction *refresh = tree().popupMenu()->findChild<QAction *>(QStringLiteral("mnuRefreshNode"));
+    QAction *refresh = selectForRefresh(orders);
     ASSERT_TRUE(refresh);
     {
         SlowServer slow(300);
