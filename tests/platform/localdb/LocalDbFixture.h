@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchCases.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
 
@@ -36,3 +37,16 @@ QList<QStringList> texts(const QList<QVariantList> &rows);
 
 // A test name made of a case title ("unknown table" -> "unknown_table").
 std::string testName(const char *title);
+
+// A People table of three rows, one with a NULL city and one whose texts need escaping, for the
+// case tables of the query outputs (FOR XML, FOR JSON).
+class PeopleCasesFixture : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE People (id int, name nvarchar(20), city varchar(20))\nINSERT People VALUES "
+                           "(1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Cy & Di', '<Rome>')"));
+    }
+};

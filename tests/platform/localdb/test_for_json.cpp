@@ -58,15 +58,8 @@ const QueryCase kForJsonCases[] = {
      REFUSED("FOR JSON of a date value")},
 };
 
-class ForJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+class ForJson : public PeopleCasesFixture
 {
-protected:
-    void SetUp() override
-    {
-        LocalDbFixture::SetUp();
-        run(QStringLiteral("CREATE TABLE People (id int, name nvarchar(20), city varchar(20))\nINSERT People VALUES "
-                           "(1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Cy & Di', '<Rome>')"));
-    }
 };
 
 } // namespace

@@ -70,15 +70,8 @@ const QueryCase kForXmlCases[] = {
     {"the other modes are refused", "SELECT name FROM People FOR XML AUTO", {}, 40517, 1, REFUSED("FOR XML AUTO")},
 };
 
-class ForXml : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+class ForXml : public PeopleCasesFixture
 {
-protected:
-    void SetUp() override
-    {
-        LocalDbFixture::SetUp();
-        run(QStringLiteral("CREATE TABLE People (id int, name nvarchar(20), city varchar(20))\nINSERT People VALUES "
-                           "(1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Cy & Di', '<Rome>')"));
-    }
 };
 
 } // namespace
