@@ -989,7 +989,9 @@ void BatchExecutor::runSetVariable(const Statement &s)
             sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
             sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
         } else {
-            sql += translator.translateExpression(k + 1, s.end);
+            const std::optional<QString> written =
+                Variables::isText(v->type) ? std::nullopt : translator.assignment(k + 1, s.end, v->type);
+            sql += written ? *written : translator.translateExpression(k + 1, s.end);
         }
         return sql;
     });
@@ -1055,7 +1057,7 @@ void BatchExecutor::runDeclare(const Statement &s)
                     --depth;
                 ++end;
             }
-            const QVariant value = evaluate(i + 1, end);
+            const QVariant value = Variables::isText(type) ? evaluate(i + 1, end) : evaluateInto(i + 1, end, type);
             m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
             i = end;
         }
@@ -1145,14 +1147,32 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
                               QStringLiteral("Changed database context to '%1'.").arg(m_context.database()), 10));
 }
 
+QVariant BatchExecutor::evaluateInto(int from, int to, const ResolvedType &type)
+{
+    return reusedScalar(from, to, ExpressionForm::Assignment, [&](QueryTranslator &translator) {
+        const std::optional<QString> written = translator.assignment(from, to, type);
+        return QStringLiteral("SELECT ") + (written ? *written : translator.translateExpression(from, to));
+    });
+}
+
 QVariant BatchExecutor::asText(const QVariant &value, int from, int to)
 {
     // The value of a datetime is kept in its ISO form: as a text it reads as style 0 writes it. The
     // expression is typed only for a value of that shape ('2024-01-03 13:05:00.000'): loops that
-    // assign other texts pay nothing for it. A decimal or money value keeps its decimals (2.50).
+    // assign other texts pay nothing for it. A decimal or money value keeps its decimals (2.50), a
+    // float reads in its six digits (3.14159). A fraction of a type the translator cannot tell
+    // might be either: guessing would write a wrong text, so it is refused.
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong) {
-        const int scale = QueryTranslator(m_context, m_tokens, m_variables).textScale(from, to);
-        return scale >= 0 ? exact::shown(value, scale) : value;
+        using Form = QueryTranslator::NumberText::Form;
+        const QueryTranslator::NumberText number = QueryTranslator(m_context, m_tokens, m_variables).numberText(from, to);
+        if (number.form == Form::Decimals)
+            return exact::shown(value, number.scale);
+        if (number.form == Form::Float)
+            return ValueFormats::floatText(value.toDouble());
+        if (number.form == Form::Unknown && value.typeId() == QMetaType::Double)
+            raise(Messages::notSupported(m_tokens[from].line,
+                                         QStringLiteral("a number of a type not known here assigned to a text")));
+        return value;
     }
     if (value.typeId() != QMetaType::QString)
         return value;

@@ -102,6 +102,25 @@ public:
     // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
     // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
     int textScale(int from, int to);
+    // How a number of the expression [from, to) becomes text where it is assigned to a text
+    // variable: with its decimals (decimal and money, scale), in a float's six-digit form (float
+    // and real), as it is (integers, bit), or Unknown where the translator cannot tell its type.
+    struct NumberText
+    {
+        enum class Form { Unknown, AsItIs, Decimals, Float } form = Form::Unknown;
+        int scale = 0;
+    };
+    NumberText numberText(int from, int to);
+    // The SQL of [from, to) written into a column or variable of type target where it is written
+    // otherwise than it is kept (TextAssignments.cpp), nullopt where it is written as it is.
+    std::optional<QString> assignment(int from, int to, const std::optional<ResolvedType> &target);
+    // The SET clause being translated assigns the columns of target (the SQLite table userTable
+    // answered) though the tokens do not name it (a MERGE's UPDATE action).
+    void assignsInto(const QString &target) { m_assignTarget = target; }
+    // The rows of an INSERT ... SELECT [select, to) into the columns of types whose items go in
+    // converted (TextAssignments.cpp), each item named c0, c1, ...; nullopt where none does.
+    std::optional<QString> insertedQuery(int select, int to, const SourceTypes &types);
+    SourceTypes targetColumnTypes(const QString &target, const QStringList &listed);
     // Whether the expression [from, to) is a datetime or smalldatetime, which becomes text in style
     // 0's form ('Jan  3 2024  1:05PM') wherever it converts to one without a style.
     bool isStyleZeroDate(int from, int to);
@@ -479,21 +498,22 @@ private:
     // (TextAssignments.cpp): a datetime in style 0's form, decimals and money at their scale,
     // floats in style 0, not in the form they are kept in. showsOtherwiseAsText: whether a value of
     // type source does; shownAsText: the sql of such a value as that text, nullopt for others.
-    // textAssignment: [from, to) written into a value of type target, nullopt where it is written
-    // as it is. columnAssignment: column = value of an UPDATE's SET at i, i moving past what was
+    // assignment: [from, to) written into a value of type target (a text, or an integer from a
+    // float), nullopt where it is written as it is; writesOtherwise: whether a value of type source
+    // is; writtenAs: the sql of such a value written into target. columnAssignment: column = value of an UPDATE's SET at i, i moving past what was
     // written. insertSource: the columns and rows of an INSERT [from, to) into the SQLite table
     // target (translateExpression's form where nothing converts).
     static bool showsOtherwiseAsText(const std::optional<ResolvedType> &source);
     std::optional<QString> shownAsText(const QString &sql, const std::optional<ResolvedType> &source);
-    std::optional<QString> textAssignment(int from, int to, const std::optional<ResolvedType> &target);
+    static bool writesOtherwise(const std::optional<ResolvedType> &target, const std::optional<ResolvedType> &source);
+    std::optional<QString> writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
+                                     const std::optional<ResolvedType> &source);
     std::optional<QString> columnAssignment(int &i, int to);
     bool inSetClause(int comma) const;
-    SourceTypes targetColumnTypes(const QString &target, const QStringList &listed);
     bool writesConverted(int at, int to);
     // The expression of the select-list item [from, to), without its alias.
     std::pair<int, int> itemExpression(int from, int to);
     std::optional<QString> insertedValues(int values, int to, const SourceTypes &types);
-    std::optional<QString> insertedQuery(int select, int to, const SourceTypes &types);
 
     // TRY_CAST or TRY_CONVERT (no style) of a number or a datetime [from, to) to a text type, as
     // CAST writes it; nullopt for other sources and targets.
@@ -640,6 +660,7 @@ private:
     // In an inline table-valued function's body: its parameters (lower-case) and the SQL of the
     // arguments they stand for.
     const QHash<QString, QString> *m_parameterSql = nullptr;
+    QString m_assignTarget; // assignsInto's table
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.

@@ -204,6 +204,22 @@ int QueryTranslator::textScale(int from, int to)
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
 }
 
+QueryTranslator::NumberText QueryTranslator::numberText(int from, int to)
+{
+    const Operand o = classify(expressionType(from, to));
+    switch (o.kind) {
+    case Kind::Decimal:
+    case Kind::Money:
+        return {NumberText::Form::Decimals, textDecimals(o)};
+    case Kind::Float:
+        return {NumberText::Form::Float, 0};
+    case Kind::Unknown:
+        return {};
+    default:
+        return {NumberText::Form::AsItIs, 0};
+    }
+}
+
 bool QueryTranslator::isStyleZeroDate(int from, int to)
 {
     return showsAsStyleZero(classify(expressionType(from, to)));

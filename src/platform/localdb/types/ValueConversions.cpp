@@ -16,6 +16,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
+#include "platform/localdb/types/ValueFormats.h"
 
 #include <QByteArrayView>
 #include <cmath>
@@ -164,6 +165,11 @@ void castFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 } // namespace
+
+QString ValueFormats::floatText(double value)
+{
+    return QString::fromLatin1(styled(value, 0));
+}
 
 void registerValueConversions(sqlite3 *db)
 {
