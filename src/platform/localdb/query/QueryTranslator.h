@@ -348,6 +348,12 @@ private:
     // clause's tables (40517 where one is a derived table, view or function). nullopt for other
     // calls.
     std::optional<QString> scalarCall(int &i, int to);
+    // REPLICATE, REPLACE or CONCAT at i cut to the 8,000 bytes the server's non-(max) texts hold;
+    // i moves past the call. nullopt where it answers a (max) text or its type is unknown.
+    std::optional<QString> cutLongText(int &i, int to);
+    // Whether such a call of name answers nvarchar (true) or varchar (false) cut at 8,000 bytes;
+    // nullopt where it is not cut.
+    std::optional<bool> cutTextWidth(const QString &name, const QList<QPair<int, int>> &args);
     // A table that the SELECT around a token reads, as tablesAround finds it.
     struct ScopeTable
     {
@@ -538,6 +544,16 @@ private:
     int caseEnd(int at, int to) const;
     QList<QPair<int, int>> caseResults(int at, int end) const;
     std::optional<QString> typedCase(int &i, int to);
+    // A simple CASE's WHEN values that are texts before an integer or bit operand convert to it:
+    // caseWhenConversion answers the SQL pattern (%1 the value) or "" where none does;
+    // caseWhenValue: the first token of the value of the WHEN in [from, then), -1 without one;
+    // caseCondition: [from, result) written with such a value converted.
+    // x [NOT] IN (values) of an integer or bit x with texts among the values, converted to x's
+    // type; i moves past the list. nullopt where no value is a text.
+    std::optional<QString> numberIn(int &i, int leftEnd, int to);
+    QString caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results);
+    int caseWhenValue(int from, int then) const;
+    QString caseCondition(int from, int result, const QString &whenText);
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
@@ -661,6 +677,7 @@ private:
     // arguments they stand for.
     const QHash<QString, QString> *m_parameterSql = nullptr;
     QString m_assignTarget; // assignsInto's table
+    int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.

@@ -487,8 +487,11 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
     if (op.isWord("BETWEEN") || (negated && m_tokens[leftEnd + 1].isWord("BETWEEN")))
         return dateBetween(i, leftEnd, to);
-    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN")))
+    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
+        if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
+            return numbers;
         return dateIn(i, leftEnd, to);
+    }
     bool comparison = false;
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
         comparison = comparison || op.isOperator(c);
@@ -547,12 +550,89 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
     const Operand &number = integerA ? a : b;
     QString &text = integerA ? right : left;
-    text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
-               .arg(text)
-               .arg(resultRange(number.kind))
-               .arg(textSourceName(integerA ? b : a));
+    // A bit reads 'TRUE' and 'FALSE' (and any number) as it does when they are assigned to it.
+    if (number.type && number.type->type && number.type->type->column == ColumnType::Bit)
+        text = QStringLiteral("kv_cast_bit(%1)").arg(text);
+    else
+        text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+                   .arg(text)
+                   .arg(resultRange(number.kind))
+                   .arg(textSourceName(integerA ? b : a));
     i = rightEnd;
     return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+}
+
+std::optional<QString> QueryTranslator::numberIn(int &i, int leftEnd, int to)
+{
+    // x IN (v, ...) of an integer or bit x: the texts among the values convert to x's type, as in
+    // x = v ('TRUE' is a bit's 1, 'x' error 245), rather than never matching.
+    const Operand value = classify(expressionType(i, leftEnd));
+    if (value.kind != Kind::Int && value.kind != Kind::BigInt)
+        return std::nullopt;
+    const bool negated = m_tokens[leftEnd].isWord("NOT");
+    const int open = leftEnd + (negated ? 2 : 1);
+    if (open + 1 >= to || !m_tokens[open].isOperator("(") || m_tokens[open + 1].isWord("SELECT") ||
+        m_tokens[open + 1].isWord("WITH"))
+        return std::nullopt;
+    const int close = closingParenthesis(open, to);
+    const QList<QPair<int, int>> items = callArguments(open, close);
+    QList<bool> texts;
+    for (const auto &[from, end] : items)
+        texts << (classify(expressionType(from, end)).kind == Kind::Text);
+    if (!texts.contains(true))
+        return std::nullopt;
+    const bool bit = value.type->type->column == ColumnType::Bit;
+    QStringList written;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const QString item = emitRange(items[k].first, items[k].second, false, nullptr);
+        written << (!texts[k] ? item
+                    : bit     ? QStringLiteral("kv_cast_bit(%1)").arg(item)
+                              : QStringLiteral("kv_cast_int(%1, %2, 'varchar')").arg(item).arg(resultRange(value.kind)));
+    }
+    const QString sql = emitRange(i, leftEnd, false, nullptr) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+                        written.join(QStringLiteral(", ")) + u')';
+    i = close + 1;
+    return sql;
+}
+
+std::optional<bool> QueryTranslator::cutTextWidth(const QString &name, const QList<QPair<int, int>> &args)
+{
+    // REPLICATE and REPLACE of a text that is no (max) type, and CONCAT of no (max) argument,
+    // answer at most 8,000 bytes: 8,000 characters of varchar, 4,000 of nvarchar. A number
+    // becomes varchar. nullopt for a (max) result or where an argument's type is unknown.
+    const bool concat = name == QLatin1String("CONCAT");
+    if (args.isEmpty() || !(concat || name == QLatin1String("REPLICATE") || name == QLatin1String("REPLACE")))
+        return std::nullopt;
+    bool wide = false;
+    for (qsizetype a = 0; a < args.size(); ++a) {
+        const auto [from, end] = args[a];
+        if (end - from == 1 && m_tokens[from].isWord("NULL"))
+            continue;
+        const Operand o = classify(expressionType(from, end));
+        // CONCAT's arguments all count; REPLACE's later ones only make it nvarchar.
+        const bool decides = concat || a == 0;
+        if (decides && (o.kind == Kind::Unknown || (o.kind == Kind::Text && o.length < 0)))
+            return std::nullopt;
+        wide = wide || (o.kind == Kind::Text && o.wide && (decides || name == QLatin1String("REPLACE")));
+    }
+    return wide;
+}
+
+std::optional<QString> QueryTranslator::cutLongText(int &i, int to)
+{
+    const Token &word = m_tokens[i];
+    if (i == m_uncutCall || word.kind != TokenKind::Word || i + 1 >= to || !m_tokens[i + 1].isOperator("("))
+        return std::nullopt;
+    const int close = closingParenthesis(i + 1, to);
+    const std::optional<bool> wide = cutTextWidth(word.text.toUpper(), callArguments(i + 1, close));
+    if (!wide)
+        return std::nullopt;
+    const int previous = m_uncutCall;
+    m_uncutCall = i;
+    const QString call = emitRange(i, close + 1, false, nullptr);
+    m_uncutCall = previous;
+    i = close + 1;
+    return QStringLiteral("substr(%1, 1, %2)").arg(call).arg(*wide ? 4000 : 8000);
 }
 
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
@@ -636,6 +716,8 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
     const bool keeps = keeping.contains(name);
     if (!keeps && !others.contains(name))
         return std::nullopt;
+    if (std::optional<bool> wide = cutTextWidth(name, args))
+        return SqlTypes::resolve(systemType(*wide ? "nvarchar" : "varchar"), {*wide ? 4000 : 8000});
     if (keeps && !args.isEmpty()) {
         const Operand o = classify(expressionType(args[0].first, args[0].second));
         if (o.kind == Kind::Text)
@@ -1034,6 +1116,58 @@ QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
     return results;
 }
 
+QString QueryTranslator::caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results)
+{
+    // CASE x WHEN v ...: v converts to x's type as in x = v. For an integer or bit x and a text v
+    // SQLite would compare a number with a text (never equal; 'TRUE' is a bit's 1).
+    if (m_tokens[at + 1].isWord("WHEN") || results.isEmpty())
+        return {};
+    int when = -1;
+    topLevel(m_tokens, at + 1, results.first().first, [&](int k) {
+        when = m_tokens[k].isWord("WHEN") ? k : -1;
+        return when < 0;
+    });
+    const Operand operand = when < 0 ? Operand{} : classify(expressionType(at + 1, when));
+    if (operand.kind != Kind::Int && operand.kind != Kind::BigInt)
+        return {};
+    bool text = false;
+    int k = at + 1;
+    for (const auto &[from, resultEnd] : results) {
+        if (m_tokens[from - 1].isWord("THEN")) {
+            const int value = caseWhenValue(k, from);
+            text = text || (value > 0 && classify(expressionType(value, from - 1)).kind == Kind::Text);
+        }
+        k = resultEnd;
+    }
+    if (!text)
+        return {};
+    if (operand.type->type->column == ColumnType::Bit)
+        return QStringLiteral("kv_cast_bit(%1)");
+    return QStringLiteral("kv_cast_int(%1, ") + QString::number(resultRange(operand.kind)) + QStringLiteral(", 'varchar')");
+}
+
+int QueryTranslator::caseWhenValue(int from, int then) const
+{
+    int when = -1;
+    topLevel(m_tokens, from, then, [&](int k) {
+        when = m_tokens[k].isWord("WHEN") ? k : -1;
+        return when < 0;
+    });
+    return when < 0 ? -1 : when + 1;
+}
+
+QString QueryTranslator::caseCondition(int from, int result, const QString &whenText)
+{
+    // [operand] WHEN value THEN, or ELSE, before the result at result.
+    const int value = whenText.isEmpty() || !m_tokens[result - 1].isWord("THEN") ? -1 : caseWhenValue(from, result);
+    if (value < 0)
+        return emitRange(from, result, false, nullptr);
+    const QString written = emitRange(value, result - 1, false, nullptr);
+    return emitRange(from, value, false, nullptr) + u' ' +
+           (classify(expressionType(value, result - 1)).kind == Kind::Text ? whenText.arg(written) : written) +
+           QStringLiteral(" THEN");
+}
+
 std::optional<QString> QueryTranslator::typedCase(int &i, int to)
 {
     // CASE answers in the type of highest precedence of its results: the others are converted
@@ -1049,12 +1183,15 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
         const Operand o = classify(expressionType(from, resultEnd));
         converts = converts || (o.kind != wanted.kind && !(resultEnd - from == 1 && m_tokens[from].isWord("NULL")));
     }
-    if (!type || !converts || wanted.kind == Kind::Text || wanted.kind == Kind::Float)
+    converts = converts && type && wanted.kind != Kind::Text && wanted.kind != Kind::Float;
+    const QString whenText = caseWhenConversion(i, end, results);
+    if (!converts && whenText.isEmpty())
         return std::nullopt;
     QString sql;
     int k = i + 1;
     for (const auto &[from, resultEnd] : results) {
-        sql += emitRange(k, from, false, nullptr) + u' ' + convertedTo(from, resultEnd, type) + u' ';
+        sql += caseCondition(k, from, whenText) + u' ' +
+               (converts ? convertedTo(from, resultEnd, type) : emitRange(from, resultEnd, false, nullptr)) + u' ';
         k = resultEnd;
     }
     i = end + 1;
