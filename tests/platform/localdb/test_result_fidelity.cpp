@@ -193,6 +193,11 @@ const QueryCase kTextsAndNumbers[] = {
      1,
      "Keyword or statement option 'CONVERT of float or real to text with style 3' is not supported in this version "
      "of SQL Server."},
+    {"SET and DECLARE of a text variable write a float in six digits, a real in its own",
+     "DECLARE @f float = 3.14159265358979, @r real = 0.1\nDECLARE @v varchar(30) = @f * 2, @w nvarchar(30) = "
+     "1234567.891E0\nSET @f = @f / 3\nDECLARE @x varchar(30)\nSET @x = @f\nPRINT @r\n"
+     "SELECT @v AS v, @w AS w, @x AS x, @r AS r",
+     {"msg 0/0: 0.1", "cols v,w,x,r", "row 6.28319,1.23457e+006,1.0472,0.1"}},
     {"TRY_CONVERT and TRY_CAST of a number to a text write it as CONVERT does",
      "DECLARE @m money = 1234.5, @d decimal(10,3) = 2.5, @f float = 123.45678\n"
      "SELECT TRY_CONVERT(varchar(20), @m) AS a, TRY_CAST(@m AS nvarchar(20)) AS b, TRY_CONVERT(varchar(20), @d) AS c, "
