@@ -860,14 +860,17 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
             a.value = v.value();
         } else if (isNumber(v)) {
             a.value = v.text;
+            a.number = true;
         } else if ((v.isOperator("-") || v.isOperator("+")) && i + 1 < end && isNumber(m_tokens[i + 1])) {
             a.value = QString((v.isOperator("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
+            a.number = true;
         } else if (isVariable(v)) {
             const Variable *var = m_variables->find(v.text);
             if (!var)
                 raise(Messages::error(137, 15, v.line,
                                       QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text)));
             a.value = var->value;
+            a.type = var->type;
             if (i + 1 < end && (m_tokens[i + 1].isWord("OUTPUT") || m_tokens[i + 1].isWord("OUT")))
                 a.outputVariable = v.text;
         } else {
