@@ -198,6 +198,16 @@ const QueryCase kTextsAndNumbers[] = {
      "1234567.891E0\nSET @f = @f / 3\nDECLARE @x varchar(30)\nSET @x = @f\nPRINT @r\n"
      "SELECT @v AS v, @w AS w, @x AS x, @r AS r",
      {"msg 0/0: 0.1", "cols v,w,x,r", "row 6.28319,1.23457e+006,1.0472,0.1"}},
+    {"CONCAT, a multi-statement function's and a view's columns give a float to a text in six digits",
+     "CREATE TABLE Pi (x float, t datetime)\nINSERT INTO Pi VALUES (3.14159265358979, '2024-01-03 13:05')\n"
+     "EXEC('CREATE VIEW PiView AS SELECT x, t FROM Pi')\n"
+     "EXEC('CREATE FUNCTION dbo.PiRows() RETURNS @r TABLE (x float, d decimal(5,2)) AS BEGIN INSERT @r VALUES "
+     "(2.718281828459, 2.5) RETURN END')\n"
+     "DECLARE @a varchar(30), @b varchar(30), @c varchar(30), @d varchar(30), @e varchar(30)\n"
+     "SELECT @a = x FROM dbo.PiRows()\nSELECT @b = f.d FROM dbo.PiRows() AS f\nSELECT @c = x, @d = t FROM PiView\n"
+     "SET @e = (SELECT x FROM dbo.PiRows())\n"
+     "SELECT CONCAT(x, '|') AS f, CONCAT_WS('-', 'a', x) AS g, @a AS a, @b AS b, @c AS c, @d AS d, @e AS e FROM Pi",
+     {"(1 rows)", "cols f,g,a,b,c,d,e", "row 3.14159|,a-3.14159,2.71828,2.50,3.14159,Jan  3 2024  1:05PM,2.71828"}},
     {"TRY_CONVERT and TRY_CAST of a number to a text write it as CONVERT does",
      "DECLARE @m money = 1234.5, @d decimal(10,3) = 2.5, @f float = 123.45678\n"
      "SELECT TRY_CONVERT(varchar(20), @m) AS a, TRY_CAST(@m AS nvarchar(20)) AS b, TRY_CONVERT(varchar(20), @d) AS c, "

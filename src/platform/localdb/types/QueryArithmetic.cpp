@@ -1341,25 +1341,21 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
 std::optional<QString> QueryTranslator::typedConcat(int open, int close)
 {
     // CONCAT and CONCAT_WS show a decimal or money argument with its scale, a datetime in style 0,
-    // as CAST to a text does.
+    // a float in six digits, as CAST to a text does.
     // Typed first: nothing is written (no parameter taken) unless the call is written here.
     const QList<QPair<int, int>> args = callArguments(open, close);
-    QList<Operand> types;
+    SourceTypes types;
     bool typed = false;
     for (const auto &[from, to] : args) {
-        types << classify(expressionType(from, to));
-        typed = typed || types.last().kind == Kind::Decimal || types.last().kind == Kind::Money ||
-                showsAsStyleZero(types.last());
+        types << expressionType(from, to);
+        typed = typed || showsOtherwiseAsText(types.last());
     }
     if (!typed)
         return std::nullopt;
     QStringList sql;
     for (qsizetype a = 0; a < args.size(); ++a) {
         const QString arg = emitRange(args[a].first, args[a].second, false, nullptr);
-        const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
-        sql << (exact                         ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a]))
-                : showsAsStyleZero(types[a]) ? styleZeroText(arg, parameter(QStringLiteral("nvarchar(max)")))
-                                              : arg);
+        sql << shownAsText(arg, types[a]).value_or(arg);
     }
     const bool separated = m_tokens[open - 1].isWord("CONCAT_WS");
     return (separated ? QStringLiteral("kv_concat_ws(") : QStringLiteral("kv_concat(")) +
