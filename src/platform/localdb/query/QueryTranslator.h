@@ -551,6 +551,10 @@ private:
     // x [NOT] IN (values) of an integer or bit x with texts among the values, converted to x's
     // type; i moves past the list. nullopt where no value is a text.
     std::optional<QString> numberIn(int &i, int leftEnd, int to);
+    // [NOT] IN (values) at leftEnd: its values (close at its ")", -1 for a subquery), and the SQL
+    // of value [NOT] IN (written).
+    QList<QPair<int, int>> inListItems(int leftEnd, int to, int &close);
+    QString inListSql(const QString &value, int leftEnd, const QStringList &written) const;
     QString caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results);
     int caseWhenValue(int from, int then) const;
     QString caseCondition(int from, int result, const QString &whenText);

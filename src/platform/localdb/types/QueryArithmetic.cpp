@@ -569,17 +569,12 @@ std::optional<QString> QueryTranslator::numberIn(int &i, int leftEnd, int to)
     const Operand value = classify(expressionType(i, leftEnd));
     if (value.kind != Kind::Int && value.kind != Kind::BigInt)
         return std::nullopt;
-    const bool negated = m_tokens[leftEnd].isWord("NOT");
-    const int open = leftEnd + (negated ? 2 : 1);
-    if (open + 1 >= to || !m_tokens[open].isOperator("(") || m_tokens[open + 1].isWord("SELECT") ||
-        m_tokens[open + 1].isWord("WITH"))
-        return std::nullopt;
-    const int close = closingParenthesis(open, to);
-    const QList<QPair<int, int>> items = callArguments(open, close);
+    int close = -1;
+    const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
     QList<bool> texts;
     for (const auto &[from, end] : items)
         texts << (classify(expressionType(from, end)).kind == Kind::Text);
-    if (!texts.contains(true))
+    if (close < 0 || !texts.contains(true))
         return std::nullopt;
     const bool bit = value.type->type->column == ColumnType::Bit;
     QStringList written;
@@ -589,8 +584,7 @@ std::optional<QString> QueryTranslator::numberIn(int &i, int leftEnd, int to)
                     : bit     ? QStringLiteral("kv_cast_bit(%1)").arg(item)
                               : QStringLiteral("kv_cast_int(%1, %2, 'varchar')").arg(item).arg(resultRange(value.kind)));
     }
-    const QString sql = emitRange(i, leftEnd, false, nullptr) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-                        written.join(QStringLiteral(", ")) + u')';
+    const QString sql = inListSql(emitRange(i, leftEnd, false, nullptr), leftEnd, written);
     i = close + 1;
     return sql;
 }
