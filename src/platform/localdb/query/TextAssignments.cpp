@@ -183,6 +183,9 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target)
         }
         k = close + 1;
     }
+    // The types of the views and functions the query reads are read first, for its items' types.
+    if (k < to && m_tokens[k].isWord("SELECT"))
+        keepQuerySources(k, to);
     if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")) || !writesConverted(k, to))
         return translateExpression(from, to);
     const SourceTypes types = targetColumnTypes(target, listed);

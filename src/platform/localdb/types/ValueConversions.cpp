@@ -164,6 +164,18 @@ void castFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, single ? double(float(value)) : value);
 }
 
+// kv_untyped_text(x): x written into a text where the translator cannot tell its type. A
+// fraction might be a float (six digits on the server) or a decimal (its scale): rather than
+// guess, it is refused; other values are written as they are.
+void untypedText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("a number of a type not known here assigned to a text")));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 } // namespace
 
 QString ValueFormats::floatText(double value)
@@ -179,6 +191,7 @@ void registerValueConversions(sqlite3 *db)
         {"kv_cast_bit", 1, castBit, Determinism::Deterministic},
         {"kv_real", 1, singlePrecision, Determinism::Deterministic},
         {"kv_cast_float", 2, castFloat, Determinism::Deterministic},
+        {"kv_untyped_text", 1, untypedText, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }
