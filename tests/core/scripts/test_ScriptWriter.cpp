@@ -83,8 +83,10 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
     ASSERT_EQ(search.FindAllObjects(), ScriptObjectSearch::Outcome::Found);
     m_creator.SetDropObjects(true);
     m_creator.SetCreatePermission(true);
+    OperationNotices notices;
     ASSERT_TRUE(ScriptWriter::WriteScriptFile(m_creator, ScriptType::AllObjects, m_steps,
-                                              QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5)), scriptPath()));
+                                              QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5)), scriptPath(), notices));
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(
         stepTexts(),
         (QStringList{"Step 1 - Create script to drop objects", "Step 2 - Create Script to Create Objects",
@@ -167,9 +169,11 @@ TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll
     add(created, ScriptAction::CreatedAndDeleted, -1);
     m_creator.SetDropObjects(true);
 
-    const auto script =
-        ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps, QDateTime(QDate(2026, 1, 1), QTime()));
+    OperationNotices notices;
+    const auto script = ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps,
+                                                   QDateTime(QDate(2026, 1, 1), QTime()), notices);
     ASSERT_TRUE(script.has_value());
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(stepTexts(),
               (QStringList{"Step 1 - Create Script to Create Objects", "Step 2 - Create script to alter Objects",
                            "Step 3 - Create script to drop Objects", "Step 4 - Save script to script file"}));
@@ -187,6 +191,6 @@ TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll
     OverwriteTextFile(scriptPath(), QStringLiteral("old"));
     m_steps.RequestCancel();
     EXPECT_FALSE(ScriptWriter::WriteScriptFile(m_creator, ScriptType::TimeFrame, m_steps, QDateTime::currentDateTime(),
-                                               scriptPath()));
+                                               scriptPath(), notices));
     EXPECT_EQ(ReadTextFile(scriptPath(), false), QStringLiteral("old"));
 }
