@@ -148,6 +148,43 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
     }
 }
 
+// A stored text the store cannot hand out is scripted as no text, and the store's error is handed
+// back, in the order the sections met it; every other object is scripted as always, and nothing is
+// shown by the writer.
+TEST_F(ScriptFile, AStoredTextThatCannotBeReadIsHandedBackAndTheRestIsWritten)
+{
+    const QString fineText = QStringLiteral("CREATE PROCEDURE dbo.Fine AS SELECT 1 AS one");
+    const auto fine = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Fine"), fineText);
+    const auto brokenNew = stored(QStringLiteral("StoredProcedures"), QStringLiteral("BrokenNew"),
+                                  QStringLiteral("CREATE PROCEDURE dbo.BrokenNew AS SELECT 2 AS two"));
+    const auto brokenAltered = stored(QStringLiteral("StoredProcedures"), QStringLiteral("BrokenAltered"),
+                                      QStringLiteral("CREATE PROCEDURE dbo.BrokenAltered AS SELECT 3 AS three"));
+    for (const auto &[object, action] : {std::pair{brokenAltered, ScriptAction::Alter},
+                                         std::pair{brokenNew, ScriptAction::Create},
+                                         std::pair{fine, ScriptAction::Create}}) {
+        const auto &entry = m_creator.ObjectsToScript().Add();
+        entry->SetScriptObject(object);
+        entry->SetAction(action);
+    }
+    const OperationNotice newError = spoiled(brokenNew);
+    const OperationNotice alteredError = spoiled(brokenAltered);
+
+    OperationNotices notices;
+    std::optional<QString> script;
+    {
+        const MessagesRefused refused(*m_ui);
+        script = ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps,
+                                            QDateTime(QDate(2026, 1, 1), QTime()), notices);
+    }
+    ASSERT_TRUE(script.has_value());
+    // The create section comes first, then the update section.
+    EXPECT_EQ(notices, (OperationNotices{newError, alteredError}));
+    EXPECT_TRUE(script->contains(fineText + QStringLiteral("\r\nGO\r\n\r\n"))) << script->toStdString();
+    EXPECT_TRUE(script->contains(QStringLiteral(" *** Start: Update objects")));
+    EXPECT_FALSE(script->contains(QStringLiteral("BrokenNew")));
+    EXPECT_FALSE(script->contains(QStringLiteral("BrokenAltered")));
+}
+
 TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll)
 {
     const auto created = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Created"),
