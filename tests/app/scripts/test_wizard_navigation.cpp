@@ -280,6 +280,37 @@ TEST_F(ScriptWizard, StoreErrorsMetByTheSearchAreShownWhenItHasEnded)
     EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
 }
 
+// A stored text the store cannot hand out is met by the script writer's job on its worker: the
+// wizard shows the store's error once, on its own thread, before the run's success; every other
+// object is in the script.
+TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownOnceAndTheRestIsScripted)
+{
+    makeObjects();
+    const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
+    ASSERT_TRUE(broken);
+    const OperationNotice storeError = spoiled(broken);
+    open();
+    find<QRadioButton>("optType3")->setChecked(true);
+    click("cmdNext");
+    ASSERT_EQ(page(), frmScriptCreator::fraFinish);
+    m_chosenFile = scriptFile();
+    click("cmdCreateFile");
+    m_ui->clear();
+    click("cmdFinished");
+
+    const auto shown = m_ui->messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, storeError.text);
+    EXPECT_EQ(shown[0].title, storeError.title);
+    EXPECT_EQ(shown[0].style, Msg::OKOnly | Msg::Critical);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Script was successfully generated!"));
+    const QString script = ReadTextFile(scriptFile(), false);
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.Archive AS SELECT 1 AS one\r\nGO\r\n")));
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one\r\nGO\r\n")));
+    EXPECT_FALSE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.GetOrders")));
+    EXPECT_EQ(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close"));
+}
+
 // After a script was written, Back and a new search reach the destination page ready to write
 // again, for every road that leads there.
 TEST_F(ScriptWizard, AfterAScriptWasWrittenANewSearchOffersFinishedAgain)
