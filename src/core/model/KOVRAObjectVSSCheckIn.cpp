@@ -67,8 +67,9 @@ OperationOutcome KOVRAObjectVSS::CheckOut()
     try {
         outcome.done = vss().CheckOut(ScriptItemName());
     } catch (const StoreItemError &) {
-        // The refusal is the one error the caller tells; a second store error reading the state of
-        // the same item would only repeat that the store cannot serve it.
+        // The refusal is the error the caller tells; an error that ends the call carries nothing
+        // with it, so a store error the state read then meets is not handed on. The window's
+        // check-out runs as a job (RunStoreJob), which hands both back.
         (void)AfterCheckOut();
         throw;
     }

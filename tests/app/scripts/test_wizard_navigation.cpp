@@ -2,6 +2,7 @@
 #include "core/common/modFSO.h"
 #include "support/StoreMessages.h"
 
+#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -309,6 +310,35 @@ TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownOnceAndTheRestIsScripted)
     EXPECT_TRUE(script.contains(QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one\r\nGO\r\n")));
     EXPECT_FALSE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.GetOrders")));
     EXPECT_EQ(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close"));
+}
+
+// When the file then cannot be written, the store's error still comes first, then the failure, and
+// no success is announced.
+TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownBeforeTheWritesFailure)
+{
+    makeObjects();
+    const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
+    ASSERT_TRUE(broken);
+    const OperationNotice storeError = spoiled(broken);
+    open();
+    find<QRadioButton>("optType3")->setChecked(true);
+    click("cmdNext");
+    ASSERT_EQ(page(), frmScriptCreator::fraFinish);
+    m_chosenFile = scriptFile();
+    click("cmdCreateFile");
+    // A folder stands where the file goes.
+    ASSERT_TRUE(QDir().mkpath(scriptFile()));
+    m_ui->clear();
+    click("cmdFinished");
+
+    const auto shown = m_ui->messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, storeError.text);
+    EXPECT_EQ(shown[0].title, storeError.title);
+    EXPECT_EQ(shown[1].style & Msg::Critical, Msg::Critical);
+    EXPECT_TRUE(shown[1].text.contains(scriptFile())) << shown[1].text.toStdString();
+    EXPECT_EQ(page(), frmScriptCreator::fraFinish);
+    EXPECT_NE(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close")) << "nothing was written";
 }
 
 // After a script was written, Back and a new search reach the destination page ready to write

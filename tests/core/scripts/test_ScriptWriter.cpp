@@ -1,8 +1,13 @@
 #include "ScriptFixture.h"
 #include "core/common/modFSO.h"
 #include "core/model/KOVRAPermissions.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
+#include "core/scripts/ScriptSearchJob.h"
 #include "core/scripts/ScriptWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 TEST(ScriptLayout, BannerAndBoxLinesHaveTheirWidths)
@@ -183,6 +188,38 @@ TEST_F(ScriptFile, AStoredTextThatCannotBeReadIsHandedBackAndTheRestIsWritten)
     EXPECT_TRUE(script->contains(QStringLiteral(" *** Start: Update objects")));
     EXPECT_FALSE(script->contains(QStringLiteral("BrokenNew")));
     EXPECT_FALSE(script->contains(QStringLiteral("BrokenAltered")));
+}
+
+// The writer's job hands back what it met together with the error that stopped it, so that the
+// window tells both in the order met: a stored text it could not read, then a script file that
+// cannot be written.
+TEST_F(ScriptFile, TheWriterJobHandsBackItsNoticesWithTheErrorThatStoppedIt)
+{
+    const auto broken = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Broken"),
+                               QStringLiteral("CREATE PROCEDURE dbo.Broken AS SELECT 1 AS one"));
+    const OperationNotice storeError = spoiled(broken);
+    ScriptSearchJob::WriteInput input;
+    input.type = ScriptType::AllObjects;
+    input.created = QDateTime(QDate(2026, 1, 1), QTime());
+    const auto &entry = input.objects.Add();
+    entry->SetScriptObject(broken);
+    entry->SetAction(ScriptAction::Create);
+    // A folder stands where the file goes: the file cannot be written.
+    input.path = scriptPath();
+    ASSERT_TRUE(QDir().mkpath(input.path));
+
+    JobContext context(std::make_shared<JobShared>(nullptr, 0));
+    std::optional<ScriptSearchJob::WriteResult> result;
+    {
+        const MessagesRefused refused(*m_ui);
+        result = ScriptSearchJob::Write(context, input);
+    }
+    EXPECT_FALSE(result->written);
+    EXPECT_EQ(result->notices, OperationNotices{storeError});
+    ASSERT_TRUE(result->error);
+    EXPECT_NE(result->error->code, JobErrorCode::Cancelled);
+    EXPECT_TRUE(result->error->text.contains(input.path)) << result->error->text.toStdString();
+    EXPECT_TRUE(QFileInfo(input.path).isDir());
 }
 
 TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll)
