@@ -21,6 +21,41 @@ protected:
         stored(QStringLiteral("StoredProcedures"), QStringLiteral("Archive"), proc(QStringLiteral("Archive")));
         exec(QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one"));
     }
+    // The objects, GetOrders' stored text spoilt, and the all-objects road up to its destination
+    // page with the script file chosen; what the store says when the spoilt text is read.
+    OperationNotice destinationWithASpoiledObject()
+    {
+        makeObjects();
+        const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
+        if (!broken) {
+            ADD_FAILURE() << "GetOrders is not listed";
+            return {};
+        }
+        const OperationNotice storeError = spoiled(broken);
+        open();
+        find<QRadioButton>("optType3")->setChecked(true);
+        click("cmdNext");
+        EXPECT_EQ(page(), frmScriptCreator::fraFinish);
+        m_chosenFile = scriptFile();
+        click("cmdCreateFile");
+        return storeError;
+    }
+    // Clicks Finished and answers what the wizard showed meanwhile, checking that it showed the
+    // store's error first, as the store words it.
+    QList<ScriptedUserInterface::Shown> finishAfter(const OperationNotice &storeError)
+    {
+        m_ui->clear();
+        click("cmdFinished");
+        const QList<ScriptedUserInterface::Shown> shown = m_ui->messages();
+        if (shown.isEmpty()) {
+            ADD_FAILURE() << "nothing was shown";
+            return shown;
+        }
+        EXPECT_EQ(shown[0].text, storeError.text);
+        EXPECT_EQ(shown[0].title, storeError.title);
+        EXPECT_EQ(shown[0].style, Msg::OKOnly | Msg::Critical);
+        return shown;
+    }
 };
 
 TEST_F(ScriptWizard, OpensOnTheStartPageWithoutSettingsAndAsksForAType)
@@ -286,24 +321,10 @@ TEST_F(ScriptWizard, StoreErrorsMetByTheSearchAreShownWhenItHasEnded)
 // object is in the script.
 TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownOnceAndTheRestIsScripted)
 {
-    makeObjects();
-    const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
-    ASSERT_TRUE(broken);
-    const OperationNotice storeError = spoiled(broken);
-    open();
-    find<QRadioButton>("optType3")->setChecked(true);
-    click("cmdNext");
-    ASSERT_EQ(page(), frmScriptCreator::fraFinish);
-    m_chosenFile = scriptFile();
-    click("cmdCreateFile");
-    m_ui->clear();
-    click("cmdFinished");
-
-    const auto shown = m_ui->messages();
+    OperationNotice storeError;
+    ASSERT_NO_FATAL_FAILURE(storeError = destinationWithASpoiledObject());
+    const auto shown = finishAfter(storeError);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].text, storeError.text);
-    EXPECT_EQ(shown[0].title, storeError.title);
-    EXPECT_EQ(shown[0].style, Msg::OKOnly | Msg::Critical);
     EXPECT_EQ(shown[1].text, QStringLiteral("Script was successfully generated!"));
     const QString script = ReadTextFile(scriptFile(), false);
     EXPECT_TRUE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.Archive AS SELECT 1 AS one\r\nGO\r\n")));
@@ -316,25 +337,12 @@ TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownOnceAndTheRestIsScripted)
 // no success is announced.
 TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownBeforeTheWritesFailure)
 {
-    makeObjects();
-    const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
-    ASSERT_TRUE(broken);
-    const OperationNotice storeError = spoiled(broken);
-    open();
-    find<QRadioButton>("optType3")->setChecked(true);
-    click("cmdNext");
-    ASSERT_EQ(page(), frmScriptCreator::fraFinish);
-    m_chosenFile = scriptFile();
-    click("cmdCreateFile");
+    OperationNotice storeError;
+    ASSERT_NO_FATAL_FAILURE(storeError = destinationWithASpoiledObject());
     // A folder stands where the file goes.
     ASSERT_TRUE(QDir().mkpath(scriptFile()));
-    m_ui->clear();
-    click("cmdFinished");
-
-    const auto shown = m_ui->messages();
+    const auto shown = finishAfter(storeError);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].text, storeError.text);
-    EXPECT_EQ(shown[0].title, storeError.title);
     EXPECT_EQ(shown[1].style & Msg::Critical, Msg::Critical);
     EXPECT_TRUE(shown[1].text.contains(scriptFile())) << shown[1].text.toStdString();
     EXPECT_EQ(page(), frmScriptCreator::fraFinish);

@@ -155,19 +155,7 @@ protected:
         storeError = unreadableItem(item(p));
         return p;
     }
-    // Spoils the stored text of the item; the store's error when its text is read.
-    Expected unreadableItem(const QString &itemName)
-    {
-        if (spoilStoredText(dataFile(), itemName) == 0)
-            ADD_FAILURE() << "nothing spoilt for " << itemName.toStdString();
-        try {
-            m_vss->ItemContent(itemName);
-            ADD_FAILURE() << "the spoilt text was read";
-        } catch (const StoreItemError &e) {
-            return Expected{e.description(), NoticeIcon::Critical, e.title()};
-        }
-        return {};
-    }
+    Expected unreadableItem(const QString &itemName) { return asExpected(spoiledText(itemName)); }
     // The project's sync history with a text that can no longer be read, and the store's error.
     Expected unreadableHistory()
     {

@@ -6,7 +6,6 @@
 #include "core/scripts/ScriptObjectSearch.h"
 #include "core/scripts/ScriptStepList.h"
 #include "platform/base/Clock.h"
-#include "support/StoreDamage.h"
 
 // The object-model project ("Shop" in the embedded server, "$/Db" in the store) with a script
 // generator run: its ScriptCreator and step list, and a fixed clock that the store stamps its
@@ -53,16 +52,7 @@ protected:
     // Spoils the object's stored text; what the store says when it is read, as a notice.
     OperationNotice spoiled(const std::shared_ptr<KOVRAVersionedItem> &object)
     {
-        const QString itemName = object->ScriptItemName();
-        if (spoilStoredText(dataFile(), itemName) == 0)
-            ADD_FAILURE() << "nothing spoilt for " << itemName.toStdString();
-        try {
-            m_vss->ItemContent(itemName);
-            ADD_FAILURE() << "the spoilt text was read";
-        } catch (const StoreItemError &e) {
-            return OperationNotice{e.description(), NoticeIcon::Critical, e.title()};
-        }
-        return {};
+        return spoiledText(object->ScriptItemName());
     }
     QDateTime at(int day, int hour, int minute = 0, int second = 0) const
     {
