@@ -218,6 +218,9 @@ private:
     void declareCursor(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
     void runFetch(const Statement &s, BatchResult &result);
+    // The first step of runFetch: the FETCH's direction, cursor name and INTO list read.
+    struct FetchOrder;
+    FetchOrder readFetchOrder(const Statement &s);
     // MERGE (Merge.cpp); answers false for other statements. In its steps: readMerge finds the
     // statement's parts; copyMergeSource copies the source's rows; chooseMergeRows gives each row
     // the first clause that takes it (over the rows mergeRows selects) and keepChosenRows keeps
