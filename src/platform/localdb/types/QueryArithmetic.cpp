@@ -374,6 +374,85 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     }
 }
 
+namespace {
+
+// One operation of a chain as arithmetic writes it: the operator, the operands' types and SQL, and
+// the operation written as SQLite computes it (plain, the divisor checked for zero).
+struct Operation
+{
+    const Token &op;
+    Operand a;
+    Operand b;
+    QString left;
+    QString right;
+    QString plain;
+};
+
+// The steps of arithmetic, by the operands' types: one the translator cannot type, a text beside
+// a number, and two numbers.
+
+QString untypedOperation(const Operation &x)
+{
+    // What the translator cannot type is decided by the values when the statement runs
+    // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
+    const bool dates = (x.a.type && isDateType(QString::fromLatin1(x.a.type->type->name))) ||
+                       (x.b.type && isDateType(QString::fromLatin1(x.b.type->type->name)));
+    if (dates)
+        raise(Messages::notSupported(x.op.line, QStringLiteral("date arithmetic with ") + x.op.text));
+    return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(x.op)).arg(x.left, x.right);
+}
+
+QString textNumberOperation(const Operation &x, Kind high)
+{
+    const Token &op = x.op;
+    const Operand &a = x.a;
+    // A text beside a float converts to it when the row is read (8114 for one that is no
+    // number), not read by SQLite as 0.
+    if (high == Kind::Float)
+        return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(x.left, x.right);
+    if (high != Kind::Int && high != Kind::BigInt)
+        return x.plain;
+    // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
+    const Operand &number = a.kind == Kind::Text ? x.b : a;
+    const Operand &text = a.kind == Kind::Text ? a : x.b;
+    const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+                                  .arg(a.kind == Kind::Text ? x.left : x.right)
+                                  .arg(resultRange(number.kind))
+                                  .arg(textSourceName(text));
+    const QString l = a.kind == Kind::Text ? converted : x.left;
+    const QString r = a.kind == Kind::Text ? x.right : converted;
+    const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
+    if (op.isOperator("/") || op.isOperator("%"))
+        return u'(' + l + u' ' + op.text + u' ' + d + u')';
+    return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(resultRange(high));
+}
+
+QString numberOperation(const Operation &x, Kind high)
+{
+    const Token &op = x.op;
+    switch (high) {
+    case Kind::Float:
+        return realResult(x.a, x.b) ? QStringLiteral("kv_real(%1)").arg(x.plain) : x.plain;
+    case Kind::Decimal:
+    case Kind::Money: {
+        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, x.a, x.b);
+        return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
+            .arg(opCode(op))
+            .arg(x.left, x.right)
+            .arg(x.a.scale)
+            .arg(x.b.scale)
+            .arg(p)
+            .arg(s);
+    }
+    default:
+        if (op.isOperator("/") || op.isOperator("%"))
+            return x.plain;
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(x.left, op.text, x.right).arg(resultRange(high));
+    }
+}
+
+} // namespace
+
 QString QueryTranslator::arithmetic(int from, int to)
 {
     const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
@@ -394,59 +473,16 @@ QString QueryTranslator::arithmetic(int from, int to)
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (const auto date = dateArithmeticSql(op, a.type, b.type, left, right))
         return *date;
-    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
-        // What the translator cannot type is decided by the values when the statement runs
-        // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
-        const bool dates = (a.type && isDateType(QString::fromLatin1(a.type->type->name))) ||
-                           (b.type && isDateType(QString::fromLatin1(b.type->type->name)));
-        if (dates)
-            raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic with ") + op.text));
-        return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(op)).arg(left, right);
-    }
+    const Operation x{op, a, b, left, right, plain};
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
+        return untypedOperation(x);
     if (a.kind == Kind::Text && b.kind == Kind::Text)
         return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE KV_CI)")
                                   : plain;
     const Kind high = qMax(a.kind, b.kind);
-    if (a.kind == Kind::Text || b.kind == Kind::Text) {
-        // A text beside a float converts to it when the row is read (8114 for one that is no
-        // number), not read by SQLite as 0.
-        if (high == Kind::Float)
-            return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
-        if (high != Kind::Int && high != Kind::BigInt)
-            return plain;
-        // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
-        const Operand &number = a.kind == Kind::Text ? b : a;
-        const Operand &text = a.kind == Kind::Text ? a : b;
-        const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
-                                      .arg(a.kind == Kind::Text ? left : right)
-                                      .arg(resultRange(number.kind))
-                                      .arg(textSourceName(text));
-        const QString l = a.kind == Kind::Text ? converted : left;
-        const QString r = a.kind == Kind::Text ? right : converted;
-        const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
-        if (op.isOperator("/") || op.isOperator("%"))
-            return u'(' + l + u' ' + op.text + u' ' + d + u')';
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(resultRange(high));
-    }
-    switch (high) {
-    case Kind::Float:
-        return realResult(a, b) ? QStringLiteral("kv_real(%1)").arg(plain) : plain;
-    case Kind::Decimal:
-    case Kind::Money: {
-        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, a, b);
-        return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
-            .arg(opCode(op))
-            .arg(left, right)
-            .arg(a.scale)
-            .arg(b.scale)
-            .arg(p)
-            .arg(s);
-    }
-    default:
-        if (op.isOperator("/") || op.isOperator("%"))
-            return plain;
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(left, op.text, right).arg(resultRange(high));
-    }
+    if (a.kind == Kind::Text || b.kind == Kind::Text)
+        return textNumberOperation(x, high);
+    return numberOperation(x, high);
 }
 
 bool QueryTranslator::derivedColumn(int from, int to)
