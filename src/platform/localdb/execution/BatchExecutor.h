@@ -16,6 +16,7 @@
 
 namespace localdb {
 
+class DefinitionParser;
 class ExecutionContext;
 class QueryTranslator;
 struct Cursor;
@@ -128,6 +129,10 @@ private:
     void checkIdentityUpdate(int set, int end, const QString &target);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
+    // The steps of runDeclare: a table variable declared at declaredAt, its columns from i; the
+    // value after "=" at i assigned to the variable name of type, answering where it ends.
+    void declareTableVariable(DefinitionParser &p, int declaredAt, int i, int end);
+    int assignDeclared(const Token &name, const ResolvedType &type, int i, int to);
     void runRaiserror(const Statement &s, BatchResult &result);
     void runReturn(const Statement &s);
     void runTransaction(const Statement &s);
