@@ -222,6 +222,9 @@ private:
     // false for other statements.
     void declareCursor(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
+    // OPEN of the cursor named at k: its query run and its rows kept (with their rowids where the
+    // cursor may change them).
+    void openCursor(int k, int end, int line);
     void runFetch(const Statement &s, BatchResult &result);
     // The first step of runFetch: the FETCH's direction, cursor name and INTO list read.
     struct FetchOrder;

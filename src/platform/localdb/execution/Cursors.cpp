@@ -150,51 +150,56 @@ std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
     raise(noSuchCursor(name.line, name.value()));
 }
 
+void BatchExecutor::openCursor(int k, int end, int line)
+{
+    auto cursor = findCursor(k, end);
+    if (cursor->open)
+        raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
+    QueryTranslator translator(m_context, cursor->query, m_variables);
+    const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
+    // An updatable cursor over one table keeps each row's rowid there, for WHERE CURRENT OF:
+    // read as a first column the rows then lose.
+    cursor->table.clear();
+    cursor->keys.clear();
+    if (const int table = cursor->readOnly ? -1 : singleTable(cursor->query); table >= 0) {
+        QueryTranslator tableTranslator(m_context, cursor->query, m_variables);
+        int i = table;
+        try {
+            const QString name = tableTranslator.userTable(i, int(cursor->query.size()));
+            if (name.startsWith(QLatin1String("main.t_")) && query.sql.startsWith(QLatin1String("SELECT ")) &&
+                !query.sql.startsWith(QLatin1String("SELECT ALL ")))
+                cursor->table = name.section(u' ', 0, 0);
+        } catch (const ServerError &) {
+            // A view, a catalogue table: no rows to change through the cursor here.
+        }
+    }
+    QStringList columnNames = query.columnNames;
+    QString sql = query.sql;
+    if (!cursor->table.isEmpty()) {
+        sql.insert(7, QStringLiteral("rowid AS kv_rowid, "));
+        if (!columnNames.isEmpty())
+            columnNames.prepend(QStringLiteral("kv_rowid"));
+    }
+    auto statement = m_context.db().prepare(sql);
+    translator.bindTo(statement);
+    cursor->rows = readResultSet(statement, columnNames);
+    if (!cursor->table.isEmpty()) {
+        cursor->rows.columns.removeFirst();
+        for (QVariantList &row : cursor->rows.rows)
+            cursor->keys << row.takeFirst().toLongLong();
+    }
+    cursor->position = -1;
+    cursor->open = true;
+    m_context.cursorRows = cursor->rows.rows.size();
+}
+
 bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
 {
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
     int k = s.first + 1;
     if (verb.isWord("OPEN")) {
-        auto cursor = findCursor(k, s.end);
-        if (cursor->open)
-            raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
-        QueryTranslator translator(m_context, cursor->query, m_variables);
-        const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
-        // An updatable cursor over one table keeps each row's rowid there, for WHERE CURRENT OF:
-        // read as a first column the rows then lose.
-        cursor->table.clear();
-        cursor->keys.clear();
-        if (const int table = cursor->readOnly ? -1 : singleTable(cursor->query); table >= 0) {
-            QueryTranslator tableTranslator(m_context, cursor->query, m_variables);
-            int i = table;
-            try {
-                const QString name = tableTranslator.userTable(i, int(cursor->query.size()));
-                if (name.startsWith(QLatin1String("main.t_")) && query.sql.startsWith(QLatin1String("SELECT ")) &&
-                    !query.sql.startsWith(QLatin1String("SELECT ALL ")))
-                    cursor->table = name.section(u' ', 0, 0);
-            } catch (const ServerError &) {
-                // A view, a catalogue table: no rows to change through the cursor here.
-            }
-        }
-        QStringList columnNames = query.columnNames;
-        QString sql = query.sql;
-        if (!cursor->table.isEmpty()) {
-            sql.insert(7, QStringLiteral("rowid AS kv_rowid, "));
-            if (!columnNames.isEmpty())
-                columnNames.prepend(QStringLiteral("kv_rowid"));
-        }
-        auto statement = m_context.db().prepare(sql);
-        translator.bindTo(statement);
-        cursor->rows = readResultSet(statement, columnNames);
-        if (!cursor->table.isEmpty()) {
-            cursor->rows.columns.removeFirst();
-            for (QVariantList &row : cursor->rows.rows)
-                cursor->keys << row.takeFirst().toLongLong();
-        }
-        cursor->position = -1;
-        cursor->open = true;
-        m_context.cursorRows = cursor->rows.rows.size();
+        openCursor(k, s.end, line);
         return true;
     }
     if (verb.isWord("CLOSE") || verb.isWord("DEALLOCATE")) {
