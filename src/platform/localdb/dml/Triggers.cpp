@@ -323,10 +323,12 @@ QList<Token> StatementTriggers::bodyTokens(const Trigger &trigger)
 void StatementTriggers::declareRowsCopy(Variables &variables, const QString &rowsTable, const char *variable,
                                         int declaredAt)
 {
-    if (rowsTable.isEmpty())
-        return;
+    // A statement without such rows (an INSERT's deleted, a DELETE's inserted) gives the body an
+    // empty table of the target's columns, as the server does: a trigger for several events reads
+    // both whichever event fired it.
     const QString copy = newRowsTable(QString::fromLatin1(variable));
-    m_context.db().exec(QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" SELECT * FROM ") + rowsTable);
+    if (!rowsTable.isEmpty())
+        m_context.db().exec(QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" SELECT * FROM ") + rowsTable);
     variables.declareTable(QString::fromLatin1(variable), copy, declaredAt, m_line);
 }
 

@@ -80,9 +80,10 @@ private:
     // SQLite name.
     QString newRowsTable(const QString &variable);
     void runTrigger(const Trigger &trigger, qint64 rows, BatchResult &result);
-    // The steps of runTrigger: a copy of the rows table (inserted or deleted) declared in the body's
-    // variables as the table variable named; the statement's transaction and batch after the body
-    // failed (counted: the trigger counted the statement's transaction in @@TRANCOUNT).
+    // The steps of runTrigger: a copy of the rows table (inserted or deleted; empty where the
+    // statement has none) declared in the body's variables as the table variable named; the
+    // statement's transaction and batch after the body failed (counted: the trigger counted the
+    // statement's transaction in @@TRANCOUNT).
     void declareRowsCopy(Variables &variables, const QString &rowsTable, const char *variable, int declaredAt);
     void afterFailedTrigger(bool counted);
     // The trigger's tokens with inserted and deleted made table variables and UPDATE(column) and
