@@ -704,7 +704,8 @@ std::optional<bool> QueryTranslator::cutTextWidth(const QString &name, const QLi
 std::optional<QString> QueryTranslator::cutLongText(int &i, int to)
 {
     const Token &word = m_tokens[i];
-    if (i == m_uncutCall || word.kind != TokenKind::Word || i + 1 >= to || !m_tokens[i + 1].isOperator("("))
+    if (i == m_uncutCall || !(word.isWord("REPLICATE") || word.isWord("REPLACE") || word.isWord("CONCAT")) ||
+        i + 1 >= to || !m_tokens[i + 1].isOperator("("))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
     const std::optional<bool> wide = cutTextWidth(word.text.toUpper(), callArguments(i + 1, close));
