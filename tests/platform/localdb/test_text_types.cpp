@@ -50,6 +50,10 @@ const QueryCase kLengths[] = {
      "LEN(REPLACE(@m + REPLICATE(@m, 5000), 'a', 'aa')) AS f, LEN(CONCAT(REPLICATE('a', 5000), REPLICATE('b', 5000))) "
      "AS g, LEN(CONCAT(@m, REPLICATE('b', 8000))) AS h, LEN(CONCAT(REPLICATE(@n, 1500), @n, NULL, 7)) AS i",
      {"cols a,b,c,d,e,f,g,h,i", "row 8000,4000,10000,8000,8000,15003,8000,8002,3003"}},
+    {"REPLICATE, REPLACE and CONCAT answer varchar unless a text they take is nvarchar",
+     "SELECT DATALENGTH(REPLICATE('a', 3)) AS a, DATALENGTH(REPLICATE(N'a', 3)) AS b, DATALENGTH(CONCAT('a', 'b')) AS "
+     "c, DATALENGTH(CONCAT('a', N'b')) AS d, DATALENGTH(REPLACE('abc', 'b', N'x')) AS e",
+     {"cols a,b,c,d,e", "row 3,6,2,4,6"}},
     {"an integer too long for a text variable is * there, 8115 in a Unicode one",
      "DECLARE @s varchar(2), @c char(3), @ok varchar(5), @n nvarchar(2)\nSET @s = 12345\nSET @c = 1234\nSET @ok = 42\n"
      "SELECT @s AS s, @c + '|' AS c, @ok AS ok\nSET @n = 123",
