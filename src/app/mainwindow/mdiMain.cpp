@@ -14,7 +14,6 @@
 #include "core/jobs/JobRunner.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/projects/ProjectConnector.h"
-#include "platform/dataaccess/Connection.h"
 
 #include "app/common/KOVRAChildWindow.h"
 
@@ -252,9 +251,10 @@ void mdiMain::readDatabaseUser(const std::shared_ptr<KOVRAProject> &project)
     const std::weak_ptr<KOVRAProject> asked = project;
     m_userReader->start(
         [login](JobContext &context) {
-            const std::unique_ptr<Connection> own = KOVRASQL::OpenLogin(login);
-            AttachedConnection attached(context, *own);
-            return KOVRASQL::ReadDatabaseUserName(*own, login.login);
+            KOVRASQL own;
+            own.OpenOwnConnection(login);
+            AttachedConnection attached(context, *own.DBConn());
+            return KOVRASQL::ReadDatabaseUserName(*own.DBConn(), login.login);
         },
         [this, asked, login, connection](const std::optional<QString> &dbUser) {
             const std::shared_ptr<KOVRAProject> project = asked.lock();
