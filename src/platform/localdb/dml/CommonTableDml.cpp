@@ -60,7 +60,7 @@ bool BatchExecutor::runCommonTableDml(const Statement &s, BatchResult &result)
     if (target < s.end && names.contains(m_tokens[target].value().toLower()))
         raise(Messages::notSupported(m_tokens[target].line,
                                      m_tokens[verb].text.toUpper() + QStringLiteral(" of a common table expression")));
-    if (m_context.rowCountLimit > 0 && !m_tokens[verb].isWord("MERGE"))
+    if (m_context.rowCountLimit > 0 && m_tokens[verb].isWord("INSERT"))
         raise(Messages::notSupported(m_tokens[verb].line,
                                      m_tokens[verb].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
     StatementScratch scratch(m_context);

@@ -605,7 +605,8 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPrint(s, result);
         break;
     case Statement::Dml:
-        if (m_context.rowCountLimit > 0)
+        // UPDATE and DELETE keep to the limit (DmlRowLimits.cpp).
+        if (m_context.rowCountLimit > 0 && !m_tokens[s.first].isWord("UPDATE") && !m_tokens[s.first].isWord("DELETE"))
             raise(Messages::notSupported(m_tokens[s.first].line,
                                          m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
         {
@@ -1179,8 +1180,10 @@ void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
     const Token &verb = m_tokens[s.first];
+    if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
+        return;
+    QueryTranslator translator(m_context, m_tokens, m_variables);
     {
         const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute);
         const int output = clauseStart(m_tree, s, tsql::ClauseKind::Output);
@@ -1262,10 +1265,12 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
                                                    QString &target, BatchResult &result)
 {
     int i = s.first + 1;
+    const DmlRowLimit limit = dmlRowLimit(i, end);
     const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
     if (const int from = set < 0 ? -1 : clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
         if (end < s.end)
             raise(Messages::notSupported(m_tokens[end].line, QStringLiteral("UPDATE ... FROM ... WHERE CURRENT OF")));
+        refuseLimitedJoin(s, limit);
         runUpdateFrom(s, i, set, from, result);
         return std::nullopt;
     }
@@ -1274,28 +1279,31 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
     if (!m_tokens[dmlToken(s, i)].isWord("SET"))
         raise(Messages::syntaxNear(m_tokens[i]));
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
-    checkIdentityUpdate(i, where < 0 ? end : where, target);
-    return sql + withViewRows(translator, i, end, where);
+    const int setEnd = where < 0 ? end : where;
+    checkIdentityUpdate(i, setEnd, target);
+    return sql + translator.translateExpression(i, setEnd) + dmlRowCondition(translator, target, where, end, limit);
 }
 
 std::optional<QString> BatchExecutor::dmlDeleteSql(const Statement &s, QueryTranslator &translator, int end,
                                                    QString &target, BatchResult &result)
 {
     int i = s.first + 1;
+    const DmlRowLimit limit = dmlRowLimit(i, end);
     if (m_tokens[dmlToken(s, i)].isWord("FROM"))
         ++i;
     dmlToken(s, i);
     if (const int from = clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
         if (end < s.end)
             raise(Messages::notSupported(m_tokens[end].line, QStringLiteral("DELETE ... FROM ... WHERE CURRENT OF")));
+        refuseLimitedJoin(s, limit);
         runDeleteFrom(s, i, from, result);
         return std::nullopt;
     }
     target = dmlTarget(s, translator, i, end);
-    const QString sql = QStringLiteral("DELETE FROM ") + target + u' ';
+    const QString sql = QStringLiteral("DELETE FROM ") + target;
     if (i < end && !m_tokens[i].isWord("WHERE"))
         raise(Messages::syntaxNear(m_tokens[i]));
-    return sql + withViewRows(translator, i, end, i < end ? i : -1);
+    return sql + dmlRowCondition(translator, target, i < end ? i : -1, end, limit);
 }
 
 QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translator)
@@ -1325,19 +1333,6 @@ QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translat
     return sql;
 }
 
-QString BatchExecutor::withViewRows(QueryTranslator &translator, int from, int end, int where)
-{
-    // [SET ...] [WHERE condition], and through a view only the view's rows.
-    if (m_viewRows.isEmpty())
-        return from < end ? translator.translateExpression(from, end) : QString();
-    if (where < 0 || where >= end)
-        return (from < end ? translator.translateExpression(from, end) : QString()) + QStringLiteral(" WHERE ") +
-               m_viewRows;
-    const QString set = from < where ? translator.translateExpression(from, where) + u' ' : QString();
-    return set + QStringLiteral("WHERE (") + translator.translateExpression(where + 1, end) + QStringLiteral(") AND ") +
-           m_viewRows;
-}
-
 void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
                              BatchResult &result)
 {
@@ -1355,12 +1350,26 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
             m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
     });
     const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
-    auto statement = m_context.db().prepare(m_returning ? sql + returning : sql);
-    translator.bindTo(statement);
-    if (m_returning)
-        readReturning(statement, *m_returning);
-    else
-        statement.run();
+    const QString written = m_returning ? sql + returning : sql;
+    const auto run = [&](SqliteStatement &statement) {
+        if (m_returning) {
+            m_returning->rows.clear();
+            readReturning(statement, *m_returning);
+        } else {
+            statement.run();
+        }
+    };
+    std::optional<SqliteError> refusal;
+    try {
+        auto statement = m_context.db().prepare(written);
+        translator.bindTo(statement);
+        run(statement);
+    } catch (const SqliteError &e) {
+        refusal = e;
+    }
+    // A duplicate key seen row by row may be gone by the statement's end (KeysAtStatementEnd.cpp).
+    if (refusal && !rerunWithKeysAtEnd(written, translator, *refusal, run))
+        throw *refusal;
     // The identity value the INSERT gave its last row, read before the triggers insert theirs.
     if (const QString target = std::exchange(m_insertTarget, QString());
         !target.isEmpty() && m_context.db().changes() > 0)

@@ -4,6 +4,7 @@
 #include "platform/localdb/execution/Statement.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
 #include "platform/tsql/SyntaxTree.h"
 
@@ -136,6 +137,11 @@ private:
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);
+    // An UPDATE whose SET list holds compound or variable assignments, run rewritten
+    // (UpdateAssignments.cpp); false for others. assignUpdateVariables assigns the variables
+    // (each an "@v = value" of tokens) over the rows the UPDATE at s changes, before it runs.
+    bool runRewrittenUpdate(const Statement &s, BatchResult &result);
+    void assignUpdateVariables(const Statement &s, int set, int listEnd, const QList<QList<Token>> &variables);
     // The steps of runDml. dmlToken answers k, or raises the syntax error at the statement's last
     // token when k is past it; dmlTarget reads the target at k (a view's stand-in or a table).
     // dmlInsertSql, dmlUpdateSql and dmlDeleteSql write the statement's SQL (target receives its
@@ -152,11 +158,32 @@ private:
                                         BatchResult &result);
     QString truncateSql(const Statement &s, QueryTranslator &translator);
     enum class RowCountReport { Shown, Hidden };
-    // The translated tokens [from, end) of an UPDATE's SET ... [WHERE ...] or a DELETE's
-    // [WHERE ...] (where: the index of the WHERE, -1 for none), kept to m_viewRows when set.
-    QString withViewRows(QueryTranslator &translator, int from, int end, int where);
+    // How many rows an UPDATE or DELETE may change (DmlRowLimits.cpp): its TOP (n) [PERCENT] and
+    // SET ROWCOUNT (0: no limit).
+    struct DmlRowLimit
+    {
+        bool top = false;
+        bool percent = false;
+        qint64 rows = 0;
+        double share = 0;
+        qint64 rowCount = 0;
+    };
+    // Reads TOP (n) [PERCENT] at i, if there, moving i past it (1014 for a negative or NULL count,
+    // 1060 for a fraction, 1031 for a share past 100); the session's ROWCOUNT is taken too.
+    DmlRowLimit dmlRowLimit(int &i, int end);
+    // The WHERE of an UPDATE or DELETE of target: its condition (tokens [where + 1, end), where -1
+    // for none), kept to m_viewRows when set and to the rows limit allows.
+    // UPDATE ... FROM and DELETE ... FROM under a limit are refused (40517).
+    void refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const;
+    QString dmlRowCondition(QueryTranslator &translator, const QString &target, int where, int end,
+                            const DmlRowLimit &limit);
     // Runs one translated INSERT, UPDATE or DELETE and reports the rows it changed.
     void runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report, BatchResult &result);
+    // After SQLite refused the UPDATE sql for a duplicate key (refusal), runs it again with the
+    // table's keys checked at its end (KeysAtStatementEnd.cpp); false, nothing changed, when the
+    // end state too breaks a key or the statement is not one this can take.
+    bool rerunWithKeysAtEnd(const QString &sql, const QueryTranslator &translator, const SqliteError &refusal,
+                            const std::function<void(SqliteStatement &)> &run);
     // Sets @@ROWCOUNT and reports "(n rows affected)" unless NOCOUNT is on.
     void reportRowCount(qint64 changed, BatchResult &result);
     // Whether the result sets from index from on are followed by their count: not under NOCOUNT.
