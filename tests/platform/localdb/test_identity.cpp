@@ -84,6 +84,35 @@ const QueryCase kCases[] = {
      8102,
      3,
      "Cannot update identity column 'id'."},
+    {"DBCC CHECKIDENT shows the counter and the column, RESEED moves the counter",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v int)\nDBCC CHECKIDENT ('T')\nINSERT INTO T (v) VALUES (1), (2)\n"
+     "DBCC CHECKIDENT ('dbo.T', NORESEED)\nDBCC CHECKIDENT (T, RESEED, 10) WITH NO_INFOMSGS\nINSERT INTO T (v) "
+     "VALUES (3)\nSELECT id FROM T ORDER BY id",
+     {"msg 7998/10: Checking identity information: current identity value 'NULL', current column value 'NULL'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(2 rows)",
+      "msg 7998/10: Checking identity information: current identity value '2', current column value '2'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(1 rows)", "cols id", "row 1", "row 2", "row 11"}},
+    {"RESEED without a value moves a counter behind the column up to it; before any row the value is the next",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v int)\nCREATE TABLE U (id int IDENTITY(100, 1), v int)\n"
+     "SET IDENTITY_INSERT T ON\nINSERT INTO T (id, v) VALUES (5, 0)\nSET IDENTITY_INSERT T OFF\n"
+     "DBCC CHECKIDENT (T, RESEED, 2)\nDBCC CHECKIDENT (T, RESEED)\nDBCC CHECKIDENT (U, RESEED, 7)\n"
+     "INSERT INTO T (v) VALUES (1)\nINSERT INTO U (v) VALUES (1)\nSELECT (SELECT MAX(id) FROM T) AS t, "
+     "(SELECT MAX(id) FROM U) AS u",
+     {"(1 rows)", "msg 7998/10: Checking identity information: current identity value '5'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "msg 7998/10: Checking identity information: current identity value '2', current column value '5'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "msg 7998/10: Checking identity information: current identity value 'NULL'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(1 rows)", "(1 rows)", "cols t,u", "row 6,7"}},
+    {"DBCC CHECKIDENT of a table without identity is 7997",
+     "CREATE TABLE T (v int)\nDBCC CHECKIDENT ('T')",
+     {},
+     7997,
+     2,
+     "'T' does not contain an identity column."},
 };
 
 class Identity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

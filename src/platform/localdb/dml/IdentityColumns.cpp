@@ -71,7 +71,11 @@ public:
         }
         const std::pair id{database, key};
         auto it = m_blocks.find(id);
-        qint64 value = it == m_blocks.end() ? seed : it->last + increment;
+        qint64 value = seed;
+        if (it != m_blocks.end())
+            value = it->last + increment;
+        else if (const auto last = stored(store(database), key)) // a reseed may have moved it below the seed
+            value = *last + increment;
         if (it == m_blocks.end() || beyond(value, it->end, increment))
             it = m_blocks.insert(id, reserve(database, key, value, increment));
         it->last = value =
@@ -100,6 +104,23 @@ public:
             .bind(1, key)
             .bind(2, value)
             .bind(3, seed)
+            .run();
+    }
+
+    // Makes value the counter's last value, whichever side of it the counter stands.
+    void reseed(const QString &database, const QString &key, qint64 value)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (key.startsWith(QLatin1Char(kMemoryPrefix))) {
+            m_memory[key] = value;
+            return;
+        }
+        m_blocks.remove({database, key});
+        store(database)
+            .cached(QStringLiteral("INSERT INTO counters (key, last) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
+                                   "last = excluded.last"))
+            .bind(1, key)
+            .bind(2, value)
             .run();
     }
 
@@ -263,14 +284,29 @@ QVariant noteIdentityInsert(ExecutionContext &context, const IdentityColumn &ide
 
 qint64 identityCurrent(ExecutionContext &context, const IdentityColumn &identity)
 {
+    const std::optional<qint64> last = identityLastValue(context, identity);
+    return last.value_or(identity.key.isEmpty() ? 1 : identity.seed);
+}
+
+std::optional<qint64> identityLastValue(ExecutionContext &context, const IdentityColumn &identity)
+{
     SqliteConnection &db = context.db();
     if (identity.key.isEmpty()) {
         auto q =
             db.prepare(QStringLiteral("SELECT MAX(%1) FROM %2.%3")
                            .arg(sqliteIdentifier(identity.column), identity.schema, sqliteIdentifier(identity.table)));
-        return q.step() && !q.isNull(0) ? q.integer(0) : 1;
+        return q.step() && !q.isNull(0) ? std::optional<qint64>(q.integer(0)) : std::nullopt;
     }
-    return Counters::instance().last(databaseFile(db.handle()), identity.key).value_or(identity.seed);
+    return Counters::instance().last(databaseFile(db.handle()), identity.key);
+}
+
+void reseedIdentity(ExecutionContext &context, const IdentityColumn &identity, qint64 value)
+{
+    if (identity.key.isEmpty())
+        return;
+    const QString database = databaseFile(context.db().handle());
+    const bool used = Counters::instance().last(database, identity.key).has_value();
+    Counters::instance().reseed(database, identity.key, used ? value : value - identity.increment);
 }
 
 void resetIdentity(ExecutionContext &context, const IdentityColumn &identity)
@@ -278,6 +314,34 @@ void resetIdentity(ExecutionContext &context, const IdentityColumn &identity)
     if (!identity.key.isEmpty())
         Counters::instance().forget(databaseFile(context.db().handle()), identity.key);
 }
+
+std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target)
+{
+    const qsizetype dot = target.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    QString table = target.mid(dot + 1);
+    if (table.startsWith(u'"')) {
+        qsizetype k = 1;
+        QString name;
+        for (; k < table.size(); ++k) {
+            if (table[k] == u'"') {
+                if (k + 1 < table.size() && table[k + 1] == u'"') {
+                    name += u'"';
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            name += table[k];
+        }
+        table = name;
+    } else {
+        table = table.section(u' ', 0, 0);
+    }
+    return identityColumnOf(db, target.left(dot), table);
+}
+
 
 void registerIdentityFunctions(ExecutionContext &context)
 {

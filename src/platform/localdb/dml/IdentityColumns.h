@@ -39,6 +39,10 @@ QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStora
 // The identity column of schema.table, nullopt when it has none.
 std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QString &schema, const QString &table);
 
+// The identity column of a table as a translated statement names it ("main.t_12 AS \"T\"",
+// "kv_temp.\"#t\""), nullopt when it has none.
+std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target);
+
 // After an INSERT into a table with an identity column: the identity value of its last row
 // (@@IDENTITY, SCOPE_IDENTITY). Explicit values (SET IDENTITY_INSERT ON) above the counter's
 // last value move it there (for a positive increment).
@@ -47,6 +51,16 @@ QVariant noteIdentityInsert(ExecutionContext &context, const IdentityColumn &ide
 // IDENT_CURRENT: the last value handed out, the seed while none was; for a table of an earlier
 // release the highest value it holds.
 qint64 identityCurrent(ExecutionContext &context, const IdentityColumn &identity);
+
+// The identity value last handed out, nullopt while none was since the table was made or
+// truncated (DBCC CHECKIDENT shows it as NULL); for a table of an earlier release the highest
+// value it holds.
+std::optional<qint64> identityLastValue(ExecutionContext &context, const IdentityColumn &identity);
+
+// DBCC CHECKIDENT ... RESEED: the counter's last value becomes value, so the next row gets
+// value + increment (value itself while no value was handed since the table was made).
+// For a table of an earlier release SQLite numbers the rows and nothing changes.
+void reseedIdentity(ExecutionContext &context, const IdentityColumn &identity, qint64 value);
 
 // TRUNCATE TABLE: the counter starts again from the seed.
 void resetIdentity(ExecutionContext &context, const IdentityColumn &identity);

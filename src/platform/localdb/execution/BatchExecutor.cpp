@@ -234,34 +234,6 @@ private:
     QVariant *m_previous;
 };
 
-// The identity column of the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"").
-std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
-{
-    const qsizetype dot = target.indexOf(u'.');
-    if (dot < 0)
-        return std::nullopt;
-    QString table = target.mid(dot + 1);
-    if (table.startsWith(u'"')) {
-        qsizetype k = 1;
-        QString name;
-        for (; k < table.size(); ++k) {
-            if (table[k] == u'"') {
-                if (k + 1 < table.size() && table[k + 1] == u'"') {
-                    name += u'"';
-                    ++k;
-                    continue;
-                }
-                break;
-            }
-            name += table[k];
-        }
-        table = name;
-    } else {
-        table = table.section(u' ', 0, 0);
-    }
-    return identityColumnOf(db, target.left(dot), table);
-}
-
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
@@ -642,6 +614,10 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
     const qsizetype before = result.items.size();
     if (runCursorStatement(s, result) || runMerge(s, result)) {
         showCounts(before, result);
+        return;
+    }
+    if (m_tokens[s.first].isWord("DBCC")) {
+        runDbcc(s, result);
         return;
     }
     QString what = m_tokens[s.first].text.toUpper();
@@ -1328,7 +1304,7 @@ QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translat
         ConstraintDdl::checkNotReferenced(m_context, *table, ConstraintDdl::Verb::Truncate, verb.line);
     // The identity counter starts again from the seed. Inside a transaction it goes on
     // counting: the counter is outside the transaction, and a ROLLBACK brings the rows back.
-    if (const auto identity = identityOfTarget(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
+    if (const auto identity = identityOfTable(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
         resetIdentity(m_context, *identity);
     return sql;
 }
@@ -1393,7 +1369,7 @@ void BatchExecutor::commitGroupBeforeTriggers(const QString &sql, bool cascadedT
 
 void BatchExecutor::noteIdentity(const QString &target)
 {
-    const auto identity = identityOfTarget(m_context.db(), target);
+    const auto identity = identityOfTable(m_context.db(), target);
     if (!identity)
         return;
     const bool explicitValues = identity->table.startsWith(QLatin1String("t_")) &&

@@ -73,6 +73,8 @@ private:
     std::optional<Flow> runControlFlow(const Statement &s, BatchResult &result);
     void runSimpleStatement(const Statement &s, BatchResult &result);
     void runOtherStatement(const Statement &s, BatchResult &result);
+    // DBCC CHECKIDENT (Dbcc.cpp); other DBCC commands are refused.
+    void runDbcc(const Statement &s, BatchResult &result);
     bool continuesAfter(const Statement &s, const ServerMessage &error) const;
     // The statements of the batch; statement-level errors stay messages in the result.
     BatchResult runAll();
