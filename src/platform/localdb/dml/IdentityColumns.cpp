@@ -124,6 +124,38 @@ public:
             .run();
     }
 
+    // A sequence's next value: read, counted and written back in one transaction of the counter
+    // file, so that sessions and processes never hand out one value twice; nullopt when the
+    // range is spent and does not cycle.
+    std::optional<qint64> nextInRange(const QString &database, const QString &key, const SequenceRange &range)
+    {
+        const QMutexLocker lock(&m_mutex);
+        SqliteConnection &db = store(database);
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            const std::optional<qint64> last = stored(db, key);
+            qint64 value = range.start;
+            const bool past = last && (__builtin_add_overflow(*last, range.increment, &value) ||
+                                       value > range.maximum || value < range.minimum);
+            if (past && !range.cycle) {
+                db.exec(QStringLiteral("ROLLBACK"));
+                return std::nullopt;
+            }
+            if (past)
+                value = range.increment > 0 ? range.minimum : range.maximum;
+            db.cached(QStringLiteral("INSERT INTO counters (key, last) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
+                                     "last = excluded.last"))
+                .bind(1, key)
+                .bind(2, value)
+                .run();
+            db.exec(QStringLiteral("COMMIT"));
+            return value;
+        } catch (...) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+
     void forget(const QString &database, const QString &key)
     {
         const QMutexLocker lock(&m_mutex);
@@ -222,6 +254,32 @@ void identityNext(sqlite3_context *ctx, int, sqlite3_value **argv)
             Counters::instance().next(databaseFile(sqlite3_context_db_handle(ctx)), QString::fromUtf8(key ? key : ""),
                                       sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]));
         sqlite3_result_int64(ctx, value);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// kv_sequence_next(key, start, increment, minimum, maximum, cycle, name): NEXT VALUE FOR a
+// sequence; 11728 once a range without CYCLE is spent.
+void sequenceNext(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        const auto *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const SequenceRange range{sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
+                                  sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]),
+                                  sqlite3_value_int(argv[5]) != 0};
+        const auto value = Counters::instance().nextInRange(databaseFile(sqlite3_context_db_handle(ctx)),
+                                                            QString::fromUtf8(key ? key : ""), range);
+        if (!value) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_value_text(argv[6]));
+            resultError(ctx, Messages::error(11728, 16, 0,
+                                             QStringLiteral("The sequence object '%1' has reached its minimum or "
+                                                            "maximum value. Restart the sequence object to allow new "
+                                                            "values to be generated.")
+                                                 .arg(QString::fromUtf8(name ? name : ""))));
+            return;
+        }
+        sqlite3_result_int64(ctx, *value);
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -347,6 +405,7 @@ void registerIdentityFunctions(ExecutionContext &context)
 {
     static const ScalarFunction functions[] = {
         {"kv_identity_next", 3, identityNext, Determinism::Volatile},
+        {"kv_sequence_next", 7, sequenceNext, Determinism::Volatile},
     };
     registerScalarFunctions(context.db().handle(), functions, &context);
 }

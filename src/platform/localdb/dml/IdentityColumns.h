@@ -30,6 +30,17 @@ struct IdentityColumn
     qint64 increment = 1;
 };
 
+// The values a sequence hands out: from start by increment within [minimum, maximum], starting
+// again from the other end when cycle is set.
+struct SequenceRange
+{
+    qint64 start = 1;
+    qint64 increment = 1;
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    bool cycle = false;
+};
+
 // Where a counter lives: beside the database (user tables) or in memory (temporary objects).
 enum class IdentityStorage { Durable, Memory };
 
@@ -65,7 +76,9 @@ void reseedIdentity(ExecutionContext &context, const IdentityColumn &identity, q
 // TRUNCATE TABLE: the counter starts again from the seed.
 void resetIdentity(ExecutionContext &context, const IdentityColumn &identity);
 
-// kv_identity_next(key, seed, increment): the next value of a counter.
+// kv_identity_next(key, seed, increment): the next value of a counter; kv_sequence_next(key,
+// start, increment, minimum, maximum, cycle, name): a sequence's, from a counter kept as identity
+// counters are (no rollback gives a value back).
 void registerIdentityFunctions(ExecutionContext &context);
 
 } // namespace localdb
