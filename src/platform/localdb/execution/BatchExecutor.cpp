@@ -1213,6 +1213,8 @@ int BatchExecutor::dmlToken(const Statement &s, int k) const
 
 QString BatchExecutor::dmlTarget(const Statement &s, QueryTranslator &translator, int &k, int to)
 {
+    if (auto cte = commonTableTarget(s, k, to))
+        return *cte;
     if (auto standIn = viewStandIn(s, k, to))
         return *standIn;
     return translator.userTable(k, to);

@@ -241,7 +241,25 @@ private:
     // one table's rows as they are.
     std::optional<QString> viewBaseTable(const struct ObjectInfo &view, const Token &verb, const QString &name,
                                          bool listColumns);
+    // The table of a query of one table's columns (tokens [select, end) of tokens, a view's body
+    // or a common table expression's) as a statement changing it names it: viewBaseTable's answer.
+    std::optional<QString> simpleSelectTarget(const QList<Token> &tokens, int select, int end, const Token &verb,
+                                              const QString &name, bool listColumns);
     QString m_viewRows; // of viewBaseTable: the SQLite condition that keeps to the view's rows
+    // The common table expression an INSERT, UPDATE or DELETE changes (CommonTableDml.cpp): its
+    // name in lower case, its query's tokens, whether it lists its columns, and the names of the
+    // statement's expressions; name empty for none.
+    struct CommonTableTarget
+    {
+        QString name;
+        QList<Token> query;
+        bool columnList = false;
+        QStringList names;
+    };
+    CommonTableTarget m_commonTableTarget;
+    // The target at i when it is that common table expression: its table, i past the name; 4403
+    // for a query with DISTINCT or GROUP BY, 40517 for other queries that cannot be changed.
+    std::optional<QString> commonTableTarget(const Statement &s, int &i, int end);
     // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
     // false for other statements.
     void declareCursor(const Statement &s);

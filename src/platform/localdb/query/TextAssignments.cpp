@@ -86,7 +86,10 @@ std::optional<QString> QueryTranslator::columnAssignment(int &i, int to)
         end = at;
         return false;
     });
-    const QString column = emitRange(i, equals, false, nullptr) + QStringLiteral(" = ");
+    // SQLite's SET names a column of the target without a qualifier (target.column).
+    const QString column = (equals - i > 1 ? sqliteIdentifier(m_tokens[equals - 1].value())
+                                           : emitRange(i, equals, false, nullptr)) +
+                           QStringLiteral(" = ");
     if (std::optional<QString> text = textAssignment(equals + 1, end, expressionType(i, equals))) {
         i = end;
         return column + *text;
