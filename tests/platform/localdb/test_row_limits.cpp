@@ -42,16 +42,12 @@ const QueryCase kRowLimitCases[] = {
     {"SET ROWCOUNT set in a procedure ends with it",
      "EXEC uspFirst\nSELECT COUNT(*) AS n FROM Pages WHERE id IN (SELECT id FROM Pages)",
      {"cols id", "row 1", "cols n", "row 5"}},
-    {"SET ROWCOUNT limits UPDATE and DELETE, a smaller TOP stays smaller",
-     "SET ROWCOUNT 2\nUPDATE Pages SET id = id + 10\nDELETE TOP (1) FROM Pages WHERE id > 10\nSET ROWCOUNT 0\n"
-     "SELECT COUNT(*) AS n, SUM(CASE WHEN id > 10 THEN 1 ELSE 0 END) AS moved FROM Pages",
-     {"(2 rows)", "(1 rows)", "cols n,moved", "row 4,1"}},
-    {"an INSERT under SET ROWCOUNT is refused, not done on all rows",
-     "SET ROWCOUNT 1\nINSERT INTO Pages SELECT id + 10 FROM Pages",
-     {},
-     40517,
-     2,
-     "Keyword or statement option 'INSERT under SET ROWCOUNT' is not supported in this version of SQL Server."},
+    {"SET ROWCOUNT limits UPDATE, DELETE, INSERT and SELECT INTO; a statement's own TOP overrides it",
+     "SET ROWCOUNT 2\nUPDATE Pages SET id = id + 10\nINSERT INTO Pages VALUES (21), (22), (23)\nINSERT INTO Pages "
+     "SELECT id + 100 FROM Pages\nSELECT * INTO #copy FROM Pages\nSET ROWCOUNT 1\nDELETE TOP (2) FROM Pages WHERE "
+     "id > 10 AND id < 20\nDELETE FROM Pages WHERE id > 20 AND id < 30\nSET ROWCOUNT 0\nSELECT COUNT(*) AS n, "
+     "SUM(CASE WHEN id > 100 THEN 1 ELSE 0 END) AS copied, (SELECT COUNT(*) FROM #copy) AS kept FROM Pages",
+     {"(2 rows)", "(2 rows)", "(2 rows)", "(2 rows)", "(2 rows)", "(1 rows)", "cols n,copied,kept", "row 6,2,2"}},
     {"UPDATE TOP and DELETE TOP change that many of the rows their WHERE selects",
      "DELETE TOP (2) FROM Pages WHERE id > 1\nDECLARE @n int = 1\nUPDATE TOP (@n) Pages SET id = -id WHERE id > 1\n"
      "UPDATE TOP (0) Pages SET id = 0\nSELECT COUNT(*) AS n, SUM(CASE WHEN id = 1 THEN 1 ELSE 0 END) AS one, "

@@ -132,9 +132,6 @@ bool BatchExecutor::runCommonTableDml(const Statement &s, BatchResult &result)
         const auto [query, listed] = commonTableQuery(m_tokens, s.first, verb, name);
         m_commonTableTarget = CommonTableTarget{name, query, listed, names};
     }
-    if (m_context.rowCountLimit > 0 && m_tokens[verb].isWord("INSERT"))
-        raise(Messages::notSupported(m_tokens[verb].line,
-                                     m_tokens[verb].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
     StatementScratch scratch(m_context);
     const QHash<QString, QString> outer = m_context.commonTableStandIns;
     const auto restore = qScopeGuard([&] { m_context.commonTableStandIns = outer; });

@@ -1,7 +1,8 @@
-// UPDATE TOP (n) [PERCENT] and DELETE TOP (n) [PERCENT], and SET ROWCOUNT n over UPDATE and
-// DELETE: the statement changes at most that many of the rows its WHERE selects, which ones not
-// being defined (as on the server, which takes them in no particular order). SQLite's own
-// UPDATE ... LIMIT is not compiled in, so the rows are chosen by rowid in a subquery.
+// UPDATE TOP (n) [PERCENT] and DELETE TOP (n) [PERCENT], and SET ROWCOUNT n over UPDATE, DELETE
+// and INSERT: the statement changes at most that many of the rows its WHERE selects, which ones
+// not being defined (as on the server, which takes them in no particular order). SQLite's own
+// UPDATE ... LIMIT is not compiled in, so the rows are chosen by rowid in a subquery; an INSERT's
+// rows are read through a limited query.
 
 #include "platform/localdb/execution/BatchExecutor.h"
 
@@ -58,9 +59,29 @@ BatchExecutor::DmlRowLimit BatchExecutor::dmlRowLimit(int &i, int end)
                                                  "parameter must be an integer.")));
         limit.rows = qint64(count);
     }
+    // A statement with its own TOP is not limited by SET ROWCOUNT.
     limit.top = true;
+    limit.rowCount = 0;
     i = after;
     return limit;
+}
+
+QString BatchExecutor::rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target)
+{
+    const QString source = translator.insertSource(from, to, target);
+    if (m_context.rowCountLimit <= 0)
+        return source;
+    // [(columns)] VALUES ... | SELECT ...: the rows after the column list, as the query they are.
+    int rows = from;
+    if (m_tokens[rows].isOperator("("))
+        topLevel(m_tokens, rows, to, [&](int k) { return (rows = k, false); });
+    const QString columns = rows > from ? translator.translateExpression(from, rows) + u' ' : QString();
+    if (rows >= to || !(m_tokens[rows].isWord("VALUES") || m_tokens[rows].isWord("SELECT") ||
+                        m_tokens[rows].isWord("WITH")) ||
+        !source.startsWith(columns))
+        return source; // DEFAULT VALUES: one row
+    return columns + QStringLiteral("SELECT * FROM (") + source.mid(columns.size()) + QStringLiteral(") LIMIT ") +
+           QString::number(m_context.rowCountLimit);
 }
 
 void BatchExecutor::refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const

@@ -577,10 +577,6 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPrint(s, result);
         break;
     case Statement::Dml:
-        // UPDATE and DELETE keep to the limit (DmlRowLimits.cpp).
-        if (m_context.rowCountLimit > 0 && !m_tokens[s.first].isWord("UPDATE") && !m_tokens[s.first].isWord("DELETE"))
-            raise(Messages::notSupported(m_tokens[s.first].line,
-                                         m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
         {
             // The rows of an OUTPUT clause are counted as a query's are.
             const qsizetype before = result.items.size();
@@ -648,8 +644,6 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     if (runCommonTableDml(s, result))
         return;
     if (const int into = selectInto(s); into >= 0) {
-        if (m_context.rowCountLimit > 0)
-            raise(Messages::notSupported(m_tokens[s.first].line, QStringLiteral("SELECT INTO under SET ROWCOUNT")));
         runSelectInto(s, into, result);
         return;
     }
@@ -1231,12 +1225,14 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     const QString sql = QStringLiteral("INSERT INTO ") + target + u' ';
     dmlToken(s, i);
     if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
+        if (m_context.rowCountLimit > 0)
+            raise(Messages::notSupported(m_tokens[exec].line, QStringLiteral("INSERT ... EXEC under SET ROWCOUNT")));
         runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
         return std::nullopt;
     }
     m_insertTarget = target;
     checkIdentityInsert(s, i, target);
-    return sql + translator.insertSource(dmlToken(s, i), s.end, target);
+    return sql + rowCountLimitedRows(translator, dmlToken(s, i), s.end, target);
 }
 
 std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTranslator &translator, int end,

@@ -171,10 +171,13 @@ private:
         qint64 rowCount = 0;
     };
     // Reads TOP (n) [PERCENT] at i, if there, moving i past it (1014 for a negative or NULL count,
-    // 1060 for a fraction, 1031 for a share past 100); the session's ROWCOUNT is taken too.
+    // 1060 for a fraction, 1031 for a share past 100); without TOP the session's ROWCOUNT limits.
     DmlRowLimit dmlRowLimit(int &i, int end);
     // The WHERE of an UPDATE or DELETE of target: its condition (tokens [where + 1, end), where -1
     // for none), kept to m_viewRows when set and to the rows limit allows.
+    // The source of an INSERT (tokens [from, to), its column list first) into target, kept to SET
+    // ROWCOUNT's rows (DmlRowLimits.cpp).
+    QString rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target);
     // UPDATE ... FROM and DELETE ... FROM under a limit are refused (40517).
     void refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const;
     QString dmlRowCondition(QueryTranslator &translator, const QString &target, int where, int end,
