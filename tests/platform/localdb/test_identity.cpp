@@ -135,6 +135,16 @@ const QueryCase kCases[] = {
      2714,
      3,
      "There is already an object named 'S' in the database."},
+    {"sys.sequences shows a sequence's range, type and counter",
+     "SELECT COUNT(*) AS none FROM sys.sequences\nCREATE SEQUENCE S AS int START WITH 5 INCREMENT BY 2 MAXVALUE 7\n"
+     "SELECT name, current_value, last_used_value, is_exhausted FROM sys.sequences\nSELECT NEXT VALUE FOR S AS a\n"
+     "SELECT NEXT VALUE FOR S AS b\nSELECT name, type_desc, start_value, increment, minimum_value, maximum_value, "
+     "is_cycling, system_type_id, current_value, last_used_value, is_exhausted FROM sys.sequences",
+     {"cols none", "row 0", "cols name,current_value,last_used_value,is_exhausted", "row S,5,NULL,0", "cols a",
+      "row 5", "cols b", "row 7",
+      "cols name,type_desc,start_value,increment,minimum_value,maximum_value,is_cycling,system_type_id,current_value,"
+      "last_used_value,is_exhausted",
+      "row S,SEQUENCE_OBJECT,5,2,-2147483648,7,0,56,7,7,1"}},
     {"a sequence that would hand out nothing is refused",
      "CREATE SEQUENCE Z START WITH 0 MINVALUE 1",
      {},

@@ -88,12 +88,13 @@ CREATE TABLE IF NOT EXISTS kovra_sequences (
     increment INTEGER NOT NULL,
     minimum INTEGER NOT NULL,
     maximum INTEGER NOT NULL,
-    cycle INTEGER NOT NULL
+    cycle INTEGER NOT NULL,
+    type TEXT NOT NULL         -- its systypes name
 ))SQL"));
     auto q = db.cached(QStringLiteral("INSERT INTO kovra_sequences (id, counter, start, increment, minimum, maximum, "
-                                      "cycle) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+                                      "cycle, type) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
     q.bind(1, id).bind(2, d.key).bind(3, d.range.start).bind(4, d.range.increment);
-    q.bind(5, d.range.minimum).bind(6, d.range.maximum).bind(7, d.range.cycle ? 1 : 0);
+    q.bind(5, d.range.minimum).bind(6, d.range.maximum).bind(7, d.range.cycle ? 1 : 0).bind(8, d.type);
     q.run();
 }
 
@@ -110,14 +111,16 @@ void DdlExecutor::createSequence(const Statement &s)
     const int line = m_tokens[s.first].line;
     const QStringList parts = p.name(i);
     const QString name = parts.last();
-    auto range = typeRange(QStringLiteral("bigint"));
+    QString typeName = QStringLiteral("bigint");
+    auto range = typeRange(typeName);
     std::optional<qint64> start, minimum, maximum;
     SequenceRange r;
     while (!p.atEnd(i) && !p.at(i).isOperator(";")) {
         const Token &option = p.at(i++);
         if (option.isWord("AS")) {
             const Token &type = p.at(i);
-            range = typeRange(type.value());
+            typeName = type.value().toLower();
+            range = typeRange(typeName);
             if (!range)
                 raise(Messages::notSupported(type.line, QStringLiteral("CREATE SEQUENCE AS ") + type.text));
             ++i;
@@ -163,7 +166,7 @@ void DdlExecutor::createSequence(const Statement &s)
         raise(Messages::objectExists(line, name));
     const qint64 id = cat.allocateId();
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("SO"), uid, 0});
-    addSequenceDefinition(m_context.db(), id, SequenceDefinition{QUuid::createUuid().toString(QUuid::Id128), r});
+    addSequenceDefinition(m_context.db(), id, SequenceDefinition{QUuid::createUuid().toString(QUuid::Id128), r, typeName});
     tx.commit();
 }
 

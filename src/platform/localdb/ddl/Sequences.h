@@ -15,6 +15,7 @@ struct SequenceDefinition
 {
     QString key;
     SequenceRange range;
+    QString type; // tinyint, smallint, int or bigint
 };
 
 // The definition of the sequence with object id id; nullopt for none.

@@ -285,6 +285,22 @@ void sequenceNext(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_sequence_last(key): the value a sequence handed out last, NULL before its first.
+void sequenceLast(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        const auto *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const auto last = Counters::instance().last(databaseFile(sqlite3_context_db_handle(ctx)),
+                                                    QString::fromUtf8(key ? key : ""));
+        if (last)
+            sqlite3_result_int64(ctx, *last);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 } // namespace
 
 QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStorage storage)
@@ -406,6 +422,7 @@ void registerIdentityFunctions(ExecutionContext &context)
     static const ScalarFunction functions[] = {
         {"kv_identity_next", 3, identityNext, Determinism::Volatile},
         {"kv_sequence_next", 7, sequenceNext, Determinism::Volatile},
+        {"kv_sequence_last", 1, sequenceLast, Determinism::Volatile},
     };
     registerScalarFunctions(context.db().handle(), functions, &context);
 }
