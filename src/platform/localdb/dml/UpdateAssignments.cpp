@@ -14,6 +14,8 @@
 #include "platform/localdb/execution/StatementTree.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
+#include "platform/localdb/dml/Triggers.h"
+#include "platform/localdb/query/QueryTranslator.h"
 
 #include <QSet>
 
@@ -142,6 +144,8 @@ bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
         if (readsAny(list.mid(2), assigned))
             raise(Messages::notSupported(m_tokens[set].line, QStringLiteral("UPDATE SET reading a variable it assigns")));
     }
+    if (columns.isEmpty())
+        refuseUnfiredTriggers(s, set);
     if (!variables.isEmpty())
         assignUpdateVariables(s, set, listEnd, variables);
     if (columns.isEmpty()) {
@@ -158,6 +162,21 @@ bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
     update << m_tokens.mid(listEnd, s.end - listEnd);
     runOnTokens(std::move(update), [&](const Statement &inner) { runDml(inner, result); });
     return true;
+}
+
+void BatchExecutor::refuseUnfiredTriggers(const Statement &s, int set)
+{
+    // An UPDATE of variables only changes no row here, so the table's triggers would not fire.
+    int target = s.first + 1;
+    if (m_tokens[target].isWord("TOP"))
+        topLevel(m_tokens, target + 1, set, [&](int k) { return (target = k, false); });
+    if (m_tokens[target].isWord("PERCENT"))
+        ++target;
+    QueryTranslator translator(m_context, m_tokens, m_variables);
+    const QString table = translator.userTable(target, set);
+    if (StatementTriggers::mayFire(m_context, QStringLiteral("UPDATE ") + table))
+        raise(Messages::notSupported(m_tokens[s.first].line,
+                                     QStringLiteral("UPDATE of variables only on a table with triggers")));
 }
 
 void BatchExecutor::assignUpdateVariables(const Statement &s, int set, int listEnd,

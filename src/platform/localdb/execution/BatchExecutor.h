@@ -149,6 +149,9 @@ private:
     // (each an "@v = value" of tokens) over the rows the UPDATE at s changes, before it runs.
     bool runRewrittenUpdate(const Statement &s, BatchResult &result);
     void assignUpdateVariables(const Statement &s, int set, int listEnd, const QList<QList<Token>> &variables);
+    // 40517 for such an UPDATE that sets variables only (it changes no row here) of a table with
+    // triggers, which the server would fire.
+    void refuseUnfiredTriggers(const Statement &s, int set);
     // The steps of runDml. dmlToken answers k, or raises the syntax error at the statement's last
     // token when k is past it; dmlTarget reads the target at k (a view's stand-in or a table).
     // dmlInsertSql, dmlUpdateSql and dmlDeleteSql write the statement's SQL (target receives its
