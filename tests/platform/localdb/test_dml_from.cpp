@@ -84,6 +84,10 @@ const QueryCase kCases[] = {
      "DECLARE @old int, @new int\nUPDATE Orders SET @old = total, total = id * 10 WHERE id = 2\nUPDATE Orders SET "
      "@new = total = total + 1 WHERE id = 2\nSELECT @old AS old, @new AS new, total FROM Orders WHERE id = 2",
      {"(1 rows)", "(1 rows)", "cols old,new,total", "row 0,21,21"}},
+    {"the SET list ends where the grammar ends it: a column named Output takes += and is read into a variable",
+     "CREATE TABLE Tally (Id int, Output int)\nINSERT Tally VALUES (1, 10)\nDECLARE @o int\nUPDATE Tally SET "
+     "Output += 1, @o = Output WHERE Id = 1\nSELECT @o AS o, Output FROM Tally",
+     {"(1 rows)", "(1 rows)", "cols o,Output", "row 10,11"}},
     {"an UPDATE that sets only a variable counts its rows and changes none",
      "DECLARE @t int = 7\nUPDATE Orders SET @t = id WHERE id = 3\nUPDATE Orders SET @t = id WHERE id = 9\n"
      "SELECT @t AS t, @@ROWCOUNT AS rc",

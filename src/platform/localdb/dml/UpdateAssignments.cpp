@@ -18,6 +18,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace localdb {
 
@@ -29,17 +30,14 @@ struct SetItem
     int end = 0;
 };
 
-// The first token after the SET list at set: its FROM, WHERE, OUTPUT or OPTION, a ";" or end.
-int setListEnd(const QList<Token> &tokens, int set, int end)
+// One past the last token of the statement's clause of kind (its SET list, its OUTPUT clause) as
+// the grammar read it; -1 for none.
+int clauseEnd(const tsql::SyntaxTree &tree, const Statement &s, tsql::ClauseKind kind)
 {
-    int listEnd = end;
-    topLevel(tokens, set + 1, end, [&](int k) {
-        const Token &t = tokens[k];
-        if (t.isWord("FROM") || t.isWord("WHERE") || t.isWord("OUTPUT") || t.isWord("OPTION") || t.isOperator(";"))
-            listEnd = k;
-        return listEnd == end;
-    });
-    return listEnd;
+    if (s.node < 0)
+        return -1;
+    const int clause = tree.clause(s.node, kind);
+    return clause < 0 ? -1 : tree[clause].end;
 }
 
 QList<SetItem> setItems(const QList<Token> &tokens, int from, int to)
@@ -104,7 +102,9 @@ bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
     const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
     if (set < 0)
         return false;
-    const int listEnd = setListEnd(m_tokens, set, s.end);
+    const int listEnd = clauseEnd(m_tree, s, tsql::ClauseKind::Set);
+    if (listEnd <= set)
+        return false;
     QList<QList<Token>> columns;   // the column assignments, rewritten
     QList<QList<Token>> variables; // @v = value, for the SELECT that assigns them
     QSet<QString> assigned;
@@ -202,8 +202,8 @@ void BatchExecutor::assignUpdateVariables(const Statement &s, int set, int listE
         select << variables[v];
     }
     int rest = listEnd;
-    while (rest < s.end && m_tokens[rest].isWord("OUTPUT")) // the OUTPUT list reads no variable
-        rest = setListEnd(m_tokens, rest, s.end);
+    if (rest < s.end && m_tokens[rest].isWord("OUTPUT")) // the OUTPUT list reads no variable
+        rest = std::max(rest + 1, clauseEnd(m_tree, s, tsql::ClauseKind::Output));
     if (rest >= s.end || !m_tokens[rest].isWord("FROM")) {
         select << madeKeyword(at, QStringLiteral("FROM"));
         select << m_tokens.mid(target, set - target);
