@@ -76,6 +76,41 @@ const QueryCase kCases[] = {
      213,
      2,
      "Column name or number of supplied values does not match table definition."},
+    {"compound assignments, through FROM too",
+     "UPDATE Orders SET total += 5 WHERE id < 3\nUPDATE o SET o.total *= id FROM Orders o WHERE id > 1\n"
+     "SELECT id, total FROM Orders ORDER BY id",
+     {"(2 rows)", "(2 rows)", "cols id,total", "row 1,5", "row 2,10", "row 3,0"}},
+    {"a variable takes a column's old value, or with column = value the value written",
+     "DECLARE @old int, @new int\nUPDATE Orders SET @old = total, total = id * 10 WHERE id = 2\nUPDATE Orders SET "
+     "@new = total = total + 1 WHERE id = 2\nSELECT @old AS old, @new AS new, total FROM Orders WHERE id = 2",
+     {"(1 rows)", "(1 rows)", "cols old,new,total", "row 0,21,21"}},
+    {"the SET list ends where the grammar ends it: a column named Output takes += and is read into a variable",
+     "CREATE TABLE Tally (Id int, Output int)\nINSERT Tally VALUES (1, 10)\nDECLARE @o int\nUPDATE Tally SET "
+     "Output += 1, @o = Output WHERE Id = 1\nSELECT @o AS o, Output FROM Tally",
+     {"(1 rows)", "(1 rows)", "cols o,Output", "row 10,11"}},
+    {"an UPDATE that sets only a variable counts its rows and changes none",
+     "DECLARE @t int = 7\nUPDATE Orders SET @t = id WHERE id = 3\nUPDATE Orders SET @t = id WHERE id = 9\n"
+     "SELECT @t AS t, @@ROWCOUNT AS rc",
+     {"(1 rows)", "(0 rows)", "cols t,rc", "row 3,0"}},
+    {"a running total over the rows is refused, not answered by one row",
+     "DECLARE @t int = 0\nUPDATE Orders SET @t = @t + id",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'UPDATE SET reading a variable it assigns' is not supported in this version of "
+     "SQL Server."},
+    {"keys are checked when the UPDATE ends: shifting every key succeeds",
+     "UPDATE Orders SET id = id + 1\nUPDATE Orders SET id = 5 - id\nSELECT id FROM Orders ORDER BY id",
+     {"(3 rows)", "(3 rows)", "cols id", "row 1", "row 2", "row 3"}},
+    {"a key the UPDATE's end state duplicates is 2627 and nothing changes",
+     "CREATE TABLE Keys (k int CONSTRAINT PK_Keys PRIMARY KEY, u int CONSTRAINT UQ_Keys UNIQUE)\nINSERT INTO Keys "
+     "VALUES (1, 1), (2, 2), (3, 3)\nUPDATE Keys SET u = u + 1\nUPDATE Keys SET u = u % 2\nSELECT k, u FROM Keys "
+     "ORDER BY k",
+     {"(3 rows)", "(3 rows)", "cols k,u", "row 1,2", "row 2,3", "row 3,4"},
+     2627,
+     4,
+     "Violation of UNIQUE KEY constraint 'UQ_Keys'. Cannot insert duplicate key in object 'dbo.Keys'. The duplicate "
+     "key value is (0)."},
 };
 
 class DmlFrom : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -1,5 +1,6 @@
 // Identity columns: IDENTITY(seed, increment), values no rollback or delete hands out again,
-// IDENT_SEED / IDENT_INCR / IDENT_CURRENT, and explicit values under SET IDENTITY_INSERT.
+// IDENT_SEED / IDENT_INCR / IDENT_CURRENT, explicit values under SET IDENTITY_INSERT, DBCC
+// CHECKIDENT, and sequences, whose values no rollback hands out again either.
 
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
@@ -84,6 +85,85 @@ const QueryCase kCases[] = {
      8102,
      3,
      "Cannot update identity column 'id'."},
+    {"DBCC CHECKIDENT shows the counter and the column, RESEED moves the counter",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v int)\nDBCC CHECKIDENT ('T')\nINSERT INTO T (v) VALUES (1), (2)\n"
+     "DBCC CHECKIDENT ('dbo.T', NORESEED)\nDBCC CHECKIDENT (T, RESEED, 10) WITH NO_INFOMSGS\nINSERT INTO T (v) "
+     "VALUES (3)\nSELECT id FROM T ORDER BY id",
+     {"msg 7998/10: Checking identity information: current identity value 'NULL', current column value 'NULL'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(2 rows)",
+      "msg 7998/10: Checking identity information: current identity value '2', current column value '2'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(1 rows)", "cols id", "row 1", "row 2", "row 11"}},
+    {"RESEED without a value moves a counter behind the column up to it; before any row the value is the next",
+     "CREATE TABLE T (id int IDENTITY(1, 1), v int)\nCREATE TABLE U (id int IDENTITY(100, 1), v int)\n"
+     "SET IDENTITY_INSERT T ON\nINSERT INTO T (id, v) VALUES (5, 0)\nSET IDENTITY_INSERT T OFF\n"
+     "DBCC CHECKIDENT (T, RESEED, 2)\nDBCC CHECKIDENT (T, RESEED)\nDBCC CHECKIDENT (U, RESEED, 7)\n"
+     "INSERT INTO T (v) VALUES (1)\nINSERT INTO U (v) VALUES (1)\nSELECT (SELECT MAX(id) FROM T) AS t, "
+     "(SELECT MAX(id) FROM U) AS u",
+     {"(1 rows)", "msg 7998/10: Checking identity information: current identity value '5'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "msg 7998/10: Checking identity information: current identity value '2', current column value '5'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "msg 7998/10: Checking identity information: current identity value 'NULL'.",
+      "msg 2528/10: DBCC execution completed. If DBCC printed error messages, contact your system administrator.",
+      "(1 rows)", "(1 rows)", "cols t,u", "row 6,7"}},
+    {"DBCC CHECKIDENT of a table without identity is 7997",
+     "CREATE TABLE T (v int)\nDBCC CHECKIDENT ('T')",
+     {},
+     7997,
+     2,
+     "'T' does not contain an identity column."},
+    {"a sequence counts from START WITH by INCREMENT BY, and a rollback gives no value back",
+     "CREATE SEQUENCE S START WITH 5 INCREMENT BY 2\nSELECT NEXT VALUE FOR S AS a\nBEGIN TRAN\nSELECT NEXT VALUE FOR "
+     "dbo.S AS b\nROLLBACK\nCREATE TABLE T (id int, v int)\nINSERT INTO T VALUES (NEXT VALUE FOR S, 1), (NEXT VALUE "
+     "FOR S, 2)\nSELECT id, v FROM T ORDER BY v",
+     {"cols a", "row 5", "cols b", "row 7", "(2 rows)", "cols id,v", "row 9,1", "row 11,2"}},
+    {"a CYCLE sequence starts again at the other end, one without is 11728 when spent",
+     "CREATE SEQUENCE C AS tinyint MINVALUE 1 MAXVALUE 2 CYCLE\nCREATE SEQUENCE E AS int INCREMENT BY -1 MINVALUE -2 "
+     "MAXVALUE -1\nSELECT NEXT VALUE FOR C AS a\nSELECT NEXT VALUE FOR C AS b\nSELECT NEXT VALUE FOR C AS c\n"
+     "SELECT NEXT VALUE FOR E AS d\nSELECT NEXT VALUE FOR E AS e\nSELECT NEXT VALUE FOR E AS f",
+     {"cols a", "row 1", "cols b", "row 2", "cols c", "row 1", "cols d", "row -1", "cols e", "row -2"},
+     11728,
+     8,
+     "The sequence object 'E' has reached its minimum or maximum value. Restart the sequence object to allow new "
+     "values to be generated."},
+    {"a sequence is a schema object: OBJECT_ID, sys.objects, and its name is taken",
+     "CREATE SEQUENCE S\nSELECT CASE WHEN OBJECT_ID('dbo.S') IS NULL THEN 0 ELSE 1 END AS known, type_desc FROM "
+     "sys.objects WHERE name = 'S'\nCREATE TABLE S (x int)",
+     {"cols known,type_desc", "row 1,SEQUENCE_OBJECT"},
+     2714,
+     3,
+     "There is already an object named 'S' in the database."},
+    {"sys.sequences shows a sequence's range, type and counter",
+     "SELECT COUNT(*) AS none FROM sys.sequences\nCREATE SEQUENCE S AS int START WITH 5 INCREMENT BY 2 MAXVALUE 7\n"
+     "SELECT name, current_value, last_used_value, is_exhausted FROM sys.sequences\nSELECT NEXT VALUE FOR S AS a\n"
+     "SELECT NEXT VALUE FOR S AS b\nSELECT name, type_desc, start_value, increment, minimum_value, maximum_value, "
+     "is_cycling, system_type_id, current_value, last_used_value, is_exhausted FROM sys.sequences",
+     {"cols none", "row 0", "cols name,current_value,last_used_value,is_exhausted", "row S,5,NULL,0", "cols a",
+      "row 5", "cols b", "row 7",
+      "cols name,type_desc,start_value,increment,minimum_value,maximum_value,is_cycling,system_type_id,current_value,"
+      "last_used_value,is_exhausted",
+      "row S,SEQUENCE_OBJECT,5,2,-2147483648,7,0,56,7,7,1"}},
+    {"a sequence that would hand out nothing is refused",
+     "CREATE SEQUENCE Z START WITH 0 MINVALUE 1",
+     {},
+     11703,
+     1,
+     "The start value for sequence object 'Z' must be between the minimum and maximum value of the sequence object."},
+    {"DROP SEQUENCE drops it, a second time is 3701",
+     "CREATE SEQUENCE S\nDROP SEQUENCE S\nSELECT OBJECT_ID('S') AS id\nDROP SEQUENCE S",
+     {"cols id", "row NULL"},
+     3701,
+     4,
+     "Cannot drop the sequence 'S', because it does not exist or you do not have permission."},
+    {"one sequence read twice in a row is refused, not counted on",
+     "CREATE SEQUENCE S\nSELECT NEXT VALUE FOR S AS a, NEXT VALUE FOR S AS b",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'NEXT VALUE FOR one sequence twice in a row' is not supported in this version of "
+     "SQL Server."},
 };
 
 class Identity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

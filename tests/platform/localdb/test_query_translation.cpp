@@ -211,8 +211,18 @@ const QueryCase kChangingCases[] = {
     {"the recursion limit holds",
      "WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT Tree (id) SELECT i FROM n", {}, 530,
      1, RECURSION_EXHAUSTED("100")},
-    {"changing rows through the expression is refused",
-     "WITH c AS (SELECT id FROM Tree) DELETE FROM c", {}, 40517, 1,
+    {"DELETE, UPDATE and INSERT through an expression of one table change that table's rows",
+     "WITH c AS (SELECT * FROM Tree WHERE parent = 1) DELETE FROM c;\nWITH r AS (SELECT id, parent FROM Tree WHERE "
+     "parent IS NULL) UPDATE r SET r.parent = id + 10 OUTPUT deleted.parent AS was, inserted.parent AS now;\n"
+     "WITH a AS (SELECT id FROM Tree) INSERT INTO a VALUES (7);\nSELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "cols was,now", "row NULL,11", "(1 rows)", "(1 rows)", "cols id,parent", "row 1,11", "row 3,2",
+      "row 7,NULL"}},
+    {"an expression with DISTINCT or GROUP BY cannot be changed: 4403",
+     "WITH c AS (SELECT parent, COUNT(*) AS n FROM Tree GROUP BY parent) UPDATE c SET parent = 0", {}, 4403, 1,
+     "Cannot update the view or function 'c' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "
+     "PIVOT or UNPIVOT operator."},
+    {"changing rows through a join or another expression is refused",
+     "WITH a AS (SELECT id FROM Tree), b AS (SELECT id FROM a) DELETE FROM b", {}, 40517, 1,
      "Keyword or statement option 'DELETE of a common table expression' is not supported in this version of SQL "
      "Server."},
 };

@@ -42,12 +42,38 @@ const QueryCase kRowLimitCases[] = {
     {"SET ROWCOUNT set in a procedure ends with it",
      "EXEC uspFirst\nSELECT COUNT(*) AS n FROM Pages WHERE id IN (SELECT id FROM Pages)",
      {"cols id", "row 1", "cols n", "row 5"}},
-    {"a change of rows under SET ROWCOUNT is refused, not done on all rows",
-     "SET ROWCOUNT 1\nDELETE FROM Pages",
+    {"SET ROWCOUNT limits UPDATE, DELETE, INSERT and SELECT INTO; a statement's own TOP overrides it",
+     "SET ROWCOUNT 2\nUPDATE Pages SET id = id + 10\nINSERT INTO Pages VALUES (21), (22), (23)\nINSERT INTO Pages "
+     "SELECT id + 100 FROM Pages\nSELECT * INTO #copy FROM Pages\nSET ROWCOUNT 1\nDELETE TOP (2) FROM Pages WHERE "
+     "id > 10 AND id < 20\nDELETE FROM Pages WHERE id > 20 AND id < 30\nSET ROWCOUNT 0\nSELECT COUNT(*) AS n, "
+     "SUM(CASE WHEN id > 100 THEN 1 ELSE 0 END) AS copied, (SELECT COUNT(*) FROM #copy) AS kept FROM Pages",
+     {"(2 rows)", "(2 rows)", "(2 rows)", "(2 rows)", "(2 rows)", "(1 rows)", "cols n,copied,kept", "row 6,2,2"}},
+    {"UPDATE TOP and DELETE TOP change that many of the rows their WHERE selects",
+     "DELETE TOP (2) FROM Pages WHERE id > 1\nDECLARE @n int = 1\nUPDATE TOP (@n) Pages SET id = -id WHERE id > 1\n"
+     "UPDATE TOP (0) Pages SET id = 0\nSELECT COUNT(*) AS n, SUM(CASE WHEN id = 1 THEN 1 ELSE 0 END) AS one, "
+     "SUM(CASE WHEN id < 0 THEN 1 ELSE 0 END) AS negative FROM Pages",
+     {"(2 rows)", "(1 rows)", "(0 rows)", "cols n,one,negative", "row 3,1,1"}},
+    {"DELETE TOP PERCENT takes the share of the rows, rounded up",
+     "DECLARE @p float = 30\nDELETE TOP (@p) PERCENT FROM Pages\nSELECT COUNT(*) AS n FROM Pages",
+     {"(2 rows)", "cols n", "row 3"}},
+    {"a negative TOP count is 1014",
+     "DECLARE @n int = -1\nDELETE TOP (@n) Pages",
+     {},
+     1014,
+     2,
+     "A TOP or FETCH clause contains an invalid value."},
+    {"a fraction as TOP count is 1060",
+     "UPDATE TOP (1.5) Pages SET id = id",
+     {},
+     1060,
+     1,
+     "The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."},
+    {"UPDATE TOP with a FROM clause is refused",
+     "UPDATE TOP (1) p SET id = 0 FROM Pages p",
      {},
      40517,
-     2,
-     "Keyword or statement option 'DELETE under SET ROWCOUNT' is not supported in this version of SQL Server."},
+     1,
+     "Keyword or statement option 'UPDATE TOP ... FROM' is not supported in this version of SQL Server."},
 };
 
 class RowLimits : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -173,6 +173,16 @@ const TriggerCase kTriggerCases[] = {
       "DELETE FROM Items WHERE id = 1\nDELETE FROM Items WHERE id = 99",
       {"cols id,part", "row 1,NULL", "msg 0/0: Parts lost 2", "msg 0/0: Items lost 1", "(1 rows)",
        "msg 0/0: Items lost 0", "(0 rows)"}}},
+    {{kSeed, "CREATE TRIGGER trItemsUpdCount ON Items AFTER UPDATE AS\nINSERT INTO Audit (what, n) SELECT 'upd', "
+             "COUNT(*) FROM inserted"},
+     {"an UPDATE that also sets a variable fires; one of variables only, which changes no row here, is refused",
+      "DECLARE @q int\nUPDATE Items SET @q = qty, qty = 9 WHERE name = 'c'\nSELECT @q AS q, (SELECT n FROM Audit "
+      "WHERE what = 'upd') AS n\nUPDATE Items SET @q = qty WHERE name = 'a'",
+      {"(1 rows)", "(1 rows)", "cols q,n", "row 5,1"},
+      40517,
+      4,
+      "Keyword or statement option 'UPDATE of variables only on a table with triggers' is not supported in this "
+      "version of SQL Server."}},
 };
 
 class Triggers : public LocalDbFixture, public ::testing::WithParamInterface<TriggerCase>

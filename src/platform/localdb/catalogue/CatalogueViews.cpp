@@ -24,7 +24,7 @@ const char *const kObjects = R"SQL(SELECT o.name AS name, o.id AS object_id, NUL
   WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' WHEN 'IF' THEN 'SQL_INLINE_TABLE_VALUED_FUNCTION'
   WHEN 'TF' THEN 'SQL_TABLE_VALUED_FUNCTION' WHEN 'TR' THEN 'SQL_TRIGGER'
   WHEN 'PK' THEN 'PRIMARY_KEY_CONSTRAINT' WHEN 'UQ' THEN 'UNIQUE_CONSTRAINT' WHEN 'C' THEN 'CHECK_CONSTRAINT'
-  WHEN 'F' THEN 'FOREIGN_KEY_CONSTRAINT' WHEN 'D' THEN 'DEFAULT_CONSTRAINT' ELSE 'SYSTEM_TABLE' END AS type_desc,
+  WHEN 'F' THEN 'FOREIGN_KEY_CONSTRAINT' WHEN 'D' THEN 'DEFAULT_CONSTRAINT' WHEN 'SO' THEN 'SEQUENCE_OBJECT' ELSE 'SYSTEM_TABLE' END AS type_desc,
  o.crdate AS create_date, o.refdate AS modify_date, 0 AS is_ms_shipped, 0 AS is_published,
  0 AS is_schema_published FROM %1.sysobjects o WHERE TRIM(o.xtype) <> 'S')SQL";
 
@@ -85,6 +85,20 @@ const char *const kSqlModules = R"SQL(SELECT m.id AS object_id, m.definition AS 
 const char *const kSchemas = R"SQL(SELECT u.name AS name, u.uid AS schema_id, u.uid AS principal_id
  FROM %1.sysusers u WHERE u.uid IN (1, 2, 3) OR (u.issqlrole = 1 AND u.uid >= 16384)
  UNION ALL SELECT 'sys', 4, 4)SQL";
+
+// sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
+const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,
+ s.minimum AS minimum_value, s.maximum AS maximum_value, s.cycle AS is_cycling, 0 AS is_cached,
+ NULL AS cache_size, t.xtype AS system_type_id, t.xusertype AS user_type_id, t.xprec AS precision,
+ 0 AS scale, COALESCE(kv_sequence_last(s.counter), s.start) AS current_value,
+ CASE WHEN s.cycle = 0 AND kv_sequence_last(s.counter) IS NOT NULL
+  AND (kv_sequence_last(s.counter) + s.increment > s.maximum OR kv_sequence_last(s.counter) + s.increment < s.minimum)
+  THEN 1 ELSE 0 END AS is_exhausted, kv_sequence_last(s.counter) AS last_used_value
+ FROM (%2) b JOIN %4 s ON s.id = b.object_id JOIN %1.systypes t ON t.name = s.type)SQL";
+
+// The sequences' table before the first CREATE SEQUENCE of a database made it: no rows.
+const char *const kNoSequences = "(SELECT NULL AS id, NULL AS counter, NULL AS start, NULL AS increment, NULL AS "
+                                 "minimum, NULL AS maximum, NULL AS cycle, NULL AS type WHERE 0)";
 
 const char *const kTypes = R"SQL(SELECT t.name AS name, t.xtype AS system_type_id,
  CASE t.xusertype WHEN 80 THEN 189 ELSE t.xusertype END AS user_type_id, 4 AS schema_id,
@@ -180,11 +194,11 @@ QString fill(const char *sql, const QString &schema, const QString &second, cons
         .replace(QLatin1String("%4"), fourth);
 }
 
-bool hasConstraintList(ExecutionContext &context, const QString &schema)
+bool hasTable(ExecutionContext &context, const QString &schema, const char *table)
 {
     auto q = context.db().prepare(
-        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'kovra_constraints'")
-            .arg(schema));
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(schema));
+    q.bind(1, QString::fromLatin1(table));
     return q.step();
 }
 
@@ -198,8 +212,12 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         {QStringLiteral("tables"), kTables}};
     if (const auto it = overObjects.constFind(name); it != overObjects.constEnd())
         return fill(*it, schema, objects);
+    if (name == QLatin1String("sequences"))
+        return fill(kSequences, schema, objects,
+                    hasTable(context, schema, "kovra_sequences") ? schema + QStringLiteral(".kovra_sequences")
+                                                                  : QString::fromLatin1(kNoSequences));
     if (name == QLatin1String("indexes")) {
-        const char *rows = hasConstraintList(context, schema) ? kIndexesKeys : kIndexesHeap;
+        const char *rows = hasTable(context, schema, "kovra_constraints") ? kIndexesKeys : kIndexesHeap;
         return fill(kIndexesTail, schema, fill(rows, schema, QString()));
     }
     // Identity is known for the current database's tables only.

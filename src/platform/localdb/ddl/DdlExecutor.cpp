@@ -6,6 +6,7 @@
 #include "platform/localdb/constraints/ConstraintAlteration.h"
 #include "platform/localdb/constraints/ConstraintDdl.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/ddl/Sequences.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/Messages.h"
@@ -188,6 +189,8 @@ void DdlExecutor::create(const Statement &s)
         }
     } else if (isModuleDefinition(s.syntax)) {
         defineModule(s);
+    } else if (what.isWord("SEQUENCE")) {
+        createSequence(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
     } else {
@@ -739,6 +742,9 @@ void DdlExecutor::drop(const Statement &s)
     } else if (what.isWord("TABLE")) {
         kind = QStringLiteral("table");
         types = {QStringLiteral("U")};
+    } else if (what.isWord("SEQUENCE")) {
+        kind = QStringLiteral("sequence");
+        types = {QStringLiteral("SO")};
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
     }
@@ -776,6 +782,8 @@ void DdlExecutor::drop(const Statement &s)
             ConstraintCatalogue(m_context.db()).removeTable(object->id);
         if (object->xtype == QLatin1String("U"))
             m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS main.t_%1").arg(object->id));
+        if (object->xtype == QLatin1String("SO"))
+            removeSequenceDefinition(m_context.db(), object->id);
         tx.commit();
     }
 }

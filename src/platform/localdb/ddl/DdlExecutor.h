@@ -46,6 +46,9 @@ public:
 
 private:
     void defineModule(const Statement &s);
+    // CREATE SEQUENCE (Sequences.cpp): 2714 for a taken name, 11700, 11703 and 11705 for a range
+    // that hands out nothing.
+    void createSequence(const Statement &s);
     // Puts the id sequence back to `before` after a refused CREATE that wrote it without a
     // savepoint (Catalogue::restoreSequence).
     void giveBackSequence(Catalogue &cat, qint64 before);

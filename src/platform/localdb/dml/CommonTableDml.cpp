@@ -2,7 +2,8 @@
 // several readers, each writing its own SQLite statements; so the expressions' rows are taken into
 // tables of the statement first (as the server reads them before it writes), which every reader's
 // translator reads for their names, and dropped when the statement ends. An expression that is
-// the statement's target (changing rows through it) is refused by name.
+// the statement's target changes its one table, as an updatable view does: a query of one table's
+// columns as they are (or *), with no DISTINCT, TOP, grouping or join; its WHERE chooses the rows. Other expressions as targets are refused: 4403 for DISTINCT and GROUP BY, 40517 otherwise.
 
 #include "platform/localdb/execution/BatchExecutor.h"
 
@@ -13,6 +14,8 @@
 #include "platform/localdb/query/TableFunctions.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+
+#include "platform/localdb/execution/TopLevel.h"
 
 #include <QScopeGuard>
 
@@ -44,7 +47,69 @@ int targetName(const QList<Token> &tokens, int verb, int end)
     return k;
 }
 
+// The query of the common table expression named name (lower case) among the ones after the WITH
+// at with: its tokens, and whether a column list follows its name.
+std::pair<QList<Token>, bool> commonTableQuery(const QList<Token> &tokens, int with, int end, const QString &name)
+{
+    int k = with + 1;
+    while (k < end && tokens[k].isNamePart()) {
+        const bool found = tokens[k].value().toLower() == name;
+        ++k;
+        const bool listed = k < end && tokens[k].isOperator("(");
+        if (listed)
+            topLevel(tokens, k, end, [&](int at) { return (k = at, false); });
+        if (k + 1 >= end || !tokens[k].isWord("AS"))
+            break;
+        const int open = k + 1;
+        int close = end;
+        topLevel(tokens, open, end, [&](int at) { return (close = at, false); });
+        if (found)
+            return {tokens.mid(open + 1, close - 1 - open - 1), listed};
+        k = close;
+        if (k >= end || !tokens[k].isOperator(","))
+            break;
+        ++k;
+    }
+    return {{}, false};
+}
+
 } // namespace
+
+std::optional<QString> BatchExecutor::commonTableTarget(const Statement &s, int &i, int end)
+{
+    const CommonTableTarget &target = m_commonTableTarget;
+    if (target.name.isEmpty() || i >= end || !m_tokens[i].isNamePart() ||
+        m_tokens[i].value().toLower() != target.name || (i + 1 < end && m_tokens[i + 1].isOperator(".")))
+        return std::nullopt;
+    const Token &verb = m_tokens[s.first];
+    const QString what = verb.text.toUpper() + QStringLiteral(" of a common table expression");
+    if (target.columnList)
+        raise(Messages::notSupported(m_tokens[i].line, what + QStringLiteral(" with a column list")));
+    const QList<Token> &query = target.query;
+    bool grouped = false;
+    bool fromExpression = false;
+    topLevel(query, 0, int(query.size()), [&](int k) {
+        grouped = grouped || query[k].isWord("DISTINCT") || (query[k].isWord("GROUP") && k + 1 < query.size() &&
+                                                             query[k + 1].isWord("BY"));
+        // A query of another expression would change that one's copy, not a table.
+        fromExpression = fromExpression || (query[k].isWord("FROM") && k + 1 < query.size() &&
+                                            target.names.contains(query[k + 1].value().toLower()));
+        return true;
+    });
+    if (grouped)
+        raise(Messages::error(4403, 16, m_tokens[i].line,
+                              QStringLiteral("Cannot update the view or function '%1' because it contains aggregates, "
+                                             "or a DISTINCT or GROUP BY clause, or PIVOT or UNPIVOT operator.")
+                                  .arg(m_tokens[i].value())));
+    const bool listColumns = verb.isWord("INSERT") && !(i + 1 < end && m_tokens[i + 1].isOperator("("));
+    const auto table = fromExpression ? std::nullopt
+                                      : simpleSelectTarget(query, 0, int(query.size()), verb, m_tokens[i].value(),
+                                                           listColumns);
+    if (!table)
+        raise(Messages::notSupported(m_tokens[i].line, what));
+    ++i;
+    return table;
+}
 
 bool BatchExecutor::runCommonTableDml(const Statement &s, BatchResult &result)
 {
@@ -57,12 +122,16 @@ bool BatchExecutor::runCommonTableDml(const Statement &s, BatchResult &result)
     if (verb >= s.end || !changesRows(m_tokens[verb]))
         return false;
     const int target = targetName(m_tokens, verb, s.end);
-    if (target < s.end && names.contains(m_tokens[target].value().toLower()))
-        raise(Messages::notSupported(m_tokens[target].line,
-                                     m_tokens[verb].text.toUpper() + QStringLiteral(" of a common table expression")));
-    if (m_context.rowCountLimit > 0 && !m_tokens[verb].isWord("MERGE"))
-        raise(Messages::notSupported(m_tokens[verb].line,
-                                     m_tokens[verb].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
+    const CommonTableTarget outerTarget = m_commonTableTarget;
+    const auto restoreTarget = qScopeGuard([&] { m_commonTableTarget = outerTarget; });
+    m_commonTableTarget = {};
+    if (target < s.end && names.contains(m_tokens[target].value().toLower())) {
+        if (m_tokens[verb].isWord("MERGE"))
+            raise(Messages::notSupported(m_tokens[target].line, QStringLiteral("MERGE of a common table expression")));
+        const QString name = m_tokens[target].value().toLower();
+        const auto [query, listed] = commonTableQuery(m_tokens, s.first, verb, name);
+        m_commonTableTarget = CommonTableTarget{name, query, listed, names};
+    }
     StatementScratch scratch(m_context);
     const QHash<QString, QString> outer = m_context.commonTableStandIns;
     const auto restore = qScopeGuard([&] { m_context.commonTableStandIns = outer; });

@@ -71,7 +71,11 @@ public:
         }
         const std::pair id{database, key};
         auto it = m_blocks.find(id);
-        qint64 value = it == m_blocks.end() ? seed : it->last + increment;
+        qint64 value = seed;
+        if (it != m_blocks.end())
+            value = it->last + increment;
+        else if (const auto last = stored(store(database), key)) // a reseed may have moved it below the seed
+            value = *last + increment;
         if (it == m_blocks.end() || beyond(value, it->end, increment))
             it = m_blocks.insert(id, reserve(database, key, value, increment));
         it->last = value =
@@ -101,6 +105,55 @@ public:
             .bind(2, value)
             .bind(3, seed)
             .run();
+    }
+
+    // Makes value the counter's last value, whichever side of it the counter stands.
+    void reseed(const QString &database, const QString &key, qint64 value)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (key.startsWith(QLatin1Char(kMemoryPrefix))) {
+            m_memory[key] = value;
+            return;
+        }
+        m_blocks.remove({database, key});
+        store(database)
+            .cached(QStringLiteral("INSERT INTO counters (key, last) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
+                                   "last = excluded.last"))
+            .bind(1, key)
+            .bind(2, value)
+            .run();
+    }
+
+    // A sequence's next value: read, counted and written back in one transaction of the counter
+    // file, so that sessions and processes never hand out one value twice; nullopt when the
+    // range is spent and does not cycle.
+    std::optional<qint64> nextInRange(const QString &database, const QString &key, const SequenceRange &range)
+    {
+        const QMutexLocker lock(&m_mutex);
+        SqliteConnection &db = store(database);
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            const std::optional<qint64> last = stored(db, key);
+            qint64 value = range.start;
+            const bool past = last && (__builtin_add_overflow(*last, range.increment, &value) ||
+                                       value > range.maximum || value < range.minimum);
+            if (past && !range.cycle) {
+                db.exec(QStringLiteral("ROLLBACK"));
+                return std::nullopt;
+            }
+            if (past)
+                value = range.increment > 0 ? range.minimum : range.maximum;
+            db.cached(QStringLiteral("INSERT INTO counters (key, last) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
+                                     "last = excluded.last"))
+                .bind(1, key)
+                .bind(2, value)
+                .run();
+            db.exec(QStringLiteral("COMMIT"));
+            return value;
+        } catch (...) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
     }
 
     void forget(const QString &database, const QString &key)
@@ -206,6 +259,48 @@ void identityNext(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_sequence_next(key, start, increment, minimum, maximum, cycle, name): NEXT VALUE FOR a
+// sequence; 11728 once a range without CYCLE is spent.
+void sequenceNext(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        const auto *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const SequenceRange range{sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
+                                  sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]),
+                                  sqlite3_value_int(argv[5]) != 0};
+        const auto value = Counters::instance().nextInRange(databaseFile(sqlite3_context_db_handle(ctx)),
+                                                            QString::fromUtf8(key ? key : ""), range);
+        if (!value) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_value_text(argv[6]));
+            resultError(ctx, Messages::error(11728, 16, 0,
+                                             QStringLiteral("The sequence object '%1' has reached its minimum or "
+                                                            "maximum value. Restart the sequence object to allow new "
+                                                            "values to be generated.")
+                                                 .arg(QString::fromUtf8(name ? name : ""))));
+            return;
+        }
+        sqlite3_result_int64(ctx, *value);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// kv_sequence_last(key): the value a sequence handed out last, NULL before its first.
+void sequenceLast(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        const auto *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const auto last = Counters::instance().last(databaseFile(sqlite3_context_db_handle(ctx)),
+                                                    QString::fromUtf8(key ? key : ""));
+        if (last)
+            sqlite3_result_int64(ctx, *last);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 } // namespace
 
 QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStorage storage)
@@ -263,14 +358,29 @@ QVariant noteIdentityInsert(ExecutionContext &context, const IdentityColumn &ide
 
 qint64 identityCurrent(ExecutionContext &context, const IdentityColumn &identity)
 {
+    const std::optional<qint64> last = identityLastValue(context, identity);
+    return last.value_or(identity.key.isEmpty() ? 1 : identity.seed);
+}
+
+std::optional<qint64> identityLastValue(ExecutionContext &context, const IdentityColumn &identity)
+{
     SqliteConnection &db = context.db();
     if (identity.key.isEmpty()) {
         auto q =
             db.prepare(QStringLiteral("SELECT MAX(%1) FROM %2.%3")
                            .arg(sqliteIdentifier(identity.column), identity.schema, sqliteIdentifier(identity.table)));
-        return q.step() && !q.isNull(0) ? q.integer(0) : 1;
+        return q.step() && !q.isNull(0) ? std::optional<qint64>(q.integer(0)) : std::nullopt;
     }
-    return Counters::instance().last(databaseFile(db.handle()), identity.key).value_or(identity.seed);
+    return Counters::instance().last(databaseFile(db.handle()), identity.key);
+}
+
+void reseedIdentity(ExecutionContext &context, const IdentityColumn &identity, qint64 value)
+{
+    if (identity.key.isEmpty())
+        return;
+    const QString database = databaseFile(context.db().handle());
+    const bool used = Counters::instance().last(database, identity.key).has_value();
+    Counters::instance().reseed(database, identity.key, used ? value : value - identity.increment);
 }
 
 void resetIdentity(ExecutionContext &context, const IdentityColumn &identity)
@@ -279,10 +389,40 @@ void resetIdentity(ExecutionContext &context, const IdentityColumn &identity)
         Counters::instance().forget(databaseFile(context.db().handle()), identity.key);
 }
 
+std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target)
+{
+    const qsizetype dot = target.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    QString table = target.mid(dot + 1);
+    if (table.startsWith(u'"')) {
+        qsizetype k = 1;
+        QString name;
+        for (; k < table.size(); ++k) {
+            if (table[k] == u'"') {
+                if (k + 1 < table.size() && table[k + 1] == u'"') {
+                    name += u'"';
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            name += table[k];
+        }
+        table = name;
+    } else {
+        table = table.section(u' ', 0, 0);
+    }
+    return identityColumnOf(db, target.left(dot), table);
+}
+
+
 void registerIdentityFunctions(ExecutionContext &context)
 {
     static const ScalarFunction functions[] = {
         {"kv_identity_next", 3, identityNext, Determinism::Volatile},
+        {"kv_sequence_next", 7, sequenceNext, Determinism::Volatile},
+        {"kv_sequence_last", 1, sequenceLast, Determinism::Volatile},
     };
     registerScalarFunctions(context.db().handle(), functions, &context);
 }

@@ -30,6 +30,17 @@ struct IdentityColumn
     qint64 increment = 1;
 };
 
+// The values a sequence hands out: from start by increment within [minimum, maximum], starting
+// again from the other end when cycle is set.
+struct SequenceRange
+{
+    qint64 start = 1;
+    qint64 increment = 1;
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    bool cycle = false;
+};
+
 // Where a counter lives: beside the database (user tables) or in memory (temporary objects).
 enum class IdentityStorage { Durable, Memory };
 
@@ -38,6 +49,10 @@ QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStora
 
 // The identity column of schema.table, nullopt when it has none.
 std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QString &schema, const QString &table);
+
+// The identity column of a table as a translated statement names it ("main.t_12 AS \"T\"",
+// "kv_temp.\"#t\""), nullopt when it has none.
+std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target);
 
 // After an INSERT into a table with an identity column: the identity value of its last row
 // (@@IDENTITY, SCOPE_IDENTITY). Explicit values (SET IDENTITY_INSERT ON) above the counter's
@@ -48,10 +63,23 @@ QVariant noteIdentityInsert(ExecutionContext &context, const IdentityColumn &ide
 // release the highest value it holds.
 qint64 identityCurrent(ExecutionContext &context, const IdentityColumn &identity);
 
+// The identity value last handed out, nullopt while none was since the table was made or
+// truncated (DBCC CHECKIDENT shows it as NULL); for a table of an earlier release the highest
+// value it holds.
+std::optional<qint64> identityLastValue(ExecutionContext &context, const IdentityColumn &identity);
+
+// DBCC CHECKIDENT ... RESEED: the counter's last value becomes value, so the next row gets
+// value + increment (value itself while no value was handed since the table was made).
+// For a table of an earlier release SQLite numbers the rows and nothing changes.
+void reseedIdentity(ExecutionContext &context, const IdentityColumn &identity, qint64 value);
+
 // TRUNCATE TABLE: the counter starts again from the seed.
 void resetIdentity(ExecutionContext &context, const IdentityColumn &identity);
 
-// kv_identity_next(key, seed, increment): the next value of a counter.
+// kv_identity_next(key, seed, increment): the next value of a counter; kv_sequence_next(key,
+// start, increment, minimum, maximum, cycle, name): a sequence's, from a counter kept as identity
+// counters are (no rollback gives a value back); kv_sequence_last(key): the value it handed out
+// last, NULL before its first (sys.sequences).
 void registerIdentityFunctions(ExecutionContext &context);
 
 } // namespace localdb

@@ -108,7 +108,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
     int target = into + 1;
     QueryTranslator names(m_context, m_tokens, m_variables);
     const QString table = names.userTable(target, nameEnd);
-    auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + table + u' ' + query.sql);
+    auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + table + u' ' + rowCountLimited(query.sql));
     translator.bindTo(insert);
     insert.run();
     const qint64 changed = m_context.db().changes();

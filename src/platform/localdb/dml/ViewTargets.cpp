@@ -73,19 +73,28 @@ std::optional<QString> BatchExecutor::viewStandIn(const Statement &s, int &i, in
 std::optional<QString> BatchExecutor::viewBaseTable(const ObjectInfo &view, const Token &verb, const QString &name,
                                                     bool listColumns)
 {
-    // A view of one table whose select list names its columns as they are, with no DISTINCT, TOP,
-    // grouping or join, changes its table's rows: INSERT writes the view's columns, UPDATE and
-    // DELETE reach the rows the view shows (its WHERE), kept here as rowids the statement reads.
     const QString text = m_context.catalogue().text(view.id).value_or(QString());
     const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(view.id));
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
     int end = int(tokens.size());
     while (end > header.bodyFirst && tokens[end - 1].isOperator(";"))
         --end;
-    const int select = header.bodyFirst;
-    if (!header.columnNames.isEmpty() || select >= end || !tokens[select].isWord("SELECT"))
+    if (!header.columnNames.isEmpty())
+        return std::nullopt;
+    return simpleSelectTarget(tokens, header.bodyFirst, end, verb, name, listColumns);
+}
+
+std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tokens, int select, int end,
+                                                         const Token &verb, const QString &name, bool listColumns)
+{
+    // A query of one table whose select list names its columns as they are (or is *), with no
+    // DISTINCT, TOP, grouping or join, changes its table's rows: INSERT writes the query's columns,
+    // UPDATE and DELETE reach the rows the query shows (its WHERE), kept here as rowids the
+    // statement reads.
+    if (select >= end || !tokens[select].isWord("SELECT"))
         return std::nullopt;
     int from = -1;
+    const int listFirst = select + 1;
     bool simple = true;
     topLevel(tokens, select + 1, end, [&](int k) {
         const Token &t = tokens[k];
@@ -93,15 +102,16 @@ std::optional<QString> BatchExecutor::viewBaseTable(const ObjectInfo &view, cons
             from = k;
         else if (t.isWord("DISTINCT") || t.isWord("TOP") || t.isWord("GROUP") || t.isWord("HAVING") ||
                  t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("JOIN") ||
-                 t.isWord("APPLY") || (from >= 0 && t.isOperator(",")))
+                 t.isWord("APPLY") || t.isWord("PIVOT") || t.isWord("UNPIVOT") || (from >= 0 && t.isOperator(",")))
             simple = false;
         return simple;
     });
     if (!simple || from < 0 || from + 1 >= end || tokens[from + 1].isOperator("("))
         return std::nullopt;
-    // Items: column or qualifier.column, nothing else.
+    // Items: column or qualifier.column, nothing else; or * alone.
     QStringList columns;
-    for (int k = select + 1; k < from; k += 2) {
+    const bool star = from == listFirst + 1 && tokens[listFirst].isOperator("*");
+    for (int k = listFirst; !star && k < from; k += 2) {
         int last = k;
         while (last + 2 < from && tokens[last + 1].isOperator(".") && tokens[last + 2].isNamePart())
             last += 2;
@@ -121,12 +131,13 @@ std::optional<QString> BatchExecutor::viewBaseTable(const ObjectInfo &view, cons
     }
     const QString baseName = table.section(u' ', 0, 0);
     if (verb.isWord("INSERT"))
-        return listColumns ? baseName + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')' : baseName;
+        return listColumns && !star ? baseName + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')'
+                                    : baseName;
 
-    // The rowids of the view's rows: SELECT alias.rowid FROM table [alias] [WHERE ...] of its text.
+    // The rowids of the query's rows: SELECT alias.rowid FROM table [alias] [WHERE ...].
     const QString alias = table.contains(QLatin1String(" AS ")) ? table.section(QStringLiteral(" AS "), 1)
                                                                   : sqliteIdentifier(tokens[from + 1].value());
-    QList<Token> rowids{madeToken(tokens[select], TokenKind::Word, QStringLiteral("SELECT"))};
+    QList<Token> rowids{madeKeyword(tokens[select], QStringLiteral("SELECT"))};
     const Token qualifier = madeToken(tokens[select], TokenKind::QuotedName,
                                       u'[' + QString(alias.mid(1, alias.size() - 2)).replace(u']', QStringLiteral("]]")) + u']');
     rowids << qualifier << madeToken(tokens[select], TokenKind::Operator, QStringLiteral("."))

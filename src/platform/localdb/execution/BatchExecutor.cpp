@@ -234,34 +234,6 @@ private:
     QVariant *m_previous;
 };
 
-// The identity column of the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"").
-std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
-{
-    const qsizetype dot = target.indexOf(u'.');
-    if (dot < 0)
-        return std::nullopt;
-    QString table = target.mid(dot + 1);
-    if (table.startsWith(u'"')) {
-        qsizetype k = 1;
-        QString name;
-        for (; k < table.size(); ++k) {
-            if (table[k] == u'"') {
-                if (k + 1 < table.size() && table[k + 1] == u'"') {
-                    name += u'"';
-                    ++k;
-                    continue;
-                }
-                break;
-            }
-            name += table[k];
-        }
-        table = name;
-    } else {
-        table = table.section(u' ', 0, 0);
-    }
-    return identityColumnOf(db, target.left(dot), table);
-}
-
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
@@ -605,9 +577,6 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPrint(s, result);
         break;
     case Statement::Dml:
-        if (m_context.rowCountLimit > 0)
-            raise(Messages::notSupported(m_tokens[s.first].line,
-                                         m_tokens[s.first].text.toUpper() + QStringLiteral(" under SET ROWCOUNT")));
         {
             // The rows of an OUTPUT clause are counted as a query's are.
             const qsizetype before = result.items.size();
@@ -643,6 +612,10 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
         showCounts(before, result);
         return;
     }
+    if (m_tokens[s.first].isWord("DBCC")) {
+        runDbcc(s, result);
+        return;
+    }
     QString what = m_tokens[s.first].text.toUpper();
     if (s.first + 1 < s.end && (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION")))
         what += QStringLiteral(" TRANSACTION");
@@ -671,8 +644,6 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     if (runCommonTableDml(s, result))
         return;
     if (const int into = selectInto(s); into >= 0) {
-        if (m_context.rowCountLimit > 0)
-            raise(Messages::notSupported(m_tokens[s.first].line, QStringLiteral("SELECT INTO under SET ROWCOUNT")));
         runSelectInto(s, into, result);
         return;
     }
@@ -1211,8 +1182,10 @@ void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 
 void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 {
-    QueryTranslator translator(m_context, m_tokens, m_variables);
     const Token &verb = m_tokens[s.first];
+    if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
+        return;
+    QueryTranslator translator(m_context, m_tokens, m_variables);
     {
         const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute);
         const int output = clauseStart(m_tree, s, tsql::ClauseKind::Output);
@@ -1266,6 +1239,8 @@ int BatchExecutor::dmlToken(const Statement &s, int k) const
 
 QString BatchExecutor::dmlTarget(const Statement &s, QueryTranslator &translator, int &k, int to)
 {
+    if (auto cte = commonTableTarget(s, k, to))
+        return *cte;
     if (auto standIn = viewStandIn(s, k, to))
         return *standIn;
     return translator.userTable(k, to);
@@ -1282,22 +1257,26 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     const QString sql = QStringLiteral("INSERT INTO ") + target + u' ';
     dmlToken(s, i);
     if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
+        if (m_context.rowCountLimit > 0)
+            raise(Messages::notSupported(m_tokens[exec].line, QStringLiteral("INSERT ... EXEC under SET ROWCOUNT")));
         runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
         return std::nullopt;
     }
     m_insertTarget = target;
     checkIdentityInsert(s, i, target);
-    return sql + translator.insertSource(dmlToken(s, i), s.end, target);
+    return sql + rowCountLimitedRows(translator, dmlToken(s, i), s.end, target);
 }
 
 std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTranslator &translator, int end,
                                                    QString &target, BatchResult &result)
 {
     int i = s.first + 1;
+    const DmlRowLimit limit = dmlRowLimit(i, end);
     const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
     if (const int from = set < 0 ? -1 : clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
         if (end < s.end)
             raise(Messages::notSupported(m_tokens[end].line, QStringLiteral("UPDATE ... FROM ... WHERE CURRENT OF")));
+        refuseLimitedJoin(s, limit);
         runUpdateFrom(s, i, set, from, result);
         return std::nullopt;
     }
@@ -1306,28 +1285,31 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
     if (!m_tokens[dmlToken(s, i)].isWord("SET"))
         raise(Messages::syntaxNear(m_tokens[i]));
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
-    checkIdentityUpdate(i, where < 0 ? end : where, target);
-    return sql + withViewRows(translator, i, end, where);
+    const int setEnd = where < 0 ? end : where;
+    checkIdentityUpdate(i, setEnd, target);
+    return sql + translator.translateExpression(i, setEnd) + dmlRowCondition(translator, target, where, end, limit);
 }
 
 std::optional<QString> BatchExecutor::dmlDeleteSql(const Statement &s, QueryTranslator &translator, int end,
                                                    QString &target, BatchResult &result)
 {
     int i = s.first + 1;
+    const DmlRowLimit limit = dmlRowLimit(i, end);
     if (m_tokens[dmlToken(s, i)].isWord("FROM"))
         ++i;
     dmlToken(s, i);
     if (const int from = clauseStart(m_tree, s, tsql::ClauseKind::From); from >= 0) {
         if (end < s.end)
             raise(Messages::notSupported(m_tokens[end].line, QStringLiteral("DELETE ... FROM ... WHERE CURRENT OF")));
+        refuseLimitedJoin(s, limit);
         runDeleteFrom(s, i, from, result);
         return std::nullopt;
     }
     target = dmlTarget(s, translator, i, end);
-    const QString sql = QStringLiteral("DELETE FROM ") + target + u' ';
+    const QString sql = QStringLiteral("DELETE FROM ") + target;
     if (i < end && !m_tokens[i].isWord("WHERE"))
         raise(Messages::syntaxNear(m_tokens[i]));
-    return sql + withViewRows(translator, i, end, i < end ? i : -1);
+    return sql + dmlRowCondition(translator, target, i < end ? i : -1, end, limit);
 }
 
 QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translator)
@@ -1352,22 +1334,9 @@ QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translat
         ConstraintDdl::checkNotReferenced(m_context, *table, ConstraintDdl::Verb::Truncate, verb.line);
     // The identity counter starts again from the seed. Inside a transaction it goes on
     // counting: the counter is outside the transaction, and a ROLLBACK brings the rows back.
-    if (const auto identity = identityOfTarget(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
+    if (const auto identity = identityOfTable(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
         resetIdentity(m_context, *identity);
     return sql;
-}
-
-QString BatchExecutor::withViewRows(QueryTranslator &translator, int from, int end, int where)
-{
-    // [SET ...] [WHERE condition], and through a view only the view's rows.
-    if (m_viewRows.isEmpty())
-        return from < end ? translator.translateExpression(from, end) : QString();
-    if (where < 0 || where >= end)
-        return (from < end ? translator.translateExpression(from, end) : QString()) + QStringLiteral(" WHERE ") +
-               m_viewRows;
-    const QString set = from < where ? translator.translateExpression(from, where) + u' ' : QString();
-    return set + QStringLiteral("WHERE (") + translator.translateExpression(where + 1, end) + QStringLiteral(") AND ") +
-           m_viewRows;
 }
 
 void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report,
@@ -1387,12 +1356,26 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
             m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
     });
     const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
-    auto statement = m_context.db().prepare(m_returning ? sql + returning : sql);
-    translator.bindTo(statement);
-    if (m_returning)
-        readReturning(statement, *m_returning);
-    else
-        statement.run();
+    const QString written = m_returning ? sql + returning : sql;
+    const auto run = [&](SqliteStatement &statement) {
+        if (m_returning) {
+            m_returning->rows.clear();
+            readReturning(statement, *m_returning);
+        } else {
+            statement.run();
+        }
+    };
+    std::optional<SqliteError> refusal;
+    try {
+        auto statement = m_context.db().prepare(written);
+        translator.bindTo(statement);
+        run(statement);
+    } catch (const SqliteError &e) {
+        refusal = e;
+    }
+    // A duplicate key seen row by row may be gone by the statement's end (KeysAtStatementEnd.cpp).
+    if (refusal && !rerunWithKeysAtEnd(written, translator, *refusal, run))
+        throw *refusal;
     // The identity value the INSERT gave its last row, read before the triggers insert theirs.
     if (const QString target = std::exchange(m_insertTarget, QString());
         !target.isEmpty() && m_context.db().changes() > 0)
@@ -1416,7 +1399,7 @@ void BatchExecutor::commitGroupBeforeTriggers(const QString &sql, bool cascadedT
 
 void BatchExecutor::noteIdentity(const QString &target)
 {
-    const auto identity = identityOfTarget(m_context.db(), target);
+    const auto identity = identityOfTable(m_context.db(), target);
     if (!identity)
         return;
     const bool explicitValues = identity->table.startsWith(QLatin1String("t_")) &&

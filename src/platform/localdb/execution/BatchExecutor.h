@@ -4,6 +4,7 @@
 #include "platform/localdb/execution/Statement.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
 #include "platform/tsql/SyntaxTree.h"
 
@@ -73,6 +74,8 @@ private:
     std::optional<Flow> runControlFlow(const Statement &s, BatchResult &result);
     void runSimpleStatement(const Statement &s, BatchResult &result);
     void runOtherStatement(const Statement &s, BatchResult &result);
+    // DBCC CHECKIDENT (Dbcc.cpp); other DBCC commands are refused.
+    void runDbcc(const Statement &s, BatchResult &result);
     bool continuesAfter(const Statement &s, const ServerMessage &error) const;
     // The statements of the batch; statement-level errors stay messages in the result.
     BatchResult runAll();
@@ -141,6 +144,14 @@ private:
     void runUse(const Statement &s, BatchResult &result);
     void runPrint(const Statement &s, BatchResult &result);
     void runDml(const Statement &s, BatchResult &result);
+    // An UPDATE whose SET list holds compound or variable assignments, run rewritten
+    // (UpdateAssignments.cpp); false for others. assignUpdateVariables assigns the variables
+    // (each an "@v = value" of tokens) over the rows the UPDATE at s changes, before it runs.
+    bool runRewrittenUpdate(const Statement &s, BatchResult &result);
+    void assignUpdateVariables(const Statement &s, int set, int listEnd, const QList<QList<Token>> &variables);
+    // 40517 for such an UPDATE that sets variables only (it changes no row here) of a table with
+    // triggers, which the server would fire.
+    void refuseUnfiredTriggers(const Statement &s, int set);
     // The steps of runDml. dmlToken answers k, or raises the syntax error at the statement's last
     // token when k is past it; dmlTarget reads the target at k (a view's stand-in or a table).
     // dmlInsertSql, dmlUpdateSql and dmlDeleteSql write the statement's SQL (target receives its
@@ -157,11 +168,35 @@ private:
                                         BatchResult &result);
     QString truncateSql(const Statement &s, QueryTranslator &translator);
     enum class RowCountReport { Shown, Hidden };
-    // The translated tokens [from, end) of an UPDATE's SET ... [WHERE ...] or a DELETE's
-    // [WHERE ...] (where: the index of the WHERE, -1 for none), kept to m_viewRows when set.
-    QString withViewRows(QueryTranslator &translator, int from, int end, int where);
+    // How many rows an UPDATE or DELETE may change (DmlRowLimits.cpp): its TOP (n) [PERCENT] and
+    // SET ROWCOUNT (0: no limit).
+    struct DmlRowLimit
+    {
+        bool top = false;
+        bool percent = false;
+        qint64 rows = 0;
+        double share = 0;
+        qint64 rowCount = 0;
+    };
+    // Reads TOP (n) [PERCENT] at i, if there, moving i past it (1014 for a negative or NULL count,
+    // 1060 for a fraction, 1031 for a share past 100); without TOP the session's ROWCOUNT limits.
+    DmlRowLimit dmlRowLimit(int &i, int end);
+    // The WHERE of an UPDATE or DELETE of target: its condition (tokens [where + 1, end), where -1
+    // for none), kept to m_viewRows when set and to the rows limit allows.
+    // The source of an INSERT (tokens [from, to), its column list first) into target, kept to SET
+    // ROWCOUNT's rows (DmlRowLimits.cpp).
+    QString rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target);
+    // UPDATE ... FROM and DELETE ... FROM under a limit are refused (40517).
+    void refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const;
+    QString dmlRowCondition(QueryTranslator &translator, const QString &target, int where, int end,
+                            const DmlRowLimit &limit);
     // Runs one translated INSERT, UPDATE or DELETE and reports the rows it changed.
     void runWrite(const QString &sql, const QueryTranslator &translator, RowCountReport report, BatchResult &result);
+    // After SQLite refused the UPDATE sql for a duplicate key (refusal), runs it again with the
+    // table's keys checked at its end (KeysAtStatementEnd.cpp); false, nothing changed, when the
+    // end state too breaks a key or the statement is not one this can take.
+    bool rerunWithKeysAtEnd(const QString &sql, const QueryTranslator &translator, const SqliteError &refusal,
+                            const std::function<void(SqliteStatement &)> &run);
     // Sets @@ROWCOUNT and reports "(n rows affected)" unless NOCOUNT is on.
     void reportRowCount(qint64 changed, BatchResult &result);
     // Whether the result sets from index from on are followed by their count: not under NOCOUNT.
@@ -217,7 +252,25 @@ private:
     // one table's rows as they are.
     std::optional<QString> viewBaseTable(const struct ObjectInfo &view, const Token &verb, const QString &name,
                                          bool listColumns);
+    // The table of a query of one table's columns (tokens [select, end) of tokens, a view's body
+    // or a common table expression's) as a statement changing it names it: viewBaseTable's answer.
+    std::optional<QString> simpleSelectTarget(const QList<Token> &tokens, int select, int end, const Token &verb,
+                                              const QString &name, bool listColumns);
     QString m_viewRows; // of viewBaseTable: the SQLite condition that keeps to the view's rows
+    // The common table expression an INSERT, UPDATE or DELETE changes (CommonTableDml.cpp): its
+    // name in lower case, its query's tokens, whether it lists its columns, and the names of the
+    // statement's expressions; name empty for none.
+    struct CommonTableTarget
+    {
+        QString name;
+        QList<Token> query;
+        bool columnList = false;
+        QStringList names;
+    };
+    CommonTableTarget m_commonTableTarget;
+    // The target at i when it is that common table expression: its table, i past the name; 4403
+    // for a query with DISTINCT or GROUP BY, 40517 for other queries that cannot be changed.
+    std::optional<QString> commonTableTarget(const Statement &s, int &i, int end);
     // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
     // false for other statements.
     void declareCursor(const Statement &s);

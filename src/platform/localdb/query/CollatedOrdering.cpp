@@ -62,7 +62,7 @@ SelectItem selectItem(const QList<Token> &tokens, int s, int e)
     if (e - s >= 3 && tokens[e - 1].isNamePart() && tokens[e - 2].isWord("AS"))
         return {s, e - 2, tokens[e - 1].value()};
     if (e - s >= 2 && tokens[e - 1].isNamePart() && !isQueryKeyword(tokens[e - 1]) &&
-        tokens[e - 2].kind != TokenKind::Operator)
+        tokens[e - 2].kind != TokenKind::Operator && !tokens[e - 2].isWord("FOR")) // not NEXT VALUE FOR s
         return {s, e - 1, tokens[e - 1].value()};
     if (e - s >= 2 && tokens[e - 1].isNamePart() && tokens[e - 2].isOperator(")"))
         return {s, e - 1, tokens[e - 1].value()};

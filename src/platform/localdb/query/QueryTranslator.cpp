@@ -792,10 +792,10 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
     }
     if (n >= 2 && m_tokens[to - 1].isNamePart() && !isQueryKeyword(m_tokens[to - 1])) {
         const Token &prev = m_tokens[to - 2];
-        // OVER w names a window, not the column.
+        // OVER w names a window, not the column; NEXT VALUE FOR s a sequence.
         if (((prev.isNamePart() && !isQueryKeyword(prev)) || isNumber(prev) || isString(prev) ||
              isVariable(prev) || prev.isWord("END") || prev.isWord("NULL") || prev.isOperator(")")) &&
-            !prev.isWord("OVER")) {
+            !prev.isWord("OVER") && !prev.isWord("FOR")) {
             *exprEnd = to - 1;
             return m_tokens[to - 1].value();
         }
@@ -1244,6 +1244,10 @@ bool QueryTranslator::emitQueryWord(EmitState &e, int &i)
         raise(Messages::notSupported(t.line, t.text));
     if (t.isWord("OVER") && i > from && m_tokens[i - 1].isOperator(")"))
         notWindowFunction(i); // the window functions took their own OVER clauses
+    if (const std::optional<QString> next = nextValueFor(i, to)) {
+        e.out << *next;
+        return true;
+    }
     if (const std::optional<QString> collated = collatedOperand(i, to)) {
         e.out << *collated;
         return true;

@@ -306,6 +306,10 @@ private:
     // A simple CASE's operand or NULLIF's first argument at i, when it is a text that is no column,
     // under the default collation; i moves past what was written. nullopt otherwise.
     std::optional<QString> collatedOperand(int &i, int to);
+    // NEXT VALUE FOR sequence at i (NextValueFor.cpp): its counter's next value, per row; i moves
+    // past the name. 208 for a name that is no sequence; nullopt where no NEXT VALUE FOR stands.
+    std::optional<QString> nextValueFor(int &i, int to);
+    QHash<qint64, int> m_sequenceUses; // sequence id -> where NEXT VALUE FOR read it last
     // Whether the select list [from, to) has a "*" item (such a list is written as it stands).
     bool hasStarItem(int from, int to) const;
     // UserFunctionArguments.cpp. The argument list at i of a call of the scalar user function

@@ -119,7 +119,10 @@ std::optional<QString> QueryTranslator::columnAssignment(int &i, int to)
         end = at;
         return false;
     });
-    const QString column = emitRange(i, equals, false, nullptr) + QStringLiteral(" = ");
+    // SQLite's SET names a column of the target without a qualifier (target.column).
+    const QString column = (equals - i > 1 ? sqliteIdentifier(m_tokens[equals - 1].value())
+                                           : emitRange(i, equals, false, nullptr)) +
+                           QStringLiteral(" = ");
     const std::optional<ResolvedType> target =
         m_assignTarget.isEmpty() ? expressionType(i, equals)
                                  : targetColumnTypes(m_assignTarget, {m_tokens[equals - 1].value()}).constFirst();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/localdb/dml/IdentityColumns.h"
+
+#include <QString>
+#include <optional>
+
+namespace localdb {
+
+class SqliteConnection;
+
+// A sequence object as CREATE SEQUENCE defined it: the catalogue keeps its name (sysobjects, type
+// SO), this table its range and the key of its counter (IdentityColumns.h).
+struct SequenceDefinition
+{
+    QString key;
+    SequenceRange range;
+    QString type; // tinyint, smallint, int or bigint
+};
+
+// The definition of the sequence with object id id; nullopt for none.
+std::optional<SequenceDefinition> sequenceDefinition(SqliteConnection &db, qint64 id);
+void addSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefinition &definition);
+void removeSequenceDefinition(SqliteConnection &db, qint64 id);
+
+} // namespace localdb

@@ -1,0 +1,220 @@
+// The assignments of an UPDATE's SET list that SQLite has no form for: compound ones
+// (column += value, -=, *=, /=, %=, &=, |=, ^=) become column = column + (value), and variable
+// ones (@v = value, @v = column = value) are taken out of the UPDATE. A variable takes the value
+// of the last row the statement changes, its expression read over the rows before they change (as
+// the server reads it: @v = column gives the old value, @v = column = value the value written), so
+// they are assigned by a SELECT @v = ... over the same rows run just before the UPDATE. An
+// assignment that reads a variable the list assigns (the running total, SET @t = @t + n) depends
+// on the order of the rows and is refused (40517) rather than answered with another value.
+
+#include "platform/localdb/execution/BatchExecutor.h"
+
+#include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/StatementTree.h"
+#include "platform/localdb/execution/SyntheticTokens.h"
+#include "platform/localdb/execution/TopLevel.h"
+#include "platform/localdb/dml/Triggers.h"
+#include "platform/localdb/query/QueryTranslator.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace localdb {
+
+namespace {
+
+struct SetItem
+{
+    int first = 0;
+    int end = 0;
+};
+
+// One past the last token of the statement's clause of kind (its SET list, its OUTPUT clause) as
+// the grammar read it; -1 for none.
+int clauseEnd(const tsql::SyntaxTree &tree, const Statement &s, tsql::ClauseKind kind)
+{
+    if (s.node < 0)
+        return -1;
+    const int clause = tree.clause(s.node, kind);
+    return clause < 0 ? -1 : tree[clause].end;
+}
+
+QList<SetItem> setItems(const QList<Token> &tokens, int from, int to)
+{
+    QList<SetItem> items;
+    int itemFrom = from;
+    topLevel(tokens, from, to, [&](int k) {
+        if (tokens[k].isOperator(",")) {
+            items.append({itemFrom, k});
+            itemFrom = k + 1;
+        }
+        return true;
+    });
+    items.append({itemFrom, to});
+    return items;
+}
+
+// The assignment operator of an item: its index, past a column's (possibly qualified) name or a
+// variable; -1 when there is none.
+int assignmentAt(const QList<Token> &tokens, const SetItem &item)
+{
+    int k = item.first;
+    if (k < item.end && isVariable(tokens[k])) {
+        ++k;
+    } else {
+        if (k >= item.end || !tokens[k].isNamePart())
+            return -1;
+        ++k;
+        while (k + 1 < item.end && tokens[k].isOperator(".") && tokens[k + 1].isNamePart())
+            k += 2;
+    }
+    return k < item.end && tokens[k].isAssignment() ? k : -1;
+}
+
+// column op= value as column = column op (value), at tokens [first, end) of the item.
+QList<Token> expandCompound(const QList<Token> &tokens, int first, int op, int end)
+{
+    QList<Token> out = tokens.mid(first, op - first);
+    const Token &at = tokens[op];
+    out << madeToken(at, TokenKind::Operator, QStringLiteral("="));
+    out << tokens.mid(first, op - first);
+    out << madeToken(at, TokenKind::Operator, at.text.left(at.text.size() - 1));
+    out << madeToken(at, TokenKind::Operator, QStringLiteral("("));
+    out << tokens.mid(op + 1, end - op - 1);
+    out << madeToken(at, TokenKind::Operator, QStringLiteral(")"));
+    return out;
+}
+
+bool readsAny(const QList<Token> &expression, const QSet<QString> &variables)
+{
+    for (const Token &t : expression) {
+        if (t.kind == TokenKind::Variable && variables.contains(t.text.toLower()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
+{
+    const int set = clauseStart(m_tree, s, tsql::ClauseKind::Set);
+    if (set < 0)
+        return false;
+    const int listEnd = clauseEnd(m_tree, s, tsql::ClauseKind::Set);
+    if (listEnd <= set)
+        return false;
+    QList<QList<Token>> columns;   // the column assignments, rewritten
+    QList<QList<Token>> variables; // @v = value, for the SELECT that assigns them
+    QSet<QString> assigned;
+    bool rewritten = false;
+    for (const SetItem &item : setItems(m_tokens, set + 1, listEnd)) {
+        const int op = assignmentAt(m_tokens, item);
+        if (op < 0)
+            return false; // a method call (column.WRITE (...)) or what the translator reports
+        const Token &first = m_tokens[item.first];
+        const bool compound = m_tokens[op].text != QLatin1String("=");
+        if (!isVariable(first)) {
+            columns << (compound ? expandCompound(m_tokens, item.first, op, item.end)
+                                 : m_tokens.mid(item.first, item.end - item.first));
+            rewritten = rewritten || compound;
+            continue;
+        }
+        rewritten = true;
+        assigned.insert(first.text.toLower());
+        // @v = column = value: the column takes the value, and so does the variable.
+        int value = op + 1;
+        if (!compound && value + 2 < item.end && m_tokens[value].isNamePart() && m_tokens[value + 1].isOperator("=")) {
+            columns << m_tokens.mid(value, item.end - value);
+            value += 2;
+        }
+        QList<Token> assignment{first, madeToken(first, TokenKind::Operator, QStringLiteral("="))};
+        assignment << (compound ? expandCompound(m_tokens, item.first, op, item.end).mid(2)
+                                : m_tokens.mid(value, item.end - value));
+        variables << assignment;
+    }
+    if (!rewritten)
+        return false;
+    for (const QList<Token> &list : std::as_const(columns)) {
+        if (readsAny(list, assigned))
+            raise(Messages::notSupported(m_tokens[set].line, QStringLiteral("UPDATE SET reading a variable it assigns")));
+    }
+    for (const QList<Token> &list : std::as_const(variables)) {
+        if (readsAny(list.mid(2), assigned))
+            raise(Messages::notSupported(m_tokens[set].line, QStringLiteral("UPDATE SET reading a variable it assigns")));
+    }
+    if (columns.isEmpty())
+        refuseUnfiredTriggers(s, set);
+    if (!variables.isEmpty())
+        assignUpdateVariables(s, set, listEnd, variables);
+    if (columns.isEmpty()) {
+        // Only variables: the statement changes nothing, and counts the rows it read.
+        reportRowCount(m_context.rowCount, result);
+        return true;
+    }
+    QList<Token> update = m_tokens.mid(s.first, set + 1 - s.first);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c > 0)
+            update << madeToken(m_tokens[set], TokenKind::Operator, QStringLiteral(","));
+        update << columns[c];
+    }
+    update << m_tokens.mid(listEnd, s.end - listEnd);
+    runOnTokens(std::move(update), [&](const Statement &inner) { runDml(inner, result); });
+    return true;
+}
+
+void BatchExecutor::refuseUnfiredTriggers(const Statement &s, int set)
+{
+    // An UPDATE of variables only changes no row here, so the table's triggers would not fire.
+    int target = s.first + 1;
+    if (m_tokens[target].isWord("TOP"))
+        topLevel(m_tokens, target + 1, set, [&](int k) { return (target = k, false); });
+    if (m_tokens[target].isWord("PERCENT"))
+        ++target;
+    QueryTranslator translator(m_context, m_tokens, m_variables);
+    const QString table = translator.userTable(target, set);
+    if (StatementTriggers::mayFire(m_context, QStringLiteral("UPDATE ") + table))
+        raise(Messages::notSupported(m_tokens[s.first].line,
+                                     QStringLiteral("UPDATE of variables only on a table with triggers")));
+}
+
+void BatchExecutor::assignUpdateVariables(const Statement &s, int set, int listEnd,
+                                          const QList<QList<Token>> &variables)
+{
+    // SELECT [TOP (n)] @v = value, ... FROM target [FROM ...] [WHERE ...]: the rows the UPDATE
+    // changes, read before it changes them.
+    const Token &at = m_tokens[set];
+    QList<Token> select{madeKeyword(at, QStringLiteral("SELECT"))};
+    int target = s.first + 1;
+    if (m_tokens[target].isWord("TOP")) {
+        topLevel(m_tokens, target + 1, set, [&](int k) {
+            target = k;
+            return false;
+        });
+        select << m_tokens.mid(s.first + 1, target - s.first - 1);
+        if (m_tokens[target].isWord("PERCENT"))
+            select << m_tokens[target++];
+    }
+    for (qsizetype v = 0; v < variables.size(); ++v) {
+        if (v > 0)
+            select << madeToken(at, TokenKind::Operator, QStringLiteral(","));
+        select << variables[v];
+    }
+    int rest = listEnd;
+    if (rest < s.end && m_tokens[rest].isWord("OUTPUT")) // the OUTPUT list reads no variable
+        rest = std::max(rest + 1, clauseEnd(m_tree, s, tsql::ClauseKind::Output));
+    if (rest >= s.end || !m_tokens[rest].isWord("FROM")) {
+        select << madeKeyword(at, QStringLiteral("FROM"));
+        select << m_tokens.mid(target, set - target);
+    }
+    for (int k = rest; k < s.end && !m_tokens[k].isWord("OPTION") && !m_tokens[k].isOperator(";"); ++k) {
+        if (m_tokens[k].isWord("WHERE") && k + 1 < s.end && m_tokens[k + 1].isWord("CURRENT"))
+            raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("UPDATE SET @variable ... WHERE CURRENT OF")));
+        select << m_tokens[k];
+    }
+    BatchResult ignored;
+    runOnTokens(std::move(select), [&](const Statement &inner) { runSelect(inner, ignored); });
+}
+
+} // namespace localdb

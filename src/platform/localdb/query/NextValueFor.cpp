@@ -1,0 +1,84 @@
+// NEXT VALUE FOR [schema.]sequence: each row the expression is read for takes the sequence's next
+// value (kv_sequence_next, IdentityColumns.h), which no rollback gives back. The OVER (ORDER BY
+// ...) form, which numbers the rows in an order, is refused (40517), and so is a second NEXT VALUE
+// FOR of one sequence in one row: the server gives every one of them the row's one value, where
+// SQLite would count on at each. The rows of a VALUES list are rows of their own.
+
+#include "platform/localdb/query/QueryTranslator.h"
+
+#include "platform/localdb/catalogue/Catalogue.h"
+#include "platform/localdb/ddl/Sequences.h"
+#include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/Messages.h"
+
+namespace localdb {
+
+namespace {
+
+// Whether the token at k stands in a row of a VALUES list: VALUES comes before any other clause.
+bool inValuesRow(const QList<Token> &tokens, int k)
+{
+    for (--k; k >= 0; --k) {
+        const Token &t = tokens[k];
+        if (t.isWord("VALUES"))
+            return true;
+        if (t.isWord("SELECT") || t.isWord("SET") || t.isWord("WHERE") || t.isWord("FROM") || t.isOperator(";"))
+            return false;
+    }
+    return false;
+}
+
+// Whether another row of a VALUES list begins between the tokens at from and to: "), (".
+bool rowBetween(const QList<Token> &tokens, int from, int to)
+{
+    for (int k = from; k + 2 < to; ++k) {
+        if (tokens[k].isOperator(")") && tokens[k + 1].isOperator(",") && tokens[k + 2].isOperator("("))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> QueryTranslator::nextValueFor(int &i, int to)
+{
+    if (!m_tokens[i].isWord("NEXT") || i + 3 >= to || !m_tokens[i + 1].isWord("VALUE") ||
+        !m_tokens[i + 2].isWord("FOR"))
+        return std::nullopt;
+    int k = i + 3;
+    QStringList parts;
+    while (k < to && m_tokens[k].isNamePart()) {
+        parts << m_tokens[k++].value();
+        if (!(k + 1 < to && m_tokens[k].isOperator(".") && m_tokens[k + 1].isNamePart()))
+            break;
+        ++k;
+    }
+    if (parts.isEmpty())
+        raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
+    const Token &name = m_tokens[i + 3];
+    const auto object = m_context.catalogue().resolve(parts);
+    const auto definition = object && object->xtype.trimmed() == QLatin1String("SO")
+                                ? sequenceDefinition(m_context.db(), object->id)
+                                : std::nullopt;
+    if (!definition)
+        raise(Messages::invalidObjectName(name.line, parts.join(u'.')));
+    if (k < to && m_tokens[k].isWord("OVER"))
+        raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("NEXT VALUE FOR ... OVER")));
+    if (const auto before = m_sequenceUses.constFind(object->id); before != m_sequenceUses.constEnd()) {
+        if (!(inValuesRow(m_tokens, i) && inValuesRow(m_tokens, *before) && rowBetween(m_tokens, *before, i)))
+            raise(Messages::notSupported(name.line, QStringLiteral("NEXT VALUE FOR one sequence twice in a row")));
+    }
+    m_sequenceUses.insert(object->id, i);
+    i = k;
+    const SequenceRange &r = definition->range;
+    return QStringLiteral("kv_sequence_next('%1', %2, %3, %4, %5, %6, %7)")
+        .arg(definition->key)
+        .arg(r.start)
+        .arg(r.increment)
+        .arg(r.minimum)
+        .arg(r.maximum)
+        .arg(r.cycle ? 1 : 0)
+        .arg(parameter(object->name));
+}
+
+} // namespace localdb
