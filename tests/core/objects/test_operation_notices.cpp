@@ -495,7 +495,7 @@ TEST_F(OperationNoticesTest, StoreTextThatCannotBeRead)
         {"a new trigger looks up its table in the text it was stored with",
          [this](Handed &expected, Handed &actual) {
              exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
-             m_db->GetObjectObjects(QStringLiteral("Triggers"));
+             reloaded(QStringLiteral("Triggers"));
              auto made = std::dynamic_pointer_cast<KOVRATrigger>(m_db->Triggers()->newItem());
              ASSERT_TRUE(made);
              // The check-in job created the trigger and stored its text, which the store can no
