@@ -211,6 +211,12 @@ void DocGenDriver::Start()
                 handingBackErrors(context, end.error, [&] { run(context, std::move(input), end.notices); });
             } catch (const DocGenCancelled &) {
                 end.cancelled = true;
+            } catch (const KovraError &e) {
+                // Met while the run was being cancelled: a command the cancel stopped ends the run as
+                // cancelled, with what it had met; any other error is the runner's to report.
+                if (!JobError::isCancelledCommand(e))
+                    throw;
+                end.cancelled = true;
             }
             return end;
         },
