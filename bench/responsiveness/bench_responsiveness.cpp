@@ -287,7 +287,9 @@ int main(int argc, char **argv)
         KOVRASQL &sql = *database.Project()->SQL();
         // The first procedure nobody holds checked out (the generated store holds some for another user).
         auto rs = sql.OpenRecordset(QStringLiteral("SELECT TOP 100 id FROM sysobjects WHERE type = 'P' ORDER BY id"));
-        database.GetObjectObjects(QStringLiteral("StoredProcedures"));
+        // The generated store refuses nothing; a refusal would not change what is measured here.
+        OperationNotices refused;
+        database.GetObjectObjects(QStringLiteral("StoredProcedures"), refused);
         std::shared_ptr<KOVRAVersionedItem> procedure;
         for (; !rs->IsEOF() && !procedure; rs->MoveNext()) {
             auto candidate = database.StoredProcedures()->Item(rs->Fields(QStringLiteral("id")).Value.toString(),

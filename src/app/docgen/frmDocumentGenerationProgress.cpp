@@ -133,11 +133,14 @@ void frmDocumentGenerationProgress::repaintProgress()
         m_lvwSteps->scrollTo(m_model->index(current, 1));
 }
 
-void frmDocumentGenerationProgress::runFinished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error)
+void frmDocumentGenerationProgress::runFinished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error,
+                                                const OperationNotices &notices)
 {
     UserInterface::current().SetBusy(false);
     repaintProgress();
     m_mayClose = true;
+    // What the run met on its way comes first, then how it ended.
+    TellNotices(notices);
     switch (outcome) {
     case DocGenDriver::Outcome::Generated:
         accept();

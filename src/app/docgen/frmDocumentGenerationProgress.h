@@ -42,7 +42,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void runFinished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error);
+    void runFinished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error,
+                     const OperationNotices &notices);
     void repaintProgress();
 
     DocGenSteps m_steps;

@@ -488,7 +488,7 @@ bool DatabaseTree::startLevelJob(const QModelIndex &node, std::function<void(con
             });
             if (!shown)
                 notShown();
-            TellAll(result.messages);
+            TellNotices(result.notices);
             RefreshExtraInfo();
         },
         [ended, notShown](const JobError &error) {

@@ -146,7 +146,7 @@ frmSyncProcess::Outcome frmSyncProcess::RunSteps()
     // The run starts a moment after the window is up, as it always has.
     QTimer::singleShot(kStartDelayMs, this, &frmSyncProcess::startRun);
     exec();
-    TellAll(m_problems.messages);
+    TellNotices(m_problems.notices);
     if (m_error) {
         // Reported only now that the window has closed.
         UserInterface::current().MsgBox(m_error->guardText(), Msg::OKOnly | Msg::Critical,

@@ -140,11 +140,6 @@ const QList<ToldMessage> &MessageRecorder::messages() const
     return m_port->told;
 }
 
-void MessageRecorder::record(const ToldMessage &message)
-{
-    m_port->told.append(message);
-}
-
 void TellAll(const QList<ToldMessage> &messages)
 {
     for (const ToldMessage &message : messages)

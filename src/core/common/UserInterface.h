@@ -92,8 +92,8 @@ struct ToldMessage
     QString title;
 };
 
-// Tells each message through the current port, in order (a window showing what a job recorded, or
-// what a reload met item by item, once the work has ended).
+// Tells each message through the current port, in order (a window showing what a job recorded
+// once the work has ended).
 void TellAll(const QList<ToldMessage> &messages);
 
 // For the life of a scope on the thread that made it (a job's worker): every message box model
@@ -109,8 +109,6 @@ public:
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
     const QList<ToldMessage> &messages() const;
-    // Adds a message the work handed back instead of telling it, in its place among the told ones.
-    void record(const ToldMessage &message);
 
 private:
     class Port;

@@ -235,7 +235,8 @@ public:
     // The same collections, from 0.
     QList<std::shared_ptr<KOVRAObjectCollection>>
     EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn) override;
-    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey) override;
+    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey,
+                                                            OperationNotices &notices) override;
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false) override;
     QString GetObjectType(const QString &ObjectKey) const;

@@ -369,13 +369,14 @@ KOVRADBTItems KOVRADatabase::BuildPermissionItems(const QString &dbid, const QLi
     return list;
 }
 
-std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::GetObjectObjects(const QString &ObjectKey)
+std::shared_ptr<KOVRAObjectCollection> KOVRADatabase::GetObjectObjects(const QString &ObjectKey,
+                                                                       OperationNotices &notices)
 {
     const auto c = collectionByType(ObjectKey);
     if (c) {
         bool cancel = false;
         c->RefreshList(cancel);
-        TellAll(c->ReloadFailures());
+        notices += c->ReloadFailures();
     }
     return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/OperationNotice.h"
 #include "core/model/KOVRADBTItem.h"
 
 #include <QList>
@@ -24,8 +25,11 @@ public:
     KOVRADBTItems GetItemsForDocGen() const { return GetItemsForSyncronisation(); }
     KOVRADBTItems GetItemsForScriptGen() const { return GetItemsForSyncronisation(); }
     // The kind's collection, reloaded from SQL Server and the version store (raising the progress
-    // events); nullptr for an unknown kind.
-    virtual std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey) = 0;
+    // events); nullptr for an unknown kind. What the store refused item by item during the reload
+    // (see KOVRAObjectCollection::ReloadFailures) is added to notices in the order met, for the
+    // window that asked to tell; the reload shows nothing itself.
+    virtual std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey,
+                                                                    OperationNotices &notices) = 0;
     virtual std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                        bool bDeletedObject = false) = 0;
     // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).

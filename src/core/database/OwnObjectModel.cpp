@@ -79,13 +79,14 @@ KOVRADBTItems OwnObjectModel::GetItemsForSyncronisation() const
     return kinds;
 }
 
-std::shared_ptr<KOVRAObjectCollection> OwnObjectModel::GetObjectObjects(const QString &ObjectKey)
+std::shared_ptr<KOVRAObjectCollection> OwnObjectModel::GetObjectObjects(const QString &ObjectKey,
+                                                                        OperationNotices &notices)
 {
     for (const auto &collection : std::as_const(m_collections)) {
         if (collection->ObjectType() == ObjectKey) {
             bool cancel = false;
             collection->RefreshList(cancel);
-            TellAll(collection->ReloadFailures());
+            notices += collection->ReloadFailures();
             return collection;
         }
     }

@@ -37,7 +37,8 @@ public:
     Connection *DBConn() const { return m_sql->DBConn(); }
 
     KOVRADBTItems GetItemsForSyncronisation() const override;
-    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey) override;
+    std::shared_ptr<KOVRAObjectCollection> GetObjectObjects(const QString &ObjectKey,
+                                                            OperationNotices &notices) override;
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false) override;
     QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;

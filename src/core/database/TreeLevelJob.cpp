@@ -107,7 +107,7 @@ TreeLevelResult TreeLevelJob::run(JobContext &context, KOVRADatabaseEvents *prog
         }
     }
     context.checkCancelled();
-    result.messages = collection.ReloadFailures();
+    result.notices = collection.ReloadFailures();
     result.loaded = m_collection;
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/UserInterface.h"
+#include "core/common/OperationNotice.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
 #include "core/model/ItemInfoOptions.h"
@@ -26,7 +26,7 @@ struct TreeLevelResult
     KOVRADBTItems records;
     std::shared_ptr<KOVRAObjectCollection> loaded;
     // What the store refused item by item during the reload, for the window to tell.
-    QList<ToldMessage> messages;
+    OperationNotices notices;
 };
 
 // The load of a kind's level of the database tree (a kind's root, a table's Triggers folder),

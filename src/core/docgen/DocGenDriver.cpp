@@ -9,6 +9,7 @@
 #include "core/docgen/DocGenScanner.h"
 #include "core/docgen/DocGenSteps.h"
 #include "core/docgen/DocGenWordWriter.h"
+#include "core/jobs/HandedBackError.h"
 #include "core/jobs/JobRunner.h"
 #include "core/jobs/JobStepReporter.h"
 #include "platform/base/KovraError.h"
@@ -100,7 +101,16 @@ struct RunInput
     DocGenModule *module;
 };
 
-void run(const JobContext &context, RunInput input)
+// How a run ended, with what it met on its way: an error that stopped it and a cancel come back
+// with the notices met before them.
+struct RunEnd
+{
+    OperationNotices notices;
+    std::optional<JobError> error;
+    bool cancelled = false;
+};
+
+void run(const JobContext &context, RunInput input, OperationNotices &notices)
 {
     const DocGenProject &settings = *input.settings;
     const bool word = settings.DocumentType == QLatin1String("WORD");
@@ -118,7 +128,7 @@ void run(const JobContext &context, RunInput input)
     for (int i = 0; i < kinds.size(); ++i) {
         ThrowIfCancelled(sink);
         sink.NextStep();
-        DocGenModelReader::LoadObjects(model, kinds[i], i);
+        DocGenModelReader::LoadObjects(model, kinds[i], i, notices);
         ThrowIfCancelled(sink);
         if (!input.module)
             loadDetails(kinds[i].Objects, true, settings.IncludeOwnerNames, sink);
@@ -196,13 +206,28 @@ void DocGenDriver::Start()
                 QSemaphore &semaphore;
                 ~Release() { semaphore.release(); }
             } release{*done};
+            RunEnd end;
             try {
-                run(context, std::move(input));
+                handingBackErrors(context, end.error, [&] { run(context, std::move(input), end.notices); });
             } catch (const DocGenCancelled &) {
-                throw JobCancelled();
+                end.cancelled = true;
+            } catch (const KovraError &e) {
+                // Met while the run was being cancelled: a command the cancel stopped ends the run as
+                // cancelled, with what it had met; any other error is the runner's to report.
+                if (!JobError::isCancelledCommand(e))
+                    throw;
+                end.cancelled = true;
             }
+            return end;
         },
-        [this] { finish(Outcome::Generated); },
+        [this](const RunEnd &end) {
+            if (end.cancelled)
+                finish(Outcome::Cancelled, std::nullopt, end.notices);
+            else if (end.error)
+                finish(Outcome::Failed, end.error, end.notices);
+            else
+                finish(Outcome::Generated, std::nullopt, end.notices);
+        },
         [this](const JobError &error) {
             if (error.code == JobErrorCode::Cancelled)
                 finish(Outcome::Cancelled);
@@ -217,10 +242,10 @@ void DocGenDriver::Cancel()
     m_job->cancel();
 }
 
-void DocGenDriver::finish(Outcome outcome, const std::optional<JobError> &error)
+void DocGenDriver::finish(Outcome outcome, const std::optional<JobError> &error, const OperationNotices &notices)
 {
     if (m_finished)
         return;
     m_finished = true;
-    emit Finished(outcome, error);
+    emit Finished(outcome, error, notices);
 }

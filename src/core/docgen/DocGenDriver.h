@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/OperationNotice.h"
 #include "core/docgen/DocGenObject.h"
 #include "core/jobs/JobError.h"
 
@@ -46,10 +47,13 @@ signals:
     // After each change of the step list, so that a window can repaint.
     void Changed();
     // The error is the one that ended a Failed run (none for the other outcomes); the window words it.
-    void Finished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error);
+    // notices are what the run met on its way (what the store refused while a kind was reloaded),
+    // in the order met, for every outcome; the window tells them first.
+    void Finished(DocGenDriver::Outcome outcome, const std::optional<JobError> &error, const OperationNotices &notices);
 
 private:
-    void finish(Outcome outcome, const std::optional<JobError> &error = std::nullopt);
+    void finish(Outcome outcome, const std::optional<JobError> &error = std::nullopt,
+                const OperationNotices &notices = {});
 
     KOVRADatabase &m_database;
     DocGenProject &m_settings;

@@ -15,10 +15,10 @@ QList<DocGenKind> Kinds(const KOVRAObjectSource &database)
     return kinds;
 }
 
-void LoadObjects(KOVRAObjectSource &database, DocGenKind &kind, int kindIndex)
+void LoadObjects(KOVRAObjectSource &database, DocGenKind &kind, int kindIndex, OperationNotices &notices)
 {
     kind.Objects.clear();
-    const auto collection = database.GetObjectObjects(kind.Key);
+    const auto collection = database.GetObjectObjects(kind.Key, notices);
     const auto versioned = std::dynamic_pointer_cast<KOVRAVersionedCollection>(collection);
     if (!versioned)
         throw KovraError(KovraError::kGeneric, QStringLiteral("DocGenModelReader"),

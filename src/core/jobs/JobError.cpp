@@ -17,6 +17,12 @@ JobError JobError::cancelled()
     return error;
 }
 
+bool JobError::isCancelledCommand(const KovraError &error)
+{
+    constexpr qint32 kQueryCancelled = 3617;
+    return error.nativeError() == kQueryCancelled;
+}
+
 JobError JobError::fromKovraError(const KovraError &e)
 {
     JobError error;

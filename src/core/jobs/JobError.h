@@ -39,6 +39,9 @@ struct JobError
 
     static JobError cancelled();
     static JobError fromKovraError(const KovraError &error);
+    // Whether error is what a command raises when a job's cancel stopped it (the server's "Query was
+    // cancelled by user."); only a cancelled job's commands are stopped so.
+    static bool isCancelledCommand(const KovraError &error);
     static JobError internal(const std::exception &error);
     // A refusal of our own, with only a text (a check that failed, a name that is taken).
     static JobError failed(const QString &text);

@@ -8,9 +8,6 @@
 #include <QThreadPool>
 
 namespace {
-// The embedded server's "Query was cancelled by user.": a command stopped by the cancel.
-constexpr qint32 kQueryCancelled = 3617;
-
 // Jobs mostly wait on servers and files, so more of them may run than there are cores. The pool
 // is destroyed at exit, after waiting for the runs still going (a run whose runner is gone only
 // finishes its work); the program's end waits for them only briefly (waitForRunsToEnd).
@@ -34,7 +31,7 @@ std::optional<JobError> runCaught(const std::function<void(JobContext &)> &run, 
     } catch (const JobCancelled &) {
         return JobError::cancelled();
     } catch (const KovraError &e) {
-        if (shared.isCancelled() && e.nativeError() == kQueryCancelled)
+        if (shared.isCancelled() && JobError::isCancelledCommand(e))
             return JobError::cancelled();
         return JobError::fromKovraError(e);
     } catch (const std::exception &e) {

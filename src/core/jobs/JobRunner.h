@@ -23,8 +23,8 @@
 //
 // A job's work never reaches the message port itself: the message boxes model code asks for on the
 // worker are recorded there (MessageRecorder) and told, in order, on the owner's thread when the
-// run ends, before onResult or onError. A job that hands its messages back in its result records
-// them itself; only what it left unrecorded is told here.
+// run ends, before onResult or onError. A job hands what it has to tell back in its result, for the
+// window to show; only what model code still asked to show on the worker is told here.
 //
 // cancel() returns at once: it sets the flag the job checks and stops the command running on
 // every connection the job attached. Progress reported after it is dropped. The run then ends at

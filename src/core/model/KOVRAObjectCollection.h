@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/common/OperationNotice.h"
-#include "core/common/UserInterface.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/model/KOVRAObjectItem.h"
@@ -90,8 +89,8 @@ public:
 
     // What the store refused item by item during the last reload (RefreshList, GetDeletedItems), in
     // the order met, as the user is told it: the reload shows nothing and goes on without that
-    // item's store side; whoever ran it tells these once it has ended.
-    const QList<ToldMessage> &ReloadFailures() const { return m_reloadFailures; }
+    // item's store side; whoever ran it hands these on to the window once it has ended.
+    const OperationNotices &ReloadFailures() const { return m_reloadFailures; }
 
     // The one listener (the reference that holds the collection); nullptr silences it.
     void SetEventListener(KOVRACollectionEvents *listener) { m_listener = listener; }
@@ -130,7 +129,7 @@ protected:
     KOVRAIcons *m_icons = nullptr;
     KOVRADatabase *m_database = nullptr;
     bool m_checkSQLOnly = false;
-    QList<ToldMessage> m_reloadFailures;
+    OperationNotices m_reloadFailures;
 
 private:
     KOVRACollectionEvents *m_listener = nullptr;

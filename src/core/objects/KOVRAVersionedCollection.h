@@ -3,6 +3,7 @@
 #include "core/common/KeyedList.h"
 #include "core/common/modParser.h"
 #include "core/connections/KOVRAVSS.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/objects/KOVRAVersionedItem.h"
 
@@ -107,7 +108,7 @@ private:
         try {
             return step();
         } catch (const StoreItemError &e) {
-            m_reloadFailures.append(ToldMessage{e.description(), Msg::OKOnly | Msg::Critical, e.title()});
+            m_reloadFailures.append(StoreErrorNotice(e));
             return failed;
         }
     }

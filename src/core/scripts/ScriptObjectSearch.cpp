@@ -79,7 +79,7 @@ bool ScriptObjectSearch::LoadKindLists(QList<Objects> &lists)
 {
     for (const auto &kind : m_db.GetItemsForScriptGen()) {
         m_sink.NextStep();
-        lists << objectsOf(m_db.GetObjectObjects(kind->Key()));
+        lists << objectsOf(m_db.GetObjectObjects(kind->Key(), m_notices));
         if (m_sink.Cancelled())
             return false;
     }

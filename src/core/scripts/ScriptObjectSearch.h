@@ -54,8 +54,9 @@ public:
     // Why FindChangedObjects could not open the other database: the driver's error (number,
     // server number, state), its description without the driver prefixes. None after any other outcome.
     const std::optional<KovraError> &connectionError() const { return m_connectionError; }
-    // What the last search met on its way, in order, for the window to show: a stored text the
-    // comparison could not read (it then compares as no text, and the object is altered).
+    // What the last search met on its way, in order, for the window to show: what the store refused
+    // while a kind's list was reloaded, a stored text the comparison could not read (it then
+    // compares as no text, and the object is altered).
     const OperationNotices &notices() const { return m_notices; }
 
     static bool IsDateInTimeFrame(const QString &date, const ScriptTimeFrame &frame, const QDateTime &now);

@@ -1,13 +1,11 @@
 #include "core/scripts/ScriptSearchJob.h"
 
 #include "core/connections/KOVRASQL.h"
-#include "core/jobs/JobContext.h"
-#include "core/jobs/JobError.h"
+#include "core/jobs/HandedBackError.h"
 #include "core/jobs/JobStepReporter.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepList.h"
 #include "core/scripts/ScriptWriter.h"
-#include "platform/base/KovraError.h"
 
 namespace {
 // The step list of a job, published to the window at every progress report and cancelled with
@@ -31,20 +29,6 @@ private:
     ScriptStepList m_steps;
     JobStepReporter m_reporter;
 };
-
-// Runs work; an error that stops it is handed back in error rather than thrown, so that what the
-// work noted before it reaches the window too. An error met while the job is being cancelled is
-// left to the runner, which knows a cancelled command from a failed one.
-template <typename Work> void handingBackErrors(const JobContext &context, std::optional<JobError> &error, Work work)
-{
-    try {
-        work();
-    } catch (const KovraError &e) {
-        if (context.isCancelled())
-            throw;
-        error = JobError::fromKovraError(e);
-    }
-}
 } // namespace
 
 namespace ScriptSearchJob {

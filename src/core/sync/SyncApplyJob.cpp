@@ -1,6 +1,6 @@
 #include "core/sync/SyncApplyJob.h"
 
-#include "core/jobs/JobContext.h"
+#include "core/jobs/HandedBackError.h"
 #include "core/sync/SyncApply.h"
 
 #include <cmath>
@@ -10,14 +10,22 @@ namespace SyncApplyJob {
 SyncApplyOutcome Run(const JobContext &context, std::shared_ptr<KOVRAObjectSource> objects,
                      const OwnObjectModel::Logins &logins, SyncResultRows rows)
 {
-    if (!objects) {
-        objects = std::make_shared<OwnObjectModel>(logins);
-        for (const auto &kind : objects->GetItemsForSyncronisation()) {
-            context.checkCancelled();
-            objects->GetObjectObjects(kind->Key());
-        }
-    }
     SyncApplyOutcome outcome;
+    if (!objects) {
+        auto own = std::make_shared<OwnObjectModel>(logins);
+        // What the store refused while a kind was read comes first, also when a later read fails.
+        handingBackErrors(context, outcome.error, [&] {
+            for (const auto &kind : own->GetItemsForSyncronisation()) {
+                context.checkCancelled();
+                own->GetObjectObjects(kind->Key(), outcome.notices);
+            }
+        });
+        if (outcome.error) {
+            outcome.stoppedByError = true;
+            return outcome;
+        }
+        objects = own;
+    }
     outcome.objects = objects;
     // The connections are not attached: a cancel must not stop an object's command halfway.
     SyncApplyRun run(*objects, rows, [&outcome](int row) { outcome.appliedRows << row; });
@@ -34,7 +42,7 @@ SyncApplyOutcome Run(const JobContext &context, std::shared_ptr<KOVRAObjectSourc
     outcome.processed = run.processed();
     outcome.stoppedByError = run.stoppedByError();
     outcome.backups = run.backups();
-    outcome.notices = run.notices();
+    outcome.notices += run.notices();
     outcome.error = run.error();
     return outcome;
 }

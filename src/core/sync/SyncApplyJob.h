@@ -25,9 +25,11 @@ struct SyncApplyOutcome
     // Cancel stopped the run between two objects.
     bool cancelled = false;
     QStringList backups;
-    // What the objects have to tell the user, in order; the window shows them, then the error.
+    // What the objects have to tell the user, in order (first what the store refused while the
+    // job's own model read the kinds); the window shows them, then the error.
     OperationNotices notices;
-    // The objects the run worked on (the ones it was given, or the model it opened).
+    // The objects the run worked on (the ones it was given, or the model it opened; none when
+    // reading that model failed).
     std::shared_ptr<KOVRAObjectSource> objects;
 };
 
@@ -38,7 +40,8 @@ struct SyncApplyOutcome
 namespace SyncApplyJob {
 
 // On the worker. objects are the objects the compare found them among; without them (nullptr)
-// the job opens a model of its own on logins and reads every kind first. Reports progress as step
+// the job opens a model of its own on logins and reads every kind first (an error that stops the
+// reading is handed back in the outcome, after what the reading had met). Reports progress as step
 // = rows processed, percent of the rows.
 SyncApplyOutcome Run(const JobContext &context, std::shared_ptr<KOVRAObjectSource> objects,
                      const OwnObjectModel::Logins &logins, SyncResultRows rows);

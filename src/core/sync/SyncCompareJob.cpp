@@ -66,26 +66,19 @@ SyncProblems Run(const JobContext &context, const OwnObjectModel::Logins &logins
     auto model = std::make_shared<OwnObjectModel>(logins);
     context.checkCancelled();
     SyncProblems problems;
-    QList<ToldMessage> told;
     {
-        // The objects' messages wait for the window, which shows them when the run has ended.
-        MessageRecorder recorder;
         std::optional<AttachedConnection> attached;
         if (model->DBConn())
             attached.emplace(context, *model->DBConn());
         ReportingSink sink(context, initial);
-        // A store error an object's compare met takes its place among the messages.
-        SyncProcess run(*model, sink, [&recorder](const OperationNotice &notice) {
-            recorder.record(ToldMessage{notice.text, Msg::OKOnly | NoticeStyle(notice.icon), notice.title});
-        });
+        SyncProcess run(*model, sink);
         run.RunToEnd();
         if (run.state() != SyncProcess::State::Completed)
             throw JobCancelled();
         problems = run.Problems();
-        told = recorder.messages();
+        problems.notices = run.Notices();
     }
     problems.objects = model;
-    problems.messages = told;
     return problems;
 }
 

@@ -16,8 +16,8 @@ namespace SyncCompareJob {
 JobStepState InitialSteps(const KOVRAObjectSource &database);
 
 // On the worker: opens the model, runs every step reporting through context, and hands back the
-// problems with the model they were found in. Throws JobCancelled when cancelled, KovraError on a
-// failure of the model.
+// problems with the model they were found in and what the run met on its way. Throws JobCancelled
+// when cancelled, KovraError on a failure of the model.
 SyncProblems Run(const JobContext &context, const OwnObjectModel::Logins &logins, const JobStepState &initial);
 
 } // namespace SyncCompareJob

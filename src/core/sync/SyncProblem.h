@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/UserInterface.h"
+#include "core/common/OperationNotice.h"
 #include "core/sync/SyncCodes.h"
 
 #include <QList>
@@ -39,7 +39,7 @@ class SyncProblems : public QList<SyncProblem>
 public:
     using QList<SyncProblem>::QList;
     std::shared_ptr<KOVRAObjectSource> objects;
-    // What the run told the user object by object (a text the store would not give), in the order
-    // told; the window shows them once the run has ended.
-    QList<ToldMessage> messages;
+    // What the run met on its way (what the store refused during a kind's reload, a text the store
+    // would not give), in the order met; the window shows them once the run has ended.
+    OperationNotices notices;
 };

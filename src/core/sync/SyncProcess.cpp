@@ -13,8 +13,8 @@ QString SyncStep::key() const
     return (kind == Kind::Reload ? QStringLiteral("SQLVSS") : QStringLiteral("COMP")) + collectionType;
 }
 
-SyncProcess::SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink, NoticeHandler onNotice)
-    : m_database(database), m_sink(sink), m_steps(BuildSyncSteps(database)), m_onNotice(std::move(onNotice))
+SyncProcess::SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink)
+    : m_database(database), m_sink(sink), m_steps(BuildSyncSteps(database))
 {
     m_database.AddEventListener(this);
     if (m_steps.isEmpty())
@@ -58,7 +58,7 @@ bool SyncProcess::RunSlice(qint64 budgetMs)
             beginStep();
             if (step.kind == SyncStep::Kind::Reload) {
                 // One call: its progress events keep the window informed and let Cancel through.
-                m_collection = m_database.GetObjectObjects(step.collectionType);
+                m_collection = m_database.GetObjectObjects(step.collectionType, m_notices);
                 if (m_sink.CancelRequested()) {
                     m_state = State::Cancelled;
                     break;
@@ -119,15 +119,7 @@ void SyncProcess::compareObject(KOVRAVersionedItem &item)
 {
     SyncProblem problem;
     if (item.InSQL() && item.InVSS()) {
-        OperationNotices notices;
-        const bool differ = m_texts.differ(item, notices);
-        for (const OperationNotice &notice : notices) {
-            if (m_onNotice)
-                m_onNotice(notice);
-            else
-                m_notices.append(notice);
-        }
-        if (!differ)
+        if (!m_texts.differ(item, m_notices))
             return;
         problem.textsDiffer = true;
     } else if (!item.InSQL() && !item.InVSS()) {

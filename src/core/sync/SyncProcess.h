@@ -47,9 +47,7 @@ public:
         Cancelled,
     };
 
-    // A store error met reading an object's text (which then reads as none) goes to onNotice in
-    // the order met; without one it is kept in Notices().
-    SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink, NoticeHandler onNotice = {});
+    SyncProcess(KOVRAObjectSource &database, SyncStepSink &sink);
     ~SyncProcess() override;
     SyncProcess(const SyncProcess &) = delete;
     SyncProcess &operator=(const SyncProcess &) = delete;
@@ -60,6 +58,9 @@ public:
     State state() const { return m_state; }
     // Rows in step order and, within a kind, in the collection's order.
     const SyncProblems &Problems() const { return m_problems; }
+    // What the run met on its way, in the order met, for the window to tell: what the store refused
+    // while a kind's list was reloaded, and a store error met reading an object's text (which then
+    // reads as none).
     const OperationNotices &Notices() const { return m_notices; }
 
     // Runs until budgetMs have passed or the run ended; true while work remains.
@@ -85,7 +86,6 @@ private:
     SyncStepSink &m_sink;
     QList<SyncStep> m_steps;
     SyncProblems m_problems;
-    NoticeHandler m_onNotice;
     OperationNotices m_notices;
     State m_state = State::Running;
     int m_step = 0;

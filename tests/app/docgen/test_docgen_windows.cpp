@@ -8,6 +8,7 @@
 #include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
 #include "support/ServerHold.h"
+#include "support/StoreDamage.h"
 #include "support/StoreMessages.h"
 
 #include <QApplication>
@@ -194,6 +195,35 @@ TEST_F(DocGenWindows, StoreErrorsMetByTheRunAreShownWhenItHasEnded)
     EXPECT_TRUE(
         IsRefusedRename(m_ui->messages().value(0), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
     EXPECT_TRUE(FileExists(output));
+}
+
+// A stored text the run's reload cannot read (an object only the store holds) is shown once, as the
+// store words it, when the run has ended and before the run's own message, whether the document
+// was written or not.
+TEST_F(DocGenWindows, AStoredTextTheReloadCannotReadIsShownOnceBeforeTheRunsMessage)
+{
+    const QString item = QStringLiteral("700001.sp");
+    addItem(item, QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1"));
+    ASSERT_GT(spoilStoredText(dataFile(), item), 0);
+    const ScriptedUserInterface::Shown storeError = StoreRefusal([&] { m_vss->ItemContent(item); });
+    struct Case
+    {
+        const char *output;
+        const char *runTitle;
+    };
+    for (const Case c :
+         {Case{"doc.html", "Document Generated"}, Case{"no such folder/doc.html", "Document Generation Aborted"}}) {
+        SCOPED_TRACE(c.output);
+        m_ui->clear();
+        frmDocumentGenerationStart dialog(*m_db);
+        dialog.show();
+        child<QLineEdit>(&dialog, "txtDocumentName")->setText(m_out.filePath(QLatin1String(c.output)));
+        click(&dialog, "cmdGenerate"); // returns when the progress window has closed
+        EXPECT_EQ(messageTitles(), (QStringList{storeError.title, QLatin1String(c.runTitle)}));
+        EXPECT_EQ(m_ui->messages().value(0).text, storeError.text);
+        EXPECT_EQ(m_ui->messages().value(0).style, storeError.style);
+        click(&dialog, "cmdClose");
+    }
 }
 
 TEST_F(DocGenWindows, AnErrorEndsTheRunWithTheAbortMessage)

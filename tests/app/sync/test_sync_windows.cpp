@@ -199,9 +199,9 @@ TEST_F(SyncWindows, StoreErrorsMetByTheCompareAreShownWhenItHasEnded)
     frmSyncProcess process(*m_services);
     ASSERT_EQ(process.RunSteps(), frmSyncProcess::Outcome::Completed);
     // Recorded on the worker, shown once by the window.
-    ASSERT_EQ(process.Problems().messages.size(), 1);
+    ASSERT_EQ(process.Problems().notices.size(), 1);
     ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_EQ(m_ui->lastMessage().text, process.Problems().messages[0].text);
+    EXPECT_EQ(m_ui->lastMessage().text, process.Problems().notices[0].text);
     EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
 }
 

@@ -94,7 +94,9 @@ TEST(MainWindowKeys, EveryMenuShortcutRunsFromTheTreeAndFromEachKindOfWindow)
                                      QStringLiteral("CREATE PROCEDURE dbo.P AS SELECT 1 AS one")));
     ASSERT_NE(editor, nullptr);
     const auto project = env.database().Project();
-    env.database().GetObjectObjects(QStringLiteral("StoredProcedures"));
+    OperationNotices notices;
+    env.database().GetObjectObjects(QStringLiteral("StoredProcedures"), notices);
+    ASSERT_TRUE(notices.isEmpty());
     const auto procedure = env.database().StoredProcedures()->Item(
         project->SQL()->GetObjectID(QStringLiteral("Q"), QStringLiteral("dbo")), false, true);
     ASSERT_NE(procedure, nullptr);

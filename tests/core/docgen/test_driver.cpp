@@ -6,6 +6,8 @@
 #include "platform/base/KovraError.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
+#include "support/StoreDamage.h"
+#include "support/StoreMessages.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -33,12 +35,14 @@ protected:
                       m_settings.IncludeModuleSummay);
         QEventLoop loop;
         DocGenDriver::Outcome outcome{};
-        QObject::connect(&driver, &DocGenDriver::Finished, &loop,
-                         [&](DocGenDriver::Outcome o, const std::optional<JobError> &error) {
-                             outcome = o;
-                             m_error = error;
-                             loop.quit();
-                         });
+        QObject::connect(
+            &driver, &DocGenDriver::Finished, &loop,
+            [&](DocGenDriver::Outcome o, const std::optional<JobError> &error, const OperationNotices &notices) {
+                outcome = o;
+                m_error = error;
+                m_notices = notices;
+                loop.quit();
+            });
         QObject::connect(&driver, &DocGenDriver::Changed, &loop, [&] {
             if (cancelAtStep > 0 && m_steps.CurrentStep() >= cancelAtStep)
                 driver.Cancel();
@@ -53,6 +57,7 @@ protected:
     DocGenProject m_settings;
     DocGenSteps m_steps;
     std::optional<JobError> m_error;
+    OperationNotices m_notices;
     // The error's text, for a failed expectation's message.
     std::string errorText() const { return m_error ? m_error->text.toStdString() : std::string(); }
 };
@@ -115,6 +120,42 @@ TEST_F(DocGenRun, CancelStopsWithoutWriting)
         EXPECT_EQ(run(nullptr, step), DocGenDriver::Outcome::Cancelled) << step;
         EXPECT_EQ(ReadTextFile(m_settings.GenerateName, false), QStringLiteral("old"));
     }
+}
+
+// What the store refused while a kind was reloaded (a store-only procedure whose text it cannot
+// hand out) comes with the run's end, whichever way the run ended, for the window to tell first;
+// the run tells nothing itself.
+TEST_F(DocGenRun, WhatTheStoreRefusedInAReloadComesWithTheRunsEnd)
+{
+    const QString item = QStringLiteral("700001.sp");
+    addItem(item, QStringLiteral("CREATE PROCEDURE dbo.Gone AS SELECT 1"));
+    ASSERT_GT(spoilStoredText(dataFile(), item), 0);
+    const ScriptedUserInterface::Shown refusal = StoreRefusal([&] { m_vss->ItemContent(item); });
+    const OperationNotice storeError{refusal.text, NoticeIcon::Critical, refusal.title};
+    m_ui->refuseMessages = true;
+    struct Allowed
+    {
+        ScriptedUserInterface &ui;
+        ~Allowed() { ui.refuseMessages = false; }
+    } allowed{*m_ui};
+
+    EXPECT_EQ(run(nullptr), DocGenDriver::Outcome::Generated) << errorText();
+    EXPECT_EQ(m_notices, OperationNotices{storeError});
+    EXPECT_TRUE(ReadTextFile(m_settings.GenerateName, false).contains(QStringLiteral("<td>700001</td>")))
+        << "the object is documented under its id";
+
+    m_settings.GenerateName = m_out.filePath(QStringLiteral("missing/doc.html"));
+    EXPECT_EQ(run(nullptr), DocGenDriver::Outcome::Failed);
+    EXPECT_EQ(m_notices, OperationNotices{storeError});
+
+    // Slowed as above, so that the cancel reaches the run while the fourth kind is read.
+    struct DelayReset
+    {
+        ~DelayReset() { localdb::setCommandDelay(0); }
+    } reset;
+    localdb::setCommandDelay(25);
+    EXPECT_EQ(run(nullptr, 4), DocGenDriver::Outcome::Cancelled);
+    EXPECT_EQ(m_notices, OperationNotices{storeError});
 }
 
 } // namespace

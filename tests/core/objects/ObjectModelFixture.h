@@ -90,6 +90,15 @@ protected:
         EXPECT_TRUE(notices.isEmpty());
         return path;
     }
+    // The kind's collection reloaded from SQL Server and the store, with nothing to tell on the way.
+    std::shared_ptr<KOVRAObjectCollection> reloaded(const QString &kind)
+    {
+        OperationNotices notices;
+        auto collection = m_db->GetObjectObjects(kind, notices);
+        for (const OperationNotice &notice : notices)
+            ADD_FAILURE() << "the reload of " << kind.toStdString() << " met: " << notice.text.toStdString();
+        return collection;
+    }
     QString idOf(const QString &name) { return m_sql->GetObjectID(name, QStringLiteral("dbo")); }
     void addItem(const QString &name, const QString &text)
     {

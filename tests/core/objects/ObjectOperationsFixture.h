@@ -23,15 +23,19 @@ protected:
         ScriptedUserInterface &ui;
     };
 
-    // The stored procedure of that name (owner dbo) as its collection holds it after a reload.
+    // The stored procedure of that name (owner dbo) as its collection holds it after a reload. A
+    // lookup: what the reload meets among other objects (a text an earlier case damaged) is not
+    // the case's concern.
     std::shared_ptr<KOVRAVersionedItem> procedure(const QString &name)
     {
-        m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+        OperationNotices others;
+        m_db->GetObjectObjects(QStringLiteral("StoredProcedures"), others);
         return m_db->StoredProcedures()->Item(idOf(name), false, true);
     }
     std::shared_ptr<KOVRAVersionedItem> view(const QString &name)
     {
-        m_db->GetObjectObjects(QStringLiteral("Views"));
+        OperationNotices others;
+        m_db->GetObjectObjects(QStringLiteral("Views"), others);
         return m_db->Views()->Item(idOf(name), false, true);
     }
     // Creates the procedure in the database and adds its text to the store (version 1).

@@ -223,7 +223,7 @@ TEST_F(CheckIn, UndoCheckoutFetchesTheLatestVersion)
 TEST_F(CheckIn, NewTriggerFindsItsTable)
 {
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
-    m_db->GetObjectObjects(QStringLiteral("Triggers"));
+    reloaded(QStringLiteral("Triggers"));
     auto made = std::dynamic_pointer_cast<KOVRATrigger>(m_db->Triggers()->newItem());
     ASSERT_TRUE(made);
     EXPECT_FALSE(told([&] {
@@ -271,8 +271,7 @@ TEST_P(CheckInEveryKind, NewThenChangedTextLeavesNoThrowAwayObject)
 {
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
     const KindCase c = GetParam();
-    const auto collection =
-        std::dynamic_pointer_cast<KOVRAVersionedCollection>(m_db->GetObjectObjects(QLatin1String(c.collection)));
+    const auto collection = std::dynamic_pointer_cast<KOVRAVersionedCollection>(reloaded(QLatin1String(c.collection)));
     ASSERT_TRUE(collection);
     auto made = collection->newItem();
     ASSERT_TRUE(told([&] { return made->CheckIn(QLatin1String(c.first)); })) << m_ui->lastMessage().text.toStdString();

@@ -88,7 +88,7 @@ TEST_F(Dispatch, RefreshOfAnObjectMissingOnOneSideDropsItFromItsCollection)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     const QString id = idOf(QStringLiteral("P1"));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     ASSERT_TRUE(m_db->CanOpenObject(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id));
     EXPECT_EQ(m_db->GetObjectType(QStringLiteral("I") + id), QStringLiteral("StoredProcedure"));
     OperationNotices notices;
@@ -105,7 +105,7 @@ TEST_F(Dispatch, RefreshOfARecreatedTableRekeysIt)
 {
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
     const QString oldId = idOf(QStringLiteral("Orders"));
-    m_db->GetObjectObjects(QStringLiteral("Tables"));
+    reloaded(QStringLiteral("Tables"));
     exec(QStringLiteral("DROP TABLE dbo.Orders"));
     exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
@@ -128,7 +128,7 @@ TEST_F(Dispatch, ObjectFieldsByIdOrTreeKey)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 @a int, @b varchar(20) AS SELECT @a"));
     const QString id = idOf(QStringLiteral("P1"));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     QStringList byId;
     for (const auto &f : m_db->GetObjectFields(id))
         byId << f->Name();
@@ -156,7 +156,7 @@ TEST_F(Dispatch, RenameAndDeleteGoThroughTheKindsCollection)
 {
     exec(QStringLiteral("CREATE PROCEDURE dbo.P1 AS SELECT 1"));
     const QString key = QStringLiteral("I") + idOf(QStringLiteral("P1"));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     ASSERT_TRUE(m_db->StoredProcedures()->Item(key)->SyncAdd(SyncLocation::VersionStore));
     ASSERT_TRUE(m_db->RenameItem(QStringLiteral("StoredProcedure"), key, QStringLiteral("P2")));
     const QString renamed = QStringLiteral("I") + idOf(QStringLiteral("P2"));
@@ -245,7 +245,7 @@ TEST_F(Dispatch, GranteeNodesOfTheEmbeddedServer)
     exec(QStringLiteral("GRANT EXECUTE ON dbo.P1 TO sales"));
     exec(QStringLiteral("DENY EXECUTE ON dbo.P1 TO ben"));
     const QString id = idOf(QStringLiteral("P1"));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     QStringList expected{QStringLiteral("P%1_value1 ben PERMISSION:USER").arg(id),
                          QStringLiteral(">P%1_value1_1 EXECUTE PERMISSION:DENY").arg(id),
                          QStringLiteral("P%1_value2 sales PERMISSION:ROLE").arg(id),

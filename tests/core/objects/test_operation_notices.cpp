@@ -5,6 +5,7 @@
 
 #include "ObjectOperationsFixture.h"
 #include "core/common/modFSO.h"
+#include "core/database/OwnObjectModel.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobShared.h"
 #include "core/model/ObjectCheckIn.h"
@@ -156,6 +157,15 @@ protected:
         return p;
     }
     Expected unreadableItem(const QString &itemName) { return asExpected(spoiledText(itemName)); }
+    // The object the reloaded collection lists under id: its name when it is listed as an object of
+    // the store alone, "" otherwise.
+    static QString storeOnlyName(const std::shared_ptr<KOVRAObjectCollection> &collection, const QString &id)
+    {
+        const auto object =
+            collection ? std::dynamic_pointer_cast<KOVRAVersionedItem>(collection->ItemObject(QStringLiteral("I") + id))
+                       : nullptr;
+        return object && object->InVSS() && !object->InSQL() ? object->Name() : QString();
+    }
     // The project's sync history with a text that can no longer be read, and the store's error.
     Expected unreadableHistory()
     {
@@ -495,7 +505,7 @@ TEST_F(OperationNoticesTest, StoreTextThatCannotBeRead)
         {"a new trigger looks up its table in the text it was stored with",
          [this](Handed &expected, Handed &actual) {
              exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
-             m_db->GetObjectObjects(QStringLiteral("Triggers"));
+             reloaded(QStringLiteral("Triggers"));
              auto made = std::dynamic_pointer_cast<KOVRATrigger>(m_db->Triggers()->newItem());
              ASSERT_TRUE(made);
              // The check-in job created the trigger and stored its text, which the store can no
@@ -523,4 +533,53 @@ TEST_F(OperationNoticesTest, StoreTextThatCannotBeRead)
              actual = read(stored(QStringLiteral("SyncHistory")), notices);
          }},
     });
+}
+
+// A kind's reload that meets a stored text it cannot read goes on without it and hands the store's
+// error back after what the caller held already, for the window that asked; the object only the
+// store holds is then listed under its id, as it cannot be named from its text.
+TEST_F(OperationNoticesTest, ReloadThatMeetsAStoredTextItCannotRead)
+{
+    struct Reload
+    {
+        const char *name;
+        bool ownModel; // a job's own object model rather than the database object
+        const char *kind;
+        const char *item; // an item only the store holds, under an id SQL Server does not know
+        const char *text;
+        bool damaged;
+        const char *listedAs; // the name the reload gives the item's object
+    };
+    const QList<Reload> reloads{
+        {"the database object's reload", false, "StoredProcedures", "700001.sp",
+         "CREATE PROCEDURE dbo.Gone AS SELECT 1", true, "700001"},
+        {"a job's own object model", true, "Views", "700002.vw", "CREATE VIEW dbo.GoneView AS SELECT 1 AS one", true,
+         "700002"},
+        {"a reload that can read every text adds nothing", false, "UserDefinedFunctions", "700003.udf",
+         "CREATE FUNCTION dbo.GoneFunction () RETURNS INT AS BEGIN RETURN 1 END", false, "GoneFunction"},
+    };
+    const OperationNotice earlier{QStringLiteral("Met before the reload"), NoticeIcon::Information,
+                                  QStringLiteral("Earlier")};
+    QList<Case> cases;
+    for (const Reload &r : reloads)
+        cases << Case{r.name, [this, r, earlier](Handed &expected, Handed &actual) {
+                          const QString item = QLatin1String(r.item);
+                          addItem(item, QLatin1String(r.text));
+                          expected = {true, {asExpected(earlier)}, std::nullopt};
+                          if (r.damaged)
+                              expected.notices << unreadableItem(item);
+                          const MessagesRefused refused(*m_ui);
+                          std::optional<OwnObjectModel> own;
+                          if (r.ownModel)
+                              own.emplace(OwnObjectModel::LoginsOf(*m_db));
+                          KOVRAObjectSource &source = own ? static_cast<KOVRAObjectSource &>(*own) : *m_db;
+                          OperationNotices notices{earlier};
+                          const auto collection = source.GetObjectObjects(QLatin1String(r.kind), notices);
+                          const QString id = item.section(QLatin1Char('.'), 0, 0);
+                          actual =
+                              read(storeOnlyName(collection, id) == QLatin1String(r.listedAs) ? QStringLiteral("listed")
+                                                                                              : QString(),
+                                   notices);
+                      }};
+    runCases(cases);
 }

@@ -254,7 +254,7 @@ TEST_F(Permissions, TableNodesShowTheFiveTableRights)
     exec(QStringLiteral("GRANT SELECT ON dbo.T TO ben"));
     exec(QStringLiteral("DENY DELETE ON dbo.T TO ben"));
     const QString id = idOf(QStringLiteral("T"));
-    m_db->GetObjectObjects(QStringLiteral("Tables"));
+    reloaded(QStringLiteral("Tables"));
     QStringList nodes;
     for (const auto &grantee : m_db->GetItemInfo(QStringLiteral("Permission"), QStringLiteral("P") + id)) {
         nodes << grantee->Key() + QLatin1Char(' ') + grantee->Text();

@@ -23,7 +23,7 @@ TEST_F(Reconciliation, ReloadReportsTwoStepsPerRowAndOnePerItem)
     addItem(idOf(QStringLiteral("P1")) + QStringLiteral(".sp"), procText(QStringLiteral("P1")));
     addItem(idOf(QStringLiteral("P2")) + QStringLiteral(".sp"), procText(QStringLiteral("P2")));
 
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
 
     EXPECT_EQ(m_events.events, (QStringList{"R StoredProcedures 0/8", "R StoredProcedures 2/8",
                                             "R StoredProcedures 4/8", "R StoredProcedures 6/8",
@@ -38,7 +38,7 @@ TEST_F(Reconciliation, ReloadReportsTwoStepsPerRowAndOnePerItem)
 
 TEST_F(Reconciliation, EmptySidesReportOneEventAndComplete)
 {
-    m_db->GetObjectObjects(QStringLiteral("Views"));
+    reloaded(QStringLiteral("Views"));
     EXPECT_EQ(m_events.events, (QStringList{"R Views 0/0", "C Views"}));
     EXPECT_EQ(m_db->Views()->Count(), 0);
 }
@@ -46,7 +46,7 @@ TEST_F(Reconciliation, EmptySidesReportOneEventAndComplete)
 TEST_F(Reconciliation, ClosedConnectionLeavesTheListAlone)
 {
     exec(procText(QStringLiteral("P1")));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     m_sql->CloseConnection();
     m_events.events.clear();
     bool cancel = true;
@@ -119,7 +119,7 @@ TEST_P(OldStyleNames, ItemsMoveToTheIdNamingWithTheirDescriptions)
     addItem(QStringLiteral("Beta") + ext, QString::fromLatin1(k.create).arg(QStringLiteral("Beta")));
     addItem(QStringLiteral("dbo.Ghost") + ext, QString::fromLatin1(k.create).arg(QStringLiteral("Ghost")));
 
-    const auto collection = m_db->GetObjectObjects(QLatin1String(k.collectionType));
+    const auto collection = reloaded(QLatin1String(k.collectionType));
     ASSERT_TRUE(collection);
     const QString alpha = idOf(QStringLiteral("Alpha"));
     const QString beta = idOf(QStringLiteral("Beta"));
@@ -180,7 +180,7 @@ TEST_F(Reconciliation, ObjectRecreatedWhileTheListIsHeldIsFollowedToItsNewId)
     addItem(oldId + QStringLiteral(".sp"), procText(QStringLiteral("P1")));
     addItem(oldId + QStringLiteral(".sp.desc"), QStringLiteral("Lists the orders"));
     addItem(p2Id + QStringLiteral(".sp"), procText(QStringLiteral("P2")));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     const auto p2 = m_db->StoredProcedures()->Item(p2Id);
     // While the list is held, P1 is dropped and created again, and P2 is dropped for good.
     exec(QStringLiteral("DROP PROCEDURE dbo.P1"));
@@ -216,7 +216,7 @@ TEST_F(Reconciliation, RefusedRenameDoesNotMarkTheObjectPresentInTheStore)
     exec(procText(QStringLiteral("P1")));
     const QString newId = idOf(QStringLiteral("P1"));
 
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     EXPECT_TRUE(storeHas(oldId + QStringLiteral(".sp")));
     const auto p1 = m_db->StoredProcedures()->Item(newId);
     EXPECT_TRUE(p1->InSQL());
@@ -237,7 +237,7 @@ TEST_F(Reconciliation, ObjectCreatedBetweenTheTwoPassesDoesNotAbortTheReload)
             exec(procText(QStringLiteral("P1")));
         }
     };
-    ASSERT_NO_THROW(m_db->GetObjectObjects(QStringLiteral("StoredProcedures")));
+    ASSERT_NO_THROW(reloaded(QStringLiteral("StoredProcedures")));
     const QString newId = idOf(QStringLiteral("P1"));
     EXPECT_EQ(m_events.events.last(), QStringLiteral("C StoredProcedures"));
     const auto p1 = m_db->StoredProcedures()->Item(newId);
@@ -269,7 +269,7 @@ TEST_P(StoreOnlyObjects, TakeNameAndOwnerFromTheirText)
 {
     const StoreOnlyCase c = GetParam();
     addItem(QLatin1String(c.item), QLatin1String(c.text));
-    const auto collection = m_db->GetObjectObjects(QLatin1String(c.collectionType));
+    const auto collection = reloaded(QLatin1String(c.collectionType));
     ASSERT_EQ(collection->Count(), 1);
     const auto item = std::dynamic_pointer_cast<KOVRAVersionedItem>(collection->ItemObject(QStringLiteral("I123")));
     ASSERT_TRUE(item);
@@ -294,7 +294,7 @@ TEST_F(Reconciliation, NameWithAnApostropheIsLookedUpAsALiteral)
     const QString id = idOf(QStringLiteral("O'Hara"));
     ASSERT_FALSE(id.isEmpty());
     addItem(QStringLiteral("123.sp"), QStringLiteral("CREATE PROCEDURE dbo.[O'Hara] AS SELECT 1"));
-    ASSERT_NO_THROW(m_db->GetObjectObjects(QStringLiteral("StoredProcedures")));
+    ASSERT_NO_THROW(reloaded(QStringLiteral("StoredProcedures")));
     EXPECT_TRUE(storeHas(id + QStringLiteral(".sp")));
     EXPECT_TRUE(m_db->StoredProcedures()->Item(id)->InVSS());
 }
@@ -315,7 +315,7 @@ TEST_F(Reconciliation, ManyStoreOnlyItemsAreEachFollowedOnlyToAnObjectOfTheirKin
     addItem(QStringLiteral("800000002.sp"), QStringLiteral("CREATE PROCEDURE dbo.V1 AS SELECT 1"));
     addItem(QStringLiteral("800000003.sp"), QStringLiteral("CREATE PROCEDURE [dbo].[P2] AS SELECT 2"));
 
-    ASSERT_NO_THROW(m_db->GetObjectObjects(QStringLiteral("StoredProcedures")));
+    ASSERT_NO_THROW(reloaded(QStringLiteral("StoredProcedures")));
     const auto procedures = m_db->StoredProcedures();
     EXPECT_EQ(procedures->Count(), kMissing + 3);
     for (const QString &id : {p1, p2}) {
@@ -342,7 +342,7 @@ TEST_F(Reconciliation, ItemsWhoseNamesAreNoObjectIdAreLeftAside)
     // Signs, letters and an id beyond the int range name no object: nothing is built for them.
     for (const char *name : {"-5.sp", "+5.sp", "99999999999.sp", "5x.sp"})
         addItem(QLatin1String(name), QStringLiteral("-- no definition"));
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
+    reloaded(QStringLiteral("StoredProcedures"));
     EXPECT_EQ(m_db->StoredProcedures()->Count(), 0);
     EXPECT_EQ(m_events.events.last(), QStringLiteral("C StoredProcedures"));
 }
@@ -372,7 +372,7 @@ TEST_P(ListedOwners, EveryObjectKeepsItsOwnOwner)
     exec(QStringLiteral("CREATE TABLE dbo.T (a int)"));
     exec(QLatin1String(c.forBen));
     exec(QLatin1String(c.forDbo));
-    const auto collection = m_db->GetObjectObjects(QLatin1String(c.collectionType));
+    const auto collection = reloaded(QLatin1String(c.collectionType));
     ASSERT_EQ(collection->Count(), 2);
     QStringList owners;
     for (const QString suffix : {QStringLiteral("A"), QStringLiteral("B")}) {
@@ -403,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ListedOwners,
                                                      "CREATE TRIGGER dbo.RB ON dbo.T FOR INSERT AS SELECT 1"}));
 
 // A rename the store refuses with an error during a reload shows nothing there: the reload goes on
-// and keeps the error, and the database object tells it once the reload has ended.
-TEST_F(Reconciliation, StoreErrorsOfAReloadAreKeptAndToldOnceItHasEnded)
+// and keeps the error, and the database object hands it back once the reload has ended.
+TEST_F(Reconciliation, StoreErrorsOfAReloadAreKeptAndHandedBackOnceItHasEnded)
 {
     exec(procText(QStringLiteral("P1")));
     const QString oldId = idOf(QStringLiteral("P1"));
@@ -420,18 +420,18 @@ TEST_F(Reconciliation, StoreErrorsOfAReloadAreKeptAndToldOnceItHasEnded)
     bool cancel = false;
     m_db->StoredProcedures()->RefreshList(cancel);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << "the reload itself shows nothing";
-    const QList<ToldMessage> failures = m_db->StoredProcedures()->ReloadFailures();
+    const OperationNotices failures = m_db->StoredProcedures()->ReloadFailures();
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].title, QStringLiteral("Could not Rename Item"));
     EXPECT_TRUE(failures[0].text.startsWith(QStringLiteral("An error ocuured while renaming the item '") + oldId +
                                             QStringLiteral(".sp' to '") + newId + QStringLiteral(".sp.\n(")))
         << failures[0].text.toStdString();
-    EXPECT_EQ(failures[0].style, Msg::OKOnly | Msg::Critical);
+    EXPECT_EQ(failures[0].icon, NoticeIcon::Critical);
     EXPECT_TRUE(storeHas(oldId + QStringLiteral(".sp")));
     EXPECT_TRUE(m_db->StoredProcedures()->Item(newId)->InVSS());
 
-    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
-    ASSERT_EQ(m_ui->messages().size(), 1);
-    EXPECT_EQ(m_ui->lastMessage().text, failures[0].text);
-    EXPECT_EQ(m_ui->lastMessage().title, failures[0].title);
+    OperationNotices notices;
+    m_db->GetObjectObjects(QStringLiteral("StoredProcedures"), notices);
+    EXPECT_TRUE(m_ui->messages().isEmpty());
+    EXPECT_EQ(notices, failures);
 }

@@ -29,7 +29,7 @@ protected:
     // The item of the kind (collection type) named name, as a fresh reload finds it.
     std::shared_ptr<KOVRAVersionedItem> item(const QString &kind, const QString &name)
     {
-        const auto collection = std::dynamic_pointer_cast<KOVRAVersionedCollection>(m_db->GetObjectObjects(kind));
+        const auto collection = std::dynamic_pointer_cast<KOVRAVersionedCollection>(reloaded(kind));
         return collection ? collection->Item(idOf(name), false, true) : nullptr;
     }
     // Runs the CREATE text and stores it as the object's first version.

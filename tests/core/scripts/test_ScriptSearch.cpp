@@ -1,8 +1,11 @@
 #include "ScriptFixture.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
+#include "core/scripts/ScriptSearchJob.h"
 #include "platform/dataaccess/DataAccessErrors.h"
 #include "platform/serverservices/SqlServerSession.h"
-#include "support/ThrownError.h"
 #include "support/QtPrinters.h"
+#include "support/ThrownError.h"
 
 namespace {
 QString proc(const QString &name, const QString &body = QStringLiteral("SELECT 1 AS one"))
@@ -183,6 +186,27 @@ TEST_F(CompareSearch, AStoredTextThatCannotBeReadIsHandedBackAndTheObjectAltered
 
     ASSERT_EQ(search.FindAllObjects(), ScriptObjectSearch::Outcome::Found);
     EXPECT_TRUE(search.notices().isEmpty());
+}
+
+// The search job hands back what the store refused while the kinds were reloaded (a store-only
+// view whose text it cannot read) before what the comparison met, as the search met them, and
+// tells nothing itself.
+TEST_F(CompareSearch, TheJobHandsBackTheReloadsRefusalsBeforeTheComparisonsNotices)
+{
+    const auto broken =
+        stored(QStringLiteral("StoredProcedures"), QStringLiteral("Broken"), proc(QStringLiteral("Broken")));
+    m_other.ExecuteSQL(proc(QStringLiteral("Broken")));
+    addItem(QStringLiteral("700001.vw"), QStringLiteral("CREATE VIEW dbo.GoneView AS SELECT 1 AS one"));
+    const OperationNotice reloadError = spoiledText(QStringLiteral("700001.vw"));
+    const OperationNotice textError = spoiled(broken);
+    m_ui->clear();
+    const MessagesRefused refused(*m_ui);
+    JobContext context(std::make_shared<JobShared>(nullptr, 0));
+    const ScriptSearchJob::Result result = ScriptSearchJob::Run(
+        context, {ScriptType::CompareDatabase, ScriptTimeFrame(), other(), OwnObjectModel::LoginsOf(*m_db)});
+    EXPECT_FALSE(result.error) << result.error->text.toStdString();
+    EXPECT_EQ(result.outcome, ScriptObjectSearch::Outcome::Found);
+    EXPECT_EQ(result.notices, (OperationNotices{reloadError, textError}));
 }
 
 TEST_F(CompareSearch, FailedConnectionIsReportedAndLeavesItClosed)

@@ -1,6 +1,9 @@
 #include "SyncFixture.h"
 #include "core/common/modFSO.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
 #include "core/sync/SyncApply.h"
+#include "core/sync/SyncApplyJob.h"
 #include "core/sync/SyncResultRows.h"
 
 #include <QDir>
@@ -161,4 +164,22 @@ TEST_F(SyncApply, CrLfLineEndingsSurviveCheckOutEditAndCheckIn)
     EXPECT_EQ(serverText(QStringLiteral("Crlf")), edited);
     EXPECT_FALSE(p->SQLAndVSSDiffer());
     EXPECT_TRUE(rows(compare()).filter(QStringLiteral("Crlf")).isEmpty());
+}
+
+// Without the compare's objects the apply job reads every kind on a model of its own first; what
+// the store refused there comes back in its outcome, before what the rows met, and nothing is told.
+TEST_F(SyncApply, TheJobsOwnReadingHandsBackWhatTheStoreRefused)
+{
+    const OperationNotice storeError = spoiledText(QStringLiteral("900001.sp"));
+    SyncResultRows rows(compare());
+    choose(rows, QStringLiteral("P_sqlonly"), SyncDirection::MakeVSSLikeSQL);
+    m_ui->clear();
+    const MessagesRefused refused(*m_ui);
+    JobContext context(std::make_shared<JobShared>(nullptr, 0));
+    const SyncApplyOutcome outcome = SyncApplyJob::Run(context, nullptr, OwnObjectModel::LoginsOf(*m_db), rows);
+    EXPECT_EQ(outcome.notices, OperationNotices{storeError});
+    EXPECT_FALSE(outcome.error) << outcome.error->text.toStdString();
+    ASSERT_TRUE(outcome.objects);
+    EXPECT_EQ(outcome.appliedRows, QList<int>{rowOf(rows, QStringLiteral("P_sqlonly"))});
+    EXPECT_TRUE(storeHas(idOf(QStringLiteral("P_sqlonly")) + QStringLiteral(".sp")));
 }

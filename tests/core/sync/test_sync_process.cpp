@@ -1,4 +1,7 @@
 #include "SyncFixture.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
+#include "core/sync/SyncCompareJob.h"
 #include "support/StoreDamage.h"
 
 #include <QFile>
@@ -178,4 +181,31 @@ TEST_F(SyncCompare, AStoreTextThatCannotBeReadIsHandedBackNotTold)
     EXPECT_EQ(run.Notices(), OperationNotices{storeError});
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_TRUE(rows(run.Problems()).contains(QStringLiteral("sql StoredProcedure 111 dbo.P_differ Stored Procedure")));
+}
+
+// What the store refuses while a kind's list is reloaded (a store-only view's text it cannot hand
+// out) is handed back among the compare's own notices in the order met: the procedures' compare
+// comes before the views' reload. Neither the run nor the compare job tells it; the job hands the
+// same notices back in its result, and the view is listed all the same, under its id.
+TEST_F(SyncCompare, StoreRefusalsOfTheReloadsAreHandedBackInTheOrderMet)
+{
+    const QString procedureItem = procedure(QStringLiteral("P_differ"))->DBID() + QStringLiteral(".sp");
+    const OperationNotices expected{spoiledText(procedureItem), spoiledText(QStringLiteral("900003.vw"))};
+    ASSERT_NE(expected[0].text, expected[1].text);
+    m_ui->clear();
+    const MessagesRefused refused(*m_ui);
+    {
+        RecordingSink sink;
+        SyncProcess run(*m_db, sink);
+        run.RunToEnd();
+        EXPECT_EQ(run.state(), SyncProcess::State::Completed);
+        EXPECT_EQ(run.Notices(), expected);
+        EXPECT_TRUE(rows(run.Problems()).contains(QStringLiteral("store View 010 900003 View")))
+            << rows(run.Problems()).join('\n').toStdString();
+    }
+    JobContext context(std::make_shared<JobShared>(nullptr, 0));
+    const SyncProblems problems =
+        SyncCompareJob::Run(context, OwnObjectModel::LoginsOf(*m_db), SyncCompareJob::InitialSteps(*m_db));
+    EXPECT_EQ(problems.notices, expected);
+    EXPECT_EQ(problems.size(), 12);
 }

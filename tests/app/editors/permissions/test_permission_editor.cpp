@@ -326,7 +326,7 @@ TEST_F(PermissionEditor, FunctionsReturningATableTakeTheTableRights)
     for (const auto &c : cases) {
         const QString name = QLatin1String(c.name);
         exec(QLatin1String(c.create));
-        m_db->GetObjectObjects(QStringLiteral("UserDefinedFunctions"));
+        reloaded(QStringLiteral("UserDefinedFunctions"));
         auto function = m_db->UserDefinedFunctions()->Item(idOf(name), false, true);
         ASSERT_TRUE(function) << c.name;
         auto w = open(function);
