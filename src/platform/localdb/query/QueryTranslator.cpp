@@ -745,6 +745,8 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
+    if (const std::optional<ResolvedType> target = typeOfWritten(typeText); target && SqlTypes::isText(target->type->column))
+        refuseBinaryToText(expressionType(from, style < 0 ? end : style), m_tokens[from]);
     const int shownStyle = numberStyle(from, style, end, typeText);
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;
     style = shownStyle;
@@ -1028,6 +1030,7 @@ int QueryTranslator::listEndInRange(int i, int bound) const
             --d;
         else if (d == 0 && ((t.isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) || t.isWord("UNION") ||
                             t.isWord("INTERSECT") || t.isWord("EXCEPT") || t.isWord("ORDER") || t.isWord("WHERE") ||
+                            (t.isWord("OPTION") && end + 1 < bound && m_tokens[end + 1].isOperator("(")) ||
                             (t.isWord("WINDOW") && end + 2 < bound && m_tokens[end + 1].isNamePart() &&
                              m_tokens[end + 2].isWord("AS"))))
             break;
@@ -1210,9 +1213,21 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
     if (isString(t)) {
         e.out << parameter(t.value());
     } else if (isNumber(t)) {
-        // A decimal constant of more digits than a double holds goes as its exact text.
-        const bool exactText = t.kind == TokenKind::Decimal && t.text.size() > 16;
-        e.out << (exactText ? parameter(t.text) : t.text);
+        // A decimal constant of more digits than a double holds goes as its exact text, as does a
+        // whole number beyond bigint (numeric(p, 0) on the server, where SQLite would read a REAL).
+        bool whole = t.kind == TokenKind::Integer;
+        if (whole)
+            t.text.toLongLong(&whole);
+        const bool exactText =
+            (t.kind == TokenKind::Decimal && t.text.size() > 16) || (t.kind == TokenKind::Integer && !whole);
+        // SQLite negates a text as a REAL: a sign before such a constant goes into its text.
+        const bool negated = exactText && i > from && m_tokens[i - 1].isOperator("-") && !e.out.isEmpty() &&
+                             e.out.last() == QLatin1String("-") &&
+                             (i - 1 == from || isQueryKeyword(m_tokens[i - 2]) ||
+                              (m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator(")")));
+        if (negated)
+            e.out.removeLast();
+        e.out << (exactText ? parameter(negated ? u'-' + t.text : t.text) : t.text);
     } else if (isVariable(t)) {
         e.out << variable(t);
     } else if (const std::optional<QString> collated = collatedComparison(i, from, to)) {
