@@ -55,6 +55,12 @@ const QueryCase kExactNumerics[] = {
      "SELECT k, SUM(p) AS s, AVG(p) AS a, AVG(m) AS am, AVG(k) AS ak FROM Sales GROUP BY k HAVING SUM(p) = 0.3 OR "
      "k = 2 ORDER BY k",
      {"(5 rows)", "cols k,s,a,am,ak", "row 1,0.30,0.150000,1.5000,1", "row 2,5.00,1.666666,2.0000,2"}},
+    {"a wide decimal column keeps every digit a double holds and a text as its number",
+     "CREATE TABLE Wide (d decimal(38,10), m money)\n"
+     "INSERT INTO Wide VALUES (123456.789, 2), ('3.5', '4.25'), (99999.1234567891, 1)\n"
+     "SELECT d, m FROM Wide WHERE d > 3.25 ORDER BY d DESC\nSELECT SUM(d) AS s FROM Wide WHERE d = '3.50'",
+     {"(3 rows)", "cols d,m", "row 123456.7890000000,2.0000", "row 99999.1234567891,1.0000",
+      "row 3.5000000000,4.2500", "cols s", "row 3.5000000000"}},
     {"whole-number constants beyond bigint are exact numerics of up to 38 digits",
      "SELECT 12345678901234567890123 AS a, 12345678901234567890123 + 1 AS b, -12345678901234567890123 AS c, "
      "99999999999999999999999999999999999999 AS d, -12345678901234567890.12 AS e, 12345678901234567890123 * 2 AS f",
