@@ -67,6 +67,11 @@ const QueryCase kExactNumerics[] = {
      {"cols a,b,c,d,e,f",
       "row 12345678901234567890123,12345678901234567890124,-12345678901234567890123,"
       "99999999999999999999999999999999999999,-12345678901234567890.12,24691357802469135780246"}},
+    {"a minus sign keeps every digit of a decimal or money operand",
+     "DECLARE @d decimal(38,0) = 12345678901234567890123, @m money = 2.5, @i int = 3\n"
+     "SELECT -@d AS a, -(@d) + 1 AS b, 1 - -@d AS c, -@m AS m, -@i AS i, 5 - @i AS j, -CAST(1.5 AS decimal(5,2)) AS k",
+     {"cols a,b,c,m,i,j,k",
+      "row -12345678901234567890123,-12345678901234567890122,12345678901234567890124,-2.5000,-3,2,-1.50"}},
     {"CAST to binary lays out a text's and an integer's bytes",
      "DECLARE @s varchar(5) = 'ab', @n nvarchar(5) = N'ab'\n"
      "SELECT CAST('ab' AS varbinary(4)) AS a, CAST(@n AS varbinary(8)) AS n, CAST('ab' AS binary(4)) AS f, "

@@ -38,6 +38,13 @@ bool isQueryKeyword(const Token &t)
 
 namespace {
 
+// Whether the sign at k has no operand before it (-x, not a - x).
+bool unaryAt(const QList<Token> &tokens, int k, int from)
+{
+    return k == from || isQueryKeyword(tokens[k - 1]) ||
+           (tokens[k - 1].kind == TokenKind::Operator && !tokens[k - 1].isOperator(")"));
+}
+
 // The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
 // reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
 // stay out of reach of a query, as it is on the server.
@@ -1222,9 +1229,7 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             (t.kind == TokenKind::Decimal && t.text.size() > 16) || (t.kind == TokenKind::Integer && !whole);
         // SQLite negates a text as a REAL: a sign before such a constant goes into its text.
         const bool negated = exactText && i > from && m_tokens[i - 1].isOperator("-") && !e.out.isEmpty() &&
-                             e.out.last() == QLatin1String("-") &&
-                             (i - 1 == from || isQueryKeyword(m_tokens[i - 2]) ||
-                              (m_tokens[i - 2].kind == TokenKind::Operator && !m_tokens[i - 2].isOperator(")")));
+                             e.out.last() == QLatin1String("-") && unaryAt(m_tokens, i - 1, from);
         if (negated)
             e.out.removeLast();
         e.out << (exactText ? parameter(negated ? u'-' + t.text : t.text) : t.text);
@@ -1234,6 +1239,14 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
         e.out << *collated;
         return true;
     } else if (t.kind == TokenKind::Operator) {
+        int end = 0;
+        if (t.isOperator("-") && unaryAt(m_tokens, i, from) && i + 1 < to && !isNumber(m_tokens[i + 1])) {
+            if (const std::optional<QString> negated = negatedDecimal(i, to, &end)) {
+                e.out << *negated;
+                i = end;
+                return true;
+            }
+        }
         if (t.isOperator("+") && ((i > from && isTextOperand(i - 1)) || (i + 1 < to && isTextOperand(i + 1))))
             e.out << QStringLiteral("||"); // joining texts
         else if (t.isOperator("!<") || t.isOperator("!>"))

@@ -454,6 +454,9 @@ private:
     std::optional<QString> textIntegerComparison(const Comparison &c);
     QString comparisonSql(const Comparison &c, const QString &left, const QString &right) const;
     int operandEnd(int i, int to) const;
+    // -x of a decimal or money operand x (not a constant) that begins after minus, computed exactly;
+    // end is set past x. Nothing for another operand.
+    std::optional<QString> negatedDecimal(int minus, int to, int *end);
     // Comparisons where a date or time type takes part (DateOperands.cpp). dateComparison writes
     // [from, op) op [op + 1, to) with both sides in the form of the date type of higher precedence,
     // nullopt where neither is a date or one is a number; dateBetween likewise a BETWEEN (or NOT

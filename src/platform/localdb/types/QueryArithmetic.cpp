@@ -259,6 +259,23 @@ int QueryTranslator::operandEnd(int k, int to) const
     return k;
 }
 
+std::optional<QString> QueryTranslator::negatedDecimal(int minus, int to, int *end)
+{
+    // SQLite negates a decimal held as the text of its digits (one of more than 15) as a REAL, so
+    // the minus becomes a subtraction from 0 on exact decimals.
+    const int operandTo = operandEnd(minus + 1, to);
+    if (operandTo < 0 || (m_tokens[minus + 1].kind == TokenKind::Operator && !m_tokens[minus + 1].isOperator("(")))
+        return std::nullopt;
+    const Operand o = classify(expressionType(minus + 1, operandTo));
+    if (o.kind != Kind::Decimal && o.kind != Kind::Money)
+        return std::nullopt;
+    *end = operandTo;
+    return QStringLiteral("kv_dec(1, 0, %1, 0, %2, %3, %2)")
+        .arg(emitRange(minus + 1, operandTo, false, nullptr))
+        .arg(o.scale)
+        .arg(o.precision);
+}
+
 int QueryTranslator::arithmeticEnd(int i, int to) const
 {
     int k = operandEnd(i, to);
