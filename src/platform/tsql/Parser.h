@@ -96,6 +96,8 @@ private:
     bool isJoinedOp(const char *first, const char *second, int ahead = 0) const;
     void expectString();
     [[noreturn]] void fail() const;
+    // 1007 for a numeric constant of more than 38 digits.
+    void checkNumericPrecision(const TokenRecord &t) const;
     [[noreturn]] void failWith(int number, const QString &text, int line) const;
     void requireBatchStart(const char *statement, int line) const;
     void skipBalanced();

@@ -177,11 +177,30 @@ void Parser::parseScalarList()
     } while (acceptOp(","));
 }
 
+void Parser::checkNumericPrecision(const TokenRecord &t) const
+{
+    // A constant is read as numeric(p, s), whose precision is at most 38 digits (leading zeros of
+    // its whole part are none of them).
+    const QStringView text = this->text(t);
+    const qsizetype dot = text.indexOf(u'.');
+    QStringView whole = dot < 0 ? text : text.left(dot);
+    while (whole.startsWith(u'0'))
+        whole = whole.mid(1);
+    const qsizetype digits = whole.size() + (dot < 0 ? 0 : text.size() - dot - 1);
+    if (digits > 38)
+        failWith(1007,
+                 QStringLiteral("The number '%1' is out of the range for numeric representation (maximum precision 38).")
+                     .arg(text),
+                 t.line);
+}
+
 void Parser::parsePrimary()
 {
     const Nesting nesting(*this);
     const TokenRecord &t = cur();
     if (isLiteral(t.kind) || t.kind == TokenKind::SystemVariable) {
+        if (t.kind == TokenKind::Integer || t.kind == TokenKind::Decimal)
+            checkNumericPrecision(t);
         advance();
         // $IDENTITY and $ROWGUID name a table's identity and row-guid columns; the lexer reads the
         // "$" as an empty money constant.

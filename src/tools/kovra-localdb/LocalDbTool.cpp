@@ -157,11 +157,14 @@ int LocalDbTool::run(const QStringList &arguments)
 
 namespace {
 
-// A value as sqlcmd shows it: bit values as 1 and 0, a datetime as 2024-01-03 10:00:00.000.
+// A value as sqlcmd shows it: bit values as 1 and 0, a datetime as 2024-01-03 10:00:00.000, binary
+// values in hexadecimal (0x6162).
 QString cellText(const QVariant &v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     if (v.typeId() == QMetaType::QDateTime)

@@ -67,7 +67,9 @@ QStringList texts(const QVariantList &row)
 {
     QStringList out;
     for (const QVariant &v : row)
-        out << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        out << (v.isNull()                                ? QStringLiteral("NULL")
+                : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper())
+                                                      : v.toString());
     return out;
 }
 

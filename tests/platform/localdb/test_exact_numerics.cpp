@@ -55,9 +55,38 @@ const QueryCase kExactNumerics[] = {
      "SELECT k, SUM(p) AS s, AVG(p) AS a, AVG(m) AS am, AVG(k) AS ak FROM Sales GROUP BY k HAVING SUM(p) = 0.3 OR "
      "k = 2 ORDER BY k",
      {"(5 rows)", "cols k,s,a,am,ak", "row 1,0.30,0.150000,1.5000,1", "row 2,5.00,1.666666,2.0000,2"}},
+    {"a wide decimal column keeps every digit a double holds and a text as its number",
+     "CREATE TABLE Wide (d decimal(38,10), m money)\n"
+     "INSERT INTO Wide VALUES (123456.789, 2), ('3.5', '4.25'), (99999.1234567891, 1)\n"
+     "SELECT d, m FROM Wide WHERE d > 3.25 ORDER BY d DESC\nSELECT SUM(d) AS s FROM Wide WHERE d = '3.50'",
+     {"(3 rows)", "cols d,m", "row 123456.7890000000,2.0000", "row 99999.1234567891,1.0000",
+      "row 3.5000000000,4.2500", "cols s", "row 3.5000000000"}},
+    {"whole-number constants beyond bigint are exact numerics of up to 38 digits",
+     "SELECT 12345678901234567890123 AS a, 12345678901234567890123 + 1 AS b, -12345678901234567890123 AS c, "
+     "99999999999999999999999999999999999999 AS d, -12345678901234567890.12 AS e, 12345678901234567890123 * 2 AS f",
+     {"cols a,b,c,d,e,f",
+      "row 12345678901234567890123,12345678901234567890124,-12345678901234567890123,"
+      "99999999999999999999999999999999999999,-12345678901234567890.12,24691357802469135780246"}},
+    {"a minus sign keeps every digit of a decimal or money operand",
+     "DECLARE @d decimal(38,0) = 12345678901234567890123, @m money = 2.5, @i int = 3\n"
+     "SELECT -@d AS a, -(@d) + 1 AS b, 1 - -@d AS c, -@m AS m, -@i AS i, 5 - @i AS j, -CAST(1.5 AS decimal(5,2)) AS k",
+     {"cols a,b,c,m,i,j,k",
+      "row -12345678901234567890123,-12345678901234567890122,12345678901234567890124,-2.5000,-3,2,-1.50"}},
+    {"CAST to binary lays out a text's and an integer's bytes",
+     "DECLARE @s varchar(5) = 'ab', @n nvarchar(5) = N'ab'\n"
+     "SELECT CAST('ab' AS varbinary(4)) AS a, CAST(@n AS varbinary(8)) AS n, CAST('ab' AS binary(4)) AS f, "
+     "CONVERT(varbinary(8), 258) AS i, CAST(123456 AS binary(2)) AS t, CAST(1 AS binary(3)) AS p, "
+     "CAST(0x6162 AS binary(3)) AS b, CAST(@s AS varbinary(1)) AS c, CAST(CAST(-1 AS bigint) AS varbinary(8)) AS g, "
+     "CAST(CAST(5 AS tinyint) AS binary(1)) AS y, CAST('ab' AS varbinary) AS d",
+     {"cols a,n,f,i,t,p,b,c,g,y,d",
+      "row 0x6162,0x61006200,0x61620000,0x00000102,0xE240,0x000001,0x616200,0x61,0xFFFFFFFFFFFFFFFF,0x05,0x6162"}},
 };
 
 const QueryCase kArithmeticErrors[] = {
+    {"a numeric constant of more than 38 digits", "SELECT 1 AS a\nSELECT 123456789012345678901234567890123456789 AS v",
+     {}, 1007, 2,
+     "The number '123456789012345678901234567890123456789' is out of the range for numeric representation (maximum "
+     "precision 38)."},
     {"int overflow", "PRINT 'x'\nSELECT 2147483647 + 1 AS v", {"msg 0/0: x"}, 8115, 2,
      "Arithmetic overflow error converting expression to data type int."},
     {"bigint overflow", "SELECT CAST(9223372036854775807 AS bigint) + 1 AS v", {}, 8115, 1,

@@ -35,6 +35,17 @@ const QueryCase kRefusedCases[] = {
     {"hints that change no result",
      "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",
      {"cols n", "row 2"}},
+    {"a hint after an aliased item without FROM", "SELECT 1 AS x, 'b' y OPTION (RECOMPILE)", {"cols x,y", "row 1,b"}},
+    {"a decimal of more digits than a table column holds",
+     "CREATE TABLE Wide (d decimal(38,10))\nINSERT INTO Wide VALUES (12345678901234567890.5)\n", {}, 40517, 2,
+     REFUSED("a decimal of more than 15 significant digits stored in a table column")},
+    {"CAST of a decimal to binary", "SELECT CAST(1.5 AS varbinary(8)) AS b", {}, 40517, 1,
+     REFUSED("CAST of decimal to varbinary")},
+    {"CONVERT of binary to a text", "SELECT CONVERT(varchar(10), 0x6162, 2) AS t", {}, 40517, 1,
+     REFUSED("CAST or CONVERT of varbinary to a text")},
+    {"CAST of a binary variable that holds a constant",
+     "DECLARE @b varbinary(4) = 0x6162\nSELECT CAST(@b AS binary(4)) AS b", {}, 40517, 2,
+     REFUSED("CAST of a binary variable or column holding a constant")},
 };
 
 class RefusedConstructs : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -38,6 +38,13 @@ bool isQueryKeyword(const Token &t)
 
 namespace {
 
+// Whether the sign at k has no operand before it (-x, not a - x).
+bool unaryAt(const QList<Token> &tokens, int k, int from)
+{
+    return k == from || isQueryKeyword(tokens[k - 1]) ||
+           (tokens[k - 1].kind == TokenKind::Operator && !tokens[k - 1].isOperator(")"));
+}
+
 // The SQLite function that runs a server built-in, or nothing. Only the built-ins listed here
 // reach SQLite: every other SQLite function (randomblob, sqlite_version, load_extension, ...) must
 // stay out of reach of a query, as it is on the server.
@@ -745,6 +752,8 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
+    if (const std::optional<ResolvedType> target = typeOfWritten(typeText); target && SqlTypes::isText(target->type->column))
+        refuseBinaryToText(expressionType(from, style < 0 ? end : style), m_tokens[from]);
     const int shownStyle = numberStyle(from, style, end, typeText);
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;
     style = shownStyle;
@@ -1031,6 +1040,7 @@ int QueryTranslator::listEndInRange(int i, int bound) const
             --d;
         else if (d == 0 && ((t.isWord("FROM") && !m_tokens[end - 1].isWord("DISTINCT")) || t.isWord("UNION") ||
                             t.isWord("INTERSECT") || t.isWord("EXCEPT") || t.isWord("ORDER") || t.isWord("WHERE") ||
+                            (t.isWord("OPTION") && end + 1 < bound && m_tokens[end + 1].isOperator("(")) ||
                             (t.isWord("WINDOW") && end + 2 < bound && m_tokens[end + 1].isNamePart() &&
                              m_tokens[end + 2].isWord("AS"))))
             break;
@@ -1213,15 +1223,33 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
     if (isString(t)) {
         e.out << parameter(t.value());
     } else if (isNumber(t)) {
-        // A decimal constant of more digits than a double holds goes as its exact text.
-        const bool exactText = t.kind == TokenKind::Decimal && t.text.size() > 16;
-        e.out << (exactText ? parameter(t.text) : t.text);
+        // A decimal constant of more digits than a double holds goes as its exact text, as does a
+        // whole number beyond bigint (numeric(p, 0) on the server, where SQLite would read a REAL).
+        bool whole = t.kind == TokenKind::Integer;
+        if (whole)
+            t.text.toLongLong(&whole);
+        const bool exactText =
+            (t.kind == TokenKind::Decimal && t.text.size() > 16) || (t.kind == TokenKind::Integer && !whole);
+        // SQLite negates a text as a REAL: a sign before such a constant goes into its text.
+        const bool negated = exactText && i > from && m_tokens[i - 1].isOperator("-") && !e.out.isEmpty() &&
+                             e.out.last() == QLatin1String("-") && unaryAt(m_tokens, i - 1, from);
+        if (negated)
+            e.out.removeLast();
+        e.out << (exactText ? parameter(negated ? u'-' + t.text : t.text) : t.text);
     } else if (isVariable(t)) {
         e.out << variable(t);
     } else if (const std::optional<QString> collated = collatedComparison(i, from, to)) {
         e.out << *collated;
         return true;
     } else if (t.kind == TokenKind::Operator) {
+        int end = 0;
+        if (t.isOperator("-") && unaryAt(m_tokens, i, from) && i + 1 < to && !isNumber(m_tokens[i + 1])) {
+            if (const std::optional<QString> negated = negatedDecimal(i, to, &end)) {
+                e.out << *negated;
+                i = end;
+                return true;
+            }
+        }
         if (t.isOperator("+") && ((i > from && isTextOperand(i - 1)) || (i + 1 < to && isTextOperand(i + 1))))
             e.out << QStringLiteral("||"); // joining texts
         else if (t.isOperator("!<") || t.isOperator("!>"))

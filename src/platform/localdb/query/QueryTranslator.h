@@ -483,6 +483,9 @@ private:
     std::optional<QString> textIntegerComparison(const Comparison &c);
     QString comparisonSql(const Comparison &c, const QString &left, const QString &right) const;
     int operandEnd(int i, int to) const;
+    // -x of a decimal or money operand x (not a constant) that begins after minus, computed exactly;
+    // end is set past x. Nothing for another operand.
+    std::optional<QString> negatedDecimal(int minus, int to, int *end);
     // Comparisons where a date or time type takes part (DateOperands.cpp). dateComparison writes
     // [from, op) op [op + 1, to) with both sides in the form of the date type of higher precedence,
     // nullopt where neither is a date or one is a number; dateBetween likewise a BETWEEN (or NOT
@@ -532,6 +535,14 @@ private:
     // The steps of castTo once the source's SQL is written: to a decimal, money or integer type
     // (sourceName as the errors name the source), and to a text type of the source's type.
     QString castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName);
+    // CAST to binary(n) or varbinary(n) of a text, an integer or a binary value, byte for byte as
+    // the server lays them out; another source (decimal, float, date, unknown) is refused (40517).
+    // Refuses (40517) a binary source cast or converted to a text.
+    void refuseBinaryToText(const std::optional<ResolvedType> &sourceType, const Token &first);
+    // A binary source is a constant (0x6162, whose digits give its bytes) or a value SQLite keeps as
+    // bytes: a binary variable or column that holds a constant's number has lost its length.
+    QString castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
+                         const Token &first, bool constant);
     QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
                        CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).

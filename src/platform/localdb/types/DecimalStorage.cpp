@@ -33,9 +33,7 @@ QString keptText(const ColumnDef &c, const QString &value)
 // its length; empty for a type that keeps what it is given.
 QString keptValue(const ColumnDef &c, const QString &value)
 {
-    const auto rounded = [&](int scale) {
-        return QStringLiteral("kv_cast_dec(%1, 38, %2, 'numeric', 'numeric')").arg(value).arg(scale);
-    };
+    const auto rounded = [&](int scale) { return QStringLiteral("kv_column_dec(%1, %2)").arg(value).arg(scale); };
     switch (c.type.type->column) {
     case ColumnType::Decimal:
         return rounded(c.type.xscale);

@@ -275,6 +275,23 @@ int QueryTranslator::operandEnd(int k, int to) const
     return k;
 }
 
+std::optional<QString> QueryTranslator::negatedDecimal(int minus, int to, int *end)
+{
+    // SQLite negates a decimal held as the text of its digits (one of more than 15) as a REAL, so
+    // the minus becomes a subtraction from 0 on exact decimals.
+    const int operandTo = operandEnd(minus + 1, to);
+    if (operandTo < 0 || (m_tokens[minus + 1].kind == TokenKind::Operator && !m_tokens[minus + 1].isOperator("(")))
+        return std::nullopt;
+    const Operand o = classify(expressionType(minus + 1, operandTo));
+    if (o.kind != Kind::Decimal && o.kind != Kind::Money)
+        return std::nullopt;
+    *end = operandTo;
+    return QStringLiteral("kv_dec(1, 0, %1, 0, %2, %3, %2)")
+        .arg(emitRange(minus + 1, operandTo, false, nullptr))
+        .arg(o.scale)
+        .arg(o.precision);
+}
+
 int QueryTranslator::arithmeticEnd(int i, int to) const
 {
     int k = operandEnd(i, to);
@@ -984,6 +1001,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     }
     // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
+    if (target->column == ColumnType::Binary || target->column == ColumnType::VarBinary)
+        return castToBinary(emitRange(from, to, false, nullptr), source.type, type, m_tokens[from],
+                            to - from == 1);
     if (target->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
     if (target->column == ColumnType::Real || target->column == ColumnType::Float)
@@ -993,6 +1013,8 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;
+    if (wanted.kind == Kind::Text)
+        refuseBinaryToText(source.type, m_tokens[from]);
     const QString sql = emitRange(from, to, false, nullptr);
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
@@ -1011,6 +1033,53 @@ QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &ty
             .arg(wanted.kind == Kind::Money ? QString::fromLatin1(target->name) : QStringLiteral("numeric"),
                  sourceName);
     return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(wanted.integerType)).arg(sourceName);
+}
+
+void QueryTranslator::refuseBinaryToText(const std::optional<ResolvedType> &sourceType, const Token &first)
+{
+    // SQLite holds a binary constant as its number (0x6162 is 24930), so its text would be the
+    // number's digits where the server writes the bytes as characters ('ab') or in hexadecimal.
+    if (sourceType && sourceType->type &&
+        (sourceType->type->column == ColumnType::Binary || sourceType->type->column == ColumnType::VarBinary))
+        raise(Messages::notSupported(first.line, QStringLiteral("CAST or CONVERT of %1 to a text")
+                                                     .arg(QLatin1String(sourceType->type->name))));
+}
+
+QString QueryTranslator::castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType,
+                                      const ResolvedType &type, const Token &first, bool constant)
+{
+    const std::optional<ColumnType> from =
+        sourceType && sourceType->type ? std::optional(sourceType->type->column) : std::nullopt;
+    QString layout;
+    int width = 0;
+    if (!from) {
+    } else if (from == ColumnType::Char || from == ColumnType::VarChar || from == ColumnType::Text) {
+        layout = QStringLiteral("varchar");
+    } else if (from == ColumnType::NChar || from == ColumnType::NVarChar || from == ColumnType::NText) {
+        layout = QStringLiteral("nvarchar");
+    } else if (from == ColumnType::Binary || from == ColumnType::VarBinary) {
+        layout = QStringLiteral("binary");
+        width = constant && first.kind == TokenKind::Binary ? qBound(1, sourceType->length, 8) : 0;
+    } else if (from == ColumnType::Bit) {
+        layout = QStringLiteral("integer");
+        width = 1;
+    } else if (const std::optional<IntegerType> integer = integerTypeOf(*from)) {
+        static const int widths[] = {4, 8, 2, 1}; // in IntegerType's order
+        layout = QStringLiteral("integer");
+        width = widths[int(*integer)];
+    }
+    if (layout.isEmpty()) {
+        // A decimal's, float's or date's bytes are the server's inner layout, which nothing here
+        // reproduces; a value of unknown type could be any of them.
+        const QString what = sourceType && sourceType->type ? QString::fromLatin1(sourceType->type->name)
+                                                            : QStringLiteral("a value of unknown type");
+        raise(Messages::notSupported(first.line, QStringLiteral("CAST of %1 to %2").arg(what, QLatin1String(type.type->name))));
+    }
+    return QStringLiteral("kv_cast_binary(%1, '%2', %3, %4, %5)")
+        .arg(sql, layout)
+        .arg(width)
+        .arg(type.length)
+        .arg(type.type->column == ColumnType::Binary ? 1 : 0);
 }
 
 QString QueryTranslator::castToText(const QString &sql, const std::optional<ResolvedType> &sourceType,

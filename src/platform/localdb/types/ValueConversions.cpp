@@ -12,6 +12,10 @@
 //
 // CAST and CONVERT to float and real: a text that is no number is 8114 (SQLite's CAST reads 'abc'
 // as 0).
+//
+// CAST and CONVERT to binary and varbinary: a text gives its bytes (varchar one a character, nvarchar
+// two, low byte first), padded with zeros or cut on the right; an integer its bytes, most significant
+// first, padded or cut on the left. SQLite's own CAST would read 'ab' as the number 0.
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
@@ -19,6 +23,7 @@
 #include "platform/localdb/types/ValueFormats.h"
 
 #include <QByteArrayView>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
@@ -176,6 +181,77 @@ void untypedText(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
+// The bytes of a text as the server keeps it: varchar in its code page (the characters beyond
+// Latin-1 have no byte there and are refused by name rather than written as another byte),
+// nvarchar as UTF-16 with the low byte first.
+std::optional<QByteArray> textBytes(const QString &text, bool wide)
+{
+    if (wide)
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+        bytes.append(char(c.unicode()));
+    }
+    return bytes;
+}
+
+// The bytes of an integer of width bytes, most significant first.
+QByteArray integerBytes(qint64 value, int width)
+{
+    QByteArray bytes(width, '\0');
+    for (int k = width - 1; k >= 0; --k, value >>= 8)
+        bytes[k] = char(value & 0xFF);
+    return bytes;
+}
+
+// kv_cast_binary(x, source, width, length, fixed): x as binary(length) (fixed 1) or
+// varbinary(length) (length -1 for max). source says how x's type lays out its bytes: 'varchar',
+// 'nvarchar', 'binary' (width a constant's bytes, since SQLite holds 0x6162 as a number; 0 where
+// that number's length is not known) or 'integer' (width 1, 2, 4 or 8 bytes).
+void castBinary(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArrayView source(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+    const int width = sqlite3_value_int(argv[2]);
+    const int length = sqlite3_value_int(argv[3]);
+    const bool fixed = sqlite3_value_int(argv[4]) != 0;
+    const bool number = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    QByteArray bytes;
+    bool leftAligned = true; // a text's and a binary's bytes are padded and cut on the right
+    if (source == "binary" && number && width == 0) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("CAST of a binary variable or column holding a constant")));
+        return;
+    }
+    if (source == "integer" || (source == "binary" && number)) {
+        bytes = integerBytes(sqlite3_value_int64(argv[0]), width);
+        leftAligned = source == "binary";
+    } else if (source == "binary") {
+        bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+    } else {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                               sqlite3_value_bytes(argv[0]));
+        const std::optional<QByteArray> kept = textBytes(text, source == "nvarchar");
+        if (!kept) {
+            resultError(ctx, Messages::notSupported(0, QStringLiteral("CAST of a varchar value beyond Latin-1 to binary")));
+            return;
+        }
+        bytes = *kept;
+    }
+    if (length >= 0 && bytes.size() > length)
+        bytes = leftAligned ? bytes.left(length) : bytes.right(length);
+    if (fixed && length > bytes.size()) {
+        const QByteArray zeros(length - bytes.size(), '\0');
+        bytes = leftAligned ? bytes + zeros : zeros + bytes;
+    }
+    sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QString ValueFormats::floatText(double value)
@@ -192,6 +268,7 @@ void registerValueConversions(sqlite3 *db)
         {"kv_real", 1, singlePrecision, Determinism::Deterministic},
         {"kv_cast_float", 2, castFloat, Determinism::Deterministic},
         {"kv_untyped_text", 1, untypedText, Determinism::Deterministic},
+        {"kv_cast_binary", 5, castBinary, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }
