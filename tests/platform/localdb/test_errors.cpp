@@ -108,6 +108,12 @@ const ErrorCase kErrors[] = {
      2,
      "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values "
      "in the VALUES clause must match the number of columns specified in the INSERT statement."},
+    {"procedure naming a column its table lacks", "CREATE PROCEDURE uspB @a int AS\nSELECT a FROM T1 WHERE nosuch = @a",
+     207, 16, 2, "Invalid column name 'nosuch'."},
+    {"view naming a column its table lacks", "CREATE VIEW vwB AS SELECT T1.nosuch FROM T1", 207, 16, 1,
+     "Invalid column name 'nosuch'."},
+    {"trigger naming a column its table lacks", "CREATE TRIGGER trB ON T1 AFTER INSERT AS\nUPDATE T1 SET nosuch = 1",
+     207, 16, 2, "Invalid column name 'nosuch'."},
     {"UPDATE to NULL of a column without nulls",
      "CREATE TABLE T2 (a int NOT NULL)\nINSERT INTO T2 VALUES (1)\nUPDATE T2 SET a = NULL", 515, 16, 3,
      "Cannot insert the value NULL into column 'a', table 'KovraTest.dbo.T2'; column does not allow nulls. UPDATE "
@@ -136,6 +142,21 @@ TEST_P(Errors, ReadAsTheServersError)
     EXPECT_EQ(m.state, 1);
     EXPECT_EQ(m.line, c.line);
     EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+}
+
+// A module refused for a column it names is not kept, and the message names it.
+TEST_F(LocalDbFixture, ModuleNamingAMissingColumnIsNotCreated)
+{
+    run(QStringLiteral("CREATE TABLE T1 (a int)"));
+    const ServerMessage m = fail(QStringLiteral("CREATE PROCEDURE uspC AS\nPRINT 1\nSELECT nosuch FROM T1"));
+    EXPECT_EQ(m.number, 207);
+    EXPECT_EQ(m.procedure, QStringLiteral("uspC"));
+    EXPECT_EQ(m.line, 3);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'uspC'")).isEmpty());
+    // Deferred: a table that does not exist yet, and a temporary table the procedure makes.
+    run(QStringLiteral("CREATE PROCEDURE uspD AS\nCREATE TABLE #w (k int)\nSELECT nosuch FROM #w\nSELECT x FROM "
+                       "NotYet"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'uspD'")).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, Errors, ::testing::ValuesIn(kErrors),

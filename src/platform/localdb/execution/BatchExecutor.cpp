@@ -343,7 +343,9 @@ BatchResult BatchExecutor::runAll()
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
-        runOutermost(parse(), result);
+        const QList<Statement> statements = parse();
+        checkCompiledNames(statements, *m_variables);
+        runOutermost(statements, result);
     } catch (const ServerError &e) {
         if (m_context.xactAbort)
             abortTransaction();
@@ -584,9 +586,11 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         break;
     }
     case Statement::Create:
+        checkModuleNames(s);
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).create(s);
         break;
     case Statement::Alter:
+        checkModuleNames(s);
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).alter(s);
         break;
     case Statement::Drop:

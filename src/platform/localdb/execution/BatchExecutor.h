@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,16 @@ private:
     // embedded server cannot run is refused there.
     QList<Statement> parse();
     void checkStatement(Statement &s);
+    // CompileCheck.cpp: the columns of tables that exist when the batch starts (or a module is
+    // created: checkModuleNames), resolved before any statement runs (207), with known the variables
+    // in scope then. compileTimeVariables adds the variables the statements declare, without
+    // values; resolvedAtCompile whether the server resolves s's names then; compiledSql the SQLite
+    // text of a SELECT, INSERT, UPDATE or DELETE whose names the check resolves, nullopt for others.
+    void checkCompiledNames(const QList<Statement> &statements, const Variables &known);
+    void checkModuleNames(const Statement &s);
+    Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
+    bool resolvedAtCompile(const Statement &s, const QSet<QString> &changed);
+    std::optional<QString> compiledSql(const Statement &s, QueryTranslator &translator);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
     // Runs s, its errors worded as the server words them. runControlFlow runs the statements that
