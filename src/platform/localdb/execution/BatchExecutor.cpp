@@ -349,7 +349,10 @@ BatchResult BatchExecutor::runAll()
     } catch (const ServerError &e) {
         if (m_context.xactAbort)
             abortTransaction();
-        throw ServerError(e.message(), result);
+        const qsizetype position = result.items.size();
+        for (const ServerMessage &m : followUps(e))
+            addMessage(result, m);
+        throw ServerError(e.message(), result, position);
     }
     return result;
 }
@@ -475,7 +478,7 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
             m.procedure = procedure;
-        throw ServerError(m);
+        throw ServerError(m, e.partial(), e.position());
     }
     return m_returnStatus;
 }

@@ -145,4 +145,35 @@ void raise(const ServerMessage &message)
     throw ServerError(message);
 }
 
+void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps)
+{
+    BatchResult after;
+    for (const ServerMessage &m : followUps) {
+        ResultItem item;
+        item.kind = ResultItem::Message;
+        item.message = m;
+        after.items << item;
+    }
+    throw ServerError(cause, after, 0);
+}
+
+QList<ServerMessage> followUps(const ServerError &error)
+{
+    QList<ServerMessage> messages;
+    if (error.position() != 0)
+        return messages;
+    for (const ResultItem &item : error.partial().items) {
+        if (item.kind == ResultItem::Message)
+            messages << item.message;
+    }
+    return messages;
+}
+
+void raiseConstraintNotCreated(const ServerMessage &cause)
+{
+    raiseFollowedBy(cause, {Messages::error(1750, 16, cause.line,
+                                            QStringLiteral("Could not create constraint or index. See previous "
+                                                           "errors."))});
+}
+
 } // namespace localdb

@@ -35,5 +35,12 @@ QString nearWhat(const ServerMessage &syntaxError);
 } // namespace Messages
 
 [[noreturn]] void raise(const ServerMessage &message);
+// Raises cause followed by the messages the server sends right after it: they travel as the
+// error's partial result at position 0 (followUps() reads them), and a CATCH sees the last of them.
+[[noreturn]] void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps);
+// The messages that follow error (raiseFollowedBy), none for other errors.
+QList<ServerMessage> followUps(const ServerError &error);
+// A constraint that could not be created: cause, then 1750.
+[[noreturn]] void raiseConstraintNotCreated(const ServerMessage &cause);
 
 } // namespace localdb
