@@ -38,6 +38,9 @@ QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStora
 
 // The identity column of schema.table, nullopt when it has none.
 std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QString &schema, const QString &table);
+// The identity column of the table an INSERT names as SQLite names it ("main.t_12 AS \"T\"",
+// "kv_temp.\"#t\""), nullopt when it has none.
+std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target);
 
 // After an INSERT into a table with an identity column: the identity value of its last row
 // (@@IDENTITY, SCOPE_IDENTITY). Explicit values (SET IDENTITY_INSERT ON) above the counter's

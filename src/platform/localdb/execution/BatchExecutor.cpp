@@ -234,34 +234,6 @@ private:
     QVariant *m_previous;
 };
 
-// The identity column of the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"").
-std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
-{
-    const qsizetype dot = target.indexOf(u'.');
-    if (dot < 0)
-        return std::nullopt;
-    QString table = target.mid(dot + 1);
-    if (table.startsWith(u'"')) {
-        qsizetype k = 1;
-        QString name;
-        for (; k < table.size(); ++k) {
-            if (table[k] == u'"') {
-                if (k + 1 < table.size() && table[k + 1] == u'"') {
-                    name += u'"';
-                    ++k;
-                    continue;
-                }
-                break;
-            }
-            name += table[k];
-        }
-        table = name;
-    } else {
-        table = table.section(u' ', 0, 0);
-    }
-    return identityColumnOf(db, target.left(dot), table);
-}
-
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
@@ -1229,7 +1201,14 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         // The rowid comes from the cursor's own rows, never from the statement's text.
         *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(end, s.end, target));
     }
-    runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+    try {
+        runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+    } catch (const SqliteError &e) {
+        if (const int width = std::exchange(m_implicitInsertWidth, 0); width > 0)
+            raiseIfImplicitWidth(e.message(), width, s);
+        throw;
+    }
+    m_implicitInsertWidth = 0;
 }
 
 int BatchExecutor::dmlToken(const Statement &s, int k) const
@@ -1254,15 +1233,21 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
         ++i;
     dmlToken(s, i);
     target = dmlTarget(s, translator, i, s.end);
-    const QString sql = QStringLiteral("INSERT INTO ") + target + u' ';
     dmlToken(s, i);
+    checkIdentityInsert(s, i, target);
+    const QStringList implicit = implicitInsertColumns(s, i, target);
+    QStringList quoted;
+    for (const QString &c : implicit)
+        quoted << sqliteIdentifier(c);
+    const QString sql = QStringLiteral("INSERT INTO ") + target + u' ' +
+                        (implicit.isEmpty() ? QString() : u'(' + quoted.join(QStringLiteral(", ")) + QStringLiteral(") "));
     if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
+        m_implicitInsertWidth = 0;
         runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
         return std::nullopt;
     }
     m_insertTarget = target;
-    checkIdentityInsert(s, i, target);
-    return sql + translator.insertSource(dmlToken(s, i), s.end, target);
+    return sql + translator.insertSource(dmlToken(s, i), s.end, target, implicit);
 }
 
 std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTranslator &translator, int end,

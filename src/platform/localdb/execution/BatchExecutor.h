@@ -137,6 +137,12 @@ private:
     void checkIdentityInsert(const Statement &s, int i, const QString &target);
     // UPDATE target SET ... (set at SET, end past the list): an identity column is never set (8102).
     void checkIdentityUpdate(int set, int end, const QString &target);
+    // The columns an INSERT without a column list at i writes into target when that is not every
+    // column (all but the identity column), empty otherwise; 213, or 8101 for a value for each
+    // column, for a VALUES row of another width. raiseIfImplicitWidth says the same of a query's
+    // rows, from SQLite's complaint.
+    QStringList implicitInsertColumns(const Statement &s, int i, const QString &target);
+    void raiseIfImplicitWidth(const QString &sqliteMessage, int allColumns, const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
     void runRaiserror(const Statement &s, BatchResult &result);
@@ -311,6 +317,10 @@ private:
     // and the table an INSERT that runWrite runs adds rows to (SQLite's name, alias included).
     QVariant m_scopeIdentity;
     QString m_insertTarget;
+    // Of the INSERT without a column list that leaves out the identity column: the table's column
+    // count and name, for the errors of a query of another width.
+    int m_implicitInsertWidth = 0;
+    QString m_implicitInsertTable;
     // After an INSERT into target that added rows: its last row's identity value becomes the
     // scope's SCOPE_IDENTITY() when target has an identity column.
     void noteIdentity(const QString &target);
