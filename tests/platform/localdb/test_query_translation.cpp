@@ -35,6 +35,17 @@ const QueryCase kRecursionCases[] = {
      530,
      2,
      RECURSION_EXHAUSTED("2")},
+    {"the rows made before 530 are sent before it",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 10)\nSELECT n FROM c OPTION (MAXRECURSION 3)\n"
+     "PRINT 'never'",
+     {"cols n", "row 1", "row 2", "row 3", "row 4"},
+     530,
+     1,
+     RECURSION_EXHAUSTED("3")},
+    {"inside TRY the rows made before 530 are sent and CATCH runs",
+     "BEGIN TRY\n  WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 10)\n  SELECT n FROM c OPTION "
+     "(MAXRECURSION 1)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS e, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n", "row 1", "row 2", "cols e,l", "row 530,2"}},
     {"a MAXRECURSION past 32767 is 310",
      "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT n FROM c OPTION (MAXRECURSION 40000)",
      {},

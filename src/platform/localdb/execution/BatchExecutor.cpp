@@ -663,8 +663,19 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
         flushResultSets(result, m_context.rowSink);
-        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink,
-                                        query.hasStar ? QList<int>() : query.columnScales);
+        // Rows sent before an error (530 of a recursive expression, 8134 ...) reach the client.
+        ResultItem partial;
+        ResultItem item;
+        try {
+            item = readResultSet(statement, query.columnNames, m_context.rowSink,
+                                 query.hasStar ? QList<int>() : query.columnScales, &partial);
+        } catch (...) {
+            if (!partial.rows.isEmpty() || partial.rowsAffected > 0) {
+                partial.countShown = false; // the statement did not complete: no count
+                result.items << partial;
+            }
+            throw;
+        }
         m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;
