@@ -287,8 +287,7 @@ void registerIdentityFunctions(ExecutionContext &context)
     registerScalarFunctions(context.db().handle(), functions, &context);
 }
 
-// The identity column of the table an INSERT names ("main.t_12 AS \"T\"", "kv_temp.\"#t\"").
-std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
+std::optional<std::pair<QString, QString>> tableOfTarget(const QString &target)
 {
     const qsizetype dot = target.indexOf(u'.');
     if (dot < 0)
@@ -310,9 +309,15 @@ std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QStri
         }
         table = name;
     } else {
-        table = table.section(u' ', 0, 0);
+        table = table.section(u' ', 0, 0).section(u'(', 0, 0);
     }
-    return identityColumnOf(db, target.left(dot), table);
+    return std::pair{target.left(dot), table};
+}
+
+std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
+{
+    const auto table = tableOfTarget(target);
+    return table ? identityColumnOf(db, table->first, table->second) : std::nullopt;
 }
 
 } // namespace localdb

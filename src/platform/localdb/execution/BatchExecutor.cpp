@@ -31,6 +31,7 @@
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
@@ -948,6 +949,10 @@ void BatchExecutor::runSet(const Statement &s)
     m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
+    else if (upper == QLatin1String("ANSI_WARNINGS") || (upper == QLatin1String("ANSI_DEFAULTS") && value == QLatin1String("ON")))
+        m_context.ansiWarnings = value == QLatin1String("ON");
+    else if (upper == QLatin1String("ARITHABORT"))
+        m_context.arithAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("IDENTITY_INSERT"))
@@ -1358,6 +1363,8 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
             m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
     });
     const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
+    // Under SET ANSI_WARNINGS OFF a text longer than its column is written whole, then cut.
+    const QScopedValueRollback<bool> cutting(m_context.cutTexts, !m_context.ansiWarnings);
     auto statement = m_context.db().prepare(m_returning ? sql + returning : sql);
     translator.bindTo(statement);
     if (m_returning)
@@ -1369,6 +1376,8 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         !target.isEmpty() && m_context.db().changes() > 0)
         noteIdentity(target);
     const qint64 direct = m_context.db().changes();
+    if (m_context.cutTexts)
+        cutTextsToColumns(sql);
     cascaded.fire(result);
     const qint64 changed = triggers.fire(direct, result);
     tx.commit();

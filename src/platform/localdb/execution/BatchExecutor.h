@@ -70,6 +70,11 @@ private:
     // text of a SELECT, INSERT, UPDATE or DELETE whose names the check resolves, nullopt for others.
     void checkCompiledNames(const QList<Statement> &statements, const Variables &known);
     void checkModuleNames(const Statement &s);
+    // AnsiWarnings.cpp: after an INSERT or UPDATE (sql) under SET ANSI_WARNINGS OFF, its target's
+    // texts cut to their columns' lengths; checkArithmeticSettings applies SET ANSI_WARNINGS OFF to
+    // a divide by zero or overflow error (batch-ending under ARITHABORT ON, else refused: 40517).
+    void cutTextsToColumns(const QString &sql);
+    void checkArithmeticSettings(const ServerMessage &error);
     Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
     bool resolvedAtCompile(const Statement &s, const QSet<QString> &changed);
     std::optional<QString> compiledSql(const Statement &s, QueryTranslator &translator);

@@ -94,6 +94,7 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             m_context.lastError = 0;
         return flow;
     } catch (const ServerError &e) {
+        checkArithmeticSettings(e.message());
         if (!continuesAfter(s, e.message()))
             throw;
         ServerMessage m = e.message();
