@@ -1,4 +1,5 @@
 #include "LocalDbFixture.h"
+#include "platform/localdb/execution/Messages.h"
 
 #include <QRegularExpression>
 
@@ -214,6 +215,41 @@ TEST_F(LocalDbFixture, SyntaxErrorStopsTheBatchBeforeAnythingRuns)
     const ServerMessage m = fail(QStringLiteral("CREATE TABLE T3 (a int)\nSELECT 'x"));
     EXPECT_EQ(m.number, 105);
     EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'T3'")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// What the storage's own failures become: the server's error of the same kind, never its text.
+struct StorageCase
+{
+    int sqliteCode;
+    const char *sqliteMessage;
+    int number;
+    int severity;
+};
+
+const StorageCase kStorageFailures[] = {
+    {5, "database is locked", 1222, 16},      {6, "database table is locked", 1222, 16},
+    {7, "out of memory", 701, 17},            {8, "attempt to write a readonly database", 3906, 16},
+    {13, "database or disk is full", 1101, 17}, {1, "too many levels of trigger recursion", 217, 16},
+    {10 | (3 << 8), "disk I/O error", 40517, 16},
+};
+
+TEST(StorageFailures, AreWordedAsTheServersErrors)
+{
+    for (const StorageCase &c : kStorageFailures) {
+        try {
+            raiseStorageFailure(c.sqliteCode, QString::fromLatin1(c.sqliteMessage), QStringLiteral("Shop"), 4);
+            ADD_FAILURE() << c.sqliteMessage;
+        } catch (const ServerError &e) {
+            EXPECT_EQ(e.message().number, c.number) << c.sqliteMessage;
+            EXPECT_EQ(e.message().severity, c.severity) << c.sqliteMessage;
+            EXPECT_EQ(e.message().line, 4) << c.sqliteMessage;
+            EXPECT_FALSE(e.message().text.contains(QString::fromLatin1(c.sqliteMessage))) << c.sqliteMessage;
+        }
+    }
 }
 
 } // namespace

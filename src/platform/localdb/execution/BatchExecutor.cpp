@@ -199,7 +199,7 @@ void raiseIfNullRefused(ExecutionContext &context, const QString &msg, int line,
         raise(Messages::notSupported(line, QStringLiteral("CHECK constraint calling this function")));
     raiseIfNullRefused(context, msg, line, verb);
     raiseIfInsertShape(msg, line);
-    raise(Messages::error(50000, 16, line, msg));
+    raiseStorageFailure(e.code(), msg, context.database(), line);
 }
 
 // Past the grammar check, a syntax complaint of the engine's own simpler readers marks a construct
