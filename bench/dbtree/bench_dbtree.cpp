@@ -106,7 +106,8 @@ int main(int argc, char **argv)
             return shown();
         },
         [&] {
-            database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"));
+            OperationNotices notices;
+            database.RefreshItem(QStringLiteral("StoredProcedures"), QStringLiteral("StoredProcedures"), notices);
             return listOnly();
         });
     printFigure("dbtree_refresh_procedures", refresh.checksum, refresh);

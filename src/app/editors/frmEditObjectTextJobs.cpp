@@ -108,7 +108,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
                     if (result.state)
                         m_object->Object().ApplyState(*result.state);
                     else
-                        m_object->AfterCheckOut();
+                        TellNotices(m_object->AfterCheckOut());
                 } else {
                     if (result.latestError)
                         UserInterface::current().MsgBox(result.latestError->text, Msg::Critical,
@@ -119,7 +119,7 @@ void frmEditObjectText::startStoreJob(const QString &statusText, const QString &
                     else if (step == StoreJobStep::UndoCheckout)
                         TellNotices(m_object->AfterUndoCheckout().notices);
                     else
-                        m_object->AfterCheckOut(); // reads the state again, as a get-latest does
+                        TellNotices(m_object->AfterCheckOut()); // reads the state again, as a get-latest does
                     latest = !result.latestError;
                 }
                 if (latest && result.done) {
@@ -226,7 +226,7 @@ void frmEditObjectText::textJobEnded(TextJob job, const CheckInJobResult &result
         } else if (done && result.state)
             m_object->Object().ApplyState(*result.state);
         else if (done)
-            m_object->AfterCheckIn();
+            TellNotices(m_object->AfterCheckIn());
         if (done)
             afterCheckedIn(result.created ? std::nullopt : result.state);
         break;

@@ -317,16 +317,21 @@ void DatabaseTree::RefreshNode(const QModelIndex &index)
     if (startStateJob(node) || startTableRefreshJob(node))
         return;
     std::shared_ptr<KOVRADBTItem> record;
+    OperationNotices notices;
     {
         DatabaseTreeModel::FillScope filling(*m_model);
-        record = m_database->RefreshItem(m_model->tag(node), m_model->key(node));
+        record = m_database->RefreshItem(m_model->tag(node), m_model->key(node), notices);
     }
+    // What the read met is told before the node changes, as it was met.
+    TellNotices(notices);
     refreshNode(node, record);
 }
 
 void DatabaseTree::ShowItemState(const QString &tag, const QString &key, const KOVRAObjectVSS::ObjectState &state)
 {
-    refreshFoundNode(tag, key, [&] { return m_database->RefreshItemState(tag, key, state); });
+    OperationNotices notices;
+    refreshFoundNode(tag, key, [&] { return m_database->RefreshItemState(tag, key, state, notices); });
+    TellNotices(notices);
 }
 
 void DatabaseTree::refreshFoundNode(const QString &tag, const QString &key,
@@ -523,9 +528,11 @@ bool DatabaseTree::startStateJob(const QPersistentModelIndex &node)
     const QString key = m_model->key(node);
     runner->start(
         [subject = object->Object().JobSubject()](JobContext &context) { return RunStateJob(context, subject); },
-        [this, runner, tag, key](const KOVRAObjectVSS::ObjectState &state) {
+        [this, runner, tag, key](const ObjectStateRead &read) {
             jobEnded(runner);
-            Guard([&] { ShowItemState(tag, key, state); });
+            // What the read met first, then the node as read.
+            TellNotices(read.notices);
+            Guard([&] { ShowItemState(tag, key, read.state); });
         },
         [this, runner](const JobError &error) {
             jobEnded(runner);

@@ -408,7 +408,11 @@ void frmScriptCreator::cmdFinishedClick()
     m_job->start([input](JobContext &context) { return ScriptSearchJob::Write(context, input); },
                  [this](const ScriptSearchJob::WriteResult &result) {
                      m_steps->show(result.steps);
-                     writeEnded(result.written);
+                     // What the writer met comes before the run's own end: its error or its success.
+                     TellNotices(result.notices);
+                     if (result.error && !m_interrupt)
+                         TellJobError(*result.error);
+                     writeEnded(result.written && !result.error);
                  },
                  [this](const JobError &error) {
                      if (!m_interrupt)

@@ -96,6 +96,12 @@ void frmScriptCreator::searchFailed(ScriptType type, const JobError &error)
 
 void frmScriptCreator::searchEnded(ScriptType type, const ScriptSearchJob::Result &result)
 {
+    // What the search met comes first, as the search met it, then the error that stopped it.
+    TellNotices(result.notices);
+    if (result.error) {
+        searchFailed(type, *result.error);
+        return;
+    }
     m_idle = true;
     m_steps->show(result.steps);
     if (m_interrupt || result.outcome == ScriptObjectSearch::Outcome::Cancelled) {

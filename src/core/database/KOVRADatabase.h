@@ -239,11 +239,14 @@ public:
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false) override;
     QString GetObjectType(const QString &ObjectKey) const;
-    std::shared_ptr<KOVRADBTItem> RefreshItem(const QString &ObjectTag, const QString &ObjectKey);
+    // The node's record read again; a store error an object's state read met is added to notices,
+    // for the window to show.
+    std::shared_ptr<KOVRADBTItem> RefreshItem(const QString &ObjectTag, const QString &ObjectKey,
+                                              OperationNotices &notices);
     // RefreshItem for a versioned object whose state a job read on connections of its own: the
     // object takes it and nothing is read (other objects are refreshed as RefreshItem does).
     std::shared_ptr<KOVRADBTItem> RefreshItemState(const QString &ObjectTag, const QString &ObjectKey,
-                                                   const KOVRAObjectVSS::ObjectState &state);
+                                                   const KOVRAObjectVSS::ObjectState &state, OperationNotices &notices);
     // A table node's refresh as a job: the read prepared here for a worker (none for other nodes),
     // then applied to the table on the window's thread as RefreshItem does (nullptr when the table
     // is no longer listed under the key).

@@ -393,7 +393,8 @@ QString KOVRADatabase::GetObjectType(const QString &ObjectKey) const
     return c ? c->SubObjectType() : QString();
 }
 
-std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItem(const QString &ObjectTag, const QString &ObjectKey)
+std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItem(const QString &ObjectTag, const QString &ObjectKey,
+                                                         OperationNotices &notices)
 {
     for (const auto &c : m_collections) {
         if (c->ObjectType() == ObjectTag) {
@@ -405,7 +406,7 @@ std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItem(const QString &ObjectTa
             return item;
         }
         if (c->SubObjectType() == ObjectTag)
-            return keepListInStep(*c, c->ItemObject(ObjectKey)->Refresh(ShowOwnerNameInName()));
+            return keepListInStep(*c, c->ItemObject(ObjectKey)->Refresh(notices, ShowOwnerNameInName()));
     }
     return nullptr;
 }
@@ -421,12 +422,13 @@ std::shared_ptr<KOVRADBTItem> KOVRADatabase::keepListInStep(KOVRAObjectCollectio
 }
 
 std::shared_ptr<KOVRADBTItem> KOVRADatabase::RefreshItemState(const QString &ObjectTag, const QString &ObjectKey,
-                                                              const KOVRAObjectVSS::ObjectState &state)
+                                                              const KOVRAObjectVSS::ObjectState &state,
+                                                              OperationNotices &notices)
 {
     const auto c = collectionByItemType(ObjectTag);
     const auto versioned = c ? std::dynamic_pointer_cast<KOVRAVersionedItem>(c->ItemObject(ObjectKey)) : nullptr;
     if (!versioned)
-        return RefreshItem(ObjectTag, ObjectKey);
+        return RefreshItem(ObjectTag, ObjectKey, notices);
     return keepListInStep(*c, versioned->Object().Refresh(state, ShowOwnerNameInName()));
 }
 

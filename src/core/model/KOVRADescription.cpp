@@ -1,7 +1,7 @@
 #include "core/model/KOVRADescription.h"
 
 #include "core/connections/KOVRAVSS.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 
 QString KOVRADescription::Description() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/OperationNotice.h"
 #include "core/model/ItemInfoOptions.h"
 #include "core/model/KOVRAContextMenu.h"
 #include "core/model/KOVRADBTItem.h"
@@ -32,8 +33,8 @@ public:
     // and bIncludeNullable.
     virtual KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) = 0;
     // Re-reads the object's state and answers its tree node (RemoveItem, KeyChanged set as the
-    // state requires).
-    virtual std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) = 0;
+    // state requires). A store error met reading it is added to notices, for the window to show.
+    virtual std::shared_ptr<KOVRADBTItem> Refresh(OperationNotices &notices, bool bShowOwnerInName = false) = 0;
     virtual KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) = 0;
     // The grantees of the object and their rights (quick list: only those holding rights),
     // filtered by ListFilter (0 all, 1 roles, 2 users); empty for an object without permissions.

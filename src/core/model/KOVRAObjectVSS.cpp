@@ -4,7 +4,7 @@
 #include "core/common/modFSO.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/model/KOVRAIcons.h"
 #include "core/model/KOVRAObjectCollection.h"
 #include "core/model/ObjectFieldLines.h"
@@ -268,17 +268,17 @@ OperationOutcome KOVRAObjectVSS::GetLatestVersion()
         // the copy the working folder holds.
         outcome.notices.append(StoreErrorNotice(e));
     }
-    RefreshState(&outcome.notices);
+    RefreshState(outcome.notices);
     return outcome;
 }
 
-void KOVRAObjectVSS::RefreshState(OperationNotices *notices)
+void KOVRAObjectVSS::RefreshState(OperationNotices &notices)
 {
     ApplyState(ReadState(*m_kind, m_dbid, sql(), vss(), StateRead::WithoutDescription, notices));
 }
 
 KOVRAObjectVSS::ObjectState KOVRAObjectVSS::ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db,
-                                                      KOVRAVSS &store, StateRead read, OperationNotices *notices)
+                                                      KOVRAVSS &store, StateRead read, OperationNotices &notices)
 {
     ObjectState state;
     state.dbid = dbid;
@@ -299,8 +299,8 @@ KOVRAObjectVSS::ObjectState KOVRAObjectVSS::ReadState(const KindConstants &kind,
     }
     state.inVSS = store.ItemExists(scriptItem());
     if (state.inVSS && !state.inSQL) {
-        const auto readText = [&] { return store.ItemText(scriptItem(), {.IfCheckedOutUseIt = true}); };
-        const QString text = notices ? NotedOr(*notices, QString(), readText) : ToldOr(QString(), readText);
+        const QString text =
+            NotedOr(notices, QString(), [&] { return store.ItemText(scriptItem(), {.IfCheckedOutUseIt = true}); });
         QString objectName = GetObjectNameFromSQL(kind.parse, text);
         if (!KOVRASQL::IsValidObjectName(objectName))
             objectName.clear();
@@ -364,10 +364,10 @@ void KOVRAObjectVSS::ApplyState(const ObjectState &state)
     m_checkedOutBy = state.checkedOutBy;
 }
 
-std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(bool bShowOwnerInName)
+std::shared_ptr<KOVRADBTItem> KOVRAObjectVSS::Refresh(OperationNotices &notices, bool bShowOwnerInName)
 {
     const QString oldId = m_dbid;
-    RefreshState();
+    RefreshState(notices);
     return nodeRecord(bShowOwnerInName, oldId, [this] { return Description(); });
 }
 

@@ -125,7 +125,8 @@ public:
     // connection of its own, see KOVRAVSS::CheckOut): the login of the object's store, and
     // what CheckOut and UndoCheckout do after the store's work, on the owner's thread.
     KOVRAVSS::Login StoreLogin() const;
-    void AfterCheckOut();
+    // What the state read met (a store error), for the window to show.
+    [[nodiscard]] OperationNotices AfterCheckOut();
     OperationOutcome AfterUndoCheckout();
 
     // What the object's state (identity and sides) reads as on SQL Server and in the store now:
@@ -143,10 +144,9 @@ public:
         QString description; // with StateRead::WithDescription, for an object on both sides
     };
     enum class StateRead { WithoutDescription, WithDescription };
-    // A store error met on the way is added to notices; without notices (a refresh the window
-    // shows at once) it is told as the store's own.
+    // A store error met on the way is added to notices, for the window that asked to show.
     static ObjectState ReadState(const KindConstants &kind, const QString &dbid, KOVRASQL &db, KOVRAVSS &store,
-                                 StateRead read, OperationNotices *notices = nullptr);
+                                 StateRead read, OperationNotices &notices);
     void ApplyState(const ObjectState &state);
     // What a job that works on this object on connections of its own needs of it (see
     // ObjectStoreJob), copied on the owner's thread.
@@ -180,7 +180,8 @@ public:
     KOVRAFields GetFields(bool bIncludeNullable = true);
     KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}, const QString &BlankNameText = QString());
     KOVRAContextMenu GetContextMenu(bool bShowOwnerInName = false) const;
-    std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false);
+    // A store error the state read met is added to notices.
+    std::shared_ptr<KOVRADBTItem> Refresh(OperationNotices &notices, bool bShowOwnerInName = false);
     // Brings the working copy up to the latest version; a store error is a notice, not done.
     OperationOutcome GetLatestVersion();
 
@@ -201,14 +202,16 @@ public:
     // changed" last; a stored text without a CREATE statement is refused.
     OperationOutcome SyncChange(SyncLocation chngLocation);
     // The text of a version (-1 the latest) in the store or the live text at SQL Server, optionally with
-    // its first CREATE turned into ALTER; "" for another location.
+    // its first CREATE turned into ALTER; "" for another location. A store text that cannot be read
+    // raises the store's StoreItemError: the caller decides whether it notes it and goes on.
     QString GetContent(SyncLocation getContentLocation = SyncLocation::VersionStore, qint32 VersionNumber = -1,
                        bool GetAlterContent = false);
 
     // ---- Editing cycle ------------------------------------------------------------------------
-    // False for a new object; otherwise the store's answer, with the state read again. The store's
-    // refusal reaches the caller as a StoreItemError, for the window to show.
-    bool CheckOut();
+    // Not done for a new object; otherwise the store's answer, with the state read again (a store
+    // error reading it is a notice). The store's refusal reaches the caller as a StoreItemError,
+    // for the window to show.
+    OperationOutcome CheckOut();
     OperationOutcome UndoCheckout();
     // Tests the text, runs it against the database (ALTER for an existing object, CREATE for a new
     // one) and only then stores it. Done when the store took it. When the database took the text and
@@ -222,7 +225,7 @@ public:
     // needs of the object, read on the owner's thread, and what CheckIn does after the store took
     // the text.
     ObjectCheckInSubject CheckInSubject() const;
-    void AfterCheckIn();
+    [[nodiscard]] OperationNotices AfterCheckIn();
     // What CheckIn does after a new object's check-in created it: the object takes its identity,
     // and when the store did not add the text a notice says where it is kept. Done when the store
     // added it.
@@ -283,7 +286,7 @@ public:
 
 private:
     KindConstants &editKind();
-    void RefreshState(OperationNotices *notices = nullptr);
+    void RefreshState(OperationNotices &notices);
     std::shared_ptr<KOVRADBTItem> nodeRecord(bool bShowOwnerInName, const QString &oldId,
                                              const std::function<QString()> &description);
     void RefreshCheckedOutBy();

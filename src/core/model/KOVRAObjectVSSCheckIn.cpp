@@ -58,20 +58,23 @@ QString KOVRAObjectVSS::keepInWorkingFile(const QString &text)
 
 // ---- Check-out -------------------------------------------------------------------------------
 
-bool KOVRAObjectVSS::CheckOut()
+OperationOutcome KOVRAObjectVSS::CheckOut()
 {
+    OperationOutcome outcome;
     if (m_isNew)
-        return false;
+        return outcome;
     // The state is read again also after a refused check-out: another user may hold the item now.
-    bool done = false;
     try {
-        done = vss().CheckOut(ScriptItemName());
+        outcome.done = vss().CheckOut(ScriptItemName());
     } catch (const StoreItemError &) {
-        AfterCheckOut();
+        // The refusal is the error the caller tells; an error that ends the call carries nothing
+        // with it, so a store error the state read then meets is not handed on. The window's
+        // check-out runs as a job (RunStoreJob), which hands both back.
+        (void)AfterCheckOut();
         throw;
     }
-    AfterCheckOut();
-    return done;
+    outcome.notices = AfterCheckOut();
+    return outcome;
 }
 
 OperationOutcome KOVRAObjectVSS::UndoCheckout()
@@ -86,15 +89,17 @@ KOVRAVSS::Login KOVRAObjectVSS::StoreLogin() const
     return vss().CurrentLogin();
 }
 
-void KOVRAObjectVSS::AfterCheckOut()
+OperationNotices KOVRAObjectVSS::AfterCheckOut()
 {
-    RefreshState();
+    OperationNotices notices;
+    RefreshState(notices);
+    return notices;
 }
 
 OperationOutcome KOVRAObjectVSS::AfterUndoCheckout()
 {
     OperationOutcome outcome = GetLatestVersion();
-    RefreshState(&outcome.notices);
+    RefreshState(outcome.notices);
     return outcome;
 }
 
@@ -106,9 +111,11 @@ ObjectCheckInSubject KOVRAObjectVSS::CheckInSubject() const
                                   m_isNew};
 }
 
-void KOVRAObjectVSS::AfterCheckIn()
+OperationNotices KOVRAObjectVSS::AfterCheckIn()
 {
-    RefreshState();
+    OperationNotices notices;
+    RefreshState(notices);
+    return notices;
 }
 
 OperationOutcome KOVRAObjectVSS::TestItem(const QString &strContent)
@@ -128,7 +135,7 @@ OperationOutcome KOVRAObjectVSS::CheckIn(const QString &strContent, const QStrin
     outcome.done =
         ObjectCheckIn(CheckInSubject(), sql(), vss(), outcome.notices).checkInExisting(strContent, strComment);
     if (outcome.done)
-        RefreshState(&outcome.notices);
+        RefreshState(outcome.notices);
     return outcome;
 }
 
@@ -157,7 +164,7 @@ OperationOutcome KOVRAObjectVSS::AfterCheckInNew(const CreatedObject &created, c
 
     if (m_inVSS) {
         deleteTempFile();
-        RefreshState(&outcome.notices);
+        RefreshState(outcome.notices);
     } else {
         // The object exists in the database only. Its text goes to the working file the object
         // uses from now on, unless that file belongs to an item of the same name (then the

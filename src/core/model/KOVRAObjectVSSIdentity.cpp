@@ -11,7 +11,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/model/KOVRAPermissions.h"
 #include "platform/base/KovraError.h"
 

@@ -6,7 +6,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "platform/base/KovraError.h"
 
 namespace {
@@ -122,7 +122,7 @@ QString KOVRAObjectVSS::GetContent(SyncLocation getContentLocation, qint32 Versi
 {
     QString text;
     if (getContentLocation == kStore)
-        text = ToldOr(QString(), [&] { return vss().ItemContent(ScriptItemName(), {}, VersionNumber); });
+        text = vss().ItemContent(ScriptItemName(), {}, VersionNumber);
     else if (getContentLocation == kServer)
         text = sql().GetObjectText(m_dbid);
     else

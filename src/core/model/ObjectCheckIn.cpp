@@ -231,7 +231,7 @@ CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &datab
             try {
                 result.state =
                     KOVRAObjectVSS::ReadState(*subject.kind, subject.itemName.chopped(subject.kind->vssExt.size()), sql,
-                                              vss, KOVRAObjectVSS::StateRead::WithDescription, &result.notices);
+                                              vss, KOVRAObjectVSS::StateRead::WithDescription, result.notices);
             } catch (const KovraError &) {
                 result.state.reset();
             }

@@ -1,7 +1,7 @@
 #include "core/model/ObjectStoreJob.h"
 
 #include "core/connections/KOVRAHistoryData.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/jobs/JobContext.h"
 #include "core/model/KOVRADescription.h"
 #include "platform/base/KovraError.h"
@@ -41,7 +41,7 @@ void openOwn(const StoreJobSubject &subject, KOVRAVSS &store, KOVRASQL &sql)
 }
 } // namespace
 
-KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject)
+ObjectStateRead RunStateJob(JobContext &context, const StoreJobSubject &subject)
 {
     KOVRAVSS store;
     KOVRASQL sql;
@@ -50,8 +50,10 @@ KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubje
     std::optional<AttachedConnection> attached;
     if (sql.DBConn())
         attached.emplace(context, *sql.DBConn());
-    return KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
-                                     KOVRAObjectVSS::StateRead::WithDescription);
+    ObjectStateRead read;
+    read.state = KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
+                                           KOVRAObjectVSS::StateRead::WithDescription, read.notices);
+    return read;
 }
 
 QList<std::shared_ptr<KOVRAHistoryData>> RunHistoryJob(JobContext &context, const StoreJobSubject &subject)
@@ -119,7 +121,7 @@ StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, 
     // What the read meets waits for the window, which shows it after the step's own failure.
     try {
         result.state = KOVRAObjectVSS::ReadState(*subject.kind, subject.dbid, sql, store,
-                                                 KOVRAObjectVSS::StateRead::WithDescription, &result.notices);
+                                                 KOVRAObjectVSS::StateRead::WithDescription, result.notices);
     } catch (const KovraError &) {
         result.state.reset();
     }
@@ -189,7 +191,7 @@ ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperat
     // window. What the read meets (a store error) follows the operation's notices.
     try {
         result.state = KOVRAObjectVSS::ReadState(*subject.where.kind, object.DBID(), *sql, *store,
-                                                 KOVRAObjectVSS::StateRead::WithDescription, &result.notices);
+                                                 KOVRAObjectVSS::StateRead::WithDescription, result.notices);
     } catch (const KovraError &) {
         result.state.reset();
     }

@@ -48,9 +48,17 @@ struct StoreJobSubject
 // throws the KovraError the store raised.
 StoreJobResult RunStoreJob(JobContext &context, const StoreJobSubject &subject, StoreJobStep step);
 
+// The object's state as a state job read it, and what the read met (a store error), for the
+// window to show.
+struct ObjectStateRead
+{
+    KOVRAObjectVSS::ObjectState state;
+    OperationNotices notices;
+};
+
 // The object's state alone, read as a job on connections of its own (a refresh of its tree node):
 // what RefreshState reads, with the description. A cancel stops it before the reads.
-KOVRAObjectVSS::ObjectState RunStateJob(JobContext &context, const StoreJobSubject &subject);
+ObjectStateRead RunStateJob(JobContext &context, const StoreJobSubject &subject);
 
 // The object's versions and labels, newest first, as the history window lists them, read as a job
 // on a store connection of its own. A cancel stops it before the read.

@@ -28,7 +28,8 @@ public:
     KOVRAFields GetFields(bool bIncludeNullable = true) override;
     // The generic lines, then the Triggers folder. bOnlyFields and bIncludeNullable play no part.
     KOVRADBTItems GetItemInfo(const ItemInfoOptions &options = {}) override;
-    std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) override
+    // A table's refresh reads nothing from the store: it adds no notices.
+    std::shared_ptr<KOVRADBTItem> Refresh(OperationNotices &, bool bShowOwnerInName = false) override
     {
         return m_object.Refresh(bShowOwnerInName);
     }

@@ -2,6 +2,7 @@
 
 #include "core/common/SqlQuoting.h"
 #include "core/connections/KOVRASQL.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/model/ObjectFieldLines.h"
 #include "platform/dataaccess/Recordset.h"
 
@@ -44,23 +45,26 @@ OperationOutcome KOVRATrigger::CheckIn(const QString &strContent, const QString 
     // Only a check-in that created the trigger gives it a table; a failed one has no id to read a
     // stored text by.
     if (wasNew && !IsNew())
-        readParentTable(strContent);
+        readParentTable(strContent, done.notices);
     return done;
 }
 
 OperationOutcome KOVRATrigger::AfterCheckInNew(const CreatedObject &created, const QString &strContent)
 {
     OperationOutcome done = KOVRAVersionedItem::AfterCheckInNew(created, strContent);
-    readParentTable(strContent);
+    readParentTable(strContent, done.notices);
     return done;
 }
 
-void KOVRATrigger::readParentTable(const QString &strContent)
+void KOVRATrigger::readParentTable(const QString &strContent, OperationNotices &notices)
 {
     if (!ActiveDBConnection())
         return;
-    // The text the database took is the one to read when the store did not.
-    const QString text = InVSS() ? GetContent(SyncLocation::VersionStore, -1, false) : strContent;
+    // The text the database took is the one to read when the store did not, or when the store's
+    // text cannot be read: it is the text the store was given.
+    QString text = strContent;
+    if (InVSS())
+        text = NotedOr(notices, strContent, [&] { return GetContent(SyncLocation::VersionStore, -1, false); });
     const QString table = KOVRASQL::ExtractTableNameFromTrigger(text, Object().Parse());
     const QStringList parts = KOVRASQL::ExtractOwnerAndItemName(table);
     m_parentTableDBID = table.isEmpty() ? QString() : ActiveDBConnection()->GetObjectID(parts.value(1), parts.value(0));

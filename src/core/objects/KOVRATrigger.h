@@ -23,7 +23,8 @@ public:
     OperationOutcome AfterCheckInNew(const CreatedObject &created, const QString &strContent) override;
 
 private:
-    // Reads the id of the table the newly created trigger's text names.
-    void readParentTable(const QString &strContent);
+    // Reads the id of the table the newly created trigger's text names. A stored text that cannot
+    // be read is added to notices, and the text checked in is read instead.
+    void readParentTable(const QString &strContent, OperationNotices &notices);
     QString m_parentTableDBID;
 };

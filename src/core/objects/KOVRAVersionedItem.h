@@ -65,21 +65,21 @@ public:
     {
         return m_object->GetContextMenu(bShowOwnerInName);
     }
-    std::shared_ptr<KOVRADBTItem> Refresh(bool bShowOwnerInName = false) override
+    std::shared_ptr<KOVRADBTItem> Refresh(OperationNotices &notices, bool bShowOwnerInName = false) override
     {
-        return m_object->Refresh(bShowOwnerInName);
+        return m_object->Refresh(notices, bShowOwnerInName);
     }
     OperationOutcome GetLatestVersion() { return m_object->GetLatestVersion(); }
-    bool CheckOut() { return m_object->CheckOut(); }
+    OperationOutcome CheckOut() { return m_object->CheckOut(); }
     OperationOutcome UndoCheckout() { return m_object->UndoCheckout(); }
     // For a check-out or undo check-out whose store work runs as a job (see KOVRAObjectVSS).
     QString ScriptItemName() const { return m_object->ScriptItemName(); }
     KOVRAVSS::Login StoreLogin() const { return m_object->StoreLogin(); }
-    void AfterCheckOut() { m_object->AfterCheckOut(); }
+    [[nodiscard]] OperationNotices AfterCheckOut() { return m_object->AfterCheckOut(); }
     OperationOutcome AfterUndoCheckout() { return m_object->AfterUndoCheckout(); }
     // For a check-in of an existing object whose work runs as a job (see ObjectCheckIn).
     ObjectCheckInSubject CheckInSubject() const { return m_object->CheckInSubject(); }
-    void AfterCheckIn() { m_object->AfterCheckIn(); }
+    [[nodiscard]] OperationNotices AfterCheckIn() { return m_object->AfterCheckIn(); }
     // After a new object's check-in job created it (see KOVRAObjectVSS::AfterCheckInNew).
     virtual OperationOutcome AfterCheckInNew(const CreatedObject &created, const QString &strContent)
     {

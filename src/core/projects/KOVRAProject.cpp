@@ -2,7 +2,7 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "platform/base/Clock.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/database/KOVRAObjectSource.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/scripts/ScriptCreator.h"
@@ -28,13 +29,6 @@ private:
 QString matchKey(const KOVRAVersionedItem &object)
 {
     return object.Name().toLower() + QChar(0x1f) + object.Owner().toLower();
-}
-
-// The text an object has in the project: its latest stored version, or, for an object that was
-// never stored, its text in SQL Server.
-QString projectText(KOVRAVersionedItem &object)
-{
-    return object.InVSS() ? object.GetContent() : object.GetContent(SyncLocation::SQLServer);
 }
 } // namespace
 
@@ -111,9 +105,17 @@ bool ScriptObjectSearch::LoadDeletedKindLists(QList<Objects> &lists)
 
 void ScriptObjectSearch::startRun()
 {
+    m_notices.clear();
     m_sink.ClearSteps();
     m_sink.SetStepMax(1);
     m_creator.ObjectsToScript().Clear();
+}
+
+QString ScriptObjectSearch::projectText(KOVRAVersionedItem &object)
+{
+    if (!object.InVSS())
+        return object.GetContent(SyncLocation::SQLServer);
+    return NotedOr(m_notices, QString(), [&] { return object.GetContent(); });
 }
 
 qint32 ScriptObjectSearch::totalCount(const QList<Objects> &lists)

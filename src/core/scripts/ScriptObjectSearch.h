@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/OperationNotice.h"
 #include "core/database/KOVRADatabaseEvents.h"
 #include "core/scripts/ObjectSearchTypes.h"
 #include "core/scripts/OtherDatabase.h"
@@ -53,6 +54,9 @@ public:
     // Why FindChangedObjects could not open the other database: the driver's error (number,
     // server number, state), its description without the driver prefixes. None after any other outcome.
     const std::optional<KovraError> &connectionError() const { return m_connectionError; }
+    // What the last search met on its way, in order, for the window to show: a stored text the
+    // comparison could not read (it then compares as no text, and the object is altered).
+    const OperationNotices &notices() const { return m_notices; }
 
     static bool IsDateInTimeFrame(const QString &date, const ScriptTimeFrame &frame, const QDateTime &now);
     // The number of the newest version of object dated inside the frame; -1 when none is.
@@ -62,8 +66,11 @@ private:
     using Collection = std::shared_ptr<KOVRAObjectCollection>;
     using Objects = QList<std::shared_ptr<KOVRAVersionedItem>>;
 
-    // Empties the step list and ObjectsToScript.
+    // Empties the step list, ObjectsToScript and the notices.
     void startRun();
+    // The text an object has in the project: its latest stored version, or, for an object that
+    // was never stored, its text in SQL Server. A stored text that cannot be read is noted.
+    QString projectText(KOVRAVersionedItem &object);
     static qint32 totalCount(const QList<Objects> &lists);
     // Which objects a run of kind steps finds: the deleted ones, or those of the other database.
     struct KindSteps
@@ -88,4 +95,5 @@ private:
     ScriptCreator &m_creator;
     ScriptStepSink &m_sink;
     std::optional<KovraError> m_connectionError;
+    OperationNotices m_notices;
 };

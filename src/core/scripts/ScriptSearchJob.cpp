@@ -7,6 +7,7 @@
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptStepList.h"
 #include "core/scripts/ScriptWriter.h"
+#include "platform/base/KovraError.h"
 
 namespace {
 // The step list of a job, published to the window at every progress report and cancelled with
@@ -30,6 +31,20 @@ private:
     ScriptStepList m_steps;
     JobStepReporter m_reporter;
 };
+
+// Runs work; an error that stops it is handed back in error rather than thrown, so that what the
+// work noted before it reaches the window too. An error met while the job is being cancelled is
+// left to the runner, which knows a cancelled command from a failed one.
+template <typename Work> void handingBackErrors(const JobContext &context, std::optional<JobError> &error, Work work)
+{
+    try {
+        work();
+    } catch (const KovraError &e) {
+        if (context.isCancelled())
+            throw;
+        error = JobError::fromKovraError(e);
+    }
+}
 } // namespace
 
 namespace ScriptSearchJob {
@@ -42,8 +57,11 @@ WriteResult Write(const JobContext &context, const WriteInput &input)
     creator.ObjectsToScript() = input.objects;
     ReportedSteps reported(context);
     WriteResult result;
-    result.written = ScriptWriter::WriteScriptFile(creator, input.type, reported.steps(), input.created, input.path);
-    if (!result.written && reported.steps().Cancelled())
+    handingBackErrors(context, result.error, [&] {
+        result.written = ScriptWriter::WriteScriptFile(creator, input.type, reported.steps(), input.created, input.path,
+                                                       result.notices);
+    });
+    if (!result.written && !result.error && reported.steps().Cancelled())
         throw JobCancelled();
     result.steps = reported.steps().State();
     return result;
@@ -65,24 +83,27 @@ Result Run(const JobContext &context, const Input &input)
 
     Result result;
     ScriptObjectSearch search(*model, creator, steps);
-    switch (input.type) {
-    case ScriptType::TimeFrame:
-        result.outcome = search.FindTimeFrameObjects(input.frame);
-        break;
-    case ScriptType::CompareDatabase:
-        result.outcome = search.FindChangedObjects(input.other);
-        if (search.connectionError())
-            result.connectionError = JobError::fromKovraError(*search.connectionError());
-        break;
-    case ScriptType::AllObjects:
-        result.outcome = search.FindAllObjects();
-        break;
-    case ScriptType::Custom:
-        result.outcome = search.FindCustomListObjects(result.entries);
-        break;
-    case ScriptType::None:
-        break;
-    }
+    handingBackErrors(context, result.error, [&] {
+        switch (input.type) {
+        case ScriptType::TimeFrame:
+            result.outcome = search.FindTimeFrameObjects(input.frame);
+            break;
+        case ScriptType::CompareDatabase:
+            result.outcome = search.FindChangedObjects(input.other);
+            if (search.connectionError())
+                result.connectionError = JobError::fromKovraError(*search.connectionError());
+            break;
+        case ScriptType::AllObjects:
+            result.outcome = search.FindAllObjects();
+            break;
+        case ScriptType::Custom:
+            result.outcome = search.FindCustomListObjects(result.entries);
+            break;
+        case ScriptType::None:
+            break;
+        }
+    });
+    result.notices = search.notices();
     result.objects = creator.ObjectsToScript();
     result.steps = steps.State();
     result.source = model;

@@ -38,10 +38,16 @@ struct Result
     JobStepState steps;                      // the step list as the search left it
     // The model the objects belong to; the custom list's checked lines are looked up in it.
     std::shared_ptr<KOVRAObjectSource> source;
+    // What the search met on its way (a stored text it could not read), in order: the window shows
+    // it first, then the outcome or the error.
+    OperationNotices notices;
+    // An error that stopped the search after it had begun, handed back with the notices met before
+    // it, so that the window tells both in the order met.
+    std::optional<JobError> error;
 };
 
-// On the worker. Throws KovraError when the model fails; a cancel ends with Outcome::Cancelled or
-// JobCancelled.
+// On the worker. Throws KovraError when the model cannot be opened; a cancel ends with
+// Outcome::Cancelled or JobCancelled.
 Result Run(const JobContext &context, const Input &input);
 
 // What the script writer needs of the wizard's choices, copied for a writer job.
@@ -58,6 +64,10 @@ struct WriteResult
 {
     bool written = false;
     JobStepState steps;
+    // What the writer met (a stored text it could not read, scripted as none), in order, and the
+    // error that stopped it, if one did: the window tells the notices first.
+    OperationNotices notices;
+    std::optional<JobError> error;
 };
 // On the worker: ScriptWriter::WriteScriptFile with the step list reported. A cancel throws
 // JobCancelled before the file is replaced; the file is then untouched.

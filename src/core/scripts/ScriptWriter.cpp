@@ -1,6 +1,7 @@
 #include "core/scripts/ScriptWriter.h"
 
 #include "core/common/modFSO.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/model/KOVRAPermissions.h"
 #include "core/objects/KOVRAVersionedItem.h"
 #include "core/scripts/ScriptCreator.h"
@@ -35,12 +36,14 @@ bool isTypeWithDropAll(ScriptType type)
 }
 
 // The text an entry scripts: the stored version, or the SQL Server text of an object never stored.
-QString entryText(const ScriptCreatorObject &entry, bool alter)
+// A stored version that cannot be read is noted and scripted as no text; the script goes on.
+QString entryText(const ScriptCreatorObject &entry, bool alter, OperationNotices &notices)
 {
     KOVRAVersionedItem &object = *entry.ScriptObject();
     if (!object.InVSS() && object.InSQL())
         return object.GetContent(SyncLocation::SQLServer, -1, alter);
-    return object.GetContent(SyncLocation::VersionStore, entry.VersionNumber(), alter);
+    return NotedOr(notices, QString(),
+                   [&] { return object.GetContent(SyncLocation::VersionStore, entry.VersionNumber(), alter); });
 }
 
 struct Section
@@ -93,7 +96,7 @@ void ScriptWriter::AddSection(QString &script, const QString &body, const QStrin
 }
 
 std::optional<QString> ScriptWriter::CreateScript(const ScriptCreator &creator, ScriptType type, ScriptStepSink &sink,
-                                                  const QDateTime &created)
+                                                  const QDateTime &created, OperationNotices &notices)
 {
     const bool changeScript = !isTypeWithDropAll(type);
     auto of = [](ScriptAction action, auto text) {
@@ -108,10 +111,13 @@ std::optional<QString> ScriptWriter::CreateScript(const ScriptCreator &creator, 
          QStringLiteral("Drop all objects if they exist"), !changeScript && creator.DropObjects(),
          [](const ScriptCreatorObject &entry) -> std::optional<QString> { return entry.ScriptObject()->DropScript(); }},
         {QStringLiteral("ADD"), QStringLiteral("Create Script to Create Objects"), QStringLiteral("Create objects"),
-         true, of(ScriptAction::Create, [](const ScriptCreatorObject &entry) { return entryText(entry, false); })},
+         true,
+         of(ScriptAction::Create,
+            [&notices](const ScriptCreatorObject &entry) { return entryText(entry, false, notices); })},
         {QStringLiteral("UPDATE"), QStringLiteral("Create script to alter Objects"), QStringLiteral("Update objects"),
          changeScript,
-         of(ScriptAction::Alter, [](const ScriptCreatorObject &entry) { return entryText(entry, true); })},
+         of(ScriptAction::Alter,
+            [&notices](const ScriptCreatorObject &entry) { return entryText(entry, true, notices); })},
         {QStringLiteral("DROP"), QStringLiteral("Create script to drop Objects"), QStringLiteral("Drop objects"),
          changeScript,
          of(ScriptAction::Drop, [](const ScriptCreatorObject &entry) { return entry.ScriptObject()->DropScript(); })},
@@ -165,9 +171,9 @@ std::optional<QString> ScriptWriter::CreateScript(const ScriptCreator &creator, 
 }
 
 bool ScriptWriter::WriteScriptFile(const ScriptCreator &creator, ScriptType type, ScriptStepSink &sink,
-                                   const QDateTime &created, const QString &path)
+                                   const QDateTime &created, const QString &path, OperationNotices &notices)
 {
-    const auto script = CreateScript(creator, type, sink, created);
+    const auto script = CreateScript(creator, type, sink, created, notices);
     if (!script)
         return false;
     OverwriteTextFile(path, *script);

@@ -3,7 +3,7 @@
 #include "core/common/SqlQuoting.h"
 #include "core/common/modParser.h"
 #include "core/connections/KOVRASQL.h"
-#include "core/connections/StoreErrorTelling.h"
+#include "core/connections/StoreErrorNotices.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 
 #include <exception>

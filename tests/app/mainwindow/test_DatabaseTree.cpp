@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/ServerHold.h"
+#include "support/StoreDamage.h"
 #include "support/StoreMessages.h"
 
 #include "app/common/Guard.h"
@@ -22,7 +23,9 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -1127,6 +1130,38 @@ TEST_F(DatabaseTreeTest, RefreshFromHereReadsAnObjectOffTheWindowAndEscKeepsTheN
     EXPECT_TRUE(object->IsCheckedOutByMe());
     EXPECT_NE(model().data(proc, DatabaseTreeModel::ImageNameRole).toString(), image);
     EXPECT_TRUE(m_ui->messages().isEmpty()) << m_ui->lastMessage().text.toStdString();
+}
+
+// The state a refresh reads off the window meets a stored text the store cannot hand out (an
+// object gone from SQL Server is named by its stored text): the tree shows the store's error once,
+// on its own thread when the job has ended, and drops the node of the object missing on one side.
+TEST_F(DatabaseTreeTest, RefreshOfAnObjectWhoseStoredTextCannotBeReadShowsTheStoreErrorOnce)
+{
+    open();
+    const QPersistentModelIndex proc = procedure(QStringLiteral("MyProc"));
+    ASSERT_TRUE(proc.isValid());
+    const auto object = versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"));
+    const QString item = object->DBID() + QStringLiteral(".sp");
+    const QString dataFile = QFileInfo(m_env.iniFile()).dir().filePath(QStringLiteral("kovra-store.db"));
+    ASSERT_GT(spoilStoredText(dataFile, item), 0);
+    std::optional<StoreItemError> storeError;
+    try {
+        m_env.database().Project()->VSS()->ItemContent(item);
+    } catch (const StoreItemError &e) {
+        storeError = e;
+    }
+    ASSERT_TRUE(storeError) << "the spoilt text was read";
+    sql(QStringLiteral("DROP PROCEDURE dbo.MyProc"));
+    QAction *refresh = selectForRefresh(proc);
+    ASSERT_TRUE(refresh);
+    m_ui->clear();
+    refresh->trigger();
+    waitForLevels();
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->lastMessage().text, storeError->description());
+    EXPECT_EQ(m_ui->lastMessage().title, storeError->title());
+    EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Critical);
+    EXPECT_FALSE(proc.isValid()) << "missing from SQL Server, the node goes";
 }
 
 // A table's node is refreshed likewise: the command returns at once, the node shows what it showed

@@ -2,6 +2,7 @@
 #include "core/common/modFSO.h"
 #include "support/StoreMessages.h"
 
+#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -19,6 +20,41 @@ protected:
         stored(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"), proc(QStringLiteral("GetOrders")));
         stored(QStringLiteral("StoredProcedures"), QStringLiteral("Archive"), proc(QStringLiteral("Archive")));
         exec(QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one"));
+    }
+    // The objects, GetOrders' stored text spoilt, and the all-objects road up to its destination
+    // page with the script file chosen; what the store says when the spoilt text is read.
+    OperationNotice destinationWithASpoiledObject()
+    {
+        makeObjects();
+        const auto broken = item(QStringLiteral("StoredProcedures"), QStringLiteral("GetOrders"));
+        if (!broken) {
+            ADD_FAILURE() << "GetOrders is not listed";
+            return {};
+        }
+        const OperationNotice storeError = spoiled(broken);
+        open();
+        find<QRadioButton>("optType3")->setChecked(true);
+        click("cmdNext");
+        EXPECT_EQ(page(), frmScriptCreator::fraFinish);
+        m_chosenFile = scriptFile();
+        click("cmdCreateFile");
+        return storeError;
+    }
+    // Clicks Finished and answers what the wizard showed meanwhile, checking that it showed the
+    // store's error first, as the store words it.
+    QList<ScriptedUserInterface::Shown> finishAfter(const OperationNotice &storeError)
+    {
+        m_ui->clear();
+        click("cmdFinished");
+        const QList<ScriptedUserInterface::Shown> shown = m_ui->messages();
+        if (shown.isEmpty()) {
+            ADD_FAILURE() << "nothing was shown";
+            return shown;
+        }
+        EXPECT_EQ(shown[0].text, storeError.text);
+        EXPECT_EQ(shown[0].title, storeError.title);
+        EXPECT_EQ(shown[0].style, Msg::OKOnly | Msg::Critical);
+        return shown;
     }
 };
 
@@ -278,6 +314,39 @@ TEST_F(ScriptWizard, StoreErrorsMetByTheSearchAreShownWhenItHasEnded)
     ASSERT_EQ(page(), frmScriptCreator::fraFinish);
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_TRUE(IsRefusedRename(m_ui->lastMessage(), oldId + QStringLiteral(".sp"), newId + QStringLiteral(".sp")));
+}
+
+// A stored text the store cannot hand out is met by the script writer's job on its worker: the
+// wizard shows the store's error once, on its own thread, before the run's success; every other
+// object is in the script.
+TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownOnceAndTheRestIsScripted)
+{
+    OperationNotice storeError;
+    ASSERT_NO_FATAL_FAILURE(storeError = destinationWithASpoiledObject());
+    const auto shown = finishAfter(storeError);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Script was successfully generated!"));
+    const QString script = ReadTextFile(scriptFile(), false);
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.Archive AS SELECT 1 AS one\r\nGO\r\n")));
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE VIEW dbo.V AS SELECT 1 AS one\r\nGO\r\n")));
+    EXPECT_FALSE(script.contains(QStringLiteral("CREATE PROCEDURE dbo.GetOrders")));
+    EXPECT_EQ(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close"));
+}
+
+// When the file then cannot be written, the store's error still comes first, then the failure, and
+// no success is announced.
+TEST_F(ScriptWizard, AStoredTextThatCannotBeReadIsShownBeforeTheWritesFailure)
+{
+    OperationNotice storeError;
+    ASSERT_NO_FATAL_FAILURE(storeError = destinationWithASpoiledObject());
+    // A folder stands where the file goes.
+    ASSERT_TRUE(QDir().mkpath(scriptFile()));
+    const auto shown = finishAfter(storeError);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].style & Msg::Critical, Msg::Critical);
+    EXPECT_TRUE(shown[1].text.contains(scriptFile())) << shown[1].text.toStdString();
+    EXPECT_EQ(page(), frmScriptCreator::fraFinish);
+    EXPECT_NE(find<QAbstractButton>("cmdCancel")->text(), QStringLiteral("Close")) << "nothing was written";
 }
 
 // After a script was written, Back and a new search reach the destination page ready to write

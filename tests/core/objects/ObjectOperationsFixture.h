@@ -6,6 +6,7 @@
 #include "core/objects/KOVRAViews.h"
 #include "platform/base/KovraError.h"
 #include "support/QtPrinters.h"
+#include "support/StoreDamage.h"
 
 #include <optional>
 
@@ -103,6 +104,20 @@ protected:
             return e;
         }
         return std::nullopt;
+    }
+    // Spoils the stored text of the item (see spoilStoredText); what the store says when its text
+    // is read, as the notice an operation hands back.
+    OperationNotice spoiledText(const QString &itemName)
+    {
+        if (spoilStoredText(dataFile(), itemName) == 0)
+            ADD_FAILURE() << "nothing spoilt for " << itemName.toStdString();
+        try {
+            m_vss->ItemContent(itemName);
+            ADD_FAILURE() << "the spoilt text was read";
+        } catch (const StoreItemError &e) {
+            return OperationNotice{e.description(), NoticeIcon::Critical, e.title()};
+        }
+        return {};
     }
     QStringList titles()
     {

@@ -63,21 +63,25 @@ TEST_F(Dispatch, NeutralAnswersForTagsNoCollectionClaims)
     EXPECT_FALSE(menu.Edit || menu.EditPermissions || menu.GetLatestVersion);
     EXPECT_EQ(m_db->GetObject(QStringLiteral("Views"), QStringLiteral("I1")), nullptr);
     EXPECT_FALSE(m_db->CanOpenObject(QStringLiteral("StoredProcedures"), QStringLiteral("I1")));
-    EXPECT_EQ(m_db->RefreshItem(QStringLiteral("Nothing"), QStringLiteral("I1")), nullptr);
+    OperationNotices notices;
+    EXPECT_EQ(m_db->RefreshItem(QStringLiteral("Nothing"), QStringLiteral("I1"), notices), nullptr);
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(m_db->GetObjectSubDisplayName(QStringLiteral("View")), QStringLiteral("View"));
 }
 
 TEST_F(Dispatch, RefreshOfRootsAndFoldersDoesNotReload)
 {
-    auto folder = m_db->RefreshItem(QStringLiteral("Triggers"), QStringLiteral("T12"));
+    OperationNotices notices;
+    auto folder = m_db->RefreshItem(QStringLiteral("Triggers"), QStringLiteral("T12"), notices);
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->Key(), QStringLiteral("T12"));
     EXPECT_EQ(folder->Tag(), QStringLiteral("Triggers"));
     EXPECT_EQ(folder->ImageName(), QStringLiteral("TRIGGERS"));
-    auto root = m_db->RefreshItem(QStringLiteral("Views"), QStringLiteral("anything"));
+    auto root = m_db->RefreshItem(QStringLiteral("Views"), QStringLiteral("anything"), notices);
     EXPECT_EQ(root->Key(), QStringLiteral("Views"));
     EXPECT_EQ(root->Text(), QStringLiteral("Views"));
     EXPECT_TRUE(m_events.events.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(Dispatch, RefreshOfAnObjectMissingOnOneSideDropsItFromItsCollection)
@@ -87,8 +91,10 @@ TEST_F(Dispatch, RefreshOfAnObjectMissingOnOneSideDropsItFromItsCollection)
     m_db->GetObjectObjects(QStringLiteral("StoredProcedures"));
     ASSERT_TRUE(m_db->CanOpenObject(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id));
     EXPECT_EQ(m_db->GetObjectType(QStringLiteral("I") + id), QStringLiteral("StoredProcedure"));
-    const auto node = m_db->RefreshItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id);
+    OperationNotices notices;
+    const auto node = m_db->RefreshItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id, notices);
     ASSERT_TRUE(node);
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_TRUE(node->RemoveItem()) << "not in the store";
     EXPECT_EQ(node->Key(), QStringLiteral("I") + id);
     EXPECT_FALSE(m_db->CanOpenObject(QStringLiteral("StoredProcedure"), QStringLiteral("I") + id));
@@ -104,15 +110,17 @@ TEST_F(Dispatch, RefreshOfARecreatedTableRekeysIt)
     exec(QStringLiteral("CREATE TABLE dbo.Filler (id int)"));
     exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
     const QString newId = idOf(QStringLiteral("Orders"));
-    const auto node = m_db->RefreshItem(QStringLiteral("Table"), QStringLiteral("I") + oldId);
+    OperationNotices notices;
+    const auto node = m_db->RefreshItem(QStringLiteral("Table"), QStringLiteral("I") + oldId, notices);
     EXPECT_EQ(node->KeyChanged(), oldId);
     EXPECT_EQ(node->Key(), QStringLiteral("I") + newId);
     EXPECT_FALSE(node->RemoveItem());
     EXPECT_TRUE(m_db->Tables()->IsTable(newId));
     EXPECT_FALSE(m_db->Tables()->IsTable(oldId));
     exec(QStringLiteral("DROP TABLE dbo.Orders"));
-    const auto gone = m_db->RefreshItem(QStringLiteral("Table"), QStringLiteral("T") + newId);
+    const auto gone = m_db->RefreshItem(QStringLiteral("Table"), QStringLiteral("T") + newId, notices);
     EXPECT_TRUE(gone->RemoveItem());
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(m_db->Tables()->Count(), 0);
 }
 

@@ -7,7 +7,10 @@
 #include "core/common/modFSO.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobShared.h"
+#include "core/model/ObjectCheckIn.h"
 #include "core/model/ObjectStoreJob.h"
+#include "core/objects/KOVRATrigger.h"
+#include "core/objects/KOVRATriggers.h"
 #include "support/StoreDamage.h"
 
 #include <QDir>
@@ -149,16 +152,10 @@ protected:
     std::shared_ptr<KOVRAVersionedItem> unreadable(const QString &name, Expected &storeError)
     {
         auto p = storedProcedure(name, QStringLiteral("SELECT 1 AS one"));
-        if (spoilStoredText(dataFile(), item(p)) == 0)
-            ADD_FAILURE() << "nothing spoilt for " << name.toStdString();
-        try {
-            m_vss->ItemContent(item(p));
-            ADD_FAILURE() << "the spoilt text was read";
-        } catch (const StoreItemError &e) {
-            storeError = Expected{e.description(), NoticeIcon::Critical, e.title()};
-        }
+        storeError = unreadableItem(item(p));
         return p;
     }
+    Expected unreadableItem(const QString &itemName) { return asExpected(spoiledText(itemName)); }
     // The project's sync history with a text that can no longer be read, and the store's error.
     Expected unreadableHistory()
     {
@@ -456,6 +453,65 @@ TEST_F(OperationNoticesTest, StoreTextThatCannotBeRead)
              const MessagesRefused refused(*m_ui);
              const FirstConnection connecting = m_project->IsFirstUserToConnect();
              actual = read(connecting.first ? QStringLiteral("first") : QString(), connecting.notices);
+         }},
+        {"the state job reads an object gone from SQL Server",
+         [this](Handed &expected, Handed &actual) {
+             Expected storeError;
+             auto p = unreadable(QStringLiteral("T5"), storeError);
+             exec(QStringLiteral("DROP PROCEDURE dbo.T5"));
+             // Without its text the object cannot be named: it keeps its id as its name.
+             expected = {true, {storeError}, std::nullopt};
+             const MessagesRefused refused(*m_ui);
+             JobContext context(std::make_shared<JobShared>(nullptr, 0));
+             const ObjectStateRead state = RunStateJob(context, p->Object().JobSubject());
+             EXPECT_TRUE(state.state.inVSS && !state.state.inSQL);
+             actual = read(state.state.name == p->DBID() ? state.state.name : QString(), state.notices);
+         }},
+        {"the tree refreshes an object gone from SQL Server",
+         [this](Handed &expected, Handed &actual) {
+             Expected storeError;
+             auto p = unreadable(QStringLiteral("T6"), storeError);
+             const QString key = QStringLiteral("I") + p->DBID();
+             exec(QStringLiteral("DROP PROCEDURE dbo.T6"));
+             // The node goes: the object is missing on one side.
+             expected = {true, {storeError}, std::nullopt};
+             const MessagesRefused refused(*m_ui);
+             OperationNotices notices;
+             const auto node = m_db->RefreshItem(QStringLiteral("StoredProcedure"), key, notices);
+             actual = read(node && node->RemoveItem() ? QStringLiteral("removed") : QString(), notices);
+         }},
+        {"the editor reads the state after its store job",
+         [this](Handed &expected, Handed &actual) {
+             Expected storeError;
+             auto p = unreadable(QStringLiteral("T7"), storeError);
+             exec(QStringLiteral("DROP PROCEDURE dbo.T7"));
+             // Once after a check-out and once after a check-in: each read tells it once.
+             expected = {true, {storeError, storeError}, std::nullopt};
+             const MessagesRefused refused(*m_ui);
+             OperationNotices notices = p->AfterCheckOut();
+             notices += p->AfterCheckIn();
+             actual = read(p->InSQL() ? QString() : QStringLiteral("missing from SQL Server"), notices);
+         }},
+        {"a new trigger looks up its table in the text it was stored with",
+         [this](Handed &expected, Handed &actual) {
+             exec(QStringLiteral("CREATE TABLE dbo.Orders (id int)"));
+             m_db->GetObjectObjects(QStringLiteral("Triggers"));
+             auto made = std::dynamic_pointer_cast<KOVRATrigger>(m_db->Triggers()->newItem());
+             ASSERT_TRUE(made);
+             // The check-in job created the trigger and stored its text, which the store can no
+             // longer hand out.
+             const QString text = QStringLiteral("CREATE TRIGGER dbo.trgA ON dbo.Orders FOR INSERT AS SELECT 1 AS one");
+             exec(text);
+             const QString id = idOf(QStringLiteral("trgA"));
+             addItem(id + QStringLiteral(".trg"), text);
+             const Expected storeError = unreadableItem(id + QStringLiteral(".trg"));
+             // The text given is the one the store took: the table is found all the same.
+             expected = {true, {storeError}, std::nullopt};
+             actual = handed([&] {
+                 return made->AfterCheckInNew(CreatedObject{id, QStringLiteral("trgA"), QStringLiteral("dbo"), true},
+                                              text);
+             });
+             EXPECT_EQ(made->ParentTableDBID(), idOf(QStringLiteral("Orders")));
          }},
         {"the sync history given its next line",
          [this](Handed &expected, Handed &actual) {

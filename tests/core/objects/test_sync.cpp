@@ -1,4 +1,5 @@
 #include "ObjectOperationsFixture.h"
+#include "core/connections/StoreErrorNotices.h"
 
 #include <functional>
 
@@ -184,7 +185,18 @@ TEST_F(Sync, StoreFailuresAreToldAsTheStoreWordsThemThenAsTheObjectsOwn)
          [this](KOVRAStoredProcedure &p) { return told([&] { return p.SyncRemove(SyncLocation::VersionStore); }); },
          {"Could not remove Item"}},
         {"read a version",
-         [](KOVRAStoredProcedure &p) { return !p.GetContent(SyncLocation::VersionStore, 1).isEmpty(); },
+         [this](KOVRAStoredProcedure &p) {
+             return told([&] {
+                 // The read raises the store's error; its caller hands it back as a notice.
+                 OperationOutcome outcome;
+                 try {
+                     outcome.done = !p.GetContent(SyncLocation::VersionStore, 1).isEmpty();
+                 } catch (const StoreItemError &e) {
+                     outcome.notices << StoreErrorNotice(e);
+                 }
+                 return outcome;
+             });
+         },
          {"Could not get Item Content"}},
         {"compare",
          [this](KOVRAStoredProcedure &p) {

@@ -51,7 +51,10 @@ protected:
                                                                       ? m_db->GetObject(node->Tag(), node->Key(), false)
                                                                       : nullptr)) {
                 m_dump << named(indent + QStringLiteral("  description: ") + object->Description());
-                line(indent + QStringLiteral("  refreshed: "), *m_db->RefreshItem(node->Tag(), node->Key()));
+                OperationNotices notices;
+                line(indent + QStringLiteral("  refreshed: "), *m_db->RefreshItem(node->Tag(), node->Key(), notices));
+                for (const OperationNotice &notice : notices)
+                    m_dump << named(indent + QStringLiteral("  told: ") + notice.text);
             }
         }
     }

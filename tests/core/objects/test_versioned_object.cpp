@@ -215,8 +215,10 @@ TEST_F(VersionedObject, RefreshFollowsAnObjectCreatedAgainAndReportsTheOldId)
     exec(QStringLiteral("CREATE VIEW dbo.V1 AS SELECT 1 AS one"));
     const QString newId = idOf(QStringLiteral("V1"));
 
-    const auto node = m_db->RefreshItem(QStringLiteral("View"), QStringLiteral("I") + oldId);
+    OperationNotices notices;
+    const auto node = m_db->RefreshItem(QStringLiteral("View"), QStringLiteral("I") + oldId, notices);
     ASSERT_TRUE(node);
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(node->KeyChanged(), oldId);
     EXPECT_EQ(node->Key(), QStringLiteral("I") + newId);
     EXPECT_FALSE(node->RemoveItem());
@@ -234,8 +236,10 @@ TEST_F(VersionedObject, RefreshOfAnObjectGoneFromBothSidesEmptiesItsNames)
     m_db->Views()->RefreshList(cancel);
     const auto v = m_db->Views()->Item(idOf(QStringLiteral("V1")));
     exec(QStringLiteral("DROP VIEW dbo.V1"));
-    const auto node = v->Refresh();
+    OperationNotices notices;
+    const auto node = v->Refresh(notices);
     EXPECT_TRUE(node->RemoveItem());
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(v->Name(), QString());
     EXPECT_EQ(v->IconToUse(), QStringLiteral("VIEW:SQLBROKEN"));
 }

@@ -49,6 +49,11 @@ protected:
         ASSERT_TRUE(object->CheckIn(text, QStringLiteral("change"))) << m_ui->lastMessage().text.toStdString();
         m_ui->clear();
     }
+    // Spoils the object's stored text; what the store says when it is read, as a notice.
+    OperationNotice spoiled(const std::shared_ptr<KOVRAVersionedItem> &object)
+    {
+        return spoiledText(object->ScriptItemName());
+    }
     QDateTime at(int day, int hour, int minute = 0, int second = 0) const
     {
         return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second));

@@ -162,6 +162,29 @@ TEST_F(CompareSearch, ListsCreatedAlteredAndDroppedObjectsAndClosesTheConnection
     EXPECT_EQ(search.FindChangedObjects(other()), ScriptObjectSearch::Outcome::NothingFound);
 }
 
+// A stored text the store cannot hand out compares as no text: the object is altered, and the
+// store's error is handed back for the window, never shown by the search. The next search starts
+// without it.
+TEST_F(CompareSearch, AStoredTextThatCannotBeReadIsHandedBackAndTheObjectAltered)
+{
+    stored(QStringLiteral("StoredProcedures"), QStringLiteral("Same"), proc(QStringLiteral("Same")));
+    const auto broken = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Broken"), proc(QStringLiteral("Broken")));
+    m_other.ExecuteSQL(proc(QStringLiteral("Same")));
+    m_other.ExecuteSQL(proc(QStringLiteral("Broken")));
+    const OperationNotice storeError = spoiled(broken);
+    ScriptObjectSearch search(*m_db, m_creator, m_steps);
+    {
+        const MessagesRefused refused(*m_ui);
+        ASSERT_EQ(search.FindChangedObjects(other()), ScriptObjectSearch::Outcome::Found);
+    }
+    EXPECT_EQ(entries(), QStringList{"Broken 2"});
+    EXPECT_EQ(search.notices(), OperationNotices{storeError});
+    EXPECT_TRUE(storeError.text.contains(broken->ScriptItemName())) << storeError.text.toStdString();
+
+    ASSERT_EQ(search.FindAllObjects(), ScriptObjectSearch::Outcome::Found);
+    EXPECT_TRUE(search.notices().isEmpty());
+}
+
 TEST_F(CompareSearch, FailedConnectionIsReportedAndLeavesItClosed)
 {
     ScriptObjectSearch search(*m_db, m_creator, m_steps);

@@ -1,8 +1,13 @@
 #include "ScriptFixture.h"
 #include "core/common/modFSO.h"
 #include "core/model/KOVRAPermissions.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
+#include "core/scripts/ScriptSearchJob.h"
 #include "core/scripts/ScriptWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 TEST(ScriptLayout, BannerAndBoxLinesHaveTheirWidths)
@@ -83,8 +88,10 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
     ASSERT_EQ(search.FindAllObjects(), ScriptObjectSearch::Outcome::Found);
     m_creator.SetDropObjects(true);
     m_creator.SetCreatePermission(true);
+    OperationNotices notices;
     ASSERT_TRUE(ScriptWriter::WriteScriptFile(m_creator, ScriptType::AllObjects, m_steps,
-                                              QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5)), scriptPath()));
+                                              QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5)), scriptPath(), notices));
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(
         stepTexts(),
         (QStringList{"Step 1 - Create script to drop objects", "Step 2 - Create Script to Create Objects",
@@ -146,6 +153,75 @@ TEST_F(ScriptFile, AllObjectsScriptEqualsTheGoldenFileAndRunsOnAFreshDatabase)
     }
 }
 
+// A stored text the store cannot hand out is scripted as no text, and the store's error is handed
+// back, in the order the sections met it; every other object is scripted as always, and nothing is
+// shown by the writer.
+TEST_F(ScriptFile, AStoredTextThatCannotBeReadIsHandedBackAndTheRestIsWritten)
+{
+    const QString fineText = QStringLiteral("CREATE PROCEDURE dbo.Fine AS SELECT 1 AS one");
+    const auto fine = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Fine"), fineText);
+    const auto brokenNew = stored(QStringLiteral("StoredProcedures"), QStringLiteral("BrokenNew"),
+                                  QStringLiteral("CREATE PROCEDURE dbo.BrokenNew AS SELECT 2 AS two"));
+    const auto brokenAltered = stored(QStringLiteral("StoredProcedures"), QStringLiteral("BrokenAltered"),
+                                      QStringLiteral("CREATE PROCEDURE dbo.BrokenAltered AS SELECT 3 AS three"));
+    for (const auto &[object, action] : {std::pair{brokenAltered, ScriptAction::Alter},
+                                         std::pair{brokenNew, ScriptAction::Create},
+                                         std::pair{fine, ScriptAction::Create}}) {
+        const auto &entry = m_creator.ObjectsToScript().Add();
+        entry->SetScriptObject(object);
+        entry->SetAction(action);
+    }
+    const OperationNotice newError = spoiled(brokenNew);
+    const OperationNotice alteredError = spoiled(brokenAltered);
+
+    OperationNotices notices;
+    std::optional<QString> script;
+    {
+        const MessagesRefused refused(*m_ui);
+        script = ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps,
+                                            QDateTime(QDate(2026, 1, 1), QTime()), notices);
+    }
+    ASSERT_TRUE(script.has_value());
+    // The create section comes first, then the update section.
+    EXPECT_EQ(notices, (OperationNotices{newError, alteredError}));
+    EXPECT_TRUE(script->contains(fineText + QStringLiteral("\r\nGO\r\n\r\n"))) << script->toStdString();
+    EXPECT_TRUE(script->contains(QStringLiteral(" *** Start: Update objects")));
+    EXPECT_FALSE(script->contains(QStringLiteral("BrokenNew")));
+    EXPECT_FALSE(script->contains(QStringLiteral("BrokenAltered")));
+}
+
+// The writer's job hands back what it met together with the error that stopped it, so that the
+// window tells both in the order met: a stored text it could not read, then a script file that
+// cannot be written.
+TEST_F(ScriptFile, TheWriterJobHandsBackItsNoticesWithTheErrorThatStoppedIt)
+{
+    const auto broken = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Broken"),
+                               QStringLiteral("CREATE PROCEDURE dbo.Broken AS SELECT 1 AS one"));
+    const OperationNotice storeError = spoiled(broken);
+    ScriptSearchJob::WriteInput input;
+    input.type = ScriptType::AllObjects;
+    input.created = QDateTime(QDate(2026, 1, 1), QTime());
+    const auto &entry = input.objects.Add();
+    entry->SetScriptObject(broken);
+    entry->SetAction(ScriptAction::Create);
+    // A folder stands where the file goes: the file cannot be written.
+    input.path = scriptPath();
+    ASSERT_TRUE(QDir().mkpath(input.path));
+
+    JobContext context(std::make_shared<JobShared>(nullptr, 0));
+    std::optional<ScriptSearchJob::WriteResult> result;
+    {
+        const MessagesRefused refused(*m_ui);
+        result = ScriptSearchJob::Write(context, input);
+    }
+    EXPECT_FALSE(result->written);
+    EXPECT_EQ(result->notices, OperationNotices{storeError});
+    ASSERT_TRUE(result->error);
+    EXPECT_NE(result->error->code, JobErrorCode::Cancelled);
+    EXPECT_TRUE(result->error->text.contains(input.path)) << result->error->text.toStdString();
+    EXPECT_TRUE(QFileInfo(input.path).isDir());
+}
+
 TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll)
 {
     const auto created = stored(QStringLiteral("StoredProcedures"), QStringLiteral("Created"),
@@ -167,9 +243,11 @@ TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll
     add(created, ScriptAction::CreatedAndDeleted, -1);
     m_creator.SetDropObjects(true);
 
-    const auto script =
-        ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps, QDateTime(QDate(2026, 1, 1), QTime()));
+    OperationNotices notices;
+    const auto script = ScriptWriter::CreateScript(m_creator, ScriptType::TimeFrame, m_steps,
+                                                   QDateTime(QDate(2026, 1, 1), QTime()), notices);
     ASSERT_TRUE(script.has_value());
+    EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(stepTexts(),
               (QStringList{"Step 1 - Create Script to Create Objects", "Step 2 - Create script to alter Objects",
                            "Step 3 - Create script to drop Objects", "Step 4 - Save script to script file"}));
@@ -187,6 +265,6 @@ TEST_F(ScriptFile, ChangeScriptHasCreateUpdateAndDropSectionsInOrderAndNoDropAll
     OverwriteTextFile(scriptPath(), QStringLiteral("old"));
     m_steps.RequestCancel();
     EXPECT_FALSE(ScriptWriter::WriteScriptFile(m_creator, ScriptType::TimeFrame, m_steps, QDateTime::currentDateTime(),
-                                               scriptPath()));
+                                               scriptPath(), notices));
     EXPECT_EQ(ReadTextFile(scriptPath(), false), QStringLiteral("old"));
 }

@@ -90,6 +90,9 @@ const Refusal kRefusals[] = {
     // Database-level (DDL) triggers are not kept.
     {"routine_shapes.sql", 54, 40517,
      "Keyword or statement option 'DATABASE' is not supported in this version of SQL Server."},
+    // One procedure of a numbered group: the catalogue keeps no number.
+    {"routine_shapes.sql", 93, 40517,
+     "Keyword or statement option 'numbered procedures' is not supported in this version of SQL Server."},
 };
 
 } // namespace

@@ -31,6 +31,7 @@ const QueryCase kRefusedCases[] = {
      40517,
      1,
      REFUSED("PIVOT with STDEV")},
+    {"a numbered procedure", "CREATE PROCEDURE p;2 AS SELECT 2", {}, 40517, 1, REFUSED("numbered procedures")},
     {"hints that change no result",
      "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",
      {"cols n", "row 2"}},

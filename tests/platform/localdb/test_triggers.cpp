@@ -43,6 +43,12 @@ const TriggerCase kTriggerCases[] = {
      {"a trigger fires for a statement that changes no row; COLUMNS_UPDATED",
       "UPDATE Items SET name = name + 'x' WHERE id = 1\nUPDATE Items SET qty = 0 WHERE 1 = 0",
       {"cols rc,nameBit,qtyBit", "row 1,2,0", "(1 rows)", "cols rc,nameBit,qtyBit", "row 0,0,0", "(0 rows)"}}},
+    {{"CREATE TRIGGER trItemsAll ON Items AFTER INSERT, UPDATE, DELETE AS\nSET NOCOUNT ON\nINSERT INTO Audit (what, "
+      "n) SELECT 'ins', COUNT(*) FROM inserted\nINSERT INTO Audit (what, n) SELECT 'del', COUNT(*) FROM deleted"},
+     {"a trigger for several events reads an empty deleted after an INSERT and an empty inserted after a DELETE",
+      "INSERT INTO Items (name) VALUES ('x')\nDELETE FROM Items WHERE name = 'x'\nSELECT what, n FROM Audit ORDER BY "
+      "n, what",
+      {"(1 rows)", "(1 rows)", "cols what,n", "row del,0", "row ins,0", "row del,1", "row ins,1"}}},
     {{kSeed, "CREATE TRIGGER trItemsDel ON Items FOR DELETE AS\nINSERT INTO Audit (what, n) SELECT 'deleted ' + "
              "MIN(name), COUNT(*) FROM deleted"},
      {"AFTER DELETE reads deleted",

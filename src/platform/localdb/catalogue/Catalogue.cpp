@@ -231,6 +231,77 @@ CREATE TABLE sysdatabases (
 );
 )SQL";
 
+// The rows every new database's catalogue starts with, step by step: the system types, the
+// fixed users and roles (dbo is ownerSid), the system tables themselves.
+
+void insertSystemTypes(SqliteConnection &db)
+{
+    auto ins = db.prepare(QStringLiteral(
+        "INSERT INTO systypes (name, xtype, xusertype, length, xprec, xscale, usertype, variable, type, prec, "
+        "scale) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const SqlType &t : SqlTypes::all()) {
+        ins.bind(1, QString::fromLatin1(t.name)).bind(2, qint64(t.xtype)).bind(3, qint64(t.xusertype));
+        ins.bind(4, qint64(t.length)).bind(5, qint64(t.xprec)).bind(6, qint64(t.xscale));
+        ins.bind(7, qint64(t.xusertype)).bind(8, qint64(t.variable ? 1 : 0)).bind(9, qint64(t.xtype));
+        ins.bind(10, qint64(t.xprec)).bind(11, qint64(t.xscale));
+        ins.run();
+    }
+}
+
+void insertFixedUsers(SqliteConnection &db, const QByteArray &ownerSid, const QString &now)
+{
+    struct U
+    {
+        int uid;
+        const char *name;
+        bool role;
+    };
+    const U users[] = {{0, "public", true},
+                       {1, "dbo", false},
+                       {2, "guest", false},
+                       {3, "INFORMATION_SCHEMA", false},
+                       {16384, "db_owner", true},
+                       {16385, "db_accessadmin", true},
+                       {16386, "db_securityadmin", true},
+                       {16387, "db_ddladmin", true},
+                       {16389, "db_backupoperator", true},
+                       {16390, "db_datareader", true},
+                       {16391, "db_datawriter", true},
+                       {16392, "db_denydatareader", true},
+                       {16393, "db_denydatawriter", true}};
+    auto ins = db.prepare(QStringLiteral(
+        "INSERT INTO sysusers (uid, name, sid, createdate, updatedate, gid, hasdbaccess, islogin, issqluser, "
+        "issqlrole) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const U &u : users) {
+        ins.bind(1, qint64(u.uid)).bind(2, QString::fromLatin1(u.name));
+        if (u.uid == 1)
+            ins.bind(3, ownerSid);
+        else
+            ins.bindNull(3);
+        ins.bind(4, now).bind(5, now).bind(6, qint64(u.role ? u.uid : 0));
+        ins.bind(7, qint64(u.uid == 1 ? 1 : 0)).bind(8, qint64(u.uid == 1 ? 1 : 0));
+        ins.bind(9, qint64(u.uid == 1 ? 1 : 0)).bind(10, qint64(u.role ? 1 : 0));
+        ins.run();
+    }
+}
+
+void insertSystemTables(SqliteConnection &db, const QString &now)
+{
+    // With their well-known ids.
+    struct S
+    {
+        int id;
+        const char *name;
+    };
+    const S tables[] = {{1, "sysobjects"}, {3, "syscolumns"}, {4, "systypes"}, {6, "syscomments"}, {10, "sysusers"}};
+    auto ins = db.prepare(QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, uid, crdate, refdate, category) "
+                                         "VALUES (?, ?, 'S', 'S', 1, ?, ?, 2)"));
+    for (const S &s : tables) {
+        ins.bind(1, qint64(s.id)).bind(2, QString::fromLatin1(s.name)).bind(3, now).bind(4, now);
+        ins.run();
+    }
+}
+
 } // namespace
 
 void Catalogue::createDatabaseSchema(SqliteConnection &db, const QByteArray &ownerSid, bool master)
@@ -239,71 +310,9 @@ void Catalogue::createDatabaseSchema(SqliteConnection &db, const QByteArray &own
     if (master)
         db.exec(QString::fromUtf8(kMasterSchema));
     const QString now = ValueFormats::currentDateTimeText();
-    {
-        auto ins = db.prepare(QStringLiteral(
-            "INSERT INTO systypes (name, xtype, xusertype, length, xprec, xscale, usertype, variable, type, prec, "
-            "scale) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const SqlType &t : SqlTypes::all()) {
-            ins.bind(1, QString::fromLatin1(t.name)).bind(2, qint64(t.xtype)).bind(3, qint64(t.xusertype));
-            ins.bind(4, qint64(t.length)).bind(5, qint64(t.xprec)).bind(6, qint64(t.xscale));
-            ins.bind(7, qint64(t.xusertype)).bind(8, qint64(t.variable ? 1 : 0)).bind(9, qint64(t.xtype));
-            ins.bind(10, qint64(t.xprec)).bind(11, qint64(t.xscale));
-            ins.run();
-        }
-    }
-    {
-        // The fixed users and roles every database has.
-        struct U
-        {
-            int uid;
-            const char *name;
-            bool role;
-        };
-        const U users[] = {{0, "public", true},
-                           {1, "dbo", false},
-                           {2, "guest", false},
-                           {3, "INFORMATION_SCHEMA", false},
-                           {16384, "db_owner", true},
-                           {16385, "db_accessadmin", true},
-                           {16386, "db_securityadmin", true},
-                           {16387, "db_ddladmin", true},
-                           {16389, "db_backupoperator", true},
-                           {16390, "db_datareader", true},
-                           {16391, "db_datawriter", true},
-                           {16392, "db_denydatareader", true},
-                           {16393, "db_denydatawriter", true}};
-        auto ins = db.prepare(QStringLiteral(
-            "INSERT INTO sysusers (uid, name, sid, createdate, updatedate, gid, hasdbaccess, islogin, issqluser, "
-            "issqlrole) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const U &u : users) {
-            ins.bind(1, qint64(u.uid)).bind(2, QString::fromLatin1(u.name));
-            if (u.uid == 1)
-                ins.bind(3, ownerSid);
-            else
-                ins.bindNull(3);
-            ins.bind(4, now).bind(5, now).bind(6, qint64(u.role ? u.uid : 0));
-            ins.bind(7, qint64(u.uid == 1 ? 1 : 0)).bind(8, qint64(u.uid == 1 ? 1 : 0));
-            ins.bind(9, qint64(u.uid == 1 ? 1 : 0)).bind(10, qint64(u.role ? 1 : 0));
-            ins.run();
-        }
-    }
-    {
-        // The system tables themselves, with their well-known ids.
-        struct S
-        {
-            int id;
-            const char *name;
-        };
-        const S tables[] = {
-            {1, "sysobjects"}, {3, "syscolumns"}, {4, "systypes"}, {6, "syscomments"}, {10, "sysusers"}};
-        auto ins =
-            db.prepare(QStringLiteral("INSERT INTO sysobjects (id, name, xtype, type, uid, crdate, refdate, category) "
-                                      "VALUES (?, ?, 'S', 'S', 1, ?, ?, 2)"));
-        for (const S &s : tables) {
-            ins.bind(1, qint64(s.id)).bind(2, QString::fromLatin1(s.name)).bind(3, now).bind(4, now);
-            ins.run();
-        }
-    }
+    insertSystemTypes(db);
+    insertFixedUsers(db, ownerSid, now);
+    insertSystemTables(db, now);
     db.exec(
         QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;").arg(kApplicationId).arg(kSchemaVersion));
 }

@@ -367,6 +367,10 @@ ModuleHeader DefinitionParser::readHeader(const tsql::SyntaxTree &tree, int stat
     case tsql::StatementKind::AlterProcedure:
         h.xtype = QStringLiteral("P");
         h.statementWords = verb + QStringLiteral(" PROCEDURE");
+        // p;2, one procedure of a numbered group: the catalogue keeps no number, and dropping it
+        // would make (or change) the procedure p.
+        if (const Token &after = at(offset + tree[name].end); after.isOperator(";"))
+            raise(Messages::notSupported(after.line, QStringLiteral("numbered procedures")));
         break;
     case tsql::StatementKind::CreateView:
     case tsql::StatementKind::AlterView:

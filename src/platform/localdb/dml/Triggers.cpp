@@ -320,6 +320,36 @@ QList<Token> StatementTriggers::bodyTokens(const Trigger &trigger)
     return out;
 }
 
+void StatementTriggers::declareRowsCopy(Variables &variables, const QString &rowsTable, const char *variable,
+                                        int declaredAt)
+{
+    // A statement without such rows (an INSERT's deleted, a DELETE's inserted) gives the body an
+    // empty table of the target's columns, as the server does: a trigger for several events reads
+    // both whichever event fired it.
+    const QString copy = newRowsTable(QString::fromLatin1(variable));
+    if (!rowsTable.isEmpty())
+        m_context.db().exec(QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" SELECT * FROM ") + rowsTable);
+    variables.declareTable(QString::fromLatin1(variable), copy, declaredAt, m_line);
+}
+
+void StatementTriggers::afterFailedTrigger(bool counted)
+{
+    if (counted && m_context.tranCount > 0)
+        --m_context.tranCount;
+    if (m_context.tryDepth > 0) {
+        if (m_context.tranCount > 0)
+            m_context.transactionDoomed = true;
+        return;
+    }
+    // As under XACT_ABORT: the batch ends and the transaction is rolled back.
+    m_context.batchAborting = true;
+    m_context.tranCount = 0;
+    m_context.savepoints.clear();
+    m_context.transactionDoomed = false;
+    if (m_context.db().inTransaction())
+        KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
+}
+
 void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchResult &result)
 {
     if (m_context.nestLevel >= kMaxNesting)
@@ -329,15 +359,8 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
                                   .arg(kMaxNesting)));
     // Each trigger reads copies of its own: a body cannot change what the next one reads.
     Variables variables;
-    auto declareCopy = [&](const QString &rowsTable, const char *variable, int declaredAt) {
-        if (rowsTable.isEmpty())
-            return;
-        const QString copy = newRowsTable(QString::fromLatin1(variable));
-        m_context.db().exec(QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" SELECT * FROM ") + rowsTable);
-        variables.declareTable(QString::fromLatin1(variable), copy, declaredAt, m_line);
-    };
-    declareCopy(m_inserted, kInsertedVariable, -1);
-    declareCopy(m_deleted, kDeletedVariable, -2);
+    declareRowsCopy(variables, m_inserted, kInsertedVariable, -1);
+    declareRowsCopy(variables, m_deleted, kDeletedVariable, -2);
     const QList<Token> tokens = bodyTokens(trigger);
 
     // The statement's transaction is the trigger's: @@TRANCOUNT counts it.
@@ -363,20 +386,7 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
             body.runBody(trigger.name, tokens, trigger.bodyFirst, variables, result);
         } catch (const ServerError &) {
             restore();
-            if (counted && m_context.tranCount > 0)
-                --m_context.tranCount;
-            if (m_context.tryDepth > 0) {
-                if (m_context.tranCount > 0)
-                    m_context.transactionDoomed = true;
-                throw;
-            }
-            // As under XACT_ABORT: the batch ends and the transaction is rolled back.
-            m_context.batchAborting = true;
-            m_context.tranCount = 0;
-            m_context.savepoints.clear();
-            m_context.transactionDoomed = false;
-            if (m_context.db().inTransaction())
-                KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK"));
+            afterFailedTrigger(counted);
             throw;
         }
         restore();

@@ -11,6 +11,7 @@
 namespace localdb {
 
 class ExecutionContext;
+class Variables;
 
 // The DML triggers of one INSERT, UPDATE or DELETE, fired once per statement as SQL Server fires
 // them. Made before the statement runs, from its translated SQLite text: when the target table has
@@ -79,6 +80,12 @@ private:
     // SQLite name.
     QString newRowsTable(const QString &variable);
     void runTrigger(const Trigger &trigger, qint64 rows, BatchResult &result);
+    // The steps of runTrigger: a copy of the rows table (inserted or deleted; empty where the
+    // statement has none) declared in the body's variables as the table variable named; the
+    // statement's transaction and batch after the body failed (counted: the trigger counted the
+    // statement's transaction in @@TRANCOUNT).
+    void declareRowsCopy(Variables &variables, const QString &rowsTable, const char *variable, int declaredAt);
+    void afterFailedTrigger(bool counted);
     // The trigger's tokens with inserted and deleted made table variables and UPDATE(column) and
     // COLUMNS_UPDATED() made constants.
     QList<Token> bodyTokens(const Trigger &trigger);

@@ -1012,20 +1012,7 @@ void BatchExecutor::runDeclare(const Statement &s)
         if (p.at(i).isWord("AS"))
             ++i;
         if (p.at(i).isWord("TABLE") && declaredAt == s.first + 1) {
-            // DECLARE @t TABLE (columns): a table of the session's temporary file.
-            ++i;
-            const QList<ColumnDef> columns = p.tableColumns(i);
-            if (i < s.end)
-                p.failAt(i);
-            const QString table = TempTables::variableTable(m_context, name.text);
-            if (m_variables->declareTable(name.text, table, declaredAt, name.line)) {
-                m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
-                                    DdlExecutor::columnsSql(columns, name.text,
-                                                            ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
-                                                                                         columns, p.constraints())));
-                addDecimalRounding(m_context.db(), table, columns);
-                addDateStorage(m_context.db(), table, columns);
-            }
+            declareTableVariable(p, declaredAt, i + 1, s.end);
             return;
         }
         if (p.at(i).isWord("CURSOR") && declaredAt == s.first + 1 && i + 1 == s.end) {
@@ -1040,20 +1027,8 @@ void BatchExecutor::runDeclare(const Statement &s)
         m_variables->declare(name.text, type, declaredAt, name.line);
         if (i < s.end && m_tokens[i].isWord("NULL")) // nullable, as every variable is here
             ++i;
-        if (i < s.end && m_tokens[i].isOperator("=")) {
-            int end = i + 1;
-            int depth = 0;
-            while (end < s.end && !(depth == 0 && m_tokens[end].isOperator(","))) {
-                if (m_tokens[end].isOperator("("))
-                    ++depth;
-                else if (m_tokens[end].isOperator(")"))
-                    --depth;
-                ++end;
-            }
-            const QVariant value = evaluate(i + 1, end);
-            m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
-            i = end;
-        }
+        if (i < s.end && m_tokens[i].isOperator("="))
+            i = assignDeclared(name, type, i, s.end);
         // A DECLARE without a value that runs again (in a loop) leaves the variable as it is: it
         // declares, it does not assign.
         if (i < s.end && m_tokens[i].isOperator(",")) {
@@ -1064,6 +1039,40 @@ void BatchExecutor::runDeclare(const Statement &s)
             p.failAt(i);
         break;
     }
+}
+
+void BatchExecutor::declareTableVariable(DefinitionParser &p, int declaredAt, int i, int end)
+{
+    // DECLARE @t TABLE (columns): a table of the session's temporary file.
+    const Token &name = p.at(declaredAt);
+    const QList<ColumnDef> columns = p.tableColumns(i);
+    if (i < end)
+        p.failAt(i);
+    const QString table = TempTables::variableTable(m_context, name.text);
+    if (m_variables->declareTable(name.text, table, declaredAt, name.line)) {
+        m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
+                            DdlExecutor::columnsSql(columns, name.text,
+                                                    ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
+                                                                                 columns, p.constraints())));
+        addDecimalRounding(m_context.db(), table, columns);
+        addDateStorage(m_context.db(), table, columns);
+    }
+}
+
+int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, int i, int to)
+{
+    int end = i + 1;
+    int depth = 0;
+    while (end < to && !(depth == 0 && m_tokens[end].isOperator(","))) {
+        if (m_tokens[end].isOperator("("))
+            ++depth;
+        else if (m_tokens[end].isOperator(")"))
+            --depth;
+        ++end;
+    }
+    const QVariant value = evaluate(i + 1, end);
+    m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
+    return end;
 }
 
 void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)

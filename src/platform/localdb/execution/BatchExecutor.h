@@ -17,6 +17,7 @@
 
 namespace localdb {
 
+class DefinitionParser;
 class ExecutionContext;
 class QueryTranslator;
 struct Cursor;
@@ -150,6 +151,10 @@ private:
     void raiseIfImplicitWidth(const QString &sqliteMessage, int allColumns, const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
+    // The steps of runDeclare: a table variable declared at declaredAt, its columns from i; the
+    // value after "=" at i assigned to the variable name of type, answering where it ends.
+    void declareTableVariable(DefinitionParser &p, int declaredAt, int i, int end);
+    int assignDeclared(const Token &name, const ResolvedType &type, int i, int to);
     void runRaiserror(const Statement &s, BatchResult &result);
     void runReturn(const Statement &s);
     void runTransaction(const Statement &s);
@@ -239,7 +244,13 @@ private:
     // false for other statements.
     void declareCursor(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
+    // OPEN of the cursor named at k: its query run and its rows kept (with their rowids where the
+    // cursor may change them).
+    void openCursor(int k, int end, int line);
     void runFetch(const Statement &s, BatchResult &result);
+    // The first step of runFetch: the FETCH's direction, cursor name and INTO list read.
+    struct FetchOrder;
+    FetchOrder readFetchOrder(const Statement &s);
     // MERGE (Merge.cpp); answers false for other statements. In its steps: readMerge finds the
     // statement's parts; copyMergeSource copies the source's rows; chooseMergeRows gives each row
     // the first clause that takes it (over the rows mergeRows selects) and keepChosenRows keeps

@@ -150,51 +150,56 @@ std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
     raise(noSuchCursor(name.line, name.value()));
 }
 
+void BatchExecutor::openCursor(int k, int end, int line)
+{
+    auto cursor = findCursor(k, end);
+    if (cursor->open)
+        raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
+    QueryTranslator translator(m_context, cursor->query, m_variables);
+    const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
+    // An updatable cursor over one table keeps each row's rowid there, for WHERE CURRENT OF:
+    // read as a first column the rows then lose.
+    cursor->table.clear();
+    cursor->keys.clear();
+    if (const int table = cursor->readOnly ? -1 : singleTable(cursor->query); table >= 0) {
+        QueryTranslator tableTranslator(m_context, cursor->query, m_variables);
+        int i = table;
+        try {
+            const QString name = tableTranslator.userTable(i, int(cursor->query.size()));
+            if (name.startsWith(QLatin1String("main.t_")) && query.sql.startsWith(QLatin1String("SELECT ")) &&
+                !query.sql.startsWith(QLatin1String("SELECT ALL ")))
+                cursor->table = name.section(u' ', 0, 0);
+        } catch (const ServerError &) {
+            // A view, a catalogue table: no rows to change through the cursor here.
+        }
+    }
+    QStringList columnNames = query.columnNames;
+    QString sql = query.sql;
+    if (!cursor->table.isEmpty()) {
+        sql.insert(7, QStringLiteral("rowid AS kv_rowid, "));
+        if (!columnNames.isEmpty())
+            columnNames.prepend(QStringLiteral("kv_rowid"));
+    }
+    auto statement = m_context.db().prepare(sql);
+    translator.bindTo(statement);
+    cursor->rows = readResultSet(statement, columnNames);
+    if (!cursor->table.isEmpty()) {
+        cursor->rows.columns.removeFirst();
+        for (QVariantList &row : cursor->rows.rows)
+            cursor->keys << row.takeFirst().toLongLong();
+    }
+    cursor->position = -1;
+    cursor->open = true;
+    m_context.cursorRows = cursor->rows.rows.size();
+}
+
 bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
 {
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
     int k = s.first + 1;
     if (verb.isWord("OPEN")) {
-        auto cursor = findCursor(k, s.end);
-        if (cursor->open)
-            raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
-        QueryTranslator translator(m_context, cursor->query, m_variables);
-        const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
-        // An updatable cursor over one table keeps each row's rowid there, for WHERE CURRENT OF:
-        // read as a first column the rows then lose.
-        cursor->table.clear();
-        cursor->keys.clear();
-        if (const int table = cursor->readOnly ? -1 : singleTable(cursor->query); table >= 0) {
-            QueryTranslator tableTranslator(m_context, cursor->query, m_variables);
-            int i = table;
-            try {
-                const QString name = tableTranslator.userTable(i, int(cursor->query.size()));
-                if (name.startsWith(QLatin1String("main.t_")) && query.sql.startsWith(QLatin1String("SELECT ")) &&
-                    !query.sql.startsWith(QLatin1String("SELECT ALL ")))
-                    cursor->table = name.section(u' ', 0, 0);
-            } catch (const ServerError &) {
-                // A view, a catalogue table: no rows to change through the cursor here.
-            }
-        }
-        QStringList columnNames = query.columnNames;
-        QString sql = query.sql;
-        if (!cursor->table.isEmpty()) {
-            sql.insert(7, QStringLiteral("rowid AS kv_rowid, "));
-            if (!columnNames.isEmpty())
-                columnNames.prepend(QStringLiteral("kv_rowid"));
-        }
-        auto statement = m_context.db().prepare(sql);
-        translator.bindTo(statement);
-        cursor->rows = readResultSet(statement, columnNames);
-        if (!cursor->table.isEmpty()) {
-            cursor->rows.columns.removeFirst();
-            for (QVariantList &row : cursor->rows.rows)
-                cursor->keys << row.takeFirst().toLongLong();
-        }
-        cursor->position = -1;
-        cursor->open = true;
-        m_context.cursorRows = cursor->rows.rows.size();
+        openCursor(k, s.end, line);
         return true;
     }
     if (verb.isWord("CLOSE") || verb.isWord("DEALLOCATE")) {
@@ -222,30 +227,70 @@ bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
     return true;
 }
 
-void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
+// What a FETCH asks for: the direction (NEXT, PRIOR, FIRST, LAST, ABSOLUTE or RELATIVE) with its
+// offset, where the cursor's name starts and where INTO stands (the statement's end without one).
+struct BatchExecutor::FetchOrder
+{
+    QString kind = QStringLiteral("NEXT");
+    qint64 offset = 0;
+    int name = 0;
+    int into = 0;
+};
+
+BatchExecutor::FetchOrder BatchExecutor::readFetchOrder(const Statement &s)
 {
     // FETCH [NEXT | PRIOR | FIRST | LAST | ABSOLUTE n | RELATIVE n] [FROM] [GLOBAL] name
     // [INTO @variable [, ...]]
-    const int line = m_tokens[s.first].line;
+    FetchOrder order;
     int k = s.first + 1;
-    QString kind = QStringLiteral("NEXT");
-    qint64 offset = 0;
     const Token &t = m_tokens[k];
     if (t.isWord("NEXT") || t.isWord("PRIOR") || t.isWord("FIRST") || t.isWord("LAST")) {
-        kind = t.upper;
+        order.kind = t.upper;
         ++k;
     } else if (t.isWord("ABSOLUTE") || t.isWord("RELATIVE")) {
-        kind = t.upper;
+        order.kind = t.upper;
         int from = ++k;
         while (k < s.end && !m_tokens[k].isWord("FROM"))
             ++k;
-        offset = evaluate(from, k).toLongLong();
+        order.offset = evaluate(from, k).toLongLong();
     }
     if (k < s.end && m_tokens[k].isWord("FROM"))
         ++k;
-    int into = k;
-    while (into < s.end && !m_tokens[into].isWord("INTO"))
-        ++into;
+    order.name = k;
+    order.into = k;
+    while (order.into < s.end && !m_tokens[order.into].isWord("INTO"))
+        ++order.into;
+    return order;
+}
+
+namespace {
+
+// The index of the row a FETCH of order reads in n rows from position: outside 0 to n - 1 where
+// it falls past either end.
+qsizetype fetchedRow(const QString &kind, qint64 offset, qsizetype position, qsizetype n)
+{
+    if (kind == QLatin1String("NEXT"))
+        return position + 1;
+    if (kind == QLatin1String("PRIOR"))
+        return position - 1;
+    if (kind == QLatin1String("FIRST"))
+        return 0;
+    if (kind == QLatin1String("LAST"))
+        return n - 1;
+    if (kind == QLatin1String("ABSOLUTE"))
+        return offset > 0 ? offset - 1 : offset < 0 ? n + offset : -1;
+    return position + offset;
+}
+
+} // namespace
+
+void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
+{
+    const int line = m_tokens[s.first].line;
+    const FetchOrder order = readFetchOrder(s);
+    const QString &kind = order.kind;
+    const int into = order.into;
+    int k = order.name;
     auto cursor = findCursor(k, into);
     if (!cursor->open)
         raise(notOpen(line));
@@ -264,19 +309,7 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
                               QStringLiteral("Cursorfetch: The number of variables declared in the INTO list must "
                                              "match that of selected columns.")));
     const qsizetype n = rows.size();
-    qsizetype at = cursor->position;
-    if (kind == QLatin1String("NEXT"))
-        at = at + 1;
-    else if (kind == QLatin1String("PRIOR"))
-        at = at - 1;
-    else if (kind == QLatin1String("FIRST"))
-        at = 0;
-    else if (kind == QLatin1String("LAST"))
-        at = n - 1;
-    else if (kind == QLatin1String("ABSOLUTE"))
-        at = offset > 0 ? offset - 1 : offset < 0 ? n + offset : -1;
-    else
-        at = at + offset;
+    const qsizetype at = fetchedRow(kind, order.offset, cursor->position, n);
     const bool found = at >= 0 && at < n;
     // Past either end the cursor stands before the first row or after the last.
     cursor->position = found ? at : at < 0 ? -1 : n;

@@ -171,64 +171,42 @@ QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
     return exact::toVariant(*d);
 }
 
-} // namespace
+// The steps of Variables::convert for the types the switch there does not hand on whole: a
+// number read from a value (245 for a text that is none), a datetime or smalldatetime, a text
+// cut or padded to its type's length.
 
-QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
+double numberValue(const ResolvedType &type, const QVariant &value, int line)
 {
-    if (value.isNull() || !value.isValid())
-        return QVariant();
-    const QString typeName = QString::fromLatin1(type.type->name);
-    auto number = [&]() -> double {
-        if (value.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const double d = value.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                raise(Messages::error(245, 16, line,
-                                      QStringLiteral("Conversion failed when converting the varchar value '%1' to "
-                                                     "data type %2.")
-                                          .arg(value.toString(), typeName)));
-            return d;
-        }
-        return value.toDouble();
-    };
-    switch (type.type->column) {
-    case ColumnType::Int:
-    case ColumnType::BigInt:
-    case ColumnType::SmallInt:
-    case ColumnType::TinyInt:
-        return integerValue(type, value, line);
-    case ColumnType::Bit:
-        // 'TRUE' and 'FALSE' are bits too.
-        if (value.typeId() == QMetaType::QString) {
-            if (const std::optional<bool> bit = bitOfText(value.toString()))
-                return QVariant(qint64(*bit ? 1 : 0));
-        }
-        return QVariant(qint64(number() != 0 ? 1 : 0));
-    case ColumnType::Decimal:
-    case ColumnType::Money:
-        return decimalValue(type, value, line);
-    case ColumnType::Float:
-        return QVariant(number());
-    case ColumnType::Real:
-        return QVariant(double(float(number())));
-    case ColumnType::DateTime:
-    case ColumnType::SmallDateTime:
-        if (value.typeId() == QMetaType::QDateTime)
-            return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        // Kept as the point in time the server keeps, in the form it shows ('20240103' in a
-        // datetime is 2024-01-03 00:00:00.000), so that it compares with columns and literals.
-        try {
-            return QVariant(*dateCastText(value, storedDateType(type)));
-        } catch (const ServerError &e) {
-            ServerMessage m = e.message();
-            m.line = line;
-            raise(m);
-        }
-    default:
-        break;
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            raise(Messages::error(245, 16, line,
+                                  QStringLiteral("Conversion failed when converting the varchar value '%1' to "
+                                                 "data type %2.")
+                                      .arg(value.toString(), QString::fromLatin1(type.type->name))));
+        return d;
     }
-    if (!isText(type))
-        return value;
+    return value.toDouble();
+}
+
+QVariant dateTimeValue(const ResolvedType &type, const QVariant &value, int line)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    // Kept as the point in time the server keeps, in the form it shows ('20240103' in a
+    // datetime is 2024-01-03 00:00:00.000), so that it compares with columns and literals.
+    try {
+        return QVariant(*dateCastText(value, storedDateType(type)));
+    } catch (const ServerError &e) {
+        ServerMessage m = e.message();
+        m.line = line;
+        raise(m);
+    }
+}
+
+QVariant textValue(const ResolvedType &type, const QVariant &value, int line)
+{
     QString text = value.toString();
     const int chars = type.length < 0 ? -1 : type.length / (type.type->wide ? 2 : 1);
     if (chars >= 0 && (type.type->column == ColumnType::Char || type.type->column == ColumnType::NChar ||
@@ -246,6 +224,43 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
             text = text.leftJustified(chars, u' ');
     }
     return QVariant(text);
+}
+
+} // namespace
+
+QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    switch (type.type->column) {
+    case ColumnType::Int:
+    case ColumnType::BigInt:
+    case ColumnType::SmallInt:
+    case ColumnType::TinyInt:
+        return integerValue(type, value, line);
+    case ColumnType::Bit:
+        // 'TRUE' and 'FALSE' are bits too.
+        if (value.typeId() == QMetaType::QString) {
+            if (const std::optional<bool> bit = bitOfText(value.toString()))
+                return QVariant(qint64(*bit ? 1 : 0));
+        }
+        return QVariant(qint64(numberValue(type, value, line) != 0 ? 1 : 0));
+    case ColumnType::Decimal:
+    case ColumnType::Money:
+        return decimalValue(type, value, line);
+    case ColumnType::Float:
+        return QVariant(numberValue(type, value, line));
+    case ColumnType::Real:
+        return QVariant(double(float(numberValue(type, value, line))));
+    case ColumnType::DateTime:
+    case ColumnType::SmallDateTime:
+        return dateTimeValue(type, value, line);
+    default:
+        break;
+    }
+    if (!isText(type))
+        return value;
+    return textValue(type, value, line);
 }
 
 } // namespace localdb

@@ -66,81 +66,97 @@ void QueryTranslator::readApplyColumns(int from, int to)
     for (int k = from; k + 2 < to; ++k) {
         if (!(m_tokens[k].isWord("CROSS") || m_tokens[k].isWord("OUTER")) || !m_tokens[k + 1].isWord("APPLY"))
             continue;
-        int i = k + 2;
-        QStringList columns;
         QString alias;
-        if (m_tokens[i].isOperator("(")) {
-            const int close = closingParenthesis(i, to);
-            i = close + 1;
-            if (i < to && m_tokens[i].isWord("AS"))
-                ++i;
-            alias = i < to && m_tokens[i].isNamePart() ? m_tokens[i].value() : QString();
-            ++i;
-            if (i < to && m_tokens[i].isOperator("(")) {
-                for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
-                    if (m_tokens[i].isNamePart())
-                        columns << m_tokens[i].value();
-                }
-            } else if (m_tokens[k + 3].isWord("SELECT")) {
-                m_applyAlias = alias;
-                columns = selectItemNames(k + 3, close);
-            } else {
-                raise(Messages::notSupported(m_tokens[k + 3].line, QStringLiteral("APPLY of this table source")));
-            }
-        } else {
-            QStringList parts;
-            int n = i;
-            qualifiedName(n, to, &parts);
-            if (n >= to || !m_tokens[n].isOperator("("))
-                raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("APPLY of a table")));
-            const int close = closingParenthesis(n, to);
-            alias = parts.last();
-            if (parts.size() == 1 && parts[0].compare(QLatin1String("STRING_SPLIT"), Qt::CaseInsensitive) == 0) {
-                int commas = 0;
-                for (int a = n + 1, depth = 0; a < close; ++a) {
-                    if (m_tokens[a].isOperator("("))
-                        ++depth;
-                    else if (m_tokens[a].isOperator(")"))
-                        --depth;
-                    else if (depth == 0 && m_tokens[a].isOperator(","))
-                        ++commas;
-                }
-                columns << QStringLiteral("value");
-                if (commas == 2)
-                    columns << QStringLiteral("ordinal");
-            } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
-                if (close + 1 < to && m_tokens[close + 1].isWord("WITH"))
-                    raise(Messages::notSupported(m_tokens[close + 1].line, QStringLiteral("OPENJSON WITH in APPLY")));
-                columns = openJsonColumnNames();
-            } else {
-                const auto function = m_context.catalogue().resolve(parts);
-                if (!function || (function->xtype != QLatin1String("IF") && function->xtype != QLatin1String("TF")))
-                    raise(Messages::invalidObjectName(m_tokens[i].line, parts.join(u'.')));
-                const QString text = m_context.catalogue().text(function->id).value_or(QString());
-                const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(function->id));
-                const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
-                if (function->xtype == QLatin1String("TF")) {
-                    for (const ColumnDef &c : header.returnColumns)
-                        columns << c.name;
-                } else {
-                    const auto [first, end] = inlineBodyQuery(tokens, header);
-                    if (first >= end || !tokens[first].isWord("SELECT"))
-                        raise(Messages::notSupported(
-                            m_tokens[i].line, QStringLiteral("APPLY of a function whose query starts with WITH")));
-                    QueryTranslator body(m_context, tokens, m_shared);
-                    body.m_applyAlias = alias;
-                    columns = body.selectItemNames(first, end);
-                }
-            }
-            i = close + 1;
-            if (i < to && m_tokens[i].isWord("AS"))
-                ++i;
-            if (i < to && m_tokens[i].isNamePart() && !m_tokens[i].reserved)
-                alias = m_tokens[i].value();
-        }
+        const QStringList columns =
+            m_tokens[k + 2].isOperator("(") ? derivedApplyColumns(k, to, alias) : functionApplyColumns(k, to, alias);
         if (!alias.isEmpty())
             m_shared->applyColumns.insert(alias.toLower(), columns);
     }
+}
+
+QStringList QueryTranslator::derivedApplyColumns(int k, int to, QString &alias)
+{
+    int i = k + 2;
+    QStringList columns;
+    const int close = closingParenthesis(i, to);
+    i = close + 1;
+    if (i < to && m_tokens[i].isWord("AS"))
+        ++i;
+    alias = i < to && m_tokens[i].isNamePart() ? m_tokens[i].value() : QString();
+    ++i;
+    if (i < to && m_tokens[i].isOperator("(")) {
+        for (++i; i < to && !m_tokens[i].isOperator(")"); ++i) {
+            if (m_tokens[i].isNamePart())
+                columns << m_tokens[i].value();
+        }
+    } else if (m_tokens[k + 3].isWord("SELECT")) {
+        m_applyAlias = alias;
+        columns = selectItemNames(k + 3, close);
+    } else {
+        raise(Messages::notSupported(m_tokens[k + 3].line, QStringLiteral("APPLY of this table source")));
+    }
+    return columns;
+}
+
+QStringList QueryTranslator::functionApplyColumns(int k, int to, QString &alias)
+{
+    int i = k + 2;
+    QStringList columns;
+    QStringList parts;
+    int n = i;
+    qualifiedName(n, to, &parts);
+    if (n >= to || !m_tokens[n].isOperator("("))
+        raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("APPLY of a table")));
+    const int close = closingParenthesis(n, to);
+    alias = parts.last();
+    if (parts.size() == 1 && parts[0].compare(QLatin1String("STRING_SPLIT"), Qt::CaseInsensitive) == 0) {
+        int commas = 0;
+        for (int a = n + 1, depth = 0; a < close; ++a) {
+            if (m_tokens[a].isOperator("("))
+                ++depth;
+            else if (m_tokens[a].isOperator(")"))
+                --depth;
+            else if (depth == 0 && m_tokens[a].isOperator(","))
+                ++commas;
+        }
+        columns << QStringLiteral("value");
+        if (commas == 2)
+            columns << QStringLiteral("ordinal");
+    } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
+        if (close + 1 < to && m_tokens[close + 1].isWord("WITH"))
+            raise(Messages::notSupported(m_tokens[close + 1].line, QStringLiteral("OPENJSON WITH in APPLY")));
+        columns = openJsonColumnNames();
+    } else {
+        columns = userFunctionColumns(parts, m_tokens[i].line, alias);
+    }
+    i = close + 1;
+    if (i < to && m_tokens[i].isWord("AS"))
+        ++i;
+    if (i < to && m_tokens[i].isNamePart() && !m_tokens[i].reserved)
+        alias = m_tokens[i].value();
+    return columns;
+}
+
+QStringList QueryTranslator::userFunctionColumns(const QStringList &parts, int line, const QString &alias)
+{
+    const auto function = m_context.catalogue().resolve(parts);
+    if (!function || (function->xtype != QLatin1String("IF") && function->xtype != QLatin1String("TF")))
+        raise(Messages::invalidObjectName(line, parts.join(u'.')));
+    const QString text = m_context.catalogue().text(function->id).value_or(QString());
+    const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(function->id));
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    QStringList columns;
+    if (function->xtype == QLatin1String("TF")) {
+        for (const ColumnDef &c : header.returnColumns)
+            columns << c.name;
+        return columns;
+    }
+    const auto [first, end] = inlineBodyQuery(tokens, header);
+    if (first >= end || !tokens[first].isWord("SELECT"))
+        raise(Messages::notSupported(line, QStringLiteral("APPLY of a function whose query starts with WITH")));
+    QueryTranslator body(m_context, tokens, m_shared);
+    body.m_applyAlias = alias;
+    return body.selectItemNames(first, end);
 }
 
 QString QueryTranslator::applyReference(int &i, int to)

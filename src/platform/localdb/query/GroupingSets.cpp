@@ -250,28 +250,53 @@ void QueryTranslator::appendForSet(QList<Token> &out, const GroupingPlan &plan, 
     }
 }
 
-std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int from, int to)
+// Where the clauses of the query stand: FROM, GROUP BY, HAVING and ORDER BY (-1 where missing),
+// and the tail that follows them (OPTION, FOR, a UNION ...; the query's end where none).
+struct QueryTranslator::GroupingClauses
 {
-    int fromAt = -1, group = -1, having = -1, order = -1, tail = to;
+    int fromAt = -1;
+    int group = -1;
+    int having = -1;
+    int order = -1;
+    int tail = 0;
+    int from = 0;              // the SELECT
+    int listFrom = 0;          // the select list, after DISTINCT
+    bool distinct = false;
+    // The GROUPING and GROUPING_ID calls of the ORDER BY, each sorting by a hidden column.
+    QList<QPair<int, int>> orderCalls;
+    int havingEnd() const { return order >= 0 ? order : tail; }
+};
+
+QueryTranslator::GroupingClauses QueryTranslator::groupingClauses(int from, int to) const
+{
+    GroupingClauses c;
+    c.tail = to;
+    c.from = from;
     topLevel(m_tokens, from + 1, to, [&](int k) {
         const Token &t = m_tokens[k];
-        if (t.isWord("FROM") && fromAt < 0)
-            fromAt = k;
+        if (t.isWord("FROM") && c.fromAt < 0)
+            c.fromAt = k;
         else if (t.isWord("GROUP") && k + 1 < to && m_tokens[k + 1].isWord("BY"))
-            group = k;
+            c.group = k;
         else if (t.isWord("HAVING"))
-            having = k;
+            c.having = k;
         else if (t.isWord("ORDER") && k + 1 < to && m_tokens[k + 1].isWord("BY"))
-            order = k;
+            c.order = k;
         else if (t.isWord("OPTION") || t.isWord("FOR") || t.isOperator(";") || t.isWord("UNION") ||
                  t.isWord("EXCEPT") || t.isWord("INTERSECT"))
-            tail = k;
-        return tail == to;
+            c.tail = k;
+        return c.tail == to;
     });
-    if (group < 0 || group > tail)
+    return c;
+}
+
+std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int from, int to)
+{
+    GroupingClauses c = groupingClauses(from, to);
+    if (c.group < 0 || c.group > c.tail)
         return std::nullopt;
-    const int groupEnd = having >= 0 ? having : order >= 0 ? order : tail;
-    const QList<Range> items = commaSeparated(m_tokens, group + 2, groupEnd);
+    const int groupEnd = c.having >= 0 ? c.having : c.order >= 0 ? c.order : c.tail;
+    const QList<Range> items = commaSeparated(m_tokens, c.group + 2, groupEnd);
     bool grouping = false;
     for (const Range &item : items)
         grouping = grouping || m_tokens[item.first].isWord("ROLLUP") || m_tokens[item.first].isWord("CUBE") ||
@@ -279,17 +304,33 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
                     m_tokens[item.first + 1].isWord("SETS"));
     if (!grouping)
         return std::nullopt;
-    if (tail < to && !m_tokens[tail].isOperator(";") && !m_tokens[tail].isWord("OPTION"))
-        raise(Messages::notSupported(m_tokens[tail].line, QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with ") +
-                                                               m_tokens[tail].text.toUpper()));
+    if (c.tail < to && !m_tokens[c.tail].isOperator(";") && !m_tokens[c.tail].isWord("OPTION"))
+        raise(Messages::notSupported(m_tokens[c.tail].line, QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with ") +
+                                                                 m_tokens[c.tail].text.toUpper()));
     // DISTINCT over all the sets' rows: the grouped queries are joined by UNION, which drops the
     // rows repeated in one query or across them.
-    const bool distinct = m_tokens[from + 1].isWord("DISTINCT");
-    const int listFrom = from + (distinct ? 2 : 1);
-    if (m_tokens[listFrom].isWord("TOP") || fromAt < 0 || fromAt > group)
-        raise(Messages::notSupported(m_tokens[listFrom].line,
+    c.distinct = m_tokens[from + 1].isWord("DISTINCT");
+    c.listFrom = from + (c.distinct ? 2 : 1);
+    if (m_tokens[c.listFrom].isWord("TOP") || c.fromAt < 0 || c.fromAt > c.group)
+        raise(Messages::notSupported(m_tokens[c.listFrom].line,
                                      QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP")));
     GroupingPlan plan;
+    const QList<GroupingSet> product = groupingProduct(plan, items);
+    const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
+                            (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
+    if (c.order >= 0)
+        c.orderCalls = groupingCalls(m_tokens, c.order, c.tail);
+    QList<Token> rewritten = groupingUnion(c, plan, product, aggregated);
+    rewritten << orderByGroupingColumns(m_tokens, c.havingEnd(), to, c.orderCalls);
+    QueryTranslator union_(m_context, rewritten, m_shared);
+    union_.m_variables = m_variables;
+    union_.m_parameterSql = m_parameterSql;
+    const Query query = union_.translateSelect(0, int(rewritten.size()));
+    return c.orderCalls.isEmpty() ? query : hideGroupingColumns(query, c.orderCalls.size(), m_tokens[c.order]);
+}
+
+QList<GroupingSet> QueryTranslator::groupingProduct(GroupingPlan &plan, const QList<Range> &items) const
+{
     QList<GroupingSet> product{GroupingSet{}};
     for (const Range &item : items) {
         QList<GroupingSet> next;
@@ -303,28 +344,31 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
             }
         product = next;
     }
-    const bool aggregated = callsAggregate(m_tokens, listFrom, fromAt) ||
-                            (having >= 0 && callsAggregate(m_tokens, having, order >= 0 ? order : tail));
-    const QList<Range> orderCalls = order >= 0 ? groupingCalls(m_tokens, order, tail) : QList<Range>();
+    return product;
+}
+
+QList<Token> QueryTranslator::groupingUnion(const GroupingClauses &c, const GroupingPlan &plan,
+                                            const QList<GroupingSet> &product, bool aggregated) const
+{
     QList<Token> rewritten;
     for (qsizetype n = 0; n < product.size(); ++n) {
-        const Token &at = m_tokens[from];
+        const Token &at = m_tokens[c.from];
         if (n > 0)
             rewritten << madeToken(at, TokenKind::Word, QStringLiteral("UNION"));
-        if (n > 0 && !distinct)
+        if (n > 0 && !c.distinct)
             rewritten << madeToken(at, TokenKind::Word, QStringLiteral("ALL"));
-        rewritten << m_tokens[from];
-        appendForSet(rewritten, plan, product[n], listFrom, fromAt, true);
-        for (qsizetype c = 0; c < orderCalls.size(); ++c) {
+        rewritten << m_tokens[c.from];
+        appendForSet(rewritten, plan, product[n], c.listFrom, c.fromAt, true);
+        for (qsizetype k = 0; k < c.orderCalls.size(); ++k) {
             rewritten << madeToken(at, TokenKind::Operator, QStringLiteral(","));
-            appendForSet(rewritten, plan, product[n], orderCalls[c].first, orderCalls[c].second, false);
+            appendForSet(rewritten, plan, product[n], c.orderCalls[k].first, c.orderCalls[k].second, false);
             rewritten << madeToken(at, TokenKind::Word, QStringLiteral("AS"))
-                      << madeToken(at, TokenKind::Word, groupingColumn(c));
+                      << madeToken(at, TokenKind::Word, groupingColumn(k));
         }
-        rewritten << m_tokens.mid(fromAt, group - fromAt);
+        rewritten << m_tokens.mid(c.fromAt, c.group - c.fromAt);
         for (qsizetype e = 0; e < product[n].size(); ++e) {
             const Range &x = plan.expressions[product[n][e]];
-            rewritten << (e == 0 ? m_tokens.mid(group, 2) : QList<Token>{madeToken(at, TokenKind::Operator, QStringLiteral(","))})
+            rewritten << (e == 0 ? m_tokens.mid(c.group, 2) : QList<Token>{madeToken(at, TokenKind::Operator, QStringLiteral(","))})
                       << m_tokens.mid(x.first, x.second - x.first);
         }
         // The empty set is one group, also where nothing is aggregated: without a GROUP BY such a
@@ -333,15 +377,10 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
             rewritten << madeToken(at, TokenKind::Word, QStringLiteral("GROUP"))
                       << madeToken(at, TokenKind::Word, QStringLiteral("BY"))
                       << madeToken(at, TokenKind::Word, QStringLiteral("NULL"));
-        if (having >= 0)
-            appendForSet(rewritten, plan, product[n], having, order >= 0 ? order : tail, false);
+        if (c.having >= 0)
+            appendForSet(rewritten, plan, product[n], c.having, c.havingEnd(), false);
     }
-    rewritten << orderByGroupingColumns(m_tokens, order >= 0 ? order : tail, to, orderCalls);
-    QueryTranslator union_(m_context, rewritten, m_shared);
-    union_.m_variables = m_variables;
-    union_.m_parameterSql = m_parameterSql;
-    const Query query = union_.translateSelect(0, int(rewritten.size()));
-    return orderCalls.isEmpty() ? query : hideGroupingColumns(query, orderCalls.size(), m_tokens[order]);
+    return rewritten;
 }
 
 } // namespace localdb

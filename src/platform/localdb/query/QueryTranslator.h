@@ -188,6 +188,13 @@ private:
     // APPLY at i as a join of json_each over the source's rows gathered per left row, i moving past
     // it; applyColumn is the SQL of a reference to one of their columns, nullopt for other names.
     void readApplyColumns(int from, int to);
+    // The steps of readApplyColumns for the APPLY at k, each answering the source's columns and
+    // setting its alias: a parenthesised source, ( query ) [AS] alias [(columns)]; a function call
+    // [AS] alias (STRING_SPLIT, OPENJSON or a user-defined table-valued function, whose columns
+    // userFunctionColumns reads from its definition; line: where it is named).
+    QStringList derivedApplyColumns(int k, int to, QString &alias);
+    QStringList functionApplyColumns(int k, int to, QString &alias);
+    QStringList userFunctionColumns(const QStringList &parts, int line, const QString &alias);
     QString applyReference(int &i, int to);
     std::optional<QString> applyColumn(const QStringList &parts) const;
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
@@ -207,6 +214,14 @@ private:
     QList<QList<int>> groupingItemSets(GroupingPlan &plan, const QPair<int, int> &item) const;
     void appendForSet(QList<Token> &out, const GroupingPlan &plan, const QList<int> &set, int from, int to,
                       bool list) const;
+    // The steps of groupingSetsQuery: where the query's clauses stand; the grouping sets the GROUP
+    // BY items make together (each item's sets crossed with the others'); the grouped queries, one
+    // per set, joined by UNION.
+    struct GroupingClauses;
+    GroupingClauses groupingClauses(int from, int to) const;
+    QList<QList<int>> groupingProduct(GroupingPlan &plan, const QList<QPair<int, int>> &items) const;
+    QList<Token> groupingUnion(const GroupingClauses &c, const GroupingPlan &plan, const QList<QList<int>> &product,
+                               bool aggregated) const;
     QString topLimit(int &i, int from, int to);
     // TOP (n) WITH TIES: a LIMIT of n and the rows that tie with the n-th on the single ORDER BY
     // item (40517 for more items, after DISTINCT or with PERCENT; 1062 without ORDER BY). listFrom
@@ -330,6 +345,10 @@ private:
     // clause's tables (40517 where one is a derived table, view or function). nullopt for other
     // calls.
     std::optional<QString> scalarCall(int &i, int to);
+    // The steps of scalarCall: the ranges of the arguments between open and close; CHECKSUM(*) or
+    // BINARY_CHECKSUM(*) (name) called at i, written with the columns of the FROM clause's tables.
+    QList<std::pair<int, int>> scalarArguments(int open, int close) const;
+    QString checksumOfRow(int i, const QString &name);
     // A table that the SELECT around a token reads, as tablesAround finds it.
     struct ScopeTable
     {
@@ -427,6 +446,14 @@ private:
     // A comparison at i of a text with an integer, the text converted to the integer's type;
     // i moves past it. nullopt for other comparisons and tokens.
     std::optional<QString> convertedComparison(int &i, int to);
+    // The steps of convertedComparison, tried in this order on the comparison read: a datetime
+    // against a number, a derived table's untyped column against a number, a text against an
+    // integer; each writes it with the conversion of its case, nullopt for other comparisons.
+    struct Comparison;
+    std::optional<QString> dateNumberComparison(const Comparison &c);
+    std::optional<QString> untypedNumberComparison(const Comparison &c);
+    std::optional<QString> textIntegerComparison(const Comparison &c);
+    QString comparisonSql(const Comparison &c, const QString &left, const QString &right) const;
     int operandEnd(int i, int to) const;
     // Comparisons where a date or time type takes part (DateOperands.cpp). dateComparison writes
     // [from, op) op [op + 1, to) with both sides in the form of the date type of higher precedence,
@@ -474,6 +501,11 @@ private:
     std::optional<QString> typedCast(int from, int to, const QString &written,
                                      CastFailure failure = CastFailure::Error);
     std::optional<QString> castTo(int from, int to, const ResolvedType &type, CastFailure failure = CastFailure::Error);
+    // The steps of castTo once the source's SQL is written: to a decimal, money or integer type
+    // (sourceName as the errors name the source), and to a text type of the source's type.
+    QString castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName);
+    QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
+                       CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).
     static std::optional<ResolvedType> typeOfWritten(const QString &written);
     // A value written into a text column or variable converts as CAST to a text does

@@ -470,21 +470,7 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
     if (!handled.contains(name))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
-    // The arguments' ranges, split at the commas outside parentheses (the syntax check has counted
-    // them).
-    QList<std::pair<int, int>> args;
-    if (close > i + 2) {
-        for (int k = i + 2, start = i + 2, depth = 0; k <= close; ++k) {
-            if (k < close && m_tokens[k].isOperator("("))
-                ++depth;
-            else if (k < close && m_tokens[k].isOperator(")"))
-                --depth;
-            else if (k == close || (depth == 0 && m_tokens[k].isOperator(","))) {
-                args.append({start, k});
-                start = k + 1;
-            }
-        }
-    }
+    const QList<std::pair<int, int>> args = scalarArguments(i + 1, close);
     auto sql = [&](int a) { return emitRange(args[a].first, args[a].second, false, nullptr); };
     QString call;
     if (name == QLatin1String("RAND")) {
@@ -506,35 +492,58 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
     } else if (name == QLatin1String("CHECKSUM") || name == QLatin1String("BINARY_CHECKSUM")) {
         if (!(args.size() == 1 && args[0].second - args[0].first == 1 && m_tokens[args[0].first].isOperator("*")))
             return std::nullopt;
-        // CHECKSUM(*): the columns of the tables of the FROM clause, in their order.
-        bool complete = false;
-        const QList<ScopeTable> tables = tablesAround(i, &complete);
-        QStringList columns;
-        for (const ScopeTable &table : tables) {
-            const qsizetype dot = table.sqliteName.indexOf(u'.');
-            QString sqliteTable = table.sqliteName.mid(dot + 1);
-            if (sqliteTable.startsWith(u'"'))
-                sqliteTable =
-                    sqliteTable.mid(1, sqliteTable.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            const QString qualifier = !table.alias.isEmpty() ? sqliteIdentifier(table.alias)
-                                      : table.sqliteName.startsWith(QLatin1String("main.t_"))
-                                          ? sqliteIdentifier(table.parts.last())
-                                          : table.sqliteName;
-            auto q = m_context.db().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
-            q.bind(1, sqliteTable).bind(2, table.sqliteName.left(dot));
-            while (q.step())
-                columns << qualifier + u'.' + sqliteIdentifier(q.text(0));
-        }
-        if (!complete || columns.isEmpty())
-            raise(Messages::notSupported(word.line, name + QStringLiteral("(*) of a derived table, view or function")));
-        m_shared->reusable = false;
-        call = QStringLiteral("kv_%1(%2)").arg(name.toLower(), columns.join(QStringLiteral(", ")));
+        call = checksumOfRow(i, name);
     } else { // DEGREES, RADIANS, SIGN
         call = QStringLiteral("kv_%1(%2, %3)")
                    .arg(name.toLower(), sql(0), parameter(numericKind(args[0].first, args[0].second)));
     }
     i = close + 1;
     return call;
+}
+
+QList<std::pair<int, int>> QueryTranslator::scalarArguments(int open, int close) const
+{
+    // Split at the commas outside parentheses (the syntax check has counted them).
+    QList<std::pair<int, int>> args;
+    if (close > open + 1) {
+        for (int k = open + 1, start = open + 1, depth = 0; k <= close; ++k) {
+            if (k < close && m_tokens[k].isOperator("("))
+                ++depth;
+            else if (k < close && m_tokens[k].isOperator(")"))
+                --depth;
+            else if (k == close || (depth == 0 && m_tokens[k].isOperator(","))) {
+                args.append({start, k});
+                start = k + 1;
+            }
+        }
+    }
+    return args;
+}
+
+QString QueryTranslator::checksumOfRow(int i, const QString &name)
+{
+    // CHECKSUM(*): the columns of the tables of the FROM clause, in their order.
+    bool complete = false;
+    const QList<ScopeTable> tables = tablesAround(i, &complete);
+    QStringList columns;
+    for (const ScopeTable &table : tables) {
+        const qsizetype dot = table.sqliteName.indexOf(u'.');
+        QString sqliteTable = table.sqliteName.mid(dot + 1);
+        if (sqliteTable.startsWith(u'"'))
+            sqliteTable = sqliteTable.mid(1, sqliteTable.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const QString qualifier = !table.alias.isEmpty() ? sqliteIdentifier(table.alias)
+                                  : table.sqliteName.startsWith(QLatin1String("main.t_"))
+                                      ? sqliteIdentifier(table.parts.last())
+                                      : table.sqliteName;
+        auto q = m_context.db().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+        q.bind(1, sqliteTable).bind(2, table.sqliteName.left(dot));
+        while (q.step())
+            columns << qualifier + u'.' + sqliteIdentifier(q.text(0));
+    }
+    if (!complete || columns.isEmpty())
+        raise(Messages::notSupported(m_tokens[i].line, name + QStringLiteral("(*) of a derived table, view or function")));
+    m_shared->reusable = false;
+    return QStringLiteral("kv_%1(%2)").arg(name.toLower(), columns.join(QStringLiteral(", ")));
 }
 
 } // namespace localdb

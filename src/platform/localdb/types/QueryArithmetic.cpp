@@ -50,6 +50,12 @@ int resultRange(Kind kind)
     return int(kind == Kind::BigInt ? IntegerType::BigInt : IntegerType::Int);
 }
 
+// Whether a value of kind is a number of any type (an integer, money, decimal or float).
+bool isNumberKind(Kind kind)
+{
+    return kind >= Kind::Int;
+}
+
 // Whether arithmetic on a and b answers a real: a real beside no float (real before decimal and
 // integer types in precedence); such a result is kept at single precision.
 bool realResult(const Operand &a, const Operand &b)
@@ -175,6 +181,16 @@ int opCode(const Token &op)
 QString textSourceName(const Operand &o)
 {
     return o.wide ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+}
+
+// The source type's name as kv_cast_dec and kv_cast_int name it in their errors: empty where
+// the translator cannot tell the type.
+QString castSourceName(const Operand &source)
+{
+    return source.kind == Kind::Text      ? textSourceName(source)
+           : source.kind == Kind::Decimal ? QStringLiteral("numeric")
+           : source.kind == Kind::Unknown ? QString()
+                                          : QString::fromLatin1(source.type->type->name);
 }
 
 // The decimals a decimal or money value keeps as text: money two, as style 0 writes it.
@@ -358,6 +374,85 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     }
 }
 
+namespace {
+
+// One operation of a chain as arithmetic writes it: the operator, the operands' types and SQL, and
+// the operation written as SQLite computes it (plain, the divisor checked for zero).
+struct Operation
+{
+    const Token &op;
+    Operand a;
+    Operand b;
+    QString left;
+    QString right;
+    QString plain;
+};
+
+// The steps of arithmetic, by the operands' types: one the translator cannot type, a text beside
+// a number, and two numbers.
+
+QString untypedOperation(const Operation &x)
+{
+    // What the translator cannot type is decided by the values when the statement runs
+    // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
+    const bool dates = (x.a.type && isDateType(QString::fromLatin1(x.a.type->type->name))) ||
+                       (x.b.type && isDateType(QString::fromLatin1(x.b.type->type->name)));
+    if (dates)
+        raise(Messages::notSupported(x.op.line, QStringLiteral("date arithmetic with ") + x.op.text));
+    return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(x.op)).arg(x.left, x.right);
+}
+
+QString textNumberOperation(const Operation &x, Kind high)
+{
+    const Token &op = x.op;
+    const Operand &a = x.a;
+    // A text beside a float converts to it when the row is read (8114 for one that is no
+    // number), not read by SQLite as 0.
+    if (high == Kind::Float)
+        return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(x.left, x.right);
+    if (high != Kind::Int && high != Kind::BigInt)
+        return x.plain;
+    // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
+    const Operand &number = a.kind == Kind::Text ? x.b : a;
+    const Operand &text = a.kind == Kind::Text ? a : x.b;
+    const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+                                  .arg(a.kind == Kind::Text ? x.left : x.right)
+                                  .arg(resultRange(number.kind))
+                                  .arg(textSourceName(text));
+    const QString l = a.kind == Kind::Text ? converted : x.left;
+    const QString r = a.kind == Kind::Text ? x.right : converted;
+    const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
+    if (op.isOperator("/") || op.isOperator("%"))
+        return u'(' + l + u' ' + op.text + u' ' + d + u')';
+    return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(resultRange(high));
+}
+
+QString numberOperation(const Operation &x, Kind high)
+{
+    const Token &op = x.op;
+    switch (high) {
+    case Kind::Float:
+        return realResult(x.a, x.b) ? QStringLiteral("kv_real(%1)").arg(x.plain) : x.plain;
+    case Kind::Decimal:
+    case Kind::Money: {
+        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, x.a, x.b);
+        return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
+            .arg(opCode(op))
+            .arg(x.left, x.right)
+            .arg(x.a.scale)
+            .arg(x.b.scale)
+            .arg(p)
+            .arg(s);
+    }
+    default:
+        if (op.isOperator("/") || op.isOperator("%"))
+            return x.plain;
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(x.left, op.text, x.right).arg(resultRange(high));
+    }
+}
+
+} // namespace
+
 QString QueryTranslator::arithmetic(int from, int to)
 {
     const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
@@ -378,59 +473,16 @@ QString QueryTranslator::arithmetic(int from, int to)
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (const auto date = dateArithmeticSql(op, a.type, b.type, left, right))
         return *date;
-    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
-        // What the translator cannot type is decided by the values when the statement runs
-        // (kv_arith, UntypedArithmetic.cpp), not by SQLite's reading of a text as a number.
-        const bool dates = (a.type && isDateType(QString::fromLatin1(a.type->type->name))) ||
-                           (b.type && isDateType(QString::fromLatin1(b.type->type->name)));
-        if (dates)
-            raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic with ") + op.text));
-        return QStringLiteral("(kv_arith(%1, %2, %3) COLLATE KV_CI)").arg(opCode(op)).arg(left, right);
-    }
+    const Operation x{op, a, b, left, right, plain};
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
+        return untypedOperation(x);
     if (a.kind == Kind::Text && b.kind == Kind::Text)
         return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE KV_CI)")
                                   : plain;
     const Kind high = qMax(a.kind, b.kind);
-    if (a.kind == Kind::Text || b.kind == Kind::Text) {
-        // A text beside a float converts to it when the row is read (8114 for one that is no
-        // number), not read by SQLite as 0.
-        if (high == Kind::Float)
-            return QStringLiteral("kv_arith(%1, %2, %3)").arg(opCode(op)).arg(left, right);
-        if (high != Kind::Int && high != Kind::BigInt)
-            return plain;
-        // The text converts to the number's type: '1' + 1 is 2, 'a' + 1 is error 245.
-        const Operand &number = a.kind == Kind::Text ? b : a;
-        const Operand &text = a.kind == Kind::Text ? a : b;
-        const QString converted = QStringLiteral("kv_cast_int(%1, %2, '%3')")
-                                      .arg(a.kind == Kind::Text ? left : right)
-                                      .arg(resultRange(number.kind))
-                                      .arg(textSourceName(text));
-        const QString l = a.kind == Kind::Text ? converted : left;
-        const QString r = a.kind == Kind::Text ? right : converted;
-        const QString d = op.isOperator("/") || op.isOperator("%") ? QStringLiteral("kv_nz(%1)").arg(r) : r;
-        if (op.isOperator("/") || op.isOperator("%"))
-            return u'(' + l + u' ' + op.text + u' ' + d + u')';
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(l, op.text, r).arg(resultRange(high));
-    }
-    switch (high) {
-    case Kind::Float:
-        return realResult(a, b) ? QStringLiteral("kv_real(%1)").arg(plain) : plain;
-    case Kind::Decimal:
-    case Kind::Money: {
-        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{19, 4} : decimalResult(op, a, b);
-        return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
-            .arg(opCode(op))
-            .arg(left, right)
-            .arg(a.scale)
-            .arg(b.scale)
-            .arg(p)
-            .arg(s);
-    }
-    default:
-        if (op.isOperator("/") || op.isOperator("%"))
-            return plain;
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(left, op.text, right).arg(resultRange(high));
-    }
+    if (a.kind == Kind::Text || b.kind == Kind::Text)
+        return textNumberOperation(x, high);
+    return numberOperation(x, high);
 }
 
 bool QueryTranslator::derivedColumn(int from, int to)
@@ -452,6 +504,17 @@ bool QueryTranslator::derivedColumn(int from, int to)
     }
     return true;
 }
+
+// The comparison convertedComparison reads: [from, leftEnd) op [leftEnd + 1, rightEnd), with the
+// types of its two sides as arithmetic sees them.
+struct QueryTranslator::Comparison
+{
+    int from = 0;
+    int leftEnd = 0;
+    int rightEnd = 0;
+    Operand a;
+    Operand b;
+};
 
 std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
 {
@@ -483,11 +546,26 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
         i = rightEnd;
         return dated;
     }
-    const Operand a = classify(expressionType(i, leftEnd));
-    const Operand b = classify(expressionType(leftEnd + 1, rightEnd));
-    const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
-    const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
-    const auto numeric = [](Kind k) { return k >= Kind::Int; };
+    const Comparison c{i, leftEnd, rightEnd, classify(expressionType(i, leftEnd)),
+                       classify(expressionType(leftEnd + 1, rightEnd))};
+    std::optional<QString> sql = dateNumberComparison(c);
+    if (!sql)
+        sql = untypedNumberComparison(c);
+    if (!sql)
+        sql = textIntegerComparison(c);
+    if (sql)
+        i = rightEnd;
+    return sql;
+}
+
+QString QueryTranslator::comparisonSql(const Comparison &c, const QString &left, const QString &right) const
+{
+    const Token &op = m_tokens[c.leftEnd];
+    return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+}
+
+std::optional<QString> QueryTranslator::dateNumberComparison(const Comparison &c)
+{
     // A datetime or smalldatetime meets a number: the number converts to the date type (1 is
     // 1900-01-02), then the two compare as dates, not as a text against a number. Both sides are
     // written in the converted form, since a stored value keeps the text it was given.
@@ -497,46 +575,57 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
                                o.type->type->column == ColumnType::SmallDateTime);
         return dateTime ? o.type->type->name : nullptr;
     };
-    const char *dateA = dateTimeType(a);
-    const char *dateB = dateTimeType(b);
-    if ((dateA && numeric(b.kind)) || (dateB && numeric(a.kind))) {
-        QString left = emitRange(i, leftEnd, false, nullptr);
-        QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
-        const QString type = parameter(QString::fromLatin1(dateA ? dateA : dateB));
-        left = QStringLiteral("kv_convert(%1, %2, NULL)").arg(left, type);
-        right = QStringLiteral("kv_convert(%1, %2, NULL)").arg(right, type);
-        i = rightEnd;
-        return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
-    }
-    if ((!a.type && numeric(b.kind) && derivedColumn(i, leftEnd)) ||
-        (numeric(a.kind) && !b.type && derivedColumn(leftEnd + 1, rightEnd))) {
-        // A value of a type the translator cannot tell (a derived table's computed column) meets
-        // a number: a text among its values converts to the number's type when the row is read.
-        QString left = emitRange(i, leftEnd, false, nullptr);
-        QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
-        const Operand &known = a.type ? a : b;
-        QString &untyped = a.type ? right : left;
-        const char *name = known.kind == Kind::Int      ? "int"
-                           : known.kind == Kind::BigInt ? "bigint"
-                           : known.kind == Kind::Float  ? "float"
-                           : known.kind == Kind::Money  ? "money"
-                                                        : "numeric";
-        untyped = QStringLiteral("kv_untyped_number(%1, '%2')").arg(untyped, QLatin1String(name));
-        i = rightEnd;
-        return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
-    }
+    const char *dateA = dateTimeType(c.a);
+    const char *dateB = dateTimeType(c.b);
+    if (!((dateA && isNumberKind(c.b.kind)) || (dateB && isNumberKind(c.a.kind))))
+        return std::nullopt;
+    QString left = emitRange(c.from, c.leftEnd, false, nullptr);
+    QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
+    const QString type = parameter(QString::fromLatin1(dateA ? dateA : dateB));
+    left = QStringLiteral("kv_convert(%1, %2, NULL)").arg(left, type);
+    right = QStringLiteral("kv_convert(%1, %2, NULL)").arg(right, type);
+    return comparisonSql(c, left, right);
+}
+
+std::optional<QString> QueryTranslator::untypedNumberComparison(const Comparison &c)
+{
+    const Operand &a = c.a;
+    const Operand &b = c.b;
+    if (!((!a.type && isNumberKind(b.kind) && derivedColumn(c.from, c.leftEnd)) ||
+          (isNumberKind(a.kind) && !b.type && derivedColumn(c.leftEnd + 1, c.rightEnd))))
+        return std::nullopt;
+    // A value of a type the translator cannot tell (a derived table's computed column) meets
+    // a number: a text among its values converts to the number's type when the row is read.
+    QString left = emitRange(c.from, c.leftEnd, false, nullptr);
+    QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
+    const Operand &known = a.type ? a : b;
+    QString &untyped = a.type ? right : left;
+    const char *name = known.kind == Kind::Int      ? "int"
+                       : known.kind == Kind::BigInt ? "bigint"
+                       : known.kind == Kind::Float  ? "float"
+                       : known.kind == Kind::Money  ? "money"
+                                                    : "numeric";
+    untyped = QStringLiteral("kv_untyped_number(%1, '%2')").arg(untyped, QLatin1String(name));
+    return comparisonSql(c, left, right);
+}
+
+std::optional<QString> QueryTranslator::textIntegerComparison(const Comparison &c)
+{
+    const Operand &a = c.a;
+    const Operand &b = c.b;
+    const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
+    const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
     if (!((a.kind == Kind::Text && integerB) || (integerA && b.kind == Kind::Text)))
         return std::nullopt;
-    QString left = emitRange(i, leftEnd, false, nullptr);
-    QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+    QString left = emitRange(c.from, c.leftEnd, false, nullptr);
+    QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
     const Operand &number = integerA ? a : b;
     QString &text = integerA ? right : left;
     text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
                .arg(text)
                .arg(resultRange(number.kind))
                .arg(textSourceName(integerA ? b : a));
-    i = rightEnd;
-    return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+    return comparisonSql(c, left, right);
 }
 
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
@@ -800,10 +889,6 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
                                                                     length < 0 ? QStringLiteral("max")
                                                                                : QString::number(length))));
     }
-    const QString sourceName = source.kind == Kind::Text      ? textSourceName(source)
-                               : source.kind == Kind::Decimal ? QStringLiteral("numeric")
-                               : source.kind == Kind::Unknown ? QString()
-                                                              : QString::fromLatin1(source.type->type->name);
     // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
     if (target->column == ColumnType::Bit)
@@ -816,50 +901,58 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;
     const QString sql = emitRange(from, to, false, nullptr);
-    switch (wanted.kind) {
-    case Kind::Decimal:
-    case Kind::Money:
+    if (wanted.kind == Kind::Text)
+        return castToText(sql, source.type, type, failure);
+    return castToNumber(sql, type, castSourceName(source));
+}
+
+QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName)
+{
+    const SqlType *target = type.type;
+    const Operand wanted = classify(type);
+    if (wanted.kind == Kind::Decimal || wanted.kind == Kind::Money)
         return QStringLiteral("kv_cast_dec(%1, %2, %3, '%4', '%5')")
             .arg(sql)
             .arg(wanted.kind == Kind::Money && target->xtype == 122 ? 10 : wanted.precision)
             .arg(wanted.scale)
             .arg(wanted.kind == Kind::Money ? QString::fromLatin1(target->name) : QStringLiteral("numeric"),
                  sourceName);
-    case Kind::Int:
-    case Kind::BigInt:
-        return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(wanted.integerType)).arg(sourceName);
-    case Kind::Text: {
-        // Money becomes text with two decimals, as the server's style 0 writes it.
-        QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
-                           ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
-                           : source.kind == Kind::Float ? QStringLiteral("kv_float_text(%1)").arg(sql)
-                                                        : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
-        if (wanted.length < 0)
-            return text;
-        if (source.kind == Kind::Float)
-            return floatText(sql, 0, type, failure);
-        const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
-        // A number too long for the text: an integer as char or varchar shows "*", other numbers
-        // and an integer as nchar or nvarchar are error 8115.
-        const bool integer = source.kind == Kind::Int || source.kind == Kind::BigInt;
-        const bool number = integer || source.kind == Kind::Decimal || source.kind == Kind::Money;
-        if (!number)
-            return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
-        const QString overflow = integer && !target->wide
-                                     ? QStringLiteral("*")
-                                     : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
-                                           .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
-                                                QString::fromLatin1(target->name));
-        const bool refused = overflow != QLatin1String("*") && failure == CastFailure::Null;
-        return QStringLiteral("kv_fit_text(%1, %2, %3, %4)")
-            .arg(text)
-            .arg(wanted.length)
-            .arg(fixed ? 1 : 0)
-            .arg(refused ? QStringLiteral("NULL") : parameter(overflow));
-    }
-    default:
-        return std::nullopt;
-    }
+    return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(wanted.integerType)).arg(sourceName);
+}
+
+QString QueryTranslator::castToText(const QString &sql, const std::optional<ResolvedType> &sourceType,
+                                    const ResolvedType &type, CastFailure failure)
+{
+    const SqlType *target = type.type;
+    const Operand source = classify(sourceType);
+    const Operand wanted = classify(type);
+    // Money becomes text with two decimals, as the server's style 0 writes it.
+    QString text = source.kind == Kind::Decimal || source.kind == Kind::Money
+                       ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
+                       : source.kind == Kind::Float ? QStringLiteral("kv_float_text(%1)").arg(sql)
+                                                    : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
+    if (wanted.length < 0)
+        return text;
+    if (source.kind == Kind::Float)
+        return floatText(sql, 0, type, failure);
+    const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
+    // A number too long for the text: an integer as char or varchar shows "*", other numbers
+    // and an integer as nchar or nvarchar are error 8115.
+    const bool integer = source.kind == Kind::Int || source.kind == Kind::BigInt;
+    const bool number = integer || source.kind == Kind::Decimal || source.kind == Kind::Money;
+    if (!number)
+        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(text).arg(wanted.length).arg(fixed ? 1 : 0);
+    const QString overflow = integer && !target->wide
+                                 ? QStringLiteral("*")
+                                 : QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                       .arg(integer ? QStringLiteral("expression") : QStringLiteral("numeric"),
+                                            QString::fromLatin1(target->name));
+    const bool refused = overflow != QLatin1String("*") && failure == CastFailure::Null;
+    return QStringLiteral("kv_fit_text(%1, %2, %3, %4)")
+        .arg(text)
+        .arg(wanted.length)
+        .arg(fixed ? 1 : 0)
+        .arg(refused ? QStringLiteral("NULL") : parameter(overflow));
 }
 
 QString QueryTranslator::roundCall(int open, int close)

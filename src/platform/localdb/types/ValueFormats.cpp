@@ -496,88 +496,114 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
     return formatDatePattern(value, pattern, english(), u'/');
 }
 
+namespace {
+
+// The steps of formatDatePattern, one per kind of run of n equal pattern letters c: a part of the
+// date, a part of the time (nullopt for letters that name none), and the escapes that write text
+// as it stands.
+
+std::optional<QString> datePart(QChar c, int n, const QDate &d, const QLocale &names)
+{
+    switch (c.unicode()) {
+    case 'd':
+        return n == 1   ? QString::number(d.day())
+               : n == 2 ? pad(d.day(), 2)
+               : n == 3 ? names.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                        : names.dayName(d.dayOfWeek(), QLocale::LongFormat);
+    case 'M':
+        return n == 1   ? QString::number(d.month())
+               : n == 2 ? pad(d.month(), 2)
+               : n == 3 ? names.monthName(d.month(), QLocale::ShortFormat)
+                        : names.monthName(d.month(), QLocale::LongFormat);
+    case 'y':
+        return n == 1 ? QString::number(d.year() % 100) : n == 2 ? pad(d.year() % 100, 2) : pad(d.year(), n);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> timePart(QChar c, int n, const QTime &t)
+{
+    switch (c.unicode()) {
+    case 'h':
+        return n == 1 ? QString::number(t.hour() % 12 == 0 ? 12 : t.hour() % 12)
+                      : pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2);
+    case 'H':
+        return n == 1 ? QString::number(t.hour()) : pad(t.hour(), 2);
+    case 'm':
+        return n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
+    case 's':
+        return n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
+    case 'f':
+    case 'F': {
+        QString fraction = pad(t.msec(), 3).leftJustified(n, u'0').left(n);
+        if (c == u'F')
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+        return fraction;
+    }
+    case 't':
+        return (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM")).left(n == 1 ? 1 : 2);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isEscape(QChar c)
+{
+    return c == u'\'' || c == u'"' || c == u'\\' || c == u'%';
+}
+
+// The escape at k (a quoted text, a backslash before a character, a % before a single letter):
+// its text added to out; answers where the pattern goes on, -1 for a quote never closed.
+qsizetype escapedText(const QString &pattern, qsizetype k, QString &out)
+{
+    const QChar c = pattern[k];
+    if (c == u'\'' || c == u'"') {
+        const qsizetype close = pattern.indexOf(c, k + 1);
+        if (close < 0)
+            return -1;
+        out += pattern.mid(k + 1, close - k - 1);
+        return close + 1;
+    }
+    if (c == u'\\') {
+        if (k + 1 < pattern.size())
+            out += pattern[k + 1];
+        return k + 2;
+    }
+    return k + 1; // %
+}
+
+} // namespace
+
 std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
                                          QChar dateSeparator)
 {
-    const QString &format = pattern;
     const QDate d = value.date();
     const QTime t = value.time();
     QString out;
     for (qsizetype k = 0; k < pattern.size();) {
         const QChar c = pattern[k];
+        if (isEscape(c)) {
+            k = escapedText(pattern, k, out);
+            if (k < 0)
+                return std::nullopt;
+            continue;
+        }
         qsizetype run = 1;
         while (k + run < pattern.size() && pattern[k + run] == c)
             ++run;
         const int n = int(run);
-        switch (c.unicode()) {
-        case 'd':
-            out += n == 1   ? QString::number(d.day())
-                   : n == 2 ? pad(d.day(), 2)
-                   : n == 3 ? names.dayName(d.dayOfWeek(), QLocale::ShortFormat)
-                            : names.dayName(d.dayOfWeek(), QLocale::LongFormat);
-            break;
-        case 'M':
-            out += n == 1   ? QString::number(d.month())
-                   : n == 2 ? pad(d.month(), 2)
-                   : n == 3 ? names.monthName(d.month(), QLocale::ShortFormat)
-                            : names.monthName(d.month(), QLocale::LongFormat);
-            break;
-        case 'y':
-            out += n == 1 ? QString::number(d.year() % 100) : n == 2 ? pad(d.year() % 100, 2) : pad(d.year(), n);
-            break;
-        case 'h':
-            out += n == 1 ? QString::number(t.hour() % 12 == 0 ? 12 : t.hour() % 12)
-                          : pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2);
-            break;
-        case 'H':
-            out += n == 1 ? QString::number(t.hour()) : pad(t.hour(), 2);
-            break;
-        case 'm':
-            out += n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            break;
-        case 's':
-            out += n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
-            break;
-        case 'f':
-        case 'F': {
-            QString fraction = pad(t.msec(), 3).leftJustified(n, u'0').left(n);
-            if (c == u'F')
-                while (fraction.endsWith(u'0'))
-                    fraction.chop(1);
-            out += fraction;
-            break;
-        }
-        case 't':
-            out += (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM")).left(n == 1 ? 1 : 2);
-            break;
-        case '\'':
-        case '"': {
-            const qsizetype close = pattern.indexOf(c, k + 1);
-            if (close < 0)
-                return std::nullopt;
-            out += pattern.mid(k + 1, close - k - 1);
-            k = close + 1;
-            continue;
-        }
-        case '\\':
-            if (k + 1 < pattern.size())
-                out += pattern[k + 1];
-            k += 2;
-            continue;
-        case '%':
-            ++k;
-            continue;
-        case '/':
+        if (c == u'g' || c == u'K' || c == u'z')
+            raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(pattern)));
+        if (std::optional<QString> part = datePart(c, n, d, names))
+            out += *part;
+        else if (std::optional<QString> part = timePart(c, n, t))
+            out += *part;
+        else if (c == u'/')
             out += QString(n, dateSeparator);
-            break;
-        case 'g':
-        case 'K':
-        case 'z':
-            raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(format)));
-        default:
+        else
             out += QString(n, c);
-            break;
-        }
         k += run;
     }
     return out;

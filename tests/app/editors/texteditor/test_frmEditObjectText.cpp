@@ -110,7 +110,9 @@ TEST_F(ObjectTextEditor, TheTextIsReadOnlyByTheObjectsStateNotByTheFile)
 
     // Checked out by someone else: read only, check-out offered (the store refuses it).
     benChecksOut(p->DBID() + QStringLiteral(".sp"));
-    p->Refresh();
+    OperationNotices notices;
+    p->Refresh(notices);
+    EXPECT_TRUE(notices.isEmpty());
     w->RefreshCaption();
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Edit [Read Only]")));
 }
