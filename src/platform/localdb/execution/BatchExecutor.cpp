@@ -317,7 +317,7 @@ BatchResult BatchExecutor::runAll()
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
         const QList<Statement> statements = parse();
-        checkCompiledNames(statements, *m_variables);
+        checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
         runOutermost(statements, result);
     } catch (const ServerError &e) {
         if (m_context.xactAbort)

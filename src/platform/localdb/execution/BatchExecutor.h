@@ -69,7 +69,10 @@ private:
     // in scope then. compileTimeVariables adds the variables the statements declare, without
     // values; resolvedAtCompile whether the server resolves s's names then; compiledSql the SQLite
     // text of a SELECT, INSERT, UPDATE or DELETE whose names the check resolves, nullopt for others.
-    void checkCompiledNames(const QList<Statement> &statements, const Variables &known);
+    // scope: the whole, or (for a batch) what follows its first statement, which runs first anyway.
+    enum class CompileScope { Whole, AfterFirstStatement };
+    void checkCompiledNames(const QList<Statement> &statements, const Variables &known,
+                            CompileScope scope = CompileScope::Whole);
     void checkModuleNames(const Statement &s);
     // AnsiWarnings.cpp: after an INSERT or UPDATE (sql) under SET ANSI_WARNINGS OFF, its target's
     // texts cut to their columns' lengths; checkArithmeticSettings applies SET ANSI_WARNINGS OFF to

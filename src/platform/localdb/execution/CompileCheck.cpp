@@ -163,10 +163,16 @@ void BatchExecutor::checkModuleNames(const Statement &s)
     }
 }
 
-void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const Variables &known)
+void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const Variables &known,
+                                       CompileScope scope)
 {
     QList<const Statement *> all;
     flatten(statements, all);
+    // A batch's first statement finds its own missing columns when it runs, before anything else
+    // has: checking it first would only compile it twice.
+    if (scope == CompileScope::AfterFirstStatement && !all.isEmpty() &&
+        (all.first()->kind == Statement::Select || all.first()->kind == Statement::Dml))
+        all.removeFirst();
     const QSet<QString> changed = changedNames(m_tokens, all);
     Variables variables = compileTimeVariables(all, known);
     Variables *own = std::exchange(m_variables, &variables);
