@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 
 namespace localdb {
 
@@ -33,20 +34,35 @@ void flatten(const QList<Statement> &statements, QList<const Statement *> &out)
     }
 }
 
-// The lower-case last part of each object name a DDL statement of the batch creates, alters or
-// drops: statements naming one of them are resolved only when they run.
-QSet<QString> changedNames(const QList<Token> &tokens, const QList<const Statement *> &statements)
+// The lower-case parts of the object names a DDL statement of the batch creates, alters or drops:
+// statements naming one of them are resolved only when they run.
+QSet<QString> changedNames(const tsql::SyntaxTree &tree, const QList<Token> &tokens,
+                           const QList<const Statement *> &statements)
 {
     QSet<QString> names;
     for (const Statement *s : statements) {
         if (s->kind != Statement::Create && s->kind != Statement::Alter && s->kind != Statement::Drop)
             continue;
-        for (int k = s->first; k < s->end; ++k) {
-            if (tokens[k].isNamePart())
-                names << tokens[k].value().toLower();
+        if (s->node < 0) { // no tree to read the names from: every name of the statement
+            for (int k = s->first; k < s->end; ++k) {
+                if (tokens[k].isNamePart())
+                    names << tokens[k].value().toLower();
+            }
+            continue;
+        }
+        for (const int name : tree.children(s->node, tsql::NodeKind::Name)) {
+            for (const QString &part : tsql::SyntaxTree::nameParts(tokens, tree[name]))
+                names << part.toLower();
         }
     }
     return names;
+}
+
+bool checksAny(const QList<const Statement *> &statements)
+{
+    return std::any_of(statements.cbegin(), statements.cend(), [](const Statement *s) {
+        return s->kind == Statement::Select || s->kind == Statement::Dml;
+    });
 }
 
 } // namespace
@@ -88,6 +104,27 @@ Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &st
 
 bool BatchExecutor::resolvedAtCompile(const Statement &s, const QSet<QString> &changed)
 {
+    // Every table it names (its target, its FROM clauses') must exist now: one that does not is
+    // resolved when the statement runs. The syntax tree's names follow the statement's node.
+    if (s.node >= 0) {
+        const int end = m_tree[s.node].end;
+        for (int n = s.node + 1; n < m_tree.size() && m_tree[n].first < end; ++n) {
+            const tsql::SyntaxNode &node = m_tree[n];
+            const Token &before = m_tokens[qMax(node.first - 1, 0)];
+            const bool source = node.first > 0 && (before.isWord("FROM") || before.isWord("JOIN") ||
+                                                   before.isWord("UPDATE") || before.isWord("INTO") ||
+                                                   before.isWord("DELETE") || before.isWord("INSERT") ||
+                                                   (before.isOperator(",") &&
+                                                    m_tree[node.parent].kind == tsql::NodeKind::Clause &&
+                                                    m_tree[node.parent].clause == tsql::ClauseKind::From));
+            if (node.kind != tsql::NodeKind::Name || !source)
+                continue;
+            const QStringList parts = tsql::SyntaxTree::nameParts(m_tokens, m_tree[n]);
+            if (parts.isEmpty() || parts.last().startsWith(u'#') || parts.last().startsWith(u'@') ||
+                !m_context.catalogue().resolve(parts))
+                return false;
+        }
+    }
     for (int k = s.first; k < s.end; ++k) {
         const Token &t = m_tokens[k];
         if (t.text.startsWith(u'#') || (t.isNamePart() && changed.contains(t.value().toLower())))
@@ -173,7 +210,9 @@ void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const
     if (scope == CompileScope::AfterFirstStatement && !all.isEmpty() &&
         (all.first()->kind == Statement::Select || all.first()->kind == Statement::Dml))
         all.removeFirst();
-    const QSet<QString> changed = changedNames(m_tokens, all);
+    if (!checksAny(all))
+        return;
+    const QSet<QString> changed = changedNames(m_tree, m_tokens, all);
     Variables variables = compileTimeVariables(all, known);
     Variables *own = std::exchange(m_variables, &variables);
     const auto restore = qScopeGuard([&] { m_variables = own; });
