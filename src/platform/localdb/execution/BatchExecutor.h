@@ -67,7 +67,9 @@ private:
     // CompileCheck.cpp: the columns of tables that exist when the batch starts (or a module is
     // created: checkModuleNames), resolved before any statement runs (207), with known the variables
     // in scope then. compileTimeVariables adds the variables the statements declare, without
-    // values; resolvedAtCompile whether the server resolves s's names then; compiledSql the SQLite
+    // values; tablesExistNow whether s is a query or change whose tables all exist (isTableName:
+    // a node naming a table, existingTable: one that exists now); resolvedAtCompile
+    // whether the server resolves s's names then; compiledSql the SQLite
     // text of a SELECT, INSERT, UPDATE or DELETE whose names the check resolves, nullopt for others.
     // scope: the whole, or (for a batch) what follows its first statement, which runs first anyway.
     enum class CompileScope { Whole, AfterFirstStatement };
@@ -80,6 +82,9 @@ private:
     void cutTextsToColumns(const QString &sql);
     void checkArithmeticSettings(const ServerMessage &error);
     Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
+    bool tablesExistNow(const Statement &s);
+    bool isTableName(int node) const;
+    bool existingTable(int node);
     bool resolvedAtCompile(const Statement &s, const QSet<QString> &changed);
     std::optional<QString> compiledSql(const Statement &s, QueryTranslator &translator);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).

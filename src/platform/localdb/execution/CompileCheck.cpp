@@ -58,12 +58,6 @@ QSet<QString> changedNames(const tsql::SyntaxTree &tree, const QList<Token> &tok
     return names;
 }
 
-bool checksAny(const QList<const Statement *> &statements)
-{
-    return std::any_of(statements.cbegin(), statements.cend(), [](const Statement *s) {
-        return s->kind == Statement::Select || s->kind == Statement::Dml;
-    });
-}
 
 } // namespace
 
@@ -102,29 +96,45 @@ Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &st
     return variables;
 }
 
-bool BatchExecutor::resolvedAtCompile(const Statement &s, const QSet<QString> &changed)
+bool BatchExecutor::tablesExistNow(const Statement &s)
 {
     // Every table it names (its target, its FROM clauses') must exist now: one that does not is
     // resolved when the statement runs. The syntax tree's names follow the statement's node.
+    if (s.kind != Statement::Select && s.kind != Statement::Dml)
+        return false;
     if (s.node >= 0) {
         const int end = m_tree[s.node].end;
         for (int n = s.node + 1; n < m_tree.size() && m_tree[n].first < end; ++n) {
-            const tsql::SyntaxNode &node = m_tree[n];
-            const Token &before = m_tokens[qMax(node.first - 1, 0)];
-            const bool source = node.first > 0 && (before.isWord("FROM") || before.isWord("JOIN") ||
-                                                   before.isWord("UPDATE") || before.isWord("INTO") ||
-                                                   before.isWord("DELETE") || before.isWord("INSERT") ||
-                                                   (before.isOperator(",") &&
-                                                    m_tree[node.parent].kind == tsql::NodeKind::Clause &&
-                                                    m_tree[node.parent].clause == tsql::ClauseKind::From));
-            if (node.kind != tsql::NodeKind::Name || !source)
-                continue;
-            const QStringList parts = tsql::SyntaxTree::nameParts(m_tokens, m_tree[n]);
-            if (parts.isEmpty() || parts.last().startsWith(u'#') || parts.last().startsWith(u'@') ||
-                !m_context.catalogue().resolve(parts))
+            if (isTableName(n) && !existingTable(n))
                 return false;
         }
     }
+    return true;
+}
+
+bool BatchExecutor::isTableName(int node) const
+{
+    // The names after FROM, JOIN, a FROM list's comma and the verb of a change; the tree keeps
+    // column names as names too.
+    const tsql::SyntaxNode &n = m_tree[node];
+    if (n.kind != tsql::NodeKind::Name || n.first == 0)
+        return false;
+    const Token &before = m_tokens[n.first - 1];
+    return before.isWord("FROM") || before.isWord("JOIN") || before.isWord("UPDATE") || before.isWord("INTO") ||
+           before.isWord("DELETE") || before.isWord("INSERT") ||
+           (before.isOperator(",") && m_tree[n.parent].kind == tsql::NodeKind::Clause &&
+            m_tree[n.parent].clause == tsql::ClauseKind::From);
+}
+
+bool BatchExecutor::existingTable(int node)
+{
+    const QStringList parts = tsql::SyntaxTree::nameParts(m_tokens, m_tree[node]);
+    return !parts.isEmpty() && !parts.last().startsWith(u'#') && !parts.last().startsWith(u'@') &&
+           m_context.catalogue().resolve(parts);
+}
+
+bool BatchExecutor::resolvedAtCompile(const Statement &s, const QSet<QString> &changed)
+{
     for (int k = s.first; k < s.end; ++k) {
         const Token &t = m_tokens[k];
         if (t.text.startsWith(u'#') || (t.isNamePart() && changed.contains(t.value().toLower())))
@@ -177,6 +187,12 @@ void BatchExecutor::checkModuleNames(const Statement &s)
     // names that a table existing then lacks is refused, as a missing table is not.
     if (!s.header || s.node < 0)
         return;
+    // Most modules are created before their tables or name none that exists: nothing to compile.
+    bool any = false;
+    for (int n = s.node + 1; !any && n < m_tree.size() && m_tree[n].first < m_tree[s.node].end; ++n)
+        any = isTableName(n) && existingTable(n);
+    if (!any)
+        return;
     QList<Statement> statements;
     if (s.header->xtype == QLatin1String("V")) {
         Statement query = s; // the view's query: its clauses are the CREATE statement's node's
@@ -210,7 +226,15 @@ void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const
     if (scope == CompileScope::AfterFirstStatement && !all.isEmpty() &&
         (all.first()->kind == Statement::Select || all.first()->kind == Statement::Dml))
         all.removeFirst();
-    if (!checksAny(all))
+    // Only statements whose tables all exist are compiled now: most batches have none to check.
+    QSet<const Statement *> candidates;
+    for (const Statement *s : std::as_const(all)) {
+        if (s->kind == Statement::Use)
+            break;
+        if (tablesExistNow(*s))
+            candidates.insert(s);
+    }
+    if (candidates.isEmpty())
         return;
     const QSet<QString> changed = changedNames(m_tree, m_tokens, all);
     Variables variables = compileTimeVariables(all, known);
@@ -223,7 +247,7 @@ void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const
         // What follows USE is compiled in the other database, when USE has run.
         if (s->kind == Statement::Use)
             return;
-        if ((s->kind != Statement::Select && s->kind != Statement::Dml) || !resolvedAtCompile(*s, changed))
+        if (!candidates.contains(s) || !resolvedAtCompile(*s, changed))
             continue;
         QString column;
         try {
