@@ -25,12 +25,15 @@ namespace localdb {
 
 namespace {
 
-// The statements and every statement inside them (blocks, IF, WHILE, TRY ... CATCH), in source order.
+// The statements and every statement inside them (blocks, IF, WHILE, TRY ... CATCH), in source
+// order.
 void flatten(const QList<Statement> &statements, QList<const Statement *> &out)
 {
     for (const Statement &s : statements) {
         out << &s;
-        flatten(s.children, out);
+        // A module's body is compiled when the module is created (checkModuleNames).
+        if (s.kind != Statement::Create && s.kind != Statement::Alter)
+            flatten(s.children, out);
     }
 }
 
