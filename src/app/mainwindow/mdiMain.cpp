@@ -11,6 +11,7 @@
 #include "core/common/ScreenMetrics.h"
 #include "core/common/UserInterface.h"
 #include "core/database/KOVRADatabase.h"
+#include "core/jobs/JobRunner.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/projects/ProjectConnector.h"
 
@@ -44,7 +45,8 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
       m_splitDBT(new cSplitter(this)), m_picDBT(new QWidget), m_mdiArea(new QMdiArea), m_mdiSplit(new cMDISplit(this)),
       m_cmdSplit(new cSplitButton), m_cmdSplitDBT(new cSplitButton), m_statusBar(new cNoStatusBar),
       m_tbrDBT(new QToolBar(QStringLiteral("Database Tree Toolbar"), this)),
-      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_tmr(new QTimer(this))
+      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_tmr(new QTimer(this)),
+      m_userReader(new JobRunner(this))
 {
     DatabaseTree::Host host;
     host.services = this;
@@ -189,15 +191,15 @@ void mdiMain::buildStatusPanels()
     m_statusBar->SetSizeGrip(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
     m_statusBar->setVisible(!m_database || m_database->ShowMainStatusBar());
 
+    // A user still being read for an earlier bar is read again for this one when needed.
+    m_userReader->abandon();
     QString texts[9];
     if (m_database && m_database->Project()) {
         const KOVRAProject &project = *m_database->Project();
-        KOVRASQL &sql = *project.SQL();
+        const KOVRASQL &sql = *project.SQL();
         const KOVRAVSS &vss = *project.VSS();
-        QString login = sql.UserName();
-        const QString dbUser = sql.ConnectionOpen() ? sql.DatabaseUserName() : QString();
-        if (!dbUser.isEmpty() && dbUser.toLower() != login.toLower())
-            login += QStringLiteral(" (%1)").arg(dbUser);
+        const std::optional<QString> dbUser = sql.KnownDatabaseUserName();
+        const QString login = loginPanelText(sql.UserName(), dbUser.value_or(QString()));
         const QString values[9] = {QString(), project.Name(), sql.Server(),   sql.Database(), login,
                                    QString(), vss.Project(),  vss.UserName(), QString()};
         std::copy(std::begin(values), std::end(values), std::begin(texts));
@@ -227,6 +229,48 @@ void mdiMain::buildStatusPanels()
         o.key = QLatin1String(panels[i].key);
         m_statusBar->AddPanel(o);
     }
+    if (m_database && m_database->Project() && m_database->Project()->SQL()->ConnectionOpen() &&
+        !m_database->Project()->SQL()->KnownDatabaseUserName())
+        readDatabaseUser(m_database->Project());
+}
+
+QString mdiMain::loginPanelText(const QString &login, const QString &databaseUser)
+{
+    if (databaseUser.isEmpty() || databaseUser.toLower() == login.toLower())
+        return login;
+    return login + QStringLiteral(" (%1)").arg(databaseUser);
+}
+
+void mdiMain::readDatabaseUser(const std::shared_ptr<KOVRAProject> &project)
+{
+    // The project's connection belongs to this thread: the job asks on a login of its own, and its
+    // answer is kept only for the very connection it was read for.
+    const KOVRASQL &sql = *project->SQL();
+    const KOVRASQL::Login login = sql.CurrentLogin();
+    const Connection *connection = sql.DBConn();
+    const std::weak_ptr<KOVRAProject> asked = project;
+    m_userReader->start(
+        [login](JobContext &context) {
+            KOVRASQL own;
+            own.OpenOwnConnection(login);
+            AttachedConnection attached(context, *own.DBConn());
+            return KOVRASQL::ReadDatabaseUserName(*own.DBConn(), login.login);
+        },
+        [this, asked, login, connection](const std::optional<QString> &dbUser) {
+            const std::shared_ptr<KOVRAProject> project = asked.lock();
+            if (!dbUser || !project || !m_database || m_database->Project() != project)
+                return;
+            KOVRASQL &sql = *project->SQL();
+            const KOVRASQL::Login now = sql.CurrentLogin();
+            if (sql.DBConn() != connection || now.server != login.server || now.database != login.database ||
+                now.login != login.login)
+                return;
+            sql.AdoptDatabaseUserName(*dbUser);
+            SetStatusPanelText(QStringLiteral("5"), loginPanelText(sql.UserName(), *dbUser));
+        },
+        // The bar is for reading only: a user that cannot be read leaves the login alone there, and
+        // the commands that need the server tell its error when they run.
+        [](const JobError &) {});
 }
 
 void mdiMain::SetStatusPanelText(const QString &key, const QString &text)

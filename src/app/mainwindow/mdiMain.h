@@ -32,6 +32,7 @@ class cMDISplit;
 class cNoStatusBar;
 class cSplitter;
 class ProjectConnector;
+class JobRunner;
 
 // The program's multiple-document main window: the database tree and the extra panel on the left,
 // the editor windows in the client area, the project's names in the status bar. The current
@@ -160,6 +161,11 @@ private:
     QAction *makeItem(const CommandItem &item, QMenu *parent);
     void updateRouteStates();
     void buildStatusPanels();
+    // The login panel's text: the login, with the database user behind it when that differs.
+    static QString loginPanelText(const QString &login, const QString &databaseUser);
+    // Reads the open project's database user as a job and shows it in the login panel when it
+    // comes, for a connection whose user was not read with it.
+    void readDatabaseUser(const std::shared_ptr<KOVRAProject> &project);
     // ---- Database tree (mdiMainTree.cpp) ----
     // Runs a command that the tree, its popup or its extra panel sent.
     void dispatchTreeCommand(CommandId command, const QString &itemKey);
@@ -190,6 +196,7 @@ private:
     ProjectBrowserHooks m_hooks;
     std::shared_ptr<KOVRAProject> m_switchedFrom; // the project open before the switch under way
     ProjectConnector *m_reopener = nullptr;
+    JobRunner *m_userReader;
     std::shared_ptr<KOVRAProject> m_reopening;
     KOVRAChildWindow *m_activeForm = nullptr;
     bool m_catchAltF4 = false;

@@ -184,16 +184,34 @@ KOVRASQL::ServerFacts KOVRASQL::ReadServerFacts(Connection &connection, const QS
 {
     ServerFacts facts;
     facts.functionsAllowed = probeUserDefinedFunctions(connection);
+    facts.databaseUserName = ReadDatabaseUserName(connection, login);
+    return facts;
+}
+
+std::optional<QString> KOVRASQL::ReadDatabaseUserName(Connection &connection, const QString &login)
+{
     try {
         const Recordset rs = connection.Execute(databaseUserNameQuery(login));
-        facts.databaseUserName =
-            rs.IsEOF() ? QString() : rs.Fields(QStringLiteral("DatabaseUserName")).Value.toString();
+        return rs.IsEOF() ? QString() : rs.Fields(QStringLiteral("DatabaseUserName")).Value.toString();
     } catch (const KovraError &e) {
         // A server without these catalogues leaves the question to DatabaseUserName, as before.
         if (e.number() != DataAccess::kCommandError)
             throw;
     }
-    return facts;
+    return std::nullopt;
+}
+
+std::optional<QString> KOVRASQL::KnownDatabaseUserName() const
+{
+    if (!m_connectionOpen || !m_conn)
+        return std::nullopt;
+    return m_databaseUserName;
+}
+
+void KOVRASQL::AdoptDatabaseUserName(const QString &name)
+{
+    if (m_connectionOpen && m_conn)
+        m_databaseUserName = name;
 }
 
 void KOVRASQL::AdoptServerFacts(const ServerFacts &facts)

@@ -126,6 +126,14 @@ public:
     };
     static ServerFacts ReadServerFacts(Connection &connection, const QString &login);
     void AdoptServerFacts(const ServerFacts &facts);
+    // Only the database user of ReadServerFacts, for a window that needs no more: unset when the
+    // server has no such catalogues; another server error is thrown.
+    static std::optional<QString> ReadDatabaseUserName(Connection &connection, const QString &login);
+    // The database user kept for the open connection (AdoptServerFacts, AdoptDatabaseUserName):
+    // what DatabaseUserName answers without asking the server; unset while not known.
+    std::optional<QString> KnownDatabaseUserName() const;
+    // Keeps a database user read on another connection of the same login for the open one.
+    void AdoptDatabaseUserName(const QString &name);
     bool HasServerFacts() const { return m_udfAllowed.has_value(); }
     // On the owner's thread, which may be a worker: logs in and keeps the connection (OpenLogin,
     // then AdoptConnection). Throws KovraError with the driver's description.

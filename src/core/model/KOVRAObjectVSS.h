@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class JobContext;
 class KOVRAHistoryData;
 class KOVRAIcons;
 class KOVRAPermissions;
@@ -283,6 +284,10 @@ public:
     void SetActiveDBConnection(std::shared_ptr<KOVRASQL> conn) { m_sql = std::move(conn); }
     void SetActiveVSSConnection(std::shared_ptr<KOVRAVSS> conn);
     void SetIsNew(bool v);
+    // The job the operations run under (none on the owner's thread): its cancel stops the command
+    // that would make an operation's first change while that command waits, and the operation then
+    // ends as never begun (JobCancelled), with nothing to tell. After that change it runs to its end.
+    void SetJob(const JobContext *job) { m_job = job; }
 
 private:
     KindConstants &editKind();
@@ -293,6 +298,8 @@ private:
     OperationOutcome checkInNew(const QString &strContent, const QString &strComment);
     // Runs a statement; throws when the connection is closed, since ExecuteSQL would do nothing.
     void execute(const QString &statement);
+    // execute() for the statement that makes an operation's first change (see SetJob).
+    void executeFirstChange(const QString &statement);
     // The kind's conditional drop of the object written as owner (may be "") and name.
     QString dropStatement(const QString &owner, const QString &name) const;
     QString throwAwayName() const;
@@ -330,4 +337,5 @@ private:
     KOVRADescription m_description;
     QString m_tempFile;
     bool m_tempFileCreated = false;
+    const JobContext *m_job = nullptr;
 };

@@ -29,6 +29,18 @@ void KOVRAObjectVSS::execute(const QString &statement)
     db.ExecuteSQL(statement);
 }
 
+void KOVRAObjectVSS::executeFirstChange(const QString &statement)
+{
+    if (!m_job) {
+        execute(statement);
+        return;
+    }
+    KOVRASQL &db = sql();
+    if (!db.ConnectionOpen() || !db.DBConn())
+        throw KovraError(KovraError::kGeneric, kSource, QStringLiteral("The connection to SQL Server is not open."));
+    ExecuteInterruptibly(db, statement, *m_job);
+}
+
 QString KOVRAObjectVSS::StripODBCErrorPrefix(const QString &text)
 {
     return ObjectCheckIn::stripDriverPrefix(text);

@@ -108,7 +108,7 @@ bool KOVRAObjectVSS::removeScriptItem(OperationNotices &notices)
 
 OperationOutcome KOVRAObjectVSS::DeleteItem()
 {
-    execute(DropScript());
+    executeFirstChange(DropScript());
     m_inSQL = false;
     OperationOutcome outcome;
     if (removeScriptItem(outcome.notices)) {
@@ -153,7 +153,7 @@ OperationOutcome KOVRAObjectVSS::RenameItem(const QString &NewName)
             throw KovraError(KovraError::kGeneric, kSource,
                              QStringLiteral("The stored text holds no ") + GetParseKeywordList() +
                                  QStringLiteral(" to create the object from."));
-        execute(newText);
+        executeFirstChange(newText);
     } catch (const KovraError &e) {
         // Nothing was created: the rename ends here with the server's reason.
         refuse(StripODBCErrorPrefix(e.description()), QStringLiteral("Could not Rename Item"), NoticeIcon::Critical,

@@ -34,7 +34,7 @@ OperationOutcome KOVRAObjectVSS::SyncRemove(SyncLocation removeLocation)
     if (removeLocation == kStore) {
         outcome.done = removeScriptItem(outcome.notices);
     } else if (removeLocation == kServer && sql().ConnectionOpen()) {
-        sql().ExecuteSQL(DropScript());
+        executeFirstChange(DropScript());
         outcome.done = true;
     }
     return outcome;

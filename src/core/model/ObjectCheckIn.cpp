@@ -61,13 +61,18 @@ void ObjectCheckIn::execute(const QString &statement, Interruptible interruptibl
         m_sql.ExecuteSQL(statement);
         return;
     }
-    m_job->checkCancelled();
+    ExecuteInterruptibly(m_sql, statement, *m_job);
+}
+
+void ExecuteInterruptibly(KOVRASQL &sql, const QString &statement, const JobContext &job)
+{
+    job.checkCancelled();
     try {
-        AttachedConnection attached(*m_job, *m_sql.DBConn());
-        m_sql.ExecuteSQL(statement);
+        AttachedConnection attached(job, *sql.DBConn());
+        sql.ExecuteSQL(statement);
     } catch (const KovraError &) {
         // A command the cancel stopped did nothing.
-        m_job->checkCancelled();
+        job.checkCancelled();
         throw;
     }
 }

@@ -99,6 +99,11 @@ struct CheckInJobResult
 
 enum class CheckInStep { Test, CheckIn };
 
+// Runs statement on the open connection of sql for a job: a cancel stops the command while it
+// waits, and since a stopped command did nothing, JobCancelled is thrown then; another failure
+// throws the server's KovraError. Cancelled already: JobCancelled before anything runs.
+void ExecuteInterruptibly(KOVRASQL &sql, const QString &statement, const JobContext &job);
+
 // The body of a check-in job: opens a database connection and a store of its own with the logins
 // given, then runs the step as ObjectCheckIn does under the job's cancel rule.
 CheckInJobResult RunCheckInJob(JobContext &context, const KOVRASQL::Login &database, const KOVRAVSS::Login &store,

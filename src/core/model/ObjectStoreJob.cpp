@@ -144,7 +144,9 @@ ObjectOperationResult RunObjectOperation(JobContext &context, const ObjectOperat
     object.SetCheckedOutBy(subject.checkedOutBy);
     object.SetActiveDBConnection(sql);
     object.SetActiveVSSConnection(store);
-    // The last point at which stopping leaves the object as it was.
+    object.SetJob(&context);
+    // From here stopping leaves the object as it was up to the operation's first change, which a
+    // cancel stops while it waits.
     context.checkCancelled();
     ObjectOperationResult result;
     auto take = [&result](OperationOutcome outcome) {

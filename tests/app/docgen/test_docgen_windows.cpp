@@ -7,6 +7,7 @@
 #include "platform/docx/DocxPackage.h"
 #include "platform/localdb/LocalDb.h"
 #include "support/QtPrinters.h"
+#include "support/ServerHold.h"
 #include "support/StoreMessages.h"
 
 #include <QApplication>
@@ -110,16 +111,12 @@ TEST_F(DocGenWindows, FirstOpeningOffersHtmlAndTheCompleteDocument)
 
 TEST_F(DocGenWindows, TheRunGoesOnOffTheWindowsThreadAndCancelWritesNothing)
 {
-    struct DelayReset
-    {
-        ~DelayReset() { localdb::setCommandDelay(0); }
-    } reset;
     const QString output = m_out.filePath(QStringLiteral("doc.html"));
     frmDocumentGenerationStart dialog(*m_db);
     dialog.show();
     child<QLineEdit>(&dialog, "txtDocumentName")->setText(output);
     // Every command of the run now waits; the progress window must go on turning meanwhile.
-    localdb::setCommandDelay(30);
+    ServerHold hold;
     bool sawProgress = false;
     QTimer poll;
     poll.setInterval(10);
@@ -130,8 +127,11 @@ TEST_F(DocGenWindows, TheRunGoesOnOffTheWindowsThreadAndCancelWritesNothing)
         poll.stop();
         auto *steps = qobject_cast<JobStepList *>(child<QTreeView>(w, "lvwSteps")->model());
         ASSERT_NE(steps, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(steps->StepStatus(1) != QStringLiteral("Not Started"), 20000);
-        sawProgress = true;
+        // The run waits at its first command; the window goes on turning and shows the step.
+        EXPECT_TRUE(turnsWhileHeld([this] { return progressWindowOpen(); }))
+            << "the progress window's events went on while the run waited";
+        sawProgress =
+            QTest::qWaitFor([steps] { return steps->StepStatus(0) != QStringLiteral("Not Started"); }, 20000);
         if (const QString folder = qEnvironmentVariable("KOVRA_SHOTS"); !folder.isEmpty())
             w->grab().save(QDir(folder).filePath(QStringLiteral("docgen-running.png")));
         click(w, "cmdCancel");
@@ -139,7 +139,7 @@ TEST_F(DocGenWindows, TheRunGoesOnOffTheWindowsThreadAndCancelWritesNothing)
     });
     poll.start();
     click(&dialog, "cmdGenerate"); // returns when the progress window has closed
-    localdb::setCommandDelay(0);
+    hold.release();
     EXPECT_TRUE(sawProgress);
     EXPECT_FALSE(progressWindowOpen());
     EXPECT_TRUE(m_ui->messages().isEmpty()) << messageTitles().join(QLatin1Char(',')).toStdString();

@@ -172,16 +172,6 @@ protected:
         waitForLevels();
     }
     bool runningJobs() { return tree().isRunningJobs(); }
-    // How often a 10 ms timer fired while the event loop ran for ms.
-    static int timerTurns(int ms)
-    {
-        int turns = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-        tick.start(10);
-        QTest::qWait(ms);
-        return turns;
-    }
     void waitForLevels()
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tree().isRunningJobs(); }, 10000));
@@ -976,10 +966,10 @@ TEST_F(DatabaseTreeTest, AProjectOpenedWhileThePreviousComesBackTakesItsPlace)
     {
         // The bringing back waits on the server until the other opening is under way: its end,
         // whenever the worker reaches it, can only arrive after that opening began.
-        localdb::setCommandDelay(600000);
-        const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
+        ServerHold hold;
         m_window->SwitchProject(-1, QStringLiteral("Missing"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->isReopening(); }, 10000));
+        ASSERT_TRUE(waitUntilHeld());
+        EXPECT_TRUE(m_window->isReopening());
         EXPECT_FALSE(m_window->isVisible());
     }
     ASSERT_NO_THROW(later->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
@@ -1262,16 +1252,9 @@ TEST_F(DatabaseTreeTest, AnEditorsRefreshOfItsObjectReadsOffTheWindow)
 }
 
 namespace {
-// Slows every command of the embedded server for the life of a scope.
-struct SlowServer
-{
-    explicit SlowServer(int ms) { localdb::setCommandDelay(ms); }
-    ~SlowServer() { localdb::setCommandDelay(0); }
-};
-
-// The commands that change an object run as jobs: the window's events go on while the slowed
-// server works, the commands that would collide stay disabled, and Esc leaves the object on both
-// sides either as it was or with the operation completed, never between.
+// The commands that change an object run as jobs: the window's events go on while the held
+// server keeps the job's command waiting, the commands that would collide stay disabled, and Esc
+// leaves the object on both sides either as it was or with the operation completed, never between.
 class ObjectCommandJobTest : public DatabaseTreeTest
 {
 protected:
@@ -1286,9 +1269,13 @@ protected:
         const char *popupKey;
         const char *object; // the object the command is picked on
         const char *endsAs; // its name afterwards
-        Sides before, after;
-        bool asks;         // a Yes/No question comes first
-        QString lastTitle; // the last message's title when done ("" none)
+        Sides before, after; // of the object, and of endsAs at the end
+        bool asks;           // a Yes/No question comes first
+        QString lastTitle;   // the last message's title when done ("" none)
+        // The command the job holds at is its first change: Esc then stops it with nothing done
+        // and nothing told. Otherwise the held command is a read past the last point to stop, and
+        // the operation runs to its end.
+        bool stopsWhileHeld;
     };
 
     void run(const Case &c)
@@ -1298,33 +1285,48 @@ protected:
         };
         open();
         KOVRAVSS &store = *m_env.database().Project()->VSS();
-        const QString itemName = id(QLatin1String(c.object)) + QStringLiteral(".sp");
-        auto sides = [&]() {
-            const QString endId = id(QLatin1String(c.endsAs));
-            return Sides{!id(QLatin1String(c.object)).isEmpty() || !endId.isEmpty(),
-                         store.ItemExists(itemName) || (!endId.isEmpty() && store.ItemExists(endId + ".sp"))};
+        const QString object = QLatin1String(c.object);
+        const QString endsAs = QLatin1String(c.endsAs);
+        const QString itemName = id(object) + QStringLiteral(".sp");
+        // Where the picked object and the object it ends as stand: a rename makes a new object
+        // (a new id and item) and drops the old one, which a count of both names could not tell.
+        auto sidesOf = [&](const QString &name) {
+            const QString now = id(name);
+            const QString item = name == object ? itemName : now + QStringLiteral(".sp");
+            return Sides{!now.isEmpty(), (name == object || !now.isEmpty()) && store.ItemExists(item)};
         };
-        ASSERT_TRUE(sides() == c.before);
+        using State = std::pair<Sides, Sides>;
+        auto sides = [&] { return State{sidesOf(object), sidesOf(endsAs)}; };
+        const bool renames = object != endsAs;
+        const State before{c.before, renames ? Sides{false, false} : c.before};
+        const State after{renames ? Sides{false, false} : c.after, c.after};
+        ASSERT_TRUE(sides() == before);
         const QModelIndex node = procedure(QLatin1String(c.object));
         QTreeView *view = tree().view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
         QAction *command = tree().popupMenu()->findChild<QAction *>(QLatin1String(c.popupKey));
         ASSERT_TRUE(command);
         {
-            SlowServer slow(300);
+            ServerHold hold;
             if (c.asks)
                 m_ui->answerMsgBox(Msg::Yes);
             command->trigger();
             EXPECT_TRUE(tree().isChangingObject()) << "the command returned before the server answered";
             rightClick(node);
             EXPECT_FALSE(command->isEnabled()) << "a second change waits for the first to end";
-            EXPECT_GT(timerTurns(150), 3) << "the window's events went on while the server worked";
+            EXPECT_TRUE(turnsWhileHeld([this] { return tree().isChangingObject(); }))
+                << "the window's events went on while the server worked";
             QTest::keyClick(view, Qt::Key_Escape);
+            hold.release();
             waitForLevels();
         }
-        const Sides stopped = sides();
-        EXPECT_TRUE(stopped == c.before || stopped == c.after) << "a stop leaves nothing half done";
-        if (stopped == c.before) {
+        const State stopped = sides();
+        EXPECT_TRUE(stopped == before || stopped == after) << "a stop leaves nothing half done";
+        if (c.stopsWhileHeld)
+            EXPECT_TRUE(stopped == before) << "Esc stopped the first change while it waited";
+        else
+            EXPECT_TRUE(stopped == after) << "past the last point to stop, the operation ran to its end";
+        if (stopped == before) {
             // Stopped before it began: nothing told, and the command runs again to its end.
             EXPECT_TRUE(m_ui->messages().size() == (c.asks ? 1 : 0));
             rightClick(tree().selectedNode());
@@ -1334,7 +1336,7 @@ protected:
             command->trigger();
             waitForLevels();
         }
-        EXPECT_TRUE(sides() == c.after);
+        EXPECT_TRUE(sides() == after);
         if (!c.lastTitle.isEmpty()) {
             ASSERT_FALSE(m_ui->messages().isEmpty());
             EXPECT_EQ(m_ui->lastMessage().title, c.lastTitle);
@@ -1350,7 +1352,7 @@ protected:
 TEST_F(ObjectCommandJobTest, Rename)
 {
     run({"mnuRenameItem", "MyProc", "Renamed", {true, true}, {true, true}, false,
-         QStringLiteral("Item Successfully Renamed")});
+         QStringLiteral("Item Successfully Renamed"), true});
     // The box the user reads, worded by the rename and shown by the tree once the job is over.
     EXPECT_EQ(m_ui->lastMessage().text, QStringLiteral("Item was successfully renamed from [MyProc] to [Renamed]"));
     EXPECT_EQ(m_ui->lastMessage().style, Msg::OKOnly | Msg::Information);
@@ -1358,17 +1360,17 @@ TEST_F(ObjectCommandJobTest, Rename)
 
 TEST_F(ObjectCommandJobTest, Delete)
 {
-    run({"mnuDeleteItem", "MyProc", "MyProc", {true, true}, {false, false}, true, QString()});
+    run({"mnuDeleteItem", "MyProc", "MyProc", {true, true}, {false, false}, true, QString(), true});
 }
 
 TEST_F(ObjectCommandJobTest, AddToStore)
 {
-    run({"mnuVSSAdd", "OnlyInSQL", "OnlyInSQL", {true, false}, {true, true}, false, QString()});
+    run({"mnuVSSAdd", "OnlyInSQL", "OnlyInSQL", {true, false}, {true, true}, false, QString(), false});
 }
 
 TEST_F(ObjectCommandJobTest, DeleteFromSQLServer)
 {
-    run({"mnuSQLRemove", "OnlyInSQL", "OnlyInSQL", {true, false}, {false, false}, true, QString()});
+    run({"mnuSQLRemove", "OnlyInSQL", "OnlyInSQL", {true, false}, {false, false}, true, QString(), true});
 }
 
 // A rename the server refuses (the name is taken) tells the server's text under "Could not Rename

@@ -4,6 +4,7 @@
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/ServerHold.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -11,6 +12,10 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 class MainWindowTest : public ::testing::Test
@@ -148,4 +153,84 @@ TEST_F(MainWindowTest, RootsThenOneLevelPerExpansion)
     EXPECT_TRUE(model->key(ping).startsWith(QLatin1Char('I')));
     EXPECT_TRUE(model->hasChildren(ping)) << "its details wait behind a placeholder";
     EXPECT_EQ(model->rowCount(ping), 0);
+}
+
+namespace {
+// Lets go of a server hold from another thread when the window's thread has not come back for a
+// minute, so that a window stuck waiting on the held server fails its test instead of hanging it.
+// stop() (or the end of the scope) before the hold is touched again: the hold then belongs to the
+// test's thread alone.
+class HoldBreaker
+{
+public:
+    explicit HoldBreaker(ServerHold &hold)
+        : m_thread([this, &hold] {
+              std::unique_lock lock(m_mutex);
+              if (!m_stopped.wait_for(lock, std::chrono::minutes(1), [this] { return m_stop; })) {
+                  m_broke = true;
+                  hold.release();
+              }
+          })
+    {}
+    ~HoldBreaker() { stop(); }
+    // True when the hold had to be broken: the window's thread waited on the server.
+    bool stop()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_stopped.notify_one();
+            m_thread.join();
+        }
+        return m_broke;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    bool m_broke = false;
+    std::thread m_thread;
+};
+} // namespace
+
+// A connection opened without its database user (as a project opened by other means than the
+// project opener has it): building the window asks the server nothing on the window's thread. The
+// login shows at once, the user follows when the server answers.
+TEST_F(MainWindowTest, TheDatabaseUserIsReadOffTheWindowAndShownWhenItComes)
+{
+    localdb::createLogin(QStringLiteral("(localdb)"), QStringLiteral("Tester"), QStringLiteral("pw"));
+    {
+        localdb::ConnectOptions options;
+        options.database = QStringLiteral("Sales");
+        options.trusted = true;
+        localdb::Session::open(options)->execute(QStringLiteral("CREATE USER tester_user FOR LOGIN Tester"));
+    }
+    auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
+    p->SQL()->SetUseWinNTAuth(false);
+    p->SQL()->SetUserName(QStringLiteral("Tester"));
+    p->SQL()->SetPassword(QStringLiteral("pw"));
+    ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+    ASSERT_NO_THROW(p->VSS()->OpenConnection());
+    // The kinds the tree shows are known; the user is not.
+    p->SQL()->AdoptServerFacts({.functionsAllowed = true, .databaseUserName = std::nullopt});
+    ASSERT_FALSE(p->SQL()->KnownDatabaseUserName());
+    m_ui->answerMsgBox(Msg::No);
+    {
+        ServerHold hold;
+        HoldBreaker breaker(hold);
+        m_env.database().OpenProject(p);
+        ASSERT_FALSE(breaker.stop()) << "building the window waited on the server";
+        EXPECT_EQ(m_window->statusPanelTexts().value(4), QStringLiteral("Tester")) << "the login shows meanwhile";
+        EXPECT_TRUE(turnsWhileHeld([] { return localdb::heldCommands() > 0; }))
+            << "the window's events went on while the user was read";
+        EXPECT_EQ(m_window->statusPanelTexts().value(4), QStringLiteral("Tester"));
+    }
+    EXPECT_TRUE(serverhold_detail::spinUntil(
+        [this] { return m_window->statusPanelTexts().value(4) == QStringLiteral("Tester (tester_user)"); }, 10000))
+        << m_window->statusPanelTexts().value(4).toStdString();
+    EXPECT_EQ(p->SQL()->KnownDatabaseUserName(), std::optional<QString>(QStringLiteral("tester_user")))
+        << "the connection keeps the user it was read for";
 }

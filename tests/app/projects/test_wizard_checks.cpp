@@ -2,8 +2,10 @@
 
 #include "core/connections/KOVRASQL.h"
 #include "core/connections/KOVRAVSS.h"
+#include "support/ServerHold.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
 using WizardChecks = WizardFixture;
 
@@ -280,10 +282,7 @@ TEST_F(WizardChecks, KeepingTheProjectsOwnNamePasses)
 // buttons disabled, and Cancel stops the test and leaves the wizard on its page.
 TEST_F(WizardChecks, ALiveTestLeavesTheWizardLiveAndCancelStopsIt)
 {
-    struct DelayReset
-    {
-        ~DelayReset() { localdb::setCommandDelay(0); }
-    } reset;
+    const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
     whileShown([&] {
         fillAll();
         box("chkSQLStorePassword")->click();
@@ -291,18 +290,15 @@ TEST_F(WizardChecks, ALiveTestLeavesTheWizardLiveAndCancelStopsIt)
         click("cmdNext");
         ASSERT_EQ(page(), 3);
 
-        // Left alone, the server would answer the login in ten minutes.
+        // The test is a login, which a hold of the server's commands does not keep: the login is
+        // slowed instead, for longer than any test runs, so that only Cancel can end the test.
         localdb::setCommandDelay(600000);
         find<QAbstractButton>("cmdNext")->click();
         EXPECT_TRUE(m_wizard->isChecking());
         for (const char *name : {"cmdBack", "cmdNext", "cmdFinished"})
             EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
         EXPECT_FALSE(databaseField()->isEnabled());
-        bool turned = false;
-        QTimer::singleShot(0, m_wizard.get(), [&turned] { turned = true; });
-        QTest::qWait(50);
-        EXPECT_TRUE(turned);
-        EXPECT_TRUE(m_wizard->isChecking());
+        EXPECT_TRUE(turnsWhile([this] { return m_wizard->isChecking(); }));
 
         click("cmdCancel");
         EXPECT_FALSE(m_wizard->isChecking());

@@ -7,6 +7,7 @@
 #include "support/LayoutChecks.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMainServices.h"
+#include "support/ServerHold.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        localdb::setCommandDelay(0);
+        m_hold.reset();
         m_wizard.reset();
         ScriptFixture::TearDown();
     }
@@ -61,12 +62,21 @@ protected:
     QString settingsFile() const { return m_db->UserFolder() + QStringLiteral("/Shop_scripts.xml"); }
     QString scriptFile() const { return m_dir.filePath(QStringLiteral("deploy.sql")); }
 
-    // Starts the search or the writing behind the button, slowed so that it is still running when
-    // the wizard has shown its first progress; the window's event loop must turn meanwhile.
-    void startSlowly(const char *button)
+    // Starts the search or the writing behind the button with the server's commands held, so that
+    // it is still running when the wizard has shown its first progress; the window's event loop
+    // must turn meanwhile.
+    void startHeld(const char *button)
     {
-        localdb::setCommandDelay(30);
+        // The hold begins as the wizard turns to its progress page, just before the work starts:
+        // a check the button runs first (the other database's connection) goes through unheld.
+        const QMetaObject::Connection holdAtProgress =
+            QObject::connect(m_wizard.get(), &QWizard::currentIdChanged, [this](int id) {
+                if (id == frmScriptCreator::fraProgress && !m_hold)
+                    m_hold.emplace();
+            });
         QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
+        EXPECT_TRUE(turnsWhileHeld([this] { return !m_wizard->isIdle(); }));
+        QObject::disconnect(holdAtProgress);
         QTRY_VERIFY_WITH_TIMEOUT(m_wizard->steps().rowCount() > 0 &&
                                      m_wizard->steps().StepStatus(0) != QStringLiteral("Not Started"),
                                  20000);
@@ -77,10 +87,11 @@ protected:
         m_ui->answerMsgBox(Msg::Yes);
         QTest::mouseClick(find<QAbstractButton>("cmdCancel"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 20000);
-        localdb::setCommandDelay(0);
+        m_hold.reset();
     }
 
     std::unique_ptr<RecordingMainServices> m_services;
     std::unique_ptr<frmScriptCreator> m_wizard;
+    std::optional<ServerHold> m_hold;
     QString m_chosenFile;
 };

@@ -218,7 +218,7 @@ TEST_F(ScriptWizard, TheSearchRunsOffTheWindowsThreadAndAnInterruptLeavesNothing
     open();
     find<QRadioButton>("optType3")->setChecked(true);
     find<QLineEdit>("txtFileLocation")->setText(scriptFile());
-    startSlowly("cmdNext");
+    startHeld("cmdNext");
     EXPECT_FALSE(m_wizard->isIdle());
     EXPECT_EQ(page(), frmScriptCreator::fraProgress);
     // Nothing that would collide with the running search can be started.

@@ -109,12 +109,8 @@ TEST_F(OtherDatabasePage, TheComparisonRunsOffTheWindowsThreadAndAnInterruptClos
 {
     toAnEmptyOtherDatabase();
     find<QComboBox>("cboSQLDatabase")->setCurrentText(QStringLiteral("Other"));
-    localdb::setCommandDelay(30);
-    QTest::mouseClick(find<QAbstractButton>("cmdNext"), Qt::LeftButton);
     // The comparison's step list fills while this thread goes on turning.
-    QTRY_VERIFY_WITH_TIMEOUT(m_wizard->steps().rowCount() > 0 &&
-                                 m_wizard->steps().StepStatus(0) != QStringLiteral("Not Started"),
-                             20000);
+    startHeld("cmdNext");
     EXPECT_FALSE(m_wizard->isIdle());
     EXPECT_EQ(m_wizard->steps().StepText(m_wizard->steps().rowCount() - 1),
               QStringLiteral("Step 11 - Close Connection to specified database"));

@@ -133,6 +133,28 @@ const QueryCase kArithmeticErrors[] = {
      "CREATE TABLE Kept (i int, t tinyint, b bit)\nINSERT INTO Kept VALUES (2.7, 3.9, 5)\n"
      "INSERT INTO Kept VALUES (-2.7, 0, 'true')\nSELECT i, t, b FROM Kept WHERE i IN (2, -2) AND b = 1 ORDER BY i",
      {"(1 rows)", "(1 rows)", "cols i,t,b", "row -2,0,true", "row 2,3,true"}},
+    {"CAST of a float beyond int", "SELECT CAST(1e10 AS int) AS v", {}, 232, 1,
+     "Arithmetic overflow error for type int, value = 10000000000.000000."},
+    {"a float beyond an integer wherever it is written names the value; a decimal beyond one does not",
+     "CREATE TABLE W (i int, t tinyint)\nINSERT INTO W VALUES (1, 1)\nDECLARE @f float = 40000.5, @s smallint\n"
+     "BEGIN TRY\nSELECT CONVERT(smallint, @f)\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nSET @s = @f\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nSELECT @s = @f\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nDECLARE @i int = 3e9\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nINSERT INTO W (i) VALUES (-3e9)\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nINSERT INTO W (t) SELECT 256e0\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nUPDATE W SET i = 5e9\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nSET @s = 40000.5\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "SET @s = 2.7e0\nUPDATE W SET i = -2.7e0\nSELECT @s AS s, i FROM W",
+     {"(1 rows)", "msg 0/0: Arithmetic overflow error for type smallint, value = 40000.500000.",
+      "msg 0/0: Arithmetic overflow error for type smallint, value = 40000.500000.",
+      "msg 0/0: Arithmetic overflow error for type smallint, value = 40000.500000.",
+      "msg 0/0: Arithmetic overflow error for type int, value = 3000000000.000000.",
+      "msg 0/0: Arithmetic overflow error for type int, value = -3000000000.000000.",
+      "msg 0/0: Arithmetic overflow error for type tinyint, value = 256.000000.",
+      "msg 0/0: Arithmetic overflow error for type int, value = 5000000000.000000.",
+      "msg 0/0: Arithmetic overflow error converting numeric to data type smallint.", "(1 rows)", "cols s,i",
+      "row 2,-2"}},
     {"CAST of a text beyond int", "SELECT CAST('12345678901' AS int) AS v", {}, 248, 1,
      "The conversion of the varchar value '12345678901' overflowed an int column."},
     {"CAST of a text beyond smallint", "SELECT CAST('40000' AS smallint) AS v", {}, 244, 1,

@@ -69,6 +69,28 @@ const QueryCase kMergeCases[] = {
      40517,
      1,
      "Keyword or statement option 'MERGE TOP ... PERCENT' is not supported in this version of SQL Server."},
+    {"a datetime, a decimal and a float go into text columns as INSERT and UPDATE write them",
+     "CREATE TABLE Notes (id int, d varchar(30), n varchar(10), f varchar(20))\n"
+     "CREATE TABLE Facts (id int, dt datetime, amt decimal(5,2), x float)\n"
+     "INSERT INTO Facts VALUES (1, '2024-01-03 13:05', 2.5, 3.14159265), (2, '2024-02-03 10:00', 3.1, 1234567.891)\n"
+     "INSERT INTO Notes (id) VALUES (1)\n"
+     "MERGE Notes AS t USING Facts AS s ON t.id = s.id\n"
+     "WHEN MATCHED THEN UPDATE SET t.d = s.dt, n = s.amt, f = s.x\n"
+     "WHEN NOT MATCHED THEN INSERT VALUES (s.id, s.dt, s.amt, s.x)\n"
+     "OUTPUT $action, inserted.d, inserted.n, inserted.f;",
+     {"(2 rows)", "(1 rows)", "cols $action,d,n,f", "row UPDATE,Jan  3 2024  1:05PM,2.50,3.14159",
+      "row INSERT,Feb  3 2024 10:00AM,3.10,1.23457e+006", "(2 rows)"}},
+    {"a table variable's and a derived table's typed columns convert too, a float beyond an int column is 232",
+     "DECLARE @s TABLE (id int, amt money, x float)\nINSERT INTO @s VALUES (5, 7, 2.5), (6, 8, 1e10)\n"
+     "CREATE TABLE Kept (id int, m nvarchar(10), w int)\n"
+     "MERGE Kept AS t USING (SELECT id, amt, x FROM @s WHERE id = 5) AS s ON t.id = s.id\n"
+     "WHEN NOT MATCHED THEN INSERT (id, m, w) VALUES (s.id, s.amt, s.x);\n"
+     "SELECT id, m, w FROM Kept;\n"
+     "MERGE Kept AS t USING @s AS s ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT (id, w) VALUES (s.id, s.x);",
+     {"(2 rows)", "(1 rows)", "cols id,m,w", "row 5,7.00,2"},
+     232,
+     7,
+     "Arithmetic overflow error for type int, value = 10000000000.000000."},
     {"rows matched twice but not changed are no error",
      "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT "
      "(id, name) VALUES (s.id, 'never');\nSELECT COUNT(*) AS n FROM Target",

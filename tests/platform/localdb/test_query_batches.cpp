@@ -253,6 +253,11 @@ const QueryCase kExecCases[] = {
      "DECLARE @r int = 1\nEXEC usp_Add 2, 2, @r\nPRINT @r",
      {"cols inside", "row 4", "msg 0/0: 1"}},
     {"DEFAULT keyword and procedure name first in the batch", "usp_Greet DEFAULT", {"msg 0/0: hello world"}},
+    {"a text parameter takes a variable as CAST writes it, an int one a fraction's whole part",
+     "DECLARE @f float = 3.14159265358979, @d decimal(5,2) = 2.5, @t datetime = '2024-01-03 13:05', @m money = 4\n"
+     "EXEC usp_Greet @f\nEXEC usp_Greet @d\nEXEC usp_Greet @name = @m\nEXEC usp_Greet @t\nEXEC usp_Add 2.7, -1.5",
+     {"msg 0/0: hello 3.14159", "msg 0/0: hello 2.50", "msg 0/0: hello 4.00", "msg 0/0: hello Jan  3 202",
+      "cols inside", "row 1"}},
     {"DEFAULT by name and between positions",
      "EXEC usp_Add @b = DEFAULT, @a = 1\nEXEC usp_Add 2, DEFAULT",
      {"cols inside", "row 6", "cols inside", "row 7"}},

@@ -193,6 +193,35 @@ const QueryCase kTextsAndNumbers[] = {
      1,
      "Keyword or statement option 'CONVERT of float or real to text with style 3' is not supported in this version "
      "of SQL Server."},
+    {"SET and DECLARE of a text variable write a float in six digits, a real in its own",
+     "DECLARE @f float = 3.14159265358979, @r real = 0.1\nDECLARE @v varchar(30) = @f * 2, @w nvarchar(30) = "
+     "1234567.891E0\nSET @f = @f / 3\nDECLARE @x varchar(30)\nSET @x = @f\nPRINT @r\n"
+     "SELECT @v AS v, @w AS w, @x AS x, @r AS r",
+     {"msg 0/0: 0.1", "cols v,w,x,r", "row 6.28319,1.23457e+006,1.0472,0.1"}},
+    {"CONCAT, a multi-statement function's and a view's columns give a float to a text in six digits",
+     "CREATE TABLE Pi (x float, t datetime)\nINSERT INTO Pi VALUES (3.14159265358979, '2024-01-03 13:05')\n"
+     "EXEC('CREATE VIEW PiView AS SELECT x, t FROM Pi')\n"
+     "EXEC('CREATE FUNCTION dbo.PiRows() RETURNS @r TABLE (x float, d decimal(5,2)) AS BEGIN INSERT @r VALUES "
+     "(2.718281828459, 2.5) RETURN END')\n"
+     "DECLARE @a varchar(30), @b varchar(30), @c varchar(30), @d varchar(30), @e varchar(30)\n"
+     "SELECT @a = x FROM dbo.PiRows()\nSELECT @b = f.d FROM dbo.PiRows() AS f\nSELECT @c = x, @d = t FROM PiView\n"
+     "SET @e = (SELECT x FROM dbo.PiRows())\n"
+     "SELECT CONCAT(x, '|') AS f, CONCAT_WS('-', 'a', x) AS g, @a AS a, @b AS b, @c AS c, @d AS d, @e AS e FROM Pi",
+     {"(1 rows)", "cols f,g,a,b,c,d,e", "row 3.14159|,a-3.14159,2.71828,2.50,3.14159,Jan  3 2024  1:05PM,2.71828"}},
+    {"INSERT ... SELECT from a view or a multi-statement function writes texts as CAST does",
+     "CREATE TABLE Pi (x float, t datetime)\nINSERT INTO Pi VALUES (3.14159265358979, '2024-01-03 13:05')\n"
+     "EXEC('CREATE VIEW PiView AS SELECT x, t FROM Pi')\n"
+     "EXEC('CREATE FUNCTION dbo.PiRows() RETURNS @r TABLE (x float, d decimal(5,2)) AS BEGIN INSERT @r VALUES "
+     "(2.718281828459, 2.5) RETURN END')\n"
+     "CREATE TABLE Texts (a varchar(30), b varchar(30))\nINSERT INTO Texts SELECT x, t FROM PiView\n"
+     "INSERT INTO Texts SELECT f.x, f.d FROM dbo.PiRows() AS f\nSELECT a, b FROM Texts ORDER BY a",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols a,b", "row 2.71828,2.50", "row 3.14159,Jan  3 2024  1:05PM"}},
+    {"a fraction of a type that cannot be told is not assigned to a text in a guessed form",
+     "DECLARE @v varchar(30)\nSELECT @v = x FROM (SELECT 'a' AS x UNION ALL SELECT 'b') s WHERE x = 'b'\nSELECT @v AS v\n"
+     "SELECT @v = x FROM (SELECT CAST(3.14159265358979 AS float) AS x UNION ALL SELECT 2.5) s WHERE x > 3",
+     {"cols v", "row b"}, 40517, 4,
+     "Keyword or statement option 'a number of a type not known here assigned to a text' is not supported in this "
+     "version of SQL Server."},
     {"TRY_CONVERT and TRY_CAST of a number to a text write it as CONVERT does",
      "DECLARE @m money = 1234.5, @d decimal(10,3) = 2.5, @f float = 123.45678\n"
      "SELECT TRY_CONVERT(varchar(20), @m) AS a, TRY_CAST(@m AS nvarchar(20)) AS b, TRY_CONVERT(varchar(20), @d) AS c, "

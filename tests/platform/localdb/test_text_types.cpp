@@ -57,6 +57,17 @@ const QueryCase kLengths[] = {
      "SELECT c + '|' AS c, v + '|' AS v, n + '|' AS n, LEN(c) AS l, DATALENGTH(v) AS dv, (SELECT c + '|' FROM #k) "
      "AS t FROM Kept WHERE c = 'ab' AND c LIKE 'ab'",
      {"(1 rows)", "(1 rows)", "cols c,v,n,l,dv,t", "row ab  |,abc|,x  |,2,3,a  |"}},
+    {"REPLICATE, REPLACE and CONCAT of texts that are not (max) stop at 8,000 bytes",
+     "DECLARE @s varchar(10) = 'abc', @m varchar(max) = 'ab', @n nvarchar(5) = N'xy'\n"
+     "SELECT LEN(REPLICATE('ab', 5000)) AS a, LEN(REPLICATE(@n, 3000)) AS b, LEN(REPLICATE(@m, 5000)) AS c, "
+     "LEN(REPLICATE(0, 9000)) AS d, LEN(REPLACE(REPLICATE(@s, 3000), 'c', 'cc')) AS e, "
+     "LEN(REPLACE(@m + REPLICATE(@m, 5000), 'a', 'aa')) AS f, LEN(CONCAT(REPLICATE('a', 5000), REPLICATE('b', 5000))) "
+     "AS g, LEN(CONCAT(@m, REPLICATE('b', 8000))) AS h, LEN(CONCAT(REPLICATE(@n, 1500), @n, NULL, 7)) AS i",
+     {"cols a,b,c,d,e,f,g,h,i", "row 8000,4000,10000,8000,8000,15003,8000,8002,3003"}},
+    {"REPLICATE, REPLACE and CONCAT answer varchar unless a text they take is nvarchar",
+     "SELECT DATALENGTH(REPLICATE('a', 3)) AS a, DATALENGTH(REPLICATE(N'a', 3)) AS b, DATALENGTH(CONCAT('a', 'b')) AS "
+     "c, DATALENGTH(CONCAT('a', N'b')) AS d, DATALENGTH(REPLACE('abc', 'b', N'x')) AS e",
+     {"cols a,b,c,d,e", "row 3,6,2,4,6"}},
     {"an integer too long for a text variable is * there, 8115 in a Unicode one",
      "DECLARE @s varchar(2), @c char(3), @ok varchar(5), @n nvarchar(2)\nSET @s = 12345\nSET @c = 1234\nSET @ok = 42\n"
      "SELECT @s AS s, @c + '|' AS c, @ok AS ok\nSET @n = 123",

@@ -120,6 +120,19 @@ const QueryCase kConversionCases[] = {
     {"SIGN answers in its argument's type",
      "SELECT SIGN(-2.5) AS a, SIGN(CAST(3 AS float)) AS b, SIGN(0) AS c, SIGN(CAST(-4 AS money)) AS d",
      {"cols a,b,c,d", "row -1.0,1,0,-1.0000"}},
+    {"a bit compares with 'TRUE' and 'FALSE' as they are assigned to it",
+     "DECLARE @b bit = 1\nCREATE TABLE #f (f bit)\nINSERT INTO #f VALUES (1), (0), (NULL)\n"
+     "SELECT CASE WHEN @b = 'true' THEN 1 ELSE 0 END AS a, CASE WHEN 'FALSE' <> @b THEN 1 ELSE 0 END AS b, "
+     "CASE @b WHEN 'false' THEN 'off' WHEN 'True' THEN 'on' END AS c, CASE WHEN @b = '2' THEN 1 ELSE 0 END AS d, "
+     "(SELECT COUNT(*) FROM #f WHERE f = 'TRUE') AS e, (SELECT COUNT(*) FROM #f WHERE f IN ('false')) AS g, "
+     "(SELECT COUNT(*) FROM #f WHERE f NOT IN ('true', 'false')) AS h",
+     {"(3 rows)", "cols a,b,c,d,e,g,h", "row 1,1,on,1,1,1,0"}},
+    {"a bit compared with a word that is no bit", "DECLARE @b bit = 1\nSELECT CASE WHEN @b = 'yes' THEN 1 END AS a",
+     {}, 245, 2, "Conversion failed when converting the varchar value 'yes' to data type bit."},
+    {"an integer's IN list and simple CASE convert their texts",
+     "DECLARE @i int = 2\nSELECT CASE WHEN @i IN ('1', '2') THEN 1 ELSE 0 END AS a, CASE @i WHEN '2' THEN 'two' END "
+     "AS b\nSELECT CASE @i WHEN 'x' THEN 1 END AS c",
+     {"cols a,b", "row 1,two"}, 245, 3, "Conversion failed when converting the varchar value 'x' to data type int."},
     {"a text that is no bit is 245", "SELECT CAST('abc' AS bit) AS a", {}, 245, 1,
      "Conversion failed when converting the varchar value 'abc' to data type bit."},
 };

@@ -171,6 +171,8 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
     const Token &word = m_tokens[i];
     if (auto call = scalarCall(i, to))
         return call;
+    if (auto cut = cutLongText(i, to))
+        return cut;
     if (std::optional<QString> date = dateCall(i, to))
         return date;
     if (word.isWord("TRIM")) {

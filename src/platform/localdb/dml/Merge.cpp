@@ -16,6 +16,7 @@
 #include "platform/tsql/Keywords.h"
 
 #include <QSet>
+#include <sqlite3.h>
 #include <algorithm>
 #include <optional>
 
@@ -360,9 +361,10 @@ void BatchExecutor::copyMergeSource(MergePlan &plan)
     QueryTranslator translator(m_context, select, m_variables);
     const QString sql = translator.translateSelect(0, int(select.size())).sql;
     m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + sourceTable);
-    auto create = m_context.db().prepare(QStringLiteral("CREATE TABLE ") + sourceTable + QStringLiteral(" AS ") + sql);
-    translator.bindTo(create);
-    create.run();
+    m_context.db().exec(QStringLiteral("CREATE TABLE ") + sourceTable + typedColumns(sql, translator));
+    auto copy = m_context.db().prepare(QStringLiteral("INSERT INTO ") + sourceTable + u' ' + sql);
+    translator.bindTo(copy);
+    copy.run();
     if (!plan.sourceColumns.isEmpty())
         nameSourceColumns(m_context, sourceTable, plan.sourceColumns, plan.sourceAlias, m_tokens[plan.sourceEnd].line);
     // SQLite's UPDATE ... FROM does not see the rowids of its FROM tables: the source's rows
@@ -372,6 +374,28 @@ void BatchExecutor::copyMergeSource(MergePlan &plan)
     plan.source = {madeToken(at, TokenKind::Variable, plan.sourceVariable),
                    madeToken(at, TokenKind::Word, QStringLiteral("AS")),
                    madeToken(at, TokenKind::Word, plan.sourceAlias)};
+}
+
+QString BatchExecutor::typedColumns(const QString &select, const QueryTranslator &translator)
+{
+    // The source's columns declared with the types of the columns they come from, so that the
+    // actions convert a datetime, a decimal or a float as they convert one of a table (SQLite's
+    // CREATE TABLE ... AS keeps only affinities). A column the source computes has no type.
+    auto q = m_context.db().prepare(select);
+    translator.bindTo(q);
+    sqlite3_stmt *statement = q.handle();
+    QStringList columns;
+    QSet<QString> names;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        // A name twice (a join's SELECT *) is told apart as SQLite's CREATE TABLE ... AS tells it.
+        for (int n = 1; names.contains(name.toLower()); ++n)
+            name = QString::fromUtf8(sqlite3_column_name(statement, c)) + u':' + QString::number(n);
+        names.insert(name.toLower());
+        const char *declared = sqlite3_column_decltype(statement, c);
+        columns << sqliteIdentifier(name) + (declared ? u' ' + QString::fromUtf8(declared) : QString());
+    }
+    return u'(' + columns.join(QStringLiteral(", ")) + u')';
 }
 
 QList<QVariantList> BatchExecutor::mergeRows(const QString &rowids, const QList<Token> &choice,
@@ -569,7 +593,10 @@ QString BatchExecutor::mergeUpdateSql(const MergePlan &plan, int c, const QStrin
                                       std::optional<QueryTranslator> &translator)
 {
     const MergeClause &clause = plan.clauses[c];
-    // SET column = value, ...: the columns unqualified, as SQLite's SET names them.
+    // UPDATE target SET column = value, ...: the columns unqualified, as SQLite's SET names them.
+    // The target's words are not written: they tell the translator where the source's columns are.
+    tokens << madeToken(m_tokens[plan.usingAt], TokenKind::Word, QStringLiteral("UPDATE")) << plan.target;
+    const int set = int(tokens.size());
     for (int x = clause.action + 1; x < clause.end; ++x) {
         const bool assignmentStart =
             x == clause.action + 2 || (x > clause.action + 2 && m_tokens[x - 1].isOperator(","));
@@ -581,8 +608,9 @@ QString BatchExecutor::mergeUpdateSql(const MergePlan &plan, int c, const QStrin
     if (matched)
         tokens << madeToken(m_tokens[plan.usingAt], TokenKind::Word, QStringLiteral("FROM")) << plan.source;
     translator.emplace(m_context, tokens, m_variables);
+    translator->assignsInto(targetSql);
     const QString sql =
-        QStringLiteral("UPDATE ") + targetSql + u' ' + translator->translateExpression(0, int(tokens.size()));
+        QStringLiteral("UPDATE ") + targetSql + u' ' + translator->translateExpression(set, int(tokens.size()));
     const QString ta = sqliteIdentifier(plan.targetAlias);
     if (matched)
         return sql + QStringLiteral(", %1 AS kv_chosen WHERE kv_chosen.clause = %2 AND %3.rowid = kv_chosen.target AND "
@@ -601,10 +629,13 @@ QString BatchExecutor::mergeInsertSql(const MergePlan &plan, int c, const QStrin
     const MergeClause &clause = plan.clauses[c];
     int x = clause.action + 1;
     QStringList columns;
+    QStringList listed;
     if (m_tokens[x].isOperator("(")) {
         for (++x; x < clause.end && !m_tokens[x].isOperator(")"); ++x) {
-            if (m_tokens[x].isNamePart())
+            if (m_tokens[x].isNamePart()) {
+                listed << m_tokens[x].value();
                 columns << sqliteIdentifier(m_tokens[x].value());
+            }
         }
         ++x;
     }
@@ -616,13 +647,35 @@ QString BatchExecutor::mergeInsertSql(const MergePlan &plan, int c, const QStrin
     const Token &at = m_tokens[plan.usingAt];
     tokens << madeToken(at, TokenKind::Word, QStringLiteral("SELECT")) << m_tokens.mid(x + 2, close - x - 2)
            << madeToken(at, TokenKind::Word, QStringLiteral("FROM")) << plan.source;
-    translator.emplace(m_context, tokens, m_variables);
     const QString sa = sqliteIdentifier(plan.sourceAlias);
-    return QStringLiteral("INSERT INTO ") + targetSql.section(QStringLiteral(" AS "), 0, 0) +
-           (columns.isEmpty() ? QString() : QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')') + u' ' +
-           translator->translateSelect(0, int(tokens.size())).sql + QStringLiteral(" WHERE ") + sa +
-           QStringLiteral(".kv_row IN ") + takenRows(plan, QStringLiteral("source"), c) + QStringLiteral(" ORDER BY ") +
-           sa + QStringLiteral(".kv_row");
+    const QString into = QStringLiteral("INSERT INTO ") + targetSql.section(QStringLiteral(" AS "), 0, 0) +
+                         (columns.isEmpty() ? QString() : QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')');
+    const QString taken = takenRows(plan, QStringLiteral("source"), c);
+    // Values written into texts or integers convert as an INSERT's do: the rows are read again
+    // with their source row's number as the last item, which chooses and orders them.
+    translator.emplace(m_context, tokens, m_variables);
+    QueryTranslator::SourceTypes types = translator->targetColumnTypes(targetSql, listed);
+    types << std::nullopt;
+    const int valuesEnd = int(tokens.size() - plan.source.size()) - 1;
+    const QList<Token> rowNumber = {madeToken(at, TokenKind::Operator, QStringLiteral(",")),
+                                    madeToken(at, TokenKind::Word, plan.sourceAlias),
+                                    madeToken(at, TokenKind::Operator, QStringLiteral(".")),
+                                    madeToken(at, TokenKind::Word, QStringLiteral("kv_row"))};
+    for (qsizetype k = rowNumber.size() - 1; k >= 0; --k)
+        tokens.insert(valuesEnd, rowNumber[k]);
+    translator.emplace(m_context, tokens, m_variables);
+    if (const std::optional<QString> rows = translator->insertedQuery(0, int(tokens.size()), types)) {
+        const QString row = QStringLiteral("c%1").arg(types.size() - 1);
+        QStringList items;
+        for (qsizetype v = 0; v + 1 < types.size(); ++v)
+            items << QStringLiteral("c%1").arg(v);
+        return into + QStringLiteral(" SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + *rows +
+               QStringLiteral(") WHERE ") + row + QStringLiteral(" IN ") + taken + QStringLiteral(" ORDER BY ") + row;
+    }
+    tokens.remove(valuesEnd, rowNumber.size());
+    translator.emplace(m_context, tokens, m_variables);
+    return into + u' ' + translator->translateSelect(0, int(tokens.size())).sql + QStringLiteral(" WHERE ") + sa +
+           QStringLiteral(".kv_row IN ") + taken + QStringLiteral(" ORDER BY ") + sa + QStringLiteral(".kv_row");
 }
 
 } // namespace localdb

@@ -851,14 +851,17 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
             a.value = v.value();
         } else if (isNumber(v)) {
             a.value = v.text;
+            a.number = true;
         } else if ((v.isOperator("-") || v.isOperator("+")) && i + 1 < end && isNumber(m_tokens[i + 1])) {
             a.value = QString((v.isOperator("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
+            a.number = true;
         } else if (isVariable(v)) {
             const Variable *var = m_variables->find(v.text);
             if (!var)
                 raise(Messages::error(137, 15, v.line,
                                       QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text)));
             a.value = var->value;
+            a.type = var->type;
             if (i + 1 < end && (m_tokens[i + 1].isWord("OUTPUT") || m_tokens[i + 1].isWord("OUT")))
                 a.outputVariable = v.text;
         } else {
@@ -984,7 +987,9 @@ void BatchExecutor::runSetVariable(const Statement &s)
             sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
             sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
         } else {
-            sql += translator.translateExpression(k + 1, s.end);
+            const std::optional<QString> written =
+                Variables::isText(v->type) ? std::nullopt : translator.assignment(k + 1, s.end, v->type);
+            sql += written ? *written : translator.translateExpression(k + 1, s.end);
         }
         return sql;
     });
@@ -1070,7 +1075,7 @@ int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, i
             --depth;
         ++end;
     }
-    const QVariant value = evaluate(i + 1, end);
+    const QVariant value = Variables::isText(type) ? evaluate(i + 1, end) : evaluateInto(i + 1, end, type);
     m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
     return end;
 }
@@ -1149,14 +1154,32 @@ void BatchExecutor::runUse(const Statement &s, BatchResult &result)
                               QStringLiteral("Changed database context to '%1'.").arg(m_context.database()), 10));
 }
 
+QVariant BatchExecutor::evaluateInto(int from, int to, const ResolvedType &type)
+{
+    return reusedScalar(from, to, ExpressionForm::Assignment, [&](QueryTranslator &translator) {
+        const std::optional<QString> written = translator.assignment(from, to, type);
+        return QStringLiteral("SELECT ") + (written ? *written : translator.translateExpression(from, to));
+    });
+}
+
 QVariant BatchExecutor::asText(const QVariant &value, int from, int to)
 {
     // The value of a datetime is kept in its ISO form: as a text it reads as style 0 writes it. The
     // expression is typed only for a value of that shape ('2024-01-03 13:05:00.000'): loops that
-    // assign other texts pay nothing for it. A decimal or money value keeps its decimals (2.50).
+    // assign other texts pay nothing for it. A decimal or money value keeps its decimals (2.50), a
+    // float reads in its six digits (3.14159). A fraction of a type the translator cannot tell
+    // might be either: guessing would write a wrong text, so it is refused.
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong) {
-        const int scale = QueryTranslator(m_context, m_tokens, m_variables).textScale(from, to);
-        return scale >= 0 ? exact::shown(value, scale) : value;
+        using Form = QueryTranslator::NumberText::Form;
+        const QueryTranslator::NumberText number = QueryTranslator(m_context, m_tokens, m_variables).numberText(from, to);
+        if (number.form == Form::Decimals)
+            return exact::shown(value, number.scale);
+        if (number.form == Form::Float)
+            return ValueFormats::floatText(value.toDouble());
+        if (number.form == Form::Unknown && value.typeId() == QMetaType::Double)
+            raise(Messages::notSupported(m_tokens[from].line,
+                                         QStringLiteral("a number of a type not known here assigned to a text")));
+        return value;
     }
     if (value.typeId() != QMetaType::QString)
         return value;

@@ -270,6 +270,9 @@ private:
     bool runMerge(const Statement &s, BatchResult &result);
     MergePlan readMerge(const Statement &s);
     void copyMergeSource(MergePlan &plan);
+    // The column list of a table to copy the rows of select into, each column declared with the
+    // type of the column it comes from where it comes from one.
+    QString typedColumns(const QString &select, const QueryTranslator &translator);
     QList<QVariantList> mergeRows(const QString &rowids, const QList<Token> &choice, const QList<Token> &from);
     void chooseMergeRows(MergePlan &plan);
     void keepChosenRows(MergePlan &plan);
@@ -306,6 +309,8 @@ private:
     std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).
     QVariant evaluate(int from, int to);
+    // The value of [from, to) as it is written into a non-text variable of type type.
+    QVariant evaluateInto(int from, int to, const ResolvedType &type);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);
     QVariant stepScalar(SqliteStatement &q);
     // The value of an expression's query: translate writes it the first time; while the batch, the

@@ -38,6 +38,19 @@ QVariant defaultValue(const QList<Token> &tokens, int i)
     return QVariant(t.value());
 }
 
+// An argument as its parameter takes it: a variable's value into a text as CAST writes it, a
+// number constant with a fraction into another type as that number (2.7 into an int is 2).
+QVariant argumentValue(const ProcedureArgument &arg, const ResolvedType &parameter)
+{
+    const bool text = Variables::isText(parameter);
+    if (arg.type && text)
+        return Variables::asText(*arg.type, arg.value);
+    const QString written = arg.value.toString();
+    if (arg.number && !text && (written.contains(u'.') || written.contains(u'e', Qt::CaseInsensitive)))
+        return QVariant(written.toDouble());
+    return arg.value;
+}
+
 // Restores the nesting level on every way out, and the settings a procedure's SET changes only
 // for itself (ROWCOUNT, NOCOUNT): the caller's statements after it count their rows as before.
 class NestingGuard
@@ -91,7 +104,7 @@ QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int
         if (arg.isDefault)
             continue;
         supplied[p] = true;
-        parameters.assign(declared[p].name, arg.value, arg.line);
+        parameters.assign(declared[p].name, argumentValue(arg, declared[p].type), arg.line);
     }
     for (int p = 0; p < declared.size(); ++p) {
         if (supplied[p])

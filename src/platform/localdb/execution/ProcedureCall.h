@@ -3,11 +3,13 @@
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/execution/Tokens.h"
+#include "platform/localdb/types/SqlTypes.h"
 
 #include <QList>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace localdb {
 
@@ -20,6 +22,8 @@ struct ProcedureArgument
 {
     QString parameter; // "@p" of "@p = value", "" when positional
     QVariant value;
+    std::optional<ResolvedType> type; // a variable's: a text parameter takes its value as CAST writes it
+    bool number = false;              // a number constant, its value the text written (2.50 stays 2.50)
     bool isDefault = false;
     QString outputVariable; // the caller's variable of "@v OUTPUT"
     int line = 1;

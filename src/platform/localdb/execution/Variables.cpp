@@ -5,6 +5,7 @@
 #include "platform/localdb/query/QueryRowLimits.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/ExactNumerics.h"
+#include "platform/localdb/types/ValueFormats.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -71,6 +72,26 @@ void Variables::assign(const QString &name, const QVariant &value, int line)
 bool Variables::isText(const ResolvedType &type)
 {
     return SqlTypes::isText(type.type->column);
+}
+
+QVariant Variables::asText(const ResolvedType &from, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return value;
+    switch (from.type->column) {
+    case ColumnType::DateTime:
+    case ColumnType::SmallDateTime:
+        return ValueFormats::convert(value, QStringLiteral("nvarchar(max)"), 100);
+    case ColumnType::Decimal:
+        return exact::shown(value, from.xscale);
+    case ColumnType::Money:
+        return exact::shown(value, 2);
+    case ColumnType::Float:
+    case ColumnType::Real:
+        return value.typeId() == QMetaType::QString ? value : QVariant(ValueFormats::floatText(value.toDouble()));
+    default:
+        return value;
+    }
 }
 
 namespace {

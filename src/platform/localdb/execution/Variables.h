@@ -43,6 +43,9 @@ public:
     static QVariant convert(const ResolvedType &type, const QVariant &value, int line);
     // True for the character types (char, varchar, nchar, nvarchar, text, ntext).
     static bool isText(const ResolvedType &type);
+    // A value of type from as CAST to a text writes it: a datetime in style 0's form, a decimal
+    // at its scale, money with two decimals, a float in six digits; other values as they are.
+    static QVariant asText(const ResolvedType &from, const QVariant &value);
 
 private:
     QHash<QString, Variable> m_variables; // key: lower-case name

@@ -835,9 +835,12 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             query->columnNames << QString();
             query->columnScales << -1;
             query->itemRanges.append({0, 0});
-            // A text variable takes a datetime, a decimal or a float as CAST writes it.
+            // A text variable takes a datetime, a decimal or a float as CAST writes it, an integer
+            // one a float checked as the server checks it.
             const Variable *v = m_variables ? m_variables->find(m_tokens[itemStart].text) : nullptr;
-            const std::optional<QString> text = v ? textAssignment(itemStart + 2, end, v->type) : std::nullopt;
+            std::optional<QString> text = v ? assignment(itemStart + 2, end, v->type) : std::nullopt;
+            if (!text && v && Variables::isText(v->type) && !expressionType(itemStart + 2, end))
+                text = QStringLiteral("kv_untyped_text(%1)").arg(emitRange(itemStart + 2, end, false, nullptr));
             out += (text ? *text : emitRange(itemStart + 2, end, false, nullptr)) + QStringLiteral(" AS ") +
                    sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {

@@ -103,6 +103,25 @@ public:
     // The decimals a decimal or money value of the expression [from, to) keeps where it becomes
     // text (PRINT): a decimal its scale, money two; -1 for other types or where unknown.
     int textScale(int from, int to);
+    // How a number of the expression [from, to) becomes text where it is assigned to a text
+    // variable: with its decimals (decimal and money, scale), in a float's six-digit form (float
+    // and real), as it is (integers, bit), or Unknown where the translator cannot tell its type.
+    struct NumberText
+    {
+        enum class Form { Unknown, AsItIs, Decimals, Float } form = Form::Unknown;
+        int scale = 0;
+    };
+    NumberText numberText(int from, int to);
+    // The SQL of [from, to) written into a column or variable of type target where it is written
+    // otherwise than it is kept (TextAssignments.cpp), nullopt where it is written as it is.
+    std::optional<QString> assignment(int from, int to, const std::optional<ResolvedType> &target);
+    // The SET clause being translated assigns the columns of target (the SQLite table userTable
+    // answered) though the tokens do not name it (a MERGE's UPDATE action).
+    void assignsInto(const QString &target) { m_assignTarget = target; }
+    // The rows of an INSERT ... SELECT [select, to) into the columns of types whose items go in
+    // converted (TextAssignments.cpp), each item named c0, c1, ...; nullopt where none does.
+    std::optional<QString> insertedQuery(int select, int to, const SourceTypes &types);
+    SourceTypes targetColumnTypes(const QString &target, const QStringList &listed);
     // Whether the expression [from, to) is a datetime or smalldatetime, which becomes text in style
     // 0's form ('Jan  3 2024  1:05PM') wherever it converts to one without a style.
     bool isStyleZeroDate(int from, int to);
@@ -349,6 +368,12 @@ private:
     // BINARY_CHECKSUM(*) (name) called at i, written with the columns of the FROM clause's tables.
     QList<std::pair<int, int>> scalarArguments(int open, int close) const;
     QString checksumOfRow(int i, const QString &name);
+    // REPLICATE, REPLACE or CONCAT at i cut to the 8,000 bytes the server's non-(max) texts hold;
+    // i moves past the call. nullopt where it answers a (max) text or its type is unknown.
+    std::optional<QString> cutLongText(int &i, int to);
+    // Whether such a call of name answers nvarchar (true) or varchar (false) cut at 8,000 bytes;
+    // nullopt where it is not cut.
+    std::optional<bool> cutTextWidth(const QString &name, const QList<QPair<int, int>> &args);
     // A table that the SELECT around a token reads, as tablesAround finds it.
     struct ScopeTable
     {
@@ -512,21 +537,22 @@ private:
     // (TextAssignments.cpp): a datetime in style 0's form, decimals and money at their scale,
     // floats in style 0, not in the form they are kept in. showsOtherwiseAsText: whether a value of
     // type source does; shownAsText: the sql of such a value as that text, nullopt for others.
-    // textAssignment: [from, to) written into a value of type target, nullopt where it is written
-    // as it is. columnAssignment: column = value of an UPDATE's SET at i, i moving past what was
+    // assignment: [from, to) written into a value of type target (a text, or an integer from a
+    // float), nullopt where it is written as it is; writesOtherwise: whether a value of type source
+    // is; writtenAs: the sql of such a value written into target. columnAssignment: column = value of an UPDATE's SET at i, i moving past what was
     // written. insertSource: the columns and rows of an INSERT [from, to) into the SQLite table
     // target (translateExpression's form where nothing converts).
     static bool showsOtherwiseAsText(const std::optional<ResolvedType> &source);
     std::optional<QString> shownAsText(const QString &sql, const std::optional<ResolvedType> &source);
-    std::optional<QString> textAssignment(int from, int to, const std::optional<ResolvedType> &target);
+    static bool writesOtherwise(const std::optional<ResolvedType> &target, const std::optional<ResolvedType> &source);
+    std::optional<QString> writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
+                                     const std::optional<ResolvedType> &source);
     std::optional<QString> columnAssignment(int &i, int to);
     bool inSetClause(int comma) const;
-    SourceTypes targetColumnTypes(const QString &target, const QStringList &listed);
     bool writesConverted(int at, int to);
     // The expression of the select-list item [from, to), without its alias.
     std::pair<int, int> itemExpression(int from, int to);
     std::optional<QString> insertedValues(int values, int to, const SourceTypes &types);
-    std::optional<QString> insertedQuery(int select, int to, const SourceTypes &types);
 
     // TRY_CAST or TRY_CONVERT (no style) of a number or a datetime [from, to) to a text type, as
     // CAST writes it; nullopt for other sources and targets.
@@ -551,6 +577,20 @@ private:
     int caseEnd(int at, int to) const;
     QList<QPair<int, int>> caseResults(int at, int end) const;
     std::optional<QString> typedCase(int &i, int to);
+    // A simple CASE's WHEN values that are texts before an integer or bit operand convert to it:
+    // caseWhenConversion answers the SQL pattern (%1 the value) or "" where none does;
+    // caseWhenValue: the first token of the value of the WHEN in [from, then), -1 without one;
+    // caseCondition: [from, result) written with such a value converted.
+    // x [NOT] IN (values) of an integer or bit x with texts among the values, converted to x's
+    // type; i moves past the list. nullopt where no value is a text.
+    std::optional<QString> numberIn(int &i, int leftEnd, int to);
+    // [NOT] IN (values) at leftEnd: its values (close at its ")", -1 for a subquery), and the SQL
+    // of value [NOT] IN (written).
+    QList<QPair<int, int>> inListItems(int leftEnd, int to, int &close);
+    QString inListSql(const QString &value, int leftEnd, const QStringList &written) const;
+    QString caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results);
+    int caseWhenValue(int from, int then) const;
+    QString caseCondition(int from, int result, const QString &whenText);
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
@@ -673,6 +713,8 @@ private:
     // In an inline table-valued function's body: its parameters (lower-case) and the SQL of the
     // arguments they stand for.
     const QHash<QString, QString> *m_parameterSql = nullptr;
+    QString m_assignTarget; // assignsInto's table
+    int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.

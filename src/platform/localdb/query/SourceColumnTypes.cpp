@@ -62,6 +62,9 @@ bool computes(const QList<Token> &tokens, int from, int to)
         if (t.isOperator("(") || t.isOperator("+") || t.isOperator("-") || t.isOperator("*") || t.isOperator("/") ||
             t.isOperator("%"))
             return true;
+        // SELECT @v = column: a text variable takes a float, a decimal or a datetime as CAST writes it.
+        if (isVariable(t) && k + 1 < to && tokens[k + 1].isOperator("="))
+            return true;
     }
     return false;
 }
@@ -165,13 +168,31 @@ int QueryTranslator::keepModuleTypes(int at, int end)
     if (!object || m_shared->views.contains(object->id))
         return last;
     const QString xtype = object->xtype.trimmed();
-    if (!(xtype == QLatin1String("V") && !call) && !(xtype == QLatin1String("IF") && call))
+    const bool multiStatement = xtype == QLatin1String("TF") && call;
+    if (!(xtype == QLatin1String("V") && !call) && !(xtype == QLatin1String("IF") && call) && !multiStatement)
         return last;
     const QString text = m_context.catalogue().text(object->id).value_or(QString());
     const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(object->id));
     if (tokens.isEmpty())
         return last;
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    int alias = last + 1;
+    if (alias < end && m_tokens[alias].isWord("AS"))
+        ++alias;
+    QStringList names{object->name};
+    if (alias < end && m_tokens[alias].isNamePart() && !isQueryKeyword(m_tokens[alias]))
+        names << m_tokens[alias].value();
+    if (multiStatement) {
+        // A multi-statement function's columns are declared with the table it returns.
+        QStringList columns;
+        SourceTypes types;
+        for (const ColumnDef &column : header.returnColumns) {
+            columns << column.name;
+            types << column.type;
+        }
+        keepSourceTypes(names, columns, types);
+        return last;
+    }
     int first = header.bodyFirst;
     int bodyEnd = int(tokens.size());
     if (xtype == QLatin1String("IF"))
@@ -181,12 +202,6 @@ int QueryTranslator::keepModuleTypes(int at, int end)
     QueryTranslator body(m_context, tokens);
     body.m_ownShared.views = m_shared->views;
     body.m_ownShared.views.append(object->id);
-    int alias = last + 1;
-    if (alias < end && m_tokens[alias].isWord("AS"))
-        ++alias;
-    QStringList names{object->name};
-    if (alias < end && m_tokens[alias].isNamePart() && !isQueryKeyword(m_tokens[alias]))
-        names << m_tokens[alias].value();
     try {
         body.keepQuerySources(first, bodyEnd);
         QStringList columns;

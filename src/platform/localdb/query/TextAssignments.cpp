@@ -2,7 +2,9 @@
 // as CAST to that text does: a datetime reads 'Jan  3 2024  1:05PM', a decimal(5,2) 2.50, money
 // with two decimals, a float in style 0. The embedded server keeps such values in other forms (a
 // datetime as its ISO text, a decimal as a number), so an INSERT, an UPDATE's SET and SELECT @v =
-// write them converted where the target is a text.
+// write them converted where the target is a text. A float written into an integer column or
+// variable is checked against the integer's range as the server checks a float (232, which names
+// the value), not as a decimal is.
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -11,6 +13,7 @@
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/SqlTypes.h"
 
 namespace localdb {
@@ -22,9 +25,25 @@ bool isText(const std::optional<ResolvedType> &type)
     return type && type->type && SqlTypes::isText(type->type->column);
 }
 
-bool anyText(const QueryTranslator::SourceTypes &types)
+std::optional<IntegerType> integerOf(const std::optional<ResolvedType> &type)
 {
-    return std::any_of(types.cbegin(), types.cend(), [](const auto &type) { return isText(type); });
+    return type && type->type ? integerTypeOf(type->type->column) : std::nullopt;
+}
+
+bool isFloat(const std::optional<ResolvedType> &type)
+{
+    return type && type->type && (type->type->column == ColumnType::Float || type->type->column == ColumnType::Real);
+}
+
+// Whether a column of type takes some values in another form than they are kept in.
+bool converting(const std::optional<ResolvedType> &type)
+{
+    return isText(type) || integerOf(type);
+}
+
+bool anyConverting(const QueryTranslator::SourceTypes &types)
+{
+    return std::any_of(types.cbegin(), types.cend(), [](const auto &type) { return converting(type); });
 }
 
 // Where a SET clause's value ends: at the next assignment or the clause after it.
@@ -36,14 +55,28 @@ bool endsSetValue(const Token &t)
 
 } // namespace
 
-std::optional<QString> QueryTranslator::textAssignment(int from, int to, const std::optional<ResolvedType> &target)
+bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
+                                      const std::optional<ResolvedType> &source)
 {
-    if (!isText(target))
+    return (isText(target) && showsOtherwiseAsText(source)) || (integerOf(target) && isFloat(source));
+}
+
+std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
+                                                  const std::optional<ResolvedType> &source)
+{
+    if (const std::optional<IntegerType> integer = integerOf(target); integer && isFloat(source))
+        return QStringLiteral("kv_cast_int(%1, %2, 'float')").arg(sql).arg(int(*integer));
+    return isText(target) ? shownAsText(sql, source) : std::nullopt;
+}
+
+std::optional<QString> QueryTranslator::assignment(int from, int to, const std::optional<ResolvedType> &target)
+{
+    if (!converting(target))
         return std::nullopt;
     const std::optional<ResolvedType> source = expressionType(from, to);
-    if (!showsOtherwiseAsText(source))
+    if (!writesOtherwise(target, source))
         return std::nullopt;
-    return shownAsText(emitRange(from, to, false, nullptr), source);
+    return writtenAs(emitRange(from, to, false, nullptr), target, source);
 }
 
 bool QueryTranslator::inSetClause(int comma) const
@@ -87,7 +120,10 @@ std::optional<QString> QueryTranslator::columnAssignment(int &i, int to)
         return false;
     });
     const QString column = emitRange(i, equals, false, nullptr) + QStringLiteral(" = ");
-    if (std::optional<QString> text = textAssignment(equals + 1, end, expressionType(i, equals))) {
+    const std::optional<ResolvedType> target =
+        m_assignTarget.isEmpty() ? expressionType(i, equals)
+                                 : targetColumnTypes(m_assignTarget, {m_tokens[equals - 1].value()}).constFirst();
+    if (std::optional<QString> text = assignment(equals + 1, end, target)) {
         i = end;
         return column + *text;
     }
@@ -147,10 +183,13 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target, c
         }
         k = close + 1;
     }
+    // The types of the views and functions the query reads are read first, for its items' types.
+    if (k < to && m_tokens[k].isWord("SELECT"))
+        keepQuerySources(k, to);
     if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")) || !writesConverted(k, to))
         return translateExpression(from, to);
     const SourceTypes types = targetColumnTypes(target, listed);
-    if (!anyText(types))
+    if (!anyConverting(types))
         return translateExpression(from, to);
     const std::optional<QString> rows =
         m_tokens[k].isWord("VALUES") ? insertedValues(k, to, types) : insertedQuery(k, to, types);
@@ -171,8 +210,8 @@ std::pair<int, int> QueryTranslator::itemExpression(int from, int to)
 
 bool QueryTranslator::writesConverted(int at, int to)
 {
-    // Whether a value of the VALUES rows or the query at at is of a type that a text column takes
-    // in another form (most INSERTs write none: their target's columns are not read).
+    // Whether a value of the VALUES rows or the query at at is of a type that a text or an integer
+    // column takes in another form (most INSERTs write none: their target's columns are not read).
     bool converts = false;
     if (m_tokens[at].isWord("VALUES")) {
         for (int k = at + 1; k < to && m_tokens[k].isOperator("(") && !converts;) {
@@ -209,7 +248,7 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
         if (items.size() != types.size())
             return std::nullopt;
         for (qsizetype c = 0; c < items.size() && !converts; ++c)
-            converts = isText(types[c]) && showsOtherwiseAsText(expressionType(items[c].first, items[c].second));
+            converts = writesOtherwise(types[c], expressionType(items[c].first, items[c].second));
         rows << items;
         k = close + 1;
         if (k < to && m_tokens[k].isOperator(","))
@@ -224,7 +263,7 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
         QStringList row;
         for (qsizetype c = 0; c < items.size(); ++c) {
             const auto [first, end] = items[c];
-            const std::optional<QString> text = textAssignment(first, end, types[c]);
+            const std::optional<QString> text = assignment(first, end, types[c]);
             row << (text ? *text : emitRange(first, end, false, nullptr));
         }
         written << u'(' + row.join(QStringLiteral(", ")) + u')';
@@ -234,8 +273,8 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
 
 std::optional<QString> QueryTranslator::insertedQuery(int select, int to, const SourceTypes &types)
 {
-    // INSERT ... SELECT: the query's rows read again with the columns that go into texts converted
-    // by the type of the query's column (the highest of its branches').
+    // INSERT ... SELECT: the query's rows read again with the columns that go into texts or
+    // integers converted by the type of the query's column (the highest of its branches').
     QList<QList<QPair<int, int>>> columns(types.size());
     bool fits = true;
     topLevel(m_tokens, select, to, [&](int at) {
@@ -255,8 +294,8 @@ std::optional<QString> QueryTranslator::insertedQuery(int select, int to, const 
     bool converts = false;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const bool star = m_tokens[columns[c].first().second - 1].isOperator("*");
-        sources << (isText(types[c]) && !star ? agreedType(columns[c]) : std::nullopt);
-        converts = converts || showsOtherwiseAsText(sources.last());
+        sources << (converting(types[c]) && !star ? agreedType(columns[c]) : std::nullopt);
+        converts = converts || writesOtherwise(types[c], sources.last());
     }
     if (!converts)
         return std::nullopt;
@@ -266,7 +305,7 @@ std::optional<QString> QueryTranslator::insertedQuery(int select, int to, const 
     for (qsizetype c = 0; c < sources.size(); ++c) {
         const QString name = QStringLiteral("c%1").arg(c);
         names << name;
-        items << shownAsText(name, sources[c]).value_or(name);
+        items << writtenAs(name, types[c], sources[c]).value_or(name) + QStringLiteral(" AS ") + name;
     }
     return QStringLiteral("SELECT %1 FROM (WITH kv_rows(%2) AS (%3) SELECT * FROM kv_rows)")
         .arg(items.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), rows);

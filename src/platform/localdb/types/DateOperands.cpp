@@ -144,18 +144,33 @@ std::optional<QString> QueryTranslator::dateToNumber(int from, int to, const Res
     }
 }
 
+QList<QPair<int, int>> QueryTranslator::inListItems(int leftEnd, int to, int &close)
+{
+    // [NOT] IN (values) at leftEnd: the values, close at the ")"; close -1 for a subquery.
+    const int open = leftEnd + (m_tokens[leftEnd].isWord("NOT") ? 2 : 1);
+    close = -1;
+    if (open + 1 >= to || !m_tokens[open].isOperator("(") || m_tokens[open + 1].isWord("SELECT") ||
+        m_tokens[open + 1].isWord("WITH"))
+        return {};
+    close = closingParenthesis(open, to);
+    return callArguments(open, close);
+}
+
+QString QueryTranslator::inListSql(const QString &value, int leftEnd, const QStringList &written) const
+{
+    return value + (m_tokens[leftEnd].isWord("NOT") ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+           written.join(QStringLiteral(", ")) + u')';
+}
+
 std::optional<QString> QueryTranslator::dateIn(int &i, int leftEnd, int to)
 {
     const std::optional<ResolvedType> value = expressionType(i, leftEnd);
     if (datePrecedence(value) < 0)
         return std::nullopt;
-    const bool negated = m_tokens[leftEnd].isWord("NOT");
-    const int open = leftEnd + (negated ? 2 : 1);
-    if (open + 1 >= to || !m_tokens[open].isOperator("(") || m_tokens[open + 1].isWord("SELECT") ||
-        m_tokens[open + 1].isWord("WITH"))
+    int close = -1;
+    const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
+    if (close < 0)
         return std::nullopt;
-    const int close = closingParenthesis(open, to);
-    const QList<QPair<int, int>> items = callArguments(open, close);
     std::optional<ResolvedType> target = value;
     QList<std::optional<ResolvedType>> types;
     for (const auto &[from, end] : items) {
@@ -169,8 +184,7 @@ std::optional<QString> QueryTranslator::dateIn(int &i, int leftEnd, int to)
     QStringList written;
     for (int k = 0; k < items.size(); ++k)
         written << asDate(items[k].first, items[k].second, types[k], *target);
-    const QString sql = asDate(i, leftEnd, value, *target) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-                        written.join(QStringLiteral(", ")) + u')';
+    const QString sql = inListSql(asDate(i, leftEnd, value, *target), leftEnd, written);
     i = close + 1;
     return sql;
 }

@@ -253,8 +253,16 @@ ServerMessage textOverflow(const QString &source, const QString &text, const Int
                                     name == QLatin1String("tinyint") ? QStringLiteral("INT1") : QStringLiteral("INT2")));
 }
 
+// A float or real beyond an integer type's range: the server names the type and the value.
+ServerMessage floatOverflow(const QString &target, double value)
+{
+    return Messages::error(232, 16, 0,
+                           QStringLiteral("Arithmetic overflow error for type %1, value = %2.")
+                               .arg(target, QString::number(value, 'f', 6)));
+}
+
 // kv_cast_int(x, kind, source): a text must be a whole number (245); a number is truncated toward
-// zero; out of range is 220 from a smaller integer type, 8115 otherwise.
+// zero; out of range is 220 from a smaller integer type, 232 from a float or real, 8115 otherwise.
 void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -266,6 +274,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
         const IntegerKind &kind = integerKind(argv[1]);
         const QString source = argumentText(argv[2]);
         const QString target = QString::fromLatin1(kind.name);
+        const bool fromFloat = source == QLatin1String("float") || source == QLatin1String("real");
         i128 whole = 0;
         bool fromText = false;
         if (type == SQLITE_INTEGER) {
@@ -289,12 +298,16 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
                         .arg(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), target)));
         } else {
             const auto d = exact::fromValue(argv[0], 0);
+            if (!d && fromFloat)
+                raise(floatOverflow(target, sqlite3_value_double(argv[0])));
             if (!d)
                 raise(overflow(source, target));
             whole = exact::rescaled(*exact::fromValue(argv[0], 6), 0, true).units;
         }
         if ((whole < kind.low || whole > kind.high) && fromText)
             raise(textOverflow(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), kind));
+        if ((whole < kind.low || whole > kind.high) && fromFloat)
+            raise(floatOverflow(target, sqlite3_value_double(argv[0])));
         if (whole < kind.low || whole > kind.high) {
             const bool smaller = source == QLatin1String("int") || source == QLatin1String("smallint") ||
                                  source == QLatin1String("tinyint") || source == QLatin1String("bigint");

@@ -220,6 +220,22 @@ int QueryTranslator::textScale(int from, int to)
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? textDecimals(o) : -1;
 }
 
+QueryTranslator::NumberText QueryTranslator::numberText(int from, int to)
+{
+    const Operand o = classify(expressionType(from, to));
+    switch (o.kind) {
+    case Kind::Decimal:
+    case Kind::Money:
+        return {NumberText::Form::Decimals, textDecimals(o)};
+    case Kind::Float:
+        return {NumberText::Form::Float, 0};
+    case Kind::Unknown:
+        return {};
+    default:
+        return {NumberText::Form::AsItIs, 0};
+    }
+}
+
 bool QueryTranslator::isStyleZeroDate(int from, int to)
 {
     return showsAsStyleZero(classify(expressionType(from, to)));
@@ -534,8 +550,11 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
     if (op.isWord("BETWEEN") || (negated && m_tokens[leftEnd + 1].isWord("BETWEEN")))
         return dateBetween(i, leftEnd, to);
-    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN")))
+    if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
+        if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
+            return numbers;
         return dateIn(i, leftEnd, to);
+    }
     bool comparison = false;
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
         comparison = comparison || op.isOperator(c);
@@ -621,11 +640,83 @@ std::optional<QString> QueryTranslator::textIntegerComparison(const Comparison &
     QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
     const Operand &number = integerA ? a : b;
     QString &text = integerA ? right : left;
-    text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
-               .arg(text)
-               .arg(resultRange(number.kind))
-               .arg(textSourceName(integerA ? b : a));
+    // A bit reads 'TRUE' and 'FALSE' (and any number) as it does when they are assigned to it.
+    if (number.type && number.type->type && number.type->type->column == ColumnType::Bit)
+        text = QStringLiteral("kv_cast_bit(%1)").arg(text);
+    else
+        text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
+                   .arg(text)
+                   .arg(resultRange(number.kind))
+                   .arg(textSourceName(integerA ? b : a));
     return comparisonSql(c, left, right);
+}
+
+std::optional<QString> QueryTranslator::numberIn(int &i, int leftEnd, int to)
+{
+    // x IN (v, ...) of an integer or bit x: the texts among the values convert to x's type, as in
+    // x = v ('TRUE' is a bit's 1, 'x' error 245), rather than never matching.
+    const Operand value = classify(expressionType(i, leftEnd));
+    if (value.kind != Kind::Int && value.kind != Kind::BigInt)
+        return std::nullopt;
+    int close = -1;
+    const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
+    QList<bool> texts;
+    for (const auto &[from, end] : items)
+        texts << (classify(expressionType(from, end)).kind == Kind::Text);
+    if (close < 0 || !texts.contains(true))
+        return std::nullopt;
+    const bool bit = value.type->type->column == ColumnType::Bit;
+    QStringList written;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const QString item = emitRange(items[k].first, items[k].second, false, nullptr);
+        written << (!texts[k] ? item
+                    : bit     ? QStringLiteral("kv_cast_bit(%1)").arg(item)
+                              : QStringLiteral("kv_cast_int(%1, %2, 'varchar')").arg(item).arg(resultRange(value.kind)));
+    }
+    const QString sql = inListSql(emitRange(i, leftEnd, false, nullptr), leftEnd, written);
+    i = close + 1;
+    return sql;
+}
+
+std::optional<bool> QueryTranslator::cutTextWidth(const QString &name, const QList<QPair<int, int>> &args)
+{
+    // REPLICATE and REPLACE of a text that is no (max) type, and CONCAT of no (max) argument,
+    // answer at most 8,000 bytes: 8,000 characters of varchar, 4,000 of nvarchar. A number
+    // becomes varchar. nullopt for a (max) result or where an argument's type is unknown.
+    const bool concat = name == QLatin1String("CONCAT");
+    if (args.isEmpty() || !(concat || name == QLatin1String("REPLICATE") || name == QLatin1String("REPLACE")))
+        return std::nullopt;
+    bool wide = false;
+    for (qsizetype a = 0; a < args.size(); ++a) {
+        const auto [from, end] = args[a];
+        if (end - from == 1 && m_tokens[from].isWord("NULL"))
+            continue;
+        const Operand o = classify(expressionType(from, end));
+        // CONCAT's arguments all count; REPLACE's later ones only make it nvarchar.
+        const bool decides = concat || a == 0;
+        if (decides && (o.kind == Kind::Unknown || (o.kind == Kind::Text && o.length < 0)))
+            return std::nullopt;
+        wide = wide || (o.kind == Kind::Text && o.wide && (decides || name == QLatin1String("REPLACE")));
+    }
+    return wide;
+}
+
+std::optional<QString> QueryTranslator::cutLongText(int &i, int to)
+{
+    const Token &word = m_tokens[i];
+    if (i == m_uncutCall || !(word.isWord("REPLICATE") || word.isWord("REPLACE") || word.isWord("CONCAT")) ||
+        i + 1 >= to || !m_tokens[i + 1].isOperator("("))
+        return std::nullopt;
+    const int close = closingParenthesis(i + 1, to);
+    const std::optional<bool> wide = cutTextWidth(word.text.toUpper(), callArguments(i + 1, close));
+    if (!wide)
+        return std::nullopt;
+    const int previous = m_uncutCall;
+    m_uncutCall = i;
+    const QString call = emitRange(i, close + 1, false, nullptr);
+    m_uncutCall = previous;
+    i = close + 1;
+    return QStringLiteral("substr(%1, 1, %2)").arg(call).arg(*wide ? 4000 : 8000);
 }
 
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
@@ -709,6 +800,8 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
     const bool keeps = keeping.contains(name);
     if (!keeps && !others.contains(name))
         return std::nullopt;
+    if (std::optional<bool> wide = cutTextWidth(name, args))
+        return SqlTypes::resolve(systemType(*wide ? "nvarchar" : "varchar"), {*wide ? 4000 : 8000});
     if (keeps && !args.isEmpty()) {
         const Operand o = classify(expressionType(args[0].first, args[0].second));
         if (o.kind == Kind::Text)
@@ -1111,6 +1204,58 @@ QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
     return results;
 }
 
+QString QueryTranslator::caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results)
+{
+    // CASE x WHEN v ...: v converts to x's type as in x = v. For an integer or bit x and a text v
+    // SQLite would compare a number with a text (never equal; 'TRUE' is a bit's 1).
+    if (m_tokens[at + 1].isWord("WHEN") || results.isEmpty())
+        return {};
+    int when = -1;
+    topLevel(m_tokens, at + 1, results.first().first, [&](int k) {
+        when = m_tokens[k].isWord("WHEN") ? k : -1;
+        return when < 0;
+    });
+    const Operand operand = when < 0 ? Operand{} : classify(expressionType(at + 1, when));
+    if (operand.kind != Kind::Int && operand.kind != Kind::BigInt)
+        return {};
+    bool text = false;
+    int k = at + 1;
+    for (const auto &[from, resultEnd] : results) {
+        if (m_tokens[from - 1].isWord("THEN")) {
+            const int value = caseWhenValue(k, from);
+            text = text || (value > 0 && classify(expressionType(value, from - 1)).kind == Kind::Text);
+        }
+        k = resultEnd;
+    }
+    if (!text)
+        return {};
+    if (operand.type->type->column == ColumnType::Bit)
+        return QStringLiteral("kv_cast_bit(%1)");
+    return QStringLiteral("kv_cast_int(%1, ") + QString::number(resultRange(operand.kind)) + QStringLiteral(", 'varchar')");
+}
+
+int QueryTranslator::caseWhenValue(int from, int then) const
+{
+    int when = -1;
+    topLevel(m_tokens, from, then, [&](int k) {
+        when = m_tokens[k].isWord("WHEN") ? k : -1;
+        return when < 0;
+    });
+    return when < 0 ? -1 : when + 1;
+}
+
+QString QueryTranslator::caseCondition(int from, int result, const QString &whenText)
+{
+    // [operand] WHEN value THEN, or ELSE, before the result at result.
+    const int value = whenText.isEmpty() || !m_tokens[result - 1].isWord("THEN") ? -1 : caseWhenValue(from, result);
+    if (value < 0)
+        return emitRange(from, result, false, nullptr);
+    const QString written = emitRange(value, result - 1, false, nullptr);
+    return emitRange(from, value, false, nullptr) + u' ' +
+           (classify(expressionType(value, result - 1)).kind == Kind::Text ? whenText.arg(written) : written) +
+           QStringLiteral(" THEN");
+}
+
 std::optional<QString> QueryTranslator::typedCase(int &i, int to)
 {
     // CASE answers in the type of highest precedence of its results: the others are converted
@@ -1126,12 +1271,15 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
         const Operand o = classify(expressionType(from, resultEnd));
         converts = converts || (o.kind != wanted.kind && !(resultEnd - from == 1 && m_tokens[from].isWord("NULL")));
     }
-    if (!type || !converts || wanted.kind == Kind::Text || wanted.kind == Kind::Float)
+    converts = converts && type && wanted.kind != Kind::Text && wanted.kind != Kind::Float;
+    const QString whenText = caseWhenConversion(i, end, results);
+    if (!converts && whenText.isEmpty())
         return std::nullopt;
     QString sql;
     int k = i + 1;
     for (const auto &[from, resultEnd] : results) {
-        sql += emitRange(k, from, false, nullptr) + u' ' + convertedTo(from, resultEnd, type) + u' ';
+        sql += caseCondition(k, from, whenText) + u' ' +
+               (converts ? convertedTo(from, resultEnd, type) : emitRange(from, resultEnd, false, nullptr)) + u' ';
         k = resultEnd;
     }
     i = end + 1;
@@ -1281,25 +1429,21 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
 std::optional<QString> QueryTranslator::typedConcat(int open, int close)
 {
     // CONCAT and CONCAT_WS show a decimal or money argument with its scale, a datetime in style 0,
-    // as CAST to a text does.
+    // a float in six digits, as CAST to a text does.
     // Typed first: nothing is written (no parameter taken) unless the call is written here.
     const QList<QPair<int, int>> args = callArguments(open, close);
-    QList<Operand> types;
+    SourceTypes types;
     bool typed = false;
     for (const auto &[from, to] : args) {
-        types << classify(expressionType(from, to));
-        typed = typed || types.last().kind == Kind::Decimal || types.last().kind == Kind::Money ||
-                showsAsStyleZero(types.last());
+        types << expressionType(from, to);
+        typed = typed || showsOtherwiseAsText(types.last());
     }
     if (!typed)
         return std::nullopt;
     QStringList sql;
     for (qsizetype a = 0; a < args.size(); ++a) {
         const QString arg = emitRange(args[a].first, args[a].second, false, nullptr);
-        const bool exact = types[a].kind == Kind::Decimal || types[a].kind == Kind::Money;
-        sql << (exact                         ? QStringLiteral("kv_dec_text(%1, %2)").arg(arg).arg(textDecimals(types[a]))
-                : showsAsStyleZero(types[a]) ? styleZeroText(arg, parameter(QStringLiteral("nvarchar(max)")))
-                                              : arg);
+        sql << shownAsText(arg, types[a]).value_or(arg);
     }
     const bool separated = m_tokens[open - 1].isWord("CONCAT_WS");
     return (separated ? QStringLiteral("kv_concat_ws(") : QStringLiteral("kv_concat(")) +

@@ -16,6 +16,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
+#include "platform/localdb/types/ValueFormats.h"
 
 #include <QByteArrayView>
 #include <cmath>
@@ -163,7 +164,24 @@ void castFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, single ? double(float(value)) : value);
 }
 
+// kv_untyped_text(x): x written into a text where the translator cannot tell its type. A
+// fraction might be a float (six digits on the server) or a decimal (its scale): rather than
+// guess, it is refused; other values are written as they are.
+void untypedText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("a number of a type not known here assigned to a text")));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 } // namespace
+
+QString ValueFormats::floatText(double value)
+{
+    return QString::fromLatin1(styled(value, 0));
+}
 
 void registerValueConversions(sqlite3 *db)
 {
@@ -173,6 +191,7 @@ void registerValueConversions(sqlite3 *db)
         {"kv_cast_bit", 1, castBit, Determinism::Deterministic},
         {"kv_real", 1, singlePrecision, Determinism::Deterministic},
         {"kv_cast_float", 2, castFloat, Determinism::Deterministic},
+        {"kv_untyped_text", 1, untypedText, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }

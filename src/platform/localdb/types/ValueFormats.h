@@ -38,6 +38,11 @@ std::optional<QString> dateWithStyle(const QDateTime &value, int style);
 // Throws ServerError (241, 245, 8114, 8115) for a value that does not convert.
 QVariant convert(const QVariant &value, const QString &type, int style);
 
+// A float or real as CAST writes it to a text without a style (ValueConversions.cpp): at most six
+// significant digits, scientific notation with three exponent digits beyond them (3.14159,
+// 1.23457e+006).
+QString floatText(double value);
+
 // FORMAT(value, format) for a number (standard formats C, D, F, N, P, X with a precision, and
 // custom ones of 0, #, ",", "." and literal text) or a date and time (standard d, D, f, F, g, G,
 // m, M, s, t, T, u, y, Y and custom patterns). nullopt where .NET would refuse the format (the

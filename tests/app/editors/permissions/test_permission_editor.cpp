@@ -8,6 +8,7 @@
 #include "support/ServerHold.h"
 
 #include "core/connections/KOVRASQL.h"
+#include "core/jobs/JobRunner.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/localdb/LocalDb.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -481,7 +482,6 @@ TEST_F(PermissionEditor, TheSaveJobReadsTheGridAgainAndTheWindowOnlyShowsIt)
 // drops the read (nothing of it arrives); a read that fails closes the window and tells why.
 TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
 {
-    const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
     exec(QStringLiteral("GRANT EXECUTE ON dbo.P TO carl"));
     m_ui->clear();
     enum class Ending { ReadToItsEnd, ClosedMidway, ReadFails };
@@ -500,7 +500,7 @@ TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
                 QFile::rename(file + QStringLiteral(".gone"), file);
         });
 
-        localdb::setCommandDelay(100);
+        std::optional<ServerHold> hold(std::in_place);
         auto w = open(nullptr, false);
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isLoading()) << "the window opened before the server answered";
@@ -510,13 +510,14 @@ TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
         EXPECT_FALSE(w->CanSaveFile() || w->CanUndo() || w->CanRedo());
         EXPECT_EQ(grid(*w)->model()->columnCount(), 2) << "the right columns stand while the grantees are read";
         EXPECT_EQ(grid(*w)->model()->rowCount(), 0);
-        bool turned = false;
-        QTimer::singleShot(0, w.get(), [&turned] { turned = true; });
-        QTest::qWait(20);
-        EXPECT_TRUE(turned) << "the window's events went on while the server worked";
+        // A read that fails does so at its login, which the hold does not keep.
+        if (ending != Ending::ReadFails)
+            EXPECT_TRUE(turnsWhileHeld([&w] { return w->isLoading(); }))
+                << "the window's events went on while the server worked";
 
         switch (ending) {
         case Ending::ReadToItsEnd:
+            hold.reset();
             waitForLoad(*w);
             EXPECT_TRUE(grid(*w)->isEnabled());
             EXPECT_GE(rowOf(*w, QStringLiteral("sales")), 0);
@@ -526,12 +527,17 @@ TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
         case Ending::ClosedMidway: {
             ASSERT_TRUE(w->CloseItem());
             w.reset();
-            localdb::setCommandDelay(0);
-            QTest::qWait(300);
+            hold.reset();
+            // Whatever the dropped read still sends has arrived once it has ended and the posted
+            // events are handled.
+            ASSERT_TRUE(JobRunner::waitForRunsToEnd(20000));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             EXPECT_TRUE(m_ui->messages().isEmpty()) << "a dropped read tells nothing";
             break;
         }
         case Ending::ReadFails:
+            hold.reset();
             waitForLoad(*w);
             EXPECT_FALSE(w->isVisible()) << "a window whose permissions could not be read is not kept";
             EXPECT_TRUE(m_main->closedChildren.contains(w.get()));
@@ -539,7 +545,6 @@ TEST_F(PermissionEditor, TheFirstReadRunsOffTheWindowAndAFailedOneClosesIt)
             EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Error"));
             break;
         }
-        localdb::setCommandDelay(0);
         if (w)
             w->CloseItem(CloseMode::Force);
         m_ui->clear();

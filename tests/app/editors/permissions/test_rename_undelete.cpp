@@ -267,9 +267,9 @@ TEST_F(RenameAndUndelete, UndeletingRunsOffTheWindowAndCloseStopsBetweenObjects)
     }
 }
 
-// The list is read as a job on connections of its own: the dialog shows while the slowed server
-// works, with its list and button waiting, and Close while it reads closes the dialog at once,
-// with nothing undeleted and nothing told. A read let run lists the deleted object.
+// The list is read as a job on connections of its own: the dialog shows while the server keeps the
+// read waiting, with its list and button waiting, and Close while it reads closes the
+// dialog at once, with nothing undeleted and nothing told. A read let run lists the deleted object.
 TEST_F(RenameAndUndelete, TheDeletedListIsReadOffTheWindowAndCloseDropsTheRead)
 {
     auto p = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
@@ -277,26 +277,24 @@ TEST_F(RenameAndUndelete, TheDeletedListIsReadOffTheWindowAndCloseDropsTheRead)
     ASSERT_TRUE(m_db->DeleteItem(QStringLiteral("StoredProcedure"), QStringLiteral("I") + p->DBID()));
     m_ui->clear();
     bool waited = false;
-    int turns = 0;
+    testing::AssertionResult turned = testing::AssertionFailure() << "the dialog did not show";
     {
-        localdb::setCommandDelay(200);
+        // The read asks the server nothing but its logins, which a hold does not keep: the logins
+        // are slowed instead, for longer than any test runs, so the read cannot end on its own.
+        localdb::setCommandDelay(600000);
         const auto reset = qScopeGuard([] { localdb::setCommandDelay(0); });
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<frmUndelete *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             waited = dialog->isLoading() && !child<QPushButton>("cmdUndelete")->isEnabled() &&
                      !child<QTreeView>("lvwDeletedItems")->isEnabled();
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-            tick.start(10);
-            QTest::qWait(150);
-            EXPECT_TRUE(dialog->isLoading()) << "the slowed server still works";
+            turned = turnsWhile([dialog] { return dialog->isLoading(); });
             press("cmdClose");
         });
         EXPECT_FALSE(MakeWindowRoutes().ShowDeletedItems(*m_main));
     }
     EXPECT_TRUE(waited) << "the list and the button wait while the list is read";
-    EXPECT_GT(turns, 3) << "the dialog's events went on while the server worked";
+    EXPECT_TRUE(turned) << "the dialog's events went on while the server worked";
     EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
     EXPECT_TRUE(m_vss->ItemIsDeleted(item)) << "nothing was undeleted";
 

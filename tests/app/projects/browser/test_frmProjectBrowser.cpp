@@ -505,10 +505,6 @@ private:
 // project's connection was opened by the job or was open already.
 TEST_F(ProjectBrowser, OpeningReadsTheServerOnTheJobAndTheWindowBuildsItsRootsFromWhatItRead)
 {
-    struct DelayReset
-    {
-        ~DelayReset() { localdb::setCommandDelay(0); }
-    } reset;
     // The same answers from a connection of the test's own.
     KOVRASQL reference;
     reference.OpenOwnConnection(m_env.makeProject(QStringLiteral("Reference"))
@@ -538,14 +534,14 @@ TEST_F(ProjectBrowser, OpeningReadsTheServerOnTheJobAndTheWindowBuildsItsRootsFr
             sql.OpenOwnConnection(sql.CurrentLogin());
         }
 
-        localdb::setCommandDelay(30);
-        button("cmdOpen")->click();
-        EXPECT_TRUE(m_browser->isOpening());
-        bool turned = false;
-        QTimer::singleShot(0, m_browser.get(), [&turned] { turned = true; });
+        {
+            ServerHold hold;
+            button("cmdOpen")->click();
+            EXPECT_TRUE(m_browser->isOpening());
+            EXPECT_TRUE(turnsWhileHeld([this] { return m_browser->isOpening(); }))
+                << "the browser's event loop turned while the server was asked";
+        }
         settle();
-        localdb::setCommandDelay(0);
-        EXPECT_TRUE(turned) << "the browser's event loop turned while the server was asked";
         EXPECT_TRUE(window.failure.isEmpty()) << window.failure.toStdString();
         EXPECT_TRUE(window.roots.contains(QStringLiteral("UserDefinedFunctions")))
             << window.roots.join(u',').toStdString();
