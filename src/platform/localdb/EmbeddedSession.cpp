@@ -22,7 +22,7 @@ BatchResult EmbeddedSession::execute(const QString &batch)
         if (m_context.interruptRequested.load())
             raise(Messages::queryCancelled(0));
         // Failures of the storage itself (disk full, a file locked beyond the busy timeout).
-        raise(Messages::error(50000, 16, 0, e.message()));
+        raiseStorageFailure(e.code(), e.message(), m_context.database(), 0);
     }
 }
 
@@ -45,7 +45,7 @@ void EmbeddedSession::syncCommitted()
     try {
         m_context.syncCommitted();
     } catch (const SqliteError &e) {
-        raise(Messages::error(50000, 16, 0, e.message()));
+        raiseStorageFailure(e.code(), e.message(), m_context.database(), 0);
     }
 }
 
@@ -66,7 +66,11 @@ bool EmbeddedSession::parseOnly(const QString &batch, ServerMessage *error)
     } catch (const SqliteError &e) {
         m_context.parseOnly = previous;
         if (error)
-            *error = Messages::error(50000, 16, 0, e.message());
+            try {
+                raiseStorageFailure(e.code(), e.message(), m_context.database(), 0);
+            } catch (const ServerError &mapped) {
+                *error = mapped.message();
+            }
         return false;
     }
 }

@@ -153,11 +153,21 @@ const QueryCase kCases[] = {
      "There is already an object named 'PK_Dept' in the database."},
     {"a foreign key needs a key of the referenced table",
      "CREATE TABLE Other (x int CONSTRAINT FK_Other REFERENCES Task (dept))",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1776,
      1,
      "There are no primary or candidate keys in the referenced table 'dbo.Task' that match the referencing column "
      "list in the foreign key 'FK_Other'."},
+    {"a foreign key to a table that is not there is followed by 1750",
+     "PRINT 'a'\nCREATE TABLE Other (x int CONSTRAINT FK_Other REFERENCES Nowhere (id))\nPRINT 'never'",
+     {"msg 0/0: a", "msg 1750/16: Could not create constraint or index. See previous errors."},
+     1767,
+     2,
+     "Foreign key 'FK_Other' references invalid table 'Nowhere'."},
+    {"CATCH sees the 1750 that follows a refused foreign key",
+     "BEGIN TRY\n  CREATE TABLE Other (x int CONSTRAINT FK_Other REFERENCES Task (dept))\nEND TRY\nBEGIN CATCH\n  "
+     "SELECT ERROR_NUMBER() AS n, ERROR_LINE() AS l, ERROR_MESSAGE() AS m\nEND CATCH\nSELECT OBJECT_ID('Other') AS o",
+     {"cols n,l,m", "row 1750,2,Could not create constraint or index. See previous errors.", "cols o", "row NULL"}},
     {"a second primary key",
      "CREATE TABLE Other (x int PRIMARY KEY, y int, CONSTRAINT PK_Other PRIMARY KEY (y))",
      {},
@@ -204,7 +214,7 @@ const QueryCase kCases[] = {
     {"a cascading foreign key to its own table is refused",
      "CREATE TABLE Node (id int PRIMARY KEY, parent int)\n"
      "ALTER TABLE Node ADD CONSTRAINT FK_Node FOREIGN KEY (parent) REFERENCES Node (id) ON DELETE CASCADE",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1785,
      2,
      "Introducing FOREIGN KEY constraint 'FK_Node' on table 'Node' may cause cycles or multiple cascade paths. Specify "
@@ -214,7 +224,7 @@ const QueryCase kCases[] = {
      "CREATE TABLE C (id int PRIMARY KEY, a int REFERENCES A (id) ON DELETE CASCADE, b int REFERENCES B (id))\n"
      "ALTER TABLE C ADD CONSTRAINT FK_C_B FOREIGN KEY (b) REFERENCES B (id) ON UPDATE CASCADE\n"
      "ALTER TABLE C ADD CONSTRAINT FK_C_B2 FOREIGN KEY (b) REFERENCES B (id) ON DELETE SET NULL",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1785,
      5,
      "Introducing FOREIGN KEY constraint 'FK_C_B2' on table 'C' may cause cycles or multiple cascade paths. Specify "

@@ -1,4 +1,5 @@
 #include "LocalDbFixture.h"
+#include "platform/localdb/execution/Messages.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +109,12 @@ const ErrorCase kErrors[] = {
      2,
      "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values "
      "in the VALUES clause must match the number of columns specified in the INSERT statement."},
+    {"procedure naming a column its table lacks", "CREATE PROCEDURE uspB @a int AS\nSELECT a FROM T1 WHERE nosuch = @a",
+     207, 16, 2, "Invalid column name 'nosuch'."},
+    {"view naming a column its table lacks", "CREATE VIEW vwB AS SELECT T1.nosuch FROM T1", 207, 16, 1,
+     "Invalid column name 'nosuch'."},
+    {"trigger naming a column its table lacks", "CREATE TRIGGER trB ON T1 AFTER INSERT AS\nUPDATE T1 SET nosuch = 1",
+     207, 16, 2, "Invalid column name 'nosuch'."},
     {"UPDATE to NULL of a column without nulls",
      "CREATE TABLE T2 (a int NOT NULL)\nINSERT INTO T2 VALUES (1)\nUPDATE T2 SET a = NULL", 515, 16, 3,
      "Cannot insert the value NULL into column 'a', table 'KovraTest.dbo.T2'; column does not allow nulls. UPDATE "
@@ -136,6 +143,21 @@ TEST_P(Errors, ReadAsTheServersError)
     EXPECT_EQ(m.state, 1);
     EXPECT_EQ(m.line, c.line);
     EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+}
+
+// A module refused for a column it names is not kept, and the message names it.
+TEST_F(LocalDbFixture, ModuleNamingAMissingColumnIsNotCreated)
+{
+    run(QStringLiteral("CREATE TABLE T1 (a int)"));
+    const ServerMessage m = fail(QStringLiteral("CREATE PROCEDURE uspC AS\nPRINT 1\nSELECT nosuch FROM T1"));
+    EXPECT_EQ(m.number, 207);
+    EXPECT_EQ(m.procedure, QStringLiteral("uspC"));
+    EXPECT_EQ(m.line, 3);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'uspC'")).isEmpty());
+    // Deferred: a table that does not exist yet, and a temporary table the procedure makes.
+    run(QStringLiteral("CREATE PROCEDURE uspD AS\nCREATE TABLE #w (k int)\nSELECT nosuch FROM #w\nSELECT x FROM "
+                       "NotYet"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'uspD'")).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, Errors, ::testing::ValuesIn(kErrors),
@@ -193,6 +215,41 @@ TEST_F(LocalDbFixture, SyntaxErrorStopsTheBatchBeforeAnythingRuns)
     const ServerMessage m = fail(QStringLiteral("CREATE TABLE T3 (a int)\nSELECT 'x"));
     EXPECT_EQ(m.number, 105);
     EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'T3'")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// What the storage's own failures become: the server's error of the same kind, never its text.
+struct StorageCase
+{
+    int sqliteCode;
+    const char *sqliteMessage;
+    int number;
+    int severity;
+};
+
+const StorageCase kStorageFailures[] = {
+    {5, "database is locked", 1222, 16},      {6, "database table is locked", 1222, 16},
+    {7, "out of memory", 701, 17},            {8, "attempt to write a readonly database", 3906, 16},
+    {13, "database or disk is full", 1101, 17}, {1, "too many levels of trigger recursion", 217, 16},
+    {10 | (3 << 8), "disk I/O error", 40517, 16},
+};
+
+TEST(StorageFailures, AreWordedAsTheServersErrors)
+{
+    for (const StorageCase &c : kStorageFailures) {
+        try {
+            raiseStorageFailure(c.sqliteCode, QString::fromLatin1(c.sqliteMessage), QStringLiteral("Shop"), 4);
+            ADD_FAILURE() << c.sqliteMessage;
+        } catch (const ServerError &e) {
+            EXPECT_EQ(e.message().number, c.number) << c.sqliteMessage;
+            EXPECT_EQ(e.message().severity, c.severity) << c.sqliteMessage;
+            EXPECT_EQ(e.message().line, 4) << c.sqliteMessage;
+            EXPECT_FALSE(e.message().text.contains(QString::fromLatin1(c.sqliteMessage))) << c.sqliteMessage;
+        }
+    }
 }
 
 } // namespace

@@ -101,6 +101,14 @@ const QueryCase kArithmeticErrors[] = {
     {"division by zero reaches CATCH",
      "BEGIN TRY\nSELECT 1 / 0 AS v\nEND TRY\nBEGIN CATCH\nSELECT ERROR_NUMBER() AS n, ERROR_LINE() AS l\nEND CATCH",
      {"cols n,l", "row 8134,2"}},
+    {"under SET ANSI_WARNINGS OFF and ARITHABORT ON division by zero ends the batch and its transaction",
+     "CREATE TABLE Kept (n int)\nSET ANSI_WARNINGS OFF\nSET ARITHABORT ON\nBEGIN TRAN\nINSERT INTO Kept VALUES (1)\n"
+     "SELECT 1 / 0 AS v\nPRINT 'never'",
+     {"(1 rows)"}, 8134, 6, "Divide by zero error encountered."},
+    {"under SET ANSI_WARNINGS OFF and ARITHABORT OFF an overflow is refused, not answered",
+     "SET ANSI_WARNINGS OFF\nSET ARITHABORT OFF\nSELECT 2147483647 + 1 AS v", {}, 40517, 3,
+     "Keyword or statement option 'divide by zero or arithmetic overflow under SET ANSI_WARNINGS OFF without SET "
+     "ARITHABORT ON' is not supported in this version of SQL Server."},
     {"CONVERT of a text that is no number", "SELECT CONVERT(int, 'abc') AS v", {}, 245, 1,
      "Conversion failed when converting the varchar value 'abc' to data type int."},
     {"CAST of a text with a fraction to int", "SELECT CAST('2.9' AS int) AS v", {}, 245, 1,

@@ -164,6 +164,28 @@ const QueryCase kCases[] = {
      2,
      "Keyword or statement option 'NEXT VALUE FOR one sequence twice in a row' is not supported in this version of "
      "SQL Server."},
+    // Without a column list the values are the other columns', in order.
+    {"an INSERT without a column list skips the identity column",
+     "CREATE TABLE T (id int IDENTITY(5, 1), n int, v varchar(5))\nCREATE TABLE S (x int, y varchar(5))\n"
+     "INSERT INTO S VALUES (9, 'q')\nINSERT INTO T VALUES (1, 'a'), (2, 'b')\nINSERT T SELECT x, y FROM S\n"
+     "CREATE TABLE #t (id int IDENTITY, n int)\nINSERT INTO #t VALUES (7)\n"
+     "SELECT id, n, v FROM T UNION ALL SELECT id, n, NULL FROM #t ORDER BY id, n",
+     {"(1 rows)", "(2 rows)", "(1 rows)", "(1 rows)", "cols id,n,v", "row 1,7,NULL", "row 5,1,a", "row 6,2,b",
+      "row 7,9,q"}},
+    {"an INSERT without a column list of a row too short is 213",
+     "CREATE TABLE T (id int IDENTITY, n int, v varchar(5))\nINSERT INTO T VALUES (1, 'a'), (2)", {}, 213, 2,
+     "Column name or number of supplied values does not match table definition."},
+    {"an INSERT without a column list of a query too short is 213",
+     "CREATE TABLE T (id int IDENTITY, n int, v varchar(5))\nPRINT 'a'\nINSERT INTO T SELECT 1", {"msg 0/0: a"},
+     213, 3, "Column name or number of supplied values does not match table definition."},
+    {"an INSERT without a column list of a value for the identity column is 8101",
+     "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
+     "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "
+     "IDENTITY_INSERT is ON."},
+    {"INSERT ... EXEC without a column list skips the identity column",
+     "CREATE TABLE T (id int IDENTITY(3, 1), n int)\nINSERT INTO T EXEC ('SELECT 4 UNION ALL SELECT 5')\n"
+     "SELECT id, n FROM T ORDER BY id",
+     {"(2 rows)", "cols id,n", "row 3,4", "row 4,5"}},
 };
 
 class Identity : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

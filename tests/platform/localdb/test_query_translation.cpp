@@ -35,6 +35,17 @@ const QueryCase kRecursionCases[] = {
      530,
      2,
      RECURSION_EXHAUSTED("2")},
+    {"the rows made before 530 are sent before it",
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 10)\nSELECT n FROM c OPTION (MAXRECURSION 3)\n"
+     "PRINT 'never'",
+     {"cols n", "row 1", "row 2", "row 3", "row 4"},
+     530,
+     1,
+     RECURSION_EXHAUSTED("3")},
+    {"inside TRY the rows made before 530 are sent and CATCH runs",
+     "BEGIN TRY\n  WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 10)\n  SELECT n FROM c OPTION "
+     "(MAXRECURSION 1)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS e, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n", "row 1", "row 2", "cols e,l", "row 530,2"}},
     {"a MAXRECURSION past 32767 is 310",
      "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT n FROM c OPTION (MAXRECURSION 40000)",
      {},
@@ -244,6 +255,14 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT region, product, SUM(qty) AS t FROM Sales WHERE qty > 0 GROUP BY region, ROLLUP (product) HAVING "
      "SUM(qty) > 1 ORDER BY region, product",
      {"cols region,product,t", "row E,NULL,3", "row E,b,2", "row W,NULL,3", "row W,a,3"}},
+    {"GROUPING and GROUPING_ID in ORDER BY sort as in the select list",
+     "SELECT region, product, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region, product)\n"
+     "ORDER BY GROUPING(region) DESC, GROUPING_ID(region, product), region, product",
+     {"cols region,product,total", "row NULL,NULL,6", "row E,a,1", "row E,b,2", "row W,a,3", "row E,NULL,3",
+      "row W,NULL,3"}},
+    {"GROUPING in ORDER BY beside a nameless column and a position",
+     "SELECT region, SUM(qty) FROM Sales GROUP BY CUBE (region) ORDER BY GROUPING(region), 2 DESC, 1",
+     {"cols region,", "row E,3", "row W,3", "row NULL,6"}},
     {"GROUPING of an expression not grouped by is 8161",
      "SELECT GROUPING(qty) AS g FROM Sales GROUP BY ROLLUP (region)", {}, 8161, 1,
      "Argument 1 of the GROUPING function does not match any of the expressions in the GROUP BY clause."},

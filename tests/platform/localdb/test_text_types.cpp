@@ -34,6 +34,20 @@ const QueryCase kLengths[] = {
     {"INSERT into a temporary table of a text too long",
      "CREATE TABLE #s (a nvarchar(2))\nINSERT INTO #s VALUES (N'abc')", {}, 2628, 2,
      "String or binary data would be truncated in table 'tempdb.dbo.#s', column 'a'. Truncated value: 'ab'."},
+    {"under SET ANSI_WARNINGS OFF a text too long for its column is cut silently",
+     "CREATE TABLE Short (a varchar(3), b nvarchar(2))\nCREATE TABLE Src (x varchar(9))\nINSERT INTO Src VALUES "
+     "('qrstuvw')\nSET ANSI_WARNINGS OFF\nINSERT INTO Short VALUES ('abcdef', N'xyz')\nUPDATE Short SET b = N'pqrs'\n"
+     "INSERT INTO Short SELECT x, x FROM Src\nINSERT INTO Short EXEC ('SELECT ''123456'', N''789''')\n"
+     "SELECT a, b FROM Short ORDER BY a\nSET ANSI_WARNINGS ON\nINSERT INTO Short VALUES ('abcdef', N'x')",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols a,b", "row 123,78", "row abc,pq", "row qrs,qr"},
+     2628, 11,
+     "String or binary data would be truncated in table 'KovraTest.dbo.Short', column 'a'. Truncated value: 'abc'."},
+    {"under SET ANSI_WARNINGS OFF a MERGE of a text too long for its column is refused",
+     "CREATE TABLE Short (a varchar(3))\nSET ANSI_WARNINGS OFF\nMERGE Short USING (SELECT 'abcdef' AS s) AS src ON 1 = "
+     "0\nWHEN NOT MATCHED THEN INSERT (a) VALUES (src.s);",
+     {}, 40517, 3,
+     "Keyword or statement option 'SET ANSI_WARNINGS OFF with a text longer than its column written by this "
+     "statement' is not supported in this version of SQL Server."},
     {"comparisons ignore trailing blanks",
      "SELECT CASE WHEN 'abc' = 'abc  ' THEN 1 ELSE 0 END AS eq, CASE WHEN 'abc' < 'abc  ' THEN 1 ELSE 0 END AS lt",
      {"cols eq,lt", "row 1,0"}},

@@ -124,6 +124,43 @@ const QueryCase kErrorCases[] = {
      "('b')\nROLLBACK TRANSACTION s1\nSELECT @@TRANCOUNT AS t\nINSERT INTO Items (name) VALUES ('c')\nCOMMIT\nSELECT "
      "name FROM Items ORDER BY name",
      {"(1 rows)", "(1 rows)", "cols t", "row 1", "(1 rows)", "cols name", "row a", "row c"}},
+    // Names are resolved when the batch is compiled: a column an existing table lacks stops the
+    // batch before its first statement; what the server resolves only when it runs waits till then.
+    {"a column an existing table lacks stops the batch before anything runs",
+     "PRINT 'first'\nINSERT INTO Items (name) VALUES ('a')\nSELECT name,\n  nosuch FROM Items",
+     {},
+     207,
+     4,
+     "Invalid column name 'nosuch'."},
+    {"a column named in a branch that never runs is found too",
+     "PRINT 'a'\nIF 1 = 0\n  UPDATE Items SET nosuch = 1 WHERE id = 1", {}, 207, 3, "Invalid column name 'nosuch'."},
+    {"a column named in a DELETE's condition inside TRY is no error CATCH sees",
+     "BEGIN TRY\n  SELECT id FROM Items\n  DELETE Items WHERE nosuch = 1\nEND TRY\nBEGIN CATCH\n  PRINT "
+     "'caught'\nEND CATCH",
+     {},
+     207,
+     3,
+     "Invalid column name 'nosuch'."},
+    {"a column of an INSERT's list with variables declared in the batch",
+     "DECLARE @n nvarchar(20) = N'x'\nPRINT @n\nINSERT INTO Items (name, nosuch) VALUES (@n, 1)", {}, 207, 3,
+     "Invalid column name 'nosuch'."},
+    {"a table created in the batch is resolved when its statement runs",
+     "PRINT 'a'\nCREATE TABLE Later (k int)\nSELECT k FROM Later\nSELECT nosuch FROM Later",
+     {"msg 0/0: a", "cols k"},
+     207,
+     4,
+     "Invalid column name 'nosuch'."},
+    {"a temporary table is resolved when its statement runs",
+     "CREATE TABLE #t (k int)\nPRINT 'a'\nSELECT nosuch FROM #t", {"msg 0/0: a"}, 207, 3,
+     "Invalid column name 'nosuch'."},
+    {"a table that does not exist yet is resolved when its statement runs", "PRINT 'a'\nSELECT x FROM Nowhere",
+     {"msg 0/0: a"}, 208, 2, "Invalid object name 'Nowhere'."},
+    {"a dynamic batch is compiled when it runs, as a whole",
+     "PRINT 'a'\nEXEC ('SELECT 1 AS one\nSELECT nosuch FROM Items')\nPRINT 'b'",
+     {"msg 0/0: a", "msg 0/0: b"},
+     207,
+     2,
+     "Invalid column name 'nosuch'."},
 };
 
 class ErrorHandling : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -21,6 +21,11 @@ void registerBuiltins(sqlite3 *db);
 // ...), kv_translate, kv_left, kv_right, kv_charindex(sought, text [, start]), kv_replicate,
 // kv_reverse, kv_stuff and kv_space.
 void registerTextBuiltins(sqlite3 *db);
+// kv_fits_length(text, length, table, column), the length check of a text column
+// (TextBuiltins.cpp): 2628 for a longer text; under SET ANSI_WARNINGS OFF the text passes where the
+// running write cuts it afterwards (ExecutionContext::cutTexts), else it is refused (40517).
+class ExecutionContext;
+void registerLengthCheck(ExecutionContext &context);
 // StringBuiltins.cpp: kv_patindex, kv_str, kv_soundex, kv_difference, kv_ascii, kv_char, kv_nchar,
 // kv_unicode, kv_quotename, kv_datalength(value, size), kv_isnumeric, kv_isdate, kv_checksum,
 // kv_binary_checksum, kv_newid and kv_formatmessage.

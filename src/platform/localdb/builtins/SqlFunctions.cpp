@@ -195,6 +195,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerIdentityFunctions(context);
     registerCursorStatus(context);
     registerBuiltins(db);
+    registerLengthCheck(context);
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
     registerUntypedArithmetic(db);

@@ -2,7 +2,9 @@
 
 #include "platform/localdb/builtins/Builtins.h"
 
+#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -225,8 +227,14 @@ void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
     qsizetype end = value.size();
     while (end > length && value[end - 1] == u' ')
         --end;
-    if (end <= length) {
+    const auto *context = static_cast<const ExecutionContext *>(sqlite3_user_data(ctx));
+    if (end <= length || (context && !context->ansiWarnings && context->cutTexts)) {
         sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (context && !context->ansiWarnings) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("SET ANSI_WARNINGS OFF with a text longer than its "
+                                                                  "column written by this statement")));
         return;
     }
     resultError(ctx, Messages::error(2628, 16, 0,
@@ -244,9 +252,15 @@ void registerTextBuiltins(sqlite3 *db)
         {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex},    {"kv_charindex", 3, charIndex},
         {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},        {"kv_stuff", 4, stuff},
         {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},       {"kv_fit_text", 4, fitText},
-        {"kv_substring", 3, substring}, {"kv_fits_length", 4, fitsLength},
+        {"kv_substring", 3, substring},
     };
     registerScalarFunctions(db, functions);
+}
+
+void registerLengthCheck(ExecutionContext &context)
+{
+    static const ScalarFunction functions[] = {{"kv_fits_length", 4, fitsLength}};
+    registerScalarFunctions(context.db().handle(), functions, &context);
 }
 
 } // namespace localdb

@@ -229,7 +229,7 @@ QString ConstraintDdl::foreignKey(const TableConstraint &c, StoredConstraint &st
 {
     for (const QString &name : c.columns) {
         if (!hasColumn(name))
-            raise(Messages::error(1769, 16, c.line,
+            raiseConstraintNotCreated(Messages::error(1769, 16, c.line,
                                   QStringLiteral("Foreign key '%1' references invalid column '%2' in referencing "
                                                  "table '%3'.")
                                       .arg(stored.name, name, m_table.name)));
@@ -239,7 +239,7 @@ QString ConstraintDdl::foreignKey(const TableConstraint &c, StoredConstraint &st
                       !m_context.catalogue().resolve(c.referencedTable);
     const auto parent = self ? std::optional<ObjectInfo>(m_table) : m_context.catalogue().resolve(c.referencedTable);
     if (!parent || parent->xtype != QLatin1String("U"))
-        raise(Messages::error(1767, 16, c.line,
+        raiseConstraintNotCreated(Messages::error(1767, 16, c.line,
                               QStringLiteral("Foreign key '%1' references invalid table '%2'.")
                                   .arg(stored.name, c.referencedTable.join(u'.'))));
     stored.referencedTable = parent->id;
@@ -292,7 +292,7 @@ void ConstraintDdl::refuseCascadeCycles(const TableConstraint &c, const QString 
         const QSet<qint64> ancestors = closure(catalogue, {parent}, event, true);
         const QSet<qint64> reached = closure(catalogue, ancestors.values(), event, false);
         if (parent == m_table.id || closure(catalogue, {m_table.id}, event, false).intersects(reached))
-            raise(Messages::error(1785, 16, c.line,
+            raiseConstraintNotCreated(Messages::error(1785, 16, c.line,
                                   QStringLiteral("Introducing FOREIGN KEY constraint '%1' on table '%2' may cause cycles "
                                                  "or multiple cascade paths. Specify ON DELETE NO ACTION or ON UPDATE "
                                                  "NO ACTION, or modify other FOREIGN KEY constraints.")
@@ -323,11 +323,11 @@ QStringList ConstraintDdl::referencedKey(const TableConstraint &c, const QString
             return c.referencedColumns;
     }
     if (c.referencedColumns.isEmpty())
-        raise(Messages::error(1773, 16, c.line,
+        raiseConstraintNotCreated(Messages::error(1773, 16, c.line,
                               QStringLiteral("Foreign key '%1' has implicit reference to object '%2' which does not "
                                              "have a primary key defined on it.")
                                   .arg(name, parent.name)));
-    raise(Messages::error(1776, 16, c.line,
+    raiseConstraintNotCreated(Messages::error(1776, 16, c.line,
                           QStringLiteral("There are no primary or candidate keys in the referenced table '%1' that "
                                          "match the referencing column list in the foreign key '%2'.")
                               .arg(parentName, name)));

@@ -12,6 +12,7 @@
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
+#include <QScopedValueRollback>
 #include <optional>
 #include <utility>
 
@@ -268,6 +269,7 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
     commitGroupBeforeTriggers(insert);
     WriteTransaction tx(m_context.db());
     StatementTriggers triggers(m_context, insert, m_tokens[s.first].line);
+    const QScopedValueRollback<bool> cutting(m_context.cutTexts, !m_context.ansiWarnings);
     for (const QVariantList &row : std::as_const(rows)) {
         QStringList marks;
         for (int c = 0; c < row.size(); ++c)
@@ -286,6 +288,8 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
         statement->run();
         ++inserted;
     }
+    if (m_context.cutTexts)
+        cutTextsToColumns(insert);
     if (inserted > 0) // "INSERT INTO target ...": its identity value, before the triggers insert theirs
         noteIdentity(insert.mid(QStringLiteral("INSERT INTO ").size()));
     inserted = triggers.fire(inserted, result);

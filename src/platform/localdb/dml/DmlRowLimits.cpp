@@ -66,9 +66,10 @@ BatchExecutor::DmlRowLimit BatchExecutor::dmlRowLimit(int &i, int end)
     return limit;
 }
 
-QString BatchExecutor::rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target)
+QString BatchExecutor::rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target,
+                                          const QStringList &implicitColumns)
 {
-    const QString source = translator.insertSource(from, to, target);
+    const QString source = translator.insertSource(from, to, target, implicitColumns);
     if (m_context.rowCountLimit <= 0)
         return source;
     // [(columns)] VALUES ... | SELECT ...: the rows after the column list, as the query they are.

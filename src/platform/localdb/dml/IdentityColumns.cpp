@@ -427,4 +427,37 @@ void registerIdentityFunctions(ExecutionContext &context)
     registerScalarFunctions(context.db().handle(), functions, &context);
 }
 
+std::optional<std::pair<QString, QString>> tableOfTarget(const QString &target)
+{
+    const qsizetype dot = target.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    QString table = target.mid(dot + 1);
+    if (table.startsWith(u'"')) {
+        qsizetype k = 1;
+        QString name;
+        for (; k < table.size(); ++k) {
+            if (table[k] == u'"') {
+                if (k + 1 < table.size() && table[k + 1] == u'"') {
+                    name += u'"';
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            name += table[k];
+        }
+        table = name;
+    } else {
+        table = table.section(u' ', 0, 0).section(u'(', 0, 0);
+    }
+    return std::pair{target.left(dot), table};
+}
+
+std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target)
+{
+    const auto table = tableOfTarget(target);
+    return table ? identityColumnOf(db, table->first, table->second) : std::nullopt;
+}
+
 } // namespace localdb

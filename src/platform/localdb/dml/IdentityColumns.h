@@ -49,6 +49,12 @@ QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStora
 
 // The identity column of schema.table, nullopt when it has none.
 std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QString &schema, const QString &table);
+// The SQLite schema and table of a statement's target as SQLite names it ("main.t_12 AS \"T\"",
+// "kv_temp.\"#t\""), nullopt for a name without a schema.
+std::optional<std::pair<QString, QString>> tableOfTarget(const QString &target);
+// The identity column of the table an INSERT names as SQLite names it ("main.t_12 AS \"T\"",
+// "kv_temp.\"#t\""), nullopt when it has none.
+std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target);
 
 // The identity column of a table as a translated statement names it ("main.t_12 AS \"T\"",
 // "kv_temp.\"#t\""), nullopt when it has none.

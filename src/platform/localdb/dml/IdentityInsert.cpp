@@ -103,6 +103,78 @@ void BatchExecutor::checkIdentityInsert(const Statement &s, int i, const QString
     }
 }
 
+namespace {
+
+// The server's refusal of an INSERT without a column list whose rows have width values where the
+// table, its identity column left out, takes one fewer than all columns.
+[[noreturn]] void raiseImplicitWidth(int width, int allColumns, const QString &table, int line)
+{
+    if (width == allColumns)
+        raise(Messages::error(8101, 16, line,
+                              QStringLiteral("An explicit value for the identity column in table '%1' can only be "
+                                             "specified when a column list is used and IDENTITY_INSERT is ON.")
+                                  .arg(table)));
+    raise(Messages::error(213, 16, line,
+                          QStringLiteral("Column name or number of supplied values does not match table definition.")));
+}
+
+} // namespace
+
+QStringList BatchExecutor::implicitInsertColumns(const Statement &s, int i, const QString &target)
+{
+    // INSERT t VALUES (...) or INSERT t SELECT ...: a table with an identity column takes values for
+    // its other columns, in order.
+    const bool columnList = i + 1 < s.end && m_tokens[i].isOperator("(") && m_tokens[i + 1].isNamePart() &&
+                            !m_tokens[i + 1].isWord("SELECT");
+    if (columnList || i >= s.end || m_tokens[i].isWord("DEFAULT"))
+        return {};
+    const auto identity = identityOfTarget(m_context.db(), target);
+    if (!identity)
+        return {};
+    QStringList columns;
+    int all = 0;
+    auto q = m_context.db().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+    q.bind(1, identity->table);
+    q.bind(2, identity->schema);
+    while (q.step()) {
+        ++all;
+        const QString name = q.text(0);
+        if (name.compare(identity->column, Qt::CaseInsensitive) != 0)
+            columns << name;
+    }
+    const auto object = identity->table.startsWith(QLatin1String("t_"))
+                            ? m_context.catalogue().findObject(QStringView(identity->table).mid(2).toLongLong())
+                            : std::nullopt;
+    m_implicitInsertTable = object ? object->name : identity->table;
+    // Each row of a VALUES list has as many values as the columns it fills.
+    if (m_tokens[i].isWord("VALUES")) {
+        for (int k = i + 1; k < s.end && m_tokens[k].isOperator("(");) {
+            int width = 1;
+            int depth = 0;
+            for (; k < s.end; ++k) {
+                if (m_tokens[k].isOperator("("))
+                    ++depth;
+                else if (m_tokens[k].isOperator(")") && --depth == 0)
+                    break;
+                else if (depth == 1 && m_tokens[k].isOperator(","))
+                    ++width;
+            }
+            if (width != columns.size())
+                raiseImplicitWidth(width, all, m_implicitInsertTable, m_tokens[s.first].line);
+            k += 2; // past ")" and ","
+        }
+    }
+    m_implicitInsertWidth = all;
+    return columns;
+}
+
+void BatchExecutor::raiseIfImplicitWidth(const QString &sqliteMessage, int allColumns, const Statement &s)
+{
+    static const QRegularExpression listWidth(QStringLiteral("^(\\d+) values for \\d+ columns$"));
+    if (const auto m = listWidth.match(sqliteMessage.section(u'\n', 0, 0)); m.hasMatch())
+        raiseImplicitWidth(m.captured(1).toInt(), allColumns, m_implicitInsertTable, m_tokens[s.first].line);
+}
+
 void BatchExecutor::checkIdentityUpdate(int set, int end, const QString &target)
 {
     static const QRegularExpression userTable(QStringLiteral("^main\\.t_(\\d+)\\b"));

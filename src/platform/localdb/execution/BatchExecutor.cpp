@@ -31,6 +31,7 @@
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
@@ -198,7 +199,7 @@ void raiseIfNullRefused(ExecutionContext &context, const QString &msg, int line,
         raise(Messages::notSupported(line, QStringLiteral("CHECK constraint calling this function")));
     raiseIfNullRefused(context, msg, line, verb);
     raiseIfInsertShape(msg, line);
-    raise(Messages::error(50000, 16, line, msg));
+    raiseStorageFailure(e.code(), msg, context.database(), line);
 }
 
 // Past the grammar check, a syntax complaint of the engine's own simpler readers marks a construct
@@ -315,11 +316,16 @@ BatchResult BatchExecutor::runAll()
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
-        runOutermost(parse(), result);
+        const QList<Statement> statements = parse();
+        checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
+        runOutermost(statements, result);
     } catch (const ServerError &e) {
         if (m_context.xactAbort)
             abortTransaction();
-        throw ServerError(e.message(), result);
+        const qsizetype position = result.items.size();
+        for (const ServerMessage &m : followUps(e))
+            addMessage(result, m);
+        throw ServerError(e.message(), result, position);
     }
     return result;
 }
@@ -445,7 +451,7 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
             m.procedure = procedure;
-        throw ServerError(m);
+        throw ServerError(m, e.partial(), e.position());
     }
     return m_returnStatus;
 }
@@ -556,9 +562,11 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         break;
     }
     case Statement::Create:
+        checkModuleNames(s);
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).create(s);
         break;
     case Statement::Alter:
+        checkModuleNames(s);
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).alter(s);
         break;
     case Statement::Drop:
@@ -655,8 +663,19 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     const int assigned = int(query.targets.count(QString()));
     if (query.hasStar || assigned == query.targets.size()) {
         flushResultSets(result, m_context.rowSink);
-        ResultItem item = readResultSet(statement, query.columnNames, m_context.rowSink,
-                                        query.hasStar ? QList<int>() : query.columnScales);
+        // Rows sent before an error (530 of a recursive expression, 8134 ...) reach the client.
+        ResultItem partial;
+        ResultItem item;
+        try {
+            item = readResultSet(statement, query.columnNames, m_context.rowSink,
+                                 query.hasStar ? QList<int>() : query.columnScales, &partial);
+        } catch (...) {
+            if (!partial.rows.isEmpty() || partial.rowsAffected > 0) {
+                partial.countShown = false; // the statement did not complete: no count
+                result.items << partial;
+            }
+            throw;
+        }
         m_context.rowCount = item.rowsAffected;
         result.items << item;
         return;
@@ -932,6 +951,10 @@ void BatchExecutor::runSet(const Statement &s)
     m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
+    else if (upper == QLatin1String("ANSI_WARNINGS") || (upper == QLatin1String("ANSI_DEFAULTS") && value == QLatin1String("ON")))
+        m_context.ansiWarnings = value == QLatin1String("ON");
+    else if (upper == QLatin1String("ARITHABORT"))
+        m_context.arithAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("IDENTITY_INSERT"))
@@ -1227,7 +1250,14 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         // The rowid comes from the cursor's own rows, never from the statement's text.
         *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(end, s.end, target));
     }
-    runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+    try {
+        runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
+    } catch (const SqliteError &e) {
+        if (const int width = std::exchange(m_implicitInsertWidth, 0); width > 0)
+            raiseIfImplicitWidth(e.message(), width, s);
+        throw;
+    }
+    m_implicitInsertWidth = 0;
 }
 
 int BatchExecutor::dmlToken(const Statement &s, int k) const
@@ -1254,17 +1284,23 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
         ++i;
     dmlToken(s, i);
     target = dmlTarget(s, translator, i, s.end);
-    const QString sql = QStringLiteral("INSERT INTO ") + target + u' ';
     dmlToken(s, i);
+    checkIdentityInsert(s, i, target);
+    const QStringList implicit = implicitInsertColumns(s, i, target);
+    QStringList quoted;
+    for (const QString &c : implicit)
+        quoted << sqliteIdentifier(c);
+    const QString sql = QStringLiteral("INSERT INTO ") + target + u' ' +
+                        (implicit.isEmpty() ? QString() : u'(' + quoted.join(QStringLiteral(", ")) + QStringLiteral(") "));
     if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
         if (m_context.rowCountLimit > 0)
             raise(Messages::notSupported(m_tokens[exec].line, QStringLiteral("INSERT ... EXEC under SET ROWCOUNT")));
+        m_implicitInsertWidth = 0;
         runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
         return std::nullopt;
     }
     m_insertTarget = target;
-    checkIdentityInsert(s, i, target);
-    return sql + rowCountLimitedRows(translator, dmlToken(s, i), s.end, target);
+    return sql + rowCountLimitedRows(translator, dmlToken(s, i), s.end, target, implicit);
 }
 
 std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTranslator &translator, int end,
@@ -1356,6 +1392,8 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
             m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
     });
     const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
+    // Under SET ANSI_WARNINGS OFF a text longer than its column is written whole, then cut.
+    const QScopedValueRollback<bool> cutting(m_context.cutTexts, !m_context.ansiWarnings);
     const QString written = m_returning ? sql + returning : sql;
     const auto run = [&](SqliteStatement &statement) {
         if (m_returning) {
@@ -1381,6 +1419,8 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         !target.isEmpty() && m_context.db().changes() > 0)
         noteIdentity(target);
     const qint64 direct = m_context.db().changes();
+    if (m_context.cutTexts)
+        cutTextsToColumns(sql);
     cascaded.fire(result);
     const qint64 changed = triggers.fire(direct, result);
     tx.commit();

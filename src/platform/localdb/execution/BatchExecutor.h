@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,29 @@ private:
     // embedded server cannot run is refused there.
     QList<Statement> parse();
     void checkStatement(Statement &s);
+    // CompileCheck.cpp: the columns of tables that exist when the batch starts (or a module is
+    // created: checkModuleNames), resolved before any statement runs (207), with known the variables
+    // in scope then. compileTimeVariables adds the variables the statements declare, without
+    // values; tablesExistNow whether s is a query or change whose tables all exist (isTableName:
+    // a node naming a table, existingTable: one that exists now); resolvedAtCompile
+    // whether the server resolves s's names then; compiledSql the SQLite
+    // text of a SELECT, INSERT, UPDATE or DELETE whose names the check resolves, nullopt for others.
+    // scope: the whole, or (for a batch) what follows its first statement, which runs first anyway.
+    enum class CompileScope { Whole, AfterFirstStatement };
+    void checkCompiledNames(const QList<Statement> &statements, const Variables &known,
+                            CompileScope scope = CompileScope::Whole);
+    void checkModuleNames(const Statement &s);
+    // AnsiWarnings.cpp: after an INSERT or UPDATE (sql) under SET ANSI_WARNINGS OFF, its target's
+    // texts cut to their columns' lengths; checkArithmeticSettings applies SET ANSI_WARNINGS OFF to
+    // a divide by zero or overflow error (batch-ending under ARITHABORT ON, else refused: 40517).
+    void cutTextsToColumns(const QString &sql);
+    void checkArithmeticSettings(const ServerMessage &error);
+    Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
+    bool tablesExistNow(const Statement &s);
+    bool isTableName(int node) const;
+    bool existingTable(int node);
+    bool resolvedAtCompile(const Statement &s, const QSet<QString> &changed);
+    std::optional<QString> compiledSql(const Statement &s, QueryTranslator &translator);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
     // Runs s, its errors worded as the server words them. runControlFlow runs the statements that
@@ -130,6 +154,12 @@ private:
     void checkIdentityInsert(const Statement &s, int i, const QString &target);
     // UPDATE target SET ... (set at SET, end past the list): an identity column is never set (8102).
     void checkIdentityUpdate(int set, int end, const QString &target);
+    // The columns an INSERT without a column list at i writes into target when that is not every
+    // column (all but the identity column), empty otherwise; 213, or 8101 for a value for each
+    // column, for a VALUES row of another width. raiseIfImplicitWidth says the same of a query's
+    // rows, from SQLite's complaint.
+    QStringList implicitInsertColumns(const Statement &s, int i, const QString &target);
+    void raiseIfImplicitWidth(const QString &sqliteMessage, int allColumns, const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);
     // The steps of runDeclare: a table variable declared at declaredAt, its columns from i; the
@@ -185,7 +215,8 @@ private:
     // for none), kept to m_viewRows when set and to the rows limit allows.
     // The source of an INSERT (tokens [from, to), its column list first) into target, kept to SET
     // ROWCOUNT's rows (DmlRowLimits.cpp).
-    QString rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target);
+    QString rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target,
+                                const QStringList &implicitColumns = {});
     // UPDATE ... FROM and DELETE ... FROM under a limit are refused (40517).
     void refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const;
     QString dmlRowCondition(QueryTranslator &translator, const QString &target, int where, int end,
@@ -369,6 +400,10 @@ private:
     // and the table an INSERT that runWrite runs adds rows to (SQLite's name, alias included).
     QVariant m_scopeIdentity;
     QString m_insertTarget;
+    // Of the INSERT without a column list that leaves out the identity column: the table's column
+    // count and name, for the errors of a query of another width.
+    int m_implicitInsertWidth = 0;
+    QString m_implicitInsertTable;
     // After an INSERT into target that added rows: its last row's identity value becomes the
     // scope's SCOPE_IDENTITY() when target has an identity column.
     void noteIdentity(const QString &target);

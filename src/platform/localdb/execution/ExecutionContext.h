@@ -91,6 +91,12 @@ public:
     qint64 rowCount = 0;    // @@ROWCOUNT
     int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
     bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
+    // SET ANSI_WARNINGS: off, a text too long for its column is cut where it is written. SET
+    // ARITHABORT as the session set it (nullopt: never), which decides what divide by zero and
+    // overflow do then. cutTexts: a write that cuts such texts afterwards is running.
+    bool ansiWarnings = true;
+    std::optional<bool> arithAbort;
+    bool cutTexts = false;
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
     int dateFirst = 7;      // SET DATEFIRST (@@DATEFIRST): the week's first day, 7 Sunday
     QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last

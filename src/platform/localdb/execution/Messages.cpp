@@ -145,4 +145,67 @@ void raise(const ServerMessage &message)
     throw ServerError(message);
 }
 
+void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QString &database, int line)
+{
+    switch (sqliteCode & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        raise(Messages::error(1222, 16, line, QStringLiteral("Lock request time out period exceeded.")));
+    case 7: // SQLITE_NOMEM
+        raise(Messages::error(701, 17, line,
+                              QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
+                                             "this query.")));
+    case 8: // SQLITE_READONLY
+        raise(Messages::error(3906, 16, line,
+                              QStringLiteral("Failed to update database \"%1\" because the database is read-only.")
+                                  .arg(database)));
+    case 13: // SQLITE_FULL
+        raise(Messages::error(1101, 17, line,
+                              QStringLiteral("Could not allocate a new page for database '%1' because of "
+                                             "insufficient disk space in filegroup 'PRIMARY'. Create the necessary "
+                                             "space by dropping objects in the filegroup, adding additional files to "
+                                             "the filegroup, or setting autogrowth on for existing files in the "
+                                             "filegroup.")
+                                  .arg(database)));
+    default:
+        break;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("too many levels of trigger recursion")))
+        raise(Messages::error(217, 16, line,
+                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                             "exceeded (limit 32).")));
+    raise(Messages::notSupported(line, QStringLiteral("this statement on the embedded server's storage")));
+}
+
+void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps)
+{
+    BatchResult after;
+    for (const ServerMessage &m : followUps) {
+        ResultItem item;
+        item.kind = ResultItem::Message;
+        item.message = m;
+        after.items << item;
+    }
+    throw ServerError(cause, after, 0);
+}
+
+QList<ServerMessage> followUps(const ServerError &error)
+{
+    QList<ServerMessage> messages;
+    if (error.position() != 0)
+        return messages;
+    for (const ResultItem &item : error.partial().items) {
+        if (item.kind == ResultItem::Message)
+            messages << item.message;
+    }
+    return messages;
+}
+
+void raiseConstraintNotCreated(const ServerMessage &cause)
+{
+    raiseFollowedBy(cause, {Messages::error(1750, 16, cause.line,
+                                            QStringLiteral("Could not create constraint or index. See previous "
+                                                           "errors."))});
+}
+
 } // namespace localdb

@@ -35,5 +35,18 @@ QString nearWhat(const ServerMessage &syntaxError);
 } // namespace Messages
 
 [[noreturn]] void raise(const ServerMessage &message);
+// A failure of the storage itself (SQLite's result code and message), as the server words its
+// like: a lock held too long (1222), memory (701), a read-only database (3906), a full disk
+// (1101), triggers nested too deeply (217); anything else is refused by name (40517), so that no
+// message of the storage reaches the user as it is.
+[[noreturn]] void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QString &database,
+                                      int line);
+// Raises cause followed by the messages the server sends right after it: they travel as the
+// error's partial result at position 0 (followUps() reads them), and a CATCH sees the last of them.
+[[noreturn]] void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps);
+// The messages that follow error (raiseFollowedBy), none for other errors.
+QList<ServerMessage> followUps(const ServerError &error);
+// A constraint that could not be created: cause, then 1750.
+[[noreturn]] void raiseConstraintNotCreated(const ServerMessage &cause);
 
 } // namespace localdb

@@ -94,13 +94,18 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             m_context.lastError = 0;
         return flow;
     } catch (const ServerError &e) {
+        checkArithmeticSettings(e.message());
         if (!continuesAfter(s, e.message()))
             throw;
         ServerMessage m = e.message();
         if (m.procedure.isEmpty())
             m.procedure = m_procedure;
-        m_context.lastError = m.number;
         addMessage(result, m);
+        for (const ServerMessage &after : followUps(e)) {
+            m = after;
+            addMessage(result, after);
+        }
+        m_context.lastError = m.number;
         return Flow::Next;
     }
 }
@@ -134,7 +139,11 @@ BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &
         // sees it.
         if (!isCatchable(caught) || (endsTheScope(caught.number) && caught.procedure.isEmpty()))
             throw;
-        result.items << e.partial().items;
+        // Of an error the server follows with others (1785, then 1750), CATCH sees the last.
+        if (const QList<ServerMessage> after = followUps(e); !after.isEmpty())
+            caught = after.last();
+        else
+            result.items << e.partial().items;
     }
     if (caught.procedure.isEmpty())
         caught.procedure = m_procedure;

@@ -9,6 +9,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
+#include "platform/localdb/sqlite/SqliteQuoting.h"
 
 #include <QSet>
 
@@ -65,6 +66,71 @@ QList<Range> commaSeparated(const QList<Token> &tokens, int from, int to)
     if (start < to)
         parts << Range{start, to};
     return parts;
+}
+
+// The GROUPING and GROUPING_ID calls of an ORDER BY [from, to): each sorts by a column of its own
+// that the rows carry and the result does not show (hiddenGroupingColumns).
+QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
+{
+    QList<Range> calls;
+    for (int k = from; k + 1 < to; ++k) {
+        if (!(tokens[k].isWord("GROUPING") || tokens[k].isWord("GROUPING_ID")) || !tokens[k + 1].isOperator("("))
+            continue;
+        int depth = 0;
+        int close = k + 1;
+        for (; close < to; ++close) {
+            if (tokens[close].isOperator("("))
+                ++depth;
+            else if (tokens[close].isOperator(")") && --depth == 0)
+                break;
+        }
+        calls << Range{k, close + 1};
+        k = close;
+    }
+    return calls;
+}
+
+QString groupingColumn(qsizetype n)
+{
+    return QStringLiteral("kv_grouping_%1").arg(n);
+}
+
+// The ORDER BY [from, to) with each of calls written as its column's name.
+QList<Token> orderByGroupingColumns(const QList<Token> &tokens, int from, int to, const QList<Range> &calls)
+{
+    QList<Token> out;
+    qsizetype next = 0;
+    for (int k = from; k < to; ++k) {
+        if (next < calls.size() && calls[next].first == k) {
+            out << madeToken(tokens[k], TokenKind::Word, groupingColumn(next));
+            k = calls[next++].second - 1;
+            continue;
+        }
+        out << tokens[k];
+    }
+    return out;
+}
+
+// The query without the hidden columns its ORDER BY sorted by: the rows of the sorted query in
+// their order, its shown columns only. 40517 where the shown columns cannot be named one by one.
+QueryTranslator::Query hideGroupingColumns(QueryTranslator::Query query, qsizetype hidden, const Token &at)
+{
+    const qsizetype kept = query.columnNames.size() - hidden;
+    query.columnNames.resize(kept);
+    query.targets.resize(qMin(query.targets.size(), kept));
+    query.columnScales.resize(qMin(query.columnScales.size(), kept));
+    query.itemRanges.resize(qMin(query.itemRanges.size(), kept));
+    QStringList shown;
+    for (qsizetype i = 0; i < query.columnNames.size(); ++i) {
+        const QString name = query.columnNames[i].isEmpty() ? QueryTranslator::namelessPrefix() + QString::number(i)
+                                                            : query.columnNames[i];
+        if (query.hasStar || !query.targets.value(i).isEmpty() || shown.contains(name, Qt::CaseInsensitive))
+            raise(Messages::notSupported(at.line, QStringLiteral("ORDER BY GROUPING with these columns")));
+        shown << sqliteIdentifier(name);
+    }
+    query.sql = QStringLiteral("SELECT ") + shown.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + query.sql +
+                u')';
+    return query;
 }
 
 } // namespace
@@ -196,6 +262,8 @@ struct QueryTranslator::GroupingClauses
     int from = 0;              // the SELECT
     int listFrom = 0;          // the select list, after DISTINCT
     bool distinct = false;
+    // The GROUPING and GROUPING_ID calls of the ORDER BY, each sorting by a hidden column.
+    QList<QPair<int, int>> orderCalls;
     int havingEnd() const { return order >= 0 ? order : tail; }
 };
 
@@ -250,12 +318,15 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     const QList<GroupingSet> product = groupingProduct(plan, items);
     const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
                             (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
+    if (c.order >= 0)
+        c.orderCalls = groupingCalls(m_tokens, c.order, c.tail);
     QList<Token> rewritten = groupingUnion(c, plan, product, aggregated);
-    rewritten << m_tokens.mid(c.havingEnd(), to - c.havingEnd());
+    rewritten << orderByGroupingColumns(m_tokens, c.havingEnd(), to, c.orderCalls);
     QueryTranslator union_(m_context, rewritten, m_shared);
     union_.m_variables = m_variables;
     union_.m_parameterSql = m_parameterSql;
-    return union_.translateSelect(0, int(rewritten.size()));
+    const Query query = union_.translateSelect(0, int(rewritten.size()));
+    return c.orderCalls.isEmpty() ? query : hideGroupingColumns(query, c.orderCalls.size(), m_tokens[c.order]);
 }
 
 QList<GroupingSet> QueryTranslator::groupingProduct(GroupingPlan &plan, const QList<Range> &items) const
@@ -288,6 +359,12 @@ QList<Token> QueryTranslator::groupingUnion(const GroupingClauses &c, const Grou
             rewritten << madeToken(at, TokenKind::Word, QStringLiteral("ALL"));
         rewritten << m_tokens[c.from];
         appendForSet(rewritten, plan, product[n], c.listFrom, c.fromAt, true);
+        for (qsizetype k = 0; k < c.orderCalls.size(); ++k) {
+            rewritten << madeToken(at, TokenKind::Operator, QStringLiteral(","));
+            appendForSet(rewritten, plan, product[n], c.orderCalls[k].first, c.orderCalls[k].second, false);
+            rewritten << madeToken(at, TokenKind::Word, QStringLiteral("AS"))
+                      << madeToken(at, TokenKind::Word, groupingColumn(k));
+        }
         rewritten << m_tokens.mid(c.fromAt, c.group - c.fromAt);
         for (qsizetype e = 0; e < product[n].size(); ++e) {
             const Range &x = plan.expressions[product[n][e]];

@@ -1,5 +1,8 @@
 #include "platform/localdb/query/QueryResult.h"
 
+#include <QScopeGuard>
+#include <exception>
+
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
 
@@ -118,34 +121,15 @@ void flushResultSets(BatchResult &result, const RowSink &sink)
     }
 }
 
-ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink,
-                         const QList<int> &columnScales)
+namespace {
+
+// Reads query's rows into item, handing them to the sink in chunks (delivered counts those
+// handed over); typed: per column, whether its type is known before the first row.
+void readRows(SqliteStatement &query, ResultItem &item, const RowSink &sink, const QList<int> &scales,
+              const QList<bool> &typed, qint64 &delivered)
 {
-    ResultItem item;
-    item.kind = ResultItem::ResultSet;
     const int n = query.columnCount();
-    QList<bool> typed;
-    QList<int> scales;
-    for (int i = 0; i < n; ++i) {
-        Column c;
-        c.name = i < columnNames.size() ? columnNames[i] : query.columnName(i);
-        if (c.name.startsWith(QueryTranslator::namelessPrefix()))
-            c.name.clear();
-        int scale = -1;
-        typed << columnFromDeclType(query.columnDeclType(i), &c, &scale);
-        if (!typed.last() && columnScales.value(i, -1) == kRealValues) {
-            c.type = ColumnType::Real;
-            typed.last() = true;
-        } else if (!typed.last() && columnScales.value(i, -1) >= 0) {
-            c.type = ColumnType::Decimal;
-            scale = columnScales[i];
-            typed.last() = true;
-        }
-        scales << scale;
-        item.columns << c;
-    }
     bool first = true;
-    qint64 delivered = 0;
     while (query.step()) {
         if (first) {
             // Expressions have no declared type: take it from the first row's values.
@@ -182,12 +166,56 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames,
             deliver(sink, item.columns, item.rows, firstChunk);
         }
     }
-    item.rowsAffected = delivered + item.rows.size();
-    if (sink) {
-        if (!item.rows.isEmpty())
-            deliver(sink, item.columns, item.rows, delivered == 0);
-        item.streamed = true;
+}
+
+} // namespace
+
+ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink,
+                         const QList<int> &columnScales, ResultItem *partial)
+{
+    ResultItem item;
+    item.kind = ResultItem::ResultSet;
+    const int n = query.columnCount();
+    QList<bool> typed;
+    QList<int> scales;
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        c.name = i < columnNames.size() ? columnNames[i] : query.columnName(i);
+        if (c.name.startsWith(QueryTranslator::namelessPrefix()))
+            c.name.clear();
+        int scale = -1;
+        typed << columnFromDeclType(query.columnDeclType(i), &c, &scale);
+        if (!typed.last() && columnScales.value(i, -1) == kRealValues) {
+            c.type = ColumnType::Real;
+            typed.last() = true;
+        } else if (!typed.last() && columnScales.value(i, -1) >= 0) {
+            c.type = ColumnType::Decimal;
+            scale = columnScales[i];
+            typed.last() = true;
+        }
+        scales << scale;
+        item.columns << c;
     }
+    qint64 delivered = 0;
+    // The rows read so far, delivered as a whole result set.
+    auto finish = [&] {
+        item.rowsAffected = delivered + item.rows.size();
+        if (sink) {
+            if (!item.rows.isEmpty())
+                deliver(sink, item.columns, item.rows, delivered == 0);
+            item.streamed = true;
+        }
+    };
+    try {
+        readRows(query, item, sink, scales, typed, delivered);
+    } catch (...) {
+        if (partial) {
+            finish();
+            *partial = item;
+        }
+        throw;
+    }
+    finish();
     return item;
 }
 

@@ -15,8 +15,10 @@ namespace localdb {
 // columnScales: per column, the scale of decimal values an expression gives (-1: unknown,
 // kRealValues: the expression is a real, shown at single precision).
 constexpr int kRealValues = -2;
+// Where reading ends in an error, the rows read before it are the server's too: they go to
+// *partial (with a sink, to the sink, and *partial carries their count) before the error is thrown.
 ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames, const RowSink &sink = nullptr,
-                         const QList<int> &columnScales = {});
+                         const QList<int> &columnScales = {}, ResultItem *partial = nullptr);
 
 // Hands the rows of every result set of result that has not been streamed yet to the sink, in
 // order, and marks them streamed: called before a statement streams rows of its own, so that the

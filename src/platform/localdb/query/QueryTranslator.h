@@ -79,8 +79,9 @@ public:
     QString translateExpression(int from, int to);
     // The column list and the VALUES rows or query of an INSERT [from, to) into target (the SQLite
     // table userTable answered), each value converted to the text its column takes where it is
-    // written into a text column (TextAssignments.cpp).
-    QString insertSource(int from, int to, const QString &target);
+    // written into a text column (TextAssignments.cpp). implicitColumns: the columns an INSERT
+    // without a column list writes where that is not every column (all but the identity column).
+    QString insertSource(int from, int to, const QString &target, const QStringList &implicitColumns = {});
 
     // The user table named at i (the target of INSERT, UPDATE or DELETE) as SQLite names it; i moves
     // past the name and any alias. Catalogue tables cannot be written (259).

@@ -173,10 +173,10 @@ QueryTranslator::SourceTypes QueryTranslator::targetColumnTypes(const QString &t
     return types;
 }
 
-QString QueryTranslator::insertSource(int from, int to, const QString &target)
+QString QueryTranslator::insertSource(int from, int to, const QString &target, const QStringList &implicitColumns)
 {
     int k = from;
-    QStringList listed;
+    QStringList listed = implicitColumns;
     if (k + 1 < to && m_tokens[k].isOperator("(") && m_tokens[k + 1].isNamePart() &&
         !m_tokens[k + 1].isWord("SELECT")) {
         const int close = closingParenthesis(k, to);
