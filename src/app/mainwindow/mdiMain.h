@@ -196,7 +196,6 @@ private:
     ProjectBrowserHooks m_hooks;
     std::shared_ptr<KOVRAProject> m_switchedFrom; // the project open before the switch under way
     ProjectConnector *m_reopener = nullptr;
-    JobRunner *m_userReader;
     std::shared_ptr<KOVRAProject> m_reopening;
     KOVRAChildWindow *m_activeForm = nullptr;
     bool m_catchAltF4 = false;
@@ -227,6 +226,7 @@ private:
     QToolBar *m_tbrDBT;
     QToolBar *m_tbrEdit;
     QTimer *m_tmr;
+    JobRunner *m_userReader; // reads the database user when the connection did not know it
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_toolItems;

@@ -343,6 +343,7 @@ void frmProjectDetails::cmdVSSProjectClick()
                                                                            .userName = m_txtVSSUserName->text(),
                                                                            .password = m_txtVSSPassword->text(),
                                                                            .project = QStringLiteral("$/"),
+                                                                           .generalWorkingFolder = QString(),
                                                                            .ignorePasswordSetFlag = true});
     if (!login)
         return;

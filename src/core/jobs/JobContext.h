@@ -42,7 +42,7 @@ public:
     // Hands a report to the window that started the job (queued; a report of a cancelled or
     // replaced run is dropped).
     void report(const JobProgress &progress) const;
-    void report(int step, const QString &text, int percent) const { report(JobProgress{step, text, percent}); }
+    void report(int step, const QString &text, int percent) const { report(JobProgress{step, text, percent, std::nullopt}); }
 
     // A connection is attached while commands may run on it and detached before it is closed;
     // cancel calls Connection::Cancel on every attached one. Attaching after a cancel throws

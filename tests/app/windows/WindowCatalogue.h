@@ -190,7 +190,7 @@ protected:
                  w->findChild<QAbstractButton *>(QStringLiteral("optType4"))->setChecked(true);
                  w->findChild<QAbstractButton *>(QStringLiteral("cmdNext"))->click();
                  // The list's search runs as a job; the page shows when it has ended.
-                 QTest::qWaitFor([&w] { return w->isIdle(); }, 20000);
+                 EXPECT_TRUE(QTest::qWaitFor([&w] { return w->isIdle(); }, 20000));
                  return w;
              }},
             {"documentation-start", [&db] { return std::make_unique<frmDocumentGenerationStart>(db); }},

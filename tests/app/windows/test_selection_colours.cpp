@@ -40,7 +40,8 @@ QStringList selectionFaults(QWidget *window, QStringList &checked)
 {
     window->show();
     window->activateWindow();
-    QTest::qWaitForWindowActive(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return {window->objectName() + QStringLiteral(": the window never became active")};
     QStringList faults;
     for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || !view->selectionModel())

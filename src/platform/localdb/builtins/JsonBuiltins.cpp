@@ -126,7 +126,7 @@ private:
     bool enter(const PathStep &step)
     {
         const QChar open = m_text[m_at];
-        if ((open == u'{') != step.index < 0 || (open != u'{' && open != u'['))
+        if ((open == u'{') != (step.index < 0) || (open != u'{' && open != u'['))
             return false;
         ++m_at;
         for (int n = 0;; ++n) {

@@ -1273,7 +1273,7 @@ QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
     return results;
 }
 
-QString QueryTranslator::caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results)
+QString QueryTranslator::caseWhenConversion(int at, int /*end*/, const QList<QPair<int, int>> &results)
 {
     // CASE x WHEN v ...: v converts to x's type as in x = v. For an integer or bit x and a text v
     // SQLite would compare a number with a text (never equal; 'TRUE' is a bit's 1).
