@@ -65,7 +65,12 @@ public:
     void SetDatabaseTreeVisible(bool visible) override;
     void SetExtraPanelVisible(bool visible) override;
     void SetVisible(bool visible) override { setVisible(visible); }
+    // Reads as a job whether anyone has connected to the project before; when nobody has, asks
+    // whether to synchronise once the answer arrives. A project closed or switched meanwhile is not
+    // asked about.
     void CheckProjectSyncInfo() override;
+    // Whether the first-connection read or the "NoSyncWanted" entry is under way.
+    bool isCheckingSyncInfo() const;
 
     // KOVRAMainServices
     KOVRADatabase *Database() const override { return m_database; }
@@ -197,6 +202,7 @@ private:
     std::shared_ptr<KOVRAProject> m_switchedFrom; // the project open before the switch under way
     ProjectConnector *m_reopener = nullptr;
     JobRunner *m_userReader;
+    JobRunner *m_syncInfo; // the first-connection read, then the "NoSyncWanted" entry
     std::shared_ptr<KOVRAProject> m_reopening;
     KOVRAChildWindow *m_activeForm = nullptr;
     bool m_catchAltF4 = false;

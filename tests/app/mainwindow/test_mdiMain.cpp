@@ -1,6 +1,7 @@
 #include "app/mainwindow/DatabaseTree.h"
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
+#include "support/FirstConnectionCheck.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -28,13 +29,15 @@ protected:
     }
     void TearDown() override { delete m_window; }
 
-    // Opens a stored project as the browser would.
+    // Opens a stored project as the browser would, and waits until the window has asked whether
+    // to synchronise, when it asks.
     void open(const QString &name)
     {
         auto p = m_env.database().FindProjectByID(m_env.storeProject(name));
         ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
         ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_env.database().OpenProject(p);
+        ASSERT_TRUE(firstConnectionChecked(*m_window));
     }
 
     ScopedScriptedUI m_ui;
@@ -233,4 +236,5 @@ TEST_F(MainWindowTest, TheDatabaseUserIsReadOffTheWindowAndShownWhenItComes)
         << m_window->statusPanelTexts().value(4).toStdString();
     EXPECT_EQ(p->SQL()->KnownDatabaseUserName(), std::optional<QString>(QStringLiteral("tester_user")))
         << "the connection keeps the user it was read for";
+    EXPECT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
 }
