@@ -32,7 +32,7 @@ inline testing::AssertionResult firstSynchronisationAsked(const mdiMain &window,
         return false;
     };
     if (!QTest::qWaitFor(asked, timeoutMs))
-        return testing::AssertionFailure() << "the first-synchronisation question was not asked in " << timeoutMs
-                                           << " ms";
+        return testing::AssertionFailure()
+               << "the first-synchronisation question was not asked in " << timeoutMs << " ms";
     return firstConnectionChecked(window, timeoutMs);
 }
