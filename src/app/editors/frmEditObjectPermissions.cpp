@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr int kHelpContext = 39;
 // The design client area (4605 by 4785 twips) at 15 twips per pixel.
@@ -136,23 +138,6 @@ void frmEditObjectPermissions::showPermissions(std::shared_ptr<KOVRAPermissions>
         m_grid->setColumnWidth(c, PermissionTableModel::kRightWidth);
 }
 
-bool frmEditObjectPermissions::SavePermissions(AfterSave after)
-{
-    const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
-    if (m_savingNow || !sql || !sql->ConnectionOpen() || !sql->DBConn() ||
-        !IsValidDBID(m_permissions->DatabaseID()))
-        return false;
-    BusyPointer busy;
-    // The object's name as it is now, read by its id: a renamed object keeps its id.
-    const QString objectName = sql->GetObjectName(m_permissions->DatabaseID(), true);
-    if (objectName.isEmpty())
-        return false;
-    const QStringList statements = m_state.ChangedStatements(objectName);
-    ExecutePermissionStatements(*sql->DBConn(), statements);
-    afterSaved(!statements.isEmpty(), after);
-    return true;
-}
-
 void frmEditObjectPermissions::afterSaved(bool changed, AfterSave after, std::shared_ptr<KOVRAPermissions> reread)
 {
     m_state.MarkSaved();
@@ -179,14 +164,20 @@ void frmEditObjectPermissions::setSaving(bool saving)
 
 void frmEditObjectPermissions::startSave()
 {
+    startSaveJob(AfterSave::ReportAndReload);
+}
+
+void frmEditObjectPermissions::startSaveJob(AfterSave after)
+{
     const std::shared_ptr<KOVRASQL> sql = m_permissions ? m_permissions->ActiveDBConnection() : nullptr;
     if (m_savingNow || m_loadingNow || !sql || !sql->ConnectionOpen() || !IsValidDBID(m_permissions->DatabaseID()))
         return;
     setSaving(true);
     // The job reads the name and runs the statements on a connection of its own, from a copy of
     // the grid's state; the grid cannot change meanwhile. It then reads the grid's new state, as
-    // the object's own read would, so that the window only shows it.
-    const std::shared_ptr<KOVRAPermissions> readAgain = listToReadAgain();
+    // the object's own read would, so that the window only shows it (a quiet save shows nothing).
+    const std::shared_ptr<KOVRAPermissions> readAgain =
+        after == AfterSave::ReportAndReload ? listToReadAgain() : nullptr;
     m_saving->start(
         [login = sql->CurrentLogin(), sql, id = m_permissions->DatabaseID(), state = m_state,
          readAgain](JobContext &context) {
@@ -201,10 +192,11 @@ void frmEditObjectPermissions::startSave()
                     return saved;
                 const QStringList statements = state.ChangedStatements(objectName);
                 context.checkCancelled();
-                ExecutePermissionStatements(*own->DBConn(), statements,
-                                            [&context] { return context.isCancelled(); });
+                ExecutePermissionStatements(*own->DBConn(), statements, [&context] { return context.isCancelled(); });
                 saved.changed = !statements.isEmpty();
             }
+            if (!readAgain)
+                return saved;
             // The save has taken effect: from here on nothing stops the job, and a failing read
             // leaves the reading to the window.
             try {
@@ -217,14 +209,24 @@ void frmEditObjectPermissions::startSave()
             readAgain->SetActiveDBConnection(sql);
             return saved;
         },
-        [this](SavedPermissions saved) {
+        [this, after](SavedPermissions saved) {
             setSaving(false);
-            // Gone from the database: nothing was done and the window stays changed.
-            if (saved.changed)
-                Guard([this, &saved] { afterSaved(*saved.changed, AfterSave::ReportAndReload, std::move(saved.reread)); });
+            // Taken at once, so that whatever follows leaves the window closable again.
+            const bool closeAfter = std::exchange(m_closeAfterSave, false);
+            // Gone from the database: nothing was done and the window stays changed (and open).
+            if (!saved.changed)
+                return;
+            const bool shown =
+                Guard([this, after, &saved] { afterSaved(*saved.changed, after, std::move(saved.reread)); });
+            // A save chosen on closing the window closes it once done.
+            if (shown && closeAfter) {
+                m_closeConfirmed = true;
+                outerWindow()->close();
+            }
         },
         [this](const JobError &error) {
             setSaving(false);
+            m_closeAfterSave = false;
             TellJobError(error);
         });
 }
@@ -308,7 +310,7 @@ void frmEditObjectPermissions::GetLatestVersion()
     Guard([this] { startLoad(); });
 }
 
-bool frmEditObjectPermissions::QuerySaveChanges(AfterSave after)
+bool frmEditObjectPermissions::QuerySaveChanges()
 {
     if (!m_state.Changed())
         return true;
@@ -320,7 +322,7 @@ bool frmEditObjectPermissions::QuerySaveChanges(AfterSave after)
         m_state.DiscardChanges();
         return true;
     case PermissionCloseSetting::Save:
-        return SavePermissions(after);
+        return startSaveOnClose();
     case PermissionCloseSetting::Ask:
         break;
     }
@@ -328,13 +330,24 @@ bool frmEditObjectPermissions::QuerySaveChanges(AfterSave after)
                                             Msg::YesNoCancel | Msg::Question,
                                             QStringLiteral("Save Changes to Permissions?"))) {
     case Msg::Yes:
-        return SavePermissions(after);
+        return startSaveOnClose();
     case Msg::No:
         m_state.DiscardChanges();
         return true;
     default:
         return false;
     }
+}
+
+bool frmEditObjectPermissions::startSaveOnClose()
+{
+    // The save runs as the editor's own save job; the window stays open meanwhile and closes itself
+    // once the save is done (a failed one, or one that found the object gone, keeps it open). When
+    // the close was part of closing the main window or its project, that close stops here: the
+    // window closes by itself and the user closes the main window again.
+    startSaveJob(AfterSave::Quiet);
+    m_closeAfterSave = m_savingNow;
+    return false;
 }
 
 QWidget *frmEditObjectPermissions::outerWindow()
@@ -348,7 +361,7 @@ bool frmEditObjectPermissions::QueryClose()
     if (m_closeConfirmed)
         return true;
     bool ok = false;
-    if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok)
+    if (!Guard([&] { ok = QuerySaveChanges(); }) || !ok)
         return false;
     m_closeConfirmed = true;
     return true;
@@ -364,7 +377,7 @@ bool frmEditObjectPermissions::CloseItem(CloseMode mode)
     }
     if (mode == CloseMode::AskToSave) {
         bool ok = false;
-        if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok)
+        if (!Guard([&] { ok = QuerySaveChanges(); }) || !ok)
             return false;
     }
     m_closeConfirmed = true;
@@ -379,7 +392,7 @@ void frmEditObjectPermissions::closeEvent(QCloseEvent *e)
     }
     if (!m_closeConfirmed) {
         bool ok = false;
-        if (!Guard([&] { ok = QuerySaveChanges(AfterSave::Quiet); }) || !ok) {
+        if (!Guard([&] { ok = QuerySaveChanges(); }) || !ok) {
             e->ignore();
             return;
         }

@@ -46,15 +46,12 @@ public:
     // shown.
     void EditObjectPermissions(KOVRADatabase *sdbCurrent, std::shared_ptr<KOVRAObjectItem> objToOpen);
 
-    // Saves the changed cells. False (nothing done, the window stays changed) when the object is no
-    // longer in the database. A statement the server refuses raises its error after everything of
-    // this save was rolled back; the window then keeps its changes and its undo list.
-    bool SavePermissions(AfterSave after);
-    // Save as the user starts it: the same work as a job with a connection of its own, the window
+    // Save as the user starts it: the changed cells are written as a job with a connection of its own, the window
     // staying live meanwhile with its grid and its save, undo and redo disabled. The outcome shows
     // when the job ends (the success message and the grid read again, or the error after the
-    // rollback). Closing the window by force, or destroying it, cancels the save: the transaction
-    // is rolled back and no permission changes.
+    // rollback; the window then keeps its changes and its undo list). An object no longer in the
+    // database is left alone and the window stays changed. Closing the window by force, or destroying it, cancels the
+    // save: the transaction is rolled back and no permission changes.
     void startSave();
     bool isSaving() const { return m_savingNow; }
     // Whether the grid is being read (at the opening or by Load) as a job: the grid, save, undo and
@@ -97,8 +94,12 @@ protected:
 private:
     void LoadPermissions();
     void showPermissions(std::shared_ptr<KOVRAPermissions> permissions);
-    // Decides what happens to unsaved changes before a close; false keeps the window open.
-    bool QuerySaveChanges(AfterSave after);
+    // Decides what happens to unsaved changes before a close; false keeps the window open (for
+    // now, when a save started: the window closes itself once it is done).
+    bool QuerySaveChanges();
+    // The save a close asked for, as a job; false.
+    bool startSaveOnClose();
+    void startSaveJob(AfterSave after);
     void CyclePermission(int row, int col);
     void showUndoRecord(const std::optional<PermissionUndoRecord> &record);
     void storeWindowSize();
@@ -137,6 +138,7 @@ private:
 
     JobRunner *m_saving;
     bool m_savingNow = false;
+    bool m_closeAfterSave = false; // the running save was chosen on closing the window
     JobRunner *m_loading = nullptr;
     bool m_loadingNow = false;
     bool m_closeConfirmed = false;

@@ -14,6 +14,7 @@
 #include "core/jobs/JobRunner.h"
 #include "core/model/KOVRADBTItem.h"
 #include "core/projects/ProjectConnector.h"
+#include "core/projects/SyncHistoryJob.h"
 
 #include "app/common/KOVRAChildWindow.h"
 
@@ -45,8 +46,8 @@ mdiMain::mdiMain(ProjectBrowserHooks hooks, KOVRAWindowRoutes routes, QWidget *p
       m_splitDBT(new cSplitter(this)), m_picDBT(new QWidget), m_mdiArea(new QMdiArea), m_mdiSplit(new cMDISplit(this)),
       m_cmdSplit(new cSplitButton), m_cmdSplitDBT(new cSplitButton), m_statusBar(new cNoStatusBar),
       m_tbrDBT(new QToolBar(QStringLiteral("Database Tree Toolbar"), this)),
-      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_tmr(new QTimer(this)),
-      m_userReader(new JobRunner(this))
+      m_tbrEdit(new QToolBar(QStringLiteral("Edit"), this)), m_tmr(new QTimer(this)), m_userReader(new JobRunner(this)),
+      m_syncInfo(new JobRunner(this))
 {
     DatabaseTree::Host host;
     host.services = this;
@@ -353,17 +354,43 @@ void mdiMain::CheckProjectSyncInfo()
 {
     if (!m_database || !m_database->Project())
         return;
-    const FirstConnection connecting = m_database->Project()->IsFirstUserToConnect();
-    TellNotices(connecting.notices);
-    if (!connecting)
-        return;
-    const Msg::Result answer = UserInterface::current().MsgBox(
-        QStringLiteral("This is the first time anyone has connected to this project. Would you like to Synchronize?"),
-        Msg::YesNo | Msg::Question, QStringLiteral("Start Synchronization Process?"));
-    if (answer == Msg::Yes)
-        RunSynchronisation();
-    else
-        TellNotices(m_database->Project()->ProjectWasSyncronized(QStringLiteral("NoSyncWanted")));
+    const std::shared_ptr<KOVRAProject> project = m_database->Project();
+    const std::weak_ptr<KOVRAProject> asked = project;
+    m_syncInfo->start(
+        [store = SyncHistoryJob::StoreLoginOf(*project)](JobContext &context) {
+            context.checkCancelled();
+            return SyncHistoryJob::ReadFirstConnection(store);
+        },
+        [this, asked](const FirstConnection &connecting) {
+            // The question is about the project that is open: one closed meanwhile is not asked about.
+            const std::shared_ptr<KOVRAProject> project = asked.lock();
+            if (!project || !m_database || m_database->Project() != project)
+                return;
+            TellNotices(connecting.notices);
+            if (!connecting)
+                return;
+            const Msg::Result answer = UserInterface::current().MsgBox(
+                QStringLiteral("This is the first time anyone has connected to this project. Would you like to "
+                               "Synchronize?"),
+                Msg::YesNo | Msg::Question, QStringLiteral("Start Synchronization Process?"));
+            if (answer == Msg::Yes) {
+                Guard([this] { RunSynchronisation(); });
+                return;
+            }
+            // The entry is written as a job too; this runner is free again, its read has ended.
+            m_syncInfo->start(
+                [store = SyncHistoryJob::StoreLoginOf(*project)](JobContext &) {
+                    return SyncHistoryJob::Record(store, QStringLiteral("NoSyncWanted"));
+                },
+                [](const OperationNotices &notices) { TellNotices(notices); },
+                [](const JobError &error) { TellJobError(error); });
+        },
+        [](const JobError &error) { TellJobError(error); });
+}
+
+bool mdiMain::isCheckingSyncInfo() const
+{
+    return m_syncInfo->isRunning();
 }
 
 void mdiMain::layoutSidePanel()

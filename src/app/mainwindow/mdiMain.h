@@ -65,7 +65,12 @@ public:
     void SetDatabaseTreeVisible(bool visible) override;
     void SetExtraPanelVisible(bool visible) override;
     void SetVisible(bool visible) override { setVisible(visible); }
+    // Reads as a job whether anyone has connected to the project before; when nobody has, asks
+    // whether to synchronise once the answer arrives. A project closed or switched meanwhile is not
+    // asked about.
     void CheckProjectSyncInfo() override;
+    // Whether the first-connection read or the "NoSyncWanted" entry is under way.
+    bool isCheckingSyncInfo() const;
 
     // KOVRAMainServices
     KOVRADatabase *Database() const override { return m_database; }
@@ -227,6 +232,7 @@ private:
     QToolBar *m_tbrEdit;
     QTimer *m_tmr;
     JobRunner *m_userReader; // reads the database user when the connection did not know it
+    JobRunner *m_syncInfo;   // the first-connection read, then the "NoSyncWanted" entry
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_toolItems;

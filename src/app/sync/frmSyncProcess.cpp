@@ -9,7 +9,9 @@
 #include "core/database/KOVRADatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/jobs/JobStepList.h"
+#include "core/projects/SyncHistoryJob.h"
 #include "core/sync/SyncCompareJob.h"
+#include "platform/base/KovraError.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -125,11 +127,16 @@ bool frmSyncProcess::StartSync(KOVRAMainServices &services)
     if (!database || !database->Project())
         return false;
     SyncProblems problems;
+    OperationNotices historyNotices;
+    std::optional<JobError> historyError;
     {
         frmSyncProcess window(services, QApplication::activeWindow());
+        window.RecordInHistory(QStringLiteral("Synchronization"));
         if (window.RunSteps() != Outcome::Completed)
             return false;
         problems = window.Problems();
+        historyNotices = window.HistoryNotices();
+        historyError = window.HistoryError();
     }
     bool result = false;
     if (!problems.isEmpty())
@@ -137,7 +144,7 @@ bool frmSyncProcess::StartSync(KOVRAMainServices &services)
     else
         UserInterface::current().MsgBox(QStringLiteral("Everything is in Sync"), Msg::OKOnly | Msg::Information,
                                         QStringLiteral("No Synchronization Needed"));
-    TellNotices(database->Project()->ProjectWasSyncronized(QStringLiteral("Synchronization")));
+    TellOutcome(historyNotices, historyError);
     return result;
 }
 
@@ -161,11 +168,25 @@ void frmSyncProcess::startRun()
         return;
     setCursor(Qt::BusyCursor);
     m_job->start(
-        [logins = OwnObjectModel::LoginsOf(*m_database), initial = m_steps->state()](JobContext &context) {
-            return SyncCompareJob::Run(context, logins, initial);
+        [logins = OwnObjectModel::LoginsOf(*m_database), initial = m_steps->state(),
+         comment = m_historyComment](JobContext &context) {
+            CompareRun run;
+            run.problems = SyncCompareJob::Run(context, logins, initial);
+            // The compare has completed, so the run counts as done: its entry is written whatever
+            // stop comes now, and a store that refuses it does not undo the results.
+            if (!comment.isEmpty()) {
+                try {
+                    run.historyNotices = SyncHistoryJob::Record(logins.store, comment);
+                } catch (const KovraError &error) {
+                    run.historyError = JobError::fromKovraError(error);
+                }
+            }
+            return run;
         },
-        [this](SyncProblems problems) {
-            m_problems = std::move(problems);
+        [this](CompareRun run) {
+            m_problems = std::move(run.problems);
+            m_historyNotices = std::move(run.historyNotices);
+            m_historyError = std::move(run.historyError);
             finish(Outcome::Completed);
         },
         [this](const JobError &error) {

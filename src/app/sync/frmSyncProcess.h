@@ -36,9 +36,17 @@ public:
 
     // Runs one synchronisation over the main window's current database: the compare, then the
     // results window when anything differs, else "Everything is in Sync". Only a run that
-    // completed is recorded as "Synchronization" in the project's history. True only when the
-    // results window applied at least one change.
+    // completed is recorded as "Synchronization" in the project's history: the compare job writes
+    // the entry as its last step, and what writing it met is told after the results. True only
+    // when the results window applied at least one change.
     static bool StartSync(KOVRAMainServices &services);
+
+    // Before RunSteps: a run that completes writes the history's entry for comment, on a store
+    // connection of the job's own, once the compare is done; no stop reaches the write.
+    void RecordInHistory(const QString &comment) { m_historyComment = comment; }
+    // What writing the entry met: its notices, then the error that kept it from being written.
+    const OperationNotices &HistoryNotices() const { return m_historyNotices; }
+    const std::optional<JobError> &HistoryError() const { return m_historyError; }
 
     // Shows the window modally and runs the steps. An error of a step closes the window first and
     // is reported afterwards.
@@ -65,6 +73,16 @@ private:
     Outcome m_outcome = Outcome::Completed;
     bool m_finished = false;
     std::optional<JobError> m_error;
+    QString m_historyComment; // "": the run writes no history entry
+    OperationNotices m_historyNotices;
+    std::optional<JobError> m_historyError;
+    // What the job hands back: the compare's problems and what writing the history's entry met.
+    struct CompareRun
+    {
+        SyncProblems problems;
+        OperationNotices historyNotices;
+        std::optional<JobError> historyError;
+    };
     QProgressBar *m_pbrCurrent;
     QTreeView *m_lvwSteps;
     JobStepList *m_steps;

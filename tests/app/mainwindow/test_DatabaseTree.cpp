@@ -6,6 +6,7 @@
 #include "core/objects/KOVRAVersionedItem.h"
 #include "platform/base/KovraError.h"
 #include "support/LayoutChecks.h"
+#include "support/FirstConnectionCheck.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -130,6 +131,7 @@ protected:
         ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_ui->answerMsgBox(Msg::No); // no first synchronisation
         m_env.database().OpenProject(p);
+        ASSERT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
         if (addToStore) {
             m_env.database().GetItemInfo(QStringLiteral("StoredProcedures"));
             ASSERT_TRUE(versioned(QStringLiteral("StoredProcedure"), QStringLiteral("MyProc"))
@@ -916,6 +918,7 @@ TEST_F(DatabaseTreeTest, FirstSynchronisationRunsTheSyncRoute)
     ASSERT_NO_THROW(p->VSS()->OpenConnection());
     m_ui->answerMsgBox(Msg::Yes);
     m_env.database().OpenProject(p);
+    EXPECT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
     EXPECT_EQ(m_syncRuns, 1);
 }
 
@@ -977,6 +980,7 @@ TEST_F(DatabaseTreeTest, AProjectOpenedWhileThePreviousComesBackTakesItsPlace)
     m_ui->answerMsgBox(Msg::No); // no first synchronisation
     m_env.database().OpenProject(later);
     EXPECT_FALSE(m_window->isReopening());
+    ASSERT_TRUE(firstConnectionChecked(*m_window));
     // Whatever the stopped run still sends has arrived once it has ended and the posted events
     // are handled.
     ASSERT_TRUE(JobRunner::waitForRunsToEnd(20000));

@@ -5,6 +5,7 @@
 #include "app/widgets/cNoStatusBar.h"
 #include "app/widgets/cSplitter.h"
 #include "support/LayoutChecks.h"
+#include "support/FirstConnectionCheck.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -35,6 +36,7 @@ protected:
         ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
         ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_env.database().OpenProject(p);
+        ASSERT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
         m_ui->clear();
     }
     void TearDown() override { delete m_window; }

@@ -1,6 +1,7 @@
 #include "app/mainwindow/DatabaseTree.h"
 #include "app/mainwindow/DatabaseTreeModel.h"
 #include "app/mainwindow/mdiMain.h"
+#include "support/FirstConnectionCheck.h"
 #include "support/ProjectEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserInterface.h"
@@ -11,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTreeView>
+#include "platform/sqlite/Connection.h"
+
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -28,13 +32,15 @@ protected:
     }
     void TearDown() override { delete m_window; }
 
-    // Opens a stored project as the browser would.
+    // Opens a stored project as the browser would, and waits until the window has asked whether
+    // to synchronise, when it asks.
     void open(const QString &name)
     {
         auto p = m_env.database().FindProjectByID(m_env.storeProject(name));
         ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
         ASSERT_NO_THROW(p->VSS()->OpenConnection());
         m_env.database().OpenProject(p);
+        ASSERT_TRUE(firstConnectionChecked(*m_window));
     }
 
     ScopedScriptedUI m_ui;
@@ -76,6 +82,32 @@ TEST_F(MainWindowTest, OpeningShowsTheProjectAndAsksForTheFirstSynchronization)
     open(QStringLiteral("Other"));
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_EQ(m_window->recentProjects(), (QStringList{"", "Other", "Sales"}));
+}
+
+// The first-connection check reaches the store on a connection of its own: while another
+// connection holds the store's write lock, the window's events go on; once the lock is let go
+// the question is asked and the "NoSyncWanted" entry written, as when the store answers at once.
+TEST_F(MainWindowTest, TheFirstConnectionCheckWaitsOnTheStoreOffTheWindow)
+{
+    auto p = m_env.database().FindProjectByID(m_env.storeProject(QStringLiteral("Sales")));
+    ASSERT_NO_THROW(p->SQL()->OpenConnection({.authentication = SQLAuthentication::StoredSetting}));
+    ASSERT_NO_THROW(p->VSS()->OpenConnection());
+    m_ui->answerMsgBox(Msg::No);
+    {
+        sqlite::Connection holder(QFileInfo(m_env.iniFile()).dir().filePath(QStringLiteral("kovra-store.db")),
+                                  sqlite::OpenMode::Existing);
+        holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_env.database().OpenProject(p);
+        EXPECT_TRUE(m_window->isVisible());
+        EXPECT_TRUE(turnsWhile([this] { return m_window->isCheckingSyncInfo(); }))
+            << "the window's events stopped while the store was locked";
+        holder.exec(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
+    ASSERT_EQ(m_ui->messages().size(), 1) << m_ui->lastMessage().text.toStdString();
+    EXPECT_FALSE(m_env.database().Project()->IsFirstUserToConnect()) << "No records NoSyncWanted";
+    EXPECT_TRUE(m_env.database().Project()->VSS()->ItemContent(QStringLiteral("SyncHistory")).startsWith(
+        QStringLiteral("NoSyncWanted: ")));
 }
 
 TEST_F(MainWindowTest, SizeIsStoredOnlyWhenNotLoading)
@@ -233,4 +265,5 @@ TEST_F(MainWindowTest, TheDatabaseUserIsReadOffTheWindowAndShownWhenItComes)
         << m_window->statusPanelTexts().value(4).toStdString();
     EXPECT_EQ(p->SQL()->KnownDatabaseUserName(), std::optional<QString>(QStringLiteral("tester_user")))
         << "the connection keeps the user it was read for";
+    EXPECT_TRUE(firstSynchronisationAsked(*m_window, *m_ui));
 }

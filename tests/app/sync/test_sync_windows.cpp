@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -178,6 +179,32 @@ TEST_F(SyncWindows, TheCompareRunsOffTheWindowsThreadAndCancelLeavesEverythingAs
     EXPECT_TRUE(m_ui->messages().isEmpty());
     EXPECT_FALSE(historyHasSynchronization());
     EXPECT_EQ(databaseAndStore(), before);
+}
+
+// The run's history entry is written by the compare job on a store connection of its own: while
+// another connection holds the store's write lock, the window's events go on with the compare done
+// and the entry waiting; once the lock is let go the entry is written and the results follow.
+TEST_F(SyncWindows, TheRunsHistoryEntryWaitsOnTheStoreOffTheWindow)
+{
+    sqlite::Connection holder(QFileInfo(m_vss->IniFile()).dir().filePath(QStringLiteral("kovra-store.db")),
+                              sqlite::OpenMode::Existing);
+    holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    bool turnedWhileWaiting = false;
+    whenShown<frmSyncProcess>([&](frmSyncProcess *w) {
+        const int last = w->steps()->rowCount() - 1;
+        QTRY_VERIFY_WITH_TIMEOUT(w->steps()->StepStatus(last) == QStringLiteral("Completed"), 20000);
+        turnedWhileWaiting = turnsWhile([w] { return w->isRunning(); });
+        holder.exec(QStringLiteral("ROLLBACK"));
+    });
+    whenShown<frmSyncResults>([this](frmSyncResults *w) {
+        m_ui->answerMsgBox(Msg::Yes); // closed with items still not in sync
+        w->close();
+    });
+    EXPECT_FALSE(frmSyncProcess::StartSync(*m_services));
+    EXPECT_TRUE(turnedWhileWaiting) << "the window's events stopped while the entry waited";
+    EXPECT_TRUE(historyHasSynchronization());
+    ASSERT_EQ(m_ui->messages().size(), 1) << "writing the entry told nothing";
+    EXPECT_TRUE(m_ui->lastMessage().text.startsWith(QStringLiteral("There are still items that are not in Sync!")));
 }
 
 TEST_F(SyncWindows, AnErrorClosesTheRunReportsItAndRecordsNothing)

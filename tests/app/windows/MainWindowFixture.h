@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/mdiMain.h"
+#include "support/FirstConnectionCheck.h"
 #include "support/ProjectEnvironment.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -18,6 +19,7 @@ inline void openProjectIn(mdiMain &window, ProjectEnvironment &env, ScriptedUser
     ASSERT_NO_THROW(project->VSS()->OpenConnection());
     ui.answerMsgBox(Msg::No);
     env.database().OpenProject(project);
+    ASSERT_TRUE(firstSynchronisationAsked(window, ui));
 }
 
 // openProjectIn, then shows the window and waits until it is the active one.

@@ -280,7 +280,14 @@ TEST_F(PermissionEditor, ClosingFollowsTheSaveChangesSetting)
         if (c.answer)
             m_ui->answerMsgBox(*c.answer);
 
-        EXPECT_EQ(w->CloseItem(), c.closes) << label;
+        if (c.saves) {
+            // The save runs as the window's job; the window closes itself once it is done.
+            EXPECT_FALSE(w->CloseItem()) << label;
+            EXPECT_TRUE(w->isSaving()) << label;
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w->isSaving(); }, 60000)) << label;
+        } else {
+            EXPECT_EQ(w->CloseItem(), c.closes) << label;
+        }
         EXPECT_EQ(w->isVisible(), !c.closes) << label;
         EXPECT_EQ(m_main->closedChildren.size(), c.closes ? 1 : 0) << label;
         EXPECT_EQ(onP(QStringLiteral("sales")), c.saves ? QStringList{"Grant Execute"} : QStringList()) << label;
@@ -300,6 +307,53 @@ TEST_F(PermissionEditor, ClosingFollowsTheSaveChangesSetting)
             EXPECT_EQ(onP(QStringLiteral("sales")), QStringList()) << "a forced close drops the changes";
         }
     }
+}
+
+// Saving chosen on closing waits at the server as a job: the window's events go on, it stays open
+// with its grid disabled and refuses to close meanwhile, and once the server answers the
+// permissions are written and the window closes itself. A save the server refuses keeps the window
+// open with its changes and tells why.
+TEST_F(PermissionEditor, ASaveChosenOnClosingRunsOffTheWindowThenCloses)
+{
+    exec(QStringLiteral("REVOKE EXECUTE ON dbo.P TO sales"));
+    m_db->SetShowSaveChangesPermission(qint16(PermissionCloseSetting::Ask));
+    auto w = open();
+    click(*w, QStringLiteral("sales"));
+    m_ui->clear();
+    m_main->closedChildren.clear();
+    {
+        ServerHold hold;
+        m_ui->answerMsgBox(Msg::Yes);
+        EXPECT_FALSE(w->CloseItem()) << "the window waits for its save";
+        EXPECT_TRUE(turnsWhileHeld([&w] { return w->isSaving(); })) << "the window's events went on";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(grid(*w)->isEnabled());
+        EXPECT_FALSE(w->close()) << "a close while the save runs is refused";
+        EXPECT_TRUE(m_main->closedChildren.isEmpty());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w->isSaving(); }, 60000));
+    EXPECT_FALSE(w->isVisible()) << "the window closed itself once saved";
+    EXPECT_EQ(m_main->closedChildren.size(), 1);
+    EXPECT_EQ(onP(QStringLiteral("sales")), QStringList{"Grant Execute"});
+    ASSERT_EQ(m_ui->messages().size(), 1) << "a save while closing reports nothing";
+    EXPECT_EQ(m_ui->lastMessage().title, QStringLiteral("Save Changes to Permissions?"));
+
+    // A save the server refuses: the error is told and the window stays open, still changed.
+    exec(QStringLiteral("REVOKE EXECUTE ON dbo.P TO sales"));
+    auto again = open();
+    click(*again, QStringLiteral("sales"));
+    removeUser(QStringLiteral("sales"));
+    m_ui->clear();
+    m_main->closedChildren.clear();
+    m_ui->answerMsgBox(Msg::Yes);
+    EXPECT_FALSE(again->CloseItem());
+    ASSERT_TRUE(QTest::qWaitFor([&again] { return !again->isSaving(); }, 60000));
+    EXPECT_TRUE(again->isVisible()) << "a failed save keeps the window open";
+    EXPECT_TRUE(m_main->closedChildren.isEmpty());
+    EXPECT_TRUE(again->CanSaveFile()) << "the changes stay";
+    ASSERT_EQ(m_ui->messages().size(), 2);
+    EXPECT_EQ(m_ui->lastMessage().style & Msg::Critical, Msg::Critical);
+    EXPECT_TRUE(again->CloseItem(CloseMode::Force));
 }
 
 // A function that returns a table is used as a table is: its editor offers the table rights, and a
