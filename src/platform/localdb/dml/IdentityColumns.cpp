@@ -391,31 +391,9 @@ void resetIdentity(ExecutionContext &context, const IdentityColumn &identity)
 
 std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target)
 {
-    const qsizetype dot = target.indexOf(u'.');
-    if (dot < 0)
-        return std::nullopt;
-    QString table = target.mid(dot + 1);
-    if (table.startsWith(u'"')) {
-        qsizetype k = 1;
-        QString name;
-        for (; k < table.size(); ++k) {
-            if (table[k] == u'"') {
-                if (k + 1 < table.size() && table[k + 1] == u'"') {
-                    name += u'"';
-                    ++k;
-                    continue;
-                }
-                break;
-            }
-            name += table[k];
-        }
-        table = name;
-    } else {
-        table = table.section(u' ', 0, 0);
-    }
-    return identityColumnOf(db, target.left(dot), table);
+    const auto table = tableOfTarget(target);
+    return table ? identityColumnOf(db, table->first, table->second) : std::nullopt;
 }
-
 
 void registerIdentityFunctions(ExecutionContext &context)
 {
