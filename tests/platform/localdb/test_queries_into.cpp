@@ -22,6 +22,22 @@ const QueryCase kCases[] = {
     {"common table expression after a statement ended by a semicolon",
      "DECLARE @min int = 2;\nWITH c AS (SELECT id FROM Staff WHERE id >= @min)\nSELECT COUNT(*) AS n FROM c",
      {"cols n", "row 3"}},
+    {"common table expressions with TOP and ORDER BY pick their rows",
+     "WITH last2 AS (SELECT TOP 2 id, name FROM Staff ORDER BY id DESC),\n"
+     "  first AS (SELECT TOP (1) name FROM Staff ORDER BY name)\n"
+     "SELECT l.name, f.name AS f FROM last2 l CROSS JOIN first f ORDER BY l.id",
+     {"cols name,f", "row Cy,Ann", "row Di,Ann"}},
+    {"common table expressions with TOP of a variable, PERCENT and WITH TIES",
+     "DECLARE @n int = 3;\nWITH v AS (SELECT TOP (@n) id FROM Staff ORDER BY id), p AS (SELECT TOP 50 PERCENT id "
+     "FROM Staff ORDER BY id DESC),\n  t AS (SELECT TOP 2 WITH TIES id FROM Staff ORDER BY boss)\n"
+     "SELECT (SELECT SUM(id) FROM v) AS v, (SELECT MIN(id) FROM p) AS p, (SELECT COUNT(*) FROM t) AS t",
+     {"cols v,p,t", "row 6,3,3"}},
+    {"TOP of a common table expression's first query of a UNION",
+     "WITH c AS (SELECT TOP 1 id FROM Staff UNION ALL SELECT id FROM Staff) SELECT COUNT(*) AS n FROM c",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'TOP in a query joined by UNION' is not supported in this version of SQL Server."},
     {"common table expression before INSERT",
      "WITH c AS (SELECT id FROM Staff)\nINSERT INTO Staff (id, name) SELECT id + 10, 'x' FROM c\nSELECT COUNT(*) AS n "
      "FROM Staff WHERE name = 'x'",

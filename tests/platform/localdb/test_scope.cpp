@@ -96,6 +96,43 @@ const QueryCase kCases[] = {
      "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT statements. Previous count "
      "= 0, current count = 1.",
      "OpenTran"},
+    {"a procedure's SET options end with it: NOCOUNT, DATEFORMAT and DATEFIRST",
+     "EXEC SetsOptions\nINSERT INTO Nums VALUES (4)\nSELECT @@DATEFIRST AS df, CAST('05/03/2024' AS date) AS d",
+     {"cols df,d", "row 1,2024-03-05", "(1 rows)", "cols df,d", "row 7,2024-05-03"}},
+    {"a procedure's SET XACT_ABORT, ANSI_WARNINGS and ARITHABORT end with it",
+     "EXEC SetsOptions\nBEGIN TRAN\nSELECT 1/0 AS v\nSELECT @@TRANCOUNT AS tc\nROLLBACK",
+     {"cols df,d", "row 1,2024-03-05", "cols tc", "row 1"},
+     8134,
+     3,
+     "Divide by zero error encountered."},
+    {"a procedure's SET IDENTITY_INSERT ends with it",
+     "EXEC SetsOptions\nINSERT INTO Ident (id, v) VALUES (5, 'x')",
+     {"cols df,d", "row 1,2024-03-05"},
+     544,
+     2,
+     "Cannot insert explicit value for identity column in table 'Ident' when IDENTITY_INSERT is set to OFF."},
+    {"a trigger's SET options end with it",
+     "INSERT INTO Nums VALUES (4)\nSELECT @@DATEFIRST AS df, CAST('05/03/2024' AS date) AS d",
+     {"(1 rows)", "cols df,d", "row 7,2024-05-03"}},
+    {"a dynamic batch's SET options end with it",
+     "EXEC ('SET DATEFIRST 1 SET DATEFORMAT dmy SET NOCOUNT ON')\nINSERT INTO Nums VALUES (4)\n"
+     "SELECT @@DATEFIRST AS df, CAST('05/03/2024' AS date) AS d",
+     {"(1 rows)", "cols df,d", "row 7,2024-05-03"}},
+    {"a float variable within a procedure's integer parameter is cut toward zero",
+     "DECLARE @f float = 2.7\nEXEC TakesInt @f",
+     {"cols i", "row 2"}},
+    {"a float variable beyond a procedure's int parameter",
+     "DECLARE @f float = 1e10\nEXEC TakesInt @f",
+     {},
+     232,
+     2,
+     "Arithmetic overflow error for type int, value = 10000000000.000000."},
+    {"a float variable beyond a procedure's tinyint parameter",
+     "DECLARE @f real = -1\nEXEC TakesTiny @f",
+     {},
+     232,
+     2,
+     "Arithmetic overflow error for type tinyint, value = -1.000000."},
     {"ROLLBACK of a name that is neither the transaction's nor a savepoint's",
      "BEGIN TRAN outer_tran\nINSERT INTO Nums VALUES (9)\nROLLBACK TRAN inner_tran\n"
      "SELECT @@TRANCOUNT AS tc\nROLLBACK TRAN outer_tran\nSELECT @@TRANCOUNT AS tc, COUNT(*) AS n FROM Nums",
@@ -121,6 +158,12 @@ protected:
         run(QStringLiteral("CREATE PROCEDURE MakeTemp AS CREATE TABLE #p (a int); INSERT INTO #p VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE FillCaller AS INSERT INTO #c VALUES (1)"));
         run(QStringLiteral("CREATE PROCEDURE OpenTran AS BEGIN TRAN"));
+        run(QStringLiteral("CREATE PROCEDURE SetsOptions AS SET NOCOUNT ON; SET XACT_ABORT ON; SET ARITHABORT ON; "
+                           "SET ANSI_WARNINGS OFF; SET DATEFORMAT dmy; SET DATEFIRST 1; SET IDENTITY_INSERT Ident ON; "
+                           "SELECT @@DATEFIRST AS df, CAST('05/03/2024' AS date) AS d"));
+        run(QStringLiteral("CREATE TRIGGER NumsOptions ON Nums AFTER INSERT AS SET DATEFIRST 1; SET DATEFORMAT dmy"));
+        run(QStringLiteral("CREATE PROCEDURE TakesInt @i int AS SELECT @i AS i"));
+        run(QStringLiteral("CREATE PROCEDURE TakesTiny @i tinyint AS SELECT @i AS i"));
     }
 };
 

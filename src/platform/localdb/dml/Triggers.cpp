@@ -8,6 +8,7 @@
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/SetOptionsScope.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -368,17 +369,15 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
     if (counted)
         ++m_context.tranCount;
     const int tranCount = m_context.tranCount;
-    // SET options of the body hold until it returns.
-    const bool xactAbort = std::exchange(m_context.xactAbort, true);
-    const bool noCount = m_context.noCount;
+    // SET options of the body hold until it returns; XACT_ABORT is on inside.
+    const SetOptionsScope options(m_context);
+    m_context.xactAbort = true;
     ++m_context.nestLevel;
     m_context.runningTriggers << trigger.id;
     m_context.rowCount = rows;
     auto restore = [&] {
         m_context.runningTriggers.removeLast();
         --m_context.nestLevel;
-        m_context.xactAbort = xactAbort;
-        m_context.noCount = noCount;
     };
     const bool ended = [&] {
         try {

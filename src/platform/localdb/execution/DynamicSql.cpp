@@ -10,6 +10,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/ProcedureCall.h"
+#include "platform/localdb/execution/SetOptionsScope.h"
 #include "platform/localdb/query/QueryResult.h"
 
 namespace localdb {
@@ -75,8 +76,8 @@ void BatchExecutor::runExecuteSql(QList<ProcedureArgument> arguments, int line, 
 
 void BatchExecutor::runNested(const QString &batch, BatchResult &result, Variables *parameters)
 {
-    // A SET QUOTED_IDENTIFIER of the dynamic batch holds only until that batch returns.
-    const bool quotedIdentifier = m_context.quotedIdentifier;
+    // The SET options of the dynamic batch (QUOTED_IDENTIFIER among them) hold only until it returns.
+    const SetOptionsScope options(m_context);
     const TempTables::LocalScope tempTables(m_context);
     BatchExecutor inner(m_context, batch);
     if (parameters)
@@ -84,11 +85,9 @@ void BatchExecutor::runNested(const QString &batch, BatchResult &result, Variabl
     flushResultSets(result, m_context.rowSink);
     try {
         result.items << inner.runAll().items;
-        m_context.quotedIdentifier = quotedIdentifier;
         if (parameters)
             inner.dropTableVariables(*parameters);
     } catch (const ServerError &e) {
-        m_context.quotedIdentifier = quotedIdentifier;
         if (parameters)
             inner.dropTableVariables(*parameters);
         result.items << e.partial().items;

@@ -7,8 +7,10 @@
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/SetOptionsScope.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/types/ExactNumerics.h"
 
 namespace localdb {
 
@@ -38,42 +40,51 @@ QVariant defaultValue(const QList<Token> &tokens, int i)
     return QVariant(t.value());
 }
 
-// An argument as its parameter takes it: a variable's value into a text as CAST writes it, a
-// number constant with a fraction into another type as that number (2.7 into an int is 2).
+bool isFloat(const std::optional<ResolvedType> &type)
+{
+    return type && type->type && (type->type->column == ColumnType::Float || type->type->column == ColumnType::Real);
+}
+
+// An argument as its parameter takes it: a variable's value into a text as CAST writes it, a float
+// variable's into an integer as a float converts (232 beyond its range), a number constant with a
+// fraction into another type as that number (2.7 into an int is 2).
 QVariant argumentValue(const ProcedureArgument &arg, const ResolvedType &parameter)
 {
     const bool text = Variables::isText(parameter);
     if (arg.type && text)
         return Variables::asText(*arg.type, arg.value);
+    const std::optional<IntegerType> integer = parameter.type ? integerTypeOf(parameter.type->column) : std::nullopt;
+    if (integer && isFloat(arg.type) && !arg.value.isNull()) {
+        try {
+            return QVariant(integerFromFloat(arg.value.toDouble(), *integer));
+        } catch (const ServerError &e) {
+            ServerMessage m = e.message();
+            m.line = arg.line;
+            raise(m);
+        }
+    }
     const QString written = arg.value.toString();
     if (arg.number && !text && (written.contains(u'.') || written.contains(u'e', Qt::CaseInsensitive)))
         return QVariant(written.toDouble());
     return arg.value;
 }
 
-// Restores the nesting level on every way out, and the settings a procedure's SET changes only
-// for itself (ROWCOUNT, NOCOUNT): the caller's statements after it count their rows as before.
+// Restores the nesting level on every way out, and the SET options the procedure changed only for
+// itself (SetOptionsScope).
 class NestingGuard
 {
 public:
-    explicit NestingGuard(ExecutionContext &context)
-        : m_context(context), m_rowCountLimit(context.rowCountLimit), m_noCount(context.noCount)
+    explicit NestingGuard(ExecutionContext &context) : m_context(context), m_options(context)
     {
         ++m_context.nestLevel;
     }
-    ~NestingGuard()
-    {
-        --m_context.nestLevel;
-        m_context.rowCountLimit = m_rowCountLimit;
-        m_context.noCount = m_noCount;
-    }
+    ~NestingGuard() { --m_context.nestLevel; }
     NestingGuard(const NestingGuard &) = delete;
     NestingGuard &operator=(const NestingGuard &) = delete;
 
 private:
     ExecutionContext &m_context;
-    qint64 m_rowCountLimit; // SET ROWCOUNT as the caller had it
-    bool m_noCount;         // SET NOCOUNT as the caller had it
+    SetOptionsScope m_options;
 };
 
 } // namespace

@@ -438,7 +438,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         if (readsItself(name, open + 1, close))
             part = recursiveExpression(name, columns, open + 1, close, parts);
         else {
-            part += QStringLiteral(" AS (") + emitRange(open + 1, close, false, nullptr) + u')';
+            // As a query of its own: TOP and its ORDER BY pick the expression's rows (SQLite's LIMIT).
+            part += QStringLiteral(" AS (") + emitRange(open + 1, close, true, nullptr) + u')';
             QStringList itemNames;
             QList<int> precisions;
             SourceTypes types;

@@ -233,8 +233,7 @@ struct IntegerKind
     qint64 high;
 };
 
-// The kind argument of kv_int and kv_cast_int (an IntegerType); an unknown number reads as int.
-const IntegerKind &integerKind(sqlite3_value *kind)
+const IntegerKind &integerKind(IntegerType type)
 {
     // In IntegerType's order.
     static const IntegerKind kinds[] = {
@@ -242,8 +241,14 @@ const IntegerKind &integerKind(sqlite3_value *kind)
         {"bigint", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
         {"smallint", -32768, 32767},
         {"tinyint", 0, 255}};
+    return kinds[int(type)];
+}
+
+// The kind argument of kv_int and kv_cast_int (an IntegerType); an unknown number reads as int.
+const IntegerKind &integerKind(sqlite3_value *kind)
+{
     const int n = sqlite3_value_int(kind);
-    return kinds[n >= int(IntegerType::Int) && n <= int(IntegerType::TinyInt) ? n : int(IntegerType::Int)];
+    return integerKind(n >= int(IntegerType::Int) && n <= int(IntegerType::TinyInt) ? IntegerType(n) : IntegerType::Int);
 }
 
 // kv_int(x, kind): an integer result; SQLite turns an int64 overflow into a REAL.
@@ -457,6 +462,16 @@ void averageValue(sqlite3_context *ctx)
 }
 
 } // namespace
+
+qint64 integerFromFloat(double value, IntegerType type)
+{
+    const IntegerKind &kind = integerKind(type);
+    const auto d = exact::fromDouble(value, 6);
+    const std::optional<i128> whole = d ? std::optional(exact::rescaled(*d, 0, true).units) : std::nullopt;
+    if (!whole || *whole < kind.low || *whole > kind.high)
+        raise(floatOverflow(QString::fromLatin1(kind.name), value));
+    return qint64(*whole);
+}
 
 std::optional<IntegerType> integerTypeOf(ColumnType column)
 {

@@ -25,6 +25,9 @@ enum class IntegerType : int { Int = 0, BigInt = 1, SmallInt = 2, TinyInt = 3 };
 
 // The integer type of a column of type column; nothing for the other types.
 std::optional<IntegerType> integerTypeOf(ColumnType column);
+// A float or real value as an integer type takes it, cut toward zero: 232 (naming the value) beyond
+// the type's range, as every conversion of a float to an integer answers.
+qint64 integerFromFloat(double value, IntegerType type);
 
 struct ExactDecimal
 {

@@ -1,0 +1,30 @@
+#include "platform/localdb/execution/SetOptionsScope.h"
+
+#include "platform/localdb/builtins/DateBuiltins.h"
+#include "platform/localdb/execution/ExecutionContext.h"
+
+namespace localdb {
+
+SetOptionsScope::SetOptionsScope(ExecutionContext &context)
+    : m_context(context), m_noCount(context.noCount), m_dayFirst(context.dayFirst),
+      m_dateFirst(context.dateFirst), m_rowCountLimit(context.rowCountLimit),
+      m_identityInsert(context.identityInsert), m_quotedIdentifier(context.quotedIdentifier),
+      m_xactAbort(context.xactAbort), m_ansiWarnings(context.ansiWarnings), m_arithAbort(context.arithAbort)
+{
+}
+
+SetOptionsScope::~SetOptionsScope()
+{
+    m_context.noCount = m_noCount;
+    m_context.dayFirst = m_dayFirst;
+    setDayFirst(m_dayFirst); // the date reader keeps its own copy for the functions SQLite calls
+    m_context.dateFirst = m_dateFirst;
+    m_context.rowCountLimit = m_rowCountLimit;
+    m_context.identityInsert = m_identityInsert;
+    m_context.quotedIdentifier = m_quotedIdentifier;
+    m_context.xactAbort = m_xactAbort;
+    m_context.ansiWarnings = m_ansiWarnings;
+    m_context.arithAbort = m_arithAbort;
+}
+
+} // namespace localdb
