@@ -111,32 +111,35 @@ void frmUndelete::LoadDeletedItems()
     if (!m_db)
         return;
     // The store and the database are read on connections of their own; the rows show once read.
-    m_loader->start([logins = OwnObjectModel::LoginsOf(*m_db)](
-                        JobContext &context) { return RunDeletedItemsJob(context, logins); },
-                    [this](const QList<DeletedItemRow> &rows) {
-                        m_loaded = true;
-                        std::map<QString, QString> typeNames; // one look-up per kind
-                        for (const DeletedItemRow &row : rows) {
-                            auto found = typeNames.find(row.tag);
-                            if (found == typeNames.end())
-                                found = typeNames.emplace(row.tag, m_db->GetObjectSubDisplayName(row.tag)).first;
-                            auto *name = new QStandardItem(row.text);
-                            name->setCheckable(true);
-                            name->setCheckState(Qt::Unchecked);
-                            name->setEditable(false);
-                            name->setData(row.key, KeyRole);
-                            name->setData(row.tag, TagRole);
-                            auto *type = new QStandardItem(found->second);
-                            type->setEditable(false);
-                            m_model->appendRow({name, type});
-                            m_subjects.append(row.subject);
-                        }
-                    },
-                    [this](const JobError &error) {
-                        // A dialog whose list was never read has nothing to offer.
-                        if (TellJobError(error) && !m_loaded)
-                            closeNow();
-                    });
+    m_loader->start(
+        [logins = OwnObjectModel::LoginsOf(*m_db)](JobContext &context) { return RunDeletedItemsJob(context, logins); },
+        [this](const DeletedItemsList &read) {
+            // What the store refused comes first, as met: the list that follows names
+            // those objects by id only.
+            TellNotices(read.notices);
+            m_loaded = true;
+            std::map<QString, QString> typeNames; // one look-up per kind
+            for (const DeletedItemRow &row : read.rows) {
+                auto found = typeNames.find(row.tag);
+                if (found == typeNames.end())
+                    found = typeNames.emplace(row.tag, m_db->GetObjectSubDisplayName(row.tag)).first;
+                auto *name = new QStandardItem(row.text);
+                name->setCheckable(true);
+                name->setCheckState(Qt::Unchecked);
+                name->setEditable(false);
+                name->setData(row.key, KeyRole);
+                name->setData(row.tag, TagRole);
+                auto *type = new QStandardItem(found->second);
+                type->setEditable(false);
+                m_model->appendRow({name, type});
+                m_subjects.append(row.subject);
+            }
+        },
+        [this](const JobError &error) {
+            // A dialog whose list was never read has nothing to offer.
+            if (TellJobError(error) && !m_loaded)
+                closeNow();
+        });
     updateCommands();
 }
 

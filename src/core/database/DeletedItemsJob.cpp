@@ -28,7 +28,7 @@ private:
 };
 } // namespace
 
-QList<DeletedItemRow> RunDeletedItemsJob(JobContext &context, const OwnObjectModel::Logins &logins)
+DeletedItemsList RunDeletedItemsJob(JobContext &context, const OwnObjectModel::Logins &logins)
 {
     OwnObjectModel model(logins);
     context.checkCancelled();
@@ -39,8 +39,8 @@ QList<DeletedItemRow> RunDeletedItemsJob(JobContext &context, const OwnObjectMod
     if (model.DBConn())
         attached.emplace(context, *model.DBConn());
 
-    QList<DeletedItemRow> rows;
-    for (const auto &list : model.GetObjectsForUndeleteing(QString())) {
+    DeletedItemsList read;
+    for (const auto &list : model.GetObjectsForUndeleteing(QString(), read.notices)) {
         // A kind's read stopped by the cancel answers no list.
         context.checkCancelled();
         if (!list)
@@ -50,8 +50,8 @@ QList<DeletedItemRow> RunDeletedItemsJob(JobContext &context, const OwnObjectMod
             if (const auto item =
                     std::dynamic_pointer_cast<KOVRAVersionedItem>(model.GetObject(row.tag, row.key, true)))
                 row.subject = item->Object().OperationSubject();
-            rows << row;
+            read.rows << row;
         }
     }
-    return rows;
+    return read;
 }

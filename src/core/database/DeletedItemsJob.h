@@ -20,8 +20,17 @@ struct DeletedItemRow
     std::optional<ObjectOperationSubject> subject;
 };
 
+// What the list's read hands back: the rows, and what the store refused object by object on the
+// way (a stored text it could not read; that object is listed under its id), in the order met, for
+// the window to tell before it shows the rows.
+struct DeletedItemsList
+{
+    QList<DeletedItemRow> rows;
+    OperationNotices notices;
+};
+
 // The deleted objects of every editable kind, in the order and with the texts of
 // KOVRADatabase::GetObjectsForUndeleteing, read as a job on connections of its own (the window's
 // database object is not touched). A cancel stops the read at the next object with JobCancelled;
-// a failure of a connection or of the store throws its KovraError.
-QList<DeletedItemRow> RunDeletedItemsJob(JobContext &context, const OwnObjectModel::Logins &logins);
+// a failure of a connection or of the store as a whole throws its KovraError.
+DeletedItemsList RunDeletedItemsJob(JobContext &context, const OwnObjectModel::Logins &logins);

@@ -260,8 +260,8 @@ public:
     // The object's operation (see KOVRAObjectVSS): not done for a kind that has no such object.
     OperationOutcome RenameItem(const QString &ObjectTag, const QString &ObjectKey, const QString &NewName);
     OperationOutcome DeleteItem(const QString &ObjectTag, const QString &ObjectKey);
-    // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
-    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;
+    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey,
+                                                                   OperationNotices &notices) override;
     OperationOutcome UnDeleteItem(const QString &ObjectTag, const QString &ObjectKey);
 
     // The grantee nodes under an object's permissions node: grantees with at least one right set

@@ -506,12 +506,16 @@ OperationOutcome KOVRADatabase::UnDeleteItem(const QString &ObjectTag, const QSt
     return c ? c->UnDeleteObject(ObjectKey) : OperationOutcome();
 }
 
-QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey)
+QList<std::shared_ptr<KOVRADBTItems>> KOVRADatabase::GetObjectsForUndeleteing(const QString &ObjectKey,
+                                                                              OperationNotices &notices)
 {
     QList<std::shared_ptr<KOVRADBTItems>> lists{nullptr};
-    for (const auto &c : m_collections)
-        if (c->IsEditable() && (ObjectKey.isEmpty() || ObjectKey == c->ObjectType()))
+    for (const auto &c : m_collections) {
+        if (c->IsEditable() && (ObjectKey.isEmpty() || ObjectKey == c->ObjectType())) {
             lists << c->GetDeletedItems(ShowOwnerNameInName());
+            notices += c->ReloadFailures();
+        }
+    }
     return lists;
 }
 

@@ -32,8 +32,12 @@ public:
                                                                     OperationNotices &notices) = 0;
     virtual std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                        bool bDeletedObject = false) = 0;
-    // Element 0 is nullptr; one list of deleted objects per editable kind (or the kind named).
-    virtual QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) = 0;
+    // Element 0 is nullptr; one list of deleted objects per editable kind (every kind for an empty
+    // key, or the kind named). A deleted object whose stored text the store refuses is still listed,
+    // under its id; the refusal is added to notices in the order met, for the window that asked to
+    // tell, so that a shorter or plainer list never passes for a complete one.
+    virtual QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey,
+                                                                           OperationNotices &notices) = 0;
     // Editable collections on another database's connection, reading SQL Server only, from 0.
     // Their events reach this source's listeners.
     virtual QList<std::shared_ptr<KOVRAObjectCollection>>

@@ -102,12 +102,16 @@ std::shared_ptr<KOVRAObjectItem> OwnObjectModel::GetObject(const QString &Object
     return nullptr;
 }
 
-QList<std::shared_ptr<KOVRADBTItems>> OwnObjectModel::GetObjectsForUndeleteing(const QString &ObjectKey)
+QList<std::shared_ptr<KOVRADBTItems>> OwnObjectModel::GetObjectsForUndeleteing(const QString &ObjectKey,
+                                                                               OperationNotices &notices)
 {
     QList<std::shared_ptr<KOVRADBTItems>> lists{nullptr};
-    for (const auto &collection : std::as_const(m_collections))
-        if (collection->IsEditable() && (ObjectKey.isEmpty() || ObjectKey == collection->ObjectType()))
+    for (const auto &collection : std::as_const(m_collections)) {
+        if (collection->IsEditable() && (ObjectKey.isEmpty() || ObjectKey == collection->ObjectType())) {
             lists << collection->GetDeletedItems(m_showOwnerNameInName);
+            notices += collection->ReloadFailures();
+        }
+    }
     return lists;
 }
 

@@ -41,7 +41,8 @@ public:
                                                             OperationNotices &notices) override;
     std::shared_ptr<KOVRAObjectItem> GetObject(const QString &ObjectTag, const QString &ObjectKey,
                                                bool bDeletedObject = false) override;
-    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey = QString()) override;
+    QList<std::shared_ptr<KOVRADBTItems>> GetObjectsForUndeleteing(const QString &ObjectKey,
+                                                                   OperationNotices &notices) override;
     QList<std::shared_ptr<KOVRAObjectCollection>>
     EditableCollectionsForAnotherDB(const std::shared_ptr<KOVRASQL> &SQLConn) override;
     void AddEventListener(KOVRADatabaseEvents *listener) override;

@@ -208,14 +208,10 @@ void DocGenDriver::Start()
             } release{*done};
             RunEnd end;
             try {
-                handingBackErrors(context, end.error, [&] { run(context, std::move(input), end.notices); });
+                // A command the cancel stopped ends the run as cancelled, with what it had met.
+                end.cancelled =
+                    stoppedByCancel(context, end.error, [&] { run(context, std::move(input), end.notices); });
             } catch (const DocGenCancelled &) {
-                end.cancelled = true;
-            } catch (const KovraError &e) {
-                // Met while the run was being cancelled: a command the cancel stopped ends the run as
-                // cancelled, with what it had met; any other error is the runner's to report.
-                if (!JobError::isCancelledCommand(e))
-                    throw;
                 end.cancelled = true;
             }
             return end;

@@ -20,3 +20,20 @@ template <typename Work> void handingBackErrors(const JobContext &context, std::
         error = JobError::fromKovraError(e);
     }
 }
+
+// handingBackErrors for a job that hands back what it met also when its cancel stopped it: a command
+// the cancel stopped (see JobError::isCancelledCommand) ends the work as cancelled here, rather than
+// going to the runner, which would drop the result and what it carries. Answers whether the work
+// ended so; any other error met while the job is being cancelled is still the runner's to report.
+template <typename Work>
+[[nodiscard]] bool stoppedByCancel(const JobContext &context, std::optional<JobError> &error, Work work)
+{
+    try {
+        handingBackErrors(context, error, std::move(work));
+        return false;
+    } catch (const KovraError &e) {
+        if (!JobError::isCancelledCommand(e))
+            throw;
+        return true;
+    }
+}

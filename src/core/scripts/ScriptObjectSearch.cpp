@@ -90,7 +90,7 @@ bool ScriptObjectSearch::LoadDeletedKindLists(QList<Objects> &lists)
 {
     for (const auto &kind : m_db.GetItemsForScriptGen()) {
         m_sink.NextStep();
-        const auto deleted = m_db.GetObjectsForUndeleteing(kind->Key()).value(1);
+        const auto deleted = m_db.GetObjectsForUndeleteing(kind->Key(), m_notices).value(1);
         if (m_sink.Cancelled() || !deleted)
             return false;
         Objects objects;

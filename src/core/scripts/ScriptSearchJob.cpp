@@ -67,7 +67,8 @@ Result Run(const JobContext &context, const Input &input)
 
     Result result;
     ScriptObjectSearch search(*model, creator, steps);
-    handingBackErrors(context, result.error, [&] {
+    // A command the cancel stopped ends the search as cancelled, with the notices met before it.
+    const bool stopped = stoppedByCancel(context, result.error, [&] {
         switch (input.type) {
         case ScriptType::TimeFrame:
             result.outcome = search.FindTimeFrameObjects(input.frame);
@@ -87,6 +88,8 @@ Result Run(const JobContext &context, const Input &input)
             break;
         }
     });
+    if (stopped)
+        result.outcome = ScriptObjectSearch::Outcome::Cancelled;
     result.notices = search.notices();
     result.objects = creator.ObjectsToScript();
     result.steps = steps.State();

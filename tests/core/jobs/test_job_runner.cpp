@@ -1,4 +1,6 @@
+#include "core/jobs/HandedBackError.h"
 #include "core/jobs/JobRunner.h"
+#include "core/jobs/JobShared.h"
 #include "platform/base/KovraError.h"
 #include "platform/dataaccess/Connection.h"
 #include "platform/dataaccess/DataAccessErrors.h"
@@ -400,4 +402,48 @@ TEST(UserInterfacePort, WhatIsAskedOffTheApplicationsThreadWithoutARecorderIsRep
     // On the application's thread the installed port answers as before.
     EXPECT_EQ(UserInterface::current().MsgBox(QStringLiteral("Go on?"), Msg::YesNo, QString()), Msg::Yes);
     EXPECT_EQ(ui->shown.size(), 1);
+}
+
+// What a job that hands back its errors does with an error met in its work: kept for the result
+// while the job runs; while it is being cancelled, a command the cancel stopped ends the work as
+// cancelled (its result and notices still reach the window) and anything else goes to the runner.
+TEST(HandedBackError, ACommandTheCancelStoppedEndsTheWorkAsCancelled)
+{
+    const KovraError stoppedCommand(DataAccess::kCommandError, DataAccess::errorSource(),
+                                    DataAccess::serverMessagePrefix() + QStringLiteral("Query was cancelled by user."),
+                                    3617, QStringLiteral("HY008"));
+    const KovraError other(KovraError::kFileError, QStringLiteral("VSS"), QStringLiteral("File not found"));
+    enum class Ends { HandedBack, StoppedByCancel, Thrown };
+    struct Case
+    {
+        const char *name;
+        bool cancelled;
+        KovraError error;
+        Ends ends;
+    };
+    const QList<Case> cases = {
+        {"a stopped command while running", false, stoppedCommand, Ends::HandedBack},
+        {"another error while running", false, other, Ends::HandedBack},
+        {"a stopped command while cancelling", true, stoppedCommand, Ends::StoppedByCancel},
+        {"another error while cancelling", true, other, Ends::Thrown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shared = std::make_shared<JobShared>(nullptr, 0);
+        if (c.cancelled)
+            shared->cancel();
+        const JobContext context(shared);
+        std::optional<JobError> error;
+        std::optional<Ends> ended;
+        try {
+            ended = stoppedByCancel(context, error, [&] { throw c.error; }) ? Ends::StoppedByCancel : Ends::HandedBack;
+        } catch (const KovraError &e) {
+            EXPECT_EQ(e.description(), c.error.description());
+            ended = Ends::Thrown;
+        }
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(error.has_value(), c.ends == Ends::HandedBack);
+        if (error)
+            EXPECT_EQ(error->text, JobError::fromKovraError(c.error).text);
+    }
 }

@@ -535,28 +535,37 @@ TEST_F(OperationNoticesTest, StoreTextThatCannotBeRead)
     });
 }
 
-// A kind's reload that meets a stored text it cannot read goes on without it and hands the store's
-// error back after what the caller held already, for the window that asked; the object only the
-// store holds is then listed under its id, as it cannot be named from its text.
+// A kind's reload, or the list of its deleted objects, that meets a stored text it cannot read goes
+// on without it and hands the store's error back after what the caller held already, for the window
+// that asked; the object is then listed under its id, as it cannot be named from its text, so that
+// the list is neither cut short nor taken for whole in silence.
 TEST_F(OperationNoticesTest, ReloadThatMeetsAStoredTextItCannotRead)
 {
+    enum class Read { Reload, DeletedList };
     struct Reload
     {
         const char *name;
+        Read read;
         bool ownModel; // a job's own object model rather than the database object
         const char *kind;
-        const char *item; // an item only the store holds, under an id SQL Server does not know
+        const char *item; // an item only the store holds (deleted there for the deleted list)
         const char *text;
         bool damaged;
-        const char *listedAs; // the name the reload gives the item's object
+        const char *listedAs; // the name the reload gives the item's object, or its row's text
     };
     const QList<Reload> reloads{
-        {"the database object's reload", false, "StoredProcedures", "700001.sp",
+        {"the database object's reload", Read::Reload, false, "StoredProcedures", "700001.sp",
          "CREATE PROCEDURE dbo.Gone AS SELECT 1", true, "700001"},
-        {"a job's own object model", true, "Views", "700002.vw", "CREATE VIEW dbo.GoneView AS SELECT 1 AS one", true,
-         "700002"},
-        {"a reload that can read every text adds nothing", false, "UserDefinedFunctions", "700003.udf",
+        {"a job's own object model", Read::Reload, true, "Views", "700002.vw",
+         "CREATE VIEW dbo.GoneView AS SELECT 1 AS one", true, "700002"},
+        {"a reload that can read every text adds nothing", Read::Reload, false, "UserDefinedFunctions", "700003.udf",
          "CREATE FUNCTION dbo.GoneFunction () RETURNS INT AS BEGIN RETURN 1 END", false, "GoneFunction"},
+        {"the database object's deleted list", Read::DeletedList, false, "StoredProcedures", "700011.sp",
+         "CREATE PROCEDURE dbo.GoneAgain AS SELECT 1", true, "700011"},
+        {"a job's own deleted list", Read::DeletedList, true, "Views", "700012.vw",
+         "CREATE VIEW dbo.GoneViewAgain AS SELECT 1 AS one", true, "700012"},
+        {"a deleted list that can read every text adds nothing", Read::DeletedList, false, "UserDefinedFunctions",
+         "700013.udf", "CREATE FUNCTION dbo.GoneAgain () RETURNS INT AS BEGIN RETURN 1 END", false, "GoneAgain"},
     };
     const OperationNotice earlier{QStringLiteral("Met before the reload"), NoticeIcon::Information,
                                   QStringLiteral("Earlier")};
@@ -568,18 +577,27 @@ TEST_F(OperationNoticesTest, ReloadThatMeetsAStoredTextItCannotRead)
                           expected = {true, {asExpected(earlier)}, std::nullopt};
                           if (r.damaged)
                               expected.notices << unreadableItem(item);
+                          if (r.read == Read::DeletedList)
+                              ASSERT_NO_THROW(m_vss->RemoveItem(item));
                           const MessagesRefused refused(*m_ui);
                           std::optional<OwnObjectModel> own;
                           if (r.ownModel)
                               own.emplace(OwnObjectModel::LoginsOf(*m_db));
                           KOVRAObjectSource &source = own ? static_cast<KOVRAObjectSource &>(*own) : *m_db;
                           OperationNotices notices{earlier};
-                          const auto collection = source.GetObjectObjects(QLatin1String(r.kind), notices);
                           const QString id = item.section(QLatin1Char('.'), 0, 0);
-                          actual =
-                              read(storeOnlyName(collection, id) == QLatin1String(r.listedAs) ? QStringLiteral("listed")
-                                                                                              : QString(),
-                                   notices);
+                          bool listed = false;
+                          if (r.read == Read::Reload) {
+                              const auto collection = source.GetObjectObjects(QLatin1String(r.kind), notices);
+                              listed = storeOnlyName(collection, id) == QLatin1String(r.listedAs);
+                          } else {
+                              const auto list =
+                                  source.GetObjectsForUndeleteing(QLatin1String(r.kind), notices).value(1);
+                              const QString key = QStringLiteral("I") + id;
+                              listed =
+                                  list && list->Contains(key) && list->Item(key)->Text() == QLatin1String(r.listedAs);
+                          }
+                          actual = read(listed ? QStringLiteral("listed") : QString(), notices);
                       }};
     runCases(cases);
 }

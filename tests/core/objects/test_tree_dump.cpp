@@ -121,10 +121,13 @@ TEST_F(TreeDump, EveryNodeTooltipEventAndMessageStaysAsRecorded)
         walk(m_db->GetItemInfo(QStringLiteral("Start")), 0);
     }
     m_dump << QStringLiteral("== deleted");
-    for (const auto &list : m_db->GetObjectsForUndeleteing())
+    OperationNotices notices;
+    for (const auto &list : m_db->GetObjectsForUndeleteing(QString(), notices))
         if (list)
             for (const auto &node : *list)
                 line(QStringLiteral("  "), *node);
+    for (const OperationNotice &notice : std::as_const(notices))
+        m_dump << named(QStringLiteral("  told: ") + notice.text);
     m_dump << QStringLiteral("== events");
     for (const QString &event : std::as_const(m_events.events))
         m_dump << named(event);

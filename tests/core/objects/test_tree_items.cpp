@@ -180,15 +180,18 @@ TEST_F(TreeItems, DeletedItemsAreListedWithTheirTextsNames)
     for (const char *name : {"123.trg", "124.trg", "dbo.trgOld.trg"})
         ASSERT_NO_THROW(m_vss->RemoveItem(QLatin1String(name)));
     m_db->SetShowOwnerNameInName(true);
-    const auto lists = m_db->GetObjectsForUndeleteing(QStringLiteral("Triggers"));
+    OperationNotices notices;
+    const auto lists = m_db->GetObjectsForUndeleteing(QStringLiteral("Triggers"), notices);
     ASSERT_EQ(lists.size(), 2);
     ASSERT_TRUE(lists[1]);
     EXPECT_EQ(keys(*lists[1]), (QStringList{"I123", "I124"}));
     EXPECT_EQ(texts(*lists[1]), (QStringList{"sales.trgA on Orders", "124"}));
     EXPECT_EQ(m_db->Triggers()->Count(true), 2);
     EXPECT_EQ(m_db->Triggers()->Item(QStringLiteral("I123"), true)->Name(), QStringLiteral("trgA"));
-    EXPECT_EQ(m_db->GetObjectsForUndeleteing(QStringLiteral("Tables")).size(), 1);
-    EXPECT_EQ(m_db->GetObjectsForUndeleteing().size(), 5);
+    EXPECT_EQ(m_db->GetObjectsForUndeleteing(QStringLiteral("Tables"), notices).size(), 1);
+    EXPECT_EQ(m_db->GetObjectsForUndeleteing(QString(), notices).size(), 5);
+    // A text without a definition is read, not refused: the store had nothing to tell.
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(TreeItems, DeletedListingIsRebuiltEachTimeAndStopsOnCancel)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobShared.h"
 #include "core/objects/KOVRAVersionedCollection.h"
 #include "core/objects/ObjectOperationsFixture.h"
 #include "core/scripts/ScriptCreator.h"
 #include "core/scripts/ScriptObjectSearch.h"
+#include "core/scripts/ScriptSearchJob.h"
 #include "core/scripts/ScriptStepList.h"
 #include "platform/base/Clock.h"
 
@@ -53,6 +56,15 @@ protected:
     OperationNotice spoiled(const std::shared_ptr<KOVRAVersionedItem> &object)
     {
         return spoiledText(object->ScriptItemName());
+    }
+    // The search job run here on the project's logins; the user is told nothing on the way.
+    ScriptSearchJob::Result runSearchJob(ScriptType type, const ScriptTimeFrame &frame,
+                                         const OtherDatabaseLogin &other = OtherDatabaseLogin())
+    {
+        m_ui->clear();
+        const MessagesRefused refused(*m_ui);
+        JobContext context(std::make_shared<JobShared>(nullptr, 0));
+        return ScriptSearchJob::Run(context, {type, frame, other, OwnObjectModel::LoginsOf(*m_db)});
     }
     QDateTime at(int day, int hour, int minute = 0, int second = 0) const
     {

@@ -95,6 +95,19 @@ TEST_F(TimeFrameSearch, ObjectCreatedAndDeletedInsideTheFrameAloneIsNothingToScr
     EXPECT_EQ(m_steps.StepKey(m_steps.CurrentRow()), QStringLiteral("END"));
 }
 
+// The time-frame search job lists the deleted objects too: one whose stored text the store refuses
+// is handed back as the store's error, once, and the search goes on to its end, so that its answer
+// is never taken for whole in silence; the job tells nothing itself.
+TEST_F(TimeFrameSearch, TheJobHandsBackADeletedObjectsTextTheStoreRefuses)
+{
+    const auto gone = storedAt(at(1, 0), QStringLiteral("Gone"));
+    const OperationNotice storeError = spoiled(gone);
+    deletedAt(at(4, 0), gone);
+    const ScriptSearchJob::Result result = runSearchJob(ScriptType::TimeFrame, frame());
+    EXPECT_FALSE(result.error) << result.error->text.toStdString();
+    EXPECT_EQ(result.notices, OperationNotices{storeError});
+}
+
 TEST(TimeFrameBounds, BothBoundsBelongToTheFrameToTheSecond)
 {
     const QDateTime from(QDate(2026, 3, 3), QTime(0, 0));
@@ -199,11 +212,7 @@ TEST_F(CompareSearch, TheJobHandsBackTheReloadsRefusalsBeforeTheComparisonsNotic
     addItem(QStringLiteral("700001.vw"), QStringLiteral("CREATE VIEW dbo.GoneView AS SELECT 1 AS one"));
     const OperationNotice reloadError = spoiledText(QStringLiteral("700001.vw"));
     const OperationNotice textError = spoiled(broken);
-    m_ui->clear();
-    const MessagesRefused refused(*m_ui);
-    JobContext context(std::make_shared<JobShared>(nullptr, 0));
-    const ScriptSearchJob::Result result = ScriptSearchJob::Run(
-        context, {ScriptType::CompareDatabase, ScriptTimeFrame(), other(), OwnObjectModel::LoginsOf(*m_db)});
+    const ScriptSearchJob::Result result = runSearchJob(ScriptType::CompareDatabase, ScriptTimeFrame(), other());
     EXPECT_FALSE(result.error) << result.error->text.toStdString();
     EXPECT_EQ(result.outcome, ScriptObjectSearch::Outcome::Found);
     EXPECT_EQ(result.notices, (OperationNotices{reloadError, textError}));

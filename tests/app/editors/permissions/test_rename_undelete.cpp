@@ -45,6 +45,20 @@ protected:
         PermissionsFixture::SetUp();
         m_main = std::make_unique<RecordingMainServices>(m_db.get());
     }
+    // Opens the undelete dialog, lets its list be read and closes it: the names it listed.
+    QStringList listedDeletedItems()
+    {
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            waitForUndeletion();
+            QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                listed << m->index(r, 0).data().toString();
+            press("cmdClose");
+        });
+        EXPECT_FALSE(MakeWindowRoutes().ShowDeletedItems(*m_main)) << "closing undeletes nothing";
+        return listed;
+    }
     std::unique_ptr<RecordingMainServices> m_main;
 };
 
@@ -298,14 +312,30 @@ TEST_F(RenameAndUndelete, TheDeletedListIsReadOffTheWindowAndCloseDropsTheRead)
     EXPECT_TRUE(m_ui->messages().isEmpty()) << "a stop is no error";
     EXPECT_TRUE(m_vss->ItemIsDeleted(item)) << "nothing was undeleted";
 
-    QStringList listed;
-    QTimer::singleShot(0, [&] {
-        waitForUndeletion();
-        QAbstractItemModel *m = child<QTreeView>("lvwDeletedItems")->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            listed << m->index(r, 0).data().toString();
-        press("cmdClose");
-    });
-    EXPECT_FALSE(MakeWindowRoutes().ShowDeletedItems(*m_main));
-    EXPECT_EQ(listed, QStringList{QStringLiteral("P1")});
+    EXPECT_EQ(listedDeletedItems(), QStringList{QStringLiteral("P1")});
+}
+
+// A deleted object whose stored text the store refuses: the dialog tells the store's error once, as
+// the store words it, and still lists every deleted object, the unreadable one under its id, so
+// that the list is neither cut short nor taken for whole in silence.
+TEST_F(RenameAndUndelete, TheDeletedListOverADamagedStoreTellsTheStoresErrorOnce)
+{
+    auto readable = storedProcedure(QStringLiteral("P1"), QStringLiteral("SELECT 1 AS one"));
+    auto damaged = storedProcedure(QStringLiteral("P2"), QStringLiteral("SELECT 2 AS two"));
+    const OperationNotice storeError = spoiledText(damaged->DBID() + QStringLiteral(".sp"));
+    ASSERT_FALSE(storeError.text.isEmpty());
+    // Deleted as a deletion leaves them: gone from SQL Server, deleted in the store.
+    for (const auto &p : {readable, damaged}) {
+        exec(QStringLiteral("DROP PROCEDURE dbo.") + p->Name());
+        ASSERT_NO_THROW(m_vss->RemoveItem(p->DBID() + QStringLiteral(".sp")));
+    }
+    m_ui->clear();
+
+    QStringList listed = listedDeletedItems();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{damaged->DBID(), QStringLiteral("P1")}));
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->messages().first().text, storeError.text);
+    EXPECT_EQ(m_ui->messages().first().title, storeError.title);
+    EXPECT_EQ(m_ui->messages().first().style, Msg::OKOnly | NoticeStyle(storeError.icon));
 }
