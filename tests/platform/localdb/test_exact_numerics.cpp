@@ -94,6 +94,10 @@ const QueryCase kExactNumerics[] = {
      "UPDATE Bytes SET v = v + 0xFF WHERE v = 0x01\nSELECT id, v, DATALENGTH(v) AS d FROM Bytes ORDER BY v",
      {"cols b,p,l,s,lf,j,k,e", "row 0x6162,0x61620000,2,0x62,a,0x616263,0x6162,y", "(2 rows)", "(1 rows)",
       "cols id,v,d", "row 2,0x01FF,2", "row 1,0x0A0B,2"}},
+    {"binary variables and parameters take a constant's bytes at their length",
+     "DECLARE @f binary(4) = 0x01, @v varbinary(1) = 0x0102\nSELECT @f AS f, @v AS v\n"
+     "EXEC sp_executesql N'SELECT @x AS x, @n AS n', N'@x varbinary(4), @n int', @x = 0x0102, @n = 0x0103",
+     {"cols f,v", "row 0x01000000,0x01", "cols x,n", "row 0x0102,259"}},
     {"a binary meets an integer or a text converted to its type",
      "DECLARE @flags int = 5, @m varbinary(4) = 0x04, @i int = 0x0102, @t varchar(5) = 0x6162\n"
      "SELECT 0x0F | 1 AS o, 6 & 0x03 AS n, @flags & 0x01 AS f, @flags & @m AS g, 0x01 + 1 AS a, @i AS i, @t AS t, "

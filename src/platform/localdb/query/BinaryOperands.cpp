@@ -7,6 +7,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/SqlTypes.h"
 
@@ -51,11 +52,7 @@ bool QueryTranslator::isBinary(const std::optional<ResolvedType> &type)
 
 QString QueryTranslator::binaryConstant(const Token &t)
 {
-    // 0x123 is 0x0123 on the server: an odd digit stands alone in the first byte.
-    QString digits = t.text.mid(2);
-    if (digits.size() % 2 != 0)
-        digits.prepend(u'0');
-    return QStringLiteral("X'") + digits + u'\'';
+    return QStringLiteral("X'") + QString::fromLatin1(binaryConstantBytes(t).toHex()) + u'\'';
 }
 
 std::optional<QString> QueryTranslator::bitwiseBinary(int i, int from, int to)
