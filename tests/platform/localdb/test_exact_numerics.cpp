@@ -98,6 +98,12 @@ const QueryCase kExactNumerics[] = {
      "DECLARE @f binary(4) = 0x01, @v varbinary(1) = 0x0102\nSELECT @f AS f, @v AS v\n"
      "EXEC sp_executesql N'SELECT @x AS x, @n AS n', N'@x varbinary(4), @n int', @x = 0x0102, @n = 0x0103",
      {"cols f,v", "row 0x01000000,0x01", "cols x,n", "row 0x0102,259"}},
+    {"two binaries compare as if the shorter were padded with zeros",
+     "DECLARE @b varbinary(4) = 0x0100\nCREATE TABLE Keys (k varbinary(4))\nINSERT INTO Keys VALUES (0x01), (0x0102)\n"
+     "SELECT CASE WHEN 0x01 = 0x0100 THEN 'y' ELSE 'n' END AS a, CASE WHEN 0x = 0x00 THEN 'y' ELSE 'n' END AS b, "
+     "CASE WHEN 0x20 = 0x2020 THEN 'y' ELSE 'n' END AS c, CASE WHEN @b > 0x01 THEN 'y' ELSE 'n' END AS d, "
+     "CASE WHEN 0x010002 > 0x01 THEN 'y' ELSE 'n' END AS e\nSELECT k FROM Keys WHERE k = @b",
+     {"(2 rows)", "cols a,b,c,d,e", "row y,y,n,n,y", "cols k", "row 0x01"}},
     {"a binary meets an integer or a text converted to its type",
      "DECLARE @flags int = 5, @m varbinary(4) = 0x04, @i int = 0x0102, @t varchar(5) = 0x6162\n"
      "SELECT 0x0F | 1 AS o, 6 & 0x03 AS n, @flags & 0x01 AS f, @flags & @m AS g, 0x01 + 1 AS a, @i AS i, @t AS t, "

@@ -133,6 +133,12 @@ std::optional<QString> QueryTranslator::binaryArithmetic(const Token &op, const 
 bool QueryTranslator::binaryCompared(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b,
                                      QString &left, QString &right, const Token &op)
 {
+    if (isBinary(a) && isBinary(b)) {
+        // Trailing zeros do not count: the shorter binary compares as if padded with them.
+        left = QStringLiteral("kv_binary_trim(%1)").arg(left);
+        right = QStringLiteral("kv_binary_trim(%1)").arg(right);
+        return true;
+    }
     if (isBinary(a) == isBinary(b))
         return false;
     const std::optional<ResolvedType> &other = isBinary(a) ? b : a;

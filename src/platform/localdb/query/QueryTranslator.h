@@ -545,7 +545,8 @@ private:
     // constant as a blob; bitwiseBinary an operand of & | ^ at i as the integer the server reads;
     // binaryArithmetic and binaryArithmeticType + of two binaries (their bytes joined) and
     // arithmetic with an integer (the binary converted); binaryCompared converts the binary side
-    // of a comparison with an integer or a text in left or right (false where neither is binary);
+    // of a comparison with an integer or a text in left or right, and trims two binaries' trailing
+    // zeros (false where neither is binary);
     // castFromBinary CAST or CONVERT (style 0, 1, 2) of a binary to a text, an integer or bit;
     // binaryConvert CONVERT between binary and text with a style. Each refuses (40517) what has no
     // exact form here, and answers nullopt where no binary takes part.

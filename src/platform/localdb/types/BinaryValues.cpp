@@ -15,6 +15,9 @@
 //
 // kv_binary_concat(a, b): the bytes of a then b (SQLite's || would answer a text).
 //
+// kv_binary_trim(x): x without its trailing zero bytes. The server compares two binaries as if the
+// shorter were padded with zeros (0x01 = 0x0100 is true), which comparing them trimmed gives.
+//
 // A value that cannot be converted exactly (an integer kept by an older release where bytes belong,
 // a varchar byte the server's code page reads as another character, hexadecimal digits that are
 // no bytes) is refused (40517), never answered with another value.
@@ -130,6 +133,20 @@ void binaryConcat(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
+void binaryTrim(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    QByteArray bytes = blobOf(argv[0]);
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    bytes.truncate(end);
+    sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 qint64 binaryInteger(const QByteArray &value, IntegerType type)
@@ -153,6 +170,7 @@ void registerBinaryValues(sqlite3 *db)
         {"kv_binary_text", 3, binaryText, Determinism::Deterministic},
         {"kv_hex_binary", 2, hexBinary, Determinism::Deterministic},
         {"kv_binary_concat", 2, binaryConcat, Determinism::Deterministic},
+        {"kv_binary_trim", 1, binaryTrim, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }
