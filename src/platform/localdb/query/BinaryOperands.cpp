@@ -206,11 +206,11 @@ std::optional<QString> QueryTranslator::binaryConvert(int from, int style, int e
     if (!toBinary)
         return castFromBinary(sql, source, *type, number, m_tokens[from]);
     if (number == 0)
-        return castToBinary(sql, source, *type, m_tokens[from], false);
+        return castToBinary(sql, source, *type, m_tokens[from]);
     if (number != 1 && number != 2)
         raise(Messages::notSupported(m_tokens[from].line,
                                      QStringLiteral("CONVERT of a text to %1 with style %2").arg(namedType(type)).arg(number)));
-    return castToBinary(QStringLiteral("kv_hex_binary(%1, %2)").arg(sql).arg(number), type, *type, m_tokens[from], false);
+    return castToBinary(QStringLiteral("kv_hex_binary(%1, %2)").arg(sql).arg(number), type, *type, m_tokens[from]);
 }
 
 } // namespace localdb

@@ -540,7 +540,7 @@ private:
     // CAST to binary(n) or varbinary(n) of a text, an integer or a binary value, byte for byte as
     // the server lays them out; another source (decimal, float, date, unknown) is refused (40517).
     QString castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
-                         const Token &first, bool constant);
+                         const Token &first);
     // Binary values where they meet other types (BinaryOperands.cpp). binaryConstant writes a
     // constant as a blob; bitwiseBinary an operand of & | ^ at i as the integer the server reads;
     // binaryArithmetic and binaryArithmeticType + of two binaries (their bytes joined) and

@@ -1021,8 +1021,7 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     if (isBinary(source.type) && !isBinary(type))
         return castFromBinary(emitRange(from, to, false, nullptr), source.type, type, 0, m_tokens[from]);
     if (target->column == ColumnType::Binary || target->column == ColumnType::VarBinary)
-        return castToBinary(emitRange(from, to, false, nullptr), source.type, type, m_tokens[from],
-                            to - from == 1);
+        return castToBinary(emitRange(from, to, false, nullptr), source.type, type, m_tokens[from]);
     if (target->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
     if (target->column == ColumnType::Real || target->column == ColumnType::Float)
@@ -1053,7 +1052,7 @@ QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &ty
 }
 
 QString QueryTranslator::castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType,
-                                      const ResolvedType &type, const Token &first, bool constant)
+                                      const ResolvedType &type, const Token &first)
 {
     const std::optional<ColumnType> from =
         sourceType && sourceType->type ? std::optional(sourceType->type->column) : std::nullopt;
