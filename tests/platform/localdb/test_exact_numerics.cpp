@@ -102,8 +102,9 @@ const QueryCase kExactNumerics[] = {
      "DECLARE @b varbinary(4) = 0x0100\nCREATE TABLE Keys (k varbinary(4))\nINSERT INTO Keys VALUES (0x01), (0x0102)\n"
      "SELECT CASE WHEN 0x01 = 0x0100 THEN 'y' ELSE 'n' END AS a, CASE WHEN 0x = 0x00 THEN 'y' ELSE 'n' END AS b, "
      "CASE WHEN 0x20 = 0x2020 THEN 'y' ELSE 'n' END AS c, CASE WHEN @b > 0x01 THEN 'y' ELSE 'n' END AS d, "
-     "CASE WHEN 0x010002 > 0x01 THEN 'y' ELSE 'n' END AS e\nSELECT k FROM Keys WHERE k = @b",
-     {"(2 rows)", "cols a,b,c,d,e", "row y,y,n,n,y", "cols k", "row 0x01"}},
+     "CASE WHEN 0x010002 > 0x01 THEN 'y' ELSE 'n' END AS e, CASE WHEN @b IN (0x02, 0x01) THEN 'y' ELSE 'n' END AS f, "
+     "CASE WHEN 0x01 NOT IN (0x0100) THEN 'y' ELSE 'n' END AS g\nSELECT k FROM Keys WHERE k = @b",
+     {"(2 rows)", "cols a,b,c,d,e,f,g", "row y,y,n,n,y,y,n", "cols k", "row 0x01"}},
     {"a binary meets an integer or a text converted to its type",
      "DECLARE @flags int = 5, @m varbinary(4) = 0x04, @i int = 0x0102, @t varchar(5) = 0x6162\n"
      "SELECT 0x0F | 1 AS o, 6 & 0x03 AS n, @flags & 0x01 AS f, @flags & @m AS g, 0x01 + 1 AS a, @i AS i, @t AS t, "

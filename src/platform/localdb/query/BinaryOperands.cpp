@@ -154,6 +154,28 @@ bool QueryTranslator::binaryCompared(const std::optional<ResolvedType> &a, const
     return true;
 }
 
+std::optional<QString> QueryTranslator::binaryIn(int &i, int leftEnd, int to)
+{
+    // x [NOT] IN (v, ...) of a binary x and binary values: compared without trailing zeros, as =
+    // compares them.
+    if (!isBinary(expressionType(i, leftEnd)))
+        return std::nullopt;
+    int close = -1;
+    const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
+    if (close < 0)
+        return std::nullopt;
+    QStringList written;
+    for (const auto &[from, end] : items) {
+        if (!isBinary(expressionType(from, end)))
+            return std::nullopt;
+        written << QStringLiteral("kv_binary_trim(%1)").arg(emitRange(from, end, false, nullptr));
+    }
+    const QString sql =
+        inListSql(QStringLiteral("kv_binary_trim(%1)").arg(emitRange(i, leftEnd, false, nullptr)), leftEnd, written);
+    i = close + 1;
+    return sql;
+}
+
 std::optional<QString> QueryTranslator::castFromBinary(const QString &sql, const std::optional<ResolvedType> &source,
                                                        const ResolvedType &type, int style, const Token &first)
 {

@@ -548,7 +548,8 @@ private:
     // of a comparison with an integer or a text in left or right, and trims two binaries' trailing
     // zeros (false where neither is binary);
     // castFromBinary CAST or CONVERT (style 0, 1, 2) of a binary to a text, an integer or bit;
-    // binaryConvert CONVERT between binary and text with a style. Each refuses (40517) what has no
+    // binaryConvert CONVERT between binary and text with a style; binaryIn an IN list of binaries
+    // compared as = compares them. Each refuses (40517) what has no
     // exact form here, and answers nullopt where no binary takes part.
     static bool isBinary(const std::optional<ResolvedType> &type);
     static QString binaryConstant(const Token &t);
@@ -563,6 +564,7 @@ private:
     static std::optional<QString> castFromBinary(const QString &sql, const std::optional<ResolvedType> &source,
                                                  const ResolvedType &type, int style, const Token &first);
     std::optional<QString> binaryConvert(int from, int style, int end, const QString &typeText);
+    std::optional<QString> binaryIn(int &i, int leftEnd, int to);
     QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
                        CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).

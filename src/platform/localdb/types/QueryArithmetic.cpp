@@ -574,6 +574,8 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
         if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
             return numbers;
+        if (std::optional<QString> binaries = binaryIn(i, leftEnd, to))
+            return binaries;
         return dateIn(i, leftEnd, to);
     }
     bool comparison = false;
