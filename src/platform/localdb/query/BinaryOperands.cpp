@@ -59,10 +59,14 @@ std::optional<QString> QueryTranslator::bitwiseBinary(int i, int from, int to)
 {
     // An operand of & | ^ that is binary converts to an integer: the server treats the other
     // operand's bits and these bytes as one number.
-    if (!m_bitwise)
-        m_bitwise = std::any_of(m_tokens.cbegin(), m_tokens.cend(),
-                                [](const Token &t) { return isBitwise(t) || t.isOperator("~"); });
-    if (!*m_bitwise || (i > from && m_tokens[i - 1].isOperator(".")))
+    const quint64 key = (quint64(quint32(from)) << 32) | quint32(to);
+    auto known = m_bitwise.constFind(key);
+    if (known == m_bitwise.constEnd()) {
+        known = m_bitwise.insert(key, std::any_of(m_tokens.cbegin() + from, m_tokens.cbegin() + to, [](const Token &t) {
+            return isBitwise(t) || t.isOperator("~");
+        }));
+    }
+    if (!*known || (i > from && m_tokens[i - 1].isOperator(".")))
         return std::nullopt;
     // ~ takes no binary operand (SQLite would invert the number it reads from the bytes' text).
     if (m_tokens[i].isOperator("~") && i + 1 < to) {

@@ -753,7 +753,9 @@ private:
     int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
-    std::optional<bool> m_bitwise; // whether the tokens hold & | ^ (bitwiseBinary looks no further if not)
+    // Whether a range bitwiseBinary looked at holds & | ^ or ~ (it looks no further if not), by
+    // (from, to): each range is read once, as its emission reads it anyway.
+    QHash<quint64, bool> m_bitwise;
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
