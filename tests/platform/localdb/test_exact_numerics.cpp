@@ -80,6 +80,41 @@ const QueryCase kExactNumerics[] = {
      "CAST(CAST(5 AS tinyint) AS binary(1)) AS y, CAST('ab' AS varbinary) AS d",
      {"cols a,n,f,i,t,p,b,c,g,y,d",
       "row 0x6162,0x61006200,0x61620000,0x00000102,0xE240,0x000001,0x616200,0x61,0xFFFFFFFFFFFFFFFF,0x05,0x6162"}},
+    {"binary constants are bytes, and convert to texts byte for byte or in hexadecimal",
+     "SELECT 0x6162 AS a, 0x123 AS b, CAST(0x6162 AS varchar(10)) AS t, CAST(0x61006200 AS nvarchar(10)) AS w, "
+     "CAST(0x616263 AS char(2)) AS c, CONVERT(varchar(10), 0x6162, 1) AS c1, CONVERT(varchar(10), 0x6162, 2) AS c2, "
+     "CONVERT(varchar(10), 0x6162, 0) AS c0, CONVERT(varbinary(4), '0x6162', 1) AS h1, "
+     "CONVERT(varbinary(4), '6162', 2) AS h2, CONVERT(binary(3), '0x6162', 1) AS h3",
+     {"cols a,b,t,w,c,c1,c2,c0,h1,h2,h3", "row 0x6162,0x0123,ab,ab,ab,0x6162,6162,ab,0x6162,0x6162,0x616200"}},
+    {"binary variables and columns keep their bytes",
+     "DECLARE @b varbinary(8) = 0x6162\n"
+     "SELECT @b AS b, CAST(@b AS binary(4)) AS p, DATALENGTH(@b) AS l, SUBSTRING(@b, 2, 1) AS s, LEFT(@b, 1) AS lf, "
+     "@b + 0x63 AS j, 0x61 + 0x62 AS k, CASE WHEN @b = 0x6162 THEN 'y' ELSE 'n' END AS e\n"
+     "CREATE TABLE Bytes (id int, v varbinary(8))\nINSERT INTO Bytes VALUES (1, 0x0A0B), (2, 0x01)\n"
+     "UPDATE Bytes SET v = v + 0xFF WHERE v = 0x01\nSELECT id, v, DATALENGTH(v) AS d FROM Bytes ORDER BY v",
+     {"cols b,p,l,s,lf,j,k,e", "row 0x6162,0x61620000,2,0x62,a,0x616263,0x6162,y", "(2 rows)", "(1 rows)",
+      "cols id,v,d", "row 2,0x01FF,2", "row 1,0x0A0B,2"}},
+    {"binary variables and parameters take a constant's bytes at their length",
+     "DECLARE @f binary(4) = 0x01, @v varbinary(1) = 0x0102\nSELECT @f AS f, @v AS v\n"
+     "EXEC sp_executesql N'SELECT @x AS x, @n AS n', N'@x varbinary(4), @n int', @x = 0x0102, @n = 0x0103",
+     {"cols f,v", "row 0x01000000,0x01", "cols x,n", "row 0x0102,259"}},
+    {"two binaries compare as if the shorter were padded with zeros",
+     "DECLARE @b varbinary(4) = 0x0100\nCREATE TABLE Keys (k varbinary(4))\nINSERT INTO Keys VALUES (0x01), (0x0102)\n"
+     "SELECT CASE WHEN 0x01 = 0x0100 THEN 'y' ELSE 'n' END AS a, CASE WHEN 0x = 0x00 THEN 'y' ELSE 'n' END AS b, "
+     "CASE WHEN 0x20 = 0x2020 THEN 'y' ELSE 'n' END AS c, CASE WHEN @b > 0x01 THEN 'y' ELSE 'n' END AS d, "
+     "CASE WHEN 0x010002 > 0x01 THEN 'y' ELSE 'n' END AS e, CASE WHEN @b IN (0x02, 0x01) THEN 'y' ELSE 'n' END AS f, "
+     "CASE WHEN 0x01 NOT IN (0x0100) THEN 'y' ELSE 'n' END AS g\nSELECT k FROM Keys WHERE k = @b",
+     {"(2 rows)", "cols a,b,c,d,e,f,g", "row y,y,n,n,y,y,n", "cols k", "row 0x01"}},
+    {"a binary meets an integer or a text converted to its type",
+     "DECLARE @flags int = 5, @m varbinary(4) = 0x04, @i int = 0x0102, @t varchar(5) = 0x6162\n"
+     "SELECT 0x0F | 1 AS o, 6 & 0x03 AS n, @flags & 0x01 AS f, @flags & @m AS g, 0x01 + 1 AS a, @i AS i, @t AS t, "
+     "CAST(0xFFFFFFFF AS int) AS x, CAST(0x0100 AS tinyint) AS y, CAST(0xFFFF AS smallint) AS z, "
+     "CAST(0x0102 AS bit) AS bt, CASE WHEN 1 = 0x01 THEN 'y' ELSE 'n' END AS e, "
+     "CASE WHEN 0x61 = 'a' THEN 'y' ELSE 'n' END AS c\n"
+     "CREATE TABLE Numbers (n int, b bigint, s varchar(4))\nINSERT INTO Numbers VALUES (0x0102, 0x0103, 0x6364)\n"
+     "INSERT INTO Numbers (n) SELECT 0x0105\nSELECT n, b, s FROM Numbers ORDER BY n",
+     {"cols o,n,f,g,a,i,t,x,y,z,bt,e,c", "row 15,2,1,4,2,258,ab,-1,0,-1,1,y,y", "(1 rows)", "(1 rows)", "cols n,b,s",
+      "row 258,259,cd", "row 261,NULL,NULL"}},
 };
 
 const QueryCase kArithmeticErrors[] = {

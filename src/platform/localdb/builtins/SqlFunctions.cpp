@@ -200,6 +200,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerRecursionFunctions(db);
     registerUntypedArithmetic(db);
     registerValueConversions(db);
+    registerBinaryValues(db);
     registerDateBuiltins(context);
     registerWindowBuiltins(db);
 }

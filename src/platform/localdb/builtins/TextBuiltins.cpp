@@ -74,6 +74,17 @@ void leftOrRight(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left
                                              .arg(left ? QStringLiteral("left") : QStringLiteral("right"))));
         return;
     }
+    // A binary value is read as varchar first, a byte a character, as the server converts it.
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+        const QByteArray part = left ? bytes.left(n) : bytes.right(n);
+        if (std::any_of(part.cbegin(), part.cend(), [](char c) { return quint8(c) >= 0x80 && quint8(c) <= 0x9F; })) {
+            resultError(ctx, Messages::notSupported(0, QStringLiteral("a byte from 0x80 to 0x9F as varchar")));
+            return;
+        }
+        resultValue(ctx, QString::fromLatin1(part));
+        return;
+    }
     const QString s = text(argv[0]);
     resultValue(ctx, left ? s.left(n) : s.right(n));
 }

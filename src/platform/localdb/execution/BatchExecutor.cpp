@@ -848,6 +848,8 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
             a.isDefault = true;
         } else if (isString(v) || v.isNamePart()) {
             a.value = v.value();
+        } else if (v.kind == TokenKind::Binary) {
+            a.value = binaryConstantBytes(v);
         } else if (isNumber(v)) {
             a.value = v.text;
             a.number = true;

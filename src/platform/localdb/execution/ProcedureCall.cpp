@@ -35,6 +35,8 @@ QVariant defaultValue(const QList<Token> &tokens, int i)
         const QString digits = tokens[i + 1].text;
         return QVariant((t.isOperator("-") ? QStringLiteral("-") : QString()) + digits);
     }
+    if (t.kind == TokenKind::Binary)
+        return QVariant(binaryConstantBytes(t));
     if (isNumber(t))
         return QVariant(t.text);
     return QVariant(t.value());

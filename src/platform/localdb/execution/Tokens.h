@@ -4,6 +4,7 @@
 #include "platform/tsql/SyntaxError.h"
 #include "platform/tsql/Token.h"
 
+#include <QByteArray>
 #include <QList>
 
 namespace localdb {
@@ -30,6 +31,13 @@ inline bool isNumber(const Token &t)
 {
     return t.kind == TokenKind::Integer || t.kind == TokenKind::Decimal || t.kind == TokenKind::Float ||
            t.kind == TokenKind::Binary;
+}
+
+// The bytes of a binary constant (0x123 is 0x0123, as on the server).
+inline QByteArray binaryConstantBytes(const Token &t)
+{
+    const QString digits = t.text.mid(2);
+    return QByteArray::fromHex((digits.size() % 2 != 0 ? u'0' + digits : digits).toLatin1());
 }
 
 // A string constant, 'text' or N'text'.

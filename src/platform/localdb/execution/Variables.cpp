@@ -249,10 +249,37 @@ QVariant textValue(const ResolvedType &type, const QVariant &value, int line)
 
 } // namespace
 
+namespace {
+
+QVariant binaryValue(const ResolvedType &type, const QByteArray &bytes, int line)
+{
+    // The bytes as the server converts them into the variable's type: cut to a binary's length and
+    // padded with zeros to a binary(n)'s, an integer's last bytes, a byte a character of a text.
+    const ColumnType column = type.type->column;
+    if (column == ColumnType::Binary || column == ColumnType::VarBinary) {
+        QByteArray kept = type.length >= 0 ? bytes.left(type.length) : bytes;
+        if (column == ColumnType::Binary && type.length > kept.size())
+            kept.append(QByteArray(type.length - kept.size(), '\0'));
+        return QVariant(kept);
+    }
+    if (column == ColumnType::Bit)
+        return QVariant(qint64(binaryInteger(bytes, IntegerType::BigInt) != 0 ? 1 : 0));
+    if (const std::optional<IntegerType> integer = integerTypeOf(column))
+        return QVariant(binaryInteger(bytes, *integer));
+    const bool latin = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) >= 0x80 && quint8(c) <= 0x9F; });
+    if (Variables::isText(type) && !type.type->wide && latin)
+        return textValue(type, QVariant(QString::fromLatin1(bytes)), line);
+    raise(Messages::notSupported(line, QStringLiteral("a binary value assigned to %1").arg(QLatin1String(type.type->name))));
+}
+
+} // namespace
+
 QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
 {
     if (value.isNull() || !value.isValid())
         return QVariant();
+    if (value.typeId() == QMetaType::QByteArray)
+        return binaryValue(type, value.toByteArray(), line);
     switch (type.type->column) {
     case ColumnType::Int:
     case ColumnType::BigInt:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/localdb/types/ExactNumerics.h"
+
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -21,5 +24,10 @@ void registerUntypedArithmetic(sqlite3 *db);
 // 'false', '0', '2.5' have one).
 void registerValueConversions(sqlite3 *db);
 std::optional<bool> bitOfText(const QString &text);
+// kv_binary_int, kv_binary_text, kv_hex_binary and kv_binary_concat: the server's conversions of
+// binary values (BinaryValues.cpp).
+void registerBinaryValues(sqlite3 *db);
+// A binary value as the integer type it converts to: its last bytes, most significant first.
+qint64 binaryInteger(const QByteArray &value, IntegerType type);
 
 } // namespace localdb

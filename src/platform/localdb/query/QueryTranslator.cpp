@@ -753,8 +753,8 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
-    if (const std::optional<ResolvedType> target = typeOfWritten(typeText); target && SqlTypes::isText(target->type->column))
-        refuseBinaryToText(expressionType(from, style < 0 ? end : style), m_tokens[from]);
+    if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
+        return *binary;
     const int shownStyle = numberStyle(from, style, end, typeText);
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;
     style = shownStyle;
@@ -1221,8 +1221,15 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             return true;
         }
     }
+    if (const std::optional<QString> bitwise = bitwiseBinary(i, from, to)) {
+        e.out << *bitwise;
+        i = operandEnd(i, to);
+        return true;
+    }
     if (isString(t)) {
         e.out << parameter(t.value());
+    } else if (t.kind == TokenKind::Binary) {
+        e.out << binaryConstant(t);
     } else if (isNumber(t)) {
         // A decimal constant of more digits than a double holds goes as its exact text, as does a
         // whole number beyond bigint (numeric(p, 0) on the server, where SQLite would read a REAL).

@@ -479,6 +479,7 @@ private:
     // against a number, a derived table's untyped column against a number, a text against an
     // integer; each writes it with the conversion of its case, nullopt for other comparisons.
     struct Comparison;
+    std::optional<QString> binaryComparison(const Comparison &c);
     std::optional<QString> dateNumberComparison(const Comparison &c);
     std::optional<QString> untypedNumberComparison(const Comparison &c);
     std::optional<QString> textIntegerComparison(const Comparison &c);
@@ -538,12 +539,32 @@ private:
     QString castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName);
     // CAST to binary(n) or varbinary(n) of a text, an integer or a binary value, byte for byte as
     // the server lays them out; another source (decimal, float, date, unknown) is refused (40517).
-    // Refuses (40517) a binary source cast or converted to a text.
-    void refuseBinaryToText(const std::optional<ResolvedType> &sourceType, const Token &first);
-    // A binary source is a constant (0x6162, whose digits give its bytes) or a value SQLite keeps as
-    // bytes: a binary variable or column that holds a constant's number has lost its length.
     QString castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
-                         const Token &first, bool constant);
+                         const Token &first);
+    // Binary values where they meet other types (BinaryOperands.cpp). binaryConstant writes a
+    // constant as a blob; bitwiseBinary an operand of & | ^ at i as the integer the server reads;
+    // binaryArithmetic and binaryArithmeticType + of two binaries (their bytes joined) and
+    // arithmetic with an integer (the binary converted); binaryCompared converts the binary side
+    // of a comparison with an integer or a text in left or right, and trims two binaries' trailing
+    // zeros (false where neither is binary);
+    // castFromBinary CAST or CONVERT (style 0, 1, 2) of a binary to a text, an integer or bit;
+    // binaryConvert CONVERT between binary and text with a style; binaryIn an IN list of binaries
+    // compared as = compares them. Each refuses (40517) what has no
+    // exact form here, and answers nullopt where no binary takes part.
+    static bool isBinary(const std::optional<ResolvedType> &type);
+    static QString binaryConstant(const Token &t);
+    std::optional<QString> bitwiseBinary(int i, int from, int to);
+    static std::optional<ResolvedType> binaryArithmeticType(const Token &op, const std::optional<ResolvedType> &a,
+                                                            const std::optional<ResolvedType> &b);
+    static std::optional<QString> binaryArithmetic(const Token &op, const std::optional<ResolvedType> &a,
+                                                   const std::optional<ResolvedType> &b, const QString &left,
+                                                   const QString &right);
+    static bool binaryCompared(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b,
+                               QString &left, QString &right, const Token &op);
+    static std::optional<QString> castFromBinary(const QString &sql, const std::optional<ResolvedType> &source,
+                                                 const ResolvedType &type, int style, const Token &first);
+    std::optional<QString> binaryConvert(int from, int style, int end, const QString &typeText);
+    std::optional<QString> binaryIn(int &i, int leftEnd, int to);
     QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
                        CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).
@@ -732,6 +753,9 @@ private:
     int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
+    // Whether a range bitwiseBinary looked at holds & | ^ or ~ (it looks no further if not), by
+    // (from, to): each range is read once, as its emission reads it anyway.
+    QHash<quint64, bool> m_bitwise;
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)

@@ -58,12 +58,17 @@ bool endsSetValue(const Token &t)
 bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
                                       const std::optional<ResolvedType> &source)
 {
-    return (isText(target) && showsOtherwiseAsText(source)) || (integerOf(target) && isFloat(source));
+    return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
+           (integerOf(target) && (isFloat(source) || isBinary(source)));
 }
 
 std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
                                                   const std::optional<ResolvedType> &source)
 {
+    // A binary value converts as CAST converts it: its last bytes into an integer, a byte a
+    // character into a text.
+    if (isBinary(source) && !isBinary(target))
+        return castFromBinary(sql, source, *target, 0, Token());
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isFloat(source))
         return QStringLiteral("kv_cast_int(%1, %2, 'float')").arg(sql).arg(int(*integer));
     return isText(target) ? shownAsText(sql, source) : std::nullopt;
@@ -219,8 +224,10 @@ bool QueryTranslator::writesConverted(int at, int to)
     if (m_tokens[at].isWord("VALUES")) {
         for (int k = at + 1; k < to && m_tokens[k].isOperator("(") && !converts;) {
             const int close = closingParenthesis(k, to);
-            for (const auto &[first, end] : callArguments(k, close))
-                converts = converts || showsOtherwiseAsText(expressionType(first, end));
+            for (const auto &[first, end] : callArguments(k, close)) {
+                const std::optional<ResolvedType> type = expressionType(first, end);
+                converts = converts || showsOtherwiseAsText(type) || isBinary(type);
+            }
             k = close + 1;
             if (k < to && m_tokens[k].isOperator(","))
                 ++k;
@@ -231,7 +238,8 @@ bool QueryTranslator::writesConverted(int at, int to)
         if (m_tokens[select].isWord("SELECT")) {
             for (const auto &[first, end] : selectListItems(select, to)) {
                 const auto [itemFrom, itemTo] = itemExpression(first, end);
-                converts = converts || showsOtherwiseAsText(expressionType(itemFrom, itemTo));
+                const std::optional<ResolvedType> type = expressionType(itemFrom, itemTo);
+                converts = converts || showsOtherwiseAsText(type) || isBinary(type);
             }
         }
         return !converts;

@@ -5,6 +5,7 @@
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/QueryRowLimits.h"
 
 #include <charconv>
 #include <cmath>
@@ -312,6 +313,10 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
         bool fromText = false;
         if (type == SQLITE_INTEGER) {
             whole = sqlite3_value_int64(argv[0]);
+        } else if (type == SQLITE_BLOB) {
+            // A binary value's last bytes, as the server converts binary to an integer type.
+            const QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+            whole = binaryInteger(bytes, IntegerType(qBound(0, sqlite3_value_int(argv[1]), 3)));
         } else if (type == SQLITE_TEXT && source != QLatin1String("numeric") && source != QLatin1String("money")) {
             fromText = true;
             const QString text = argumentText(argv[0]).trimmed();

@@ -378,6 +378,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     const Token &op = m_tokens[split];
     if (const auto date = dateArithmeticType(op, a.type, b.type))
         return date;
+    if (isBinary(a.type) || isBinary(b.type))
+        return binaryArithmeticType(op, a.type, b.type);
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return std::nullopt;
     if (a.kind == Kind::Text && b.kind == Kind::Text) {
@@ -506,6 +508,8 @@ QString QueryTranslator::arithmetic(int from, int to)
     const QString plain = u'(' + left + u' ' + op.text + u' ' + divisor + u')';
     if (const auto date = dateArithmeticSql(op, a.type, b.type, left, right))
         return *date;
+    if (std::optional<QString> binary = binaryArithmetic(op, a.type, b.type, left, right))
+        return *binary;
     const Operation x{op, a, b, left, right, plain};
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return untypedOperation(x);
@@ -570,6 +574,8 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
         if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
             return numbers;
+        if (std::optional<QString> binaries = binaryIn(i, leftEnd, to))
+            return binaries;
         return dateIn(i, leftEnd, to);
     }
     bool comparison = false;
@@ -584,7 +590,9 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     }
     const Comparison c{i, leftEnd, rightEnd, classify(expressionType(i, leftEnd)),
                        classify(expressionType(leftEnd + 1, rightEnd))};
-    std::optional<QString> sql = dateNumberComparison(c);
+    std::optional<QString> sql = binaryComparison(c);
+    if (!sql)
+        sql = dateNumberComparison(c);
     if (!sql)
         sql = untypedNumberComparison(c);
     if (!sql)
@@ -598,6 +606,17 @@ QString QueryTranslator::comparisonSql(const Comparison &c, const QString &left,
 {
     const Token &op = m_tokens[c.leftEnd];
     return left + u' ' + (op.isOperator("!=") ? QStringLiteral("<>") : op.text) + u' ' + right;
+}
+
+std::optional<QString> QueryTranslator::binaryComparison(const Comparison &c)
+{
+    if (!isBinary(c.a.type) && !isBinary(c.b.type))
+        return std::nullopt;
+    QString left = emitRange(c.from, c.leftEnd, false, nullptr);
+    QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
+    if (!binaryCompared(c.a.type, c.b.type, left, right, m_tokens[c.leftEnd]))
+        return std::nullopt;
+    return comparisonSql(c, left, right);
 }
 
 std::optional<QString> QueryTranslator::dateNumberComparison(const Comparison &c)
@@ -1001,9 +1020,10 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     }
     // Decided before anything is written: a cast left to the caller takes no parameter here.
     const Operand wanted = classify(type);
+    if (isBinary(source.type) && !isBinary(type))
+        return castFromBinary(emitRange(from, to, false, nullptr), source.type, type, 0, m_tokens[from]);
     if (target->column == ColumnType::Binary || target->column == ColumnType::VarBinary)
-        return castToBinary(emitRange(from, to, false, nullptr), source.type, type, m_tokens[from],
-                            to - from == 1);
+        return castToBinary(emitRange(from, to, false, nullptr), source.type, type, m_tokens[from]);
     if (target->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)").arg(emitRange(from, to, false, nullptr));
     if (target->column == ColumnType::Real || target->column == ColumnType::Float)
@@ -1013,8 +1033,6 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;
-    if (wanted.kind == Kind::Text)
-        refuseBinaryToText(source.type, m_tokens[from]);
     const QString sql = emitRange(from, to, false, nullptr);
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
@@ -1035,18 +1053,8 @@ QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &ty
     return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(wanted.integerType)).arg(sourceName);
 }
 
-void QueryTranslator::refuseBinaryToText(const std::optional<ResolvedType> &sourceType, const Token &first)
-{
-    // SQLite holds a binary constant as its number (0x6162 is 24930), so its text would be the
-    // number's digits where the server writes the bytes as characters ('ab') or in hexadecimal.
-    if (sourceType && sourceType->type &&
-        (sourceType->type->column == ColumnType::Binary || sourceType->type->column == ColumnType::VarBinary))
-        raise(Messages::notSupported(first.line, QStringLiteral("CAST or CONVERT of %1 to a text")
-                                                     .arg(QLatin1String(sourceType->type->name))));
-}
-
 QString QueryTranslator::castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType,
-                                      const ResolvedType &type, const Token &first, bool constant)
+                                      const ResolvedType &type, const Token &first)
 {
     const std::optional<ColumnType> from =
         sourceType && sourceType->type ? std::optional(sourceType->type->column) : std::nullopt;
@@ -1059,7 +1067,6 @@ QString QueryTranslator::castToBinary(const QString &sql, const std::optional<Re
         layout = QStringLiteral("nvarchar");
     } else if (from == ColumnType::Binary || from == ColumnType::VarBinary) {
         layout = QStringLiteral("binary");
-        width = constant && first.kind == TokenKind::Binary ? qBound(1, sourceType->length, 8) : 0;
     } else if (from == ColumnType::Bit) {
         layout = QStringLiteral("integer");
         width = 1;

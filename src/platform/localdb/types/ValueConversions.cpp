@@ -209,8 +209,8 @@ QByteArray integerBytes(qint64 value, int width)
 
 // kv_cast_binary(x, source, width, length, fixed): x as binary(length) (fixed 1) or
 // varbinary(length) (length -1 for max). source says how x's type lays out its bytes: 'varchar',
-// 'nvarchar', 'binary' (width a constant's bytes, since SQLite holds 0x6162 as a number; 0 where
-// that number's length is not known) or 'integer' (width 1, 2, 4 or 8 bytes).
+// 'nvarchar', 'binary' (a blob; a number there was kept by an older release, whose bytes are not
+// known, and is refused) or 'integer' (width 1, 2, 4 or 8 bytes).
 void castBinary(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -224,13 +224,13 @@ void castBinary(sqlite3_context *ctx, int, sqlite3_value **argv)
     const bool number = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
     QByteArray bytes;
     bool leftAligned = true; // a text's and a binary's bytes are padded and cut on the right
-    if (source == "binary" && number && width == 0) {
-        resultError(ctx, Messages::notSupported(0, QStringLiteral("CAST of a binary variable or column holding a constant")));
+    if (source == "binary" && number) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("a binary value held as a number")));
         return;
     }
-    if (source == "integer" || (source == "binary" && number)) {
+    if (source == "integer") {
         bytes = integerBytes(sqlite3_value_int64(argv[0]), width);
-        leftAligned = source == "binary";
+        leftAligned = false;
     } else if (source == "binary") {
         bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
     } else {
