@@ -88,11 +88,7 @@ void typedResult(sqlite3_context *ctx, double r, const NumericKind &k)
         const bool fits = k.kind == NumericKind::Int ? whole >= -2147483648.0 && whole <= 2147483647.0
                                                      : whole >= -9223372036854775808.0 && whole < 9223372036854775808.0;
         if (!fits)
-            raise(
-                Messages::error(232, 16, 0,
-                                QStringLiteral("Arithmetic overflow error for type %1, value = %2.")
-                                    .arg(k.kind == NumericKind::Int ? QStringLiteral("int") : QStringLiteral("bigint"),
-                                         QString::number(r, 'f', 6))));
+            raise(Messages::floatOverflow(k.kind == NumericKind::Int ? QStringLiteral("int") : QStringLiteral("bigint"), r));
         sqlite3_result_int64(ctx, qint64(whole));
         return;
     }

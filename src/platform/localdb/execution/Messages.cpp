@@ -54,6 +54,12 @@ QString nearWhat(const ServerMessage &syntaxError)
     return open >= 0 && close > open ? t.mid(open + 1, close - open - 1) : t;
 }
 
+ServerMessage floatOverflow(const QString &type, double value)
+{
+    return error(232, 16, 0,
+                 QStringLiteral("Arithmetic overflow error for type %1, value = %2.").arg(type, QString::number(value, 'f', 6)));
+}
+
 ServerMessage syntaxNear(const Token &token)
 {
     if (token.kind == TokenKind::Word && isReservedWord(token.text))

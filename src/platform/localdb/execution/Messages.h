@@ -27,6 +27,8 @@ ServerMessage databaseNotFound(int line, const QString &database);            //
 ServerMessage serverNotFound();                                               // 17
 ServerMessage notSupported(int line, const QString &what);                    // 40517
 ServerMessage queryCancelled(int line);        // 3617, the client stopped the batch
+// 232: a float or real beyond type's range, the value written with six decimals.
+ServerMessage floatOverflow(const QString &type, double value);
 
 bool isReservedWord(const QString &word);
 // The token a 102 or 156 message names ("x" of "Incorrect syntax near 'x'.").

@@ -287,14 +287,6 @@ ServerMessage textOverflow(const QString &source, const QString &text, const Int
                                     name == QLatin1String("tinyint") ? QStringLiteral("INT1") : QStringLiteral("INT2")));
 }
 
-// A float or real beyond an integer type's range: the server names the type and the value.
-ServerMessage floatOverflow(const QString &target, double value)
-{
-    return Messages::error(232, 16, 0,
-                           QStringLiteral("Arithmetic overflow error for type %1, value = %2.")
-                               .arg(target, QString::number(value, 'f', 6)));
-}
-
 // kv_cast_int(x, kind, source): a text must be a whole number (245); a number is truncated toward
 // zero; out of range is 220 from a smaller integer type, 232 from a float or real, 8115 otherwise.
 void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -337,7 +329,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
         } else {
             const auto d = exact::fromValue(argv[0], 0);
             if (!d && fromFloat)
-                raise(floatOverflow(target, sqlite3_value_double(argv[0])));
+                raise(Messages::floatOverflow(target, sqlite3_value_double(argv[0])));
             if (!d)
                 raise(overflow(source, target));
             whole = exact::rescaled(*exact::fromValue(argv[0], 6), 0, true).units;
@@ -345,7 +337,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
         if ((whole < kind.low || whole > kind.high) && fromText)
             raise(textOverflow(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), kind));
         if ((whole < kind.low || whole > kind.high) && fromFloat)
-            raise(floatOverflow(target, sqlite3_value_double(argv[0])));
+            raise(Messages::floatOverflow(target, sqlite3_value_double(argv[0])));
         if (whole < kind.low || whole > kind.high) {
             const bool smaller = source == QLatin1String("int") || source == QLatin1String("smallint") ||
                                  source == QLatin1String("tinyint") || source == QLatin1String("bigint");
@@ -474,7 +466,7 @@ qint64 integerFromFloat(double value, IntegerType type)
     const auto d = exact::fromDouble(value, 6);
     const std::optional<i128> whole = d ? std::optional(exact::rescaled(*d, 0, true).units) : std::nullopt;
     if (!whole || *whole < kind.low || *whole > kind.high)
-        raise(floatOverflow(QString::fromLatin1(kind.name), value));
+        raise(Messages::floatOverflow(QString::fromLatin1(kind.name), value));
     return qint64(*whole);
 }
 

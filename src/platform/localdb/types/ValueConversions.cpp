@@ -96,9 +96,7 @@ void floatText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[4])));
-        resultError(ctx, Messages::error(232, 16, 0,
-                                         QStringLiteral("Arithmetic overflow error for type %1, value = %2.")
-                                             .arg(type, QString::number(value, 'f', 6))));
+        resultError(ctx, Messages::floatOverflow(type, value));
         return;
     }
     if (length >= 0 && argc > 3 && sqlite3_value_int(argv[3]) != 0)
