@@ -307,6 +307,13 @@ const QueryCase kTextCases[] = {
      "SELECT x FROM (SELECT @d AS x UNION ALL SELECT '2024-05-04') AS q ORDER BY x DESC",
      {"cols x", "row 2024-01-01 00:00:00.000", "row 2024-04-05 00:00:00.000", "row NULL", "cols y", "row 2024-01-01",
       "row 2024-05-04", "cols x", "row 2024-04-05 00:00:00.000", "row 2024-01-01 00:00:00.000"}},
+    {"a VALUES column of a date type and texts answers the date type, the texts read as it reads them",
+     "SET DATEFORMAT dmy\n"
+     "SELECT v FROM (VALUES (CAST('2024-01-02' AS date)), ('03/04/2024'), (NULL), ('20240105')) AS t(v)\n"
+     "SELECT v FROM (VALUES ('2024-05-04'), (CAST('2024-01-02' AS datetime))) AS t(v) ORDER BY v DESC\n"
+     "SELECT v FROM (VALUES (CAST('10:00' AS time(0))), ('7:05')) AS t(v) ORDER BY v",
+     {"cols v", "row 2024-01-02", "row 2024-04-03", "row NULL", "row 2024-01-05", "cols v",
+      "row 2024-04-05 00:00:00.000", "row 2024-01-02 00:00:00.000", "cols v", "row 07:05:00", "row 10:00:00"}},
     {"SET LANGUAGE british reads the day first and starts the week on Monday, us_english as before",
      "SET LANGUAGE british\nSELECT CAST('05/03/2024' AS datetime) AS a, DATEPART(weekday, CAST('2024-05-06' AS date)) "
      "AS w, @@DATEFIRST AS f\nSET LANGUAGE us_english\nSELECT CAST('05/03/2024' AS datetime) AS a, "

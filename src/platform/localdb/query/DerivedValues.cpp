@@ -7,6 +7,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/DateStorage.h"
 
 namespace localdb {
 
@@ -76,10 +77,11 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
     keepSourceScales({alias}, names, scales, precisions, types);
     QStringList columns;
     for (int c = 0; c < width; ++c) {
+        const QString converted = valuesDateColumn(i, close, c, types);
         const bool instants = c < types.size() && isInstantType(types[c]);
         const bool wide = wideValues(i, close, c);
-        columns << QStringLiteral("column%1 COLLATE %2 AS %3")
-                       .arg(c + 1)
+        columns << QStringLiteral("%1 COLLATE %2 AS %3")
+                       .arg(converted)
                        .arg(instants ? QStringLiteral("KV_DTO") : wide ? QStringLiteral("KV_CI_W") : QStringLiteral("KV_CI"),
                             sqliteIdentifier(names[c]));
     }
@@ -89,20 +91,57 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
            QStringLiteral(")) AS ") + sqliteIdentifier(alias);
 }
 
-bool QueryTranslator::wideValues(int open, int close, int column)
+QList<QPair<int, int>> QueryTranslator::valuesColumnItems(int open, int close, int column)
 {
-    // A column of a VALUES list one of whose rows gives it an nchar or nvarchar text.
-    bool wide = false;
-    for (int row = open + 2; row < close && !wide; ++row) {
+    QList<QPair<int, int>> columnItems;
+    for (int row = open + 2; row < close; ++row) {
         if (!m_tokens[row].isOperator("("))
             continue;
         const int rowEnd = closingParenthesis(row, close);
         const QList<QPair<int, int>> items = callArguments(row, rowEnd);
         if (column < items.size())
-            wide = defaultCollation(items[column].first, items[column].second) == QLatin1String("KV_CI_W");
+            columnItems << items[column];
         row = rowEnd;
     }
-    return wide;
+    return columnItems;
+}
+
+bool QueryTranslator::wideValues(int open, int close, int column)
+{
+    // A column of a VALUES list one of whose rows gives it an nchar or nvarchar text.
+    for (const auto &[from, to] : valuesColumnItems(open, close, column)) {
+        if (defaultCollation(from, to) == QLatin1String("KV_CI_W"))
+            return true;
+    }
+    return false;
+}
+
+QString QueryTranslator::valuesDateColumn(int open, int close, int column, SourceTypes &types)
+{
+    // A column where one row gives a date or time type and no row a number takes the type of
+    // highest precedence among them: the other rows' texts are read as that type ('03/04/2024'
+    // in a column of dates is 2024-03-04 under SET DATEFORMAT mdy), as the server converts them.
+    const QString plain = QStringLiteral("column%1").arg(column + 1);
+    const QList<QPair<int, int>> items = valuesColumnItems(open, close, column);
+    const std::optional<ResolvedType> date = dateResultType(items);
+    if (!date)
+        return plain;
+    const QString stored = storedDateType(*date);
+    bool mixed = false;
+    for (const auto &[from, to] : items) {
+        const std::optional<ResolvedType> own = expressionType(from, to);
+        mixed = mixed || (own && own->type && storedDateType(*own) != stored);
+    }
+    while (types.size() <= column)
+        types << std::nullopt;
+    types[column] = date;
+    if (!mixed)
+        return plain;
+    const QString name = stored.section(u'(', 0, 0);
+    const bool textReader = name == QLatin1String("datetime") || name == QLatin1String("smalldatetime");
+    return QStringLiteral("%1(%2, %3%4)")
+        .arg(textReader ? QStringLiteral("kv_convert_text") : QStringLiteral("kv_convert"), plain, parameter(stored),
+             textReader ? QString() : QStringLiteral(", NULL"));
 }
 
 } // namespace localdb

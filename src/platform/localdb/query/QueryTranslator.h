@@ -472,7 +472,13 @@ private:
     QString namedCollation(int from, int collate);
     QString unicodeCollationOf(int from, int to, const QString &collation);
     int operandBefore(int end) const;
-    bool wideValues(int open, int close, int column); // DerivedValues.cpp
+    // DerivedValues.cpp. valuesColumnItems: the column-th item of each row of the VALUES list in
+    // the parentheses open .. close. wideValues: whether one is an nchar or nvarchar text.
+    // valuesDateColumn: the column as read from SQLite's VALUES, converted to the date type of
+    // highest precedence among its items where they differ (types takes that type).
+    QList<QPair<int, int>> valuesColumnItems(int open, int close, int column);
+    bool wideValues(int open, int close, int column);
+    QString valuesDateColumn(int open, int close, int column, SourceTypes &types);
     // [from, op) op [op + 1, to): 468 where both sides are columns of different collations.
     void checkCollationConflict(int from, int op, int to);
     // A CASE at i that answers a text, written under that collation; i moves past its END.
