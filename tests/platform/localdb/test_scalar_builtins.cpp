@@ -106,6 +106,14 @@ const ScalarCase kCases[] = {
       "SELECT DATALENGTH(c) AS c, DATALENGTH(t) AS t, DATALENGTH(v) AS v FROM #k",
       {"(1 rows)", "(1 rows)", "cols c,t,m,d,n,w", "row 10,6,8,3,5,13", "cols c,t,v", "row 10,6,3"}},
      ""},
+    {{"DATALENGTH of time, datetime2 and datetimeoffset follows their fractional digits",
+      "CREATE TABLE Stamps (a datetime2(0), b datetime2(4), c datetime2, t time(0), o datetimeoffset(0))\n"
+      "INSERT INTO Stamps VALUES ('2024-01-01 10:00:01.5', '2024-01-01', '2024-01-01', '10:00', '2024-01-01')\n"
+      "DECLARE @v datetime2(2) = '2024-01-01'\n"
+      "SELECT DATALENGTH(a) AS a, DATALENGTH(b) AS b, DATALENGTH(c) AS c, DATALENGTH(t) AS t, DATALENGTH(o) AS o, "
+      "DATALENGTH(@v) AS v, a AS shown FROM Stamps",
+      {"(1 rows)", "cols a,b,c,t,o,v,shown", "row 6,7,8,3,8,6,2024-01-01 10:00:02"}},
+     ""},
     {{"DATALENGTH of the columns of an UPDATE's table",
       "UPDATE People SET dept = DATALENGTH(code) + DATALENGTH(name) WHERE id = 1\n"
       "SELECT dept FROM People WHERE id = 1",

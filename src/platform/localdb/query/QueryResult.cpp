@@ -21,7 +21,7 @@ namespace {
 
 // "nvarchar(128)" -> NVarChar, 128; "decimal(10,2)" -> Decimal, scale 2; "INTEGER" -> Int. False
 // when the declared type is not one of ours. *scale is the scale a decimal or money column's
-// values show (-1: as they are).
+// values show (-1: as they are), and a datetime2's fractional digits.
 bool columnFromDeclType(const QString &decl, Column *column, int *scale)
 {
     static const QRegularExpression re(
@@ -39,6 +39,8 @@ bool columnFromDeclType(const QString &decl, Column *column, int *scale)
         *scale = 4;
     else if (type->column == ColumnType::Decimal && !m.captured(2).isEmpty())
         *scale = m.captured(3).toInt();
+    else if (type->xtype == 42)
+        *scale = m.captured(2).isEmpty() ? 7 : m.captured(2).toInt();
     return true;
 }
 
@@ -82,6 +84,8 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
         // datetimeoffset, whose digits a date-time would add to or cut, stays the text the server
         // shows ("2024-01-03", "10:00:00.1234567"); a catalogue date written as ISO text is read.
         const QString text = q.text(i);
+        if (scale == 0) // a datetime2(0) has no milliseconds to show, though its text reads as a date-time
+            return QVariant(text);
         QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (!dt.isValid() && text.size() == 19)
             dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -44,7 +44,10 @@ int fixedSize(const ResolvedType &t)
     case ColumnType::UniqueIdentifier:
         return t.type->length;
     case ColumnType::DateTime:
-        return t.type->xtype == 42 ? 8 : t.type->length; // datetime2(7)
+        // time, datetime2 and datetimeoffset take 3 to 5 bytes for the time of day by their digits
+        if ((t.type->xtype == 41 || t.type->xtype == 42 || t.type->xtype == 43) && t.length > 0)
+            return t.length;
+        return t.type->length;
     case ColumnType::Char:
     case ColumnType::NChar:
     case ColumnType::Binary:
