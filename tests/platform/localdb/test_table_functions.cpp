@@ -103,6 +103,13 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT i.id, f.y, f.z FROM Items i CROSS APPLY dbo.fnScaled(i.qty) f WHERE i.id < 4 ORDER BY i.id",
      {"cols y,z", "row 5.000,2.5", "cols y,z", "row 2.000,1.0", "cols id,y,z", "row 1,2.000,1.0", "row 2,NULL,NULL",
       "row 3,10.000,5.0"}},
+    {"an inline function passes its parameters to a multi-statement one; a parameter it leaves unread is taken",
+     "EXEC('CREATE FUNCTION dbo.fnTwiceOver (@n int, @min int) RETURNS TABLE AS RETURN (SELECT v FROM "
+     "dbo.fnTwice(@n + 1) WHERE v >= @min)')\n"
+     "EXEC('CREATE FUNCTION dbo.fnIgnoring (@unused int) RETURNS TABLE AS RETURN (SELECT COUNT(*) AS n FROM Items)')\n"
+     "DECLARE @x int = 3, @y int = 5\nSELECT v FROM dbo.fnTwiceOver(@x, @y) ORDER BY v\n"
+     "SELECT n FROM dbo.fnIgnoring(@x)",
+     {"cols v", "row 8", "cols n", "row 4"}},
     {"LEFT with a negative length",
      "SELECT LEFT('abc', -1)",
      {},

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <utility>
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -267,7 +268,10 @@ QueryTranslator::QueryTranslator(ExecutionContext &context, const QList<Token> &
 
 void QueryTranslator::bindTo(SqliteStatement &statement) const
 {
-    for (int i = 0; i < m_shared->bindings.size(); ++i)
+    // Values the statement does not read (an argument of a function whose body leaves its
+    // parameter out) come after the last one it reads: SQLite refuses to bind those.
+    const int count = qMin(int(m_shared->bindings.size()), sqlite3_bind_parameter_count(statement.handle()));
+    for (int i = 0; i < count; ++i)
         statement.bind(i + 1, m_shared->bindings.at(i));
 }
 

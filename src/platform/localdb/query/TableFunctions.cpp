@@ -108,10 +108,12 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                   .arg(function.name)));
     if (m_shared->views.isEmpty())
         m_shared->line = line;
-    // A multi-statement function's arguments are computed on their own, before the statement.
+    // A multi-statement function's arguments are computed on their own, before the statement;
+    // in an inline function's body, where they may read its parameters, with the values the
+    // statement binds.
     const bool inlined = function.xtype == QLatin1String("IF");
     QueryTranslator own(m_context, m_tokens, m_variables);
-    QueryTranslator &caller = inlined ? *this : own;
+    QueryTranslator &caller = inlined || m_parameterSql ? *this : own;
     QueryTranslator body(m_context, tokens, caller.m_shared);
     const bool correlated = inlined && readsColumns(m_tokens, arguments);
     const QString argumentTable = QStringLiteral("kv_arguments%1").arg(m_shared->views.size());
@@ -140,7 +142,7 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                                                  : u'(' + sql + u')');
     }
     if (!inlined)
-        return own.multiStatementQuery(function, tokens, header, parameterSql, line);
+        return caller.multiStatementQuery(function, tokens, header, parameterSql, line);
     body.m_parameterSql = &parameterSql;
     const auto [first, end] = inlineBodyQuery(tokens, header);
     m_shared->views.append(function.id);
