@@ -396,6 +396,12 @@ const QueryCase kWindowCases[] = {
      "SELECT LAG(v, 1, 0) OVER (ORDER BY v) AS n FROM (VALUES (1.5), (2.5)) x(v) ORDER BY n",
      {"(2 rows)", "cols k,lg,ld,f,l,li", "row 1,0.00,2.00,1.50,1.50,0", "row 2,1.50,NULL,1.50,2.00,1", "cols n",
       "row 0.0", "row 1.5"}},
+    {"arithmetic over LAG, LEAD, FIRST_VALUE and window sums keeps the decimal types",
+     "CREATE TABLE Prices (k int, p decimal(8,2))\nINSERT INTO Prices VALUES (1, 10), (2, 12), (3, 11.5)\n"
+     "SELECT p - LAG(p, 1, p) OVER (ORDER BY k) AS a, LEAD(p) OVER (ORDER BY k) * 2 AS b, p - FIRST_VALUE(p) OVER "
+     "(ORDER BY k) AS c, SUM(p) OVER () - p AS d, SUM(p) OVER (ORDER BY k) - 1 AS e FROM Prices ORDER BY k",
+     {"(3 rows)", "cols a,b,c,d,e", "row 0.00,24.00,0.00,23.50,9.00", "row 2.00,23.00,2.00,21.50,21.00",
+      "row -0.50,NULL,1.50,22.00,32.50"}},
     {"LEAD, FIRST_VALUE and LAST_VALUE",
      "SELECT a, LEAD(a) OVER (ORDER BY a) AS next_a, LEAD(a, 2, 0) OVER (ORDER BY a) AS after_next,\n"
      "FIRST_VALUE(a) OVER (PARTITION BY b ORDER BY a) AS first_a, LAST_VALUE(a) OVER (PARTITION BY b ORDER BY a) AS "

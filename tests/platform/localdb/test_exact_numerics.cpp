@@ -408,6 +408,11 @@ const QueryCase kExactNumerics[] = {
      {"(3 rows)", "cols a,m,c", "row 4,B,2", kNullsEliminated, "cols a", "row 4", "cols g,n,o", "row 3,3,3",
       "cols s,c", "row NULL,0", "row a,1", "row B,1", kNullsEliminated, kNullsEliminated, "cols x", "row 2",
       "cols a", "row 4"}},
+    {"adding to a decimal of 38 digits keeps its scale unless its whole digits need the room",
+     "DECLARE @a decimal(38,10) = 1.25, @b decimal(38,2) = 2.5, @c decimal(30,2) = 1, @d decimal(36,20) = 1\n"
+     "SELECT @a + @a AS a, @b - 1 AS b, @c + @a AS c, @d + @b AS d\n"
+     "SELECT SUM(v) - 1 AS s FROM (VALUES (CAST(1.5 AS decimal(8,2))), (2)) x(v)",
+     {"cols a,b,c,d", "row 2.5000000000,1.50,2.2500000000,3.50", "cols s", "row 2.50"}},
     {"derived tables joined by commas are tables, not values",
      "SELECT * FROM (VALUES (1), (2)) a (x), (SELECT 1 AS y UNION ALL SELECT 2) b ORDER BY x, y\n"
      "SELECT b.y, a.x FROM (SELECT CAST(1.5 AS decimal(5,2)) AS x) a, (SELECT 2 AS y) b",

@@ -158,7 +158,9 @@ std::pair<int, int> decimalResult(const Token &op, const Operand &a, const Opera
         s = qMax(s1, s2);
         p = s + qMax(p1 - s1, p2 - s2) + 1;
         if (p > 38) {
-            const int integral = p - s;
+            // The scale gives way only to the operands' whole digits, not to the digit a carry
+            // may add: decimal(38,2) + 1 is decimal(38,2).
+            const int integral = qMax(p1 - s1, p2 - s2);
             s = qMax(0, qMin(s, 38 - integral));
             p = 38;
         }
@@ -277,8 +279,11 @@ int QueryTranslator::operandEnd(int k, int to) const
         k += 2;
     if (k < to && m_tokens[k].isOperator("(")) {
         k = closingParenthesis(k, to) + 1;
-        // An aggregate over a window is an operand of its aggregate's type (windowAggregateType).
-        const bool aggregate = t.isWord("SUM") || t.isWord("AVG") || t.isWord("MIN") || t.isWord("MAX");
+        // An aggregate over a window is an operand of its aggregate's type, LAG, LEAD, FIRST_VALUE
+        // and LAST_VALUE of their value's (windowAggregateType).
+        const bool aggregate = t.isWord("SUM") || t.isWord("AVG") || t.isWord("MIN") || t.isWord("MAX") ||
+                               t.isWord("LAG") || t.isWord("LEAD") || t.isWord("FIRST_VALUE") ||
+                               t.isWord("LAST_VALUE");
         if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
             return closingParenthesis(k + 1, to) + 1;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
