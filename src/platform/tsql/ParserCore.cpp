@@ -528,7 +528,10 @@ void Parser::parseObjectName()
         parseIdentifier();
     for (int names = 1; names < 4 && isOp("."); ++names) {
         advance();
-        if (!isOp("."))
+        // c.precision: the catalogue's column of that name, though PRECISION is reserved
+        if (isWord("PRECISION") && !isOp(".", 1) && !isOp("(", 1))
+            advance();
+        else if (!isOp("."))
             parseIdentifier();
     }
 }

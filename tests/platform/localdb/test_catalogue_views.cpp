@@ -25,8 +25,8 @@ const QueryCase kCatalogueViewCases[] = {
       "row note,3,varchar,-1,0,0,1,0,SQL_Latin1_General_CP1_CI_AS", "row amount,4,decimal,5,8,2,1,0,NULL"}},
     {"sys.columns: the bytes and digits of a time type follow its fractional digits",
      "CREATE TABLE Times (a datetime2(3), b time(0), c datetimeoffset(2), d datetime2, e time(4))\n"
-     "SELECT name, max_length, [precision], scale FROM sys.columns WHERE object_id = OBJECT_ID('Times') "
-     "ORDER BY column_id",
+     "SELECT c.name, c.max_length, c.precision, c.scale FROM sys.columns c WHERE c.object_id = OBJECT_ID('Times') "
+     "ORDER BY c.column_id",
      {"cols name,max_length,precision,scale", "row a,7,23,3", "row b,3,8,0", "row c,8,29,2", "row d,8,27,7",
       "row e,4,13,4"}},
     {"OBJECTPROPERTY tells a table's identity column and constraints, NULL for an object that is no table",

@@ -6,6 +6,7 @@ namespace referenceforms {
 const Form kSelect[] = {
     {"SELECT DATEPART(yyyy, OrderDate) AS N'Year', SUM(TotalDue) AS N'Total' FROM Sales.SalesOrderHeader GROUP BY DATEPART(yyyy, OrderDate);"},
     {"SELECT name, TYPE_NAME(system_type_id), max_length, precision, scale FROM sys.columns;"},
+    {"SELECT c.name, c.max_length, c.precision, c.scale FROM sys.columns AS c ORDER BY c.precision;"},
     {"SELECT * FROM Production.Product ORDER BY Name ASC;"},
     {"SELECT p.* FROM Production.Product AS p ORDER BY Name ASC;"},
     {"SELECT Name, ProductNumber, ListPrice AS Price FROM Production.Product WHERE ProductLine = 'R' AND "
