@@ -228,6 +228,12 @@ const QueryCase kChangingCases[] = {
      "WITH a AS (SELECT id FROM Tree) INSERT INTO a VALUES (7);\nSELECT id, parent FROM Tree ORDER BY id",
      {"(2 rows)", "cols was,now", "row NULL,11", "(1 rows)", "cols id,parent", "row 1,11", "row 3,2",
       "row 7,NULL"}},
+    {"TOP with its ORDER BY chooses the rows an UPDATE or DELETE through an expression or a view changes",
+     "WITH nxt AS (SELECT TOP (1) * FROM Tree WHERE parent IS NOT NULL ORDER BY id DESC) UPDATE nxt SET parent = 0 "
+     "OUTPUT inserted.id;\nWITH c AS (SELECT TOP 50 PERCENT id FROM Tree ORDER BY id) DELETE FROM c;\n"
+     "EXEC('CREATE VIEW LastTwo AS SELECT TOP (2) id, parent FROM Tree ORDER BY id DESC')\n"
+     "UPDATE LastTwo SET parent = 5 WHERE id > 2\nSELECT id, parent FROM Tree ORDER BY id",
+     {"cols id", "row 4", "(2 rows)", "(2 rows)", "cols id,parent", "row 3,5", "row 4,5"}},
     {"an expression with DISTINCT or GROUP BY cannot be changed: 4403",
      "WITH c AS (SELECT parent, COUNT(*) AS n FROM Tree GROUP BY parent) UPDATE c SET parent = 0", {}, 4403, 1,
      "Cannot update the view or function 'c' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "

@@ -3,7 +3,7 @@
 // tables of the statement first (as the server reads them before it writes), which every reader's
 // translator reads for their names, and dropped when the statement ends. An expression that is
 // the statement's target changes its one table, as an updatable view does: a query of one table's
-// columns as they are (or *), with no DISTINCT, TOP, grouping or join; its WHERE chooses the rows
+// columns as they are (or *), with no DISTINCT, grouping or join; its WHERE and TOP choose the rows
 // (for MERGE, the rows the target has). Other expressions as targets are refused: 4403 for DISTINCT
 // and GROUP BY, 40517 otherwise.
 

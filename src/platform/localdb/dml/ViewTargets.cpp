@@ -21,15 +21,38 @@ namespace localdb {
 
 namespace {
 
-// SELECT alias.rowid AS kv_r FROM <a view's FROM and WHERE [from, end)>, where table is its table
-// as QueryTranslator::userTable answered it: the rowids of the rows the view shows.
+// The end of SELECT's TOP clause at top (TOP n | TOP (n) [PERCENT] [WITH TIES]); top itself where
+// there is none.
+int topClauseEnd(const QList<Token> &tokens, int top, int end)
+{
+    if (top >= end || !tokens[top].isWord("TOP"))
+        return top;
+    int k = top + 1;
+    if (k < end && tokens[k].isOperator("(")) {
+        int close = end;
+        topLevel(tokens, k, end, [&](int at) { return (close = at, false); });
+        k = close;
+    } else {
+        ++k;
+    }
+    if (k < end && tokens[k].isWord("PERCENT"))
+        ++k;
+    if (k + 1 < end && tokens[k].isWord("WITH") && tokens[k + 1].isWord("TIES"))
+        k += 2;
+    return k;
+}
+
+// SELECT [TOP ...] alias.rowid AS kv_r FROM <a view's FROM, WHERE and ORDER BY [from, end)>, where
+// table is its table as QueryTranslator::userTable answered it: the rowids of the rows the view
+// shows.
 QList<Token> rowidQuery(const QList<Token> &tokens, int select, int from, int end, const QString &table)
 {
     const QString alias = table.contains(QLatin1String(" AS ")) ? table.section(QStringLiteral(" AS "), 1)
                                                                   : sqliteIdentifier(tokens[from + 1].value());
     const Token &at = tokens[select];
-    QList<Token> query{madeKeyword(at, QStringLiteral("SELECT")),
-                       madeToken(at, TokenKind::QuotedName,
+    QList<Token> query{madeKeyword(at, QStringLiteral("SELECT"))};
+    query << tokens.mid(select + 1, topClauseEnd(tokens, select + 1, end) - (select + 1));
+    query << QList<Token>{madeToken(at, TokenKind::QuotedName,
                                  u'[' + QString(alias.mid(1, alias.size() - 2)).replace(u']', QStringLiteral("]]")) + u']'),
                        madeToken(at, TokenKind::Operator, QStringLiteral(".")),
                        madeToken(at, TokenKind::Word, QStringLiteral("rowid")), madeKeyword(at, QStringLiteral("AS")),
@@ -111,15 +134,17 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
                                                          bool checkOption)
 {
     // A query of one table whose select list names its columns as they are (or is *), with no
-    // DISTINCT, TOP, grouping or join, changes its table's rows: INSERT writes the query's columns,
-    // UPDATE and DELETE reach the rows the query shows (its WHERE), kept here as rowids the
-    // statement reads.
+    // DISTINCT, grouping or join, changes its table's rows: INSERT writes the query's columns,
+    // UPDATE and DELETE reach the rows the query shows (its WHERE, its TOP by its ORDER BY), kept
+    // here as rowids the statement reads.
     if (select >= end || !tokens[select].isWord("SELECT"))
         return std::nullopt;
     int from = -1;
-    const int listFirst = select + 1;
+    const int listFirst = topClauseEnd(tokens, select + 1, end);
+    if (listFirst > select + 1 && checkOption)
+        return std::nullopt; // the server refuses TOP beside WITH CHECK OPTION
     bool simple = true;
-    topLevel(tokens, select + 1, end, [&](int k) {
+    topLevel(tokens, listFirst, end, [&](int k) {
         const Token &t = tokens[k];
         if (from < 0 && t.isWord("FROM"))
             from = k;
