@@ -38,6 +38,11 @@ Instance::Instance(const QString &server)
     m_name = m_name.toLower();
 }
 
+QString Instance::serverName() const
+{
+    return m_name == QLatin1String("default") ? QStringLiteral("(localdb)") : QStringLiteral("(localdb)\\") + m_name;
+}
+
 QString Instance::folder() const
 {
     return dataFolder() + u'/' + m_name;

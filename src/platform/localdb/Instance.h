@@ -29,6 +29,8 @@ public:
     explicit Instance(const QString &server);
 
     const QString &name() const { return m_name; }
+    // The server name that selects it: "(localdb)" for the default instance, "(localdb)\<name>".
+    QString serverName() const;
     QString folder() const;
     QString masterPath() const;
     bool exists() const;

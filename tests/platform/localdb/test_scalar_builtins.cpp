@@ -299,9 +299,10 @@ const ScalarCase kCases[] = {
       "u, DATABASEPROPERTYEX('KovraTest', 'Nope') AS n, DATABASEPROPERTYEX('NoSuchDb', 'Status') AS m, "
       "SERVERPROPERTY('ProductVersion') AS v, SERVERPROPERTY('IsIntegratedSecurityOnly') AS i, "
       "SERVERPROPERTY('Nope') AS x, DATABASEPROPERTYEX('KovraTest', 'Collation') AS c, SERVERPROPERTY('Collation') "
-      "AS sc",
-      {"cols s,u,n,m,v,i,x,c,sc",
-       "row ONLINE,READ_WRITE,NULL,NULL,8.00.2039,0,NULL,SQL_Latin1_General_CP1_CI_AS,SQL_Latin1_General_CP1_CI_AS"}},
+      "AS sc, IIF(@@SERVERNAME = SERVERPROPERTY('ServerName'), LEFT(@@SERVERNAME, 9), NULL) AS sn",
+      {"cols s,u,n,m,v,i,x,c,sc,sn",
+       "row ONLINE,READ_WRITE,NULL,NULL,8.00.2039,0,NULL,SQL_Latin1_General_CP1_CI_AS,SQL_Latin1_General_CP1_CI_AS,"
+       "(localdb)"}},
      ""},
     {{"TYPE_NAME of a text that is no number",
       "SELECT TYPE_NAME('int') AS t",

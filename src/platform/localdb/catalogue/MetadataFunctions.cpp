@@ -465,7 +465,7 @@ void serverProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (property == QLatin1String("productversion"))
             value = QStringLiteral("8.00.2039");
         else if (property == QLatin1String("servername"))
-            value = defaultInstance ? QStringLiteral("(localdb)") : QStringLiteral("(localdb)\\") + instance;
+            value = context.instance().serverName();
         else if (property == QLatin1String("machinename"))
             value = QSysInfo::machineHostName();
         else if (property == QLatin1String("instancename"))

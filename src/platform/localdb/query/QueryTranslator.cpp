@@ -307,6 +307,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
     // version text SQL Server gives, so that clients can decide what the server accepts.
     if (upper == QLatin1String("@@VERSION"))
         return QStringLiteral("KOVRA embedded SQL Server - 8.00.2039 (SQLite)");
+    if (upper == QLatin1String("@@SERVERNAME")) // as SERVERPROPERTY('ServerName') names the instance
+        return context.instance().serverName();
     if (t.text.startsWith(QLatin1String("@@")))
         raise(Messages::notSupported(t.line, t.text));
     const Variable *v = variables ? variables->find(t.text) : nullptr;
