@@ -94,6 +94,10 @@ const QueryCase kCases[] = {
      "x, FORMAT(1234.5678, '#,##0.00') AS p, FORMAT(5, '000') AS z, FORMAT(-3.25, '0.0') AS m, FORMAT(3.14159, 'F3') "
      "AS f",
      {"cols n,c,d,x,p,z,m,f", "row 1,234,567.89,$1,234.50,00042,FF,1,234.57,005,-3.3,3.142"}},
+    {"FORMAT lays a number's digits into placeholders with text between them, from the right",
+     "SELECT FORMAT(123456789, '###-##-####') AS a, FORMAT(12345, '###-##-####') AS b, FORMAT(5551234567, "
+     "'(###) ###-####') AS c, FORMAT(7, '0#-##') AS d, FORMAT(12, '\\#0') AS e",
+     {"cols a,b,c,d,e", "row 123-45-6789,-1-2345,(555) 123-4567,00-07,#12"}},
     {"FORMAT rounds a number's decimal digits half away from zero",
      "SELECT FORMAT(1.005, 'N2') AS a, FORMAT(2.5, 'N0') AS b, FORMAT(0.125, 'N2') AS c, FORMAT(-2.5, 'N0') AS d, "
      "FORMAT(CAST(2.5 AS float), '0') AS e, FORMAT(0.005, '0.00') AS f, FORMAT(1.005, 'N2', 'de-DE') AS g",

@@ -229,6 +229,11 @@ const ScriptCase kJson[] = {
      "SELECT ISJSON('{\"a\": 1}') AS o, ISJSON('[1, 2]') AS a, ISJSON('123') AS n, ISJSON('{a: 1}') AS bad, "
      "ISJSON(NULL) AS z",
      {"cols o,a,n,bad,z", "row 1,1,0,0,NULL", "(1 rows)"}},
+    {"STRING_ESCAPE writes a text as it stands inside a JSON string",
+     "",
+     "SELECT STRING_ESCAPE('\\   /  \\\\    \"     ', 'json') AS a, STRING_ESCAPE(CHAR(9) + 'x' + CHAR(10) + CHAR(1), "
+     "'json') AS b, STRING_ESCAPE(NULL, 'json') AS n",
+     {"cols a,b,n", "row \\\\   \\/  \\\\\\\\    \\\"     ,\\tx\\n\\u0001,NULL", "(1 rows)"}},
     {"JSON_VALUE of scalars as written",
      "",
      "DECLARE @j nvarchar(max) = N'{\"info\": {\"type\": 1, \"address\": {\"town\": \"Bristol\", \"zip\": \"BS1\"}, "

@@ -1,6 +1,6 @@
-// ISJSON, JSON_VALUE and JSON_QUERY. The answers are pieces of the JSON text as it is written (a
-// number keeps its digits, an object its blanks), so the text is walked here rather than rebuilt
-// from a parsed document; Qt's parser only checks that it is well formed.
+// ISJSON, JSON_VALUE, JSON_QUERY and STRING_ESCAPE. The answers are pieces of the JSON text as it
+// is written (a number keeps its digits, an object its blanks), so the text is walked here rather
+// than rebuilt from a parsed document; Qt's parser only checks that it is well formed.
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
@@ -313,11 +313,23 @@ template <Wanted wanted> void jsonFunction(sqlite3_context *ctx, int argc, sqlit
     }
 }
 
+// STRING_ESCAPE(text, 'json'): the text as it stands between the quotes of a JSON string.
+void stringEscape(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    if (argumentValue(argv[1]).toString().compare(QLatin1String("json"), Qt::CaseInsensitive) != 0)
+        return resultError(ctx, Messages::notSupported(0, QStringLiteral("STRING_ESCAPE of a type other than 'json'")));
+    const QString quoted = jsonStringLiteral(argumentValue(argv[0]).toString());
+    resultValue(ctx, quoted.mid(1, quoted.size() - 2));
+}
+
 } // namespace
 
 void registerJsonBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
+        {"kv_string_escape", 2, stringEscape},
         {"kv_isjson", 1, isJson},
         {"kv_json_value", 2, jsonFunction<Wanted::Scalar>},
         {"kv_json_query", 1, jsonFunction<Wanted::Container>},

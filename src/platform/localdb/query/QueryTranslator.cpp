@@ -102,7 +102,7 @@ std::optional<QString> functionName(const QString &name)
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
-                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY CURSOR_STATUS")
+                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY STRING_ESCAPE CURSOR_STATUS")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());

@@ -111,8 +111,58 @@ bool isZero(const QString &digitsText)
     return true;
 }
 
+// A whole number's digits laid into digit placeholders with text between them ('###-##-####',
+// '(###) ###-####'), as .NET lays them: from the right, the leftmost placeholder taking any digits
+// left over, a 0 placeholder showing 0 where no digit is left, as do those right of it. nullopt
+// where the pattern is no such one: a run of placeholders alone, a group separator or a decimal
+// point.
+std::optional<QString> spreadDigits(double value, const QString &format)
+{
+    QList<qsizetype> places; // positions of the placeholders in pattern
+    QString pattern;         // the format with its quotes and escapes resolved; placeholders kept
+    for (qsizetype k = 0; k < format.size(); ++k) {
+        const QChar c = format[k];
+        if (c == u'.' || c == u',' || c == u'%' || c == u';' || c == u'E' || c == u'e' || c == u'\u2030')
+            return std::nullopt;
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = format.indexOf(c, k + 1);
+            if (close < 0)
+                return std::nullopt;
+            pattern += format.mid(k + 1, close - k - 1);
+            k = close;
+            continue;
+        }
+        if (c == u'\\' && k + 1 < format.size()) {
+            pattern += format[++k];
+            continue;
+        }
+        if (c == u'0' || c == u'#')
+            places << pattern.size();
+        pattern += c;
+    }
+    if (places.size() < 2 || places.last() - places.first() + 1 == places.size())
+        return std::nullopt; // a single run: the common path writes it
+    QString digitsLeft = digits(value, 0, false);
+    if (digitsLeft == QLatin1String("0"))
+        digitsLeft.clear();
+    qsizetype firstZero = -1;
+    for (qsizetype k = 0; k < places.size() && firstZero < 0; ++k)
+        firstZero = pattern[places[k]] == u'0' ? k : -1;
+    for (qsizetype k = places.size() - 1; k >= 0; --k) {
+        const qsizetype at = places[k];
+        QString put = k == 0 ? digitsLeft : digitsLeft.right(1);
+        digitsLeft.chop(put.size());
+        if (put.isEmpty() && firstZero >= 0 && k >= firstZero)
+            put = QStringLiteral("0");
+        pattern.replace(at, 1, put);
+    }
+    return (value < 0 && std::llround(std::fabs(value)) != 0 ? QStringLiteral("-") : QString()) + pattern;
+}
+
 std::optional<QString> customNumber(double value, const QString &format)
 {
+    if (const auto spread = spreadDigits(value, format))
+        return spread;
     // Literal text, quoted text and escapes around one run of 0 # , . placeholders.
     QString prefix;
     QString suffix;
