@@ -117,6 +117,17 @@ const QueryCase kDerivedCollations[] = {
      {"(2 rows)"}, 468, 4,
      "Cannot resolve the collation conflict between \"SQL_Latin1_General_CP1_CI_AS\" and \"Latin1_General_CS_AS\" in "
      "the equal to operation."},
+    {"LIKE, CHARINDEX and REPLACE over + of a column and a constant search under the column's collation",
+     KOVRA_CS_BASE "SELECT id FROM CsBase WHERE c + 'x' LIKE 'abcb%'\nSELECT id FROM CsBase WHERE d + 'x' LIKE 'abcb%' "
+                   "ORDER BY id\nSELECT CHARINDEX('bc', c + 'x') AS i, REPLACE(c + 'x', 'ab', '-') AS r, "
+                   "CHARINDEX('bc', d + 'x') AS j FROM CsBase WHERE id = 2",
+     {"(2 rows)", "cols id", "cols id", "row 1", "row 2", "cols i,r,j", "row 0,ABCbx,2"}},
+    {"LIKE over + of columns of two collations is error 446",
+     KOVRA_CS_BASE "SELECT id FROM CsBase\nWHERE c + d LIKE 'abc%'",
+     {"(2 rows)"}, 446, 4, "Cannot resolve collation conflict for like operation."},
+    {"CHARINDEX in + of columns of two collations is error 446",
+     KOVRA_CS_BASE "SELECT CHARINDEX('b', d + c) AS i FROM CsBase",
+     {"(2 rows)"}, 446, 3, "Cannot resolve collation conflict for charindex operation."},
 };
 
 #undef KOVRA_CS_BASE

@@ -4,6 +4,7 @@
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 
@@ -79,6 +80,18 @@ QList<QueryTranslator::ScopeColumn> QueryTranslator::scopeColumns(int at, const 
     return found;
 }
 
+void QueryTranslator::refuseUncollatedLike(int i, int to)
+{
+    // a + b LIKE ... where a and b are columns of two collations: the text has none to match under.
+    const int chainEnd = arithmeticEnd(i, to);
+    if (chainEnd < 0 || chainEnd + 1 >= to)
+        return;
+    const int like = chainEnd + (m_tokens[chainEnd].isWord("NOT") ? 1 : 0);
+    if (m_tokens[like].isWord("LIKE") && expressionCollation(i, chainEnd).label == CollationLabel::None)
+        raise(Messages::error(446, 16, m_tokens[like].line,
+                              QStringLiteral("Cannot resolve collation conflict for like operation.")));
+}
+
 LetterCase QueryTranslator::likeLetterCase(int from, int leftBare, int leftEnd, int pattern, int patternBare,
                                            int patternEnd)
 {
@@ -87,14 +100,20 @@ LetterCase QueryTranslator::likeLetterCase(int from, int leftBare, int leftEnd, 
         return letterCaseOf(sqliteCollation(m_tokens[leftBare + 1].value(), m_tokens[leftBare + 1].line));
     if (patternEnd > patternBare)
         return letterCaseOf(sqliteCollation(m_tokens[patternBare + 1].value(), m_tokens[patternBare + 1].line));
-    const LetterCase matched = letterCaseOf(columnCollation(from, leftBare));
-    return matched != LetterCase::Insensitive ? matched : letterCaseOf(columnCollation(pattern, patternBare));
+    const LetterCase matched = letterCaseOf(expressionCollation(from, leftBare).collation);
+    return matched != LetterCase::Insensitive ? matched
+                                              : letterCaseOf(expressionCollation(pattern, patternBare).collation);
 }
 
 std::optional<QString> QueryTranslator::caseSensitiveLike(int &i, int to)
 {
+    refuseUncollatedLike(i, to);
     int leftBare = 0;
-    const int leftEnd = collatedOperandEnd(i, to, &leftBare);
+    int leftEnd = collatedOperandEnd(i, to, &leftBare);
+    // a + 'x' LIKE ...: the text a chain makes, under the collation it takes from its columns
+    if (const int chainEnd = arithmeticEnd(i, to); chainEnd > leftEnd && chainEnd + 1 < to &&
+                                                   (m_tokens[chainEnd].isWord("LIKE") || m_tokens[chainEnd].isWord("NOT")))
+        leftBare = leftEnd = chainEnd;
     if (leftEnd <= i || leftEnd + 1 >= to)
         return std::nullopt;
     const bool negated = m_tokens[leftEnd].isWord("NOT");

@@ -247,9 +247,15 @@ QString QueryTranslator::caseSensitiveCall(const QString &name, int i, int to)
         return name;
     }
     const QList<QPair<int, int>> args = callArguments(i + 1, close);
-    for (const auto &[from, end] : args)
+    for (const auto &[from, end] : args) {
+        // A text of no collation (two columns' collations met in a +) has nothing to search under.
+        if (letters == LetterCase::Insensitive && expressionCollation(from, end).label == CollationLabel::None)
+            raise(Messages::error(446, 16, m_tokens[i].line,
+                                  QStringLiteral("Cannot resolve collation conflict for %1 operation.")
+                                      .arg(m_tokens[i].text.toLower())));
         if (letters == LetterCase::Insensitive)
-            letters = letterCaseOf(columnCollation(from, end));
+            letters = letterCaseOf(expressionCollation(from, end).collation);
+    }
     if (letters == LetterCase::Insensitive)
         return unicodeSearch(name, args);
     return caseSearch(name, letters);

@@ -409,6 +409,7 @@ private:
     // LIKE compare. columnCollation: the SQLite collation of the column [from, to) names, "" when
     // it names none of a table of the SELECT around it, or names several.
     std::optional<QString> caseSensitiveLike(int &i, int to);
+    void refuseUncollatedLike(int i, int to); // 446 for LIKE over a text of no collation
     int collatedOperandEnd(int k, int to, int *bare) const;
     LetterCase likeLetterCase(int from, int leftBare, int leftEnd, int pattern, int patternBare, int patternEnd);
     QString columnCollation(int from, int to);
