@@ -29,7 +29,7 @@ TEST_F(LocalDbFixture, TheDemoDatabasesObjectsAllRun)
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*) FROM dbo.vw_ProductList"))), (QList<QStringList>{{"1"}}));
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT SUM(dbo.fn_LineTotal(l.Quantity, p.UnitPrice)) FROM dbo.OrderLines l "
                                         "JOIN dbo.Products p ON p.ProductId = l.ProductId"))),
-              (QList<QStringList>{{"12.5"}}));
+              (QList<QStringList>{{"12.5000"}})); // a SUM of money is money, shown with its four decimals
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT OrderId, Status FROM dbo.fn_OrdersOfCustomer(1) ORDER BY OrderId"))),
               (QList<QStringList>{{"1", "C"}, {"2", "O"}}));
     run(QStringLiteral("DELETE FROM dbo.OrderLines WHERE LineNumber = 2"));

@@ -93,6 +93,11 @@ const QueryCase kCases[] = {
      "DECLARE @v int = dbo.fnNullSafe(1, NULL)\nSELECT @v AS v, dbo.fnNullSafe(NULL, 2) AS w, dbo.fnNullSafe(1, 2) AS "
      "x, dbo.fnCalled(NULL) AS y",
      {"cols v,w,x,y", "row NULL,NULL,4,7"}},
+    {"a function's decimal answer keeps its declared scale, shown, in arithmetic and as text",
+     "EXEC('CREATE FUNCTION dbo.fnPrice (@x decimal(8,2)) RETURNS decimal(8,2) AS BEGIN RETURN @x END')\n"
+     "SELECT dbo.fnPrice(10) AS a, dbo.fnPrice(id) - 1 AS b, CAST(dbo.fnPrice(2.5) AS varchar(20)) AS c, "
+     "dbo.fnPrice(1) + dbo.fnPrice(id) AS d FROM Numbers WHERE id = 3",
+     {"cols a,b,c,d", "row 10.00,2.00,2.50,4.00"}},
 };
 
 class Functions : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

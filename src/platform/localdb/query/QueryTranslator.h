@@ -630,6 +630,9 @@ private:
     // A money constant ($12.50, a currency sign and digits) as a money value of four decimals.
     QString moneyConstant(const Token &t);
     std::optional<ResolvedType> columnType(int from, int to);
+    // The declared return type of the scalar user-defined function tokens [from, to) call
+    // (owner.name(arguments)); nullopt for anything else.
+    std::optional<ResolvedType> userFunctionType(int from, int to);
     // The type of qualifier.column, a column of a table of a query around the one that holds at;
     // nullopt where none of them names qualifier or its table has no such column.
     std::optional<ResolvedType> outerColumnType(const QString &qualifier, const QString &column, int at);

@@ -9,6 +9,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -381,6 +382,28 @@ std::optional<ResolvedType> QueryTranslator::outerColumnType(const QString &qual
         }
     }
     return std::nullopt;
+}
+
+std::optional<ResolvedType> QueryTranslator::userFunctionType(int from, int to)
+{
+    QStringList parts;
+    int k = from;
+    for (; k < to && m_tokens[k].isNamePart(); k += 2) {
+        parts << m_tokens[k].value();
+        if (k + 1 >= to || !m_tokens[k + 1].isOperator("."))
+            break;
+    }
+    ++k;
+    // A one-part name is a built-in; the owner is named for a user's function.
+    if (parts.size() < 2 || k >= to || !m_tokens[k].isOperator("(") || closingParenthesis(k, to) != to - 1)
+        return std::nullopt;
+    const auto object = m_context.catalogue().resolve(parts);
+    if (!object || object->xtype != QLatin1String("FN"))
+        return std::nullopt;
+    const FunctionCall::Declaration declaration = FunctionCall::declaration(m_context, object->id);
+    if (declaration.header.returnColumns.isEmpty())
+        return std::nullopt;
+    return declaration.header.returnColumns.first().type;
 }
 
 std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)

@@ -387,6 +387,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
             return call;
         if (const auto window = windowAggregateType(from, to))
             return window;
+        if (const auto returned = userFunctionType(from, to))
+            return returned;
         return staticType(from, to);
     }
     const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
@@ -1406,7 +1408,8 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
                 t.isWord("MIN") || t.isWord("MAX") || t.isWord("CEILING") || t.isWord("FLOOR") || t.isWord("POWER") ||
                 t.isWord("SIGN") || t.isWord("DEGREES") || t.isWord("RADIANS") || t.isWord("LAG") ||
-                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE");
+                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") ||
+                (t.isOperator(".") && k + 2 < to && m_tokens[k + 2].isOperator("(")); // dbo.f(...)
     }
     if (!worth) {
         const int derived = derivedItemScale(from, to);
