@@ -216,6 +216,10 @@ const QueryCase kTextCases[] = {
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.5'\n"
      "SELECT CONVERT(varchar(30), @d2, 121) AS a, CONVERT(varchar(30), @d4, 21) AS b",
      {"cols a,b", "row 2024-01-03 10:05:00.1234567,2024-01-03 10:05:00.5000"}},
+    {"CONVERT style 126 writes every digit of a datetime2's fraction too",
+     "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.0001'\n"
+     "SELECT CONVERT(varchar(30), @d2, 126) AS a, CONVERT(varchar(30), @d4, 126) AS b",
+     {"cols a,b", "row 2024-01-03T10:05:00.1234567,2024-01-03T10:05:00.0001"}},
     {"ISDATE still takes only what datetime takes",
      "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
      {"cols finer,ms", "row 0,1"}},
