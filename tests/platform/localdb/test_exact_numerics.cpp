@@ -211,6 +211,12 @@ const QueryCase kExactNumerics[] = {
      "INSERT INTO Numbers (n) SELECT 0x0105\nSELECT n, b, s FROM Numbers ORDER BY n",
      {"cols o,n,f,g,a,i,t,x,y,z,bt,e,c", "row 15,2,1,4,2,258,ab,-1,0,-1,1,y,y", "(1 rows)", "(1 rows)", "cols n,b,s",
       "row 258,259,cd", "row 261,NULL,NULL"}},
+    {"+ - & ^ | are one level read left to right, below * / %",
+     "DECLARE @a int = 5, @n int, @t tinyint = 5\nSET @a = @a ^ 3\n"
+     "SELECT @a AS a, 1 & 2 + 3 AS b, 2 + 3 & 1 AS c, 6 ^ 3 * 2 AS d, 1 | 2 - 1 AS e, @n ^ 1 AS f, ~@t AS g, "
+     "~@t ^ CAST(255 AS tinyint) AS h, CAST(12 AS bigint) ^ 10 AS i\n"
+     "SELECT x FROM (SELECT 1 AS x UNION SELECT 2) AS t WHERE x ^ 3 = 1",
+     {"cols a,b,c,d,e,f,g,h,i", "row 6,3,1,0,2,NULL,250,5,6", "cols x", "row 2"}},
     {"decimals of more than 15 digits compare by their values",
      "DECLARE @a decimal(38,20) = 10.00000000000000000001, @b decimal(38,20) = 9.00000000000000000001, "
      "@n decimal(38,20) = -2.5\n"

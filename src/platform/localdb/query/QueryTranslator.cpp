@@ -1389,6 +1389,12 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             e.out << *compared;
             return true;
         }
+        int chainEnd = 0;
+        if (const std::optional<QString> chain = bitwiseChain(i, to, &chainEnd)) {
+            e.out << *chain;
+            i = chainEnd;
+            return true;
+        }
         // An operand with + - * / % after it: written with the server's result types.
         if (const int end = arithmeticEnd(i, to); end > 0) {
             e.out << arithmetic(i, end);
@@ -1431,6 +1437,13 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
         if (t.isOperator("-") && unaryAt(m_tokens, i, from) && i + 1 < to && !isNumber(m_tokens[i + 1])) {
             if (const std::optional<QString> negated = negatedDecimal(i, to, &end)) {
                 e.out << *negated;
+                i = end;
+                return true;
+            }
+        }
+        if (t.isOperator("~") && i + 1 < to) {
+            if (const std::optional<QString> complement = tinyintComplement(i, to, &end)) {
+                e.out << *complement;
                 i = end;
                 return true;
             }

@@ -467,6 +467,16 @@ void nonZero(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// kv_xor(a, b): the server's ^ on two integers; NULL when either is.
+void exclusiveOr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
+}
+
 // kv_round(x, length, function, scale, precision): ROUND with the server's result type: scale >= 0 is a
 // decimal of that scale, -1 an integer, -2 a float. A non-zero function truncates.
 void roundValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -776,7 +786,7 @@ void registerExactNumerics(sqlite3 *db)
     static const ScalarFunction functions[] = {
         {"kv_dec", 7, decimalOperation}, {"kv_cast_dec", 5, castDecimal}, {"kv_dec_text", 2, decimalText},
         {"kv_int", 2, checkedInteger},   {"kv_cast_int", 3, castInteger}, {"kv_dec_abs", 2, decimalAbs}, {"kv_nz", 1, nonZero},
-        {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal},
+        {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal}, {"kv_xor", 2, exclusiveOr},
     };
     registerScalarFunctions(db, functions);
     sqlite3_create_function_v2(db, "kv_dec_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep,
