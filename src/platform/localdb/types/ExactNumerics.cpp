@@ -263,7 +263,7 @@ void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
                                       QStringLiteral("Error converting data type %1 to %2.")
                                           .arg(textSource ? source : QStringLiteral("varchar"), target)));
         }
-        if (!d || !exact::fits(*d, precision))
+        if (!d || !exact::fits(*d, precision) || (money && !exact::fitsMoney(*d, target)))
             raise(overflow(source.isEmpty() ? QStringLiteral("expression") : source, target));
         result(ctx, *d);
     });
@@ -735,6 +735,15 @@ QString text(const ExactDecimal &d)
         digits.insert(digits.size() - d.scale, u'.');
     }
     return d.units < 0 ? u'-' + digits : digits;
+}
+
+bool fitsMoney(const ExactDecimal &d, const QString &type)
+{
+    // Four decimals in an int's range (smallmoney) or a bigint's (money).
+    const i128 units = rescaled(d, 4).units;
+    if (type == QLatin1String("smallmoney"))
+        return units >= std::numeric_limits<qint32>::min() && units <= std::numeric_limits<qint32>::max();
+    return units >= std::numeric_limits<qint64>::min() && units <= std::numeric_limits<qint64>::max();
 }
 
 bool fits(const ExactDecimal &d, int precision)
