@@ -21,6 +21,10 @@ const QueryCase kExactNumerics[] = {
      "SELECT CAST(1.5 AS decimal(38,20)) * CAST(2 AS decimal(38,20)) AS p, @a * @a AS sq, CAST(1.5 AS decimal(38,20)) "
      "* CAST(-2.0000005 AS decimal(38,20)) AS n",
      {"cols p,sq,n", "row 3.000000,1524157875323883675.04953515625666819,-3.000001"}},
+    {"a quotient of two wide decimals is made at the reduced scale, rounded half away from zero",
+     "SELECT CAST(1000000000000000000000000000 AS decimal(38,10)) / CAST(2 AS decimal(38,10)) AS a, CAST(1.5 AS "
+     "decimal(38,37)) / CAST(0.5 AS decimal(38,37)) AS b, CAST(-2 AS decimal(38,37)) / CAST(3 AS decimal(38,37)) AS c",
+     {"cols a,b,c", "row 500000000000000000000000000.000000,3.000000,-0.666667"}},
     {"arithmetic of two small integers keeps their type; beside an int it is int",
      "DECLARE @t tinyint = 255, @s smallint = 3\nSELECT @t + 1 AS a, @t - @s AS b, -@t AS c, @s * @s AS d",
      {"cols a,b,c,d", "row 256,252,-255,9"}},

@@ -157,6 +157,45 @@ ExactDecimal wideProduct(const ExactDecimal &a, const ExactDecimal &b, int scale
     return {units, scale};
 }
 
+// w * 10, in place; false when the product passes 256 bits.
+bool wideTimesTen(Wide &w)
+{
+    u128 carry = 0;
+    for (quint64 &limb : w) {
+        const u128 t = u128(limb) * 10 + carry;
+        limb = quint64(t);
+        carry = t >> 64;
+    }
+    return carry == 0;
+}
+
+// a / b at scale when a * 10^shift passes 128 bits: the numerator is made in 256 bits and divided
+// bit by bit, rounded half away from zero; 8115 only when the quotient does not fit.
+ExactDecimal wideQuotient(const ExactDecimal &a, const ExactDecimal &b, int shift, int scale)
+{
+    Wide n = wideMultiply(u128(magnitude(a.units)), 1);
+    for (int k = 0; k < shift; ++k) {
+        if (!wideTimesTen(n))
+            raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    }
+    const u128 divisor = u128(magnitude(b.units));
+    Wide q{};
+    u128 rest = 0;
+    for (int bit = 255; bit >= 0; --bit) {
+        rest = (rest << 1) | ((n[bit / 64] >> (bit % 64)) & 1);
+        if (rest >= divisor) {
+            rest -= divisor;
+            q[bit / 64] |= quint64(1) << (bit % 64);
+        }
+    }
+    if (q[3] != 0 || q[2] != 0 || (q[1] >> 63) != 0)
+        raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    i128 units = i128((u128(q[1]) << 64) | q[0]) + (rest * 2 >= divisor ? 1 : 0);
+    if ((a.units < 0) != (b.units < 0))
+        units = -units;
+    return {units, scale};
+}
+
 // a op b of kv_dec, exact, at the result's scale.
 ExactDecimal operate(int op, const ExactDecimal &a, const ExactDecimal &b, int scale)
 {
@@ -182,7 +221,7 @@ ExactDecimal operate(int op, const ExactDecimal &a, const ExactDecimal &b, int s
         i128 numerator = a.units;
         i128 divisor = b.units;
         if (shift >= 0 && __builtin_mul_overflow(numerator, power10(shift), &numerator))
-            raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+            return wideQuotient(a, b, shift, scale);
         if (shift < 0 && __builtin_mul_overflow(divisor, power10(-shift), &divisor))
             raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
         return {dividedRounded(numerator, divisor, false), scale};
