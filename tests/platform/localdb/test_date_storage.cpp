@@ -319,6 +319,9 @@ const QueryCase kTextCases[] = {
      40517,
      5,
      "Keyword or statement option 'SET LANGUAGE Deutsch' is not supported in this version of SQL Server."},
+    {"@@LANGUAGE names the language SET LANGUAGE chose",
+     "SELECT @@LANGUAGE AS a\nSET LANGUAGE british\nSELECT @@LANGUAGE AS b\nSET LANGUAGE us_english\nSELECT @@LANGUAGE AS c",
+     {"cols a", "row us_english", "cols b", "row British", "cols c", "row us_english"}},
     {"an empty text is the first day of 1900",
      "DECLARE @d datetime = '2024-01-03 10:00'\n"
      "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "

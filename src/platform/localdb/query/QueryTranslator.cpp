@@ -297,6 +297,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.cursorRows;
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
+    if (upper == QLatin1String("@@LANGUAGE"))
+        return context.british ? QStringLiteral("British") : QStringLiteral("us_english");
     if (upper == QLatin1String("@@IDENTITY"))
         return context.lastIdentity;
     // The language level this server implements (CREATE FUNCTION included), in the form of the
