@@ -216,6 +216,10 @@ const QueryCase kTextCases[] = {
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.5'\n"
      "SELECT CONVERT(varchar(30), @d2, 121) AS a, CONVERT(varchar(30), @d4, 21) AS b",
      {"cols a,b", "row 2024-01-03 10:05:00.1234567,2024-01-03 10:05:00.5000"}},
+    {"CONVERT style 126 writes every digit of a datetime2's fraction too",
+     "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.0001'\n"
+     "SELECT CONVERT(varchar(30), @d2, 126) AS a, CONVERT(varchar(30), @d4, 126) AS b",
+     {"cols a,b", "row 2024-01-03T10:05:00.1234567,2024-01-03T10:05:00.0001"}},
     {"ISDATE still takes only what datetime takes",
      "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
      {"cols finer,ms", "row 0,1"}},
@@ -322,6 +326,9 @@ const QueryCase kTextCases[] = {
      40517,
      5,
      "Keyword or statement option 'SET LANGUAGE Deutsch' is not supported in this version of SQL Server."},
+    {"@@LANGUAGE names the language SET LANGUAGE chose",
+     "SELECT @@LANGUAGE AS a\nSET LANGUAGE british\nSELECT @@LANGUAGE AS b\nSET LANGUAGE us_english\nSELECT @@LANGUAGE AS c",
+     {"cols a", "row us_english", "cols b", "row British", "cols c", "row us_english"}},
     {"an empty text is the first day of 1900",
      "DECLARE @d datetime = '2024-01-03 10:00'\n"
      "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "

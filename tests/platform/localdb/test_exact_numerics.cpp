@@ -16,6 +16,18 @@ const QueryCase kExactNumerics[] = {
      "SELECT CAST(1 AS decimal(38,10)) / CAST(3 AS decimal(38,10)) AS q, CAST(1.5 AS decimal(38,10)) * CAST(2 AS "
      "decimal(38,10)) AS p",
      {"cols q,p", "row 0.333333,3.000000"}},
+    {"a product of two wide decimals is cut to the reduced scale, rounded half away from zero",
+     "DECLARE @a decimal(38,28) = 1234567890.1234567890123456789012345678\n"
+     "SELECT CAST(1.5 AS decimal(38,20)) * CAST(2 AS decimal(38,20)) AS p, @a * @a AS sq, CAST(1.5 AS decimal(38,20)) "
+     "* CAST(-2.0000005 AS decimal(38,20)) AS n",
+     {"cols p,sq,n", "row 3.000000,1524157875323883675.04953515625666819,-3.000001"}},
+    {"a quotient of two wide decimals is made at the reduced scale, rounded half away from zero",
+     "SELECT CAST(1000000000000000000000000000 AS decimal(38,10)) / CAST(2 AS decimal(38,10)) AS a, CAST(1.5 AS "
+     "decimal(38,37)) / CAST(0.5 AS decimal(38,37)) AS b, CAST(-2 AS decimal(38,37)) / CAST(3 AS decimal(38,37)) AS c",
+     {"cols a,b,c", "row 500000000000000000000000000.000000,3.000000,-0.666667"}},
+    {"arithmetic of two small integers keeps their type; beside an int it is int",
+     "DECLARE @t tinyint = 255, @s smallint = 3\nSELECT @t + 1 AS a, @t - @s AS b, -@t AS c, @s * @s AS d",
+     {"cols a,b,c,d", "row 256,252,-255,9"}},
     {"decimal sums are exact and keep their scale",
      "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
      "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",
@@ -203,6 +215,12 @@ const QueryCase kExactNumerics[] = {
      "INSERT INTO Numbers (n) SELECT 0x0105\nSELECT n, b, s FROM Numbers ORDER BY n",
      {"cols o,n,f,g,a,i,t,x,y,z,bt,e,c", "row 15,2,1,4,2,258,ab,-1,0,-1,1,y,y", "(1 rows)", "(1 rows)", "cols n,b,s",
       "row 258,259,cd", "row 261,NULL,NULL"}},
+    {"+ - & ^ | are one level read left to right, below * / %",
+     "DECLARE @a int = 5, @n int, @t tinyint = 5\nSET @a = @a ^ 3\n"
+     "SELECT @a AS a, 1 & 2 + 3 AS b, 2 + 3 & 1 AS c, 6 ^ 3 * 2 AS d, 1 | 2 - 1 AS e, @n ^ 1 AS f, ~@t AS g, "
+     "~@t ^ CAST(255 AS tinyint) AS h, CAST(12 AS bigint) ^ 10 AS i\n"
+     "SELECT x FROM (SELECT 1 AS x UNION SELECT 2) AS t WHERE x ^ 3 = 1",
+     {"cols a,b,c,d,e,f,g,h,i", "row 6,3,1,0,2,NULL,250,5,6", "cols x", "row 2"}},
     {"decimals of more than 15 digits compare by their values",
      "DECLARE @a decimal(38,20) = 10.00000000000000000001, @b decimal(38,20) = 9.00000000000000000001, "
      "@n decimal(38,20) = -2.5\n"
@@ -444,6 +462,23 @@ const QueryCase kArithmeticErrors[] = {
      "Arithmetic overflow error converting expression to data type int."},
     {"bigint overflow", "SELECT CAST(9223372036854775807 AS bigint) + 1 AS v", {}, 8115, 1,
      "Arithmetic overflow error converting expression to data type bigint."},
+    {"tinyint minus tinyint below zero", "DECLARE @a tinyint = 2, @b tinyint = 3\nSELECT @a - @b AS v", {}, 8115, 2,
+     "Arithmetic overflow error converting expression to data type tinyint."},
+    {"tinyint columns added beyond 255",
+     "CREATE TABLE Small (a tinyint)\nINSERT INTO Small VALUES (200)\nSELECT a + a AS v FROM Small", {"(1 rows)"}, 8115,
+     3, "Arithmetic overflow error converting expression to data type tinyint."},
+    {"smallint times smallint beyond 32767", "DECLARE @s smallint = 32767\nSELECT @s * @s AS v", {}, 8115, 2,
+     "Arithmetic overflow error converting expression to data type smallint."},
+    {"negation of the lowest int", "DECLARE @i int = -2147483648\nSELECT -@i AS v", {}, 8115, 2,
+     "Arithmetic overflow error converting expression to data type int."},
+    {"negation of the lowest bigint", "DECLARE @i bigint = -9223372036854775808\nSELECT -@i AS v", {}, 8115, 2,
+     "Arithmetic overflow error converting expression to data type bigint."},
+    {"CAST beyond smallmoney's range", "SELECT CAST(214748.3647 AS smallmoney) AS a\nSELECT CAST(214748.3648 AS smallmoney) AS v",
+     {"cols a", "row 214748.3647"}, 8115, 2, "Arithmetic overflow error converting numeric to data type smallmoney."},
+    {"a smallmoney variable beyond its range", "DECLARE @m smallmoney = -214748.3649", {}, 8115, 1,
+     "Arithmetic overflow error converting numeric to data type smallmoney."},
+    {"a text in exponent form to decimal", "SELECT CAST('1e2' AS decimal(5,0)) AS v", {}, 8114, 1,
+     "Error converting data type varchar to numeric."},
     {"CAST to tinyint out of range", "SELECT CAST(256 AS tinyint) AS v", {}, 220, 1,
      "Arithmetic overflow error for data type tinyint, value = 256."},
     {"CAST to a decimal too small", "SELECT CAST(123.45 AS decimal(4,2)) AS v", {}, 8115, 1,

@@ -102,6 +102,7 @@ void BatchExecutor::setLanguage(const Statement &s)
     m_context.dayFirst = british;
     setDayFirst(british);
     m_context.dateFirst = british ? 1 : 7;
+    m_context.british = british;
 }
 
 void BatchExecutor::setIdentityInsert(const Statement &s, bool on)

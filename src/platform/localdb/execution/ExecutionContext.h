@@ -100,6 +100,7 @@ public:
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
     qint64 procId = 0;      // @@PROCID: the procedure, trigger or function running (0: none)
     int dateFirst = 7;      // SET DATEFIRST (@@DATEFIRST): the week's first day, 7 Sunday
+    bool british = false;   // SET LANGUAGE british (@@LANGUAGE British), else us_english
     QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last
     // While an INSERT, UPDATE or DELETE on a view runs against a table standing in for the view's
     // rows (Triggers.h): the stand-in's SQLite name -> the view's id.

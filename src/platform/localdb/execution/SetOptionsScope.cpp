@@ -7,7 +7,7 @@ namespace localdb {
 
 SetOptionsScope::SetOptionsScope(ExecutionContext &context)
     : m_context(context), m_noCount(context.noCount), m_dayFirst(context.dayFirst),
-      m_dateFirst(context.dateFirst), m_rowCountLimit(context.rowCountLimit),
+      m_dateFirst(context.dateFirst), m_british(context.british), m_rowCountLimit(context.rowCountLimit),
       m_identityInsert(context.identityInsert), m_quotedIdentifier(context.quotedIdentifier),
       m_xactAbort(context.xactAbort), m_ansiWarnings(context.ansiWarnings), m_arithAbort(context.arithAbort)
 {
@@ -19,6 +19,7 @@ SetOptionsScope::~SetOptionsScope()
     m_context.dayFirst = m_dayFirst;
     setDayFirst(m_dayFirst); // the date reader keeps its own copy for the functions SQLite calls
     m_context.dateFirst = m_dateFirst;
+    m_context.british = m_british;
     m_context.rowCountLimit = m_rowCountLimit;
     m_context.identityInsert = m_identityInsert;
     m_context.quotedIdentifier = m_quotedIdentifier;

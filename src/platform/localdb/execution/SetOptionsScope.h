@@ -25,6 +25,7 @@ private:
     bool m_noCount;
     bool m_dayFirst;
     int m_dateFirst;
+    bool m_british;
     qint64 m_rowCountLimit;
     QSet<qint64> m_identityInsert;
     bool m_quotedIdentifier;

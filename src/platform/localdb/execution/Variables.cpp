@@ -185,7 +185,7 @@ QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
                                       .arg(money ? QString::fromLatin1(type.type->name) : QStringLiteral("numeric"))));
     } else
         d = exact::rescaled(ExactDecimal{value.toLongLong(), 0}, scale);
-    if (!d || !exact::fits(*d, precision))
+    if (!d || !exact::fits(*d, precision) || (money && !exact::fitsMoney(*d, QString::fromLatin1(type.type->name))))
         raise(overflow(value.typeId() == QMetaType::QString ? QStringLiteral("varchar")
                        : value.typeId() == QMetaType::Double ? QStringLiteral("numeric")
                                                                : QStringLiteral("expression"),

@@ -301,6 +301,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.cursorRows;
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
+    if (upper == QLatin1String("@@LANGUAGE"))
+        return context.british ? QStringLiteral("British") : QStringLiteral("us_english");
     if (upper == QLatin1String("@@IDENTITY"))
         return context.lastIdentity;
     // The language level this server implements (CREATE FUNCTION included), in the form of the
@@ -1395,6 +1397,12 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             e.out << *compared;
             return true;
         }
+        int chainEnd = 0;
+        if (const std::optional<QString> chain = bitwiseChain(i, to, &chainEnd)) {
+            e.out << *chain;
+            i = chainEnd;
+            return true;
+        }
         // An operand with + - * / % after it: written with the server's result types.
         if (const int end = arithmeticEnd(i, to); end > 0) {
             e.out << arithmetic(i, end);
@@ -1437,6 +1445,13 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
         if (t.isOperator("-") && unaryAt(m_tokens, i, from) && i + 1 < to && !isNumber(m_tokens[i + 1])) {
             if (const std::optional<QString> negated = negatedDecimal(i, to, &end)) {
                 e.out << *negated;
+                i = end;
+                return true;
+            }
+        }
+        if (t.isOperator("~") && i + 1 < to) {
+            if (const std::optional<QString> complement = tinyintComplement(i, to, &end)) {
+                e.out << *complement;
                 i = end;
                 return true;
             }

@@ -707,6 +707,12 @@ private:
     // operations, integer overflow checks, divisors checked for zero, texts joined or converted
     // by type precedence.
     int arithmeticEnd(int i, int to) const;
+    // A chain at i of operands joined by + - * / % and & | ^ that SQLite would read otherwise than
+    // the server (a ^, or a + or - after a & or |), written operation by operation left to right
+    // (BitwiseChains.cpp); *end is where it ends. nullopt for other chains and tokens.
+    std::optional<QString> bitwiseChain(int i, int to, int *end);
+    // ~ at tilde before a tinyint operand, answered as a tinyint; nullopt for other operands.
+    std::optional<QString> tinyintComplement(int tilde, int to, int *end);
     // A comparison at i of a text with an integer, the text converted to the integer's type;
     // i moves past it. nullopt for other comparisons and tokens.
     std::optional<QString> convertedComparison(int &i, int to);

@@ -7,6 +7,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,99 @@ ExactDecimal operand(sqlite3_value *v, int scale)
     raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
 }
 
+using u128 = unsigned __int128;
+
+// A 256-bit magnitude, four 64-bit limbs, least significant first.
+using Wide = std::array<quint64, 4>;
+
+Wide wideMultiply(u128 x, u128 y)
+{
+    const quint64 xs[2] = {quint64(x), quint64(x >> 64)};
+    const quint64 ys[2] = {quint64(y), quint64(y >> 64)};
+    Wide w{};
+    for (int i = 0; i < 2; ++i) {
+        u128 carry = 0;
+        for (int j = 0; j < 2; ++j) {
+            const u128 t = u128(xs[i]) * ys[j] + w[i + j] + carry;
+            w[i + j] = quint64(t);
+            carry = t >> 64;
+        }
+        w[i + 2] = quint64(carry);
+    }
+    return w;
+}
+
+// w / 10, in place; answers the remainder.
+int wideDivideByTen(Wide &w)
+{
+    u128 rest = 0;
+    for (int i = 3; i >= 0; --i) {
+        const u128 t = (rest << 64) | w[i];
+        w[i] = quint64(t / 10);
+        rest = t % 10;
+    }
+    return int(rest);
+}
+
+// a * b at scale when the exact product passes 128 bits (two operands of up to 38 digits give up
+// to 76): the full product is cut to the result's scale, rounded half away from zero as the
+// server rounds, and overflows only when what remains does not fit.
+ExactDecimal wideProduct(const ExactDecimal &a, const ExactDecimal &b, int scale)
+{
+    const int down = a.scale + b.scale - scale;
+    if (down <= 0)
+        raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    Wide w = wideMultiply(u128(magnitude(a.units)), u128(magnitude(b.units)));
+    int last = 0;
+    for (int k = 0; k < down; ++k)
+        last = wideDivideByTen(w);
+    if (w[3] != 0 || w[2] != 0 || (w[1] >> 63) != 0)
+        raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    i128 units = i128((u128(w[1]) << 64) | w[0]) + (last >= 5 ? 1 : 0);
+    if ((a.units < 0) != (b.units < 0))
+        units = -units;
+    return {units, scale};
+}
+
+// w * 10, in place; false when the product passes 256 bits.
+bool wideTimesTen(Wide &w)
+{
+    u128 carry = 0;
+    for (quint64 &limb : w) {
+        const u128 t = u128(limb) * 10 + carry;
+        limb = quint64(t);
+        carry = t >> 64;
+    }
+    return carry == 0;
+}
+
+// a / b at scale when a * 10^shift passes 128 bits: the numerator is made in 256 bits and divided
+// bit by bit, rounded half away from zero; 8115 only when the quotient does not fit.
+ExactDecimal wideQuotient(const ExactDecimal &a, const ExactDecimal &b, int shift, int scale)
+{
+    Wide n = wideMultiply(u128(magnitude(a.units)), 1);
+    for (int k = 0; k < shift; ++k) {
+        if (!wideTimesTen(n))
+            raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    }
+    const u128 divisor = u128(magnitude(b.units));
+    Wide q{};
+    u128 rest = 0;
+    for (int bit = 255; bit >= 0; --bit) {
+        rest = (rest << 1) | ((n[bit / 64] >> (bit % 64)) & 1);
+        if (rest >= divisor) {
+            rest -= divisor;
+            q[bit / 64] |= quint64(1) << (bit % 64);
+        }
+    }
+    if (q[3] != 0 || q[2] != 0 || (q[1] >> 63) != 0)
+        raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+    i128 units = i128((u128(q[1]) << 64) | q[0]) + (rest * 2 >= divisor ? 1 : 0);
+    if ((a.units < 0) != (b.units < 0))
+        units = -units;
+    return {units, scale};
+}
+
 // a op b of kv_dec, exact, at the result's scale.
 ExactDecimal operate(int op, const ExactDecimal &a, const ExactDecimal &b, int scale)
 {
@@ -117,7 +211,7 @@ ExactDecimal operate(int op, const ExactDecimal &a, const ExactDecimal &b, int s
         return exact::rescaled({r, common}, scale);
     case 2:
         if (__builtin_mul_overflow(a.units, b.units, &r))
-            raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+            return wideProduct(a, b, scale);
         return exact::rescaled({r, a.scale + b.scale}, scale);
     case 3: {
         if (b.units == 0)
@@ -127,7 +221,7 @@ ExactDecimal operate(int op, const ExactDecimal &a, const ExactDecimal &b, int s
         i128 numerator = a.units;
         i128 divisor = b.units;
         if (shift >= 0 && __builtin_mul_overflow(numerator, power10(shift), &numerator))
-            raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
+            return wideQuotient(a, b, shift, scale);
         if (shift < 0 && __builtin_mul_overflow(divisor, power10(-shift), &divisor))
             raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
         return {dividedRounded(numerator, divisor, false), scale};
@@ -165,6 +259,12 @@ void decimalOperation(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+bool isTextTypeName(const QString &name)
+{
+    return name == QLatin1String("varchar") || name == QLatin1String("nvarchar") || name == QLatin1String("char") ||
+           name == QLatin1String("nchar");
+}
+
 // kv_cast_dec(x, precision, scale, target, source): 8115 when the value does not fit, 8114 for a
 // text that is no number.
 void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -178,6 +278,10 @@ void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
         const QString target = argumentText(argv[3]);
         const QString source = argumentText(argv[4]);
         const bool money = target.endsWith(QLatin1String("money"));
+        // A text in exponent form is a float's, not a decimal's: the server refuses it.
+        if (!money && sqlite3_value_type(argv[0]) == SQLITE_TEXT && isTextTypeName(source) &&
+            argumentText(argv[0]).contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type %1 to %2.").arg(source, target)));
         auto d = exact::fromValue(argv[0], sqlite3_value_int(argv[2]));
         if (!d && money && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
             d = exact::parseMoney(argumentText(argv[0]), sqlite3_value_int(argv[2]));
@@ -198,7 +302,7 @@ void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
                                       QStringLiteral("Error converting data type %1 to %2.")
                                           .arg(textSource ? source : QStringLiteral("varchar"), target)));
         }
-        if (!d || !exact::fits(*d, precision))
+        if (!d || !exact::fits(*d, precision) || (money && !exact::fitsMoney(*d, target)))
             raise(overflow(source.isEmpty() ? QStringLiteral("expression") : source, target));
         result(ctx, *d);
     });
@@ -400,6 +504,16 @@ void nonZero(sqlite3_context *ctx, int, sqlite3_value **argv)
             raise(divideByZero());
         sqlite3_result_value(ctx, argv[0]);
     });
+}
+
+// kv_xor(a, b): the server's ^ on two integers; NULL when either is.
+void exclusiveOr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
 }
 
 // kv_round(x, length, function, scale, precision): ROUND with the server's result type: scale >= 0 is a
@@ -662,6 +776,15 @@ QString text(const ExactDecimal &d)
     return d.units < 0 ? u'-' + digits : digits;
 }
 
+bool fitsMoney(const ExactDecimal &d, const QString &type)
+{
+    // Four decimals in an int's range (smallmoney) or a bigint's (money).
+    const i128 units = rescaled(d, 4).units;
+    if (type == QLatin1String("smallmoney"))
+        return units >= std::numeric_limits<qint32>::min() && units <= std::numeric_limits<qint32>::max();
+    return units >= std::numeric_limits<qint64>::min() && units <= std::numeric_limits<qint64>::max();
+}
+
 bool fits(const ExactDecimal &d, int precision)
 {
     return magnitude(d.units) < power10(qBound(1, precision, kMaxDigits));
@@ -711,7 +834,7 @@ void registerExactNumerics(sqlite3 *db)
     static const ScalarFunction functions[] = {
         {"kv_dec", 7, decimalOperation}, {"kv_cast_dec", 5, castDecimal}, {"kv_dec_text", 2, decimalText},
         {"kv_int", 2, checkedInteger},   {"kv_cast_int", 3, castInteger}, {"kv_dec_abs", 2, decimalAbs}, {"kv_nz", 1, nonZero},
-        {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal},
+        {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal}, {"kv_xor", 2, exclusiveOr},
     };
     registerScalarFunctions(db, functions);
     sqlite3_create_function_v2(db, "kv_dec_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep,

@@ -53,6 +53,8 @@ std::optional<ExactDecimal> fromDouble(double value, int scale);
 QString text(const ExactDecimal &d);
 // Whether the value has at most precision digits.
 bool fits(const ExactDecimal &d, int precision);
+// Whether the value is in the range of the money type named (money or smallmoney).
+bool fitsMoney(const ExactDecimal &d, const QString &type);
 // The value as it travels through SQLite: a double while it has at most 15 significant digits
 // (trailing zeros of its decimals are none), else its text.
 QVariant toVariant(const ExactDecimal &d);

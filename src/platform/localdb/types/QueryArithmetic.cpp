@@ -57,11 +57,22 @@ struct Operand
     std::optional<ResolvedType> type;
 };
 
-// The range kv_int checks an integer result against: arithmetic on smallint and tinyint answers
-// int, as the server's does.
+// The range kv_int checks an integer result of kind against: int, or bigint for a bigint.
 int resultRange(Kind kind)
 {
     return int(kind == Kind::BigInt ? IntegerType::BigInt : IntegerType::Int);
+}
+
+// The range kv_int checks + - * of two integers against: the type of higher precedence of the two,
+// so that tinyint - tinyint below 0 and smallint * smallint beyond 32767 overflow as on the server.
+int integerRange(const Operand &a, const Operand &b, Kind high)
+{
+    if (high != Kind::Int || a.kind != Kind::Int || b.kind != Kind::Int)
+        return resultRange(high);
+    const auto rank = [](IntegerType t) {
+        return t == IntegerType::TinyInt ? 0 : t == IntegerType::SmallInt ? 1 : 2;
+    };
+    return int(rank(a.integerType) >= rank(b.integerType) ? a.integerType : b.integerType);
 }
 
 // Whether a value of kind is a number of any type (an integer, money, decimal or float).
@@ -297,11 +308,18 @@ int QueryTranslator::operandEnd(int k, int to) const
 std::optional<QString> QueryTranslator::negatedDecimal(int minus, int to, int *end)
 {
     // SQLite negates a decimal held as the text of its digits (one of more than 15) as a REAL, so
-    // the minus becomes a subtraction from 0 on exact decimals.
+    // the minus becomes a subtraction from 0 on exact decimals. An integer's negation is checked
+    // against its type (the lowest int has no positive counterpart: 8115); a tinyint's answers a
+    // smallint, as on the server.
     const int operandTo = operandEnd(minus + 1, to);
     if (operandTo < 0 || (m_tokens[minus + 1].kind == TokenKind::Operator && !m_tokens[minus + 1].isOperator("(")))
         return std::nullopt;
     const Operand o = classify(expressionType(minus + 1, operandTo));
+    if (o.kind == Kind::Int || o.kind == Kind::BigInt) {
+        *end = operandTo;
+        const IntegerType range = o.integerType == IntegerType::TinyInt ? IntegerType::SmallInt : o.integerType;
+        return QStringLiteral("kv_int(-(%1), %2)").arg(emitRange(minus + 1, operandTo, false, nullptr)).arg(int(range));
+    }
     if (o.kind != Kind::Decimal && o.kind != Kind::Money)
         return std::nullopt;
     *end = operandTo;
@@ -428,8 +446,13 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return SqlTypes::resolve(systemType("money"), {});
     case Kind::BigInt:
         return SqlTypes::resolve(systemType("bigint"), {});
-    default:
-        return SqlTypes::resolve(systemType("int"), {});
+    default: {
+        const auto range = IntegerType(integerRange(a, b, high.kind));
+        return SqlTypes::resolve(systemType(range == IntegerType::TinyInt    ? "tinyint"
+                                            : range == IntegerType::SmallInt ? "smallint"
+                                                                             : "int"),
+                                 {});
+    }
     }
 }
 
@@ -524,7 +547,7 @@ QString numberOperation(const Operation &x, Kind high)
     default:
         if (op.isOperator("/") || op.isOperator("%"))
             return x.plain;
-        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(x.left, op.text, x.right).arg(resultRange(high));
+        return QStringLiteral("kv_int(%1 %2 %3, %4)").arg(x.left, op.text, x.right).arg(integerRange(x.a, x.b, high));
     }
 }
 

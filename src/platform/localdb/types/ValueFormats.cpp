@@ -393,11 +393,16 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
                                                  "a character string.")
                                       .arg(style)));
         text = *styled;
-        // Styles 21 and 121 write every digit of a datetime2's fraction, not milliseconds only.
+        // Styles 21, 121 and 126 write every digit of a datetime2's fraction, not milliseconds only
+        // (126 writes none when the fraction is zero).
         static const QRegularExpression longFraction(QStringLiteral(":\\d{2}\\.(\\d{4,})"));
         const QRegularExpressionMatch fraction = longFraction.match(value.toString());
-        if ((style == 21 || style == 121) && fraction.hasMatch())
-            text = text.left(text.lastIndexOf(u'.') + 1) + fraction.captured(1);
+        static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+        const bool iso = style == 126 && fraction.hasMatch() && fraction.captured(1).contains(nonZero);
+        if (((style == 21 || style == 121) && fraction.hasMatch()) || iso) {
+            const qsizetype dot = text.lastIndexOf(u'.');
+            text = (dot > text.lastIndexOf(u':') ? text.left(dot) : text) + u'.' + fraction.captured(1);
+        }
     } else {
         text = value.toString();
     }
