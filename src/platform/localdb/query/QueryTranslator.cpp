@@ -1527,7 +1527,8 @@ bool QueryTranslator::emitQueryWord(EmitState &e, int &i)
 void QueryTranslator::emitQuantifiedComparison(EmitState &e, int &i)
 {
     // x = ANY (subquery) is x IN (subquery) and x <> ALL (subquery) is x NOT IN (subquery), NULLs
-    // included; the other comparisons with ANY, SOME or ALL are not run.
+    // included; the other comparisons with ANY, SOME or ALL are written with their value
+    // (quantifiedComparison), and one whose value is not read here is not run.
     const Token &quantifier = m_tokens[i];
     const Token &op = m_tokens[i - 1];
     const QString written = e.out.isEmpty() ? QString() : e.out.last();

@@ -723,6 +723,13 @@ private:
     std::optional<QString> exactBetween(int &i, int leftEnd, int to);
     std::optional<QString> exactIn(int &i, int leftEnd, int to);
     std::optional<QString> exactInQuery(int &i, int leftEnd, int to);
+    // x op ALL|ANY|SOME (subquery) at i, op at op, other than = ANY and <> ALL (written as IN and
+    // NOT IN): folded by three-valued logic over the subquery's values (QuantifiedComparisons.cpp);
+    // i moves past it. quantifiedOperands writes x op kv_v, the subquery's value, where the types
+    // compare alike here, else refuses them (40517).
+    bool isQuantifiedComparison(int op, int to) const;
+    std::optional<QString> quantifiedComparison(int &i, int op, int to);
+    QString quantifiedOperands(int from, int op, int select, int close);
     int comparedValueEnd(int i, int to) const;
     // MIN or MAX from its "(" at open to close of such a value, by exact value; nullopt for
     // another argument. exactSortKey: the sort item sql of the query at from whose ORDER BY is at

@@ -607,6 +607,8 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
         return std::nullopt;
     const Token &op = m_tokens[leftEnd];
     const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
+    if (std::optional<QString> quantified = quantifiedComparison(i, leftEnd, to))
+        return quantified;
     if (op.isWord("IS")) {
         if (std::optional<QString> exact = exactDistinct(i, leftEnd, to))
             return exact;
