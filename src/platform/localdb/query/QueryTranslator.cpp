@@ -1546,6 +1546,10 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int to = e.to;
     const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+    if (const std::optional<QString> percentile = percentileCall(i, to)) {
+        e.out << *percentile;
+        return true;
+    }
     if (isWindowedCall(i, to)) {
         e.out << windowedCall(i, to);
         return true;

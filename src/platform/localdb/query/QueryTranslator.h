@@ -671,6 +671,12 @@ private:
     // (ordered: it needs an ORDER BY, frameless: it takes no frame); LAG, LEAD and the like,
     // written with their window.
     Window callWindow(int call, int &end, int to);
+    // PERCENTILE_CONT or PERCENTILE_DISC (p) WITHIN GROUP (ORDER BY key) OVER (...) at i, i moving
+    // past it; nullopt for another call. checkPercentileKey refuses (40517) a key that is no number.
+    std::optional<QString> percentileCall(int &i, int to);
+    void checkPercentileKey(const Token &name, int from, int to);
+    // The type PERCENTILE_CONT (float) or PERCENTILE_DISC (its key's) answers over [from, to).
+    std::optional<ResolvedType> percentileType(int from, int to);
     void checkCallWindow(const Token &name, const Window &window, bool ordered, bool frameless) const;
     QString offsetCall(const QString &function, const QList<QPair<int, int>> &arguments, const Window &window);
     QHash<QString, Window> namedWindows(int at) const;

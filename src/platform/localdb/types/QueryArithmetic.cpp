@@ -1403,7 +1403,7 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
                 t.isWord("MIN") || t.isWord("MAX") || t.isWord("CEILING") || t.isWord("FLOOR") || t.isWord("POWER") ||
                 t.isWord("SIGN") || t.isWord("DEGREES") || t.isWord("RADIANS") || t.isWord("LAG") ||
-                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE");
+                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") || t.isWord("PERCENTILE_DISC");
     }
     if (!worth) {
         const int derived = derivedItemScale(from, to);
