@@ -348,7 +348,9 @@ private:
         bool typed = false;
         bool raw = false;      // RAW: one element per row, its columns attributes
         bool elements = false; // RAW ... ELEMENTS: the columns elements instead
+        bool automatic = false; // AUTO: RAW under the name of the one table read (autoElementName)
     };
+    QString autoElementName(int select, int forAt) const;
     int forClauseAt(int from, int to) const;
     QList<QPair<int, int>> firstSelectItems(int from, int to) const;
     ForXmlClause forXmlClause(int forAt, int to) const;
@@ -378,6 +380,13 @@ private:
     // The columns of OPENJSON's WITH clause at i over json_each's value (a row's JSON text); i
     // moves past the clause. 13618 for AS JSON on another type than nvarchar(max).
     QString openJsonColumns(int &i, int to);
+    // The type of OPENJSON WITH's column of a decimal, numeric, money or smallmoney type written
+    // type(size), nullopt for another type; keepOpenJsonScales keeps the scales of such columns
+    // under the alias of the OPENJSON at call (OpenJson.cpp).
+    static std::optional<ResolvedType> openJsonExactType(const QString &type, const QString &size);
+    void keepOpenJsonScales(int call, int end);
+    // 40517 for such a column of the OPENJSON whose WITH is at with read through * in a subquery.
+    void checkOpenJsonStar(int with, int line, const QString &type);
     // The names of OPENJSON's default columns (for APPLY, which needs them before the call is
     // written; a WITH clause there is refused).
     static QStringList openJsonColumnNames();

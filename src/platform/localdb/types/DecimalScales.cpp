@@ -336,6 +336,11 @@ void QueryTranslator::keepFromClauseScales(int at, ModuleColumns modules)
             k = pivot.end - 1;
             continue;
         }
+        if (t.isWord("OPENJSON") && k + 1 < end && m_tokens[k + 1].isOperator("(")) {
+            keepOpenJsonScales(k, end);
+            k = closingParenthesis(k + 1, end);
+            continue;
+        }
         if (t.isNamePart() &&
             (before.isWord("FROM") || before.isWord("JOIN") || before.isWord("APPLY") || before.isOperator(","))) {
             const QString name = t.value().toLower();
