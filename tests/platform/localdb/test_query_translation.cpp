@@ -405,6 +405,10 @@ const QueryCase kQuantifiedCases[] = {
      "INSERT @d VALUES (12345678901234567.10), (12345678901234567.20)\n"
      "SELECT c FROM @d WHERE c > ALL (SELECT c FROM @d WHERE c < 12345678901234567.15)",
      {"cols region,qty", "row E,2", "row W,3", "(2 rows)", "cols c", "row 12345678901234567.20"}},
+    {"an aggregate compared with ALL is refused by name",
+     "SELECT region FROM Sales GROUP BY region\nHAVING SUM(qty) > ALL (SELECT qty FROM Sales)", {}, 40517, 2,
+     "Keyword or statement option 'an aggregate before > ALL (subquery)' is not supported in this version of SQL "
+     "Server."},
     {"a text compared with ALL over numbers is refused by name",
      "SELECT x FROM Words\nWHERE x > ALL (SELECT qty FROM Sales)", {}, 40517, 2,
      "Keyword or statement option '> ALL (subquery) over values of other types' is not supported in this version of "

@@ -41,6 +41,15 @@ bool sameDateType(const std::optional<ResolvedType> &a, const std::optional<Reso
            name == QLatin1String("smalldatetime") || name == QLatin1String("time");
 }
 
+bool isAggregateName(const Token &t)
+{
+    for (const char *name : {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STDEV", "STDEVP", "VAR", "VARP",
+                             "STRING_AGG", "CHECKSUM_AGG", "GROUPING", "GROUPING_ID"})
+        if (t.isWord(name))
+            return true;
+    return false;
+}
+
 bool isComparison(const Token &op)
 {
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
@@ -74,6 +83,13 @@ std::optional<QString> QueryTranslator::quantifiedComparison(int &i, int op, int
     const int close = closingParenthesis(open, to);
     if (close < 0)
         return std::nullopt;
+    // The value is compared inside the fold's subquery, where SQLite takes no aggregate of the
+    // outer query (HAVING SUM(x) > ALL (...)).
+    for (int k = i; k + 1 < op; ++k) {
+        if (isAggregateName(m_tokens[k]) && m_tokens[k + 1].isOperator("("))
+            raise(Messages::notSupported(m_tokens[op].line, QStringLiteral("an aggregate before %1 %2 (subquery)")
+                                                                .arg(m_tokens[op].text, m_tokens[op + 1].upper)));
+    }
     const QString compared = quantifiedOperands(i, op, open + 1, close);
     const QString query = emitRange(open + 1, close, false, nullptr);
     // The fold: the comparisons that answer the quantifier's verdict, then the unknown ones.
