@@ -319,4 +319,26 @@ const ScriptCase kCursorStatus[] = {
 INSTANTIATE_TEST_SUITE_P(CursorStatus, ControlFlow, ::testing::ValuesIn(kCursorStatus),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kWaitfor[] = {
+    {"WAITFOR DELAY of a constant, a datetime and a text goes on after the wait",
+     "",
+     "PRINT 'a'\nWAITFOR DELAY '00:00:00.100'\nDECLARE @d datetime = '00:00:00.050'\nWAITFOR DELAY @d\n"
+     "DECLARE @t varchar(12) = '0:00:00.05'\nWAITFOR DELAY @t\nPRINT 'b'",
+     {"msg a", "msg b"}},
+    {"WAITFOR TIME of a time later today",
+     "",
+     "DECLARE @t datetime = DATEADD(ms, 200, CAST(CAST(GETDATE() AS time) AS datetime))\nWAITFOR TIME @t\n"
+     "PRINT 'on time'",
+     {"msg on time"}},
+    {"a constant that is no time of the day is 148 before the batch runs",
+     "",
+     "PRINT 'a'\nWAITFOR DELAY '25:00'",
+     {"err 148 line 2"}},
+    {"a constant with a date is 148", "", "WAITFOR DELAY '2024-01-01 00:00:01'", {"err 148 line 1"}},
+    {"WAITFOR of a RECEIVE is refused", "", "WAITFOR (RECEIVE * FROM q)", {"err 40517 line 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waitfor, ControlFlow, ::testing::ValuesIn(kWaitfor),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace

@@ -619,13 +619,27 @@ const QueryCase kWindowCases[] = {
      40517,
      1,
      "Keyword or statement option 'IGNORE NULLS' is not supported in this version of SQL Server."},
-    {"PERCENTILE_CONT",
-     "SELECT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY a) OVER (PARTITION BY b) FROM T",
+    {"PERCENTILE_CONT interpolates and PERCENTILE_DISC picks a value in each partition",
+     "SELECT DISTINCT b, PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY a) OVER (PARTITION BY b) AS pc,\n"
+     "PERCENTILE_DISC(0.5) WITHIN GROUP (ORDER BY a) OVER (PARTITION BY b) AS pd FROM T ORDER BY b",
+     {"cols b,pc,pd", "row 1,3,3", "row 2,3.5,2", "row 3,4,4"}},
+    {"percentiles pass over NULLs and DESC reverses the order",
+     "SELECT DISTINCT PERCENTILE_CONT(0.25) WITHIN GROUP (ORDER BY c DESC) OVER () AS pc,\n"
+     "PERCENTILE_DISC(0.25) WITHIN GROUP (ORDER BY c DESC) OVER () AS pd,\n"
+     "PERCENTILE_DISC(0) WITHIN GROUP (ORDER BY c) OVER () AS low, PERCENTILE_CONT(1) WITHIN GROUP (ORDER BY c) "
+     "OVER () AS high FROM T",
+     {"cols pc,pd,low,high", "row 4.25,5,-3,5"}},
+    {"PERCENTILE_DISC answers in its key's type",
+     "SELECT DISTINCT PostalCode, PERCENTILE_DISC(0.5) WITHIN GROUP (ORDER BY SalesYTD) OVER (PARTITION BY "
+     "PostalCode) AS m FROM SalesPerson ORDER BY PostalCode",
+     {"cols PostalCode,m", "row 98027,2315185.6100", "row 98055,1827066.7100"}},
+    {"PERCENTILE_CONT of a text is refused",
+     "SELECT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY Name) OVER () FROM Product",
      {},
      40517,
      1,
-     "Keyword or statement option 'the built-in function PERCENTILE_CONT' is not supported in this version of SQL "
-     "Server."},
+     "Keyword or statement option 'PERCENTILE_CONT ordered by a nvarchar value' is not supported in this version of "
+     "SQL Server."},
 };
 
 class WindowFunctions : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -79,7 +79,19 @@ const QueryCase kForXmlCases[] = {
      40517,
      1,
      REFUSED("FOR XML RAW column name ''")},
-    {"the other modes are refused", "SELECT name FROM People FOR XML AUTO", {}, 40517, 1, REFUSED("FOR XML AUTO")},
+    {"AUTO of one table writes RAW rows under the table's name or alias",
+     "SELECT id, city FROM People ORDER BY id FOR XML AUTO\n"
+     "SELECT id, city FROM People AS p WHERE id < 3 ORDER BY id FOR XML AUTO, ELEMENTS, ROOT('ps')",
+     {XML_COLUMN, "row <People id=\"1\" city=\"Oslo\"/><People id=\"2\"/><People id=\"3\" city=\"&lt;Rome&gt;\"/>",
+      XML_COLUMN, "row <ps><p><id>1</id><city>Oslo</city></p><p><id>2</id></p></ps>"}},
+    {"AUTO over a join is refused",
+     "SELECT a.id FROM People a JOIN People b ON b.id = a.id FOR XML AUTO",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML AUTO over more than one table")},
+    {"the other modes are refused", "SELECT name FROM People FOR XML EXPLICIT", {}, 40517, 1,
+     REFUSED("FOR XML EXPLICIT")},
 };
 
 class ForXml : public PeopleCasesFixture

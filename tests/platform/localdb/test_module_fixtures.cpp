@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace localdb;
 
@@ -176,8 +177,13 @@ TEST_F(ModuleFixtures, EveryScriptBatchRunsOrIsRefusedByName)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
             const std::string where = file.toStdString() + " line " + std::to_string(batch.firstLine);
+            // A WAITFOR of the scripts would wait for real (until a time of the day): here it waits
+            // no time, and still runs.
+            static const QRegularExpression wait(QStringLiteral("WAITFOR\\s+(?:TIME|DELAY)\\s+'[^']*'"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const QString text = QString(batch.text).replace(wait, QStringLiteral("WAITFOR DELAY '00:00'"));
             try {
-                m_session->execute(batch.text);
+                m_session->execute(text);
                 ++ran;
             } catch (const ServerError &e) {
                 ++refused;

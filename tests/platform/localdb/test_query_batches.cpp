@@ -1,6 +1,10 @@
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
@@ -230,6 +234,37 @@ TEST_F(LocalDbFixture, EndlessLoopRunsUntilCancelled)
               (QList<QStringList>{{"1000001"}}));
 }
 
+// A wait ends when its time has passed, or at once when the user cancels it.
+TEST_F(LocalDbFixture, WaitforWaitsUntilCancelled)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run(QStringLiteral("WAITFOR DELAY '00:00:00.300'"));
+    EXPECT_GE(timer.elapsed(), 300);
+
+    std::optional<ServerMessage> error;
+    std::atomic_bool done{false};
+    timer.restart();
+    std::thread runner([&] {
+        try {
+            m_session->execute(QStringLiteral("PRINT 'waiting'\nWAITFOR DELAY '00:10'"));
+        } catch (const ServerError &e) {
+            error = e.message();
+        }
+        done.store(true);
+    });
+    // A request that arrives before the batch starts is forgotten: repeat it until it lands.
+    while (!done.load()) {
+        m_session->interrupt();
+        QThread::msleep(10);
+    }
+    runner.join();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, 3617);
+    EXPECT_EQ(error->line, 2);
+    EXPECT_LT(timer.elapsed(), 60000);
+}
+
 namespace {
 
 // Procedures the EXEC cases call.
@@ -241,7 +276,8 @@ const char *const kProcedures[] = {
     "CAST(@r AS varchar(10))",
     "CREATE PROCEDURE usp_Fail\nAS\nPRINT 'started'\n\nRAISERROR('failed in %s', 16, 1, 'usp_Fail')",
     "CREATE PROCEDURE usp_Forever @n int\nAS\nSET @n = @n + 1\nEXEC usp_Forever @n",
-    "CREATE PROCEDURE usp_Wait\nAS\nWAITFOR DELAY '00:00:01'",
+    "CREATE PROCEDURE usp_Unrun\nAS\nCHECKPOINT",
+    "CREATE PROCEDURE usp_Wait\nAS\nWAITFOR DELAY '00:00:00.050'\nPRINT 'waited'",
     "CREATE PROCEDURE usp_Status @n decimal(5, 2)\nAS\nRETURN @n",
 };
 
@@ -315,12 +351,13 @@ const QueryCase kExecCases[] = {
      "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).",
      "usp_Forever"},
     {"statement the embedded server does not run",
-     "EXEC usp_Wait",
+     "EXEC usp_Unrun",
      {},
      40517,
      3,
-     "Keyword or statement option 'WAITFOR' is not supported in this version of SQL Server.",
-     "usp_Wait"},
+     "Keyword or statement option 'CHECKPOINT' is not supported in this version of SQL Server.",
+     "usp_Unrun"},
+    {"a procedure waits and goes on", "EXEC usp_Wait", {"msg 0/0: waited"}},
     {"unknown procedure", "EXEC usp_None", {}, 2812, 1, "Could not find stored procedure 'usp_None'."},
     {"positional after named",
      "EXEC usp_Add @a = 1, 2",

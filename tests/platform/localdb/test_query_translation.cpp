@@ -378,9 +378,47 @@ const QueryCase kQuantifiedCases[] = {
      "SELECT region FROM Sales WHERE product = (SELECT MIN(COALESCE(product, 'z')) FROM Sales WHERE qty IN (1, 2)) "
      "ORDER BY region, qty",
      {"cols region", "row E", "row W"}},
-    {"other comparisons with ALL are refused by name",
-     "SELECT qty FROM Sales\nWHERE qty > ALL (SELECT qty FROM Sales WHERE region = 'E')", {}, 40517, 2,
-     "Keyword or statement option '> ALL (subquery)' is not supported in this version of SQL Server."},
+    {"> ALL, >= ALL, < ANY and <= SOME compare with every value",
+     "SELECT qty FROM Sales WHERE qty > ALL (SELECT qty FROM Sales WHERE region = 'E')\n"
+     "SELECT qty FROM Sales WHERE qty >= ALL (SELECT qty FROM Sales)\n"
+     "SELECT qty FROM Sales WHERE qty < ANY (SELECT qty FROM Sales WHERE region = 'W') ORDER BY qty\n"
+     "SELECT qty FROM Sales WHERE qty + 1 <= SOME (SELECT 2)",
+     {"cols qty", "row 3", "cols qty", "row 3", "cols qty", "row 1", "row 2", "cols qty", "row 1"}},
+    {"an empty subquery makes ALL true and ANY false, for a NULL value too",
+     "SELECT COUNT(*) AS n FROM Sales WHERE qty > ALL (SELECT qty FROM Sales WHERE region = 'N')\n"
+     "SELECT COUNT(*) AS n FROM Sales WHERE qty < ANY (SELECT qty FROM Sales WHERE region = 'N')\n"
+     "DECLARE @n int\nSELECT COUNT(*) AS n FROM Sales WHERE @n > ALL (SELECT qty FROM Sales WHERE region = 'N')\n"
+     "SELECT COUNT(*) AS n FROM Sales WHERE @n > ALL (SELECT qty FROM Sales)",
+     {"cols n", "row 3", "cols n", "row 0", "cols n", "row 3", "cols n", "row 0"}},
+    {"a NULL among the values leaves ALL unknown unless one comparison is false, ANY unless one is true",
+     "DECLARE @v TABLE (q int)\nINSERT @v VALUES (NULL), (2)\n"
+     "SELECT qty FROM Sales WHERE qty > ALL (SELECT q FROM @v)\n"
+     "SELECT qty FROM Sales WHERE NOT (qty > ALL (SELECT q FROM @v)) ORDER BY qty\n"
+     "SELECT qty FROM Sales WHERE qty < ANY (SELECT q FROM @v)\n"
+     "SELECT qty FROM Sales WHERE NOT (qty < ANY (SELECT q FROM @v))",
+     {"(2 rows)", "cols qty", "cols qty", "row 1", "row 2", "cols qty", "row 1", "cols qty"}},
+    {"= ALL and <> ANY",
+     "SELECT qty FROM Sales WHERE qty = ALL (SELECT qty FROM Sales WHERE product = 'b')\n"
+     "SELECT region FROM Sales WHERE region <> ANY (SELECT region FROM Sales) ORDER BY region\n"
+     "SELECT COUNT(*) AS n FROM Sales WHERE qty = ALL (SELECT qty FROM Sales)",
+     {"cols qty", "row 2", "cols region", "row E", "row E", "row W", "cols n", "row 0"}},
+    {"texts compare under the default collation",
+     "SELECT x FROM Words WHERE x >= ALL (SELECT x FROM Words)\nSELECT x FROM Words WHERE x = ALL (SELECT 'A')",
+     {"cols x", "row D", "cols x", "row a"}},
+    {"a correlated subquery and decimals of more than 15 digits",
+     "SELECT region, qty FROM Sales s WHERE qty >= ALL (SELECT qty FROM Sales i WHERE i.region = s.region) "
+     "ORDER BY region\nDECLARE @d TABLE (c decimal(20,2))\n"
+     "INSERT @d VALUES (12345678901234567.10), (12345678901234567.20)\n"
+     "SELECT c FROM @d WHERE c > ALL (SELECT c FROM @d WHERE c < 12345678901234567.15)",
+     {"cols region,qty", "row E,2", "row W,3", "(2 rows)", "cols c", "row 12345678901234567.20"}},
+    {"an aggregate compared with ALL is refused by name",
+     "SELECT region FROM Sales GROUP BY region\nHAVING SUM(qty) > ALL (SELECT qty FROM Sales)", {}, 40517, 2,
+     "Keyword or statement option 'an aggregate before > ALL (subquery)' is not supported in this version of SQL "
+     "Server."},
+    {"a text compared with ALL over numbers is refused by name",
+     "SELECT x FROM Words\nWHERE x > ALL (SELECT qty FROM Sales)", {}, 40517, 2,
+     "Keyword or statement option '> ALL (subquery) over values of other types' is not supported in this version of "
+     "SQL Server."},
 };
 
 class QueryTranslation : public LocalDbFixture

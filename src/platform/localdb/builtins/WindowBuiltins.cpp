@@ -81,6 +81,7 @@ void registerWindowBuiltins(sqlite3 *db)
     sqlite3_create_function_v2(db, "kv_ntile_groups", 1, pure, nullptr, ntileGroups, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_window_offset", 1, pure, nullptr, windowOffset, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_as_type_of", 2, pure, nullptr, asTypeOf, nullptr, nullptr, nullptr);
+    registerPercentiles(db);
 }
 
 } // namespace localdb

@@ -10,5 +10,10 @@ namespace localdb {
 // fails with 8730 for a negative one; kv_as_type_of(value, like) answers value in the type of like
 // (an integer, a fraction or a text), as LAG and LEAD convert their default to their value's type.
 void registerWindowBuiltins(sqlite3 *db);
+// kv_percentile_cont(x, p, descending) and kv_percentile_disc(x, p, descending): window aggregates
+// over the partition's values of x in exact numeric order (Percentiles.cpp), NULLs passed over.
+// CONT interpolates a float between the two values around position p * (n - 1); DISC answers the
+// first value whose cumulative distribution reaches p, as it stands.
+void registerPercentiles(sqlite3 *db);
 
 } // namespace localdb

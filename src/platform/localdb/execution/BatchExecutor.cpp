@@ -603,6 +603,10 @@ void BatchExecutor::checkStatement(Statement &s)
         if (s.end - s.first < 2)
             raise(Messages::syntaxNear(m_tokens[s.first]));
         break;
+    case Statement::Unsupported:
+        if (m_tokens[s.first].isWord("WAITFOR"))
+            checkWaitfor(s);
+        break;
     default:
         break;
     }
@@ -749,6 +753,10 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
     }
     if (m_tokens[s.first].isWord("DBCC")) {
         runDbcc(s, result);
+        return;
+    }
+    if (m_tokens[s.first].isWord("WAITFOR")) {
+        runWaitfor(s);
         return;
     }
     QString what = m_tokens[s.first].text.toUpper();

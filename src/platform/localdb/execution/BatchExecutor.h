@@ -113,6 +113,10 @@ private:
     void runOtherStatement(const Statement &s, BatchResult &result);
     // DBCC CHECKIDENT (Dbcc.cpp); other DBCC commands are refused.
     void runDbcc(const Statement &s, BatchResult &result);
+    // WAITFOR DELAY or TIME (Waitfor.cpp): checkWaitfor reads a constant time when the batch is
+    // checked (148 for a wrong one); runWaitfor waits, ended early by an interrupt (3617).
+    void checkWaitfor(const Statement &s) const;
+    void runWaitfor(const Statement &s);
     bool continuesAfter(const Statement &s, const ServerMessage &error) const;
     // 3930 for a statement that would write to the database inside an uncommittable transaction
     // (a table variable's rows, which no rollback undoes, may still be written).

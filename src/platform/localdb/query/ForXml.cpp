@@ -1,7 +1,8 @@
 // SELECT ... FOR XML PATH: the rows of a query as one XML text, built by SQLite from the query's
 // rows in their order (kv_xml_row per row, joined by group_concat), so that the STUFF((SELECT ','
 // + name ... FOR XML PATH('')), 1, 1, '') idiom of joining a column's values gives the server's text.
-// The PATH and RAW modes (RAW with ELEMENTS) with ROOT and TYPE are built; the other modes and
+// The PATH, RAW and AUTO modes (RAW and AUTO with ELEMENTS) with ROOT and TYPE are built, AUTO over
+// one table, whose rows it writes as RAW does under the table's name; the other modes and
 // directives, column paths with nesting and values whose XML form differs from their text (dates,
 // floats, binaries) are refused by name (40517) rather than written in a form the server would
 // not give.
@@ -13,6 +14,8 @@
 #include <sqlite3.h>
 
 namespace localdb {
+
+bool isQueryKeyword(const Token &t);
 
 namespace {
 
@@ -207,9 +210,10 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
 {
     ForXmlClause clause;
     const Token &mode = m_tokens[qMin(forAt + 2, to - 1)];
-    if (forAt + 2 >= to || !(mode.isWord("PATH") || mode.isWord("RAW")))
+    if (forAt + 2 >= to || !(mode.isWord("PATH") || mode.isWord("RAW") || mode.isWord("AUTO")))
         raise(Messages::notSupported(mode.line, QStringLiteral("FOR XML ") + mode.text.toUpper()));
-    clause.raw = mode.isWord("RAW");
+    clause.raw = mode.isWord("RAW") || mode.isWord("AUTO");
+    clause.automatic = mode.isWord("AUTO");
     int i = forAt + 3;
     auto nameArgument = [&](const QString &otherwise) {
         if (i + 2 < to && m_tokens[i].isOperator("(") && isString(m_tokens[i + 1]) && m_tokens[i + 2].isOperator(")")) {
@@ -218,7 +222,7 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
         }
         return otherwise;
     };
-    clause.row = nameArgument(QStringLiteral("row"));
+    clause.row = clause.automatic ? QStringLiteral("row") : nameArgument(QStringLiteral("row"));
     while (i + 1 < to && m_tokens[i].isOperator(",")) {
         const Token &option = m_tokens[i + 1];
         i += 2;
@@ -270,7 +274,9 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
 {
     if (m_tokens[forAt + 1].isWord("JSON"))
         return forJsonQuery(from, forAt, to);
-    const ForXmlClause clause = forXmlClause(forAt, to);
+    ForXmlClause clause = forXmlClause(forAt, to);
+    if (clause.automatic)
+        clause.row = autoElementName(from, forAt);
     if (clauseOut)
         *clauseOut = clause;
     const int line = m_tokens[forAt].line;
@@ -291,7 +297,10 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
             // out rather than written otherwise.
             if (name.isEmpty() || name.startsWith(u'@') || name.contains(u'/') || name.contains(u'(') ||
                 name.contains(u':') || name == QLatin1String("*"))
-                raise(Messages::notSupported(line, QStringLiteral("FOR XML RAW column name '%1'").arg(name)));
+                raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 column name '%2'")
+                                                       .arg(clause.automatic ? QStringLiteral("AUTO")
+                                                                             : QStringLiteral("RAW"),
+                                                            name)));
             node = clause.elements ? xmlName(name) : u'@' + xmlName(name);
         } else if (name.startsWith(u'@')) {
             if (name.contains(u'/') || name.size() == 1)
@@ -323,6 +332,39 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');
     return aggregatedRows(innerSql, int(columns.size()), value);
+}
+
+QString QueryTranslator::autoElementName(int select, int forAt) const
+{
+    // AUTO names each row's element after its table: the alias, else the name as written. A
+    // query of one table is RAW under that name; joins nest elements, which is not built.
+    const int line = m_tokens[forAt].line;
+    int fromAt = -1;
+    for (int k = select, depth = 0; k < forAt && fromAt < 0; ++k) {
+        depth += m_tokens[k].isOperator("(") ? 1 : m_tokens[k].isOperator(")") ? -1 : 0;
+        fromAt = depth == 0 && m_tokens[k].isWord("FROM") ? k : -1;
+    }
+    int k = fromAt + 1;
+    if (fromAt < 0 || k >= forAt || !m_tokens[k].isNamePart())
+        raise(Messages::notSupported(line, QStringLiteral("FOR XML AUTO of a query that reads no table")));
+    QString name = m_tokens[k++].value();
+    bool qualified = false;
+    while (k + 1 < forAt && m_tokens[k].isOperator(".") && m_tokens[k + 1].isNamePart()) {
+        name = m_tokens[k + 1].value();
+        qualified = true;
+        k += 2;
+    }
+    if (k < forAt && m_tokens[k].isWord("AS"))
+        ++k;
+    const bool aliased = k < forAt && m_tokens[k].isNamePart() && !isQueryKeyword(m_tokens[k]);
+    if (aliased)
+        name = m_tokens[k++].value();
+    const bool alone = k >= forAt || m_tokens[k].isWord("WHERE") || m_tokens[k].isWord("ORDER") ||
+                       m_tokens[k].isWord("GROUP") || m_tokens[k].isWord("HAVING");
+    if (!alone || (qualified && !aliased))
+        raise(Messages::notSupported(line, alone ? QStringLiteral("FOR XML AUTO of a table named with its schema")
+                                                 : QStringLiteral("FOR XML AUTO over more than one table")));
+    return name;
 }
 
 QString QueryTranslator::aggregatedRows(const QString &innerSql, int columnCount, const QString &value)

@@ -3,19 +3,23 @@
 // digits, an object or array its text, a string is decoded); with a WITH clause of columns, one
 // row per element of the array at the path (or for the object there), each column the JSON_VALUE
 // (JSON_QUERY for AS JSON) of its path in it, converted to its type. kv_openjson and
-// kv_openjson_items gather the rows into a JSON array that SQLite's json_each walks. Columns of
-// types whose conversion is not built (decimals, dates, bit, fixed-length texts) are refused (40517).
+// kv_openjson_items gather the rows into a JSON array that SQLite's json_each walks; a decimal or
+// money column converts its value's text as CAST does. Columns of types whose conversion is not
+// built (dates, bit, fixed-length texts, floats) are refused (40517).
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/SqlTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <sqlite3.h>
 
 namespace localdb {
+
+bool isQueryKeyword(const Token &t);
 
 namespace {
 
@@ -148,6 +152,11 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
                 sql = QStringLiteral("substr(%1, 1, %2)").arg(sql).arg(size.isEmpty() ? 1 : size.toInt());
         } else if (const int integer = QStringList{"int", "bigint", "smallint", "tinyint"}.indexOf(type); integer >= 0) {
             sql = QStringLiteral("kv_cast_int(kv_json_value(value, %1), %2, 'nvarchar')").arg(at).arg(integer);
+        } else if (const std::optional<ResolvedType> exact = openJsonExactType(type, size)) {
+            checkOpenJsonStar(i, name.line, type);
+            // The value's text converted as CAST converts an nvarchar: rounded to the scale, 8115
+            // where it does not fit, 8114 where it is no number.
+            sql = castToNumber(QStringLiteral("kv_json_value(value, %1)").arg(at), *exact, QStringLiteral("nvarchar"));
         } else {
             raise(Messages::notSupported(name.line, QStringLiteral("OPENJSON WITH a %1 column").arg(type)));
         }
@@ -159,6 +168,74 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
     }
     i = close + 1;
     return columns.join(QStringLiteral(", "));
+}
+
+std::optional<ResolvedType> QueryTranslator::openJsonExactType(const QString &type, const QString &size)
+{
+    if (type != QLatin1String("decimal") && type != QLatin1String("numeric") && type != QLatin1String("money") &&
+        type != QLatin1String("smallmoney"))
+        return std::nullopt;
+    QList<int> arguments;
+    for (const QString &a : size.split(u',', Qt::SkipEmptyParts))
+        arguments << a.trimmed().toInt();
+    return SqlTypes::resolve(*SqlTypes::find(type), arguments);
+}
+
+void QueryTranslator::checkOpenJsonStar(int with, int line, const QString &type)
+{
+    // SELECT * FROM OPENJSON (...) WITH (...) inside a derived table or common table expression:
+    // the outer query would not know such a column's scale (1.50 would show as 1.5).
+    int k = with - 1;
+    for (int depth = 0; k >= 0; --k) {
+        depth += m_tokens[k].isOperator(")") ? 1 : m_tokens[k].isOperator("(") ? -1 : 0;
+        if (depth < 0 || (depth == 0 && m_tokens[k].isWord("SELECT")))
+            break;
+    }
+    if (k <= 0 || !m_tokens[k].isWord("SELECT") || !m_tokens[k - 1].isOperator("("))
+        return;
+    for (int j = k + 1, depth = 0; j + 1 < with && !(depth == 0 && m_tokens[j].isWord("FROM")); ++j) {
+        depth += m_tokens[j].isOperator("(") ? 1 : m_tokens[j].isOperator(")") ? -1 : 0;
+        if (depth == 0 && m_tokens[j].isOperator("*") && (m_tokens[j + 1].isOperator(",") || m_tokens[j + 1].isWord("FROM")))
+            raise(Messages::notSupported(line, QStringLiteral("OPENJSON WITH a %1 column read through * in a subquery")
+                                                   .arg(type)));
+    }
+}
+
+void QueryTranslator::keepOpenJsonScales(int call, int end)
+{
+    // OPENJSON (...) WITH (name type [path] [AS JSON], ...) [[AS] alias]: its exact columns keep
+    // their scales under the alias, as a derived table's do.
+    int with = closingParenthesis(call + 1, end) + 1;
+    if (with <= call + 1 || with + 1 >= end || !m_tokens[with].isWord("WITH") || !m_tokens[with + 1].isOperator("("))
+        return;
+    const int close = closingParenthesis(with + 1, end);
+    if (close < 0)
+        return;
+    // Without an alias the columns are known under the function's name.
+    int alias = close + 1;
+    alias += alias + 1 < end && m_tokens[alias].isWord("AS") ? 1 : 0;
+    if (alias >= end || !m_tokens[alias].isNamePart() || isQueryKeyword(m_tokens[alias]))
+        alias = call;
+    QStringList names;
+    QList<int> scales;
+    QList<int> precisions;
+    SourceTypes types;
+    for (int k = with + 2; k < close;) {
+        const int name = k++;
+        QString written;
+        typeName(k, close, &written);
+        const std::optional<ResolvedType> exact =
+            openJsonExactType(written.section(u'(', 0, 0).toLower(),
+                              written.section(u'(', 1).chopped(written.contains(u'(') ? 1 : 0));
+        names << m_tokens[name].value();
+        scales << (exact ? exact->xscale : -1);
+        precisions << (exact ? exact->xprec : 0);
+        types << exact;
+        while (k < close && !m_tokens[k].isOperator(","))
+            ++k;
+        ++k;
+    }
+    keepSourceScales({m_tokens[alias].value()}, names, scales, precisions, types);
 }
 
 QStringList QueryTranslator::openJsonColumnNames()

@@ -1548,7 +1548,8 @@ bool QueryTranslator::emitQueryWord(EmitState &e, int &i)
 void QueryTranslator::emitQuantifiedComparison(EmitState &e, int &i)
 {
     // x = ANY (subquery) is x IN (subquery) and x <> ALL (subquery) is x NOT IN (subquery), NULLs
-    // included; the other comparisons with ANY, SOME or ALL are not run.
+    // included; the other comparisons with ANY, SOME or ALL are written with their value
+    // (quantifiedComparison), and one whose value is not read here is not run.
     const Token &quantifier = m_tokens[i];
     const Token &op = m_tokens[i - 1];
     const QString written = e.out.isEmpty() ? QString() : e.out.last();
@@ -1566,6 +1567,10 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int to = e.to;
     const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+    if (const std::optional<QString> percentile = percentileCall(i, to)) {
+        e.out << *percentile;
+        return true;
+    }
     if (isWindowedCall(i, to)) {
         e.out << windowedCall(i, to);
         return true;

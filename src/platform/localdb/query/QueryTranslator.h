@@ -348,7 +348,9 @@ private:
         bool typed = false;
         bool raw = false;      // RAW: one element per row, its columns attributes
         bool elements = false; // RAW ... ELEMENTS: the columns elements instead
+        bool automatic = false; // AUTO: RAW under the name of the one table read (autoElementName)
     };
+    QString autoElementName(int select, int forAt) const;
     int forClauseAt(int from, int to) const;
     QList<QPair<int, int>> firstSelectItems(int from, int to) const;
     ForXmlClause forXmlClause(int forAt, int to) const;
@@ -378,6 +380,13 @@ private:
     // The columns of OPENJSON's WITH clause at i over json_each's value (a row's JSON text); i
     // moves past the clause. 13618 for AS JSON on another type than nvarchar(max).
     QString openJsonColumns(int &i, int to);
+    // The type of OPENJSON WITH's column of a decimal, numeric, money or smallmoney type written
+    // type(size), nullopt for another type; keepOpenJsonScales keeps the scales of such columns
+    // under the alias of the OPENJSON at call (OpenJson.cpp).
+    static std::optional<ResolvedType> openJsonExactType(const QString &type, const QString &size);
+    void keepOpenJsonScales(int call, int end);
+    // 40517 for such a column of the OPENJSON whose WITH is at with read through * in a subquery.
+    void checkOpenJsonStar(int with, int line, const QString &type);
     // The names of OPENJSON's default columns (for APPLY, which needs them before the call is
     // written; a WITH clause there is refused).
     static QStringList openJsonColumnNames();
@@ -681,6 +690,12 @@ private:
     // (ordered: it needs an ORDER BY, frameless: it takes no frame); LAG, LEAD and the like,
     // written with their window.
     Window callWindow(int call, int &end, int to);
+    // PERCENTILE_CONT or PERCENTILE_DISC (p) WITHIN GROUP (ORDER BY key) OVER (...) at i, i moving
+    // past it; nullopt for another call. checkPercentileKey refuses (40517) a key that is no number.
+    std::optional<QString> percentileCall(int &i, int to);
+    void checkPercentileKey(const Token &name, int from, int to);
+    // The type PERCENTILE_CONT (float) or PERCENTILE_DISC (its key's) answers over [from, to).
+    std::optional<ResolvedType> percentileType(int from, int to);
     void checkCallWindow(const Token &name, const Window &window, bool ordered, bool frameless) const;
     QString offsetCall(const QString &function, const QList<QPair<int, int>> &arguments, const Window &window);
     QHash<QString, Window> namedWindows(int at) const;
@@ -739,6 +754,13 @@ private:
     std::optional<QString> exactBetween(int &i, int leftEnd, int to);
     std::optional<QString> exactIn(int &i, int leftEnd, int to);
     std::optional<QString> exactInQuery(int &i, int leftEnd, int to);
+    // x op ALL|ANY|SOME (subquery) at i, op at op, other than = ANY and <> ALL (written as IN and
+    // NOT IN): folded by three-valued logic over the subquery's values (QuantifiedComparisons.cpp);
+    // i moves past it. quantifiedOperands writes x op kv_v, the subquery's value, where the types
+    // compare alike here, else refuses them (40517).
+    bool isQuantifiedComparison(int op, int to) const;
+    std::optional<QString> quantifiedComparison(int &i, int op, int to);
+    QString quantifiedOperands(int from, int op, int select, int close);
     int comparedValueEnd(int i, int to) const;
     // MIN or MAX from its "(" at open to close of such a value, by exact value; nullopt for
     // another argument. exactSortKey: the sort item sql of the query at from whose ORDER BY is at

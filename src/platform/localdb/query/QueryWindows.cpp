@@ -6,6 +6,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/ExactNumerics.h"
 
 #include <QSet>
 
@@ -506,6 +507,64 @@ void QueryTranslator::notWindowFunction(int over) const
                           QStringLiteral("The function '%1' is not a valid windowing function, and cannot be used "
                                          "with the OVER clause.")
                               .arg(name.value())));
+}
+
+} // namespace localdb
+
+namespace localdb {
+
+std::optional<QString> QueryTranslator::percentileCall(int &i, int to)
+{
+    // PERCENTILE_CONT (p) WITHIN GROUP (ORDER BY x [ASC | DESC]) OVER ([PARTITION BY ...]):
+    // kv_percentile_cont(x, p, descending) over the partition, all of it.
+    const Token &name = m_tokens[i];
+    const bool continuous = name.isWord("PERCENTILE_CONT");
+    if (!(continuous || name.isWord("PERCENTILE_DISC")) || i + 1 >= to || !m_tokens[i + 1].isOperator("("))
+        return std::nullopt;
+    const int close = closingParenthesis(i + 1, to);
+    if (close < 0 || close + 5 >= to || !m_tokens[close + 1].isWord("WITHIN") || !m_tokens[close + 2].isWord("GROUP") ||
+        !m_tokens[close + 3].isOperator("(") || !m_tokens[close + 4].isWord("ORDER") || !m_tokens[close + 5].isWord("BY"))
+        return std::nullopt;
+    const int groupClose = closingParenthesis(close + 3, to);
+    int keyEnd = groupClose;
+    const bool descending = keyEnd > close + 6 && m_tokens[keyEnd - 1].isWord("DESC");
+    if (descending || (keyEnd > close + 6 && m_tokens[keyEnd - 1].isWord("ASC")))
+        --keyEnd;
+    const QString upper = name.text.toUpper();
+    if (groupClose < 0 || groupClose + 1 >= to || !m_tokens[groupClose + 1].isWord("OVER"))
+        raise(Messages::notSupported(name.line, upper + QStringLiteral(" without an OVER clause")));
+    checkWindowPlace(i);
+    checkPercentileKey(name, close + 6, keyEnd);
+    int end = groupClose + 2;
+    const Window w = callWindow(i, end, to);
+    if (w.orderFrom >= 0 || w.frameFrom >= 0)
+        raise(Messages::notSupported(name.line, upper + QStringLiteral(" with ORDER BY or a frame in its OVER clause")));
+    const QString sql = QStringLiteral("kv_percentile_%1(%2, %3, %4) OVER ")
+                            .arg(continuous ? QStringLiteral("cont") : QStringLiteral("disc"),
+                                 emitRange(close + 6, keyEnd, false, nullptr), emitRange(i + 2, close, false, nullptr),
+                                 descending ? QStringLiteral("1") : QStringLiteral("0")) +
+                        windowSql(w);
+    i = end;
+    return sql;
+}
+
+void QueryTranslator::checkPercentileKey(const Token &name, int from, int to)
+{
+    // One key, a number (the values are ordered by their exact values here).
+    for (int k = from, depth = 0; k < to; ++k) {
+        depth += m_tokens[k].isOperator("(") ? 1 : m_tokens[k].isOperator(")") ? -1 : 0;
+        if (depth == 0 && m_tokens[k].isOperator(","))
+            raise(Messages::notSupported(name.line, name.text.toUpper() + QStringLiteral(" ordered by more than one key")));
+    }
+    const std::optional<ResolvedType> key = expressionType(from, to);
+    if (!key || !key->type)
+        return;
+    const ColumnType c = key->type->column;
+    const bool number = c == ColumnType::Bit || integerTypeOf(c) || c == ColumnType::Decimal || c == ColumnType::Money ||
+                        c == ColumnType::Float || c == ColumnType::Real;
+    if (!number)
+        raise(Messages::notSupported(name.line, QStringLiteral("%1 ordered by a %2 value")
+                                                    .arg(name.text.toUpper(), QString::fromLatin1(key->type->name))));
 }
 
 } // namespace localdb

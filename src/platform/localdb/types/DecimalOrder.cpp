@@ -148,6 +148,15 @@ std::optional<QByteArray> keyOf(sqlite3_value *v)
     return key(*s);
 }
 
+} // namespace
+
+std::optional<QByteArray> decimalOrderKey(sqlite3_value *value)
+{
+    return keyOf(value);
+}
+
+namespace {
+
 // kv_dec_key(x)
 void decimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
 {

@@ -336,6 +336,11 @@ void QueryTranslator::keepFromClauseScales(int at, ModuleColumns modules)
             k = pivot.end - 1;
             continue;
         }
+        if (t.isWord("OPENJSON") && k + 1 < end && m_tokens[k + 1].isOperator("(")) {
+            keepOpenJsonScales(k, end);
+            k = closingParenthesis(k + 1, end);
+            continue;
+        }
         if (t.isNamePart() &&
             (before.isWord("FROM") || before.isWord("JOIN") || before.isWord("APPLY") || before.isOperator(","))) {
             const QString name = t.value().toLower();
@@ -390,6 +395,8 @@ std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int t
     // SUM(x) OVER (...) answers in SUM(x)'s type, as MIN, MAX, AVG and COUNT do; LAG, LEAD,
     // FIRST_VALUE and LAST_VALUE in x's type (a default of LAG or LEAD converts to it).
     const Token &name = m_tokens[from];
+    if (name.isWord("PERCENTILE_CONT") || name.isWord("PERCENTILE_DISC"))
+        return percentileType(from, to);
     const bool offset = name.isWord("LAG") || name.isWord("LEAD") || name.isWord("FIRST_VALUE") ||
                         name.isWord("LAST_VALUE");
     if (!(offset || name.isWord("SUM") || name.isWord("AVG") || name.isWord("MIN") || name.isWord("MAX")) ||
@@ -591,6 +598,25 @@ void QueryTranslator::completeScales(Query &query, int from, int to)
             query.columnScales[c] = qMax(sourceColumnScale(query.itemRanges[c].first, query.itemRanges[c].second),
                                          aggregateOfSourceScale(query.itemRanges[c].first, query.itemRanges[c].second));
     }
+}
+
+} // namespace localdb
+
+namespace localdb {
+
+std::optional<ResolvedType> QueryTranslator::percentileType(int from, int to)
+{
+    if (to - from < 4 || !m_tokens[from + 1].isOperator("("))
+        return std::nullopt;
+    if (m_tokens[from].isWord("PERCENTILE_CONT"))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("float")), {});
+    const int close = closingParenthesis(from + 1, to);
+    if (close < 0 || close + 5 >= to || !m_tokens[close + 3].isOperator("(") || !m_tokens[close + 5].isWord("BY"))
+        return std::nullopt;
+    int keyEnd = closingParenthesis(close + 3, to);
+    if (keyEnd > close + 6 && (m_tokens[keyEnd - 1].isWord("ASC") || m_tokens[keyEnd - 1].isWord("DESC")))
+        --keyEnd;
+    return keyEnd > close + 6 ? typeOf(close + 6, keyEnd) : std::nullopt;
 }
 
 } // namespace localdb

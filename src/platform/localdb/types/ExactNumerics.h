@@ -85,5 +85,7 @@ void registerExactNumerics(sqlite3 *db);
 // collation KV_DEC that compares texts of numbers by value
 // (DecimalOrder.cpp); registerExactNumerics calls it.
 void registerDecimalOrder(sqlite3 *db);
+// The key kv_dec_key orders a number by (its bytes compare as the numbers do); nullopt for NULL.
+std::optional<QByteArray> decimalOrderKey(sqlite3_value *value);
 
 } // namespace localdb

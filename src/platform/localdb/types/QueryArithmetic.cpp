@@ -637,6 +637,8 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
         return std::nullopt;
     const Token &op = m_tokens[leftEnd];
     const bool negated = op.isWord("NOT") && leftEnd + 1 < to;
+    if (std::optional<QString> quantified = quantifiedComparison(i, leftEnd, to))
+        return quantified;
     if (op.isWord("IS")) {
         if (std::optional<QString> exact = exactDistinct(i, leftEnd, to))
             return exact;
@@ -1431,7 +1433,7 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
                 t.isWord("MIN") || t.isWord("MAX") || t.isWord("CEILING") || t.isWord("FLOOR") || t.isWord("POWER") ||
                 t.isWord("SIGN") || t.isWord("DEGREES") || t.isWord("RADIANS") || t.isWord("LAG") ||
-                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") ||
+                t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") || t.isWord("PERCENTILE_DISC") ||
                 (t.isOperator(".") && k + 2 < to && m_tokens[k + 2].isOperator("(")); // dbo.f(...)
     }
     if (!worth) {
