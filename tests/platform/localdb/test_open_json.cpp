@@ -76,6 +76,12 @@ const QueryCase kOpenJsonCases[] = {
      "SELECT * FROM OPENJSON(@j) WITH (id int, price numeric(6,1) '$.price') WHERE id = 1",
      {"cols id,price,m,twice", "row 1,12.35,3.5000,24.70", "row 2,7.10,100.0000,14.20", "row 3,NULL,-0.0001,NULL",
       "cols id,price", "row 1,12.3"}},
+    {"WITH columns of float, bit, char and date types convert the values as CAST does",
+     "DECLARE @j nvarchar(max) = N'[{\"p\": 1.25, \"ok\": true, \"c\": \"ab\", \"d\": \"2024-01-05\", "
+     "\"t\": \"2024-01-05T10:30:00.5\"}, {\"p\": 10, \"ok\": false, \"c\": \"xyz1\", \"d\": null}]'\n"
+     "SELECT p * 2 AS p2, ok, c, DATALENGTH(c) AS l, d, t FROM OPENJSON(@j) WITH (p float, ok bit, c char(3), d date, "
+     "t datetime) ORDER BY p",
+     {"cols p2,ok,c,l,d,t", "row 2.5,1,ab ,3,2024-01-05,2024-01-05 10:30:00.500", "row 20,0,xyz,3,NULL,NULL"}},
     {"a decimal column keeps its scale under * and without an alias",
      "SELECT * FROM OPENJSON(N'[{\"p\": 1.5}, {\"p\": 2}]') WITH (p decimal(5,2))\n"
      "SELECT p + 1 AS q FROM OPENJSON(N'[{\"p\": 1.5}]') WITH (p decimal(5,2))",

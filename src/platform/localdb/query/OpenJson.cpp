@@ -4,8 +4,7 @@
 // row per element of the array at the path (or for the object there), each column the JSON_VALUE
 // (JSON_QUERY for AS JSON) of its path in it, converted to its type. kv_openjson and
 // kv_openjson_items gather the rows into a JSON array that SQLite's json_each walks; a decimal or
-// money column converts its value's text as CAST does. Columns of types whose conversion is not
-// built (dates, bit, fixed-length texts, floats) are refused (40517).
+// money column, a float, bit, fixed-length text or date one converts its value's text as CAST does.
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
 #include "platform/localdb/execution/Messages.h"
@@ -157,6 +156,8 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
             // The value's text converted as CAST converts an nvarchar: rounded to the scale, 8115
             // where it does not fit, 8114 where it is no number.
             sql = castToNumber(QStringLiteral("kv_json_value(value, %1)").arg(at), *exact, QStringLiteral("nvarchar"));
+        } else if (const std::optional<QString> converted = openJsonConverted(type, written, at)) {
+            sql = *converted;
         } else {
             raise(Messages::notSupported(name.line, QStringLiteral("OPENJSON WITH a %1 column").arg(type)));
         }
@@ -168,6 +169,21 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
     }
     i = close + 1;
     return columns.join(QStringLiteral(", "));
+}
+
+std::optional<QString> QueryTranslator::openJsonConverted(const QString &type, const QString &written,
+                                                         const QString &at)
+{
+    // float, real, bit, char, nchar and the date types: the value's text converted as CAST
+    // converts an nvarchar (a datetime's as its reader reads a text).
+    static const QStringList converted = {"float", "real", "bit", "char", "nchar", "date", "time", "datetime2",
+                                          "datetimeoffset", "datetime", "smalldatetime"};
+    if (!converted.contains(type))
+        return std::nullopt;
+    const QString value = QStringLiteral("kv_json_value(value, %1)").arg(at);
+    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime"))
+        return QStringLiteral("kv_convert_text(%1, %2)").arg(value, parameter(type));
+    return QStringLiteral("kv_convert(%1, %2, NULL)").arg(value, parameter(written.toLower()));
 }
 
 std::optional<ResolvedType> QueryTranslator::openJsonExactType(const QString &type, const QString &size)
@@ -203,8 +219,8 @@ void QueryTranslator::checkOpenJsonStar(int with, int line, const QString &type)
 
 void QueryTranslator::keepOpenJsonScales(int call, int end)
 {
-    // OPENJSON (...) WITH (name type [path] [AS JSON], ...) [[AS] alias]: its exact columns keep
-    // their scales under the alias, as a derived table's do.
+    // OPENJSON (...) WITH (name type [path] [AS JSON], ...) [[AS] alias]: its columns keep their
+    // types (exact ones their scales) under the alias, as a derived table's do.
     int with = closingParenthesis(call + 1, end) + 1;
     if (with <= call + 1 || with + 1 >= end || !m_tokens[with].isWord("WITH") || !m_tokens[with + 1].isOperator("("))
         return;
@@ -230,7 +246,7 @@ void QueryTranslator::keepOpenJsonScales(int call, int end)
         names << m_tokens[name].value();
         scales << (exact ? exact->xscale : -1);
         precisions << (exact ? exact->xprec : 0);
-        types << exact;
+        types << (exact ? exact : declaredType(written)); // char(3) is 3 bytes, float a float
         while (k < close && !m_tokens[k].isOperator(","))
             ++k;
         ++k;

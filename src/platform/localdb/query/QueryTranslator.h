@@ -383,6 +383,7 @@ private:
     // The type of OPENJSON WITH's column of a decimal, numeric, money or smallmoney type written
     // type(size), nullopt for another type; keepOpenJsonScales keeps the scales of such columns
     // under the alias of the OPENJSON at call (OpenJson.cpp).
+    std::optional<QString> openJsonConverted(const QString &type, const QString &written, const QString &at);
     static std::optional<ResolvedType> openJsonExactType(const QString &type, const QString &size);
     void keepOpenJsonScales(int call, int end);
     // 40517 for such a column of the OPENJSON whose WITH is at with read through * in a subquery.
