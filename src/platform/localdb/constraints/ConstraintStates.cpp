@@ -68,7 +68,7 @@ const char *const kForeignKeys = R"SQL(SELECT x.name, x.object_id, x.principal_i
  CASE WHEN x.name LIKE 'FK\_\_%' ESCAPE '\' THEN 1 ELSE 0 END AS is_system_named
  FROM (SELECT %C, k.ref_table AS referenced_object_id,
  (SELECT CASE TRIM(r.kind) WHEN 'PK' THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %K r2 WHERE r2.table_id = r.table_id
-   AND TRIM(r2.kind) IN ('UQ', 'UX') AND r2.id <= r.id) END
+   AND TRIM(r2.kind) IN ('UQ', 'UX', 'IX') AND r2.id <= r.id) END
   FROM %K r WHERE r.table_id = k.ref_table AND TRIM(r.kind) IN ('PK', 'UQ', 'UX')
    AND r.columns = k.ref_columns COLLATE NOCASE LIMIT 1) AS key_index_id,
  COALESCE(s.disabled, 0) AS is_disabled, 0 AS is_not_for_replication,
