@@ -48,6 +48,7 @@ class ConstraintCatalogue
 {
 public:
     explicit ConstraintCatalogue(SqliteConnection &db) : m_db(db) {}
+    SqliteConnection &db() const { return m_db; }
 
     void add(const StoredConstraint &c);
     QList<StoredConstraint> ofTable(qint64 tableId);

@@ -256,6 +256,15 @@ void ConstraintDdl::refuseOtherTypes(const TableConstraint &c, const StoredConst
 
 namespace {
 
+// The action a foreign key was created with (a key of the CREATE TABLE that is running has no
+// SQLite table to ask yet), else the one SQLite keeps.
+ReferentialAction createdAction(ConstraintCatalogue &catalogue, const StoredConstraint &key, ReferentialEvent event)
+{
+    if (const auto recorded = ConstraintStates(catalogue.db()).recordedAction(key.id, event))
+        return *recorded;
+    return catalogue.action(key, event);
+}
+
 // The tables the foreign keys with an action for event lead to from the tables in from (upward:
 // the referenced tables; downward: the referencing ones), from's own included.
 QSet<qint64> closure(ConstraintCatalogue &catalogue, QList<qint64> from, ReferentialEvent event, bool upward)
@@ -267,7 +276,7 @@ QSet<qint64> closure(ConstraintCatalogue &catalogue, QList<qint64> from, Referen
         for (const StoredConstraint &key : keys) {
             const qint64 next = upward ? key.referencedTable : key.tableId;
             if (key.kind != QLatin1String("F") || reached.contains(next) ||
-                catalogue.action(key, event) == ReferentialAction::NoAction)
+                createdAction(catalogue, key, event) == ReferentialAction::NoAction)
                 continue;
             reached.insert(next);
             from.append(next);

@@ -105,6 +105,27 @@ void ConstraintStates::record(qint64 id, const QString &definition, ReferentialA
     q.run();
 }
 
+std::optional<ReferentialAction> ConstraintStates::recordedAction(qint64 id, ReferentialEvent event)
+{
+    if (!present(m_db, QStringLiteral("main")))
+        return std::nullopt;
+    auto q = m_db.cached(QStringLiteral("SELECT delete_action, update_action FROM kovra_constraint_states WHERE id = ?"));
+    q.bind(1, id);
+    const int column = event == ReferentialEvent::Delete ? 0 : 1;
+    if (!q.step() || q.isNull(column))
+        return std::nullopt;
+    switch (q.integer(column)) {
+    case 1:
+        return ReferentialAction::Cascade;
+    case 2:
+        return ReferentialAction::SetNull;
+    case 3:
+        return ReferentialAction::SetDefault;
+    default:
+        return ReferentialAction::NoAction;
+    }
+}
+
 ConstraintStates::State ConstraintStates::state(qint64 id)
 {
     State s;
