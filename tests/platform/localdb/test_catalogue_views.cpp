@@ -295,6 +295,53 @@ const QueryCase kCatalogueViewCases[] = {
      "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'dbo.uspAdd') AND type IN (N'P', N'PC'))\n"
      "  DROP PROCEDURE dbo.uspAdd\nSELECT COUNT(*) AS n FROM sys.procedures",
      {"cols n", "row 0"}},
+    {"an index that is not unique is listed after the keys with its ordered and included columns",
+     "CREATE INDEX IX_Orders_amount ON dbo.Orders (amount DESC, id) INCLUDE (note)\n"
+     "SELECT name, index_id, type_desc, is_unique FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') "
+     "ORDER BY index_id\n"
+     "SELECT COL_NAME(object_id, column_id) AS c, key_ordinal, is_descending_key, is_included_column "
+     "FROM sys.index_columns WHERE object_id = OBJECT_ID('Orders') AND index_id = 3 ORDER BY index_column_id",
+     {"cols name,index_id,type_desc,is_unique", "row PK_Orders,1,CLUSTERED,1", "row UQ_Orders_code,2,NONCLUSTERED,1",
+      "row IX_Orders_amount,3,NONCLUSTERED,0", "cols c,key_ordinal,is_descending_key,is_included_column",
+      "row amount,1,1,0", "row id,2,0,0", "row note,0,0,1"}},
+    {"DROP INDEX takes either form, drops unique and other indexes, and IF EXISTS passes over a missing one",
+     "CREATE INDEX IX_a ON Orders (amount)\nCREATE UNIQUE INDEX UX_a ON Orders (amount, id)\n"
+     "DROP INDEX IX_a ON dbo.Orders, Orders.UX_a\nDROP INDEX IF EXISTS IX_none ON Orders\n"
+     "CREATE INDEX IX_a ON Orders (id)\n"
+     "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') ORDER BY index_id",
+     {"cols name", "row PK_Orders", "row UQ_Orders_code", "row IX_a"}},
+    {"an index name the table has already is 1913",
+     "CREATE INDEX IX_a ON Orders (amount)\nCREATE INDEX ix_A ON Orders (id)",
+     {},
+     1913,
+     2,
+     "The operation failed because an index or statistics with name 'ix_A' already exists on table 'dbo.Orders'."},
+    {"an index may not take a key's name",
+     "CREATE INDEX PK_Orders ON Orders (amount)",
+     {},
+     1913,
+     1,
+     "The operation failed because an index or statistics with name 'PK_Orders' already exists on table "
+     "'dbo.Orders'."},
+    {"DROP INDEX of a missing index is 3701",
+     "DROP INDEX IX_none ON Orders",
+     {},
+     3701,
+     1,
+     "Cannot drop the index 'Orders.IX_none', because it does not exist or you do not have permission."},
+    {"DROP INDEX of a primary key's index is 3723",
+     "DROP INDEX Orders.PK_Orders",
+     {},
+     3723,
+     1,
+     "An explicit DROP INDEX is not allowed on index 'Orders.PK_Orders'. It is being used for PRIMARY KEY "
+     "constraint enforcement."},
+    {"a column an index reads cannot be dropped",
+     "CREATE INDEX IX_amount ON Orders (amount)\nALTER TABLE Orders DROP COLUMN amount",
+     {"msg 4922/16: ALTER TABLE DROP COLUMN amount failed because one or more objects access this column."},
+     5074,
+     2,
+     "The index 'IX_amount' is dependent on column 'amount'."},
     {"a catalogue view this server does not have is refused by name",
      "SELECT * FROM sys.dm_exec_sessions",
      {},

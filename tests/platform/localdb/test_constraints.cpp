@@ -276,6 +276,16 @@ const QueryCase kCases[] = {
      5,
      "Introducing FOREIGN KEY constraint 'FK_C_B2' on table 'C' may cause cycles or multiple cascade paths. Specify "
      "ON DELETE NO ACTION or ON UPDATE NO ACTION, or modify other FOREIGN KEY constraints."},
+    {"two cascading keys of one CREATE TABLE to one table are two paths, to two tables they are not",
+     "CREATE TABLE A (id int PRIMARY KEY)\nCREATE TABLE B (id int PRIMARY KEY)\n"
+     "CREATE TABLE C (a int REFERENCES A (id) ON DELETE CASCADE, b int REFERENCES B (id) ON DELETE CASCADE)\n"
+     "CREATE TABLE D (x int CONSTRAINT FK_D_x REFERENCES A (id) ON DELETE CASCADE, "
+     "y int CONSTRAINT FK_D_y REFERENCES A (id) ON DELETE CASCADE)",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     1785,
+     4,
+     "Introducing FOREIGN KEY constraint 'FK_D_y' on table 'D' may cause cycles or multiple cascade paths. Specify "
+     "ON DELETE NO ACTION or ON UPDATE NO ACTION, or modify other FOREIGN KEY constraints."},
     {"a table added a foreign key to itself finds its own primary key",
      "CREATE TABLE Node (id int CONSTRAINT PK_Node PRIMARY KEY, parent int)\n"
      "ALTER TABLE Node ADD CONSTRAINT FK_Node FOREIGN KEY (parent) REFERENCES Node (id)\n"

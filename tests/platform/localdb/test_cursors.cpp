@@ -31,6 +31,29 @@ const QueryCase kCursorCases[] = {
      "DECLARE c CURSOR STATIC FOR SELECT name FROM Items WHERE id = 1 FOR UPDATE OF name\nOPEN c\nUPDATE Items SET "
      "name = 'changed' WHERE id = 1\nFETCH NEXT FROM c\nCLOSE c\nOPEN c\nFETCH NEXT FROM c\nDEALLOCATE c",
      {"(1 rows)", "cols name", "row a", "cols name", "row changed"}},
+    {"a KEYSET cursor reads a row's new values and answers -2 for a row deleted after OPEN",
+     "DECLARE @n nvarchar(20)\nDECLARE c CURSOR KEYSET FOR SELECT name FROM Items ORDER BY id\nOPEN c\n"
+     "UPDATE Items SET name = 'x' WHERE id = 1\nDELETE Items WHERE id = 2\nFETCH NEXT FROM c INTO @n\n"
+     "SELECT @n AS n, @@FETCH_STATUS AS fs\nFETCH NEXT FROM c INTO @n\nSELECT @@FETCH_STATUS AS fs\n"
+     "FETCH NEXT FROM c INTO @n\nSELECT @n AS n, @@FETCH_STATUS AS fs\nDEALLOCATE c",
+     {"(1 rows)", "(1 rows)", "cols n,fs", "row x,0", "cols fs", "row -2", "cols n,fs", "row c,0"}},
+    {"a forward-only cursor reads rows as they are when it reaches them, past deleted ones and on to added ones",
+     "DECLARE c CURSOR FOR SELECT name FROM Items ORDER BY id\nOPEN c\nFETCH NEXT FROM c\n"
+     "UPDATE Items SET name = 'y' WHERE id = 3\nDELETE Items WHERE id = 2\nINSERT Items (name) VALUES ('d')\n"
+     "FETCH NEXT FROM c\nFETCH NEXT FROM c\nFETCH NEXT FROM c\nSELECT @@FETCH_STATUS AS fs\nDEALLOCATE c",
+     {"cols name", "row a", "(1 rows)", "(1 rows)", "(1 rows)", "cols name", "row y", "cols name", "row d",
+      "cols name", "cols fs", "row -1"}},
+    {"UPDATE WHERE CURRENT OF is seen when a KEYSET cursor fetches its row again",
+     "DECLARE c CURSOR KEYSET FOR SELECT name, qty FROM Items ORDER BY id\nOPEN c\nFETCH NEXT FROM c\n"
+     "UPDATE Items SET qty = 7 WHERE CURRENT OF c\nFETCH RELATIVE 0 FROM c\nDEALLOCATE c",
+     {"cols name,qty", "row a,1", "(1 rows)", "cols name,qty", "row a,7"}},
+    {"a forward-only cursor does not take in added rows its query leaves out",
+     "DECLARE @n nvarchar(20), @s nvarchar(40) = ''\n"
+     "DECLARE c CURSOR LOCAL FAST_FORWARD FOR SELECT name FROM Items WHERE qty IS NOT NULL ORDER BY id\nOPEN c\n"
+     "FETCH NEXT FROM c INTO @n\nWHILE @@FETCH_STATUS = 0\nBEGIN\n  SET @s += @n\n"
+     "  INSERT Items (name) VALUES ('n')\n  FETCH NEXT FROM c INTO @n\nEND\nDEALLOCATE c\nSET NOCOUNT ON\n"
+     "SELECT @s AS s, COUNT(*) AS n FROM Items",
+     {"(1 rows)", "(1 rows)", "cols s,n", "row ac,5"}},
     {"a forward-only cursor fetches NEXT only",
      "DECLARE c CURSOR FOR SELECT name FROM Items\nOPEN c\nFETCH PRIOR FROM c\nDEALLOCATE c\nPRINT 'goes on'",
      {"msg 0/0: goes on"},

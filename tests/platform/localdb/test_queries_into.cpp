@@ -49,6 +49,13 @@ const QueryCase kCases[] = {
      "SELECT id * 10 AS ten, 'x' + name AS tag INTO #t FROM Staff WHERE id <= 2\nSELECT ten, tag FROM #t ORDER BY "
      "ten",
      {"(2 rows)", "cols ten,tag", "row 10,xAnn", "row 20,xBob"}},
+    {"SELECT INTO gives a column of an expression the expression's type",
+     "SELECT CAST(id AS bigint) AS b, CAST(id AS decimal(9, 3)) AS d, CONVERT(varchar(5), id) AS v, name + N'!' AS n "
+     "INTO Typed FROM Staff WHERE id = 1\nSELECT b, d, v, n FROM Typed\nSELECT c.name, t.name AS type, c.length, "
+     "c.xprec, c.xscale FROM syscolumns c JOIN systypes t ON t.xusertype = c.xusertype WHERE c.id = "
+     "OBJECT_ID('Typed') ORDER BY c.colid",
+     {"(1 rows)", "cols b,d,v,n", "row 1,1.000,1,Ann!", "cols name,type,length,xprec,xscale", "row b,bigint,8,19,0",
+      "row d,decimal,5,9,3", "row v,varchar,5,0,0", "row n,nvarchar,42,0,0"}},
     {"SELECT INTO from a common table expression",
      "WITH c AS (SELECT name FROM Staff WHERE boss = 1)\nSELECT * INTO #bosses FROM c\nSELECT name FROM #bosses ORDER "
      "BY name",

@@ -62,6 +62,10 @@ const QueryCase kCases[] = {
      3,
      "Violation of UNIQUE KEY constraint 'UQ_code'. Cannot insert duplicate key in object 'dbo.Dept'. The duplicate "
      "key value is (a)."},
+    {"renaming an index that is not unique renames it in sys.indexes",
+     "CREATE INDEX IX_Dept ON Dept (code)\nEXEC sp_rename 'Dept.IX_Dept', 'IX_code', 'INDEX'\n"
+     "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('Dept') AND is_unique = 0 AND index_id > 0",
+     {kCaution, "cols name", "row IX_code"}},
     {"a renamed procedure runs by its new name, keeps its text as written, and its old name is gone",
      "EXEC sp_rename 'uspHello', 'uspGreet'\nEXEC uspGreet\nSELECT definition FROM sys.sql_modules WHERE object_id = "
      "OBJECT_ID('uspGreet')\nEXEC uspHello",

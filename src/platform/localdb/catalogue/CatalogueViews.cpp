@@ -135,8 +135,8 @@ const char *const kIndexesKeys = R"SQL(SELECT o.id AS object_id, NULL AS name, 0
  (SELECT 1 FROM %1.kovra_constraints k WHERE k.table_id = o.id AND TRIM(k.kind) = 'PK')
  UNION ALL SELECT k.table_id, k.name, 1, 1, 'CLUSTERED', 1, 1, 0 FROM %1.kovra_constraints k WHERE TRIM(k.kind) = 'PK'
  UNION ALL SELECT k.table_id, k.name, 1 + ROW_NUMBER() OVER (PARTITION BY k.table_id ORDER BY k.id), 2,
- 'NONCLUSTERED', 1, 0, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END FROM %1.kovra_constraints k
- WHERE TRIM(k.kind) IN ('UQ', 'UX'))SQL";
+ 'NONCLUSTERED', CASE TRIM(k.kind) WHEN 'IX' THEN 0 ELSE 1 END, 0, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END
+ FROM %1.kovra_constraints k WHERE TRIM(k.kind) IN ('UQ', 'UX', 'IX'))SQL";
 const char *const kIndexesTail = R"SQL(SELECT x.object_id, x.name, x.index_id, x.type, x.type_desc, x.is_unique,
  1 AS data_space_id, 0 AS ignore_dup_key, x.is_primary_key, x.is_unique_constraint, 0 AS fill_factor,
  0 AS is_padded, 0 AS is_disabled, 0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks,
@@ -145,7 +145,7 @@ const char *const kIndexesTail = R"SQL(SELECT x.object_id, x.name, x.index_id, x
 // sys.key_constraints: the primary keys and unique constraints of sys.objects (%2) with the index
 // each is kept by, numbered as sys.indexes numbers them (%4: the constraint list).
 const char *const kKeyConstraints = R"SQL(SELECT b.*, CASE WHEN b.type = 'PK' THEN 1 ELSE 1 +
- (SELECT COUNT(*) FROM %4 r WHERE r.table_id = b.parent_object_id AND TRIM(r.kind) IN ('UQ', 'UX')
+ (SELECT COUNT(*) FROM %4 r WHERE r.table_id = b.parent_object_id AND TRIM(r.kind) IN ('UQ', 'UX', 'IX')
   AND r.id <= b.object_id) END AS unique_index_id,
  CASE WHEN b.name LIKE 'PK\_\_%' ESCAPE '\' OR b.name LIKE 'UQ\_\_%' ESCAPE '\' THEN 1 ELSE 0 END AS is_system_named,
  1 AS is_enforced FROM (%2) b WHERE b.type IN ('PK', 'UQ'))SQL";

@@ -22,7 +22,7 @@ const char *const kSplit = R"SQL(WITH RECURSIVE kc(id, ord, col, rest, ref, refr
   substr(k.columns || char(9), instr(k.columns || char(9), char(9)) + 1),
   substr(k.ref_columns || char(9), 1, instr(k.ref_columns || char(9), char(9)) - 1),
   substr(k.ref_columns || char(9), instr(k.ref_columns || char(9), char(9)) + 1)
- FROM %K k WHERE k.columns <> '' AND TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'F')
+ FROM %K k WHERE k.columns <> '' AND TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX', 'F')
  UNION ALL SELECT id, ord + 1, substr(rest, 1, instr(rest, char(9)) - 1), substr(rest, instr(rest, char(9)) + 1),
   substr(refrest, 1, instr(refrest, char(9)) - 1), substr(refrest, instr(refrest, char(9)) + 1)
  FROM kc WHERE rest <> '')
@@ -31,14 +31,17 @@ const char *const kSplit = R"SQL(WITH RECURSIVE kc(id, ord, col, rest, ref, refr
 // The column id of column `name` of table `table`.
 const char *const kColumnId = "(SELECT c.colid FROM %1.syscolumns c WHERE c.id = %T AND c.name = %N COLLATE NOCASE)";
 
-// A table's key index numbers as sys.indexes gives them: 1 for the primary key, the unique
-// constraints and indexes after it in the order they were made.
+// A table's index numbers as sys.indexes gives them: 1 for the primary key, the unique
+// constraints and indexes after it in the order they were made. An index that is not unique (IX)
+// keeps a role per column in ref (D descending, I included); included columns have no key_ordinal.
 const char *const kIndexColumns = R"SQL(%W SELECT k.table_id AS object_id,
  CASE TRIM(k.kind) WHEN 'PK' THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %K r WHERE r.table_id = k.table_id
-  AND TRIM(r.kind) IN ('UQ', 'UX') AND r.id <= k.id) END AS index_id,
- kc.ord AS index_column_id, %CK AS column_id, kc.ord AS key_ordinal, 0 AS partition_ordinal,
- 0 AS is_descending_key, 0 AS is_included_column
- FROM kc JOIN %K k ON k.id = kc.id WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX'))SQL";
+  AND TRIM(r.kind) IN ('UQ', 'UX', 'IX') AND r.id <= k.id) END AS index_id,
+ kc.ord AS index_column_id, %CK AS column_id,
+ CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'I' THEN 0 ELSE kc.ord END AS key_ordinal, 0 AS partition_ordinal,
+ CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'D' THEN 1 ELSE 0 END AS is_descending_key,
+ CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'I' THEN 1 ELSE 0 END AS is_included_column
+ FROM kc JOIN %K k ON k.id = kc.id WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX'))SQL";
 
 const char *const kForeignKeyColumns = R"SQL(%W SELECT k.id AS constraint_object_id,
  kc.ord AS constraint_column_id, k.table_id AS parent_object_id, %CK AS parent_column_id,

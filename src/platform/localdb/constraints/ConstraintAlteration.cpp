@@ -170,7 +170,7 @@ void ConstraintAlteration::drop(const QString &name, bool ifExists, int line)
     std::optional<StoredConstraint> found;
     ConstraintCatalogue constraints(m_context.db());
     for (const StoredConstraint &c : constraints.ofTable(m_table.id)) {
-        if (c.kind != QLatin1String("UX") && c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.kind != QLatin1String("UX") && c.kind != QLatin1String("IX") && c.name.compare(name, Qt::CaseInsensitive) == 0)
             found = c;
     }
     if (!found && ifExists)
@@ -215,7 +215,7 @@ void ConstraintAlteration::drop(const QString &name, bool ifExists, int line)
 StoredConstraint ConstraintAlteration::named(const QString &name, int line)
 {
     for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(m_table.id)) {
-        if (c.kind != QLatin1String("UX") && c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.kind != QLatin1String("UX") && c.kind != QLatin1String("IX") && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     }
     raise(Messages::error(4917, 16, line, QStringLiteral("Constraint '%1' does not exist.").arg(name)));

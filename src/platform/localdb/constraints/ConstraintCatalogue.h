@@ -11,16 +11,33 @@ namespace localdb {
 
 class SqliteConnection;
 
+// A column of an index that is not unique (kind IX), whose ref_columns hold one role letter per
+// column: A an ascending key, D a descending key, I an included column.
+struct IndexColumn
+{
+    enum Role : char { Ascending = 'A', Descending = 'D', Included = 'I' };
+    QString name;
+    Role role = Ascending;
+};
+
+// Whether a stored constraint of this kind is an index of its table: a key's, a unique index or
+// one that is not unique (IX).
+inline bool isIndexKind(const QString &kind)
+{
+    return kind == QLatin1String("PK") || kind == QLatin1String("UQ") || kind == QLatin1String("UX") ||
+           kind == QLatin1String("IX");
+}
+
 // One key, check or foreign key of a user table, or a unique index, as the database keeps it.
 struct StoredConstraint
 {
     qint64 id = 0;      // the constraint's object id (a unique index's own number)
     qint64 tableId = 0; // the table it belongs to
-    QString kind;       // PK, UQ, C, F, D as sysobjects' xtype; UX for a unique index
+    QString kind;       // PK, UQ, C, F, D as sysobjects' xtype; UX for a unique index, IX another index
     QString name;
     QStringList columns;      // key, referencing or (a one-column CHECK's) column names
     qint64 referencedTable = 0; // a foreign key's table
-    QStringList referencedColumns;
+    QStringList referencedColumns; // a foreign key's; an IX index's column roles (IndexColumn)
 };
 
 // The constraints of user tables: kovra_constraints, beside the sysobjects row each constraint
@@ -31,6 +48,7 @@ class ConstraintCatalogue
 {
 public:
     explicit ConstraintCatalogue(SqliteConnection &db) : m_db(db) {}
+    SqliteConnection &db() const { return m_db; }
 
     void add(const StoredConstraint &c);
     QList<StoredConstraint> ofTable(qint64 tableId);

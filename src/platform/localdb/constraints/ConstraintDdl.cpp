@@ -256,6 +256,15 @@ void ConstraintDdl::refuseOtherTypes(const TableConstraint &c, const StoredConst
 
 namespace {
 
+// The action a foreign key was created with (a key of the CREATE TABLE that is running has no
+// SQLite table to ask yet), else the one SQLite keeps.
+ReferentialAction createdAction(ConstraintCatalogue &catalogue, const StoredConstraint &key, ReferentialEvent event)
+{
+    if (const auto recorded = ConstraintStates(catalogue.db()).recordedAction(key.id, event))
+        return *recorded;
+    return catalogue.action(key, event);
+}
+
 // The tables the foreign keys with an action for event lead to from the tables in from (upward:
 // the referenced tables; downward: the referencing ones), from's own included.
 QSet<qint64> closure(ConstraintCatalogue &catalogue, QList<qint64> from, ReferentialEvent event, bool upward)
@@ -267,7 +276,7 @@ QSet<qint64> closure(ConstraintCatalogue &catalogue, QList<qint64> from, Referen
         for (const StoredConstraint &key : keys) {
             const qint64 next = upward ? key.referencedTable : key.tableId;
             if (key.kind != QLatin1String("F") || reached.contains(next) ||
-                catalogue.action(key, event) == ReferentialAction::NoAction)
+                createdAction(catalogue, key, event) == ReferentialAction::NoAction)
                 continue;
             reached.insert(next);
             from.append(next);
@@ -309,7 +318,7 @@ QStringList ConstraintDdl::referencedKey(const TableConstraint &c, const QString
             keys.append({k.kind == ConstraintKind::PrimaryKey ? QStringLiteral("PK") : QStringLiteral("UQ"), k.columns});
     }
     for (const StoredConstraint &k : ConstraintCatalogue(m_context.db()).ofTable(parent.id)) {
-        if (k.kind != QLatin1String("C") && k.kind != QLatin1String("F"))
+        if (isIndexKind(k.kind) && k.kind != QLatin1String("IX"))
             keys.append({k.kind, k.columns});
     }
     const QString parentName = qualifiedName(parent);
@@ -419,13 +428,7 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
 {
     m_line = line;
     ConstraintCatalogue constraints(m_context.db());
-    for (const StoredConstraint &k : constraints.ofTable(m_table.id)) {
-        if (k.kind == QLatin1String("UX") && k.name.compare(name, Qt::CaseInsensitive) == 0)
-            raise(Messages::error(1913, 16, line,
-                                  QStringLiteral("The operation failed because an index or statistics with name '%1' "
-                                                 "already exists on table '%2'.")
-                                      .arg(name, qualifiedName(m_table))));
-    }
+    refuseTakenIndexName(name, line);
     QStringList declared;
     for (const QString &c : columns)
         declared << definition(c).name;
@@ -441,6 +444,36 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
                                   .arg(qualifiedName(m_table), name, duplicateKey(declared))));
     }
     constraints.add(StoredConstraint{id, m_table.id, QStringLiteral("UX"), name, declared, 0, {}});
+}
+
+// 1913 when one of the table's indexes (a key's among them) has the name.
+void ConstraintDdl::refuseTakenIndexName(const QString &name, int line)
+{
+    for (const StoredConstraint &k : ConstraintCatalogue(m_context.db()).ofTable(m_table.id)) {
+        if (isIndexKind(k.kind) && k.name.compare(name, Qt::CaseInsensitive) == 0)
+            raise(Messages::error(1913, 16, line,
+                                  QStringLiteral("The operation failed because an index or statistics with name '%1' "
+                                                 "already exists on table '%2'.")
+                                      .arg(name, qualifiedName(m_table))));
+    }
+}
+
+void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &columns, int line)
+{
+    m_line = line;
+    refuseTakenIndexName(name, line);
+    StoredConstraint index{m_context.catalogue().allocateId(), m_table.id, QStringLiteral("IX"), name, {}, 0, {}};
+    for (const IndexColumn &c : columns) {
+        const QString declared = definition(c.name).name;
+        if (index.columns.contains(declared, Qt::CaseInsensitive))
+            raise(Messages::error(1909, 16, line,
+                                  QStringLiteral("Cannot use duplicate column names in index. Column name '%1' listed "
+                                                 "more than once.")
+                                      .arg(declared)));
+        index.columns << declared;
+        index.referencedColumns << QString(QChar::fromLatin1(char(c.role)));
+    }
+    ConstraintCatalogue(m_context.db()).add(index);
 }
 
 // The first key the table's rows hold twice, as "(value, value)".

@@ -39,6 +39,9 @@ public:
     // CREATE UNIQUE INDEX name ON table (columns): checked, recorded and created. Throws 1913 for a
     // name the table's indexes already have, 1505 when the rows hold a key twice.
     void createUniqueIndex(const QString &name, const QStringList &columns, int line);
+    // CREATE INDEX name ON table (columns) INCLUDE (columns), an index that is not unique: checked
+    // (1913, 1911, 1909) and recorded for the catalogue views. Rows are read without it.
+    void createIndex(const QString &name, const QList<IndexColumn> &columns, int line);
 
     // The keys and checks of a temporary table or table variable as clauses of its SQLite CREATE
     // TABLE (it has no catalogue rows): PRIMARY KEY (UNIQUE beside an identity column), UNIQUE,
@@ -77,6 +80,7 @@ private:
     bool hasColumn(const QString &name) const;
     QString checkColumn(const TableConstraint &c) const;
     QString qualifiedName(const ObjectInfo &table);
+    void refuseTakenIndexName(const QString &name, int line);
     QStringList uniqueIndexSql(qint64 id, const QStringList &columns) const;
     QString duplicateKey(const QStringList &columns);
 

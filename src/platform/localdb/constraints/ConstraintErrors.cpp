@@ -108,7 +108,7 @@ QString Translator::tableName(qint64 id)
 std::optional<StoredConstraint> Translator::keyOf(qint64 table, const QStringList &columns)
 {
     for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table)) {
-        if (c.kind != QLatin1String("C") && c.kind != QLatin1String("F") && sameColumns(c.columns, columns))
+        if (isIndexKind(c.kind) && c.kind != QLatin1String("IX") && sameColumns(c.columns, columns))
             return c;
     }
     return std::nullopt;

@@ -68,7 +68,7 @@ const char *const kForeignKeys = R"SQL(SELECT x.name, x.object_id, x.principal_i
  CASE WHEN x.name LIKE 'FK\_\_%' ESCAPE '\' THEN 1 ELSE 0 END AS is_system_named
  FROM (SELECT %C, k.ref_table AS referenced_object_id,
  (SELECT CASE TRIM(r.kind) WHEN 'PK' THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %K r2 WHERE r2.table_id = r.table_id
-   AND TRIM(r2.kind) IN ('UQ', 'UX') AND r2.id <= r.id) END
+   AND TRIM(r2.kind) IN ('UQ', 'UX', 'IX') AND r2.id <= r.id) END
   FROM %K r WHERE r.table_id = k.ref_table AND TRIM(r.kind) IN ('PK', 'UQ', 'UX')
    AND r.columns = k.ref_columns COLLATE NOCASE LIMIT 1) AS key_index_id,
  COALESCE(s.disabled, 0) AS is_disabled, 0 AS is_not_for_replication,
@@ -103,6 +103,27 @@ void ConstraintStates::record(qint64 id, const QString &definition, ReferentialA
                                         "delete_action, update_action) VALUES (?, ?, ?, ?)"));
     q.bind(1, id).bind(2, definition).bind(3, qint64(actionCode(onDelete))).bind(4, qint64(actionCode(onUpdate)));
     q.run();
+}
+
+std::optional<ReferentialAction> ConstraintStates::recordedAction(qint64 id, ReferentialEvent event)
+{
+    if (!present(m_db, QStringLiteral("main")))
+        return std::nullopt;
+    auto q = m_db.cached(QStringLiteral("SELECT delete_action, update_action FROM kovra_constraint_states WHERE id = ?"));
+    q.bind(1, id);
+    const int column = event == ReferentialEvent::Delete ? 0 : 1;
+    if (!q.step() || q.isNull(column))
+        return std::nullopt;
+    switch (q.integer(column)) {
+    case 1:
+        return ReferentialAction::Cascade;
+    case 2:
+        return ReferentialAction::SetNull;
+    case 3:
+        return ReferentialAction::SetDefault;
+    default:
+        return ReferentialAction::NoAction;
+    }
 }
 
 ConstraintStates::State ConstraintStates::state(qint64 id)

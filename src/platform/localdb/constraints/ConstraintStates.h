@@ -3,6 +3,7 @@
 #include "platform/localdb/constraints/TableConstraints.h"
 
 #include <QString>
+#include <optional>
 
 namespace localdb {
 
@@ -31,6 +32,9 @@ public:
     void record(qint64 id, const QString &definition, ReferentialAction onDelete = ReferentialAction::NoAction,
                 ReferentialAction onUpdate = ReferentialAction::NoAction);
     State state(qint64 id);
+    // The action a foreign key was created with for event; nothing for a key recorded before
+    // actions were kept.
+    std::optional<ReferentialAction> recordedAction(qint64 id, ReferentialEvent event);
     void setState(qint64 id, const State &state);
     void remove(qint64 id);
 

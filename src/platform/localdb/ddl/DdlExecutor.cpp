@@ -853,9 +853,11 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
 {
     QList<ServerMessage> dependents;
     for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table.id)) {
+        const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
         if (c.columns.contains(column, Qt::CaseInsensitive) || (c.kind == QLatin1String("C") && c.columns.isEmpty()))
-            dependents << Messages::error(
-                5074, 16, line, QStringLiteral("The object '%1' is dependent on column '%2'.").arg(c.name, column));
+            dependents << Messages::error(5074, 16, line,
+                                          QStringLiteral("The %1 '%2' is dependent on column '%3'.")
+                                              .arg(QLatin1String(index ? "index" : "object"), c.name, column));
     }
     for (const QString &computed : computedReaders(table.id, column))
         dependents << Messages::error(
@@ -946,8 +948,8 @@ void DdlExecutor::dropConstraints(DefinitionParser &p, int &i, ConstraintAlterat
     } while (!p.atEnd(i) && p.at(i).isOperator(","));
 }
 
-// A unique index is kept and enforced (ConstraintDdl); other indexes change no result the server
-// gives here: the statement is checked (the table must exist) and otherwise has no effect.
+// A unique index is kept and enforced (ConstraintDdl); another index is kept for the catalogue
+// views, DROP INDEX and sp_rename only, as it changes no result the server gives.
 void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -975,14 +977,36 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
                               QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
                                              "have permissions.")
                                   .arg(table.last())));
-    if (!unique)
-        return;
     i = open;
-    const QStringList columns = keyColumns(p, i);
     WriteTransaction tx(m_context.db());
-    ConstraintDdl(m_context, m_tokens, *object, m_context.catalogue().columns(object->id))
-        .createUniqueIndex(indexName.value(), columns, indexName.line);
+    ConstraintDdl keys(m_context, m_tokens, *object, m_context.catalogue().columns(object->id));
+    if (unique)
+        keys.createUniqueIndex(indexName.value(), keyColumns(p, i), indexName.line);
+    else
+        keys.createIndex(indexName.value(), indexColumns(p, i), indexName.line);
     tx.commit();
+}
+
+// An index's key columns with their order, then those INCLUDE names.
+QList<IndexColumn> DdlExecutor::indexColumns(const DefinitionParser &p, int &i)
+{
+    QList<IndexColumn> columns;
+    p.expectSymbol(i, "(");
+    p.eachListItem(i, [&] {
+        if (!p.at(i).isNamePart())
+            p.failAt(i);
+        IndexColumn c{p.at(i++).value()};
+        if (p.at(i).isWord("ASC") || p.at(i).isWord("DESC"))
+            c.role = p.at(i++).isWord("DESC") ? IndexColumn::Descending : IndexColumn::Ascending;
+        columns << c;
+    });
+    p.expectSymbol(i, ")");
+    if (!p.atEnd(i) && p.at(i).isWord("INCLUDE")) {
+        ++i;
+        for (const QString &name : keyColumns(p, i))
+            columns << IndexColumn{name, IndexColumn::Included};
+    }
+    return columns;
 }
 
 void DdlExecutor::drop(const Statement &s)
@@ -1009,6 +1033,9 @@ void DdlExecutor::drop(const Statement &s)
     } else if (what.isWord("SEQUENCE")) {
         kind = QStringLiteral("sequence");
         types = {QStringLiteral("SO")};
+    } else if (what.isWord("INDEX")) {
+        dropIndexes(s);
+        return;
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/localdb/ddl/DdlExpressions.h"
+#include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/TableConstraints.h"
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/ModuleHeader.h"
@@ -74,6 +75,10 @@ private:
     // one unless WITH VALUES, the default otherwise (SQLite gives them the default).
     void fillAddedColumn(const QString &table, const ColumnDef &c);
     void createIndex(const Statement &s, bool checkOnly);
+    static QList<IndexColumn> indexColumns(const DefinitionParser &p, int &i);
+    // DROP INDEX [IF EXISTS] name ON table | table.name [, ...] (IndexDrop.cpp).
+    void dropIndexes(const Statement &s);
+    void dropIndex(const QStringList &table, const QString &index, bool ifExists, int line);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
     // The steps of alterTable, each from i (after ADD, DROP COLUMN or DROP) to the end of its list:

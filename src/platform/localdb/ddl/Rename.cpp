@@ -134,12 +134,11 @@ void Renamer::index(const QStringList &parts, const QString &newName, const QStr
         else if (k.name.compare(newName, Qt::CaseInsensitive) == 0)
             nameTaken(m_line, newName, QStringLiteral("INDEX"));
     }
-    // An index that is not unique is not kept here, so one not found may be such an index.
     if (!found)
-        raise(Messages::notSupported(m_line, QStringLiteral("sp_rename of an index that is not unique")));
+        notFound(m_line, objtype);
     ConstraintCatalogue(m_db).rename(found->id, newName);
     // A primary key's or unique constraint's index and the constraint share the name.
-    if (found->kind != QLatin1String("UX")) {
+    if (found->kind != QLatin1String("UX") && found->kind != QLatin1String("IX")) {
         if (const auto taken = m_context.catalogue().findObject(newName, t.uid); taken && taken->id != found->id)
             nameTaken(m_line, newName, QStringLiteral("OBJECT"));
         auto q = m_db.prepare(QStringLiteral("UPDATE sysobjects SET name = ?1 WHERE id = ?2"));

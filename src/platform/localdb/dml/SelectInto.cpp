@@ -182,6 +182,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
     QList<Token> tokens = m_tokens.mid(0, into);
     tokens << m_tokens.mid(nameEnd, s.end - nameEnd);
     QueryTranslator translator(m_context, tokens, m_variables);
+    translator.typeItems();
     const QueryTranslator::Query query = translator.translateSelect(s.first, int(tokens.size()));
     if (query.targets.count(QString()) != query.targets.size())
         raise(Messages::error(141, 15, line,
@@ -206,6 +207,9 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
                                                      "\"\" or [] are not allowed. Change the alias to a valid "
                                                      "name.")));
             def.type = columnType(select, c, hasRow);
+            // An expression's column takes the expression's type where the translator tells it.
+            if (select.columnDeclType(c).isEmpty() && !query.hasStar && c < query.itemTypes.size() && query.itemTypes[c])
+                def.type = *query.itemTypes[c];
             def.colid = c + 1;
             columns << def;
         }

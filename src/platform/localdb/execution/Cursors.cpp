@@ -82,6 +82,8 @@ void BatchExecutor::declareCursor(const Statement &s)
         else if (t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("DYNAMIC") || t.isWord("INSENSITIVE"))
             kindGiven = true;
         cursor->countsRows = cursor->countsRows || t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("INSENSITIVE");
+        cursor->isStatic = cursor->isStatic || t.isWord("STATIC") || t.isWord("INSENSITIVE");
+        cursor->keyset = cursor->keyset || t.isWord("KEYSET");
         if (t.isWord("STATIC") || t.isWord("INSENSITIVE") || t.isWord("FAST_FORWARD") || t.isWord("READ_ONLY"))
             cursor->readOnly = true;
     }
@@ -101,7 +103,8 @@ void BatchExecutor::declareCursor(const Statement &s)
         }
     }
     cursor->query = m_tokens.mid(k + 1, queryEnd - k - 1);
-    cursor->readOnly = cursor->readOnly || !updatableQuery(cursor->query);
+    cursor->isStatic = cursor->isStatic || !updatableQuery(cursor->query);
+    cursor->readOnly = cursor->readOnly || cursor->isStatic;
     const QString key = cursor->name.toLower();
     if (isVariable(name)) {
         // SET @c = CURSOR ...: the variable's cursor, local to the scope, in place of any before.
@@ -157,11 +160,11 @@ void BatchExecutor::openCursor(int k, int end, int line)
         raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
     QueryTranslator translator(m_context, cursor->query, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
-    // An updatable cursor over one table keeps each row's rowid there, for WHERE CURRENT OF:
-    // read as a first column the rows then lose.
+    // A cursor over one table that is not static keeps each row's rowid there, for WHERE CURRENT
+    // OF and to read its rows again: read as a first column the rows then lose.
     cursor->table.clear();
     cursor->keys.clear();
-    if (const int table = cursor->readOnly ? -1 : singleTable(cursor->query); table >= 0) {
+    if (const int table = cursor->isStatic ? -1 : singleTable(cursor->query); table >= 0) {
         QueryTranslator tableTranslator(m_context, cursor->query, m_variables);
         int i = table;
         try {
@@ -187,6 +190,8 @@ void BatchExecutor::openCursor(int k, int end, int line)
         cursor->rows.columns.removeFirst();
         for (QVariantList &row : cursor->rows.rows)
             cursor->keys << row.takeFirst().toLongLong();
+        if (cursor->sensitive())
+            keepForRereading(m_context.db(), *cursor, sql, translator.bindings());
     }
     cursor->position = -1;
     cursor->open = true;
@@ -314,12 +319,14 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
         raise(Messages::error(16924, 16, line,
                               QStringLiteral("Cursorfetch: The number of variables declared in the INTO list must "
                                              "match that of selected columns.")));
+    qsizetype at = fetchedRow(kind, order.offset, cursor->position, rows.size());
+    const bool present = !cursor->sensitive() ||
+                         refreshCursorRow(m_context.db(), *cursor, at, kind == QLatin1String("PRIOR") ? -1 : 1);
     const qsizetype n = rows.size();
-    const qsizetype at = fetchedRow(kind, order.offset, cursor->position, n);
-    const bool found = at >= 0 && at < n;
+    const bool found = present && at >= 0 && at < n;
     // Past either end the cursor stands before the first row or after the last.
-    cursor->position = found ? at : at < 0 ? -1 : n;
-    m_context.fetchStatus = found ? 0 : -1;
+    cursor->position = at >= 0 && at < n ? at : at < 0 ? -1 : n;
+    m_context.fetchStatus = found ? 0 : present ? -1 : -2;
     m_context.rowCount = found ? 1 : 0;
     if (into < s.end) {
         if (found) {

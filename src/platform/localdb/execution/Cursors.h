@@ -9,9 +9,11 @@
 namespace localdb {
 
 // A Transact-SQL cursor (DECLARE name CURSOR ... FOR select). OPEN runs the query once and keeps
-// its rows: every cursor reads a snapshot taken at OPEN, as a STATIC one does, whatever kind it
-// was declared as; the usual OPEN / FETCH NEXT ... WHILE @@FETCH_STATUS = 0 loop reads the same
-// rows either way, unless the loop itself changes the rows still to come.
+// its rows. A STATIC or INSENSITIVE cursor, or one over a query the server makes static (DISTINCT,
+// grouping, UNION ...), reads that snapshot; another one over a single table keeps each row's
+// rowid and reads a row again when the database changed since it last read it (CursorRefresh.cpp):
+// a KEYSET cursor answers -2 for a row gone, a DYNAMIC or FORWARD_ONLY one passes over it and also
+// takes in rows added after OPEN.
 struct Cursor
 {
     QString name;        // as declared
@@ -29,7 +31,28 @@ struct Cursor
     QString table;
     QList<qint64> keys;
     qsizetype position = -1; // the current row; -1 before the first, rows.size() after the last
+
+    bool isStatic = false; // STATIC, INSENSITIVE or a query the server answers with a static cursor
+    bool keyset = false;   // KEYSET: its rows are those of OPEN
+    // Of the last OPEN of a cursor that reads rows again (keys kept, not static): its SQL with the
+    // rowid as first column "kv_rowid", the values of its parameters, the connection's change
+    // count each row was last read at, and the highest rowid of the table then.
+    QString sql;
+    QVariantList bindings;
+    QList<qint64> readAt;
+    qint64 lastRowid = 0;
+    qint64 lookedAt = 0; // the change count a DYNAMIC or FORWARD_ONLY cursor last looked for new rows at
+    bool sensitive() const { return !isStatic && !table.isEmpty(); }
 };
+
+class SqliteConnection;
+// The row at of an open sensitive cursor as the table holds it now, for a FETCH that reads it:
+// read again when the database changed; a DYNAMIC or FORWARD_ONLY cursor takes in the rows added
+// since and drops those gone (at moves with the rows of its direction step, -1 or +1). Answers
+// false for a KEYSET cursor's row that is gone (@@FETCH_STATUS -2).
+bool refreshCursorRow(SqliteConnection &db, Cursor &cursor, qsizetype &at, int step);
+// At OPEN of a sensitive cursor, whose keys are read: what reading its rows again takes.
+void keepForRereading(SqliteConnection &db, Cursor &cursor, const QString &sql, const QVariantList &bindings);
 
 class ExecutionContext;
 // CursorStatus.cpp: kv_cursor_status(scope, name), CURSOR_STATUS as the statement runs.

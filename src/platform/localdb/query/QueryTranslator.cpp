@@ -901,6 +901,10 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             query->targets << QString();
             query->columnScales << shownScale(exprStart, exprEnd);
             query->itemRanges.append({exprStart, exprEnd});
+            if (m_typeItems) {
+                query->itemTypes.resize(query->itemRanges.size() - 1);
+                query->itemTypes << expressionType(exprStart, exprEnd);
+            }
             const QString item = compoundItem(emitRange(exprStart, exprEnd, false, nullptr), exprStart, exprEnd, index);
             QString written =
                 m_rowsCompared || textItem(exprStart, exprEnd) ? rowComparedItem(item, exprStart, exprEnd) : item;

@@ -78,7 +78,12 @@ public:
         QHash<QString, int> starColumnScales;
         // With hasStar: the names of the items beside the stars, in order.
         QStringList besideStars;
+        // With typeItems(): per select-list item, its expression's type where the translator can
+        // tell it (nothing for a "*" or an assignment).
+        QList<std::optional<ResolvedType>> itemTypes;
     };
+    // Asks translateSelect for the types of the select list's items (SELECT INTO's new columns).
+    void typeItems() { m_typeItems = true; }
 
     // tokens[from] is SELECT, or WITH of common table expressions before a SELECT; to is one past
     // the statement's last token.
@@ -1136,6 +1141,7 @@ private:
     bool m_windowsAllowed = false;
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
     bool m_setOperation = false; // ... by a UNION, INTERSECT or EXCEPT (setOperationIn)
+    bool m_typeItems = false;    // typeItems()
 };
 
 } // namespace localdb
