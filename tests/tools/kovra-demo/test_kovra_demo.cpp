@@ -130,7 +130,7 @@ TEST(KovraDemo, TablesHoldSampleRowsThatTheDemoObjectsWorkOn)
         {"open orders view", v.value(QStringLiteral("open orders"))},
         {"products view", QString::number(DemoData::kProducts)},
         {"orders of 7 function", v.value(QStringLiteral("orders of 7"))},
-        {"line total", QStringLiteral("7.5")},
+        {"line total", QStringLiteral("7.5000")}, // the function answers money: four decimals
         {"lines without a product", QStringLiteral("0")},
         {"orders without a customer", QStringLiteral("0")},
         {"orders without lines", QStringLiteral("0")},
