@@ -53,6 +53,11 @@ const QueryCase kRowLimitCases[] = {
      "UPDATE TOP (0) Pages SET id = 0\nSELECT COUNT(*) AS n, SUM(CASE WHEN id = 1 THEN 1 ELSE 0 END) AS one, "
      "SUM(CASE WHEN id < 0 THEN 1 ELSE 0 END) AS negative FROM Pages",
      {"(2 rows)", "(1 rows)", "(0 rows)", "cols n,one,negative", "row 3,1,1"}},
+    {"INSERT TOP inserts that many of its source's rows, a share of them rounded up, over SET ROWCOUNT",
+     "CREATE TABLE Copy (id int)\nINSERT TOP (2) INTO Copy SELECT id FROM Pages\nSET ROWCOUNT 1\n"
+     "INSERT TOP (30) PERCENT Copy (id) SELECT id FROM Pages\nSET ROWCOUNT 0\nINSERT TOP (1) Copy VALUES (7), (8)\n"
+     "SELECT COUNT(*) AS n FROM Copy",
+     {"(2 rows)", "(2 rows)", "(1 rows)", "cols n", "row 5"}},
     {"DELETE TOP PERCENT takes the share of the rows, rounded up",
      "DECLARE @p float = 30\nDELETE TOP (@p) PERCENT FROM Pages\nSELECT COUNT(*) AS n FROM Pages",
      {"(2 rows)", "cols n", "row 3"}},

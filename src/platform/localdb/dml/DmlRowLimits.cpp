@@ -1,5 +1,5 @@
-// UPDATE TOP (n) [PERCENT] and DELETE TOP (n) [PERCENT], and SET ROWCOUNT n over UPDATE, DELETE
-// and INSERT: the statement changes at most that many of the rows its WHERE selects, which ones
+// UPDATE, DELETE and INSERT TOP (n) [PERCENT], and SET ROWCOUNT n over them: the statement
+// changes at most that many of the rows its WHERE (or an INSERT's source) selects, which ones
 // not being defined (as on the server, which takes them in no particular order). SQLite's own
 // UPDATE ... LIMIT is not compiled in, so the rows are chosen by rowid in a subquery; an INSERT's
 // rows are read through a limited query.
@@ -66,11 +66,11 @@ BatchExecutor::DmlRowLimit BatchExecutor::dmlRowLimit(int &i, int end)
     return limit;
 }
 
-QString BatchExecutor::rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target,
-                                          const QStringList &implicitColumns)
+QString BatchExecutor::limitedInsertRows(QueryTranslator &translator, int from, int to, const QString &target,
+                                        const DmlRowLimit &limit, const QStringList &implicitColumns)
 {
     const QString source = translator.insertSource(from, to, target, implicitColumns);
-    if (m_context.rowCountLimit <= 0)
+    if (!limit.top && limit.rowCount <= 0)
         return source;
     // [(columns)] VALUES ... | SELECT ...: the rows after the column list, as the query they are.
     int rows = from;
@@ -81,8 +81,8 @@ QString BatchExecutor::rowCountLimitedRows(QueryTranslator &translator, int from
                         m_tokens[rows].isWord("WITH")) ||
         !source.startsWith(columns))
         return source; // DEFAULT VALUES: one row
-    return columns + QStringLiteral("SELECT * FROM (") + source.mid(columns.size()) + QStringLiteral(") LIMIT ") +
-           QString::number(m_context.rowCountLimit);
+    const QString query = source.mid(columns.size());
+    return columns + QStringLiteral("SELECT * FROM (") + query + u')' + rowLimitClause(limit, query);
 }
 
 void BatchExecutor::refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const

@@ -1506,6 +1506,8 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
                                                    BatchResult &result)
 {
     int i = s.first + 1;
+    const int top = dmlToken(s, i);
+    const DmlRowLimit limit = dmlRowLimit(i, s.end);
     if (m_tokens[dmlToken(s, i)].isWord("INTO"))
         ++i;
     dmlToken(s, i);
@@ -1521,12 +1523,14 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     if (const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute); exec >= 0) {
         if (m_context.rowCountLimit > 0)
             raise(Messages::notSupported(m_tokens[exec].line, QStringLiteral("INSERT ... EXEC under SET ROWCOUNT")));
+        if (limit.top)
+            raise(Messages::notSupported(m_tokens[top].line, QStringLiteral("INSERT TOP ... EXEC")));
         m_implicitInsertWidth = 0;
         runInsertExec(s, sql + translator.translateExpression(i, exec), exec, result);
         return std::nullopt;
     }
     m_insertTarget = target;
-    return sql + rowCountLimitedRows(translator, dmlToken(s, i), s.end, target, implicit);
+    return sql + limitedInsertRows(translator, dmlToken(s, i), s.end, target, limit, implicit);
 }
 
 std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTranslator &translator, int end,

@@ -248,10 +248,10 @@ private:
     DmlRowLimit dmlRowLimit(int &i, int end);
     // The WHERE of an UPDATE or DELETE of target: its condition (tokens [where + 1, end), where -1
     // for none), kept to m_viewRows when set and to the rows limit allows.
-    // The source of an INSERT (tokens [from, to), its column list first) into target, kept to SET
-    // ROWCOUNT's rows (DmlRowLimits.cpp).
-    QString rowCountLimitedRows(QueryTranslator &translator, int from, int to, const QString &target,
-                                const QStringList &implicitColumns = {});
+    // The source of an INSERT (tokens [from, to), its column list first) into target, kept to the
+    // rows its TOP or SET ROWCOUNT allows (DmlRowLimits.cpp).
+    QString limitedInsertRows(QueryTranslator &translator, int from, int to, const QString &target,
+                              const DmlRowLimit &limit, const QStringList &implicitColumns = {});
     // UPDATE ... FROM under a limit whose target is not the FROM list's first table is refused (40517).
     void refuseLimitedJoin(const Statement &s, const DmlRowLimit &limit) const;
     // " LIMIT n" for the rows of the query rows that limit lets a statement change; empty for none.
