@@ -135,13 +135,7 @@ QString QueryTranslator::valuesDateColumn(int open, int close, int column, Sourc
     while (types.size() <= column)
         types << std::nullopt;
     types[column] = date;
-    if (!mixed)
-        return plain;
-    const QString name = stored.section(u'(', 0, 0);
-    const bool textReader = name == QLatin1String("datetime") || name == QLatin1String("smalldatetime");
-    return QStringLiteral("%1(%2, %3%4)")
-        .arg(textReader ? QStringLiteral("kv_convert_text") : QStringLiteral("kv_convert"), plain, parameter(stored),
-             textReader ? QString() : QStringLiteral(", NULL"));
+    return mixed ? convertedToDate(plain, stored, DateSource::Text) : plain;
 }
 
 } // namespace localdb

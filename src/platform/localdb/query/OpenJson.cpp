@@ -181,8 +181,8 @@ std::optional<QString> QueryTranslator::openJsonConverted(const QString &type, c
     if (!converted.contains(type))
         return std::nullopt;
     const QString value = QStringLiteral("kv_json_value(value, %1)").arg(at);
-    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime"))
-        return QStringLiteral("kv_convert_text(%1, %2)").arg(value, parameter(type));
+    if (isDateType(type))
+        return convertedToDate(value, written.toLower(), DateSource::Text);
     return QStringLiteral("kv_convert(%1, %2, NULL)").arg(value, parameter(written.toLower()));
 }
 

@@ -805,6 +805,10 @@ private:
     std::optional<ResolvedType> dateComparisonType(const std::optional<ResolvedType> &a,
                                                    const std::optional<ResolvedType> &b, int line);
     QString asDate(int from, int to, const std::optional<ResolvedType> &own, const ResolvedType &target);
+    // sql converted to the date type stored (storedDateType's form); fromText: a text, which a
+    // datetime or smalldatetime reads as its reader reads one (SET DATEFORMAT, three digits).
+    enum class DateSource { Text, Other };
+    QString convertedToDate(const QString &sql, const QString &stored, DateSource source);
     // CAST or CONVERT of a date or time value [from, to) to a numeric target: a datetime's or
     // smalldatetime's days after 1900-01-01 (to an integer rounded to the nearest day), 529 for the
     // other date and time types; nullopt for other sources and targets.

@@ -62,18 +62,23 @@ std::optional<ResolvedType> QueryTranslator::dateComparisonType(const std::optio
     return pa >= pb ? a : b;
 }
 
+QString QueryTranslator::convertedToDate(const QString &sql, const QString &stored, DateSource source)
+{
+    // A text met by a datetime or smalldatetime is read as their reader reads it (kv_convert_text).
+    const QString name = stored.section(u'(', 0, 0);
+    if (source == DateSource::Text && (name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")))
+        return QStringLiteral("kv_convert_text(%1, %2)").arg(sql, parameter(stored));
+    return QStringLiteral("kv_convert(%1, %2, NULL)").arg(sql, parameter(stored));
+}
+
 QString QueryTranslator::asDate(int from, int to, const std::optional<ResolvedType> &own, const ResolvedType &target)
 {
     const QString sql = emitRange(from, to, false, nullptr);
     const QString type = storedDateType(target);
     if (own && storedDateType(*own) == type)
         return sql;
-    // A text met by a datetime or smalldatetime is read as their reader reads it (kv_convert_text).
-    const QString name = type.section(u'(', 0, 0);
-    if (own && own->type && SqlTypes::isText(own->type->column) &&
-        (name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")))
-        return QStringLiteral("kv_convert_text(%1, %2)").arg(sql, parameter(type));
-    return QStringLiteral("kv_convert(%1, %2, NULL)").arg(sql, parameter(type));
+    const bool text = own && own->type && SqlTypes::isText(own->type->column);
+    return convertedToDate(sql, type, text ? DateSource::Text : DateSource::Other);
 }
 
 std::optional<ResolvedType> QueryTranslator::dateResultType(const QList<QPair<int, int>> &results)
@@ -106,11 +111,7 @@ QString QueryTranslator::compoundDateItem(const QString &sql, int from, int to, 
     const std::optional<ResolvedType> own = expressionType(from, to);
     if (!own || !own->type || storedDateType(*own) == date)
         return sql;
-    const QString name = date.section(u'(', 0, 0);
-    if (SqlTypes::isText(own->type->column) &&
-        (name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")))
-        return QStringLiteral("kv_convert_text(%1, %2)").arg(sql, parameter(date));
-    return QStringLiteral("kv_convert(%1, %2, NULL)").arg(sql, parameter(date));
+    return convertedToDate(sql, date, SqlTypes::isText(own->type->column) ? DateSource::Text : DateSource::Other);
 }
 
 std::optional<QString> QueryTranslator::dateChoice(const Token &word, const QList<QPair<int, int>> &args)
