@@ -367,4 +367,9 @@ void registerBuiltins(sqlite3 *db)
     registerCollation(db);
 }
 
+void **aggregateSlot(sqlite3_context *ctx, bool create)
+{
+    return static_cast<void **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(void *)) : 0));
+}
+
 } // namespace localdb

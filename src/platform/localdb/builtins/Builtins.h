@@ -112,4 +112,17 @@ bool anyNull(int argc, sqlite3_value **argv);
 // An argument the server converts to int: a text that is no whole number is ServerError 245.
 qint64 integerArgument(sqlite3_value *value);
 
+// The state of an aggregate's (or window's) run, an object of its own that SQLite keeps a pointer
+// to: made on first use when create is set, nullptr before; the final step deletes it.
+void **aggregateSlot(sqlite3_context *ctx, bool create);
+template <typename State> State *aggregateState(sqlite3_context *ctx, bool create)
+{
+    void **slot = aggregateSlot(ctx, create);
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new State;
+    return static_cast<State *>(*slot);
+}
+
 } // namespace localdb

@@ -17,15 +17,9 @@ namespace localdb {
 
 namespace {
 
-struct Entry
-{
-    sqlite3_value *value = nullptr;
-    qint64 count = 0;
-};
-
 struct Percentile
 {
-    std::map<QByteArray, Entry> values;
+    OrderedValues values;
     qint64 rows = 0;
     double fraction = 0;
     bool descending = false;
@@ -33,12 +27,7 @@ struct Percentile
 
 Percentile *stateOf(sqlite3_context *ctx, bool create)
 {
-    auto **slot = static_cast<Percentile **>(sqlite3_aggregate_context(ctx, create ? sizeof(Percentile *) : 0));
-    if (!slot)
-        return nullptr;
-    if (!*slot && create)
-        *slot = new Percentile;
-    return *slot;
+    return aggregateState<Percentile>(ctx, create);
 }
 
 bool validFraction(sqlite3_value *p)
@@ -57,17 +46,12 @@ void step(sqlite3_context *ctx, int, sqlite3_value **argv)
             resultError(ctx, Messages::notSupported(0, QStringLiteral("a percentile outside 0.0 to 1.0")));
             return;
         }
-        const std::optional<QByteArray> key = decimalOrderKey(argv[0]);
-        Percentile *s = key ? stateOf(ctx, true) : nullptr;
-        if (!s)
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return;
+        Percentile *s = stateOf(ctx, true);
         s->fraction = sqlite3_value_double(argv[1]);
         s->descending = sqlite3_value_int(argv[2]) != 0;
-        Entry &e = s->values[*key];
-        if (!e.value)
-            e.value = sqlite3_value_dup(argv[0]);
-        ++e.count;
-        ++s->rows;
+        s->rows += s->values.add(argv[0]) ? 1 : 0;
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -76,16 +60,9 @@ void step(sqlite3_context *ctx, int, sqlite3_value **argv)
 void inverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     try {
-        const std::optional<QByteArray> key = decimalOrderKey(argv[0]);
-        Percentile *s = key ? stateOf(ctx, false) : nullptr;
-        const auto found = s ? s->values.find(*key) : std::map<QByteArray, Entry>::iterator{};
-        if (!s || found == s->values.end())
-            return;
-        --s->rows;
-        if (--found->second.count > 0)
-            return;
-        sqlite3_value_free(found->second.value);
-        s->values.erase(found);
+        Percentile *s = stateOf(ctx, false);
+        if (s && s->values.remove(argv[0]))
+            --s->rows;
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -96,7 +73,7 @@ sqlite3_value *valueAt(const Percentile &s, qint64 k)
 {
     if (s.descending)
         k = s.rows - 1 - k;
-    for (const auto &[key, e] : s.values) {
+    for (const auto &[key, e] : s.values.entries()) {
         if (k < e.count)
             return e.value;
         k -= e.count;
@@ -139,12 +116,7 @@ void discrete(sqlite3_context *ctx)
 
 void release(sqlite3_context *ctx)
 {
-    Percentile *s = stateOf(ctx, false);
-    if (!s)
-        return;
-    for (auto &[key, e] : s->values)
-        sqlite3_value_free(e.value);
-    delete s;
+    delete stateOf(ctx, false);
 }
 
 } // namespace

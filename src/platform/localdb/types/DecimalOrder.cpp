@@ -155,6 +155,37 @@ std::optional<QByteArray> decimalOrderKey(sqlite3_value *value)
     return keyOf(value);
 }
 
+OrderedValues::~OrderedValues()
+{
+    for (auto &[k, e] : m_entries)
+        sqlite3_value_free(e.value);
+}
+
+bool OrderedValues::add(sqlite3_value *value)
+{
+    const std::optional<QByteArray> k = keyOf(value);
+    if (!k)
+        return false;
+    Entry &e = m_entries[*k];
+    if (!e.value)
+        e.value = sqlite3_value_dup(value);
+    ++e.count;
+    return true;
+}
+
+bool OrderedValues::remove(sqlite3_value *value)
+{
+    const std::optional<QByteArray> k = keyOf(value);
+    const auto found = k ? m_entries.find(*k) : m_entries.end();
+    if (found == m_entries.end())
+        return false;
+    if (--found->second.count == 0) {
+        sqlite3_value_free(found->second.value);
+        m_entries.erase(found);
+    }
+    return true;
+}
+
 namespace {
 
 // kv_dec_key(x)
@@ -173,35 +204,17 @@ void decimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // kv_dec_min(x) and kv_dec_max(x), aggregates that also serve a window whose frame moves: the
-// values of the frame by key, each kept once with how often it occurs.
-struct Entry
+// values of the frame by key (OrderedValues).
+OrderedValues *valuesOf(sqlite3_context *ctx, bool create)
 {
-    sqlite3_value *value = nullptr;
-    int count = 0;
-};
-using Values = std::map<QByteArray, Entry>;
-
-Values *valuesOf(sqlite3_context *ctx, bool create)
-{
-    auto **slot = static_cast<Values **>(sqlite3_aggregate_context(ctx, create ? sizeof(Values *) : 0));
-    if (!slot)
-        return nullptr;
-    if (!*slot && create)
-        *slot = new Values;
-    return *slot;
+    return aggregateState<OrderedValues>(ctx, create);
 }
 
 void extremeStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     try {
-        const std::optional<QByteArray> k = keyOf(argv[0]);
-        Values *values = k ? valuesOf(ctx, true) : nullptr;
-        if (!values)
-            return;
-        Entry &e = (*values)[*k];
-        if (!e.value)
-            e.value = sqlite3_value_dup(argv[0]);
-        ++e.count;
+        if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+            valuesOf(ctx, true)->add(argv[0]);
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -210,13 +223,8 @@ void extremeStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 void extremeInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     try {
-        const std::optional<QByteArray> k = keyOf(argv[0]);
-        Values *values = k ? valuesOf(ctx, false) : nullptr;
-        const auto found = values ? values->find(*k) : Values::iterator{};
-        if (!values || found == values->end() || --found->second.count > 0)
-            return;
-        sqlite3_value_free(found->second.value);
-        values->erase(found);
+        if (OrderedValues *values = valuesOf(ctx, false))
+            values->remove(argv[0]);
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -224,22 +232,18 @@ void extremeInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void extremeResult(sqlite3_context *ctx, bool largest)
 {
-    Values *values = valuesOf(ctx, false);
-    if (!values || values->empty())
+    const OrderedValues *values = valuesOf(ctx, false);
+    if (!values || values->entries().empty())
         sqlite3_result_null(ctx);
     else
-        sqlite3_result_value(ctx, largest ? values->rbegin()->second.value : values->begin()->second.value);
+        sqlite3_result_value(ctx, largest ? values->entries().rbegin()->second.value
+                                          : values->entries().begin()->second.value);
 }
 
 void extremeFinal(sqlite3_context *ctx, bool largest)
 {
     extremeResult(ctx, largest);
-    Values *values = valuesOf(ctx, false);
-    if (!values)
-        return;
-    for (auto &[k, e] : *values)
-        sqlite3_value_free(e.value);
-    delete values;
+    delete valuesOf(ctx, false);
 }
 
 void registerExtreme(sqlite3 *db, const char *name, bool largest)

@@ -11,7 +11,9 @@
 
 #include "platform/localdb/LocalDb.h"
 
+#include <QByteArray>
 #include <QString>
+#include <map>
 #include <optional>
 
 struct sqlite3;
@@ -87,5 +89,29 @@ void registerExactNumerics(sqlite3 *db);
 void registerDecimalOrder(sqlite3 *db);
 // The key kv_dec_key orders a number by (its bytes compare as the numbers do); nullopt for NULL.
 std::optional<QByteArray> decimalOrderKey(sqlite3_value *value);
+
+// The values of an aggregate's rows ordered by decimalOrderKey, each kept once with how often it
+// occurs, so that the frame of a window that moves can take values back out (MIN, MAX and the
+// percentiles over a window). NULLs are not kept.
+class OrderedValues
+{
+public:
+    struct Entry
+    {
+        sqlite3_value *value = nullptr; // a copy, freed with the entry
+        qint64 count = 0;
+    };
+    OrderedValues() = default;
+    OrderedValues(const OrderedValues &) = delete;
+    OrderedValues &operator=(const OrderedValues &) = delete;
+    ~OrderedValues();
+    // Whether the value was kept (not NULL); remove: whether it was there to take out.
+    bool add(sqlite3_value *value);
+    bool remove(sqlite3_value *value);
+    const std::map<QByteArray, Entry> &entries() const { return m_entries; }
+
+private:
+    std::map<QByteArray, Entry> m_entries;
+};
 
 } // namespace localdb
