@@ -93,6 +93,14 @@ const QueryCase kCases[] = {
      "DECLARE @v int = dbo.fnNullSafe(1, NULL)\nSELECT @v AS v, dbo.fnNullSafe(NULL, 2) AS w, dbo.fnNullSafe(1, 2) AS "
      "x, dbo.fnCalled(NULL) AS y",
      {"cols v,w,x,y", "row NULL,NULL,4,7"}},
+    {"EXEC of a scalar function binds its arguments as a procedure's and gives its answer to the variable",
+     "DECLARE @r int\nEXEC @r = dbo.fnAdd 1, 2\nSELECT @r AS a\nEXEC @r = dbo.fnAdd @b = 5, @a = 1\nSELECT @r AS b\n"
+     "DECLARE @s varchar(20)\nEXEC @s = dbo.fnScale @tag = 'z'\nSELECT @s AS c\nEXEC dbo.fnAdd 1, 2\n"
+     "EXEC @r = dbo.fnAdd 1",
+     {"cols a", "row 3", "cols b", "row 6", "cols c", "row 30:z"},
+     201,
+     10,
+     "Procedure or function 'fnAdd' expects parameter '@b', which was not supplied."},
     {"a function's decimal answer keeps its declared scale, shown, in arithmetic and as text",
      "EXEC('CREATE FUNCTION dbo.fnPrice (@x decimal(8,2)) RETURNS decimal(8,2) AS BEGIN RETURN @x END')\n"
      "SELECT dbo.fnPrice(10) AS a, dbo.fnPrice(id) - 1 AS b, CAST(dbo.fnPrice(2.5) AS varchar(20)) AS c, "

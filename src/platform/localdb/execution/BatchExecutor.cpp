@@ -949,6 +949,12 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         SystemProcedures(m_context).run(parts.last(), values, line, result);
     } else {
         const auto object = m_context.catalogue().resolve(parts);
+        if (object && object->xtype == QLatin1String("FN")) {
+            const QVariant answer = runScalarFunction(*object, arguments, line);
+            if (!statusVariable.isEmpty())
+                m_variables->assign(statusVariable, answer, line);
+            return;
+        }
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);

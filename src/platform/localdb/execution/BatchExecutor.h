@@ -24,6 +24,7 @@ class QueryTranslator;
 struct Cursor;
 struct MergePlan;
 struct ProcedureArgument;
+struct ObjectInfo;
 
 // Runs one batch on a session's context: checks the grammar and parses all of it first (a syntax
 // error anywhere stops the batch before any statement runs, as on SQL Server), then runs the
@@ -154,6 +155,8 @@ private:
     bool evaluateCondition(const Statement &s);
     bool conditionValue(const Statement &s);
     void runExec(const Statement &s, BatchResult &result);
+    // EXEC of a scalar function: its answer (ExecFunction.cpp).
+    QVariant runScalarFunction(const ObjectInfo &function, const QList<ProcedureArgument> &arguments, int line);
     QList<ProcedureArgument> execArguments(int i, int end);
     // The name parts of the module EXEC runs, from i (moved past it): written, or a variable's text.
     QStringList execModuleName(int &i, int end);
