@@ -39,6 +39,23 @@ const QueryCase kQueryCases[] = {
      "INSERT INTO Orders (customer, total) VALUES ('a', 1), ('b', 2)\nDECLARE @c "
      "nvarchar(40)\nSELECT @c = customer FROM Orders ORDER BY total\nPRINT @c",
      {"(2 rows)", "msg 0/0: b"}},
+    {"each row of a SELECT reads what the row before assigned, in the query's order",
+     "INSERT INTO Orders (customer, total) VALUES ('b', 2), ('c', 3), ('a', 1)\nDECLARE @s varchar(20) = '', @n int = 0,"
+     " @l varchar(20)\nSELECT @s = @s + o.customer + ',', @n = @n + 1 FROM Orders AS o WHERE o.total > 0 ORDER BY "
+     "o.total DESC\nSELECT @l = COALESCE(@l + '|', '') + customer FROM Orders ORDER BY customer\nSELECT @s AS s, @n AS "
+     "n, @l AS l",
+     {"(3 rows)", "cols s,n,l", "row c,b,a,,3,a|b|c"}},
+    {"compound assignments in a SELECT, TOP choosing the rows",
+     "INSERT INTO Orders (customer, total) VALUES ('x', 2.5), ('y', 4), ('z', 8)\nDECLARE @t money = 1, @c "
+     "nvarchar(10) = N'>'\nSELECT TOP (2) @t *= total, @c += customer FROM Orders ORDER BY total\nDECLARE @k int = 10"
+     "\nSELECT @k -= 1, @k *= 2\nSELECT @t AS t, @c AS c, @k AS k",
+     {"(3 rows)", "cols t,c,k", "row 10.0000,>xy,18"}},
+    {"a variable assigned from itself over the ordered rows of a join is refused",
+     "DECLARE @s varchar(20) = ''\nSELECT @s = @s + a.customer FROM Orders a JOIN Orders b ON a.id = b.id ORDER BY "
+     "a.customer",
+     {}, 40517, 2,
+     "Keyword or statement option 'a variable assigned from itself over the ordered rows of a join or a grouped "
+     "query' is not supported in this version of SQL Server."},
     {"texts are cut to the declared length",
      "DECLARE @c char(3) = 'abcdef', @v varchar(2)\nSET @v = 'xyz'\nSELECT "
      "@c + '|' + @v AS t",

@@ -238,6 +238,17 @@ const QueryCase kChangingCases[] = {
      "WITH c AS (SELECT parent, COUNT(*) AS n FROM Tree GROUP BY parent) UPDATE c SET parent = 0", {}, 4403, 1,
      "Cannot update the view or function 'c' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "
      "PIVOT or UNPIVOT operator."},
+    {"DELETE through an expression that numbers its rows removes the duplicates it finds",
+     "INSERT Tree VALUES (5, 1), (6, 2);\nWITH d AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY parent ORDER BY id DESC) AS "
+     "rn FROM Tree WHERE parent IS NOT NULL) DELETE FROM d WHERE rn > 1;\nSELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "(3 rows)", "cols id,parent", "row 1,NULL", "row 5,1", "row 6,2"}},
+    {"UPDATE through an expression reads what it computes, named alone or with the expression's name",
+     "WITH n AS (SELECT id, parent, pos = ROW_NUMBER() OVER (ORDER BY id DESC) FROM Tree WHERE id > 1)\n"
+     "UPDATE n SET parent = n.pos * 10 WHERE pos <> 2;\nSELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "cols id,parent", "row 1,NULL", "row 2,30", "row 3,2", "row 4,10"}},
+    {"what an expression computes cannot be changed: 4406",
+     "WITH n AS (SELECT id, parent + 1 AS p FROM Tree) UPDATE n SET p = 0", {}, 4406, 1,
+     "Update or insert of view or function 'n' failed because it contains a derived or constant field."},
     {"changing rows through a join or another expression is refused",
      "WITH a AS (SELECT id FROM Tree), b AS (SELECT id FROM a) DELETE FROM b", {}, 40517, 1,
      "Keyword or statement option 'DELETE of a common table expression' is not supported in this version of SQL "

@@ -360,6 +360,7 @@ void registerBuiltins(sqlite3 *db)
     registerMathBuiltins(db);
     registerSingleValue(db);
     registerNullElimination(db);
+    registerRunningAssignments(db);
     registerForXml(db);
     registerForJson(db);
     registerOpenJson(db);

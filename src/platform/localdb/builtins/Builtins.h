@@ -53,6 +53,9 @@ void registerSingleValue(sqlite3 *db);
 void registerNullElimination(sqlite3 *db);
 class SqliteConnection;
 bool nullsWereEliminated(SqliteConnection &db);
+// RunningAssignments.cpp: kv_running(statement, slot, value before) and kv_assign(statement, slot,
+// value), a variable a SELECT assigns row by row as the next row reads it.
+void registerRunningAssignments(sqlite3 *db);
 
 // Collation.cpp: the default collation KV_CI (case-insensitive, accent-sensitive, trailing blanks
 // ignored), KV_CS_AS for the case-sensitive ones (dictionary order, lower case before upper case of

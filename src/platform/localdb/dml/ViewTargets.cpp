@@ -5,6 +5,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/query/AggregateNames.h"
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -59,6 +60,36 @@ QList<Token> rowidQuery(const QList<Token> &tokens, int select, int from, int en
                        madeToken(at, TokenKind::Word, QStringLiteral("kv_r"))};
     query << tokens.mid(from, end - from);
     return query;
+}
+
+// The name an expression item [first, end) of a select list gives itself (name = expression,
+// expression [AS] name); empty for none.
+QString computedItemName(const QList<Token> &tokens, int first, int end)
+{
+    if (end - first >= 3 && (tokens[first].isNamePart() || tokens[first].kind == TokenKind::String) &&
+        tokens[first + 1].isOperator("="))
+        return tokens[first].value();
+    if (end - first < 2)
+        return {};
+    const Token &last = tokens[end - 1];
+    const Token &before = tokens[end - 2];
+    const bool name = (last.isNamePart() && !last.reserved) || last.kind == TokenKind::String;
+    const bool aliased = before.isWord("AS") || before.isOperator(")") || before.isNamePart() || isLiteral(before.kind);
+    return name && aliased && !before.isOperator(".") ? last.value() : QString();
+}
+
+// Whether [first, end) calls an aggregate other than over a window (the query's rows grouped).
+bool aggregatesRows(const QList<Token> &tokens, int first, int end)
+{
+    for (int k = first; k + 1 < end; ++k) {
+        if (!isAggregateName(tokens[k]) || !tokens[k + 1].isOperator("("))
+            continue;
+        int close = end;
+        topLevel(tokens, k + 1, end, [&](int at) { return (close = at, false); });
+        if (close >= end || !tokens[close].isWord("OVER"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -136,7 +167,8 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
     // A query of one table whose select list names its columns as they are (or is *), with no
     // DISTINCT, grouping or join, changes its table's rows: INSERT writes the query's columns,
     // UPDATE and DELETE reach the rows the query shows (its WHERE, its TOP by its ORDER BY), kept
-    // here as rowids the statement reads.
+    // here as rowids the statement reads. Beside them UPDATE and DELETE read the items the query
+    // computes (ROW_NUMBER() OVER (...) AS rn ...), which they cannot change.
     if (select >= end || !tokens[select].isWord("SELECT"))
         return std::nullopt;
     int from = -1;
@@ -156,19 +188,10 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
     });
     if (!simple || from < 0 || from + 1 >= end || tokens[from + 1].isOperator("("))
         return std::nullopt;
-    // Items: column or qualifier.column, nothing else; or * alone.
-    QStringList columns;
-    const bool star = from == listFirst + 1 && tokens[listFirst].isOperator("*");
-    for (int k = listFirst; !star && k < from; k += 2) {
-        int last = k;
-        while (last + 2 < from && tokens[last + 1].isOperator(".") && tokens[last + 2].isNamePart())
-            last += 2;
-        if (!tokens[k].isNamePart() || !tokens[last].isNamePart() || tokens[last].reserved ||
-            (last + 1 < from && !tokens[last + 1].isOperator(",")))
-            return std::nullopt;
-        columns << sqliteIdentifier(tokens[last].value());
-        k = last;
-    }
+    const auto items = targetItems(tokens, listFirst, from);
+    const bool reading = verb.isWord("UPDATE") || verb.isWord("DELETE");
+    if (!items || (!items->computed.isEmpty() && !reading))
+        return std::nullopt;
     QueryTranslator translator(m_context, tokens, m_variables);
     int t = from + 1;
     QString table;
@@ -181,20 +204,112 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
     if (checkOption && !verb.isWord("DELETE"))
         refuseRowsOutside(rowidQuery(tokens, select, from, end, table), verb, baseName);
     if (verb.isWord("INSERT"))
-        return listColumns && !star ? baseName + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')'
-                                    : baseName;
+        return listColumns && !items->star
+                   ? baseName + QStringLiteral(" (") + items->columns.join(QStringLiteral(", ")) + u')'
+                   : baseName;
+    if (!items->computed.isEmpty())
+        return computedItemsTarget(tokens, select, from, end, table, *items, verb, name);
 
     // The rowids of the query's rows.
-    const QList<Token> rowids = rowidQuery(tokens, select, from, end, table);
-    QueryTranslator rowidTranslator(m_context, rowids, m_variables);
-    const QString sql = rowidTranslator.translateSelect(0, int(rowids.size())).sql;
+    const QString kept = keptTargetRows(rowidQuery(tokens, select, from, end, table), false);
+    m_viewRows = QStringLiteral("rowid IN (SELECT kv_r FROM ") + kept + u')';
+    return baseName + QStringLiteral(" AS ") + sqliteIdentifier(name);
+}
+
+std::optional<BatchExecutor::TargetItems> BatchExecutor::targetItems(const QList<Token> &tokens, int first, int from)
+{
+    TargetItems items;
+    QList<std::pair<int, int>> ranges;
+    int start = first;
+    topLevel(tokens, first, from, [&](int k) {
+        if (tokens[k].isOperator(","))
+            ranges.append({std::exchange(start, k + 1), k});
+        return true;
+    });
+    ranges.append({start, from});
+    for (const auto &[a, b] : ranges) {
+        if (a >= b)
+            return std::nullopt;
+        items.all.append({a, b});
+        if (tokens[b - 1].isOperator("*") && (b - a == 1 || (b - a == 3 && tokens[a + 1].isOperator(".")))) {
+            items.star = true;
+            continue;
+        }
+        int last = a;
+        while (last + 2 < b && tokens[last + 1].isOperator(".") && tokens[last + 2].isNamePart())
+            last += 2;
+        if (last + 1 == b && tokens[a].isNamePart() && tokens[last].isNamePart() && !tokens[last].reserved) {
+            items.columns << sqliteIdentifier(tokens[last].value());
+            continue;
+        }
+        const QString name = computedItemName(tokens, a, b);
+        if (name.isEmpty() || aggregatesRows(tokens, a, b))
+            return std::nullopt;
+        items.computed.append({a, b});
+        items.computedNames << name.toLower();
+    }
+    return items;
+}
+
+QString BatchExecutor::keptTargetRows(const QList<Token> &query, bool indexed)
+{
+    QueryTranslator translator(m_context, query, m_variables);
+    const QString sql = translator.translateSelect(0, int(query.size())).sql;
     const QString kept = TempTables::variableTable(m_context, QStringLiteral("@kv_view_rows"));
     m_context.scratchTables << kept; // dropped when the statement ends
     auto create = m_context.db().prepare(QStringLiteral("CREATE TABLE ") + kept + QStringLiteral(" AS ") + sql);
-    rowidTranslator.bindTo(create);
+    translator.bindTo(create);
     create.run();
-    m_viewRows = QStringLiteral("rowid IN (SELECT kv_r FROM ") + kept + u')';
-    return baseName + QStringLiteral(" AS ") + sqliteIdentifier(name);
+    if (indexed)
+        m_context.db().exec(QStringLiteral("CREATE INDEX ") + kept.chopped(1) + QStringLiteral("_r\" ON ") +
+                            kept.section(u'.', -1) + QStringLiteral(" (kv_r)"));
+    return kept;
+}
+
+std::optional<QString> BatchExecutor::computedItemsTarget(const QList<Token> &tokens, int select, int from, int end,
+                                                          const QString &table, const TargetItems &items,
+                                                          const Token &verb, const QString &name)
+{
+    // The query's rows are kept with their rowids and what they compute: for DELETE every item
+    // (the statement's WHERE reads them there, under the query's name), for UPDATE the computed
+    // ones, joined to the table's rows by rowid (UPDATE ... FROM).
+    const bool deleting = verb.isWord("DELETE");
+    QList<Token> query = rowidQuery(tokens, select, from, end, table);
+    const int fromAt = int(query.size()) - (end - from);
+    QList<Token> read;
+    for (const auto &[first, last] : deleting ? items.all : items.computed)
+        read << madeToken(tokens[first], TokenKind::Operator, QStringLiteral(",")) << tokens.mid(first, last - first);
+    query = query.mid(0, fromAt) + read + query.mid(fromAt);
+    const QString kept = keptTargetRows(query, true);
+    const QString baseName = table.section(u' ', 0, 0);
+    m_computedTarget = ComputedTarget{kept, items.computedNames, sqliteIdentifier(name), deleting};
+    return baseName + QStringLiteral(" AS ") + (deleting ? QStringLiteral("kv_t") : sqliteIdentifier(name));
+}
+
+QString BatchExecutor::computedTargetCondition(QueryTranslator &translator, int where, int end)
+{
+    const ComputedTarget &target = m_computedTarget;
+    const QString condition = where >= 0 && where + 1 < end ? translator.translateExpression(where + 1, end) : QString();
+    if (!target.deleting)
+        return QStringLiteral("kv_d.kv_r = %1.rowid").arg(target.name) +
+               (condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + u')');
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS %2 WHERE %2.kv_r = kv_t.rowid%3)")
+        .arg(target.table, target.name, condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + u')');
+}
+
+void BatchExecutor::refuseComputedAssignment(int set, int setEnd) const
+{
+    // SET column = ..., alias.column = ..., @v = column = ...: each column set.
+    topLevel(m_tokens, set + 1, setEnd, [&](int k) {
+        if (!m_tokens[k].isAssignment() || k == set + 1 || !m_tokens[k - 1].isNamePart())
+            return true;
+        if (m_computedTarget.names.contains(m_tokens[k - 1].value().toLower()))
+            raise(Messages::error(4406, 16, m_tokens[k - 1].line,
+                                  QStringLiteral("Update or insert of view or function '%1' failed because it "
+                                                 "contains a derived or constant field.")
+                                      .arg(tsql::tokenValue(TokenKind::QuotedName, m_computedTarget.name))));
+        return true;
+    });
 }
 
 void BatchExecutor::refuseRowsOutside(const QList<Token> &rowids, const Token &verb, const QString &table)

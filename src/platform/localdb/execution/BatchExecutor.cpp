@@ -790,8 +790,13 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
         runSelectInto(s, into, result);
         return;
     }
-    QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QueryTranslator::Query query = translator.translateSelect(s.first, s.end);
+    const std::optional<RunningSelect> running = runningSelect(s);
+    QueryTranslator translator(m_context, running ? running->tokens : m_tokens, m_variables);
+    static std::atomic<qint64> runningStatements{0};
+    if (running)
+        translator.assignsRunning(++runningStatements, running->variableSlots);
+    const QueryTranslator::Query query = running ? translator.translateSelect(0, int(running->tokens.size()))
+                                                 : translator.translateSelect(s.first, s.end);
     // SQLite would refuse a subquery of several columns in its own words; the server's is 116.
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.
@@ -1465,6 +1470,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         }
     } standIns{m_context};
     m_viewRows.clear();
+    m_computedTarget = {};
     std::optional<QString> sql;
     if (verb.isWord("INSERT"))
         sql = dmlInsertSql(s, translator, target, result);
@@ -1558,6 +1564,17 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
     const int setEnd = where < 0 ? end : where;
     checkIdentityUpdate(i, setEnd, target);
+    if (!m_computedTarget.table.isEmpty()) {
+        refuseComputedAssignment(i, setEnd);
+        translator.readColumnsFrom(tsql::tokenValue(TokenKind::QuotedName, m_computedTarget.name).toLower(),
+                                   m_computedTarget.names, QStringLiteral("kv_d"));
+        if (limit.top || limit.rowCount > 0)
+            raise(Messages::notSupported(m_tokens[s.first].line,
+                                         QStringLiteral("UPDATE TOP or SET ROWCOUNT through a query that computes columns")));
+        const QString set = translator.translateExpression(i, setEnd);
+        return sql + set + QStringLiteral(" FROM ") + m_computedTarget.table + QStringLiteral(" AS kv_d WHERE ") +
+               computedTargetCondition(translator, where, end);
+    }
     return sql + translator.translateExpression(i, setEnd) + dmlRowCondition(translator, target, where, end, limit);
 }
 
@@ -1579,6 +1596,11 @@ std::optional<QString> BatchExecutor::dmlDeleteSql(const Statement &s, QueryTran
     const QString sql = QStringLiteral("DELETE FROM ") + target;
     if (i < end && !m_tokens[i].isWord("WHERE"))
         raise(Messages::syntaxNear(m_tokens[i]));
+    if (!m_computedTarget.table.isEmpty()) {
+        // The WHERE reads the query's kept rows, computed items included.
+        m_viewRows = computedTargetCondition(translator, i < end ? i : -1, end);
+        return sql + dmlRowCondition(translator, target, -1, end, limit);
+    }
     return sql + dmlRowCondition(translator, target, i < end ? i : -1, end, limit);
 }
 

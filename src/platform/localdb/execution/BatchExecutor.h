@@ -147,6 +147,17 @@ private:
     int m_gotoLine = 0;
     Flow runWhile(const Statement &s, BatchResult &result);
     void runSelect(const Statement &s, BatchResult &result);
+    // A SELECT that assigns variables row by row where the rows read them (RunningSelect.cpp):
+    // the statement's tokens with compound assignments written out (@n += x as @n = @n + (x))
+    // and, over ordered rows, the order taken first; the variables' slots (lower case).
+    struct RunningSelect
+    {
+        QList<Token> tokens;
+        QHash<QString, int> variableSlots;
+    };
+    std::optional<RunningSelect> runningSelect(const Statement &s) const;
+    QList<Token> orderedRunningSelect(const Statement &s, int listFirst, int from, int order,
+                                      const QList<Token> &list) const;
     // WITH ... INSERT, UPDATE, DELETE or MERGE (CommonTableDml.cpp): false for a WITH before a query.
     bool runCommonTableDml(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.
@@ -346,6 +357,41 @@ private:
     std::optional<QString> simpleSelectTarget(const QList<Token> &tokens, int select, int end, const Token &verb,
                                               const QString &name, bool listColumns, bool checkOption = false);
     QString m_viewRows; // of viewBaseTable: the SQLite condition that keeps to the view's rows
+    // The items of a target query's select list: its columns as they are (or *), and the items it
+    // computes (ROW_NUMBER() OVER (...) AS rn), which UPDATE and DELETE read but cannot change.
+    struct TargetItems
+    {
+        bool star = false;
+        QStringList columns;                   // SQLite names of the columns as they are
+        QList<std::pair<int, int>> all;        // [first, end) of every item
+        QList<std::pair<int, int>> computed;   // [first, end) of each computed item
+        QStringList computedNames;             // their names in lower case
+    };
+    // The items of the select list [first, from) of a target query; nullopt where an item is
+    // neither a column, * nor a named expression without an aggregate of the query's rows.
+    static std::optional<TargetItems> targetItems(const QList<Token> &tokens, int first, int from);
+    // A target query's rows as a table of the statement, rowid kv_r (indexed on request): the
+    // table's SQLite name.
+    QString keptTargetRows(const QList<Token> &query, bool indexed);
+    // The target of an UPDATE or DELETE through a query that computes items: m_computedTarget set.
+    std::optional<QString> computedItemsTarget(const QList<Token> &tokens, int select, int from, int end,
+                                               const QString &table, const TargetItems &items, const Token &verb,
+                                               const QString &name);
+    // Of computedItemsTarget: the kept rows, the computed items' names (lower case), the query's
+    // name as SQLite writes it, and whether the statement deletes (its WHERE then reads the kept
+    // rows under that name; an UPDATE joins them as kv_d). table empty for none.
+    struct ComputedTarget
+    {
+        QString table;
+        QStringList names;
+        QString name;
+        bool deleting = false;
+    };
+    ComputedTarget m_computedTarget;
+    // The rows condition of an UPDATE or DELETE through such a query (WHERE at where, -1 for
+    // none); raises 4406 for an UPDATE that sets a computed item (SET list [set, setEnd)).
+    QString computedTargetCondition(QueryTranslator &translator, int where, int end);
+    void refuseComputedAssignment(int set, int setEnd) const;
     // The common table expression an INSERT, UPDATE or DELETE changes (CommonTableDml.cpp): its
     // name in lower case, its query's tokens, whether it lists its columns, and the names of the
     // statement's expressions; name empty for none.

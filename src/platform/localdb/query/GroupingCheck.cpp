@@ -1,6 +1,7 @@
 #include "platform/localdb/query/GroupingCheck.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/AggregateNames.h"
 #include "platform/tsql/Keywords.h"
 
 #include <QSet>
@@ -26,16 +27,6 @@ struct ColumnReference
     QString column;
     int line = 0;
 };
-
-bool isAggregateName(const Token &t)
-{
-    static const QSet<QString> names = {
-        QStringLiteral("COUNT"), QStringLiteral("COUNT_BIG"),     QStringLiteral("SUM"),          QStringLiteral("AVG"),
-        QStringLiteral("MIN"),   QStringLiteral("MAX"),           QStringLiteral("STDEV"),        QStringLiteral("STDEVP"),
-        QStringLiteral("VAR"),   QStringLiteral("VARP"),          QStringLiteral("STRING_AGG"),   QStringLiteral("GROUPING"),
-        QStringLiteral("GROUPING_ID"), QStringLiteral("CHECKSUM_AGG"), QStringLiteral("APPROX_COUNT_DISTINCT")};
-    return t.kind == TokenKind::Word && names.contains(t.upper);
-}
 
 bool isReserved(const Token &t)
 {

@@ -325,7 +325,9 @@ QString QueryTranslator::variable(const Token &t)
         if (const auto it = m_parameterSql->constFind(t.text.toLower()); it != m_parameterSql->cend())
             return *it;
     }
-    const QString p = parameter(variableValue(m_context, m_variables, t));
+    QString p = parameter(variableValue(m_context, m_variables, t));
+    if (const auto slot = m_runningSlots.constFind(t.text.toLower()); slot != m_runningSlots.cend())
+        p = QStringLiteral("kv_running(%1, %2, %3)").arg(m_runningStatement).arg(*slot).arg(p);
     // Which token the value came from, so that the text can run again with the variable's next value.
     if (m_shared == &m_ownShared && &t >= m_tokens.constData() && &t < m_tokens.constData() + m_tokens.size())
         m_shared->bindingTokens.last() = int(&t - m_tokens.constData());
@@ -890,8 +892,11 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             std::optional<QString> text = v ? assignment(itemStart + 2, end, v->type) : std::nullopt;
             if (!text && v && Variables::isText(v->type) && !expressionType(itemStart + 2, end))
                 text = QStringLiteral("kv_untyped_text(%1)").arg(emitRange(itemStart + 2, end, false, nullptr));
-            out += (text ? *text : emitRange(itemStart + 2, end, false, nullptr)) + QStringLiteral(" AS ") +
-                   sqliteIdentifier(namelessPrefix() + QString::number(index));
+            QString value = text ? *text : emitRange(itemStart + 2, end, false, nullptr);
+            if (const auto slot = m_runningSlots.constFind(m_tokens[itemStart].text.toLower());
+                slot != m_runningSlots.cend())
+                value = QStringLiteral("kv_assign(%1, %2, %3)").arg(m_runningStatement).arg(*slot).arg(value);
+            out += value + QStringLiteral(" AS ") + sqliteIdentifier(namelessPrefix() + QString::number(index));
         } else {
             int exprEnd = end;
             QString name = itemName(itemStart, end, &exprEnd);
@@ -1663,6 +1668,12 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     }
     if (const std::optional<QString> column = applyColumn(parts)) {
         e.out << *column;
+        return;
+    }
+    if (const auto elsewhere = m_shared->columnsReadElsewhere.constFind(parts[0].toLower());
+        parts.size() == 2 && elsewhere != m_shared->columnsReadElsewhere.constEnd() &&
+        elsewhere->first.contains(parts[1].toLower())) {
+        e.out << elsewhere->second + u'.' + sqliteIdentifier(parts[1]);
         return;
     }
     if (parts.size() == 1 && m_shared->applyColumns.contains(parts[0].toLower()) && i + 1 < to &&

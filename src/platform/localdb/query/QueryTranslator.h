@@ -135,6 +135,20 @@ public:
     // The SET clause being translated assigns the columns of target (the SQLite table userTable
     // answered) though the tokens do not name it (a MERGE's UPDATE action).
     void assignsInto(const QString &target) { m_assignTarget = target; }
+    // The variables (lower case) a SELECT assigns row by row where the rows read them
+    // (RunningAssignments.cpp), by slot; statement tells this statement's values from another's.
+    void assignsRunning(qint64 statement, const QHash<QString, int> &variableSlots)
+    {
+        m_runningStatement = statement;
+        m_runningSlots = variableSlots;
+    }
+    // The columns (lower case) the statement names under qualifier (lower case) are read from
+    // the SQLite source named readFrom instead: an UPDATE through a query reads the items the
+    // query computes from the query's kept rows.
+    void readColumnsFrom(const QString &qualifier, const QStringList &columns, const QString &readFrom)
+    {
+        m_shared->columnsReadElsewhere.insert(qualifier, {columns, readFrom});
+    }
     // The rows of an INSERT ... SELECT [select, to) into the columns of types whose items go in
     // converted (TextAssignments.cpp), each item named c0, c1, ...; nullopt where none does.
     std::optional<QString> insertedQuery(int select, int to, const SourceTypes &types);
@@ -1113,6 +1127,7 @@ private:
         bool reusable = true;     // see reusable()
         bool eliminatesNulls = false; // an aggregate's argument is written as kv_null_seen(x)
         QHash<QString, QStringList> applyColumns; // lower-case alias of an APPLY source -> its columns
+        QHash<QString, std::pair<QStringList, QString>> columnsReadElsewhere; // see readColumnsFrom
         int applySources = 0;                     // APPLY sources being written
         int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
         QString recursiveName; // lower-case name of the recursive expression whose body is being written
@@ -1134,6 +1149,8 @@ private:
     // In an inline table-valued function's body: its parameters (lower-case) and the SQL of the
     // arguments they stand for.
     const QHash<QString, QString> *m_parameterSql = nullptr;
+    qint64 m_runningStatement = 0;
+    QHash<QString, int> m_runningSlots; // see assignsRunning
     QString m_assignTarget; // assignsInto's table
     int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155

@@ -1,0 +1,178 @@
+// SELECT @v = ... FROM ... where an item reads a variable the statement assigns, in BatchExecutor:
+// the statement rewritten so that each row reads what the row before assigned
+// (RunningAssignments.cpp). SQLite works out a row's items before it sorts the rows; over ordered
+// rows of one table the rows are therefore ordered first, by rowid, and the items worked out as
+// they come: SELECT items FROM (SELECT [TOP ...] a.rowid AS kv_r FROM t a WHERE ... ORDER BY ...
+// OFFSET 0 ROWS) AS kv_o CROSS JOIN t AS a WHERE a.rowid = kv_o.kv_r.
+
+#include "platform/localdb/execution/BatchExecutor.h"
+
+#include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/SyntheticTokens.h"
+#include "platform/localdb/execution/TopLevel.h"
+#include "platform/localdb/sqlite/SqliteQuoting.h"
+
+#include <algorithm>
+
+namespace localdb {
+
+namespace {
+
+// The first token of the select list after SELECT at select (past ALL, DISTINCT and TOP ...).
+int selectListFirst(const QList<Token> &tokens, int select, int end)
+{
+    int k = select + 1;
+    if (k < end && (tokens[k].isWord("ALL") || tokens[k].isWord("DISTINCT")))
+        ++k;
+    if (k >= end || !tokens[k].isWord("TOP"))
+        return k;
+    ++k;
+    if (k < end && tokens[k].isOperator("(")) {
+        int close = end;
+        topLevel(tokens, k, end, [&](int at) { return (close = at, false); });
+        k = close;
+    } else {
+        ++k;
+    }
+    if (k < end && tokens[k].isWord("PERCENT"))
+        ++k;
+    if (k + 1 < end && tokens[k].isWord("WITH") && tokens[k + 1].isWord("TIES"))
+        k += 2;
+    return k;
+}
+
+// The first top-level token of [from, end) that is one of words; end for none.
+int clauseAt(const QList<Token> &tokens, int from, int end, std::initializer_list<const char *> words)
+{
+    int found = end;
+    topLevel(tokens, from, end, [&](int k) {
+        for (const char *w : words)
+            if (tokens[k].isWord(w))
+                return (found = k, false);
+        return true;
+    });
+    return found;
+}
+
+struct Item
+{
+    int first = 0;
+    int end = 0;
+};
+
+QList<Item> selectItems(const QList<Token> &tokens, int first, int end)
+{
+    QList<Item> items;
+    int start = first;
+    topLevel(tokens, first, end, [&](int k) {
+        if (tokens[k].isOperator(","))
+            items.append({std::exchange(start, k + 1), k});
+        return true;
+    });
+    items.append({start, end});
+    return items;
+}
+
+bool assigns(const QList<Token> &tokens, const Item &item)
+{
+    return item.end - item.first >= 3 && tokens[item.first].kind == TokenKind::Variable &&
+           tokens[item.first + 1].isAssignment();
+}
+
+} // namespace
+
+std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const Statement &s) const
+{
+    if (s.first >= s.end || !m_tokens[s.first].isWord("SELECT"))
+        return std::nullopt;
+    const int listFirst = selectListFirst(m_tokens, s.first, s.end);
+    const int from = clauseAt(m_tokens, listFirst, s.end, {"FROM", "WHERE", "GROUP", "ORDER", "UNION", "OPTION"});
+    const QList<Item> items = selectItems(m_tokens, listFirst, from);
+    QSet<QString> assigned;
+    for (const Item &item : items)
+        if (assigns(m_tokens, item))
+            assigned << m_tokens[item.first].text.toLower();
+    RunningSelect running;
+    for (const Item &item : items) {
+        if (!assigns(m_tokens, item))
+            continue;
+        const Token &target = m_tokens[item.first];
+        bool reads = !m_tokens[item.first + 1].isOperator("=");
+        for (int k = item.first + 2; k < item.end; ++k)
+            reads = reads || (m_tokens[k].kind == TokenKind::Variable && assigned.contains(m_tokens[k].text.toLower()));
+        if (reads && !running.variableSlots.contains(target.text.toLower()))
+            running.variableSlots.insert(target.text.toLower(), int(running.variableSlots.size()));
+    }
+    if (running.variableSlots.isEmpty())
+        return std::nullopt;
+
+    // The select list, compound assignments written out.
+    QList<Token> list;
+    for (const Item &item : items) {
+        if (!list.isEmpty())
+            list << madeToken(m_tokens[item.first], TokenKind::Operator, QStringLiteral(","));
+        const Token &op = m_tokens[item.first + 1];
+        if (!assigns(m_tokens, item) || op.isOperator("=")) {
+            list << m_tokens.mid(item.first, item.end - item.first);
+            continue;
+        }
+        list << m_tokens[item.first] << madeToken(op, TokenKind::Operator, QStringLiteral("="))
+             << m_tokens[item.first] << madeToken(op, TokenKind::Operator, op.text.chopped(1))
+             << madeToken(op, TokenKind::Operator, QStringLiteral("(")) << m_tokens.mid(item.first + 2, item.end - item.first - 2)
+             << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
+    }
+    const int order = clauseAt(m_tokens, from, s.end, {"ORDER"});
+    if (order >= s.end) {
+        running.tokens = m_tokens.mid(s.first, listFirst - s.first) + list + m_tokens.mid(from, s.end - from);
+        return running;
+    }
+    running.tokens = orderedRunningSelect(s, listFirst, from, order, list);
+    return running;
+}
+
+QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFirst, int from, int order,
+                                                 const QList<Token> &list) const
+{
+    // FROM one table [AS] alias: its rows in order first.
+    const int clauses = clauseAt(m_tokens, from + 1, s.end, {"WHERE", "GROUP", "HAVING", "ORDER"});
+    int k = from + 1;
+    while (k + 2 < clauses && m_tokens[k + 1].isOperator(".") && m_tokens[k + 2].isNamePart())
+        k += 2;
+    const int nameEnd = k + 1;
+    int alias = nameEnd < clauses && m_tokens[nameEnd].isWord("AS") ? nameEnd + 1 : nameEnd;
+    const bool single = from + 1 < clauses &&
+                        (m_tokens[from + 1].isNamePart() || m_tokens[from + 1].kind == TokenKind::Variable) &&
+                        (alias == clauses || (alias + 1 == clauses && m_tokens[alias].isNamePart() &&
+                                              !m_tokens[alias].reserved));
+    if (!single || clauseAt(m_tokens, from, s.end, {"GROUP", "HAVING"}) < s.end)
+        raise(Messages::notSupported(m_tokens[order].line,
+                                     QStringLiteral("a variable assigned from itself over the ordered rows of a join "
+                                                    "or a grouped query")));
+    const Token &at = m_tokens[order];
+    const QString name = alias < clauses ? m_tokens[alias].value()
+                         : m_tokens[nameEnd - 1].kind == TokenKind::Variable ? QStringLiteral("kv_src")
+                                                                              : m_tokens[nameEnd - 1].value();
+    const Token aliasToken = madeToken(at, TokenKind::QuotedName, u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']');
+    const QList<Token> rowid{aliasToken, madeToken(at, TokenKind::Operator, QStringLiteral(".")),
+                             madeToken(at, TokenKind::Word, QStringLiteral("rowid"))};
+    const QList<Token> source = m_tokens.mid(from + 1, nameEnd - from - 1);
+    const bool top = std::any_of(m_tokens.cbegin() + s.first + 1, m_tokens.cbegin() + listFirst,
+                                 [](const Token &t) { return t.isWord("TOP"); });
+    QList<Token> out{madeKeyword(at, QStringLiteral("SELECT"))};
+    out << list << madeKeyword(at, QStringLiteral("FROM")) << madeToken(at, TokenKind::Operator, QStringLiteral("("))
+        << madeKeyword(at, QStringLiteral("SELECT")) << m_tokens.mid(s.first + 1, listFirst - s.first - 1) << rowid
+        << madeKeyword(at, QStringLiteral("AS")) << madeToken(at, TokenKind::Word, QStringLiteral("kv_r"))
+        << madeKeyword(at, QStringLiteral("FROM")) << source << aliasToken << m_tokens.mid(clauses, s.end - clauses);
+    if (!top && clauseAt(m_tokens, order, s.end, {"OFFSET"}) >= s.end)
+        out << madeKeyword(at, QStringLiteral("OFFSET")) << madeToken(at, TokenKind::Integer, QStringLiteral("0"))
+            << madeKeyword(at, QStringLiteral("ROWS"));
+    out << madeToken(at, TokenKind::Operator, QStringLiteral(")")) << madeKeyword(at, QStringLiteral("AS"))
+        << madeToken(at, TokenKind::Word, QStringLiteral("kv_o")) << madeKeyword(at, QStringLiteral("CROSS"))
+        << madeKeyword(at, QStringLiteral("JOIN")) << source << madeKeyword(at, QStringLiteral("AS")) << aliasToken
+        << madeKeyword(at, QStringLiteral("WHERE")) << rowid << madeToken(at, TokenKind::Operator, QStringLiteral("="))
+        << madeToken(at, TokenKind::Word, QStringLiteral("kv_o")) << madeToken(at, TokenKind::Operator, QStringLiteral("."))
+        << madeToken(at, TokenKind::Word, QStringLiteral("kv_r"));
+    return out;
+}
+
+} // namespace localdb
