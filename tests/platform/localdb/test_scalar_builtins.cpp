@@ -69,6 +69,50 @@ const ScalarCase kCases[] = {
       "129)) AS g, LEN(QUOTENAME(REPLICATE('a', 128))) AS h",
       {"cols a,b,c,d,e,f,g,h", "row [abc[]]def],'what''s',(x),<x>,\"a\"\"b\",NULL,NULL,130"}},
      ""},
+    {{"PARSENAME gives the parts of a qualified name from the right",
+      "SELECT PARSENAME('srv.db.dbo.tbl', 1) AS a, PARSENAME('srv.db.dbo.tbl', 2) AS b, "
+      "PARSENAME('srv.db.dbo.tbl', 3) AS c, PARSENAME('srv.db.dbo.tbl', 4) AS d, PARSENAME('srv.db.dbo.tbl', 5) AS e, "
+      "PARSENAME('srv.db.dbo.tbl', 0) AS f, PARSENAME('dbo.tbl', 3) AS g, PARSENAME('192.168.0.1', 4) AS h, "
+      "PARSENAME(NULL, 1) AS n, PARSENAME('a.b', NULL) AS m",
+      {"cols a,b,c,d,e,f,g,h,n,m", "row tbl,dbo,db,srv,NULL,NULL,NULL,192,NULL,NULL"}},
+     "nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar"},
+    {{"PARSENAME reads delimited parts and answers NULL for empty parts and names that do not read",
+      "SELECT PARSENAME('[a.b].c', 2) AS a, PARSENAME('[a.b].c', 1) AS b, PARSENAME('\"x\"\"y\".z', 2) AS c, "
+      "PARSENAME('[a]]b]', 1) AS d, PARSENAME('AdventureWorks..Person', 2) AS e, "
+      "PARSENAME('AdventureWorks..Person', 3) AS f, PARSENAME('a.b.c.d.e', 1) AS g, PARSENAME('a.', 2) AS h, "
+      "PARSENAME('[a.b', 1) AS i, PARSENAME('[a]x.b', 1) AS j, PARSENAME('', 1) AS k, "
+      "DATALENGTH(PARSENAME('s.tbl', 1)) AS l",
+      {"cols a,b,c,d,e,f,g,h,i,j,k,l", "row a.b,c,x\"y,a]b,NULL,AdventureWorks,NULL,NULL,NULL,NULL,NULL,6"}},
+     ""},
+    {{"HASHBYTES with each algorithm",
+      "SELECT HASHBYTES('MD4', 'abc') AS a, HASHBYTES('MD5', 'abc') AS b, HASHBYTES('SHA', 'abc') AS c, "
+      "HASHBYTES('SHA1', 'abc') AS d, HASHBYTES('SHA2_256', 'abc') AS e, HASHBYTES('sha2_512', 'abc') AS f",
+      {"cols a,b,c,d,e,f",
+       "row 0xA448017AAF21D8525FC10AE87AA6729D,0x900150983CD24FB0D6963F7D28E17F72,"
+       "0xA9993E364706816ABA3E25717850C26C9CD0D89D,0xA9993E364706816ABA3E25717850C26C9CD0D89D,"
+       "0xBA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD,"
+       "0xDDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE"
+       "80E2A9AC94FA54CA49F"}},
+     "varbinary,varbinary,varbinary,varbinary,varbinary,varbinary"},
+    {{"HASHBYTES hashes the bytes of the value's type",
+      "DECLARE @v varchar(10) = 'abc', @n nvarchar(10) = N'abc', @c char(5) = 'abc', @b varbinary(8) = 0x616263\n"
+      "SELECT HASHBYTES('MD5', N'abc') AS a, HASHBYTES('MD5', @n) AS b, HASHBYTES('MD5', @v) AS c, "
+      "HASHBYTES('MD5', @c) AS d, HASHBYTES('MD5', @b) AS e, HASHBYTES('MD5', CAST('abc' AS varbinary(3))) AS f, "
+      "HASHBYTES('MD5', '') AS g",
+      {"cols a,b,c,d,e,f,g",
+       "row 0xCE1473CF80C6B3FDA8E3DFC006ADC315,0xCE1473CF80C6B3FDA8E3DFC006ADC315,0x900150983CD24FB0D6963F7D28E17F72,"
+       "0xE064EB42184B85B78176EB3BA2462C24,0x900150983CD24FB0D6963F7D28E17F72,0x900150983CD24FB0D6963F7D28E17F72,"
+       "0xD41D8CD98F00B204E9800998ECF8427E"}},
+     ""},
+    {{"HASHBYTES of columns, converted to hexadecimal digits, NULL and an unknown algorithm",
+      "SELECT HASHBYTES('SHA1', name) AS a, HASHBYTES('SHA1', code) AS b, "
+      "CONVERT(char(32), HASHBYTES('MD5', code), 2) AS c, DATALENGTH(HASHBYTES('SHA2_512', code)) AS d, "
+      "HASHBYTES('MD5', nick) AS e, HASHBYTES('NOPE', code) AS f, HASHBYTES(NULL, code) AS g, "
+      "HASHBYTES('MD5', NULL) AS h FROM People WHERE id = 1",
+      {"cols a,b,c,d,e,f,g,h",
+       "row 0xDA3489FF24B08CCCCACF35D4B5633E1459621EE9,0xDA23614E02469A0D7C7BD1BDAB5C9C474B1904DC,"
+       "187EF4436122D1CC2F40DC2B92F0EBA0,64,0x4144E195F46DE78A3623DA7364D04F11,NULL,NULL,NULL"}},
+     ""},
     {{"DATALENGTH counts bytes by the declared type",
       "DECLARE @v varchar(20) = 'abcd', @n nvarchar(20) = N'abcd'\n"
       "SELECT DATALENGTH(N'abc') AS a, DATALENGTH('abc') AS b, DATALENGTH(@v) AS c, DATALENGTH(@n) AS d, "
@@ -310,6 +354,20 @@ const ScalarCase kCases[] = {
       245,
       1,
       "Conversion failed when converting the varchar value 'int' to data type int."}},
+    {{"HASHBYTES with MD2, which the embedded server does not compute, names itself",
+      "SELECT 1 AS x\nSELECT HASHBYTES('MD2', 'abc') AS h",
+      {"cols x", "row 1"},
+      40517,
+      2,
+      "Keyword or statement option 'HASHBYTES with the MD2 algorithm' is not supported in this version of SQL "
+      "Server."}},
+    {{"HASHBYTES of a number names itself",
+      "SELECT 1 AS x\nSELECT HASHBYTES('MD5', id) AS h FROM People",
+      {"cols x", "row 1"},
+      40517,
+      2,
+      "Keyword or statement option 'HASHBYTES of a value of type int' is not supported in this version of SQL "
+      "Server."}},
     {{"A built-in the embedded server does not run names itself",
       "SELECT 1 AS x\nSELECT HOST_ID() AS h",
       {"cols x", "row 1"},

@@ -27,8 +27,9 @@ void registerTextBuiltins(sqlite3 *db);
 class ExecutionContext;
 void registerLengthCheck(ExecutionContext &context);
 // StringBuiltins.cpp: kv_patindex, kv_str, kv_soundex, kv_difference, kv_ascii, kv_char, kv_nchar,
-// kv_unicode, kv_quotename, kv_datalength(value, size), kv_isnumeric, kv_isdate, kv_checksum,
-// kv_binary_checksum, kv_newid and kv_formatmessage.
+// kv_unicode, kv_quotename, kv_parsename, kv_datalength(value, size), kv_isnumeric, kv_isdate,
+// kv_checksum, kv_binary_checksum, kv_hashbytes(algorithm, value, layout, fixed size), kv_newid and
+// kv_formatmessage.
 void registerStringBuiltins(sqlite3 *db);
 // JsonBuiltins.cpp: kv_isjson, kv_json_value(json, path) and kv_json_query(json [, path]).
 void registerJsonBuiltins(sqlite3 *db);

@@ -1,6 +1,6 @@
 // The server's character and checking built-ins that SQLite lacks: PATINDEX, STR, SOUNDEX,
-// DIFFERENCE, ASCII, CHAR, NCHAR, UNICODE, QUOTENAME, DATALENGTH, ISNUMERIC, ISDATE, CHECKSUM,
-// BINARY_CHECKSUM, NEWID and FORMATMESSAGE.
+// DIFFERENCE, ASCII, CHAR, NCHAR, UNICODE, QUOTENAME, PARSENAME, DATALENGTH, ISNUMERIC, ISDATE,
+// CHECKSUM, BINARY_CHECKSUM, HASHBYTES, NEWID and FORMATMESSAGE.
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/DateBuiltins.h"
@@ -9,6 +9,8 @@
 #include "platform/localdb/execution/RaiserrorText.h"
 #include "platform/localdb/types/ValueFormats.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 #include <cmath>
@@ -418,6 +420,76 @@ void quoteName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
+// One part of a qualified name from k on, up to the dot after it (k then stands on that dot or at
+// the end): a part in [ ] or " " without its delimiters, the closing one doubled inside read once.
+// nullopt for a delimiter left open or anything but a dot after the closing one.
+std::optional<QString> namePart(const QString &name, qsizetype &k)
+{
+    QString part;
+    if (k >= name.size() || (name[k] != u'[' && name[k] != u'"')) {
+        while (k < name.size() && name[k] != u'.')
+            part += name[k++];
+        return part;
+    }
+    const QChar close = name[k] == u'[' ? QChar(u']') : QChar(u'"');
+    for (++k; k < name.size(); ++k) {
+        if (name[k] != close) {
+            part += name[k];
+        } else if (k + 1 < name.size() && name[k + 1] == close) {
+            part += name[++k];
+        } else {
+            ++k;
+            if (k < name.size() && name[k] != u'.')
+                return std::nullopt;
+            return part;
+        }
+    }
+    return std::nullopt;
+}
+
+// The parts of a name of at most four, the object's first ("srv.db.dbo.t" is t, dbo, db, srv); a
+// part left empty between dots is "". nullopt for a name that does not read as one: more than four
+// parts, a part that does not read, or no object name.
+std::optional<QStringList> nameParts(const QString &name)
+{
+    QStringList parts;
+    for (qsizetype k = 0;; ++k) {
+        const std::optional<QString> part = namePart(name, k);
+        if (!part || parts.size() == 4)
+            return std::nullopt;
+        parts.prepend(*part);
+        if (k >= name.size())
+            break;
+    }
+    if (parts.first().isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+// PARSENAME(name, part): part 1 (the object), 2 (the schema), 3 (the database) or 4 (the server)
+// of a qualified name, without its delimiters. NULL for a NULL argument, another part number, a
+// part the name leaves out or empty, and a name that does not read as one. A name is a sysname:
+// longer ones are refused (40517) rather than cut.
+void parseName(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString name = text(argv[0]);
+        const qint64 piece = integerArgument(argv[1]);
+        if (name.size() > 128)
+            raise(Messages::notSupported(0, QStringLiteral("PARSENAME of a name longer than 128 characters")));
+        const std::optional<QStringList> parts = nameParts(name);
+        if (!parts || piece < 1 || piece > parts->size() || parts->at(piece - 1).isEmpty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultValue(ctx, parts->at(piece - 1));
+    });
+}
+
 // DATALENGTH(value, size): the bytes of the value. size, from the value's declared type where the
 // query translator knows it: the bytes of a type of fixed size (> 0), -1 for single-byte text
 // (varchar), -2 for two-byte text (nvarchar), 0 for unknown (a text is then nvarchar, a number int
@@ -563,6 +635,62 @@ template <bool binary> void checksum(sqlite3_context *ctx, int argc, sqlite3_val
     sqlite3_result_int64(ctx, qint32(hash));
 }
 
+// The bytes HASHBYTES hashes: a binary's own, a text's as its type keeps them (layout 'varchar' or
+// 'nvarchar'), padded to the size of a fixed-size type (spaces for char and nchar, zeros for
+// binary; fixed: that size in characters or bytes, 0 for the variable-size types). Refused (40517)
+// where those bytes are not known here.
+QByteArray hashedBytes(sqlite3_value *value, const QByteArray &layout, int fixed)
+{
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        raise(Messages::notSupported(0, QStringLiteral("HASHBYTES of a value held as a number")));
+    if (type == SQLITE_BLOB) {
+        QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+        return bytes.size() < fixed ? bytes + QByteArray(fixed - bytes.size(), '\0') : bytes;
+    }
+    if (layout != "varchar" && layout != "nvarchar")
+        raise(Messages::notSupported(0, QStringLiteral("HASHBYTES of a text held where a binary value belongs")));
+    QString s = text(value);
+    if (s.size() < fixed)
+        s += QString(fixed - s.size(), u' ');
+    const std::optional<QByteArray> bytes = ValueFormats::textBytes(s, layout == "nvarchar");
+    if (!bytes)
+        raise(Messages::notSupported(0, QStringLiteral("HASHBYTES of a varchar value beyond Latin-1")));
+    return *bytes;
+}
+
+// HASHBYTES(algorithm, value, layout, fixed): the MD4, MD5, SHA (SHA1), SHA2_256 or SHA2_512 hash
+// of the value's bytes (hashedBytes), as a binary. NULL for a NULL argument and for an algorithm of
+// another name; MD2, which nothing here computes, is refused (40517).
+void hashBytes(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        static const QHash<QString, QCryptographicHash::Algorithm> algorithms = {
+            {QStringLiteral("MD4"), QCryptographicHash::Md4},
+            {QStringLiteral("MD5"), QCryptographicHash::Md5},
+            {QStringLiteral("SHA"), QCryptographicHash::Sha1},
+            {QStringLiteral("SHA1"), QCryptographicHash::Sha1},
+            {QStringLiteral("SHA2_256"), QCryptographicHash::Sha256},
+            {QStringLiteral("SHA2_512"), QCryptographicHash::Sha512}};
+        const QString algorithm = text(argv[0]).toUpper();
+        if (algorithm == QLatin1String("MD2"))
+            raise(Messages::notSupported(0, QStringLiteral("HASHBYTES with the MD2 algorithm")));
+        const auto found = algorithms.constFind(algorithm);
+        if (found == algorithms.constEnd()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray layout(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])));
+        const QByteArray hash =
+            QCryptographicHash::hash(hashedBytes(argv[1], layout, sqlite3_value_int(argv[3])), *found);
+        sqlite3_result_blob(ctx, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    });
+}
+
 // NEWID(): a new random uniqueidentifier, in the server's upper-case text form.
 void newId(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -606,6 +734,8 @@ void registerStringBuiltins(sqlite3 *db)
         {"kv_unicode", 1, unicode},
         {"kv_quotename", 1, quoteName},
         {"kv_quotename", 2, quoteName},
+        {"kv_parsename", 2, parseName},
+        {"kv_hashbytes", 4, hashBytes},
         {"kv_datalength", 2, dataLength},
         {"kv_isnumeric", 1, isNumeric},
         {"kv_isdate", 1, isDate},

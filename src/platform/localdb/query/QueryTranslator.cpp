@@ -94,9 +94,9 @@ std::optional<QString> functionName(const QString &name)
             m.insert(QString::fromLatin1(part), QStringLiteral("kv_") + QString::fromLatin1(part).toLower());
         m.insert(QStringLiteral("COUNT_BIG"), QStringLiteral("COUNT"));
         // StringBuiltins.cpp, MathBuiltins.cpp and MetadataFunctions.cpp (RAND, SCOPE_IDENTITY,
-        // DATALENGTH, POWER, DEGREES, RADIANS and SIGN are written by ScalarCalls.cpp).
+        // DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS and SIGN are written by ScalarCalls.cpp).
         const QStringList scalars =
-            QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE ASCII CHAR NCHAR UNICODE QUOTENAME ISNUMERIC ISDATE "
+            QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE ASCII CHAR NCHAR UNICODE QUOTENAME PARSENAME ISNUMERIC ISDATE "
                            "CHECKSUM BINARY_CHECKSUM NEWID FORMATMESSAGE SQRT SQUARE EXP LOG LOG10 PI SIN COS TAN "
                            "COT ASIN ACOS ATAN ATN2 STDEV STDEVP VAR VARP OBJECT_NAME COL_NAME COL_LENGTH "
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "

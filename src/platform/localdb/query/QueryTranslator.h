@@ -603,9 +603,9 @@ private:
     QString stringAggCall(int &i, int to);
     // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
     std::optional<QString> trimFrom(int &i, int to);
-    // RAND, SCOPE_IDENTITY, DATALENGTH, POWER, DEGREES, RADIANS and SIGN at i, written with what the
-    // translator knows of the session or of their arguments' types (ScalarCalls.cpp); i moves past
-    // the call; CHECKSUM(*) and BINARY_CHECKSUM(*) as the call with the columns of the FROM
+    // RAND, SCOPE_IDENTITY, DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS and SIGN at i, written
+    // with what the translator knows of the session or of their arguments' types (ScalarCalls.cpp);
+    // i moves past the call; CHECKSUM(*) and BINARY_CHECKSUM(*) as the call with the columns of the FROM
     // clause's tables (40517 where one is a derived table, view or function). nullopt for other
     // calls.
     std::optional<QString> scalarCall(int &i, int to);
@@ -675,6 +675,10 @@ private:
     TableColumn tableColumn(const QString &sqliteName, const QString &column);
     // DATALENGTH's size argument for the expression [from, to) (kv_datalength, StringBuiltins.cpp).
     int dataLengthSize(int from, int to);
+    // HASHBYTES's layout and fixed size arguments for the value [from, to) (kv_hashbytes,
+    // StringBuiltins.cpp): "'varchar', 0", "'nvarchar', 5" for an nchar(5) ... 40517 for a value
+    // that is no varchar, nvarchar or varbinary, or whose type is not known here.
+    QString hashedLayout(int from, int to);
     // The numeric type POWER, DEGREES, RADIANS and SIGN answer in for a first argument [from, to):
     // "int", "bigint", "money", "decimal <scale>", "float"; "" when unknown.
     QString numericKind(int from, int to);

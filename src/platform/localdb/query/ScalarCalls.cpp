@@ -1,5 +1,5 @@
 // The scalar built-ins whose calls QueryTranslator writes with what it knows of their arguments'
-// declared types (DATALENGTH, POWER, DEGREES, RADIANS, SIGN) or of the session (RAND,
+// declared types (DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS, SIGN) or of the session (RAND,
 // SCOPE_IDENTITY).
 
 #include "platform/localdb/query/QueryTranslator.h"
@@ -498,6 +498,23 @@ int QueryTranslator::dataLengthSize(int from, int to)
     return narrow ? -1 : 0;
 }
 
+QString QueryTranslator::hashedLayout(int from, int to)
+{
+    if (to - from == 1 && m_tokens[from].isWord("NULL"))
+        return QStringLiteral("'binary', 0");
+    const std::optional<ResolvedType> type = typeOf(from, to);
+    const std::optional<ColumnType> column = type && type->type ? std::optional(type->type->column) : std::nullopt;
+    if (column == ColumnType::Char || column == ColumnType::VarChar)
+        return QStringLiteral("'varchar', %1").arg(column == ColumnType::Char ? type->length : 0);
+    if (column == ColumnType::NChar || column == ColumnType::NVarChar)
+        return QStringLiteral("'nvarchar', %1").arg(column == ColumnType::NChar ? type->length / 2 : 0);
+    if (column == ColumnType::Binary || column == ColumnType::VarBinary)
+        return QStringLiteral("'binary', %1").arg(column == ColumnType::Binary ? type->length : 0);
+    const QString what = column ? QStringLiteral("a value of type ") + QString::fromLatin1(type->type->name)
+                                : QStringLiteral("a value of unknown type");
+    raise(Messages::notSupported(m_tokens[from].line, QStringLiteral("HASHBYTES of ") + what));
+}
+
 QString QueryTranslator::numericKind(int from, int to)
 {
     const auto type = staticType(from, to);
@@ -531,7 +548,7 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         QStringLiteral("RAND"),  QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("DATALENGTH"),
         QStringLiteral("POWER"), QStringLiteral("DEGREES"),        QStringLiteral("RADIANS"),
         QStringLiteral("SIGN"),  QStringLiteral("CHECKSUM"),       QStringLiteral("BINARY_CHECKSUM"),
-        QStringLiteral("TRIGGER_NESTLEVEL")};
+        QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES")};
     if (!handled.contains(name))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
@@ -558,6 +575,10 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         call = parameter(qint64(m_context.runningTriggers.size()));
     } else if (name == QLatin1String("DATALENGTH")) {
         call = QStringLiteral("kv_datalength(%1, %2)").arg(sql(0)).arg(dataLengthSize(args[0].first, args[0].second));
+    } else if (name == QLatin1String("HASHBYTES")) {
+        if (args.size() != 2)
+            raise(Messages::notSupported(word.line, QStringLiteral("HASHBYTES with these arguments")));
+        call = QStringLiteral("kv_hashbytes(%1, %2, %3)").arg(sql(0), sql(1), hashedLayout(args[1].first, args[1].second));
     } else if (name == QLatin1String("POWER")) {
         call = QStringLiteral("kv_power(%1, %2, %3)")
                    .arg(sql(0), sql(1), parameter(numericKind(args[0].first, args[0].second)));

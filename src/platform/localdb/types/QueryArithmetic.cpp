@@ -950,6 +950,10 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("int"), {});
     if (name == QLatin1String("COUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
+    if (name == QLatin1String("HASHBYTES"))
+        return SqlTypes::resolve(systemType("varbinary"), {8000});
+    if (name == QLatin1String("PARSENAME"))
+        return SqlTypes::resolve(systemType("nvarchar"), {128});
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
     if (const auto text = textCallType(name, args))
         return text;

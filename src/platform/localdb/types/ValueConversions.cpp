@@ -45,6 +45,20 @@ std::optional<bool> bitOfText(const QString &text)
     return d != 0;
 }
 
+std::optional<QByteArray> ValueFormats::textBytes(const QString &text, bool wide)
+{
+    if (wide)
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+        bytes.append(char(c.unicode()));
+    }
+    return bytes;
+}
+
 namespace {
 
 // printf's form of a number with the exponent at three digits, as the server writes it: e+20 is
@@ -217,23 +231,6 @@ void untypedText(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
-// The bytes of a text as the server keeps it: varchar in its code page (the characters beyond
-// Latin-1 have no byte there and are refused by name rather than written as another byte),
-// nvarchar as UTF-16 with the low byte first.
-std::optional<QByteArray> textBytes(const QString &text, bool wide)
-{
-    if (wide)
-        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return std::nullopt;
-        bytes.append(char(c.unicode()));
-    }
-    return bytes;
-}
-
 // The bytes of an integer of width bytes, most significant first.
 QByteArray integerBytes(qint64 value, int width)
 {
@@ -272,7 +269,7 @@ void castBinary(sqlite3_context *ctx, int, sqlite3_value **argv)
     } else {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
                                                sqlite3_value_bytes(argv[0]));
-        const std::optional<QByteArray> kept = textBytes(text, source == "nvarchar");
+        const std::optional<QByteArray> kept = ValueFormats::textBytes(text, source == "nvarchar");
         if (!kept) {
             resultError(ctx, Messages::notSupported(0, QStringLiteral("CAST of a varchar value beyond Latin-1 to binary")));
             return;

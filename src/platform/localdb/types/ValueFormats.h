@@ -72,6 +72,10 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
 std::optional<QString> formatTimeSpan(const QString &time, const QString &format, QChar decimal);
 // Whether a value FORMAT is given is a time (the text a time column keeps).
 bool isTimeText(const QString &text);
+// The bytes of a text as the server keeps it: varchar in its code page (nullopt for a character
+// beyond Latin-1, which has no byte there, rather than another byte), nvarchar as UTF-16 with the
+// low byte first.
+std::optional<QByteArray> textBytes(const QString &text, bool wide);
 
 } // namespace ValueFormats
 
