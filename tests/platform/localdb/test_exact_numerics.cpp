@@ -513,6 +513,9 @@ const QueryCase kArithmeticErrors[] = {
      "AS d, ISNULL(@i, '12') AS e, CASE WHEN 1 = 1 THEN 1.5 ELSE 2 END AS f, CASE 2 WHEN 1 THEN 'x' WHEN 2 THEN '5' "
      "ELSE 3 END + 1 AS g",
      {"cols a,b,c,d,e,f,g", "row ab,1.00,2.50,8,12,1.5,6"}},
+    {"ISNULL of the NULL constant answers in its second argument's type",
+     "SELECT ISNULL(NULL, 2.50) AS a, ISNULL(NULL, CAST(1 AS decimal(5,3))) AS b, ISNULL(NULL, 'abc') AS c",
+     {"cols a,b,c", "row 2.50,1.000,abc"}},
     {"a CASE of ints with a text result that is no number", "SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 1 END AS v", {},
      245, 1, "Conversion failed when converting the varchar value 'a' to data type int."},
     {"COALESCE of a text and an int", "SELECT COALESCE('x', 1) AS v", {}, 245, 1,

@@ -41,6 +41,12 @@ const TriggerCase kTriggerCases[] = {
       286,
       2,
       "The logical tables INSERTED and DELETED cannot be updated."}},
+    {{"CREATE TABLE Prices (id int PRIMARY KEY, price decimal(10,2))",
+      "CREATE TRIGGER trPrices ON Prices AFTER UPDATE AS\nSELECT d.id, d.price AS was, i.price AS now, "
+      "CAST(i.price AS varchar(20)) AS text FROM inserted i JOIN deleted d ON d.id = i.id ORDER BY d.id"},
+     {"an UPDATE's rows rounded to their column's scale reach the trigger once, as they were and as they are",
+      "INSERT INTO Prices VALUES (1, 10), (2, 3.33)\nUPDATE Prices SET price = price * 1.1",
+      {"(2 rows)", "cols id,was,now,text", "row 1,10.00,11.00,11.00", "row 2,3.33,3.66,3.66", "(2 rows)"}}},
     {{"CREATE TABLE Deep (n int)",
       "CREATE TRIGGER trItemsNest ON Items AFTER INSERT AS\nINSERT INTO Deep VALUES (TRIGGER_NESTLEVEL())\n"
       "INSERT INTO Audit (what, n) VALUES ('items', TRIGGER_NESTLEVEL())",

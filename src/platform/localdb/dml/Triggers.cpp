@@ -206,17 +206,32 @@ void StatementTriggers::capture(const QString &schema, const QString &tableName)
             createTrigger(QStringLiteral("BEFORE UPDATE OF ") + sqliteIdentifier(m_columns[c].name),
                           QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2);").arg(unqualified(ordinals)).arg(c + 1));
     }
+    // An UPDATE's row is written again by the table's own triggers (a decimal rounded to its
+    // scale): each row is kept once, by its rowid, deleted as it was before the statement and
+    // inserted as it is after it.
+    const bool byRow = m_event == Event::Update && !m_insteadOf;
     auto rowValues = [&](const char *row) {
         QStringList values;
+        if (byRow)
+            values << QString::fromLatin1(row) + QStringLiteral(".rowid");
         for (const Column &c : std::as_const(m_columns))
             values << storedDateValue(QString::fromLatin1(row) + u'.' + sqliteIdentifier(c.name), c.declaredType);
         return QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(");");
     };
+    auto into = [&](const QString &table, const char *conflict) {
+        if (!byRow)
+            return QStringLiteral(" INSERT INTO ") + unqualified(table);
+        QStringList columns{QStringLiteral("rowid")};
+        for (const Column &c : std::as_const(m_columns))
+            columns << sqliteIdentifier(c.name);
+        return QStringLiteral(" INSERT OR %1 INTO %2 (%3)")
+            .arg(QLatin1String(conflict), unqualified(table), columns.join(QStringLiteral(", ")));
+    };
     QString body;
     if (!m_inserted.isEmpty())
-        body += QStringLiteral("INSERT INTO ") + unqualified(m_inserted) + rowValues("NEW");
+        body += into(m_inserted, "REPLACE") + rowValues("NEW");
     if (!m_deleted.isEmpty())
-        body += QStringLiteral(" INSERT INTO ") + unqualified(m_deleted) + rowValues("OLD");
+        body += into(m_deleted, "IGNORE") + rowValues("OLD");
     // RAISE(IGNORE) in a BEFORE trigger skips the row and goes on with the next one: the INSTEAD
     // OF trigger receives the rows, the table keeps its own.
     if (m_insteadOf)

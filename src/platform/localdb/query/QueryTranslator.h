@@ -971,6 +971,11 @@ private:
     // nullopt where that type is unknown.
     std::optional<QString> typedIif(int open, int close); // IIF in its branches' common type
     std::optional<QString> typedNullCall(int open, int close);
+    // Whether the argument [first, second) is the NULL constant alone.
+    bool isNullConstant(const QPair<int, int> &argument) const
+    {
+        return argument.second - argument.first == 1 && m_tokens[argument.first].isWord("NULL");
+    }
     // The END of the CASE at at (-1 when none before to), and the ranges of its THEN and ELSE
     // results; typedCase writes the CASE at i with its results converted to their common type, i
     // moving past its END (nullopt where none needs converting).

@@ -980,6 +980,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
     const auto first = [&] { return expressionType(args[0].first + (distinct ? 1 : 0), args[0].second); };
+    if (name == QLatin1String("ISNULL") && args.size() == 2 && isNullConstant(args[0]))
+        return expressionType(args[1].first, args[1].second); // the NULL constant has no type of its own
     if (name == QLatin1String("ABS") || name == QLatin1String("ROUND") || name == QLatin1String("MIN") ||
         name == QLatin1String("MAX") || name == QLatin1String("ISNULL") || name == QLatin1String("SIGN") ||
         name == QLatin1String("NULLIF"))
@@ -1189,17 +1191,17 @@ std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
     const QList<QPair<int, int>> args = callArguments(open, close);
     if (args.size() < 2 || (word.isWord("ISNULL") && args.size() != 2))
         return std::nullopt;
-    const bool allNull = std::all_of(args.cbegin(), args.cend(), [&](const QPair<int, int> &a) {
-        return a.second - a.first == 1 && m_tokens[a.first].isWord("NULL");
-    });
+    const bool allNull =
+        std::all_of(args.cbegin(), args.cend(), [&](const QPair<int, int> &a) { return isNullConstant(a); });
     if (allNull && word.isWord("COALESCE"))
         raise(Messages::error(4127, 16, word.line,
                               QStringLiteral("At least one of the arguments to COALESCE must be an expression that "
                                              "is not the NULL constant.")));
     if (std::optional<QString> dated = dateChoice(word, args))
         return dated;
+    const auto &typed = isNullConstant(args[0]) ? args[1] : args[0];
     const std::optional<ResolvedType> type =
-        word.isWord("ISNULL") ? expressionType(args[0].first, args[0].second) : commonType(args);
+        word.isWord("ISNULL") ? expressionType(typed.first, typed.second) : commonType(args);
     if (!type)
         return std::nullopt;
     QStringList sql;
