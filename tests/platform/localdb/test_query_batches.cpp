@@ -196,6 +196,12 @@ const QueryCase kQueryCases[] = {
      "UPDATE Orders SET total = 20 OUTPUT deleted.total AS old, inserted.total AS new\n"
      "DELETE FROM Orders OUTPUT deleted.customer",
      {"cols customer", "row Ann", "cols old,new", "row 10.0000,20.0000", "cols customer", "row Ann"}},
+    {"OUTPUT shows the values as their columns keep them, rounded, padded and cut",
+     "SET NOCOUNT ON\nCREATE TABLE Kept (b bit, c char(4), d decimal(6,1), i int, m smallmoney)\n"
+     "INSERT INTO Kept OUTPUT inserted.b, '[' + inserted.c + ']' AS c, inserted.i VALUES (5, 'ab', 2.25, 3.7, 1)\n"
+     "DECLARE @o TABLE (d decimal(9,4), m decimal(9,5), old decimal(9,4))\n"
+     "UPDATE Kept SET d = 9.96, m = 2.34567 OUTPUT inserted.d, inserted.m, deleted.d INTO @o\nSELECT * FROM @o",
+     {"cols b,c,i", "row true,[ab  ],3", "cols d,m,old", "row 10.0000,2.34570,2.3000"}},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

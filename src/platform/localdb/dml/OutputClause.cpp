@@ -10,6 +10,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/DecimalStorage.h"
 #include "platform/tsql/Keywords.h"
 
 #include <QRegularExpression>
@@ -291,6 +292,15 @@ void BatchExecutor::createReturnedRowsTable(const Returning &returning, const QS
     m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + rowsTable);
     m_context.db().exec(QStringLiteral("CREATE TABLE ") + rowsTable + QStringLiteral(" (") +
                         columns.join(QStringLiteral(", ")) + u')');
+    // SQLite returns a row as the statement wrote it, before the table's triggers kept each value
+    // as its column does (a decimal at its scale, a char padded, an int's whole part, a bit 0 or
+    // 1): the same triggers on this table keep the values OUTPUT shows.
+    QList<ColumnDef> kept;
+    for (int c = first; c < returning.columns.size(); ++c) {
+        if (const auto type = declaredType(returning.declaredTypes[c]))
+            kept << ColumnDef{returning.columns[c], *type};
+    }
+    addDecimalRounding(m_context.db(), rowsTable, kept, DecimalColumn::ExactDigits);
 }
 
 void BatchExecutor::insertReturnedRows(const Returning &returning, const QString &rowsTable, bool oldValues)

@@ -38,7 +38,9 @@ QString BatchExecutor::copyOldRows(const QString &sql, const Returning &returnin
     const QString trigger = QStringLiteral("temp.kv_output_old");
     const QString unqualified = returning.oldRowsTable.mid(returning.oldRowsTable.indexOf(u'.') + 1);
     m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
-    m_context.db().exec(QStringLiteral("CREATE TEMP TRIGGER kv_output_old BEFORE UPDATE ON %1 BEGIN INSERT INTO "
+    // The table's own triggers write a row again (a decimal rounded to its scale): its first old
+    // values are the ones kept.
+    m_context.db().exec(QStringLiteral("CREATE TEMP TRIGGER kv_output_old BEFORE UPDATE ON %1 BEGIN INSERT OR IGNORE INTO "
                                        "%2 (rowid, %3) VALUES (OLD.rowid, %4); END")
                             .arg(table, unqualified, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     return trigger;
