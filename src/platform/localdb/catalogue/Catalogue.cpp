@@ -1,5 +1,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 
+#include "platform/localdb/catalogue/ExtendedProperties.h"
+
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
@@ -567,6 +569,7 @@ void Catalogue::removeObject(qint64 id)
         q.bind(1, id);
         q.run();
     }
+    removeExtendedProperties(m_db, id);
 }
 
 QList<ColumnDef> Catalogue::columns(qint64 id)
@@ -685,10 +688,20 @@ void Catalogue::addColumn(qint64 id, ColumnDef column)
 
 bool Catalogue::dropColumn(qint64 id, const QString &name)
 {
-    auto q = m_db.cached(QStringLiteral("DELETE FROM syscolumns WHERE id = ? AND name = ?"));
-    q.bind(1, id).bind(2, name);
+    qint64 colid = 0;
+    {
+        auto q = m_db.cached(QStringLiteral("SELECT colid FROM syscolumns WHERE id = ? AND name = ?"));
+        q.bind(1, id).bind(2, name);
+        if (!q.step())
+            return false;
+        colid = q.integer(0);
+    }
+    auto q = m_db.cached(QStringLiteral("DELETE FROM syscolumns WHERE id = ? AND colid = ?"));
+    q.bind(1, id).bind(2, colid);
     q.run();
-    return m_db.changes() > 0;
+    // A later column may take the same colid: the dropped one's properties go now.
+    removeColumnExtendedProperties(m_db, id, colid);
+    return true;
 }
 
 void Catalogue::insertColumn(qint64 id, const ColumnDef &c)

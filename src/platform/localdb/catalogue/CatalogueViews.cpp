@@ -4,6 +4,7 @@
 
 #include "platform/localdb/catalogue/CatalogueViews.h"
 
+#include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -279,6 +280,8 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return fill(*it, schema, QString(), identity);
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
+    if (name == QLatin1String("extended_properties"))
+        return extendedPropertiesViewQuery(context, schema);
     if (name == QLatin1String("identity_columns"))
         return fill(kIdentityColumns, schema, fill(kColumns, schema, QString(), identity));
     return constraintViewQuery(context, name, schema);

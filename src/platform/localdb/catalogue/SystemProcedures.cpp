@@ -1,8 +1,10 @@
 #include "platform/localdb/catalogue/SystemProcedures.h"
 
+#include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/ddl/Rename.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/security/Security.h"
 
 namespace localdb {
@@ -10,7 +12,52 @@ namespace localdb {
 bool SystemProcedures::has(const QString &name)
 {
     return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name);
+           name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name) ||
+           isExtendedPropertyProcedure(name);
+}
+
+QVariantList SystemProcedures::bind(const QString &name, const QList<ProcedureArgument> &arguments)
+{
+    const QStringList parameters = isExtendedPropertyProcedure(name) ? extendedPropertyParameters(name) : QStringList();
+    // Binding errors are the procedure's, at its line 0, as a stored procedure's are.
+    auto raiseOfCall = [&](int number, const QString &text) {
+        ServerMessage m = Messages::error(number, 16, 0, text);
+        m.procedure = name;
+        raise(m);
+    };
+    QVariantList values;
+    if (parameters.isEmpty()) { // the others take their arguments by position only
+        for (const ProcedureArgument &a : arguments)
+            values << a.value;
+        return values;
+    }
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const ProcedureArgument &a = arguments[k];
+        qsizetype at = k;
+        if (!a.parameter.isEmpty()) {
+            at = parameters.indexOf(a.parameter.toLower());
+            if (at < 0)
+                raiseOfCall(8145, QStringLiteral("%1 is not a parameter for procedure %2.").arg(a.parameter, name));
+        } else if (k >= parameters.size()) {
+            raiseOfCall(8144, QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(name));
+        }
+        while (values.size() <= at)
+            values << QVariant();
+        values[at] = a.number ? numberValue(a.value.toString()) : a.value;
+    }
+    return values;
+}
+
+QVariant SystemProcedures::numberValue(const QString &text)
+{
+    // A whole number is an int (a bigint past its range); others keep their value as a float.
+    bool whole = false;
+    const qint64 n = text.toLongLong(&whole);
+    if (whole)
+        return n;
+    bool real = false;
+    const double d = text.toDouble(&real);
+    return real ? QVariant(d) : QVariant(text);
 }
 
 void SystemProcedures::run(const QString &name, const QVariantList &arguments, int line, BatchResult &result)
@@ -19,6 +66,8 @@ void SystemProcedures::run(const QString &name, const QVariantList &arguments, i
         helpText(arguments, line, result);
     else if (name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0)
         renameObject(m_context, arguments, line, result);
+    else if (isExtendedPropertyProcedure(name))
+        runExtendedPropertyProcedure(m_context, name, arguments, line);
     else
         Security(m_context).runProcedure(name, arguments, line, result);
 }

@@ -7,6 +7,7 @@
 namespace localdb {
 
 class ExecutionContext;
+struct ProcedureArgument;
 
 // The system stored procedures the embedded server answers.
 class SystemProcedures
@@ -16,6 +17,11 @@ public:
 
     // True when name (the last part of the procedure name) is one of ours.
     static bool has(const QString &name);
+    // The arguments of an EXEC of one as run() takes them: in the order of its parameters, a named
+    // argument in its parameter's place (8145 for a name it has not, 8144 for one too many, both the procedure's own),
+    // NULL for DEFAULT and for one not given, a number constant as its number. A procedure whose parameters are not
+    // listed here takes the values in the order written.
+    static QVariantList bind(const QString &name, const QList<ProcedureArgument> &arguments);
     // Runs one; arguments are the values as passed (NULL as a null QVariant). line is the EXEC's.
     void run(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
 
@@ -25,6 +31,7 @@ public:
     static QStringList helpTextRows(const QString &definition);
 
 private:
+    static QVariant numberValue(const QString &text);
     void helpText(const QVariantList &arguments, int line, BatchResult &result);
 
     ExecutionContext &m_context;

@@ -944,14 +944,11 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
                                              "within a function.")));
     const QList<ProcedureArgument> arguments = execArguments(i, end);
     const QString written = parts.join(u'.');
-    QVariantList values; // system procedures take their arguments in order
-    for (const ProcedureArgument &a : arguments)
-        values << a.value;
     int status = 0;
     if (parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
         runExecuteSql(arguments, line, result);
     } else if (SystemProcedures::has(parts.last())) {
-        SystemProcedures(m_context).run(parts.last(), values, line, result);
+        SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
         const auto object = m_context.catalogue().resolve(parts);
         if (object && object->xtype == QLatin1String("FN")) {

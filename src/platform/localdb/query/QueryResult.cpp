@@ -104,6 +104,12 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
             text = text.leftJustified(column.size, u' ');
         return QVariant(text);
     }
+    case ColumnType::SqlVariant: // each value of its own type
+        if (storage == SQLITE_FLOAT)
+            return QVariant(q.real(i));
+        if (storage == SQLITE_BLOB)
+            return QVariant(q.blob(i));
+        [[fallthrough]];
     default:
         if (storage == SQLITE_INTEGER)
             return QVariant(q.integer(i));

@@ -657,6 +657,12 @@ std::optional<QString> QueryTranslator::rowSourceReference(int &i, int to)
     }
     if (first.isWord("OPENXML") && call)
         raise(Messages::notSupported(first.line, first.text.toUpper()));
+    if (const int k = first.isWord("SYS") && i + 3 < to && m_tokens[i + 1].isOperator(".") ? i + 2 : i;
+        m_tokens[k].isWord("FN_LISTEXTENDEDPROPERTY") && k + 1 < to && m_tokens[k + 1].isOperator("(")) {
+        i = k + 1;
+        const QString list = u'(' + extendedPropertyList(i, to) + u')';
+        return list + aliasAndHints(i, to, sqliteIdentifier(m_tokens[k].text));
+    }
     if (first.isWord("STRING_SPLIT") && call) {
         ++i;
         const QString split = u'(' + stringSplitQuery(i, to) + u')';

@@ -280,6 +280,9 @@ private:
     // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the substrings as a query of
     // a column value (and ordinal); i moves past the call.
     QString stringSplitQuery(int &i, int to);
+    // fn_listextendedproperty(name, level0type, level0name, ... level2name) from its "(" at i, DEFAULT
+    // standing for NULL; i moves past the call. 216 for another number of arguments.
+    QString extendedPropertyList(int &i, int to);
     // A multi-statement function's call: runs its body now, its arguments' values bound from
     // parameterSql, and answers the query of the table it filled.
     QString multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,

@@ -6,8 +6,9 @@
 #include "platform/localdb/types/DecimalStorage.h"
 
 #include "platform/localdb/catalogue/Catalogue.h"
-#include "platform/localdb/constraints/ConstraintDdl.h"
+#include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/constraints/ConstraintDdl.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/dml/TempTables.h"
@@ -20,7 +21,6 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
-
 
 #include <utility>
 
@@ -298,6 +298,22 @@ QString QueryTranslator::stringSplitQuery(int &i, int to)
                           "ordinal + 1, sep FROM kv_split WHERE rest IS NOT NULL AND length(sep) = 1) SELECT value%4 "
                           "FROM kv_split WHERE ordinal > 0")
         .arg(text, separator, next, ordinal ? QStringLiteral(", ordinal") : QString());
+}
+
+QString QueryTranslator::extendedPropertyList(int &i, int to)
+{
+    const int close = closingParenthesis(i, to);
+    const QList<std::pair<int, int>> ranges = argumentRanges(m_tokens, i, close);
+    if (ranges.size() != 7)
+        raise(Messages::error(216, 16, m_tokens[i].line,
+                              QStringLiteral("Parameters were not supplied for the function '%1'.")
+                                  .arg(QLatin1String("fn_listextendedproperty"))));
+    QStringList arguments;
+    for (const auto &[from, end] : ranges)
+        arguments << (end == from + 1 && m_tokens[from].isWord("DEFAULT") ? QStringLiteral("NULL")
+                                                                          : translateExpression(from, end));
+    i = close + 1;
+    return extendedPropertyListQuery(m_context, arguments);
 }
 
 } // namespace localdb
