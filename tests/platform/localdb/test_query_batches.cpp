@@ -43,8 +43,9 @@ const QueryCase kQueryCases[] = {
      "INSERT INTO Orders (customer, total) VALUES ('b', 2), ('c', 3), ('a', 1)\nDECLARE @s varchar(20) = '', @n int = 0,"
      " @l varchar(20)\nSELECT @s = @s + o.customer + ',', @n = @n + 1 FROM Orders AS o WHERE o.total > 0 ORDER BY "
      "o.total DESC\nSELECT @l = COALESCE(@l + '|', '') + customer FROM Orders ORDER BY customer\nSELECT @s AS s, @n AS "
-     "n, @l AS l",
-     {"(3 rows)", "cols s,n,l", "row c,b,a,,3,a|b|c"}},
+     "n, @l AS l\nSET @l = NULL\nSELECT @l = COALESCE(@l + '|', '') + c FROM (SELECT DISTINCT customer AS c FROM Orders) "
+     "AS d ORDER BY c DESC\nSELECT @l AS derived",
+     {"(3 rows)", "cols s,n,l", "row c,b,a,,3,a|b|c", "cols derived", "row c|b|a"}},
     {"compound assignments in a SELECT, TOP choosing the rows",
      "INSERT INTO Orders (customer, total) VALUES ('x', 2.5), ('y', 4), ('z', 8)\nDECLARE @t money = 1, @c "
      "nvarchar(10) = N'>'\nSELECT TOP (2) @t *= total, @c += customer FROM Orders ORDER BY total\nDECLARE @k int = 10"

@@ -155,9 +155,12 @@ private:
         QList<Token> tokens;
         QHash<QString, int> variableSlots;
     };
-    std::optional<RunningSelect> runningSelect(const Statement &s) const;
+    std::optional<RunningSelect> runningSelect(const Statement &s);
     QList<Token> orderedRunningSelect(const Statement &s, int listFirst, int from, int order,
-                                      const QList<Token> &list) const;
+                                      const QList<Token> &list);
+    // The rows of the derived table (SELECT at select, its ")" at close) in a table the statement
+    // names as a table variable: the token naming it.
+    Token derivedRowsTable(const Statement &s, int select, int close);
     // WITH ... INSERT, UPDATE, DELETE or MERGE (CommonTableDml.cpp): false for a WITH before a query.
     bool runCommonTableDml(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.

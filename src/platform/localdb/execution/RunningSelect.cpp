@@ -7,7 +7,11 @@
 
 #include "platform/localdb/execution/BatchExecutor.h"
 
+#include "platform/localdb/dml/TempTables.h"
+#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -81,7 +85,7 @@ bool assigns(const QList<Token> &tokens, const Item &item)
 
 } // namespace
 
-std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const Statement &s) const
+std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const Statement &s)
 {
     if (s.first >= s.end || !m_tokens[s.first].isWord("SELECT"))
         return std::nullopt;
@@ -131,23 +135,33 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
 }
 
 QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFirst, int from, int order,
-                                                 const QList<Token> &list) const
+                                                 const QList<Token> &list)
 {
-    // FROM one table [AS] alias: its rows in order first.
+    // FROM one table or derived table [AS] alias: its rows in order first.
     const int clauses = clauseAt(m_tokens, from + 1, s.end, {"WHERE", "GROUP", "HAVING", "ORDER"});
     int k = from + 1;
-    while (k + 2 < clauses && m_tokens[k + 1].isOperator(".") && m_tokens[k + 2].isNamePart())
+    const bool derived = k < clauses && m_tokens[k].isOperator("(");
+    for (int depth = 0; derived && k < clauses; ++k) {
+        depth += m_tokens[k].isOperator("(") ? 1 : m_tokens[k].isOperator(")") ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    while (!derived && k + 2 < clauses && m_tokens[k + 1].isOperator(".") && m_tokens[k + 2].isNamePart())
         k += 2;
     const int nameEnd = k + 1;
     int alias = nameEnd < clauses && m_tokens[nameEnd].isWord("AS") ? nameEnd + 1 : nameEnd;
-    const bool single = from + 1 < clauses &&
-                        (m_tokens[from + 1].isNamePart() || m_tokens[from + 1].kind == TokenKind::Variable) &&
-                        (alias == clauses || (alias + 1 == clauses && m_tokens[alias].isNamePart() &&
-                                              !m_tokens[alias].reserved));
+    const bool named = alias + 1 == clauses && m_tokens[alias].isNamePart() && !m_tokens[alias].reserved;
+    const bool single =
+        from + 1 < clauses &&
+        (derived ? named && m_tokens[from + 2].isWord("SELECT")
+                 : (m_tokens[from + 1].isNamePart() || m_tokens[from + 1].kind == TokenKind::Variable) &&
+                       (alias == clauses || named));
     if (!single || clauseAt(m_tokens, from, s.end, {"GROUP", "HAVING"}) < s.end)
         raise(Messages::notSupported(m_tokens[order].line,
                                      QStringLiteral("a variable assigned from itself over the ordered rows of a join "
                                                     "or a grouped query")));
+    const QList<Token> source = derived ? QList<Token>{derivedRowsTable(s, from + 2, nameEnd - 1)}
+                                        : m_tokens.mid(from + 1, nameEnd - from - 1);
     const Token &at = m_tokens[order];
     const QString name = alias < clauses ? m_tokens[alias].value()
                          : m_tokens[nameEnd - 1].kind == TokenKind::Variable ? QStringLiteral("kv_src")
@@ -155,7 +169,6 @@ QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFir
     const Token aliasToken = madeToken(at, TokenKind::QuotedName, u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']');
     const QList<Token> rowid{aliasToken, madeToken(at, TokenKind::Operator, QStringLiteral(".")),
                              madeToken(at, TokenKind::Word, QStringLiteral("rowid"))};
-    const QList<Token> source = m_tokens.mid(from + 1, nameEnd - from - 1);
     const bool top = std::any_of(m_tokens.cbegin() + s.first + 1, m_tokens.cbegin() + listFirst,
                                  [](const Token &t) { return t.isWord("TOP"); });
     QList<Token> out{madeKeyword(at, QStringLiteral("SELECT"))};
@@ -173,6 +186,25 @@ QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFir
         << madeToken(at, TokenKind::Word, QStringLiteral("kv_o")) << madeToken(at, TokenKind::Operator, QStringLiteral("."))
         << madeToken(at, TokenKind::Word, QStringLiteral("kv_r"));
     return out;
+}
+
+Token BatchExecutor::derivedRowsTable(const Statement &s, int select, int close)
+{
+    // A derived table's rows, kept in a table the statement names as a table variable.
+    const Token &at = m_tokens[select];
+    const QString variable = QStringLiteral("@kv_rows_%1").arg(s.first);
+    QString table = m_variables->table(variable);
+    if (table.isEmpty()) {
+        table = TempTables::variableTable(m_context, variable);
+        m_variables->declareTable(variable, table, -600000 - s.first, at.line);
+    }
+    QueryTranslator translator(m_context, m_tokens, m_variables);
+    const QString rows = translator.translateSelect(select, close).sql;
+    m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    auto create = m_context.db().prepare(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" AS ") + rows);
+    translator.bindTo(create);
+    create.run();
+    return madeToken(at, TokenKind::Variable, variable);
 }
 
 } // namespace localdb
