@@ -51,6 +51,11 @@ const QueryCase kQueryCases[] = {
      "nvarchar(10) = N'>'\nSELECT TOP (2) @t *= total, @c += customer FROM Orders ORDER BY total\nDECLARE @k int = 10"
      "\nSELECT @k -= 1, @k *= 2\nSELECT @t AS t, @c AS c, @k AS k",
      {"(3 rows)", "cols t,c,k", "row 10.0000,>xy,18"}},
+    {"a row's later items read what its earlier ones assigned",
+     "INSERT INTO Orders (customer, total) VALUES ('a', 1), ('b', 3), ('c', 6)\nDECLARE @d varchar(20) = '', @prev int = 0"
+     "\nSELECT @d = @d + CAST(total - @prev AS varchar(5)) + ',', @prev = total FROM Orders ORDER BY total DESC\n"
+     "SELECT @d AS d, @prev AS prev",
+     {"(3 rows)", "cols d,prev", "row 6.00,-3.00,-2.00,,1"}},
     {"a variable assigned from itself over the ordered rows of a join is refused",
      "DECLARE @s varchar(20) = ''\nSELECT @s = @s + a.customer FROM Orders a JOIN Orders b ON a.id = b.id ORDER BY "
      "a.customer",

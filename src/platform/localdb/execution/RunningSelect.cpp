@@ -96,19 +96,24 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
     for (const Item &item : items)
         if (assigns(m_tokens, item))
             assigned << m_tokens[item.first].text.toLower();
-    RunningSelect running;
+    // Where an item reads an assigned variable (or assigns by +=, -= ...), each assigned variable
+    // takes a slot: the row's later items read what its earlier ones assigned.
+    bool reads = false;
     for (const Item &item : items) {
         if (!assigns(m_tokens, item))
             continue;
-        const Token &target = m_tokens[item.first];
-        bool reads = !m_tokens[item.first + 1].isOperator("=");
+        reads = reads || !m_tokens[item.first + 1].isOperator("=");
         for (int k = item.first + 2; k < item.end; ++k)
             reads = reads || (m_tokens[k].kind == TokenKind::Variable && assigned.contains(m_tokens[k].text.toLower()));
-        if (reads && !running.variableSlots.contains(target.text.toLower()))
-            running.variableSlots.insert(target.text.toLower(), int(running.variableSlots.size()));
     }
-    if (running.variableSlots.isEmpty())
+    if (!reads)
         return std::nullopt;
+    RunningSelect running;
+    for (const Item &item : items) {
+        const QString target = m_tokens[item.first].text.toLower();
+        if (assigns(m_tokens, item) && !running.variableSlots.contains(target))
+            running.variableSlots.insert(target, int(running.variableSlots.size()));
+    }
 
     // The select list, compound assignments written out.
     QList<Token> list;
