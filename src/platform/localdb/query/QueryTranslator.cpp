@@ -1331,6 +1331,15 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
     }
     if (!t.isOperator("("))
         return false;
+    // (a) * b + c: a chain that starts with a parenthesis is written whole with the server's
+    // precedence, as one that starts with any other operand (emitOperand).
+    if (startsOperand(e, i)) {
+        if (const int end = arithmeticEnd(i, to); end > 0) {
+            e.out << arithmetic(i, end);
+            i = end;
+            return true;
+        }
+    }
     if (e.depth == 0 && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) {
         // (query) UNION ...: a query of a compound in parentheses, which SQLite does not take.
         const int close = closingParenthesis(i, to);
@@ -1388,15 +1397,21 @@ bool QueryTranslator::emitGroupedSubquery(EmitState &e, int &i)
     return true;
 }
 
+bool QueryTranslator::startsOperand(const EmitState &e, int i) const
+{
+    if (i == e.from)
+        return true;
+    const Token &before = m_tokens[i - 1];
+    return !(isNumber(before) || before.kind == TokenKind::Money || isString(before) || isVariable(before) ||
+             before.isOperator(")") || (before.isNamePart() && !isQueryKeyword(before)));
+}
+
 bool QueryTranslator::emitOperand(EmitState &e, int &i)
 {
     const Token &t = m_tokens[i];
     const int from = e.from;
     const int to = e.to;
-    if (i == from ||
-        !(isNumber(m_tokens[i - 1]) || m_tokens[i - 1].kind == TokenKind::Money || isString(m_tokens[i - 1]) ||
-          isVariable(m_tokens[i - 1]) ||
-          m_tokens[i - 1].isOperator(")") || (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+    if (startsOperand(e, i)) {
         if (const std::optional<QString> compared = convertedComparison(i, to)) {
             e.out << *compared;
             return true;

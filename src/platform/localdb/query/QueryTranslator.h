@@ -216,6 +216,8 @@ private:
     bool emitGroupedSubquery(EmitState &e, int &i);
     // Constants, variables, operators, typed comparisons and arithmetic.
     bool emitOperand(EmitState &e, int &i);
+    // Whether the token at i begins an operand (no value ends just before it).
+    bool startsOperand(const EmitState &e, int i) const;
     // The words of the query grammar, PIVOT, clauses refused by name, and a type property's filter.
     bool emitQueryWord(EmitState &e, int &i);
     // Calls of built-ins and session functions, CONVERT, and names that stand for a value.
