@@ -81,6 +81,9 @@ public:
         // With typeItems(): per select-list item, its expression's type where the translator can
         // tell it (nothing for a "*" or an assignment).
         QList<std::optional<ResolvedType>> itemTypes;
+        // With typeItems() and hasStar: per lower-case name of a result column, its type where the
+        // translator can tell it (starColumnTypes).
+        QHash<QString, std::optional<ResolvedType>> starColumnTypes;
     };
     // Asks translateSelect for the types of the select list's items (SELECT INTO's new columns).
     void typeItems() { m_typeItems = true; }
@@ -1038,8 +1041,12 @@ private:
     // items: the number type of highest precedence, a decimal wide enough for every item.
     // Nothing where one of them cannot be typed, a NULL constant (nulls) aside.
     static std::optional<ResolvedType> combinedNumberType(const SourceTypes &items, const QList<bool> &nulls);
+    // Whether a source's text column types are kept apart (items the translator typed) or with the
+    // others (declared columns).
+    enum class SourceText { Apart, Declared };
     void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales,
-                          const QList<int> &precisions = {}, const SourceTypes &types = {});
+                          const QList<int> &precisions = {}, const SourceTypes &types = {},
+                          SourceText text = SourceText::Apart);
     int sourceColumnScale(int from, int to) const;
     // The decimal type of a derived source's column [from, to) for the arithmetic and functions
     // over it: the kept precision and scale (38 digits when only the scale is known).
@@ -1060,7 +1067,8 @@ private:
     // keepQuerySources: those of the sources of each SELECT of [from, to).
     ModuleColumns moduleColumnsFor(int from, int to) const;
     static void keepItemType(SourceTypes &types, qsizetype column, const std::optional<ResolvedType> &type);
-    void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types);
+    void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types,
+                         SourceText text = SourceText::Apart);
     std::optional<ResolvedType> sourceColumnType(int from, int to) const;
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,
                            const QList<int> &scales, int first, int end);
@@ -1075,6 +1083,11 @@ private:
     // The scales of the columns the "*" items of the query [from, to) read from sources whose
     // scales are kept (starColumnScales).
     void starColumnScales(Query &query, int from, int to);
+    // The lower-case names of the FROM clause's sources the "*" items of the query [from, to) read.
+    QStringList starSources(int from, int to) const;
+    // With typeItems() and a "*": per lower-case column name, the type the items beside the stars
+    // and the sources the stars read give it (nothing where two of them disagree).
+    void starColumnTypes(Query &query, int from, int to);
     // DerivedColumnList.cpp: the derived table whose "(" is at open when an alias with a column
     // list follows it: the SQL written for its "(" and for its ")" and alias, and where the
     // parenthesis and the column list close.
@@ -1124,6 +1137,8 @@ private:
         QHash<QString, QHash<QString, int>> sourcePrecisions;
         // the same -> its columns (lower-case) -> their type, where every branch or row agrees
         QHash<QString, QHash<QString, ResolvedType>> sourceTypes;
+        // the same -> its computed text columns -> their type (for SELECT * INTO only)
+        QHash<QString, QHash<QString, ResolvedType>> sourceTextTypes;
         QHash<const Token *, PivotQuery> pivots; // by the clause's PIVOT token
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);

@@ -1011,9 +1011,11 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
             return SqlTypes::resolve(systemType(o.kind == Kind::Int ? "int" : "bigint"), {});
         case Kind::Decimal:
             return decimalType(38, name == QLatin1String("AVG") ? qMax(o.scale, 6) : o.scale);
+        // smallmoney sums and averages to money, real to float.
         case Kind::Money:
+            return SqlTypes::resolve(systemType("money"), {});
         case Kind::Float:
-            return o.type;
+            return SqlTypes::resolve(systemType("float"), {});
         default:
             return std::nullopt;
         }
