@@ -12,6 +12,12 @@ const QueryCase kCases[] = {
     {"IIF", "SELECT IIF(1 > 2, 'yes', 'no') AS r", {"cols r", "row no"}},
     {"CHOOSE", "SELECT CHOOSE(2, 'a', 'b', 'c') AS r, CHOOSE(4, 'a', 'b', 'c') AS n", {"cols r,n", "row b,NULL"}},
     {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
+    {"LEFT, RIGHT, SUBSTRING and RTRIM of a char column answer varchar: a new table does not pad the part",
+     "CREATE TABLE #c (code char(5))\nINSERT #c VALUES ('ab')\n"
+     "SELECT LEFT(code, 1) AS l, SUBSTRING(code, 1, 2) AS s, RIGHT(code, 3) AS r, RTRIM(code) AS t INTO #p FROM #c\n"
+     "SELECT '[' + l + ']' AS l, '[' + s + ']' AS s, '[' + r + ']' AS r, '[' + t + ']' AS t, DATALENGTH(l) AS dl "
+     "FROM #p",
+     {"(1 rows)", "(1 rows)", "cols l,s,r,t,dl", "row [a],[ab],[   ],[ab],1"}},
     {"TRIM of given characters, from both ends or one",
      "SELECT TRIM('.,! ' FROM '  #  test    .') AS b, TRIM('x' FROM 'xxabcxx') AS a, TRIM(LEADING 'x' FROM 'xxaxx') AS "
      "l, TRIM(TRAILING 'x' FROM 'xxaxx') AS t, TRIM(BOTH 'xy' FROM 'xyaxy') AS o",
