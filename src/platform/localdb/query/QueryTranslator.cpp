@@ -753,6 +753,22 @@ int QueryTranslator::numberStyle(int from, int style, int end, const QString &ty
     return style;
 }
 
+void QueryTranslator::refuseTimeStyle(int from, int style, int end, const QString &typeText)
+{
+    // A time written in a style of dates has no form here that is sure to be the server's; the
+    // styles of a time of day alone (8, 108, 14, 114) are written.
+    if (style < 0 || end != style + 2 || m_tokens[style + 1].kind != TokenKind::Integer ||
+        !typeText.trimmed().contains(QLatin1String("char"), Qt::CaseInsensitive))
+        return;
+    const std::optional<ResolvedType> source = expressionType(from, style);
+    if (!source || !source->type || qstrcmp(source->type->name, "time") != 0)
+        return;
+    const int number = m_tokens[style + 1].text.toInt();
+    if (number != 8 && number != 108 && number != 14 && number != 114)
+        raise(Messages::notSupported(m_tokens[style + 1].line,
+                                     QStringLiteral("CONVERT of time to text with style %1").arg(number)));
+}
+
 QString QueryTranslator::convert(int &i, int to)
 {
     // CONVERT(type, expression) reads as CAST(expression AS type); with a style, or as TRY_CONVERT,
@@ -780,6 +796,7 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
+    refuseTimeStyle(from, style, end, typeText);
     if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
         return *binary;
     const int shownStyle = numberStyle(from, style, end, typeText);
