@@ -88,6 +88,10 @@ const QueryCase kCases[] = {
      "SELECT TRY_CAST('2007-05-10' AS date) AS a, TRY_CAST('2007-02-30' AS datetime2) AS b, TRY_CONVERT(datetime, "
      "'2007-05-10 10:00') AS c, TRY_CONVERT(smalldatetime, 'tomorrow') AS d",
      {"cols a,b,c,d", "row 2007-05-10,NULL,2007-05-10 10:00:00.000,NULL"}},
+    {"TRY_CAST and TRY_CONVERT of an empty or blank text to an integer give 0, as CAST does",
+     "SELECT TRY_CAST('' AS int) AS a, TRY_CAST(' ' AS bigint) AS b, TRY_CONVERT(tinyint, '') AS c, CAST('' AS int) "
+     "AS d, TRY_CAST('x' AS int) AS e",
+     {"cols a,b,c,d,e", "row 0,0,0,0,NULL"}},
     {"STRING_AGG in order",
      "SELECT STRING_AGG(name, ', ') WITHIN GROUP (ORDER BY name DESC) AS names FROM People",
      {"cols names", "row Cy, Bob, Ann"}},
