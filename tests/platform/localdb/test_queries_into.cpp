@@ -73,6 +73,14 @@ const QueryCase kCases[] = {
       "cols o,name,t,max_length,precision,scale", "row Sums,g,char,1,0,0", "row Sums,s,decimal,17,38,2",
       "row Sums,a,decimal,17,38,6", "row Sums,md,date,3,10,0", "row Sums,n,bigint,8,19,0", "row Sums,t,varchar,4,0,0",
       "row Sums2,s,decimal,17,38,2", "row Sums2,md,date,3,10,0"}},
+    {"SELECT * INTO from a UNION or VALUES of texts makes the longest text's column",
+     "SELECT * INTO U1 FROM (SELECT 'ab' AS t, N'x' AS w UNION ALL SELECT 'abcd', N'yz') x\n"
+     "SELECT * INTO U2 FROM (VALUES (1, 'a'), (2, 'bcd')) v(i, t)\n"
+     "SELECT OBJECT_NAME(object_id) AS o, name, TYPE_NAME(system_type_id) AS t, max_length FROM sys.columns WHERE "
+     "object_id IN (OBJECT_ID('U1'), OBJECT_ID('U2')) ORDER BY o, column_id\n"
+     "SELECT DATALENGTH(t) AS l FROM U2 ORDER BY i",
+     {"(2 rows)", "(2 rows)", "cols o,name,t,max_length", "row U1,t,varchar,4", "row U1,w,nvarchar,4",
+      "row U2,i,int,4", "row U2,t,varchar,3", "cols l", "row 1", "row 3"}},
     {"SUM and AVG of smallmoney are money, of real float",
      "CREATE TABLE #m (v smallmoney, r real)\nINSERT #m VALUES (200000, 1.5), (200000, 2.5)\n"
      "SELECT SUM(v) AS s, AVG(v) AS a, SUM(r) AS sr INTO Totals FROM #m\nSELECT s, a, sr FROM Totals\n"

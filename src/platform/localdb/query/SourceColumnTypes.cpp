@@ -90,7 +90,8 @@ void QueryTranslator::keepItemType(SourceTypes &types, qsizetype column, const s
     if (column < 0)
         types << kept;
     else if (column < types.size() && !sameType(types[column], kept))
-        types[column] = std::nullopt;
+        types[column] = isText(types[column]) && isText(kept) ? SqlTypes::combinedText({*types[column], *kept})
+                                                              : std::nullopt;
 }
 
 void QueryTranslator::keepSourceTypes(const QStringList &sourceNames, const QStringList &columns,
