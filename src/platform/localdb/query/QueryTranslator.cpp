@@ -755,18 +755,24 @@ int QueryTranslator::numberStyle(int from, int style, int end, const QString &ty
 
 void QueryTranslator::refuseTimeStyle(int from, int style, int end, const QString &typeText)
 {
-    // A time written in a style of dates has no form here that is sure to be the server's; the
-    // styles of a time of day alone (8, 108, 14, 114) are written.
+    // A time written in a style of dates, and a time, datetime2 or datetimeoffset in a style that
+    // writes milliseconds after a colon (9, 13, 14 and 109, 113, 114), have no form here that is
+    // sure to be the server's with their longer fractions; a time of day alone (8, 108) is written.
     if (style < 0 || end != style + 2 || m_tokens[style + 1].kind != TokenKind::Integer ||
         !typeText.trimmed().contains(QLatin1String("char"), Qt::CaseInsensitive))
         return;
     const std::optional<ResolvedType> source = expressionType(from, style);
-    if (!source || !source->type || qstrcmp(source->type->name, "time") != 0)
+    if (!source || !source->type)
+        return;
+    const QLatin1String name(source->type->name);
+    const bool time = name == QLatin1String("time");
+    if (!time && name != QLatin1String("datetime2") && name != QLatin1String("datetimeoffset"))
         return;
     const int number = m_tokens[style + 1].text.toInt();
-    if (number != 8 && number != 108 && number != 14 && number != 114)
+    const bool colonMilliseconds = number % 100 == 9 || number % 100 == 13 || number % 100 == 14;
+    if (colonMilliseconds || (time && number != 8 && number != 108))
         raise(Messages::notSupported(m_tokens[style + 1].line,
-                                     QStringLiteral("CONVERT of time to text with style %1").arg(number)));
+                                     QStringLiteral("CONVERT of %1 to text with style %2").arg(name).arg(number)));
 }
 
 QString QueryTranslator::convert(int &i, int to)

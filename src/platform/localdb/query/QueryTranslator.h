@@ -1111,7 +1111,8 @@ private:
     // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
     // float the embedded server does not write.
     int numberStyle(int from, int style, int end, const QString &typeText);
-    // 40517 for CONVERT of a time [from, style) to text in a style other than one of a time of day.
+    // 40517 for CONVERT of a time [from, style) to text in a style other than one of a time of day,
+    // and of a time, datetime2 or datetimeoffset in a style with milliseconds after a colon.
     void refuseTimeStyle(int from, int style, int end, const QString &typeText);
     // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
     int aggregateOfSourceScale(int from, int to);
