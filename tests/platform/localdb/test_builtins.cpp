@@ -12,6 +12,12 @@ const QueryCase kCases[] = {
     {"IIF", "SELECT IIF(1 > 2, 'yes', 'no') AS r", {"cols r", "row no"}},
     {"CHOOSE", "SELECT CHOOSE(2, 'a', 'b', 'c') AS r, CHOOSE(4, 'a', 'b', 'c') AS n", {"cols r,n", "row b,NULL"}},
     {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
+    {"LEFT, RIGHT, SUBSTRING and RTRIM of a char column answer varchar: a new table does not pad the part",
+     "CREATE TABLE #c (code char(5))\nINSERT #c VALUES ('ab')\n"
+     "SELECT LEFT(code, 1) AS l, SUBSTRING(code, 1, 2) AS s, RIGHT(code, 3) AS r, RTRIM(code) AS t INTO #p FROM #c\n"
+     "SELECT '[' + l + ']' AS l, '[' + s + ']' AS s, '[' + r + ']' AS r, '[' + t + ']' AS t, DATALENGTH(l) AS dl "
+     "FROM #p",
+     {"(1 rows)", "(1 rows)", "cols l,s,r,t,dl", "row [a],[ab],[   ],[ab],1"}},
     {"TRIM of given characters, from both ends or one",
      "SELECT TRIM('.,! ' FROM '  #  test    .') AS b, TRIM('x' FROM 'xxabcxx') AS a, TRIM(LEADING 'x' FROM 'xxaxx') AS "
      "l, TRIM(TRAILING 'x' FROM 'xxaxx') AS t, TRIM(BOTH 'xy' FROM 'xyaxy') AS o",
@@ -82,6 +88,10 @@ const QueryCase kCases[] = {
      "SELECT TRY_CAST('2007-05-10' AS date) AS a, TRY_CAST('2007-02-30' AS datetime2) AS b, TRY_CONVERT(datetime, "
      "'2007-05-10 10:00') AS c, TRY_CONVERT(smalldatetime, 'tomorrow') AS d",
      {"cols a,b,c,d", "row 2007-05-10,NULL,2007-05-10 10:00:00.000,NULL"}},
+    {"TRY_CAST and TRY_CONVERT of an empty or blank text to an integer give 0, as CAST does",
+     "SELECT TRY_CAST('' AS int) AS a, TRY_CAST(' ' AS bigint) AS b, TRY_CONVERT(tinyint, '') AS c, CAST('' AS int) "
+     "AS d, TRY_CAST('x' AS int) AS e",
+     {"cols a,b,c,d,e", "row 0,0,0,0,NULL"}},
     {"STRING_AGG in order",
      "SELECT STRING_AGG(name, ', ') WITHIN GROUP (ORDER BY name DESC) AS names FROM People",
      {"cols names", "row Cy, Bob, Ann"}},

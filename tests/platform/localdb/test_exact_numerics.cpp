@@ -96,6 +96,10 @@ const QueryCase kExactNumerics[] = {
      "SELECT -@d AS a, -(@d) + 1 AS b, 1 - -@d AS c, -@m AS m, -@i AS i, 5 - @i AS j, -CAST(1.5 AS decimal(5,2)) AS k",
      {"cols a,b,c,m,i,j,k",
       "row -12345678901234567890123,-12345678901234567890122,12345678901234567890124,-2.5000,-3,2,-1.50"}},
+    {"a chain that starts with a parenthesis keeps the operators' precedence",
+     "DECLARE @m int = 8\nSELECT (@m - 1) / 3 + 1 AS q, (2) * 3 + 1 AS a, (@m) * @m - 1 AS b, (@m - 1) % 3 + 1 AS c, "
+     "(CAST(1.5 AS decimal(3,1))) * 2 + 1 AS d\nDECLARE @x int = (2) * 3 + 1\nSELECT @x AS x WHERE (2) * 3 + 1 = 7",
+     {"cols q,a,b,c,d", "row 3,7,63,2,4.0", "cols x", "row 7"}},
     {"CAST to binary lays out a text's and an integer's bytes",
      "DECLARE @s varchar(5) = 'ab', @n nvarchar(5) = N'ab'\n"
      "SELECT CAST('ab' AS varbinary(4)) AS a, CAST(@n AS varbinary(8)) AS n, CAST('ab' AS binary(4)) AS f, "

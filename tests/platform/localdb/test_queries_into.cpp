@@ -60,6 +60,34 @@ const QueryCase kCases[] = {
      "WITH c AS (SELECT name FROM Staff WHERE boss = 1)\nSELECT * INTO #bosses FROM c\nSELECT name FROM #bosses ORDER "
      "BY name",
      {"(2 rows)", "cols name", "row Bob", "row Cy"}},
+    {"SELECT * INTO from a derived table or common table expression gives computed columns their types",
+     "CREATE TABLE #s (g char(1), amt decimal(9,2), d date, code char(3))\n"
+     "INSERT #s VALUES ('a', 10.10, '20240101', 'xy'), ('a', 20.20, '20240301', 'xy')\n"
+     "SELECT * INTO Sums FROM (SELECT g, SUM(amt) AS s, AVG(amt) AS a, MAX(d) AS md, COUNT_BIG(*) AS n, "
+     "MAX(code) + '!' AS t FROM #s GROUP BY g) x;\n"
+     "WITH c AS (SELECT SUM(amt) AS s, MAX(d) AS md FROM #s) SELECT * INTO Sums2 FROM c\n"
+     "SELECT g, s, a, md, n, t FROM Sums\n"
+     "SELECT OBJECT_NAME(object_id) AS o, name, TYPE_NAME(system_type_id) AS t, max_length, precision, scale FROM "
+     "sys.columns WHERE object_id IN (OBJECT_ID('Sums'), OBJECT_ID('Sums2')) ORDER BY o, column_id",
+     {"(2 rows)", "(1 rows)", "(1 rows)", "cols g,s,a,md,n,t", "row a,30.30,15.150000,2024-03-01,2,xy !",
+      "cols o,name,t,max_length,precision,scale", "row Sums,g,char,1,0,0", "row Sums,s,decimal,17,38,2",
+      "row Sums,a,decimal,17,38,6", "row Sums,md,date,3,10,0", "row Sums,n,bigint,8,19,0", "row Sums,t,varchar,4,0,0",
+      "row Sums2,s,decimal,17,38,2", "row Sums2,md,date,3,10,0"}},
+    {"SELECT * INTO from a UNION or VALUES of texts makes the longest text's column",
+     "SELECT * INTO U1 FROM (SELECT 'ab' AS t, N'x' AS w UNION ALL SELECT 'abcd', N'yz') x\n"
+     "SELECT * INTO U2 FROM (VALUES (1, 'a'), (2, 'bcd')) v(i, t)\n"
+     "SELECT OBJECT_NAME(object_id) AS o, name, TYPE_NAME(system_type_id) AS t, max_length FROM sys.columns WHERE "
+     "object_id IN (OBJECT_ID('U1'), OBJECT_ID('U2')) ORDER BY o, column_id\n"
+     "SELECT DATALENGTH(t) AS l FROM U2 ORDER BY i",
+     {"(2 rows)", "(2 rows)", "cols o,name,t,max_length", "row U1,t,varchar,4", "row U1,w,nvarchar,4",
+      "row U2,i,int,4", "row U2,t,varchar,3", "cols l", "row 1", "row 3"}},
+    {"SUM and AVG of smallmoney are money, of real float",
+     "CREATE TABLE #m (v smallmoney, r real)\nINSERT #m VALUES (200000, 1.5), (200000, 2.5)\n"
+     "SELECT SUM(v) AS s, AVG(v) AS a, SUM(r) AS sr INTO Totals FROM #m\nSELECT s, a, sr FROM Totals\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t FROM sys.columns WHERE object_id = OBJECT_ID('Totals') ORDER BY "
+     "column_id",
+     {"(2 rows)", "(1 rows)", "cols s,a,sr", "row 400000.0000,200000.0000,4", "cols name,t", "row s,money",
+      "row a,money", "row sr,float"}},
     {"SELECT INTO a table that exists",
      "SELECT id INTO Staff FROM Staff",
      {},

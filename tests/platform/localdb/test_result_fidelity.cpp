@@ -201,6 +201,21 @@ const QueryCase kTextsAndNumbers[] = {
      1,
      "Keyword or statement option 'CONVERT of float or real to text with style 3' is not supported in this version "
      "of SQL Server."},
+    {"CONVERT of a time to text writes the style of a time of day and refuses those of dates",
+     "DECLARE @t time(7) = '14:07:09.1234567'\nSELECT CONVERT(varchar(20), @t, 108) AS a\n"
+     "SELECT CONVERT(varchar(20), @t, 100) AS c",
+     {"cols a", "row 14:07:09"},
+     40517,
+     3,
+     "Keyword or statement option 'CONVERT of time to text with style 100' is not supported in this version of SQL "
+     "Server."},
+    {"CONVERT of a datetime2 to text with milliseconds after a colon is refused",
+     "DECLARE @d datetime2 = '2024-03-05 14:07:09.1234567'\nSELECT CONVERT(varchar(40), @d, 109) AS a",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'CONVERT of datetime2 to text with style 109' is not supported in this version of "
+     "SQL Server."},
     {"SET and DECLARE of a text variable write a float in six digits, a real in its own",
      "DECLARE @f float = 3.14159265358979, @r real = 0.1\nDECLARE @v varchar(30) = @f * 2, @w nvarchar(30) = "
      "1234567.891E0\nSET @f = @f / 3\nDECLARE @x varchar(30)\nSET @x = @f\nPRINT @r\n"

@@ -208,8 +208,12 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
                                                      "name.")));
             def.type = columnType(select, c, hasRow);
             // An expression's column takes the expression's type where the translator tells it.
-            if (select.columnDeclType(c).isEmpty() && !query.hasStar && c < query.itemTypes.size() && query.itemTypes[c])
-                def.type = *query.itemTypes[c];
+            if (select.columnDeclType(c).isEmpty()) {
+                const std::optional<ResolvedType> told =
+                    query.hasStar ? query.starColumnTypes.value(def.name.toLower()) : query.itemTypes.value(c);
+                if (told)
+                    def.type = *told;
+            }
             def.colid = c + 1;
             columns << def;
         }

@@ -251,7 +251,7 @@ void QueryTranslator::keepOpenJsonScales(int call, int end)
             ++k;
         ++k;
     }
-    keepSourceScales({m_tokens[alias].value()}, names, scales, precisions, types);
+    keepSourceScales({m_tokens[alias].value()}, names, scales, precisions, types, SourceText::Declared);
 }
 
 QStringList QueryTranslator::openJsonColumnNames()

@@ -761,6 +761,28 @@ int QueryTranslator::numberStyle(int from, int style, int end, const QString &ty
     return style;
 }
 
+void QueryTranslator::refuseTimeStyle(int from, int style, int end, const QString &typeText)
+{
+    // A time written in a style of dates, and a time, datetime2 or datetimeoffset in a style that
+    // writes milliseconds after a colon (9, 13, 14 and 109, 113, 114), have no form here that is
+    // sure to be the server's with their longer fractions; a time of day alone (8, 108) is written.
+    if (style < 0 || end != style + 2 || m_tokens[style + 1].kind != TokenKind::Integer ||
+        !typeText.trimmed().contains(QLatin1String("char"), Qt::CaseInsensitive))
+        return;
+    const std::optional<ResolvedType> source = expressionType(from, style);
+    if (!source || !source->type)
+        return;
+    const QLatin1String name(source->type->name);
+    const bool time = name == QLatin1String("time");
+    if (!time && name != QLatin1String("datetime2") && name != QLatin1String("datetimeoffset"))
+        return;
+    const int number = m_tokens[style + 1].text.toInt();
+    const bool colonMilliseconds = number % 100 == 9 || number % 100 == 13 || number % 100 == 14;
+    if (colonMilliseconds || (time && number != 8 && number != 108))
+        raise(Messages::notSupported(m_tokens[style + 1].line,
+                                     QStringLiteral("CONVERT of %1 to text with style %2").arg(name).arg(number)));
+}
+
 QString QueryTranslator::convert(int &i, int to)
 {
     // CONVERT(type, expression) reads as CAST(expression AS type); with a style, or as TRY_CONVERT,
@@ -788,6 +810,7 @@ QString QueryTranslator::convert(int &i, int to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
+    refuseTimeStyle(from, style, end, typeText);
     if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
         return *binary;
     const int shownStyle = numberStyle(from, style, end, typeText);
@@ -1342,6 +1365,15 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
     }
     if (!t.isOperator("("))
         return false;
+    // (a) * b + c: a chain that starts with a parenthesis is written whole with the server's
+    // precedence, as one that starts with any other operand (emitOperand).
+    if (startsOperand(e, i)) {
+        if (const int end = arithmeticEnd(i, to); end > 0) {
+            e.out << arithmetic(i, end);
+            i = end;
+            return true;
+        }
+    }
     if (e.depth == 0 && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) {
         // (query) UNION ...: a query of a compound in parentheses, which SQLite does not take.
         const int close = closingParenthesis(i, to);
@@ -1399,15 +1431,21 @@ bool QueryTranslator::emitGroupedSubquery(EmitState &e, int &i)
     return true;
 }
 
+bool QueryTranslator::startsOperand(const EmitState &e, int i) const
+{
+    if (i == e.from)
+        return true;
+    const Token &before = m_tokens[i - 1];
+    return !(isNumber(before) || before.kind == TokenKind::Money || isString(before) || isVariable(before) ||
+             before.isOperator(")") || (before.isNamePart() && !isQueryKeyword(before)));
+}
+
 bool QueryTranslator::emitOperand(EmitState &e, int &i)
 {
     const Token &t = m_tokens[i];
     const int from = e.from;
     const int to = e.to;
-    if (i == from ||
-        !(isNumber(m_tokens[i - 1]) || m_tokens[i - 1].kind == TokenKind::Money || isString(m_tokens[i - 1]) ||
-          isVariable(m_tokens[i - 1]) ||
-          m_tokens[i - 1].isOperator(")") || (m_tokens[i - 1].isNamePart() && !isQueryKeyword(m_tokens[i - 1])))) {
+    if (startsOperand(e, i)) {
         if (const std::optional<QString> compared = convertedComparison(i, to)) {
             e.out << *compared;
             return true;

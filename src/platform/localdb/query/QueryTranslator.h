@@ -81,6 +81,9 @@ public:
         // With typeItems(): per select-list item, its expression's type where the translator can
         // tell it (nothing for a "*" or an assignment).
         QList<std::optional<ResolvedType>> itemTypes;
+        // With typeItems() and hasStar: per lower-case name of a result column, its type where the
+        // translator can tell it (starColumnTypes).
+        QHash<QString, std::optional<ResolvedType>> starColumnTypes;
     };
     // Asks translateSelect for the types of the select list's items (SELECT INTO's new columns).
     void typeItems() { m_typeItems = true; }
@@ -230,6 +233,8 @@ private:
     bool emitGroupedSubquery(EmitState &e, int &i);
     // Constants, variables, operators, typed comparisons and arithmetic.
     bool emitOperand(EmitState &e, int &i);
+    // Whether the token at i begins an operand (no value ends just before it).
+    bool startsOperand(const EmitState &e, int i) const;
     // The words of the query grammar, PIVOT, clauses refused by name, and a type property's filter.
     bool emitQueryWord(EmitState &e, int &i);
     // Calls of built-ins and session functions, CONVERT, and names that stand for a value.
@@ -1062,8 +1067,12 @@ private:
     // items: the number type of highest precedence, a decimal wide enough for every item.
     // Nothing where one of them cannot be typed, a NULL constant (nulls) aside.
     static std::optional<ResolvedType> combinedNumberType(const SourceTypes &items, const QList<bool> &nulls);
+    // Whether a source's text column types are kept apart (items the translator typed) or with the
+    // others (declared columns).
+    enum class SourceText { Apart, Declared };
     void keepSourceScales(const QStringList &sourceNames, const QStringList &columns, const QList<int> &scales,
-                          const QList<int> &precisions = {}, const SourceTypes &types = {});
+                          const QList<int> &precisions = {}, const SourceTypes &types = {},
+                          SourceText text = SourceText::Apart);
     int sourceColumnScale(int from, int to) const;
     // The decimal type of a derived source's column [from, to) for the arithmetic and functions
     // over it: the kept precision and scale (38 digits when only the scale is known).
@@ -1084,7 +1093,8 @@ private:
     // keepQuerySources: those of the sources of each SELECT of [from, to).
     ModuleColumns moduleColumnsFor(int from, int to) const;
     static void keepItemType(SourceTypes &types, qsizetype column, const std::optional<ResolvedType> &type);
-    void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types);
+    void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types,
+                         SourceText text = SourceText::Apart);
     std::optional<ResolvedType> sourceColumnType(int from, int to) const;
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,
                            const QList<int> &scales, int first, int end);
@@ -1099,6 +1109,11 @@ private:
     // The scales of the columns the "*" items of the query [from, to) read from sources whose
     // scales are kept (starColumnScales).
     void starColumnScales(Query &query, int from, int to);
+    // The lower-case names of the FROM clause's sources the "*" items of the query [from, to) read.
+    QStringList starSources(int from, int to) const;
+    // With typeItems() and a "*": per lower-case column name, the type the items beside the stars
+    // and the sources the stars read give it (nothing where two of them disagree).
+    void starColumnTypes(Query &query, int from, int to);
     // DerivedColumnList.cpp: the derived table whose "(" is at open when an alias with a column
     // list follows it: the SQL written for its "(" and for its ")" and alias, and where the
     // parenthesis and the column list close.
@@ -1122,6 +1137,9 @@ private:
     // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
     // float the embedded server does not write.
     int numberStyle(int from, int style, int end, const QString &typeText);
+    // 40517 for CONVERT of a time [from, style) to text in a style other than one of a time of day,
+    // and of a time, datetime2 or datetimeoffset in a style with milliseconds after a colon.
+    void refuseTimeStyle(int from, int style, int end, const QString &typeText);
     // The scale of MIN, MAX, SUM or AVG [from, to) of a column a source keeps a scale for.
     int aggregateOfSourceScale(int from, int to);
     // Keeps the scales kept for the view or function name under the alias at i too.
@@ -1149,6 +1167,8 @@ private:
         QHash<QString, QHash<QString, int>> sourcePrecisions;
         // the same -> its columns (lower-case) -> their type, where every branch or row agrees
         QHash<QString, QHash<QString, ResolvedType>> sourceTypes;
+        // the same -> its computed text columns -> their type (for SELECT * INTO only)
+        QHash<QString, QHash<QString, ResolvedType>> sourceTextTypes;
         QHash<const Token *, PivotQuery> pivots; // by the clause's PIVOT token
     };
     QueryTranslator(ExecutionContext &context, const QList<Token> &tokens, Shared *shared);

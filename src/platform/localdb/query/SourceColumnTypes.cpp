@@ -26,12 +26,22 @@ namespace {
 // Views and functions read inside one another this deep are read no further ahead.
 constexpr int kModuleNesting = 32;
 
-// The types a source's column keeps: numbers and the date and time types. An integer constant's
-// digits (literalType) are no part of the column's type.
+bool isText(const std::optional<ResolvedType> &type)
+{
+    const ColumnType column = type && type->type ? type->type->column : ColumnType::Int;
+    return column == ColumnType::Char || column == ColumnType::VarChar || column == ColumnType::NChar ||
+           column == ColumnType::NVarChar;
+}
+
+// The types a source's column keeps: numbers, the date and time types and the character types (the
+// last apart, for a SELECT * INTO's new columns: keepSourceTypes). An integer constant's digits
+// (literalType) are no part of the column's type.
 std::optional<ResolvedType> keptType(const std::optional<ResolvedType> &type)
 {
     if (!type || !type->type)
         return std::nullopt;
+    if (isText(type))
+        return type;
     switch (type->type->column) {
     case ColumnType::Int:
     case ColumnType::BigInt:
@@ -53,7 +63,7 @@ std::optional<ResolvedType> keptType(const std::optional<ResolvedType> &type)
 
 bool sameType(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b)
 {
-    return a && b && a->type == b->type && a->xprec == b->xprec && a->xscale == b->xscale;
+    return a && b && a->type == b->type && a->length == b->length && a->xprec == b->xprec && a->xscale == b->xscale;
 }
 
 // Whether the select list [from, to) computes anything from a column (arithmetic, a call), for
@@ -80,20 +90,27 @@ void QueryTranslator::keepItemType(SourceTypes &types, qsizetype column, const s
     if (column < 0)
         types << kept;
     else if (column < types.size() && !sameType(types[column], kept))
-        types[column] = std::nullopt;
+        types[column] = isText(types[column]) && isText(kept) ? SqlTypes::combinedText({*types[column], *kept})
+                                                              : std::nullopt;
 }
 
 void QueryTranslator::keepSourceTypes(const QStringList &sourceNames, const QStringList &columns,
-                                      const SourceTypes &types)
+                                      const SourceTypes &types, SourceText text)
 {
+    // A computed text column's type serves a SELECT * INTO only: expressions over the column are
+    // typed as before.
     QHash<QString, ResolvedType> byColumn;
+    QHash<QString, ResolvedType> textByColumn;
     for (qsizetype c = 0; c < columns.size() && c < types.size(); ++c) {
         if (types[c] && !columns[c].isEmpty())
-            byColumn.insert(columns[c].toLower(), *types[c]);
+            (text == SourceText::Apart && isText(types[c]) ? textByColumn : byColumn)
+                .insert(columns[c].toLower(), *types[c]);
     }
     for (const QString &name : sourceNames) {
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             m_shared->sourceTypes.insert(name.toLower(), byColumn);
+            m_shared->sourceTextTypes.insert(name.toLower(), textByColumn);
+        }
     }
 }
 
@@ -121,6 +138,31 @@ std::optional<ResolvedType> QueryTranslator::sourceColumnType(int from, int to) 
         found = *type;
     }
     return found;
+}
+
+void QueryTranslator::starColumnTypes(Query &query, int from, int to)
+{
+    auto keep = [&](const QString &name, const std::optional<ResolvedType> &type) {
+        const auto kept = query.starColumnTypes.constFind(name);
+        query.starColumnTypes.insert(name, kept == query.starColumnTypes.cend() || sameType(*kept, type)
+                                               ? type
+                                               : std::nullopt);
+    };
+    qsizetype c = 0;
+    for (qsizetype i = 0; i < query.itemRanges.size(); ++i) {
+        if (query.itemRanges[i].first == query.itemRanges[i].second || c >= query.besideStars.size())
+            continue;
+        if (!query.besideStars[c].isEmpty())
+            keep(query.besideStars[c].toLower(), query.itemTypes.value(i));
+        ++c;
+    }
+    for (const QString &source : starSources(from, to)) {
+        for (const auto *kept : {&m_shared->sourceTypes, &m_shared->sourceTextTypes}) {
+            const QHash<QString, ResolvedType> types = kept->value(source);
+            for (auto t = types.cbegin(); t != types.cend(); ++t)
+                keep(t.key(), *t);
+        }
+    }
 }
 
 void QueryTranslator::keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames,
@@ -201,7 +243,7 @@ int QueryTranslator::keepModuleTypes(int at, int end)
             columns << column.name;
             types << column.type;
         }
-        keepSourceTypes(names, columns, types);
+        keepSourceTypes(names, columns, types, SourceText::Declared);
         return last;
     }
     // An inline function's items over its parameters are typed by the parameters' types.

@@ -44,25 +44,6 @@ bool sameType(const ResolvedType &a, const ResolvedType &b)
     return a.type == b.type && a.length == b.length && a.xprec == b.xprec && a.xscale == b.xscale;
 }
 
-// The column of UNION, EXCEPT or INTERSECT whose items are all texts: the longest, nvarchar or
-// nchar where one is wide, a fixed length only where every item has one.
-std::optional<ResolvedType> combinedText(const QList<ResolvedType> &types)
-{
-    bool wide = false, fixed = true;
-    int length = 0;
-    for (const ResolvedType &t : types) {
-        const ColumnType c = t.type->column;
-        if (c != ColumnType::Char && c != ColumnType::VarChar && c != ColumnType::NChar && c != ColumnType::NVarChar)
-            return std::nullopt;
-        wide = wide || t.type->wide;
-        fixed = fixed && (c == ColumnType::Char || c == ColumnType::NChar);
-        const int characters = t.length < 0 ? -1 : t.length / (t.type->wide ? 2 : 1);
-        length = length < 0 || characters < 0 ? -1 : qMax(length, characters);
-    }
-    const char *name = wide ? (fixed ? "nchar" : "nvarchar") : (fixed ? "char" : "varchar");
-    return SqlTypes::resolve(*SqlTypes::find(QString::fromLatin1(name)), {length});
-}
-
 } // namespace
 
 QList<QueryTranslator::ColumnFacts> QueryTranslator::columnFacts(int from, int to, int columnCount)
@@ -119,7 +100,7 @@ QList<QueryTranslator::ColumnFacts> QueryTranslator::columnFacts(int from, int t
             continue; // NULL in every query: int
         const bool agree = !untyped && std::all_of(types.cbegin(), types.cend(),
                                                    [&](const ResolvedType &t) { return sameType(t, types.first()); });
-        columns[c].type = agree ? types.first() : numbers.value(c) ? numbers.value(c) : combinedText(types);
+        columns[c].type = agree ? types.first() : numbers.value(c) ? numbers.value(c) : SqlTypes::combinedText(types);
         if (untyped && !numbers.value(c))
             columns[c].type = std::nullopt;
     }

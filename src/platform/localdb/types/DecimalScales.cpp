@@ -241,9 +241,10 @@ QList<int> QueryTranslator::valuesScales(int open, int close, QList<int> *precis
 }
 
 void QueryTranslator::keepSourceScales(const QStringList &sourceNames, const QStringList &columns,
-                                       const QList<int> &scales, const QList<int> &precisions, const SourceTypes &types)
+                                       const QList<int> &scales, const QList<int> &precisions, const SourceTypes &types,
+                                       SourceText text)
 {
-    keepSourceTypes(sourceNames, columns, types);
+    keepSourceTypes(sourceNames, columns, types, text);
     QHash<QString, int> byColumn;
     QHash<QString, int> precisionByColumn;
     for (qsizetype c = 0; c < columns.size() && c < scales.size(); ++c) {
@@ -421,8 +422,10 @@ void QueryTranslator::keepAliasScales(const QString &name, int i, int to)
     if (i >= to || !m_tokens[i].isNamePart())
         return;
     const QString alias = m_tokens[i].value().toLower();
-    if (const auto types = m_shared->sourceTypes.constFind(source); types != m_shared->sourceTypes.cend())
-        m_shared->sourceTypes.insert(alias, *types);
+    for (auto *kept : {&m_shared->sourceTypes, &m_shared->sourceTextTypes}) {
+        if (const auto types = kept->constFind(source); types != kept->cend())
+            kept->insert(alias, *types);
+    }
     const auto kept = m_shared->sourceScales.constFind(source);
     if (kept == m_shared->sourceScales.cend())
         return;
@@ -520,7 +523,7 @@ QStringList fromSourceNames(const QList<Token> &tokens, int fromAt, int to)
 
 } // namespace
 
-void QueryTranslator::starColumnScales(Query &query, int from, int to)
+QStringList QueryTranslator::starSources(int from, int to) const
 {
     int fromAt = -1;
     QStringList covered; // the sources qualified stars name; empty with a bare "*"
@@ -540,7 +543,15 @@ void QueryTranslator::starColumnScales(Query &query, int from, int to)
         return true;
     });
     if (fromAt < 0)
-        return;
+        return {};
+    QStringList sources = fromSourceNames(m_tokens, fromAt, to);
+    if (!bare)
+        sources.removeIf([&](const QString &source) { return !covered.contains(source); });
+    return sources;
+}
+
+void QueryTranslator::starColumnScales(Query &query, int from, int to)
+{
     auto keep = [&](const QString &name, int scale) {
         const auto kept = query.starColumnScales.constFind(name);
         const bool agreed = kept == query.starColumnScales.cend() || *kept == scale;
@@ -558,9 +569,7 @@ void QueryTranslator::starColumnScales(Query &query, int from, int to)
             keep(query.besideStars[c].toLower(), scale);
         ++c;
     }
-    for (const QString &source : fromSourceNames(m_tokens, fromAt, to)) {
-        if (!bare && !covered.contains(source))
-            continue;
+    for (const QString &source : starSources(from, to)) {
         QHash<QString, int> scales = m_shared->sourceScales.value(source);
         const QHash<QString, ResolvedType> types = m_shared->sourceTypes.value(source);
         for (auto t = types.cbegin(); t != types.cend(); ++t) {
@@ -578,6 +587,8 @@ void QueryTranslator::completeScales(Query &query, int from, int to)
     starScales(query, from, to);
     if (query.hasStar && !query.starScales)
         starColumnScales(query, from, to);
+    if (query.hasStar && m_typeItems)
+        starColumnTypes(query, from, to);
     // A set operation's branches widen the first's scales; a column of a view or function read in
     // the FROM clause (known once that was written) gives its scale now.
     bool setOperation = false;

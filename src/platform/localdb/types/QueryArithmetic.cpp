@@ -1017,9 +1017,11 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
             return SqlTypes::resolve(systemType(o.kind == Kind::Int ? "int" : "bigint"), {});
         case Kind::Decimal:
             return decimalType(38, name == QLatin1String("AVG") ? qMax(o.scale, 6) : o.scale);
+        // smallmoney sums and averages to money, real to float.
         case Kind::Money:
+            return SqlTypes::resolve(systemType("money"), {});
         case Kind::Float:
-            return o.type;
+            return SqlTypes::resolve(systemType("float"), {});
         default:
             return std::nullopt;
         }
@@ -1047,6 +1049,27 @@ std::optional<ResolvedType> QueryTranslator::argumentTextType(const QString &nam
     }
     return SqlTypes::resolve(systemType(wide ? "nvarchar" : "varchar"), {max ? -1 : wide ? 4000 : 8000});
 }
+
+namespace {
+
+// The functions that answer a char or nchar argument's part as varchar or nvarchar: the part is not
+// padded back to the argument's length.
+bool cutsToVarying(const QString &name)
+{
+    return name == QLatin1String("LEFT") || name == QLatin1String("RIGHT") || name == QLatin1String("SUBSTRING") ||
+           name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM") || name == QLatin1String("TRIM");
+}
+
+ResolvedType varyingText(const ResolvedType &type)
+{
+    if (type.type->column == ColumnType::Char)
+        return SqlTypes::resolve(systemType("varchar"), {type.length});
+    if (type.type->column == ColumnType::NChar)
+        return SqlTypes::resolve(systemType("nvarchar"), {type.length / 2});
+    return type;
+}
+
+} // namespace
 
 std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, const QList<QPair<int, int>> &args)
 {
@@ -1079,7 +1102,7 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
     if (keeps && !args.isEmpty()) {
         const Operand o = classify(expressionType(args[0].first, args[0].second));
         if (o.kind == Kind::Text)
-            return o.type;
+            return cutsToVarying(name) ? varyingText(*o.type) : o.type;
     }
     return SqlTypes::resolve(systemType(keeps ? "varchar" : "nvarchar"), {-1});
 }

@@ -208,4 +208,21 @@ ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
     return r;
 }
 
+std::optional<ResolvedType> SqlTypes::combinedText(const QList<ResolvedType> &types)
+{
+    bool wide = false, fixed = true;
+    int length = 0;
+    for (const ResolvedType &t : types) {
+        const ColumnType c = t.type->column;
+        if (c != ColumnType::Char && c != ColumnType::VarChar && c != ColumnType::NChar && c != ColumnType::NVarChar)
+            return std::nullopt;
+        wide = wide || t.type->wide;
+        fixed = fixed && (c == ColumnType::Char || c == ColumnType::NChar);
+        const int characters = t.length < 0 ? -1 : t.length / (t.type->wide ? 2 : 1);
+        length = length < 0 || characters < 0 ? -1 : qMax(length, characters);
+    }
+    const char *name = wide ? (fixed ? "nchar" : "nvarchar") : (fixed ? "char" : "varchar");
+    return SqlTypes::resolve(*SqlTypes::find(QString::fromLatin1(name)), {length});
+}
+
 } // namespace localdb

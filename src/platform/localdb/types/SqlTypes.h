@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace localdb {
 
 // A system data type as systypes lists it.
@@ -42,6 +44,10 @@ public:
     static bool isText(ColumnType type);
     // The numeric types: the integers, bit, float, real, decimal and numeric, money and smallmoney.
     static bool isNumber(ColumnType type);
+    // The column of UNION, EXCEPT, INTERSECT or VALUES whose items are all texts: the longest,
+    // nvarchar or nchar where one is wide, a fixed length only where every item has one; nothing
+    // where one item is no char, varchar, nchar or nvarchar.
+    static std::optional<ResolvedType> combinedText(const QList<ResolvedType> &types);
 };
 
 } // namespace localdb

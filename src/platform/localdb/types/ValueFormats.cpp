@@ -440,6 +440,8 @@ QVariant convertToInteger(const QVariant &value, const QString &b, const QString
                (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                 text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
         n = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    } else if (text.isEmpty() && !isNumber && b != QLatin1String("bit")) {
+        n = 0; // an empty or blank text is 0, as CAST reads it
     } else {
         bool ok = false;
         n = text.toLongLong(&ok);
