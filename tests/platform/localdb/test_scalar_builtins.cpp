@@ -291,6 +291,11 @@ const ScalarCase kCases[] = {
       "AS ss, SUSER_SID('nobody') AS sx, OBJECT_NAME(OBJECT_ID('People'), DB_ID()) AS o",
       {"cols d,same,nd,u,uid,sn,si,ss,sx,o", "row KovraTest,1,NULL,dbo,1,1,1,1,NULL,People"}},
      ""},
+    {{"ORIGINAL_LOGIN is the session's login, @@SPID its number from 51, the same all session long",
+      "DECLARE @s int = @@SPID\nSELECT IIF(ORIGINAL_LOGIN() = SUSER_SNAME(), 1, 0) AS ol, IIF(@@SPID >= 51 AND @@SPID = @s, "
+      "1, 0) AS spid",
+      {"cols ol,spid", "row 1,1"}},
+     ""},
     {{"HOST_NAME and APP_NAME",
       "SELECT IIF(LEN(HOST_NAME()) > 0, 1, 0) AS h, IIF(APP_NAME() IS NULL, 0, 1) AS a",
       {"cols h,a", "row 1,1"}},

@@ -56,7 +56,7 @@ bool isShownBuiltin(const Token &t)
         QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),   QStringLiteral("NULLIF"), QStringLiteral("ISJSON"),
         QStringLiteral("DATEDIFF"), QStringLiteral("DATEADD"), QStringLiteral("NEWID"), QStringLiteral("NEWSEQUENTIALID"),
         QStringLiteral("GETUTCDATE"), QStringLiteral("SYSDATETIME"), QStringLiteral("SYSUTCDATETIME"),
-        QStringLiteral("SYSDATETIMEOFFSET"), QStringLiteral("SUSER_SNAME"), QStringLiteral("USER_NAME"),
+        QStringLiteral("SYSDATETIMEOFFSET"), QStringLiteral("SUSER_SNAME"), QStringLiteral("ORIGINAL_LOGIN"), QStringLiteral("USER_NAME"),
         QStringLiteral("HOST_NAME"), QStringLiteral("APP_NAME")};
     return t.kind == TokenKind::Word && names.contains(t.upper);
 }

@@ -56,6 +56,12 @@ ExecutionContext::ExecutionContext(Instance instance, LoginInfo login)
     : m_instance(std::move(instance)), m_login(std::move(login))
 {}
 
+qint64 ExecutionContext::nextSessionNumber()
+{
+    static std::atomic<qint64> sessions{51};
+    return sessions.fetch_add(1);
+}
+
 ExecutionContext::~ExecutionContext()
 {
     // The held commits are commits: they are made as the session ends.

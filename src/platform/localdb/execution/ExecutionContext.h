@@ -117,6 +117,10 @@ public:
     // (lower-case name -> SQLite table; CommonTableDml.cpp), which its translators read for them.
     QHash<QString, QString> commonTableStandIns;
     qint64 cursorRows = 0; // @@CURSOR_ROWS: the rows of the cursor opened last
+    // @@SPID: the session's number, from 51 as the server numbers user sessions, one per session
+    // of the process.
+    const qint64 spid = nextSessionNumber();
+    static qint64 nextSessionNumber();
     const void *lastOpenedCursor = nullptr; // that cursor: its CLOSE or DEALLOCATE makes it 0
     int lastError = 0;      // @@ERROR: the number of the last statement's error, 0 after success
     int errorWithoutFailing = 0; // @@ERROR a statement sets without failing (RAISERROR ... WITH SETERROR)

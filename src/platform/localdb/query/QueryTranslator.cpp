@@ -63,6 +63,8 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
             {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
             {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
+            // No EXECUTE AS: the session's login is the one it logged in with.
+            {QStringLiteral("ORIGINAL_LOGIN"), QStringLiteral("kv_suser_sname")},
             {QStringLiteral("GETDATE"), QStringLiteral("kv_getdate")},
             // DateBuiltins.cpp
             {QStringLiteral("GETUTCDATE"), QStringLiteral("kv_getutcdate")},
@@ -305,6 +307,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.british ? QStringLiteral("British") : QStringLiteral("us_english");
     if (upper == QLatin1String("@@IDENTITY"))
         return context.lastIdentity;
+    if (upper == QLatin1String("@@SPID"))
+        return context.spid;
     // The language level this server implements (CREATE FUNCTION included), in the form of the
     // version text SQL Server gives, so that clients can decide what the server accepts.
     if (upper == QLatin1String("@@VERSION"))

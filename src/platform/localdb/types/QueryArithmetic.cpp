@@ -1086,7 +1086,8 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
         QStringLiteral("STR"),       QStringLiteral("FORMAT"),     QStringLiteral("STRING_AGG"),
         QStringLiteral("TRANSLATE"), QStringLiteral("DATENAME"),   QStringLiteral("SOUNDEX"),
         QStringLiteral("DB_NAME"),   QStringLiteral("OBJECT_NAME"), QStringLiteral("USER_NAME"),
-        QStringLiteral("SUSER_SNAME"), QStringLiteral("TYPE_NAME"), QStringLiteral("COL_NAME")};
+        QStringLiteral("SUSER_SNAME"), QStringLiteral("ORIGINAL_LOGIN"), QStringLiteral("TYPE_NAME"),
+        QStringLiteral("COL_NAME")};
     const bool keeps = keeping.contains(name);
     if (!keeps && !others.contains(name))
         return std::nullopt;
