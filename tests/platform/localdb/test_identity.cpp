@@ -13,6 +13,21 @@ using namespace localdb;
 namespace {
 
 const QueryCase kCases[] = {
+    {"a rowversion column takes the database's next version for each row written, @@DBTS the last",
+     "SET NOCOUNT ON\nCREATE TABLE T (id int, v decimal(5,1), ts rowversion)\nINSERT INTO T (id, v) VALUES (1, 1.25), "
+     "(2, 2)\nDECLARE @ts binary(8) = (SELECT ts FROM T WHERE id = 1)\nUPDATE T SET v = 9 WHERE id = 1 AND ts = @ts\n"
+     "DECLARE @first int = @@ROWCOUNT\nUPDATE T SET v = 10 WHERE id = 1 AND ts = @ts\nDECLARE @stale int = @@ROWCOUNT\n"
+     "SELECT @first AS first, @stale AS stale, COUNT(DISTINCT ts) AS versions, IIF(MAX(ts) = @@DBTS, 1, 0) AS dbts "
+     "FROM T",
+     {"cols first,stale,versions,dbts", "row 1,0,2,1"}},
+    {"a value written into a rowversion column is refused: 273 for INSERT",
+     "CREATE TABLE T (id int, ts timestamp)\nINSERT INTO T (id, ts) VALUES (1, 0x01)", {}, 273, 2,
+     "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "
+     "column, or insert a DEFAULT into the timestamp column."},
+    {"and 272 for UPDATE; a column added gives the rows it has their versions",
+     "SET NOCOUNT ON\nCREATE TABLE T (id int)\nINSERT INTO T VALUES (1), (2)\nALTER TABLE T ADD ts rowversion\n"
+     "SELECT COUNT(DISTINCT ts) AS versions FROM T\nUPDATE T SET ts = 0x01",
+     {"cols versions", "row 2"}, 272, 6, "Cannot update a timestamp column."},
     {"IDENTITY(100, 10) numbers from the seed by the increment",
      "CREATE TABLE T (id int IDENTITY(100, 10), v varchar(5))\nINSERT INTO T (v) VALUES ('a'), ('b'), ('c')\n"
      "SELECT id, v FROM T ORDER BY id",

@@ -1,6 +1,7 @@
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
+#include "platform/localdb/types/RowVersion.h"
 
 #include "platform/localdb/catalogue/SchemaBinding.h"
 #include "platform/localdb/constraints/ConstraintAlteration.h"
@@ -592,6 +593,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                                        ConstraintDdl::inlineClauses(m_context, m_tokens, name, columns, constraints)));
         addDecimalRounding(m_context.db(), temporary, columns);
         addDateStorage(m_context.db(), temporary, columns);
+        addRowVersion(m_context.db(), temporary, columns);
         ConstraintDdl::addBinaryKeys(m_context, m_tokens, name, temporary, columns, constraints);
         TempTables::created(m_context, name);
         return;
@@ -615,6 +617,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
         m_context.db().exec(sql);
     addDecimalRounding(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
     addDateStorage(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
+    addRowVersion(m_context.db(), QStringLiteral("main.t_%1").arg(id), columns);
     tx.commit();
 }
 
@@ -645,6 +648,7 @@ void DdlExecutor::fillAddedColumn(const QString &table, const ColumnDef &c)
         m_context.db().exec(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(table, sqliteIdentifier(c.name)));
     addDecimalRounding(m_context.db(), table, {c});
     addDateStorage(m_context.db(), table, {c});
+    addRowVersion(m_context.db(), table, {c}, true);
 }
 
 void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
@@ -842,8 +846,10 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     q.run();
     dropDecimalRounding(m_context.db(), sqliteTable, c.name);
     dropDateStorage(m_context.db(), sqliteTable, c.name);
+    dropRowVersion(m_context.db(), sqliteTable, c.name);
     addDecimalRounding(m_context.db(), sqliteTable, {c});
     addDateStorage(m_context.db(), sqliteTable, {c});
+    addRowVersion(m_context.db(), sqliteTable, {c});
     // Each value goes in again: SQLite gives it the column's new affinity and checks it.
     m_context.db().exec(QStringLiteral("UPDATE %1 SET %2 = %2").arg(sqliteTable, sqliteIdentifier(c.name)));
 }
@@ -920,6 +926,7 @@ void DdlExecutor::dropColumns(DefinitionParser &p, int &i, const Statement &s, c
                                                  "exist in table '%2'.")
                                       .arg(column.value(), table.name)));
         dropDecimalRounding(m_context.db(), sqliteTable, column.value());
+        dropRowVersion(m_context.db(), sqliteTable, column.value());
         dropDateStorage(m_context.db(), sqliteTable, column.value());
         m_context.db().exec(
             QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));

@@ -9,6 +9,7 @@
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
+#include "platform/localdb/types/RowVersion.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -102,6 +103,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     auto db = std::make_unique<SqliteConnection>(found->second, false);
     Catalogue::addMissingIndexes(*db);
     addMissingDecimalRounding(*db);
+    addMissingRowVersion(*db);
     // Checked every few thousand virtual-machine steps: a non-zero answer ends the running
     // statement with SQLITE_INTERRUPT.
     sqlite3_progress_handler(

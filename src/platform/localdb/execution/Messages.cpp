@@ -267,6 +267,13 @@ void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QSt
         raise(Messages::error(116, 16, line,
                               QStringLiteral("Only one expression can be specified in the select list when the "
                                              "subquery is not introduced with EXISTS.")));
+    if (sqliteMessage == QLatin1String("kv_timestamp_insert"))
+        raise(Messages::error(273, 16, line,
+                              QStringLiteral("Cannot insert an explicit value into a timestamp column. Use INSERT with "
+                                             "a column list to exclude the timestamp column, or insert a DEFAULT "
+                                             "into the timestamp column.")));
+    if (sqliteMessage == QLatin1String("kv_timestamp_update"))
+        raise(Messages::error(272, 16, line, QStringLiteral("Cannot update a timestamp column.")));
     if (sqliteMessage == QLatin1String("kv_check_option"))
         raise(Messages::error(550, 16, line,
                               QStringLiteral("The attempted insert or update failed because the target view either "

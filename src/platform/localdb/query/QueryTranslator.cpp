@@ -14,6 +14,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/SqlTypes.h"
+#include "platform/localdb/types/RowVersion.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -309,6 +310,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.lastIdentity;
     if (upper == QLatin1String("@@SPID"))
         return context.spid;
+    if (upper == QLatin1String("@@DBTS"))
+        return lastRowVersion(context.db());
     // The language level this server implements (CREATE FUNCTION included), in the form of the
     // version text SQL Server gives, so that clients can decide what the server accepts.
     if (upper == QLatin1String("@@VERSION"))
