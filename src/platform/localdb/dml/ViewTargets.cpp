@@ -22,27 +22,6 @@ namespace localdb {
 
 namespace {
 
-// The end of SELECT's TOP clause at top (TOP n | TOP (n) [PERCENT] [WITH TIES]); top itself where
-// there is none.
-int topClauseEnd(const QList<Token> &tokens, int top, int end)
-{
-    if (top >= end || !tokens[top].isWord("TOP"))
-        return top;
-    int k = top + 1;
-    if (k < end && tokens[k].isOperator("(")) {
-        int close = end;
-        topLevel(tokens, k, end, [&](int at) { return (close = at, false); });
-        k = close;
-    } else {
-        ++k;
-    }
-    if (k < end && tokens[k].isWord("PERCENT"))
-        ++k;
-    if (k + 1 < end && tokens[k].isWord("WITH") && tokens[k + 1].isWord("TIES"))
-        k += 2;
-    return k;
-}
-
 // SELECT [TOP ...] alias.rowid AS kv_r FROM <a view's FROM, WHERE and ORDER BY [from, end)>, where
 // table is its table as QueryTranslator::userTable answered it: the rowids of the rows the view
 // shows.

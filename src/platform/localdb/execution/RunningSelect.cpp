@@ -28,21 +28,7 @@ int selectListFirst(const QList<Token> &tokens, int select, int end)
     int k = select + 1;
     if (k < end && (tokens[k].isWord("ALL") || tokens[k].isWord("DISTINCT")))
         ++k;
-    if (k >= end || !tokens[k].isWord("TOP"))
-        return k;
-    ++k;
-    if (k < end && tokens[k].isOperator("(")) {
-        int close = end;
-        topLevel(tokens, k, end, [&](int at) { return (close = at, false); });
-        k = close;
-    } else {
-        ++k;
-    }
-    if (k < end && tokens[k].isWord("PERCENT"))
-        ++k;
-    if (k + 1 < end && tokens[k].isWord("WITH") && tokens[k + 1].isWord("TIES"))
-        k += 2;
-    return k;
+    return topClauseEnd(tokens, k, end);
 }
 
 // The first top-level token of [from, end) that is one of words; end for none.

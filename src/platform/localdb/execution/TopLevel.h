@@ -27,4 +27,25 @@ template <typename Visit> void topLevel(const QList<Token> &tokens, int first, i
     }
 }
 
+// The end of SELECT's TOP clause at top (TOP n | TOP (n) [PERCENT] [WITH TIES]); top itself where
+// there is none.
+inline int topClauseEnd(const QList<Token> &tokens, int top, int end)
+{
+    if (top >= end || !tokens[top].isWord("TOP"))
+        return top;
+    int k = top + 1;
+    if (k < end && tokens[k].isOperator("(")) {
+        int close = end;
+        topLevel(tokens, k, end, [&](int at) { return (close = at, false); });
+        k = close;
+    } else {
+        ++k;
+    }
+    if (k < end && tokens[k].isWord("PERCENT"))
+        ++k;
+    if (k + 1 < end && tokens[k].isWord("WITH") && tokens[k + 1].isWord("TIES"))
+        k += 2;
+    return k;
+}
+
 } // namespace localdb
