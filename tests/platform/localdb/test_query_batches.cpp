@@ -202,6 +202,11 @@ const QueryCase kQueryCases[] = {
      "UPDATE Orders SET total = 20 OUTPUT deleted.total AS old, inserted.total AS new\n"
      "DELETE FROM Orders OUTPUT deleted.customer",
      {"cols customer", "row Ann", "cols old,new", "row 10.0000,20.0000", "cols customer", "row Ann"}},
+    {"DEFAULT in a VALUES row or an UPDATE's SET is the column's default, NULL for a column without one",
+     "SET NOCOUNT ON\nCREATE TABLE Defs (id int IDENTITY, c int DEFAULT 7, d varchar(5) NULL, s varchar(10) CONSTRAINT "
+     "DF_s DEFAULT ('x'))\nINSERT INTO Defs VALUES (DEFAULT, DEFAULT, DEFAULT), (1, 'a', 'b')\nINSERT INTO Defs (s, c) "
+     "VALUES (DEFAULT, 5)\nUPDATE Defs SET c = DEFAULT, d = 'z' WHERE id = 3\nSELECT id, c, d, s FROM Defs ORDER BY id",
+     {"cols id,c,d,s", "row 1,7,NULL,x", "row 2,1,a,b", "row 3,7,z,x"}},
     {"OUTPUT shows the values as their columns keep them, rounded, padded and cut",
      "SET NOCOUNT ON\nCREATE TABLE Kept (b bit, c char(4), d decimal(6,1), i int, m smallmoney)\n"
      "INSERT INTO Kept OUTPUT inserted.b, '[' + inserted.c + ']' AS c, inserted.i VALUES (5, 'ab', 2.25, 3.7, 1)\n"

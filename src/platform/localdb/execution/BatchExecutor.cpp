@@ -1524,6 +1524,7 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     dmlToken(s, i);
     checkIdentityInsert(s, i, target);
     const QStringList implicit = implicitInsertColumns(s, i, target);
+    writeInsertDefaults(s, i, target, implicit, translator);
     QStringList quoted;
     for (const QString &c : implicit)
         quoted << sqliteIdentifier(c);
@@ -1561,6 +1562,7 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
     const int setEnd = where < 0 ? end : where;
     checkIdentityUpdate(i, setEnd, target);
+    writeUpdateDefaults(i, setEnd, target, translator);
     if (!m_computedTarget.table.isEmpty()) {
         refuseComputedAssignment(i, setEnd);
         translator.readColumnsFrom(tsql::tokenValue(TokenKind::QuotedName, m_computedTarget.name).toLower(),

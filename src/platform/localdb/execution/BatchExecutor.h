@@ -211,6 +211,12 @@ private:
     // column, for a VALUES row of another width. raiseIfImplicitWidth says the same of a query's
     // rows, from SQLite's complaint.
     QStringList implicitInsertColumns(const Statement &s, int i, const QString &target);
+    // DEFAULT as a value of the VALUES rows of an INSERT into target ([i] its column list or
+    // VALUES; implicit as implicitInsertColumns answered) or of an UPDATE's SET [set, setEnd): the
+    // translator writes each as its column's default (DefaultValues.cpp).
+    void writeInsertDefaults(const Statement &s, int i, const QString &target, const QStringList &implicit,
+                             QueryTranslator &translator);
+    void writeUpdateDefaults(int set, int setEnd, const QString &target, QueryTranslator &translator);
     void raiseIfImplicitWidth(const QString &sqliteMessage, int allColumns, const Statement &s);
     void runSetVariable(const Statement &s);
     void runDeclare(const Statement &s);

@@ -1046,6 +1046,12 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
     const auto restoreWindows = qScopeGuard([&] { m_windowsAllowed = e.windowsAllowed; });
     int i = from;
     while (i < to) {
+        if (const auto written = m_shared->tokensWrittenAs.constFind(&m_tokens[i]);
+            written != m_shared->tokensWrittenAs.cend()) {
+            e.out << *written;
+            ++i;
+            continue;
+        }
         followClause(e, i);
         if (emitClause(e, i) || emitTableSource(e, i) || emitParenthesis(e, i) || emitOperand(e, i) ||
             emitQueryWord(e, i) || emitCall(e, i))

@@ -138,6 +138,9 @@ public:
     // The SET clause being translated assigns the columns of target (the SQLite table userTable
     // answered) though the tokens do not name it (a MERGE's UPDATE action).
     void assignsInto(const QString &target) { m_assignTarget = target; }
+    // The token t (of the tokens translated) is written as sql: a DEFAULT of an INSERT's row or an
+    // UPDATE's SET, as its column's default.
+    void writeTokenAs(const Token &t, const QString &sql) { m_shared->tokensWrittenAs.insert(&t, sql); }
     // The variables (lower case) a SELECT assigns row by row where the rows read them
     // (RunningAssignments.cpp), by slot; statement tells this statement's values from another's.
     void assignsRunning(qint64 statement, const QHash<QString, int> &variableSlots)
@@ -1158,6 +1161,7 @@ private:
         bool eliminatesNulls = false; // an aggregate's argument is written as kv_null_seen(x)
         QHash<QString, QStringList> applyColumns; // lower-case alias of an APPLY source -> its columns
         QHash<QString, std::pair<QStringList, QString>> columnsReadElsewhere; // see readColumnsFrom
+        QHash<const Token *, QString> tokensWrittenAs;                        // see writeTokenAs
         int applySources = 0;                     // APPLY sources being written
         int maxRecursion = 100;                   // the statement's OPTION (MAXRECURSION n)
         QString recursiveName; // lower-case name of the recursive expression whose body is being written
