@@ -217,6 +217,52 @@ const QueryCase kCases[] = {
      1,
      "Object 'PK_Dept' cannot be disabled or enabled. This action applies only to foreign key and check "
      "constraints."},
+    {"DROP goes through a list of a constraint, then columns after COLUMN",
+     "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7, note int\n"
+     "ALTER TABLE Emp DROP CONSTRAINT DF_Emp_bonus, COLUMN bonus, note\n"
+     "SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('Emp') ORDER BY column_id",
+     {"cols name", "row id", "row dept", "row pay"}},
+    {"DROP COLUMN IF EXISTS passes over a column that is not there and drops the one that is",
+     "ALTER TABLE Emp DROP COLUMN IF EXISTS nope, pay\n"
+     "SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('Emp') ORDER BY column_id",
+     {"cols name", "row id", "row dept"}},
+    {"a table's only column cannot be dropped",
+     "CREATE TABLE One (x int)\nALTER TABLE One DROP COLUMN x",
+     {},
+     4923,
+     2,
+     "ALTER TABLE DROP COLUMN failed because 'x' is the only data column in table 'One'. A table must have at "
+     "least one data column."},
+    {"a column a schema-bound view reads cannot be altered",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "ALTER TABLE Emp ALTER COLUMN pay bigint",
+     {"msg 4922/16: ALTER TABLE ALTER COLUMN pay failed because one or more objects access this column."},
+     5074,
+     2,
+     "The object 'vPay' is dependent on column 'pay'."},
+    {"a column a schema-bound view reads cannot be dropped; one it does not read can",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "ALTER TABLE Emp DROP COLUMN dept\nALTER TABLE Emp DROP COLUMN pay",
+     {"msg 4922/16: ALTER TABLE DROP COLUMN pay failed because one or more objects access this column."},
+     5074,
+     3,
+     "The object 'vPay' is dependent on column 'pay'."},
+    {"a column a schema-bound view reads cannot be renamed",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "EXEC sp_rename 'dbo.Emp.pay', 'wage', 'COLUMN'",
+     {},
+     15336,
+     2,
+     "Object 'dbo.Emp.pay' cannot be renamed because the object participates in enforced dependencies.",
+     "sp_rename"},
+    {"a table a schema-bound view reads cannot be renamed",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "EXEC sp_rename 'dbo.Emp', 'Staff'",
+     {},
+     15336,
+     2,
+     "Object 'dbo.Emp' cannot be renamed because the object participates in enforced dependencies.",
+     "sp_rename"},
 };
 
 class AlterConstraints : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

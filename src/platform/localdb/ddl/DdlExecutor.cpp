@@ -711,8 +711,8 @@ void DdlExecutor::addColumnWithExpressionDefault(const ColumnDef &c, const QStri
     text.save();
 }
 
-// ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], DROP COLUMN name
-// [, ...], CHECK | NOCHECK CONSTRAINT ALL | name [, ...] and DROP [CONSTRAINT] [IF EXISTS] name [, ...].
+// ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], ALTER COLUMN,
+// CHECK | NOCHECK CONSTRAINT ALL | name [, ...] and DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...].
 void DdlExecutor::alterTable(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -746,9 +746,6 @@ void DdlExecutor::alterTable(const Statement &s)
     } else if (action.isWord("ALTER") && i + 1 < s.end && m_tokens[i + 1].isWord("COLUMN")) {
         i += 2;
         alterColumn(p, i, *table);
-    } else if (action.isWord("DROP") && i + 1 < s.end && m_tokens[i + 1].isWord("COLUMN")) {
-        i += 2;
-        dropColumns(p, i, s, *table, cat);
     } else if (action.isWord("CHECK") || action.isWord("NOCHECK")) {
         p.expectWords(++i, {"CONSTRAINT"});
         QStringList names;
@@ -764,7 +761,7 @@ void DdlExecutor::alterTable(const Statement &s)
         alteration.turn(action.isWord("CHECK") ? ConstraintAlteration::Switch::On : ConstraintAlteration::Switch::Off,
                         names, rows.value_or(ExistingRows::NotChecked), action.line);
     } else if (action.isWord("DROP")) {
-        dropConstraints(p, i, alteration);
+        dropItems(p, i, *table, cat, alteration);
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }
@@ -848,7 +845,7 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     m_context.db().exec(QStringLiteral("UPDATE %1 SET %2 = %2").arg(sqliteTable, sqliteIdentifier(c.name)));
 }
 
-// 5074 for each constraint and computed column of the table that reads column, then 4922.
+// 5074 for each constraint, computed column and schema-bound module that reads column, then 4922.
 void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement)
 {
     QList<ServerMessage> dependents;
@@ -862,6 +859,9 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
     for (const QString &computed : computedReaders(table.id, column))
         dependents << Messages::error(
             5074, 16, line, QStringLiteral("The column '%1' is dependent on column '%2'.").arg(computed, column));
+    for (const QString &module : SchemaBinding::boundModules(m_context, table, column))
+        dependents << Messages::error(
+            5074, 16, line, QStringLiteral("The object '%1' is dependent on column '%2'.").arg(module, column));
     if (dependents.isEmpty())
         return;
     ServerMessage failed = Messages::error(
@@ -905,47 +905,57 @@ QStringList DdlExecutor::computedReaders(qint64 tableId, const QString &column)
     return readers;
 }
 
-void DdlExecutor::dropColumns(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat)
+// ALTER TABLE ... DROP: a list of [CONSTRAINT] [IF EXISTS] name and COLUMN [IF EXISTS] name items;
+// a bare name goes on with the kind and IF EXISTS before it.
+void DdlExecutor::dropItems(DefinitionParser &p, int &i, const ObjectInfo &table, Catalogue &cat,
+                            ConstraintAlteration &alteration)
 {
-    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
-    for (;;) {
-        const Token &column = p.at(i);
-        if (!column.isNamePart())
-            p.failAt(i);
-        // Each constraint that reads the column is named (5074), then 4922 ends the statement.
-        refuseReadColumn(table, column.value(), column.line, QStringLiteral("ALTER TABLE DROP COLUMN"));
-        if (!cat.dropColumn(table.id, column.value()))
-            raise(Messages::error(4924, 16, column.line,
-                                  QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
-                                                 "exist in table '%2'.")
-                                      .arg(column.value(), table.name)));
-        dropDecimalRounding(m_context.db(), sqliteTable, column.value());
-        dropDateStorage(m_context.db(), sqliteTable, column.value());
-        m_context.db().exec(
-            QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
-        ++i;
-        if (!(i < s.end && m_tokens[i].isOperator(",")))
-            return;
-        ++i;
-    }
-}
-
-void DdlExecutor::dropConstraints(DefinitionParser &p, int &i, ConstraintAlteration &alteration)
-{
+    bool column = false;
+    bool ifExists = false;
     do {
         ++i;
-        if (p.at(i).isWord("CONSTRAINT"))
-            ++i;
-        bool ifExists = false;
+        if (p.at(i).isWord("COLUMN") || p.at(i).isWord("CONSTRAINT")) {
+            column = p.at(i++).isWord("COLUMN");
+            ifExists = false;
+        }
         if (p.at(i).isWord("IF") && p.at(i + 1).isWord("EXISTS")) {
             ifExists = true;
             i += 2;
         }
         if (!p.at(i).isNamePart())
             p.failAt(i);
-        alteration.drop(p.at(i).value(), ifExists, p.at(i).line);
+        if (column)
+            dropColumn(p.at(i), ifExists, table, cat);
+        else
+            alteration.drop(p.at(i).value(), ifExists, p.at(i).line);
         ++i;
     } while (!p.atEnd(i) && p.at(i).isOperator(","));
+}
+
+void DdlExecutor::dropColumn(const Token &column, bool ifExists, const ObjectInfo &table, Catalogue &cat)
+{
+    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
+    const QList<ColumnDef> columns = cat.columns(table.id);
+    const bool exists = std::any_of(columns.begin(), columns.end(), [&](const ColumnDef &c) {
+        return c.name.compare(column.value(), Qt::CaseInsensitive) == 0;
+    });
+    if (!exists && ifExists)
+        return;
+    if (exists && columns.size() == 1)
+        raise(Messages::error(4923, 16, column.line,
+                              QStringLiteral("ALTER TABLE DROP COLUMN failed because '%1' is the only data column in "
+                                             "table '%2'. A table must have at least one data column.")
+                                  .arg(columns.first().name, table.name)));
+    // Each constraint that reads the column is named (5074), then 4922 ends the statement.
+    refuseReadColumn(table, column.value(), column.line, QStringLiteral("ALTER TABLE DROP COLUMN"));
+    if (!exists || !cat.dropColumn(table.id, column.value()))
+        raise(Messages::error(4924, 16, column.line,
+                              QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not exist in "
+                                             "table '%2'.")
+                                  .arg(column.value(), table.name)));
+    dropDecimalRounding(m_context.db(), sqliteTable, column.value());
+    dropDateStorage(m_context.db(), sqliteTable, column.value());
+    m_context.db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
 }
 
 // A unique index is kept and enforced (ConstraintDdl); another index is kept for the catalogue
