@@ -989,6 +989,10 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
                                   .arg(table.last())));
     i = open;
     WriteTransaction tx(m_context.db());
+    for (int k = open; k + 2 < s.end; ++k) {
+        if (m_tokens[k].isWord("DROP_EXISTING") && m_tokens[k + 1].isOperator("=") && m_tokens[k + 2].isWord("ON"))
+            dropExistingIndex(table, *object, indexName);
+    }
     ConstraintDdl keys(m_context, m_tokens, *object, m_context.catalogue().columns(object->id));
     if (unique)
         keys.createUniqueIndex(indexName.value(), keyColumns(p, i), indexName.line);

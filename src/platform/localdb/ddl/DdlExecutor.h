@@ -79,6 +79,7 @@ private:
     // DROP INDEX [IF EXISTS] name ON table | table.name [, ...] (IndexDrop.cpp).
     void dropIndexes(const Statement &s);
     void dropIndex(const QStringList &table, const QString &index, bool ifExists, int line);
+    void dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
     // The steps of alterTable, each from i (after ADD, or at DROP) to the end of its list:
