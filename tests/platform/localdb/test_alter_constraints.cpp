@@ -217,6 +217,19 @@ const QueryCase kCases[] = {
      1,
      "Object 'PK_Dept' cannot be disabled or enabled. This action applies only to foreign key and check "
      "constraints."},
+    {"ALTER COLUMN may widen a column with a default, which stays",
+     "ALTER TABLE Emp ADD note varchar(10) NULL CONSTRAINT DF_Emp_note DEFAULT 'x'\n"
+     "ALTER TABLE Emp ALTER COLUMN note varchar(40) NULL\nINSERT INTO Emp (id) VALUES (3)\n"
+     "SELECT e.note, c.max_length, d.name FROM Emp e CROSS JOIN sys.columns c JOIN sys.default_constraints d ON "
+     "d.parent_object_id = c.object_id AND d.parent_column_id = c.column_id WHERE e.id = 3 AND c.object_id = "
+     "OBJECT_ID('Emp')",
+     {"(1 rows)", "cols note,max_length,name", "row x,40,DF_Emp_note"}},
+    {"ALTER COLUMN may not change the type of a column with a default",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 FOR pay\nALTER TABLE Emp ALTER COLUMN pay bigint",
+     {"msg 4922/16: ALTER TABLE ALTER COLUMN pay failed because one or more objects access this column."},
+     5074,
+     2,
+     "The object 'DF_Emp_pay' is dependent on column 'pay'."},
     {"DROP goes through a list of a constraint, then columns after COLUMN",
      "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7, note int\n"
      "ALTER TABLE Emp DROP CONSTRAINT DF_Emp_bonus, COLUMN bonus, note\n"

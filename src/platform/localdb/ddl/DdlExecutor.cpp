@@ -818,7 +818,9 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     c.name = old->name;
     c.colid = old->colid;
     const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
-    refuseReadColumn(table, c.name, name.line, QStringLiteral("ALTER TABLE ALTER COLUMN"));
+    // A default stays with a column whose length, precision, scale or nullability alone change.
+    refuseReadColumn(table, c.name, name.line, QStringLiteral("ALTER TABLE ALTER COLUMN"),
+                     c.type.type->xtype == old->type.type->xtype);
     const auto identity = identityColumnOf(m_context.db(), QStringLiteral("main"), QStringLiteral("t_%1").arg(table.id));
     if (old->computed() || (identity && identity->column.compare(c.name, Qt::CaseInsensitive) == 0))
         raise(Messages::notSupported(name.line, QStringLiteral("ALTER COLUMN of an identity or computed column")));
@@ -845,11 +847,15 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     m_context.db().exec(QStringLiteral("UPDATE %1 SET %2 = %2").arg(sqliteTable, sqliteIdentifier(c.name)));
 }
 
-// 5074 for each constraint, computed column and schema-bound module that reads column, then 4922.
-void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement)
+// 5074 for each constraint, computed column and schema-bound module that reads column (a default
+// only unless defaultsStay), then 4922.
+void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement,
+                                   bool defaultsStay)
 {
     QList<ServerMessage> dependents;
     for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table.id)) {
+        if (defaultsStay && c.kind == QLatin1String("D"))
+            continue;
         const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
         if (c.columns.contains(column, Qt::CaseInsensitive) || (c.kind == QLatin1String("C") && c.columns.isEmpty()))
             dependents << Messages::error(5074, 16, line,

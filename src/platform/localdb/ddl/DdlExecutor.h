@@ -88,7 +88,8 @@ private:
     void alterTableAdd(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat,
                        ConstraintAlteration &alteration, ExistingRows rows);
     void alterColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
-    void refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement);
+    void refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement,
+                          bool defaultsStay = false);
     QStringList computedReaders(qint64 tableId, const QString &column);
     void dropItems(DefinitionParser &p, int &i, const ObjectInfo &table, Catalogue &cat,
                    ConstraintAlteration &alteration);
