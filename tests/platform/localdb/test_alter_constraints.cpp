@@ -230,6 +230,23 @@ const QueryCase kCases[] = {
      5074,
      2,
      "The object 'DF_Emp_pay' is dependent on column 'pay'."},
+    {"ADD of a NOT NULL column without a DEFAULT to an empty table makes it NOT NULL",
+     "CREATE TABLE E (id int)\nALTER TABLE E ADD req int NOT NULL\nINSERT INTO E (id, req) VALUES (1, 2)\n"
+     "INSERT INTO E (id) VALUES (3)",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated."},
+     515,
+     4,
+     "Cannot insert the value NULL into column 'req', table 'KovraTest.dbo.E'; column does not allow nulls. INSERT "
+     "fails."},
+    {"ADD of a NOT NULL column without a DEFAULT to a table with rows is 4901",
+     "ALTER TABLE Emp ADD req int NOT NULL",
+     {},
+     4901,
+     1,
+     "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, or "
+     "the column being added is an identity or timestamp column, or alternatively if none of the previous conditions "
+     "are satisfied the table must be empty to allow addition of this column. Column 'req' cannot be added to "
+     "non-empty table 'Emp' because it does not satisfy these conditions."},
     {"DROP goes through a list of a constraint, then columns after COLUMN",
      "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7, note int\n"
      "ALTER TABLE Emp DROP CONSTRAINT DF_Emp_bonus, COLUMN bonus, note\n"

@@ -628,10 +628,6 @@ ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSo
     const ColumnDef &c = added.first();
     if (c.identity)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
-    // SQLite cannot add a NOT NULL column without a value for the rows it has.
-    if (!c.nullable && c.defaultValue.isEmpty() && !c.computed())
-        raise(
-            Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
     if (!p.constraints().isEmpty())
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
     return c;
@@ -647,20 +643,61 @@ void DdlExecutor::fillAddedColumn(const QString &table, const ColumnDef &c)
     addDateStorage(m_context.db(), table, {c});
 }
 
+namespace {
+
+// A NOT NULL column without a DEFAULT has no value for the rows a table has.
+bool needsValue(const ColumnDef &c)
+{
+    return !c.nullable && c.defaultValue.isEmpty() && !c.computed();
+}
+
+} // namespace
+
 void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
 {
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
     const ColumnDef c = addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.userName(table.uid), table.name), stored});
+    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
+    if (needsValue(c)) {
+        addRequiredColumn(c, table, errorName, line);
+        return;
+    }
     cat.addColumn(table.id, c);
     recordDefaults(table, {c}, line);
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
     if (c.defaultFirst >= 0)
         addColumnWithExpressionDefault(c, stored, errorName, line);
     else
         m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(c, false, errorName)));
     fillAddedColumn(stored, c);
+}
+
+// A NOT NULL column without a DEFAULT goes into an empty table only (4901): SQLite adds it
+// nullable, and the table's text then makes it NOT NULL.
+void DdlExecutor::addRequiredColumn(const ColumnDef &c, const ObjectInfo &table, const QString &errorName, int line)
+{
+    const QString stored = QStringLiteral("main.t_%1").arg(table.id);
+    auto rows = m_context.db().prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(stored));
+    if (rows.step() && rows.integer(0) != 0)
+        raise(Messages::error(
+            4901, 16, line,
+            QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT "
+                           "definition specified, or the column being added is an identity or timestamp column, or "
+                           "alternatively if none of the previous conditions are satisfied the table must be empty to "
+                           "allow addition of this column. Column '%1' cannot be added to non-empty table '%2' "
+                           "because it does not satisfy these conditions.")
+                .arg(c.name, table.name)));
+    m_context.catalogue().addColumn(table.id, c);
+    ColumnDef nullable = c;
+    nullable.nullable = true;
+    m_context.db().exec(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(nullable, false, errorName)));
+    TableSchemaText text(m_context.db(), table.id);
+    text.replaceColumn(c.name, columnSql(c, false, errorName));
+    text.save();
+    addDecimalRounding(m_context.db(), stored, {c});
+    addDateStorage(m_context.db(), stored, {c});
 }
 
 void DdlExecutor::alterTempTable(DefinitionParser &p, int i, const Statement &s, const QString &name, int line)
@@ -678,6 +715,9 @@ void DdlExecutor::alterTempTable(DefinitionParser &p, int i, const Statement &s,
     for (++i;; ++i) {
         const int at = i;
         const ColumnDef c = addedColumn(p, i, {u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']', table});
+        if (needsValue(c))
+            raise(Messages::notSupported(p.at(at).line, QStringLiteral("ALTER TABLE ADD to a temporary table of a NOT "
+                                                                       "NULL column without DEFAULT")));
         if (c.defaultFirst >= 0)
             raise(Messages::notSupported(p.at(at).line, QStringLiteral("ALTER TABLE ADD to a temporary table of a "
                                                                        "column whose DEFAULT is an expression")));

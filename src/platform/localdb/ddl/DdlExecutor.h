@@ -88,6 +88,7 @@ private:
     void alterTableAdd(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat,
                        ConstraintAlteration &alteration, ExistingRows rows);
     void alterColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
+    void addRequiredColumn(const ColumnDef &c, const ObjectInfo &table, const QString &errorName, int line);
     void refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement,
                           bool defaultsStay = false);
     QStringList computedReaders(qint64 tableId, const QString &column);
