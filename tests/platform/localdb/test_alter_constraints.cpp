@@ -107,13 +107,13 @@ const QueryCase kCases[] = {
      {"(1 rows)", "cols pay", "row 5", "cols xtype", "row D "}},
     {"a column takes one DEFAULT",
      "ALTER TABLE Emp ADD DEFAULT 5 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_two DEFAULT 6 FOR pay",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1781,
      2,
      "Column already has a DEFAULT bound to it."},
     {"a DEFAULT for a column the table does not have",
      "ALTER TABLE Emp ADD CONSTRAINT DF_x DEFAULT 5 FOR nothing",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1752,
      1,
      "Column 'nothing' in table 'Emp' is invalid for creating a default constraint."},
@@ -247,6 +247,26 @@ const QueryCase kCases[] = {
      "the column being added is an identity or timestamp column, or alternatively if none of the previous conditions "
      "are satisfied the table must be empty to allow addition of this column. Column 'req' cannot be added to "
      "non-empty table 'Emp' because it does not satisfy these conditions."},
+    {"a primary key on a nullable column is 8111, then 1750",
+     "CREATE TABLE P (a int NULL)\nALTER TABLE P ADD CONSTRAINT PK_P PRIMARY KEY (a)",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     8111,
+     2,
+     "Cannot define PRIMARY KEY constraint on nullable column in table 'P'."},
+    {"a unique constraint over duplicate rows is 1505, then 1750",
+     "INSERT INTO Emp VALUES (3, 1, 10)\nALTER TABLE Emp ADD CONSTRAINT UQ_Emp_dept UNIQUE (dept)",
+     {"(1 rows)", "msg 1750/16: Could not create constraint or index. See previous errors."},
+     1505,
+     2,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
+     "and the index name 'UQ_Emp_dept'. The duplicate key value is (1)."},
+    {"a default whose name is taken is 2714, then 1750",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 "
+     "FOR dept",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     2714,
+     2,
+     "There is already an object named 'DF_Emp_pay' in the database."},
     {"DROP goes through a list of a constraint, then columns after COLUMN",
      "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7, note int\n"
      "ALTER TABLE Emp DROP CONSTRAINT DF_Emp_bonus, COLUMN bonus, note\n"
