@@ -270,6 +270,25 @@ void DdlExecutor::alter(const Statement &s)
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
 
+namespace {
+
+// The names of ENABLE | DISABLE TRIGGER name [, ...] from i; none for ALL, which i passes.
+QList<QStringList> triggerNames(DefinitionParser &p, int &i)
+{
+    QList<QStringList> names;
+    if (p.at(i).isWord("ALL")) {
+        ++i;
+        return names;
+    }
+    for (;; ++i) {
+        names << p.name(i);
+        if (p.atEnd(i) || !p.at(i).isOperator(","))
+            return names;
+    }
+}
+
+} // namespace
+
 // {ENABLE | DISABLE} TRIGGER {name [, ...] | ALL} ON table: DML triggers only.
 void DdlExecutor::switchTriggers(const Statement &s)
 {
@@ -277,12 +296,7 @@ void DdlExecutor::switchTriggers(const Statement &s)
     const bool disable = m_tokens[s.first].isWord("DISABLE");
     int i = s.first + 2;
     const bool all = p.at(i).isWord("ALL");
-    QList<QStringList> names;
-    for (i += all ? 1 : 0; !all; ++i) {
-        names << p.name(i);
-        if (!p.at(i).isOperator(","))
-            break;
-    }
+    const QList<QStringList> names = triggerNames(p, i);
     p.expectWords(i, {"ON"});
     if (p.at(i).isWord("DATABASE") || p.at(i).isWord("ALL"))
         raise(Messages::notSupported(p.at(i).line, QStringLiteral("DDL triggers")));
@@ -300,9 +314,18 @@ void DdlExecutor::switchTriggers(const Statement &s)
     };
     if (!table || (table->xtype != QLatin1String("U") && table->xtype != QLatin1String("V")))
         raise(notFound(tableParts.join(u'.')));
+    setTriggersDisabled(*table, disable, all, names, notFound);
+}
+
+// Turns the table's triggers named (all: every one) off or on; a name it has no trigger of is
+// missing(name).
+void DdlExecutor::setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,
+                                      const std::function<ServerMessage(const QString &)> &missing)
+{
+    Catalogue cat = m_context.catalogue();
     auto q = m_context.db().prepare(
         QStringLiteral("SELECT id, name FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR' ORDER BY id"));
-    q.bind(1, table->id);
+    q.bind(1, table.id);
     QHash<QString, qint64> triggers;
     while (q.step())
         triggers.insert(q.text(1).toLower(), q.integer(0));
@@ -314,10 +337,24 @@ void DdlExecutor::switchTriggers(const Statement &s)
     for (const QStringList &name : names) {
         const auto it = triggers.constFind(name.last().toLower());
         if (it == triggers.cend())
-            raise(notFound(name.join(u'.')));
+            raise(missing(name.join(u'.')));
         cat.setTriggerDisabled(*it, disable);
     }
     tx.commit();
+}
+
+// ALTER TABLE name ENABLE | DISABLE TRIGGER ALL | name [, ...].
+void DdlExecutor::alterTableTriggers(DefinitionParser &p, int &i, const ObjectInfo &table)
+{
+    const Token &action = p.at(i++);
+    p.expectWords(i, {"TRIGGER"});
+    const bool all = p.at(i).isWord("ALL");
+    const QList<QStringList> names = triggerNames(p, i);
+    setTriggersDisabled(table, action.isWord("DISABLE"), all, names, [&](const QString &name) {
+        return Messages::error(4920, 16, action.line,
+                               QStringLiteral("ALTER TABLE failed because trigger '%1' does not belong to table '%2'.")
+                                   .arg(name, table.name));
+    });
 }
 
 namespace {
@@ -752,7 +789,8 @@ void DdlExecutor::addColumnWithExpressionDefault(const ColumnDef &c, const QStri
 }
 
 // ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], ALTER COLUMN,
-// CHECK | NOCHECK CONSTRAINT ALL | name [, ...] and DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...].
+// CHECK | NOCHECK CONSTRAINT ALL | name [, ...], DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...]
+// and ENABLE | DISABLE TRIGGER.
 void DdlExecutor::alterTable(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -802,6 +840,8 @@ void DdlExecutor::alterTable(const Statement &s)
                         names, rows.value_or(ExistingRows::NotChecked), action.line);
     } else if (action.isWord("DROP")) {
         dropItems(p, i, *table, cat, alteration);
+    } else if (action.isWord("ENABLE") || action.isWord("DISABLE")) {
+        alterTableTriggers(p, i, *table);
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }

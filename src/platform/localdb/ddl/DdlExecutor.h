@@ -82,6 +82,9 @@ private:
     void dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
+    void setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,
+                             const std::function<ServerMessage(const QString &)> &missing);
+    void alterTableTriggers(DefinitionParser &p, int &i, const ObjectInfo &table);
     // The steps of alterTable, each from i (after ADD, or at DROP) to the end of its list:
     // alterTableAdd adds columns and constraints (rows: whether new constraints check the rows
     // there), dropItems drops columns no constraint depends on (dropColumn) and constraints.
