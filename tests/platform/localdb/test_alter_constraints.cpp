@@ -107,13 +107,13 @@ const QueryCase kCases[] = {
      {"(1 rows)", "cols pay", "row 5", "cols xtype", "row D "}},
     {"a column takes one DEFAULT",
      "ALTER TABLE Emp ADD DEFAULT 5 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_two DEFAULT 6 FOR pay",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1781,
      2,
      "Column already has a DEFAULT bound to it."},
     {"a DEFAULT for a column the table does not have",
      "ALTER TABLE Emp ADD CONSTRAINT DF_x DEFAULT 5 FOR nothing",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1752,
      1,
      "Column 'nothing' in table 'Emp' is invalid for creating a default constraint."},
@@ -217,6 +217,102 @@ const QueryCase kCases[] = {
      1,
      "Object 'PK_Dept' cannot be disabled or enabled. This action applies only to foreign key and check "
      "constraints."},
+    {"ALTER COLUMN may widen a column with a default, which stays",
+     "ALTER TABLE Emp ADD note varchar(10) NULL CONSTRAINT DF_Emp_note DEFAULT 'x'\n"
+     "ALTER TABLE Emp ALTER COLUMN note varchar(40) NULL\nINSERT INTO Emp (id) VALUES (3)\n"
+     "SELECT e.note, c.max_length, d.name FROM Emp e CROSS JOIN sys.columns c JOIN sys.default_constraints d ON "
+     "d.parent_object_id = c.object_id AND d.parent_column_id = c.column_id WHERE e.id = 3 AND c.object_id = "
+     "OBJECT_ID('Emp')",
+     {"(1 rows)", "cols note,max_length,name", "row x,40,DF_Emp_note"}},
+    {"ALTER COLUMN may not change the type of a column with a default",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 FOR pay\nALTER TABLE Emp ALTER COLUMN pay bigint",
+     {"msg 4922/16: ALTER TABLE ALTER COLUMN pay failed because one or more objects access this column."},
+     5074,
+     2,
+     "The object 'DF_Emp_pay' is dependent on column 'pay'."},
+    {"ADD of a NOT NULL column without a DEFAULT to an empty table makes it NOT NULL",
+     "CREATE TABLE E (id int)\nALTER TABLE E ADD req int NOT NULL\nINSERT INTO E (id, req) VALUES (1, 2)\n"
+     "INSERT INTO E (id) VALUES (3)",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated."},
+     515,
+     4,
+     "Cannot insert the value NULL into column 'req', table 'KovraTest.dbo.E'; column does not allow nulls. INSERT "
+     "fails."},
+    {"ADD of a NOT NULL column without a DEFAULT to a table with rows is 4901",
+     "ALTER TABLE Emp ADD req int NOT NULL",
+     {},
+     4901,
+     1,
+     "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, or "
+     "the column being added is an identity or timestamp column, or alternatively if none of the previous conditions "
+     "are satisfied the table must be empty to allow addition of this column. Column 'req' cannot be added to "
+     "non-empty table 'Emp' because it does not satisfy these conditions."},
+    {"a primary key on a nullable column is 8111, then 1750",
+     "CREATE TABLE P (a int NULL)\nALTER TABLE P ADD CONSTRAINT PK_P PRIMARY KEY (a)",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     8111,
+     2,
+     "Cannot define PRIMARY KEY constraint on nullable column in table 'P'."},
+    {"a unique constraint over duplicate rows is 1505, then 1750",
+     "INSERT INTO Emp VALUES (3, 1, 10)\nALTER TABLE Emp ADD CONSTRAINT UQ_Emp_dept UNIQUE (dept)",
+     {"(1 rows)", "msg 1750/16: Could not create constraint or index. See previous errors."},
+     1505,
+     2,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
+     "and the index name 'UQ_Emp_dept'. The duplicate key value is (1)."},
+    {"a default whose name is taken is 2714, then 1750",
+     "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 "
+     "FOR dept",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     2714,
+     2,
+     "There is already an object named 'DF_Emp_pay' in the database."},
+    {"DROP goes through a list of a constraint, then columns after COLUMN",
+     "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7, note int\n"
+     "ALTER TABLE Emp DROP CONSTRAINT DF_Emp_bonus, COLUMN bonus, note\n"
+     "SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('Emp') ORDER BY column_id",
+     {"cols name", "row id", "row dept", "row pay"}},
+    {"DROP COLUMN IF EXISTS passes over a column that is not there and drops the one that is",
+     "ALTER TABLE Emp DROP COLUMN IF EXISTS nope, pay\n"
+     "SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('Emp') ORDER BY column_id",
+     {"cols name", "row id", "row dept"}},
+    {"a table's only column cannot be dropped",
+     "CREATE TABLE One (x int)\nALTER TABLE One DROP COLUMN x",
+     {},
+     4923,
+     2,
+     "ALTER TABLE DROP COLUMN failed because 'x' is the only data column in table 'One'. A table must have at "
+     "least one data column."},
+    {"a column a schema-bound view reads cannot be altered",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "ALTER TABLE Emp ALTER COLUMN pay bigint",
+     {"msg 4922/16: ALTER TABLE ALTER COLUMN pay failed because one or more objects access this column."},
+     5074,
+     2,
+     "The object 'vPay' is dependent on column 'pay'."},
+    {"a column a schema-bound view reads cannot be dropped; one it does not read can",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "ALTER TABLE Emp DROP COLUMN dept\nALTER TABLE Emp DROP COLUMN pay",
+     {"msg 4922/16: ALTER TABLE DROP COLUMN pay failed because one or more objects access this column."},
+     5074,
+     3,
+     "The object 'vPay' is dependent on column 'pay'."},
+    {"a column a schema-bound view reads cannot be renamed",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "EXEC sp_rename 'dbo.Emp.pay', 'wage', 'COLUMN'",
+     {},
+     15336,
+     2,
+     "Object 'dbo.Emp.pay' cannot be renamed because the object participates in enforced dependencies.",
+     "sp_rename"},
+    {"a table a schema-bound view reads cannot be renamed",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "EXEC sp_rename 'dbo.Emp', 'Staff'",
+     {},
+     15336,
+     2,
+     "Object 'dbo.Emp' cannot be renamed because the object participates in enforced dependencies.",
+     "sp_rename"},
 };
 
 class AlterConstraints : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -323,6 +323,18 @@ const QueryCase kCatalogueViewCases[] = {
      1,
      "The operation failed because an index or statistics with name 'PK_Orders' already exists on table "
      "'dbo.Orders'."},
+    {"CREATE INDEX WITH (DROP_EXISTING = ON) puts the new definition in the old one's place",
+     "CREATE INDEX IX_a ON Orders (amount)\nCREATE UNIQUE INDEX IX_a ON Orders (id, amount) WITH (DROP_EXISTING = ON)"
+     "\nSELECT i.name, i.is_unique, COL_NAME(ic.object_id, ic.column_id) AS c FROM sys.indexes i JOIN "
+     "sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id WHERE i.name = 'IX_a' "
+     "ORDER BY ic.key_ordinal",
+     {"cols name,is_unique,c", "row IX_a,1,id", "row IX_a,1,amount"}},
+    {"CREATE INDEX WITH (DROP_EXISTING = ON) of an index the table does not have is 7999",
+     "CREATE INDEX IX_none ON dbo.Orders (amount) WITH (DROP_EXISTING = ON)",
+     {},
+     7999,
+     1,
+     "Could not find any index named 'IX_none' for table 'dbo.Orders'."},
     {"DROP INDEX of a missing index is 3701",
      "DROP INDEX IX_none ON Orders",
      {},

@@ -241,7 +241,7 @@ const QueryCase kCases[] = {
      "duplicate key value is (3)."},
     {"ALTER TABLE refuses a second primary key",
      "ALTER TABLE Task ADD CONSTRAINT PK_Task2 PRIMARY KEY (dept)",
-     {},
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
      1779,
      1,
      "Table 'Task' already has a primary key defined on it."},

@@ -341,4 +341,19 @@ const ScriptCase kWaitfor[] = {
 INSTANTIATE_TEST_SUITE_P(Waitfor, ControlFlow, ::testing::ValuesIn(kWaitfor),
                          [](const auto &info) { return testName(info.param.title); });
 
+const ScriptCase kNoExec[] = {
+    {"SET NOEXEC ON in a block passes over the rest of the batch, and batches after it until SET NOEXEC OFF",
+     "CREATE TABLE N (id int)\nGO\nIF NOT EXISTS (SELECT * FROM N)\nBEGIN\n  SET NOEXEC ON\n  INSERT INTO N VALUES (1)\nEND"
+     "\nINSERT INTO N VALUES (2)\nGO\nINSERT INTO N VALUES (3)\nEXEC ('INSERT INTO N VALUES (4)')",
+     "PRINT 'skipped'\nCREATE TABLE M (id int)\nSET NOEXEC OFF\nSELECT COUNT(*) AS n, OBJECT_ID('M') AS m FROM N",
+     {"cols n,m", "row 0,NULL", "(1 rows)"}},
+    {"SET NOEXEC inside a block passed over under NOEXEC is refused",
+     "SET NOEXEC ON",
+     "IF 1 = 1 SET NOEXEC OFF",
+     {"err 40517 line 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(NoExec, ControlFlow, ::testing::ValuesIn(kNoExec),
+                         [](const auto &info) { return testName(info.param.title); });
+
 } // namespace

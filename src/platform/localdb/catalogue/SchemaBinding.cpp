@@ -27,9 +27,20 @@ bool bindsTo(const QList<Token> &tokens, const QString &owner, const QString &na
     return false;
 }
 
+// Whether a module's body names column as a word of its own (a column a view or function reads).
+bool namesWord(const QList<Token> &tokens, const QString &column)
+{
+    const int count = int(tokens.size());
+    for (int i = DefinitionParser(tokens, count).moduleHeader(0).bodyFirst; i < count; ++i) {
+        if (tokens[i].isNamePart() && tokens[i].value().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QString &kind, int line)
+QStringList boundModules(ExecutionContext &context, const ObjectInfo &object, const QString &column)
 {
     Catalogue cat = context.catalogue();
     const QString owner = cat.userName(object.uid);
@@ -38,14 +49,22 @@ void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QS
                        "WHERE o.xtype IN ('V', 'FN', 'IF', 'TF') AND o.id <> ?1 AND m.definition LIKE "
                        "'%SCHEMABINDING%' ORDER BY o.id"));
     q.bind(1, object.id);
+    QStringList modules;
     while (q.step()) {
         const QList<Token> tokens = tokenize(q.text(2), cat.quotedIdentifier(q.integer(0)));
-        if (bindsTo(tokens, owner, object.name))
-            raise(Messages::error(3729, 16, line,
-                                  QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object "
-                                                 "'%4'.")
-                                      .arg(kind, owner, object.name, q.text(1))));
+        if (bindsTo(tokens, owner, object.name) && (column.isEmpty() || namesWord(tokens, column)))
+            modules << q.text(1);
     }
+    return modules;
+}
+
+void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QString &kind, int line)
+{
+    const QStringList modules = boundModules(context, object);
+    if (!modules.isEmpty())
+        raise(Messages::error(3729, 16, line,
+                              QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object '%4'.")
+                                  .arg(kind, context.catalogue().userName(object.uid), object.name, modules.first())));
 }
 
 } // namespace localdb::SchemaBinding

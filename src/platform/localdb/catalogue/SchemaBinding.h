@@ -3,6 +3,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace localdb {
 
@@ -11,6 +12,11 @@ class ExecutionContext;
 // A view or function created WITH SCHEMABINDING holds on to the objects it names: they cannot be
 // dropped while it exists.
 namespace SchemaBinding {
+
+// The schema-bound views and functions other than the object itself that name it by owner and name
+// and, when column is given, name that column too: those an ALTER or DROP of the column, or a
+// rename, would break.
+QStringList boundModules(ExecutionContext &context, const ObjectInfo &object, const QString &column = QString());
 
 // Throws 3729 ("Cannot DROP TABLE 'dbo.t' because it is being referenced by object 'v'.") when a
 // schema-bound view or function other than the object itself names it by owner and name, as such

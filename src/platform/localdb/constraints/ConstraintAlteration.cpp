@@ -101,17 +101,17 @@ void ConstraintAlteration::addDefault(DefinitionParser &p, int &i)
             column = d.name;
     }
     if (column.isEmpty())
-        raise(Messages::error(1752, 16, line,
+        raiseConstraintNotCreated(Messages::error(1752, 16, line,
                               QStringLiteral("Column '%1' in table '%2' is invalid for creating a default constraint.")
                                   .arg(columnName, m_table.name)));
     TableSchemaText text(m_context.db(), m_table.id);
     if (!text.columnDefault(column).isEmpty())
-        raise(Messages::error(1781, 16, line, QStringLiteral("Column already has a DEFAULT bound to it.")));
+        raiseConstraintNotCreated(Messages::error(1781, 16, line, QStringLiteral("Column already has a DEFAULT bound to it.")));
     const qint64 id = cat.allocateId();
     if (name.isEmpty())
         name = QStringLiteral("DF__%1__%2__%3").arg(m_table.name.left(8), column.left(8), hexId(id));
     if (cat.findObject(name, m_table.uid))
-        raise(Messages::objectExists(line, name, Messages::NewObject::Constraint));
+        raiseConstraintNotCreated(Messages::objectExists(line, name, Messages::NewObject::Constraint));
     text.setColumnDefault(column, defaultValueSql(m_context, m_tokens, valueStart, valueEnd));
     text.save();
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("D"), m_table.uid, m_table.id});

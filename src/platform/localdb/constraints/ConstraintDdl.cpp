@@ -392,14 +392,14 @@ void ConstraintDdl::addKey(const TableConstraint &c)
     const bool primary = c.kind == ConstraintKind::PrimaryKey;
     for (const StoredConstraint &k : constraints.ofTable(m_table.id)) {
         if (primary && k.kind == QLatin1String("PK"))
-            raise(Messages::error(1779, 16, c.line,
+            raiseConstraintNotCreated(Messages::error(1779, 16, c.line,
                                   QStringLiteral("Table '%1' already has a primary key defined on it.").arg(m_table.name)));
     }
     QStringList declared;
     for (const QString &name : c.columns) {
         declared << definition(name).name;
         if (primary && definition(name).nullable)
-            raise(Messages::error(8111, 16, c.line,
+            raiseConstraintNotCreated(Messages::error(8111, 16, c.line,
                                   QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table "
                                                  "'%1'.")
                                       .arg(m_table.name)));
@@ -413,7 +413,7 @@ void ConstraintDdl::addKey(const TableConstraint &c)
         for (const QString &sql : uniqueIndexSql(id, declared))
             m_context.db().exec(sql);
     } catch (const SqliteError &) {
-        raise(Messages::error(1505, 16, c.line,
+        raiseConstraintNotCreated(Messages::error(1505, 16, c.line,
                               QStringLiteral("The CREATE UNIQUE INDEX statement terminated because a duplicate key "
                                              "was found for the object name '%1' and the index name '%2'. The "
                                              "duplicate key value is %3.")

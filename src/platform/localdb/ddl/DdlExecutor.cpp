@@ -271,6 +271,25 @@ void DdlExecutor::alter(const Statement &s)
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
 
+namespace {
+
+// The names of ENABLE | DISABLE TRIGGER name [, ...] from i; none for ALL, which i passes.
+QList<QStringList> triggerNames(DefinitionParser &p, int &i)
+{
+    QList<QStringList> names;
+    if (p.at(i).isWord("ALL")) {
+        ++i;
+        return names;
+    }
+    for (;; ++i) {
+        names << p.name(i);
+        if (p.atEnd(i) || !p.at(i).isOperator(","))
+            return names;
+    }
+}
+
+} // namespace
+
 // {ENABLE | DISABLE} TRIGGER {name [, ...] | ALL} ON table: DML triggers only.
 void DdlExecutor::switchTriggers(const Statement &s)
 {
@@ -278,12 +297,7 @@ void DdlExecutor::switchTriggers(const Statement &s)
     const bool disable = m_tokens[s.first].isWord("DISABLE");
     int i = s.first + 2;
     const bool all = p.at(i).isWord("ALL");
-    QList<QStringList> names;
-    for (i += all ? 1 : 0; !all; ++i) {
-        names << p.name(i);
-        if (!p.at(i).isOperator(","))
-            break;
-    }
+    const QList<QStringList> names = triggerNames(p, i);
     p.expectWords(i, {"ON"});
     if (p.at(i).isWord("DATABASE") || p.at(i).isWord("ALL"))
         raise(Messages::notSupported(p.at(i).line, QStringLiteral("DDL triggers")));
@@ -301,9 +315,18 @@ void DdlExecutor::switchTriggers(const Statement &s)
     };
     if (!table || (table->xtype != QLatin1String("U") && table->xtype != QLatin1String("V")))
         raise(notFound(tableParts.join(u'.')));
+    setTriggersDisabled(*table, disable, all, names, notFound);
+}
+
+// Turns the table's triggers named (all: every one) off or on; a name it has no trigger of is
+// missing(name).
+void DdlExecutor::setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,
+                                      const std::function<ServerMessage(const QString &)> &missing)
+{
+    Catalogue cat = m_context.catalogue();
     auto q = m_context.db().prepare(
         QStringLiteral("SELECT id, name FROM sysobjects WHERE parent_obj = ? AND xtype = 'TR' ORDER BY id"));
-    q.bind(1, table->id);
+    q.bind(1, table.id);
     QHash<QString, qint64> triggers;
     while (q.step())
         triggers.insert(q.text(1).toLower(), q.integer(0));
@@ -315,10 +338,24 @@ void DdlExecutor::switchTriggers(const Statement &s)
     for (const QStringList &name : names) {
         const auto it = triggers.constFind(name.last().toLower());
         if (it == triggers.cend())
-            raise(notFound(name.join(u'.')));
+            raise(missing(name.join(u'.')));
         cat.setTriggerDisabled(*it, disable);
     }
     tx.commit();
+}
+
+// ALTER TABLE name ENABLE | DISABLE TRIGGER ALL | name [, ...].
+void DdlExecutor::alterTableTriggers(DefinitionParser &p, int &i, const ObjectInfo &table)
+{
+    const Token &action = p.at(i++);
+    p.expectWords(i, {"TRIGGER"});
+    const bool all = p.at(i).isWord("ALL");
+    const QList<QStringList> names = triggerNames(p, i);
+    setTriggersDisabled(table, action.isWord("DISABLE"), all, names, [&](const QString &name) {
+        return Messages::error(4920, 16, action.line,
+                               QStringLiteral("ALTER TABLE failed because trigger '%1' does not belong to table '%2'.")
+                                   .arg(name, table.name));
+    });
 }
 
 namespace {
@@ -631,10 +668,6 @@ ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSo
     const ColumnDef &c = added.first();
     if (c.identity)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
-    // SQLite cannot add a NOT NULL column without a value for the rows it has.
-    if (!c.nullable && c.defaultValue.isEmpty() && !c.computed())
-        raise(
-            Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a NOT NULL column without DEFAULT")));
     if (!p.constraints().isEmpty())
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
     return c;
@@ -651,20 +684,61 @@ void DdlExecutor::fillAddedColumn(const QString &table, const ColumnDef &c)
     addRowVersion(m_context.db(), table, {c}, true);
 }
 
+namespace {
+
+// A NOT NULL column without a DEFAULT has no value for the rows a table has.
+bool needsValue(const ColumnDef &c)
+{
+    return !c.nullable && c.defaultValue.isEmpty() && !c.computed();
+}
+
+} // namespace
+
 void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
 {
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
     const ColumnDef c = addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.userName(table.uid), table.name), stored});
+    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
+    if (needsValue(c)) {
+        addRequiredColumn(c, table, errorName, line);
+        return;
+    }
     cat.addColumn(table.id, c);
     recordDefaults(table, {c}, line);
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
     if (c.defaultFirst >= 0)
         addColumnWithExpressionDefault(c, stored, errorName, line);
     else
         m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(c, false, errorName)));
     fillAddedColumn(stored, c);
+}
+
+// A NOT NULL column without a DEFAULT goes into an empty table only (4901): SQLite adds it
+// nullable, and the table's text then makes it NOT NULL.
+void DdlExecutor::addRequiredColumn(const ColumnDef &c, const ObjectInfo &table, const QString &errorName, int line)
+{
+    const QString stored = QStringLiteral("main.t_%1").arg(table.id);
+    auto rows = m_context.db().prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(stored));
+    if (rows.step() && rows.integer(0) != 0)
+        raise(Messages::error(
+            4901, 16, line,
+            QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT "
+                           "definition specified, or the column being added is an identity or timestamp column, or "
+                           "alternatively if none of the previous conditions are satisfied the table must be empty to "
+                           "allow addition of this column. Column '%1' cannot be added to non-empty table '%2' "
+                           "because it does not satisfy these conditions.")
+                .arg(c.name, table.name)));
+    m_context.catalogue().addColumn(table.id, c);
+    ColumnDef nullable = c;
+    nullable.nullable = true;
+    m_context.db().exec(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(nullable, false, errorName)));
+    TableSchemaText text(m_context.db(), table.id);
+    text.replaceColumn(c.name, columnSql(c, false, errorName));
+    text.save();
+    addDecimalRounding(m_context.db(), stored, {c});
+    addDateStorage(m_context.db(), stored, {c});
 }
 
 void DdlExecutor::alterTempTable(DefinitionParser &p, int i, const Statement &s, const QString &name, int line)
@@ -682,6 +756,9 @@ void DdlExecutor::alterTempTable(DefinitionParser &p, int i, const Statement &s,
     for (++i;; ++i) {
         const int at = i;
         const ColumnDef c = addedColumn(p, i, {u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']', table});
+        if (needsValue(c))
+            raise(Messages::notSupported(p.at(at).line, QStringLiteral("ALTER TABLE ADD to a temporary table of a NOT "
+                                                                       "NULL column without DEFAULT")));
         if (c.defaultFirst >= 0)
             raise(Messages::notSupported(p.at(at).line, QStringLiteral("ALTER TABLE ADD to a temporary table of a "
                                                                        "column whose DEFAULT is an expression")));
@@ -715,8 +792,9 @@ void DdlExecutor::addColumnWithExpressionDefault(const ColumnDef &c, const QStri
     text.save();
 }
 
-// ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], DROP COLUMN name
-// [, ...], CHECK | NOCHECK CONSTRAINT ALL | name [, ...] and DROP [CONSTRAINT] [IF EXISTS] name [, ...].
+// ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], ALTER COLUMN,
+// CHECK | NOCHECK CONSTRAINT ALL | name [, ...], DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...]
+// and ENABLE | DISABLE TRIGGER.
 void DdlExecutor::alterTable(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -750,9 +828,6 @@ void DdlExecutor::alterTable(const Statement &s)
     } else if (action.isWord("ALTER") && i + 1 < s.end && m_tokens[i + 1].isWord("COLUMN")) {
         i += 2;
         alterColumn(p, i, *table);
-    } else if (action.isWord("DROP") && i + 1 < s.end && m_tokens[i + 1].isWord("COLUMN")) {
-        i += 2;
-        dropColumns(p, i, s, *table, cat);
     } else if (action.isWord("CHECK") || action.isWord("NOCHECK")) {
         p.expectWords(++i, {"CONSTRAINT"});
         QStringList names;
@@ -768,7 +843,9 @@ void DdlExecutor::alterTable(const Statement &s)
         alteration.turn(action.isWord("CHECK") ? ConstraintAlteration::Switch::On : ConstraintAlteration::Switch::Off,
                         names, rows.value_or(ExistingRows::NotChecked), action.line);
     } else if (action.isWord("DROP")) {
-        dropConstraints(p, i, alteration);
+        dropItems(p, i, *table, cat, alteration);
+    } else if (action.isWord("ENABLE") || action.isWord("DISABLE")) {
+        alterTableTriggers(p, i, *table);
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }
@@ -825,7 +902,9 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     c.name = old->name;
     c.colid = old->colid;
     const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
-    refuseReadColumn(table, c.name, name.line, QStringLiteral("ALTER TABLE ALTER COLUMN"));
+    // A default stays with a column whose length, precision, scale or nullability alone change.
+    refuseReadColumn(table, c.name, name.line, QStringLiteral("ALTER TABLE ALTER COLUMN"),
+                     c.type.type->xtype == old->type.type->xtype);
     const auto identity = identityColumnOf(m_context.db(), QStringLiteral("main"), QStringLiteral("t_%1").arg(table.id));
     if (old->computed() || (identity && identity->column.compare(c.name, Qt::CaseInsensitive) == 0))
         raise(Messages::notSupported(name.line, QStringLiteral("ALTER COLUMN of an identity or computed column")));
@@ -854,11 +933,15 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     m_context.db().exec(QStringLiteral("UPDATE %1 SET %2 = %2").arg(sqliteTable, sqliteIdentifier(c.name)));
 }
 
-// 5074 for each constraint and computed column of the table that reads column, then 4922.
-void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement)
+// 5074 for each constraint, computed column and schema-bound module that reads column (a default
+// only unless defaultsStay), then 4922.
+void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement,
+                                   bool defaultsStay)
 {
     QList<ServerMessage> dependents;
     for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table.id)) {
+        if (defaultsStay && c.kind == QLatin1String("D"))
+            continue;
         const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
         if (c.columns.contains(column, Qt::CaseInsensitive) || (c.kind == QLatin1String("C") && c.columns.isEmpty()))
             dependents << Messages::error(5074, 16, line,
@@ -868,6 +951,9 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
     for (const QString &computed : computedReaders(table.id, column))
         dependents << Messages::error(
             5074, 16, line, QStringLiteral("The column '%1' is dependent on column '%2'.").arg(computed, column));
+    for (const QString &module : SchemaBinding::boundModules(m_context, table, column))
+        dependents << Messages::error(
+            5074, 16, line, QStringLiteral("The object '%1' is dependent on column '%2'.").arg(module, column));
     if (dependents.isEmpty())
         return;
     ServerMessage failed = Messages::error(
@@ -911,48 +997,58 @@ QStringList DdlExecutor::computedReaders(qint64 tableId, const QString &column)
     return readers;
 }
 
-void DdlExecutor::dropColumns(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat)
+// ALTER TABLE ... DROP: a list of [CONSTRAINT] [IF EXISTS] name and COLUMN [IF EXISTS] name items;
+// a bare name goes on with the kind and IF EXISTS before it.
+void DdlExecutor::dropItems(DefinitionParser &p, int &i, const ObjectInfo &table, Catalogue &cat,
+                            ConstraintAlteration &alteration)
 {
-    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
-    for (;;) {
-        const Token &column = p.at(i);
-        if (!column.isNamePart())
-            p.failAt(i);
-        // Each constraint that reads the column is named (5074), then 4922 ends the statement.
-        refuseReadColumn(table, column.value(), column.line, QStringLiteral("ALTER TABLE DROP COLUMN"));
-        if (!cat.dropColumn(table.id, column.value()))
-            raise(Messages::error(4924, 16, column.line,
-                                  QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not "
-                                                 "exist in table '%2'.")
-                                      .arg(column.value(), table.name)));
-        dropDecimalRounding(m_context.db(), sqliteTable, column.value());
-        dropRowVersion(m_context.db(), sqliteTable, column.value());
-        dropDateStorage(m_context.db(), sqliteTable, column.value());
-        m_context.db().exec(
-            QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
-        ++i;
-        if (!(i < s.end && m_tokens[i].isOperator(",")))
-            return;
-        ++i;
-    }
-}
-
-void DdlExecutor::dropConstraints(DefinitionParser &p, int &i, ConstraintAlteration &alteration)
-{
+    bool column = false;
+    bool ifExists = false;
     do {
         ++i;
-        if (p.at(i).isWord("CONSTRAINT"))
-            ++i;
-        bool ifExists = false;
+        if (p.at(i).isWord("COLUMN") || p.at(i).isWord("CONSTRAINT")) {
+            column = p.at(i++).isWord("COLUMN");
+            ifExists = false;
+        }
         if (p.at(i).isWord("IF") && p.at(i + 1).isWord("EXISTS")) {
             ifExists = true;
             i += 2;
         }
         if (!p.at(i).isNamePart())
             p.failAt(i);
-        alteration.drop(p.at(i).value(), ifExists, p.at(i).line);
+        if (column)
+            dropColumn(p.at(i), ifExists, table, cat);
+        else
+            alteration.drop(p.at(i).value(), ifExists, p.at(i).line);
         ++i;
     } while (!p.atEnd(i) && p.at(i).isOperator(","));
+}
+
+void DdlExecutor::dropColumn(const Token &column, bool ifExists, const ObjectInfo &table, Catalogue &cat)
+{
+    const QString sqliteTable = QStringLiteral("main.t_%1").arg(table.id);
+    const QList<ColumnDef> columns = cat.columns(table.id);
+    const bool exists = std::any_of(columns.begin(), columns.end(), [&](const ColumnDef &c) {
+        return c.name.compare(column.value(), Qt::CaseInsensitive) == 0;
+    });
+    if (!exists && ifExists)
+        return;
+    if (exists && columns.size() == 1)
+        raise(Messages::error(4923, 16, column.line,
+                              QStringLiteral("ALTER TABLE DROP COLUMN failed because '%1' is the only data column in "
+                                             "table '%2'. A table must have at least one data column.")
+                                  .arg(columns.first().name, table.name)));
+    // Each constraint that reads the column is named (5074), then 4922 ends the statement.
+    refuseReadColumn(table, column.value(), column.line, QStringLiteral("ALTER TABLE DROP COLUMN"));
+    if (!exists || !cat.dropColumn(table.id, column.value()))
+        raise(Messages::error(4924, 16, column.line,
+                              QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not exist in "
+                                             "table '%2'.")
+                                  .arg(column.value(), table.name)));
+    dropDecimalRounding(m_context.db(), sqliteTable, column.value());
+    dropRowVersion(m_context.db(), sqliteTable, column.value());
+    dropDateStorage(m_context.db(), sqliteTable, column.value());
+    m_context.db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sqliteTable, sqliteIdentifier(column.value())));
 }
 
 // A unique index is kept and enforced (ConstraintDdl); another index is kept for the catalogue
@@ -986,6 +1082,10 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
                                   .arg(table.last())));
     i = open;
     WriteTransaction tx(m_context.db());
+    for (int k = open; k + 2 < s.end; ++k) {
+        if (m_tokens[k].isWord("DROP_EXISTING") && m_tokens[k + 1].isOperator("=") && m_tokens[k + 2].isWord("ON"))
+            dropExistingIndex(table, *object, indexName);
+    }
     ConstraintDdl keys(m_context, m_tokens, *object, m_context.catalogue().columns(object->id));
     if (unique)
         keys.createUniqueIndex(indexName.value(), keyColumns(p, i), indexName.line);

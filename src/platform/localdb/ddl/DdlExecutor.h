@@ -79,18 +79,25 @@ private:
     // DROP INDEX [IF EXISTS] name ON table | table.name [, ...] (IndexDrop.cpp).
     void dropIndexes(const Statement &s);
     void dropIndex(const QStringList &table, const QString &index, bool ifExists, int line);
+    void dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
-    // The steps of alterTable, each from i (after ADD, DROP COLUMN or DROP) to the end of its list:
+    void setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,
+                             const std::function<ServerMessage(const QString &)> &missing);
+    void alterTableTriggers(DefinitionParser &p, int &i, const ObjectInfo &table);
+    // The steps of alterTable, each from i (after ADD, or at DROP) to the end of its list:
     // alterTableAdd adds columns and constraints (rows: whether new constraints check the rows
-    // there), dropColumns drops columns no constraint depends on, dropConstraints drops constraints.
+    // there), dropItems drops columns no constraint depends on (dropColumn) and constraints.
     void alterTableAdd(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat,
                        ConstraintAlteration &alteration, ExistingRows rows);
     void alterColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
-    void refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement);
+    void addRequiredColumn(const ColumnDef &c, const ObjectInfo &table, const QString &errorName, int line);
+    void refuseReadColumn(const ObjectInfo &table, const QString &column, int line, const QString &statement,
+                          bool defaultsStay = false);
     QStringList computedReaders(qint64 tableId, const QString &column);
-    void dropColumns(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table, Catalogue &cat);
-    void dropConstraints(DefinitionParser &p, int &i, ConstraintAlteration &alteration);
+    void dropItems(DefinitionParser &p, int &i, const ObjectInfo &table, Catalogue &cat,
+                   ConstraintAlteration &alteration);
+    void dropColumn(const Token &column, bool ifExists, const ObjectInfo &table, Catalogue &cat);
     // The columns of a view's query and of an inline function's (ModuleColumns.cpp); queryColumns:
     // those of the query [first, end), named by names where given, its variables typed by
     // variables.

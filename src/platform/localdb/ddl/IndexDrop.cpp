@@ -43,6 +43,30 @@ void refuseEnforcingIndex(ConstraintCatalogue &constraints, const StoredConstrai
 
 } // namespace
 
+// CREATE INDEX ... WITH (DROP_EXISTING = ON): the index of that name made by CREATE INDEX goes
+// first, in the statement's transaction, so that a new definition that fails leaves it as it was.
+void DdlExecutor::dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName)
+{
+    ConstraintCatalogue constraints(m_context.db());
+    std::optional<StoredConstraint> found;
+    for (const StoredConstraint &k : constraints.ofTable(object.id)) {
+        if (isIndexKind(k.kind) && k.name.compare(indexName.value(), Qt::CaseInsensitive) == 0)
+            found = k;
+    }
+    if (!found)
+        raise(Messages::error(7999, 16, indexName.line,
+                              QStringLiteral("Could not find any index named '%1' for table '%2'.")
+                                  .arg(indexName.value(), table.join(u'.'))));
+    const QList<StoredConstraint> references = constraints.referencing(object.id);
+    const bool referenced = std::any_of(references.begin(), references.end(), [&](const StoredConstraint &f) {
+        return sameKey(f.referencedColumns, found->columns);
+    });
+    if (referenced || (found->kind != QLatin1String("UX") && found->kind != QLatin1String("IX")))
+        raise(Messages::notSupported(indexName.line, QStringLiteral("DROP_EXISTING of the index of a key or of one "
+                                                                    "a foreign key references")));
+    dropIndex(table, indexName.value(), false, indexName.line);
+}
+
 void DdlExecutor::dropIndexes(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);

@@ -4,6 +4,7 @@
 #include "platform/localdb/ddl/Rename.h"
 
 #include "platform/localdb/catalogue/Catalogue.h"
+#include "platform/localdb/catalogue/SchemaBinding.h"
 #include "platform/localdb/catalogue/TableSchemaText.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -36,6 +37,20 @@ namespace {
            QStringLiteral("Error: The new name '%1' is already in use as a %2 name and would cause a duplicate that "
                           "is not permitted.")
                .arg(name, objtype));
+}
+
+// A schema-bound view or function that names the object (or the column) holds on to its name.
+void refuseBound(ExecutionContext &context, const ObjectInfo &object, const QString &column, const QString &shown,
+                 int line)
+{
+    if (SchemaBinding::boundModules(context, object, column).isEmpty())
+        return;
+    ServerMessage m = Messages::error(
+        15336, 16, line,
+        QStringLiteral("Object '%1' cannot be renamed because the object participates in enforced dependencies.")
+            .arg(shown));
+    m.procedure = QStringLiteral("sp_rename");
+    raise(m);
 }
 
 class Renamer
@@ -78,6 +93,7 @@ void Renamer::object(const QStringList &parts, const QString &newName, const QSt
     const auto object = cat.resolve(parts);
     if (!object || object->xtype == QLatin1String("S"))
         notFound(m_line, objtype);
+    refuseBound(m_context, *object, QString(), parts.join(u'.'), m_line);
     if (const auto taken = cat.findObject(newName, object->uid); taken && taken->id != object->id)
         nameTaken(m_line, newName, QStringLiteral("OBJECT"));
     auto q = m_db.prepare(QStringLiteral("UPDATE sysobjects SET name = ?1 WHERE id = ?2"));
@@ -106,6 +122,7 @@ void Renamer::column(const QStringList &parts, const QString &newName, const QSt
     }
     if (from.isEmpty())
         notFound(m_line, objtype);
+    refuseBound(m_context, t, from, parts.join(u'.'), m_line);
     m_db.exec(QStringLiteral("ALTER TABLE main.t_%1 RENAME COLUMN %2 TO %3")
                   .arg(t.id)
                   .arg(sqliteIdentifier(from), sqliteIdentifier(newName)));

@@ -1152,6 +1152,8 @@ void BatchExecutor::runSet(const Statement &s)
         m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("IDENTITY_INSERT"))
         setIdentityInsert(s, value == QLatin1String("ON"));
+    else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
+        m_context.noExec = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC") ||
               upper == QLatin1String("IMPLICIT_TRANSACTIONS")) &&
              value == QLatin1String("ON"))

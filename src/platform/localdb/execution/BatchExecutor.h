@@ -104,6 +104,7 @@ private:
     std::optional<QString> compiledSql(const Statement &s, QueryTranslator &translator);
     // Runs s and decides whether its error lets the batch go on (reported as a message in result).
     Flow runStatement(const Statement &s, BatchResult &result);
+    bool passedOverUnderNoExec(const Statement &s) const;
     // Runs s, its errors worded as the server words them. runControlFlow runs the statements that
     // steer the batch (IF, WHILE, blocks, RETURN, TRY, BREAK, CONTINUE, labels, GOTO) and answers
     // nullopt for the others, which runSimpleStatement runs; runOtherStatement takes the statements

@@ -85,6 +85,8 @@ public:
     // The tables (object ids) whose identity column takes explicit values (SET IDENTITY_INSERT).
     QSet<qint64> identityInsert;
     bool parseOnly = false;
+    // SET NOEXEC ON: the statements after it are parsed and checked but not run, until SET NOEXEC OFF.
+    bool noExec = false;
     bool quotedIdentifier = true; // SET QUOTED_IDENTIFIER: how the grammar reads "text"
     // SET QUOTED_IDENTIFIER as the running batch began: a module the batch creates keeps it.
     bool batchQuotedIdentifier = true;

@@ -317,9 +317,10 @@ QList<ServerMessage> followUps(const ServerError &error)
 
 void raiseConstraintNotCreated(const ServerMessage &cause)
 {
-    raiseFollowedBy(cause, {Messages::error(1750, 16, cause.line,
-                                            QStringLiteral("Could not create constraint or index. See previous "
-                                                           "errors."))});
+    ServerMessage after =
+        Messages::error(1750, 16, cause.line, QStringLiteral("Could not create constraint or index. See previous errors."));
+    after.state = 0;
+    raiseFollowedBy(cause, {after});
 }
 
 void raiseConstraintNotDropped(const ServerMessage &cause)

@@ -93,8 +93,26 @@ BatchResult BatchExecutor::run()
     return result;
 }
 
+// Under SET NOEXEC ON a statement other than SET NOEXEC is passed over; a block that would set it
+// again inside is refused, as whether its SET would act is not known without running the block.
+bool BatchExecutor::passedOverUnderNoExec(const Statement &s) const
+{
+    if (!m_context.noExec)
+        return false;
+    if (s.kind == Statement::Set && s.first + 1 < s.end && m_tokens[s.first + 1].isWord("NOEXEC"))
+        return false;
+    for (int i = s.first; i < s.end; ++i) {
+        if (m_tokens[i].isWord("NOEXEC"))
+            raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("SET NOEXEC inside a block run under SET "
+                                                                          "NOEXEC ON")));
+    }
+    return true;
+}
+
 BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult &result)
 {
+    if (passedOverUnderNoExec(s))
+        return Flow::Next;
     StatementScratch scratch(m_context);
     try {
         const Flow flow = dispatch(s, result);
