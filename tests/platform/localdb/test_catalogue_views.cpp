@@ -304,6 +304,15 @@ const QueryCase kCatalogueViewCases[] = {
      {"cols name,index_id,type_desc,is_unique", "row PK_Orders,1,CLUSTERED,1", "row UQ_Orders_code,2,NONCLUSTERED,1",
       "row IX_Orders_amount,3,NONCLUSTERED,0", "cols c,key_ordinal,is_descending_key,is_included_column",
       "row amount,1,1,0", "row id,2,0,0", "row note,0,0,1"}},
+    {"a filtered index is listed with its filter in the server's form, an index without one with none",
+     "CREATE INDEX IX_Orders_open ON Orders (amount) INCLUDE (note) WHERE amount > 0 AND code IS NOT NULL WITH "
+     "(ONLINE = OFF)\nCREATE UNIQUE NONCLUSTERED INDEX UX_Orders_amount ON Orders (amount) WHERE (code <> N'x')\n"
+     "CREATE INDEX IX_Orders_id ON Orders (id)\n"
+     "SELECT name, is_unique, has_filter, filter_definition FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') "
+     "ORDER BY index_id",
+     {"cols name,is_unique,has_filter,filter_definition", "row PK_Orders,1,0,NULL", "row UQ_Orders_code,1,0,NULL",
+      "row IX_Orders_open,0,1,([amount]>(0) AND [code] IS NOT NULL)", "row UX_Orders_amount,1,1,([code]<>N'x')",
+      "row IX_Orders_id,0,0,NULL"}},
     {"DROP INDEX takes either form, drops unique and other indexes, and IF EXISTS passes over a missing one",
      "CREATE INDEX IX_a ON Orders (amount)\nCREATE UNIQUE INDEX UX_a ON Orders (amount, id)\n"
      "DROP INDEX IX_a ON dbo.Orders, Orders.UX_a\nDROP INDEX IF EXISTS IX_none ON Orders\n"

@@ -154,6 +154,80 @@ const QueryCase kCases[] = {
      1,
      "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
      "and the index name 'IX_Emp_dept'. The duplicate key value is (2)."},
+    {"a filtered unique index takes any number of rows outside its filter, NULLs under IS NOT NULL among them",
+     "CREATE TABLE Contact (id int, email varchar(40), active bit)\n"
+     "CREATE UNIQUE INDEX UX_Contact_email ON Contact (email) WHERE email IS NOT NULL\n"
+     "INSERT INTO Contact VALUES (1, NULL, 1), (2, NULL, 1)\nINSERT INTO Contact VALUES (3, NULL, 0)\n"
+     "INSERT INTO Contact VALUES (4, 'a@x', 1)\nSELECT COUNT(*) AS n FROM Contact WHERE email IS NULL\n"
+     "INSERT INTO Contact VALUES (5, 'A@X', 0)\nSELECT COUNT(*) AS n FROM Contact",
+     {"(2 rows)", "(1 rows)", "(1 rows)", "cols n", "row 3", "msg 3621/0: The statement has been terminated.",
+      "cols n", "row 4"},
+     2601,
+     7,
+     "Cannot insert duplicate key row in object 'dbo.Contact' with unique index 'UX_Contact_email'. The duplicate key "
+     "value is (A@X)."},
+    {"a row an UPDATE moves into a unique index's filter may not repeat a key the filter's rows hold",
+     "CREATE TABLE Member (id int, n int, active bit)\nCREATE UNIQUE INDEX UX_Member_n ON Member (n) WHERE active = 1\n"
+     "INSERT INTO Member VALUES (1, 7, 0), (2, 7, 0), (3, 8, 1)\nUPDATE Member SET active = 1 WHERE id = 1\n"
+     "UPDATE Member SET n = 8 WHERE id = 2\nUPDATE Member SET active = 1 WHERE id = 2\n"
+     "SELECT id FROM Member WHERE active = 1 ORDER BY id",
+     {"(3 rows)", "(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated.", "cols id", "row 1",
+      "row 3"},
+     2601,
+     6,
+     "Cannot insert duplicate key row in object 'dbo.Member' with unique index 'UX_Member_n'. The duplicate key value "
+     "is (8)."},
+    {"a filtered unique index's error names the first key its rows repeat, not one repeated outside its filter",
+     "CREATE TABLE Member (id int, n int, active bit)\nCREATE UNIQUE INDEX UX_Member_n ON Member (n) WHERE active = 1\n"
+     "CREATE UNIQUE INDEX UX_Member_id ON Member (n) WHERE active = 0 AND id > 100\n"
+     "INSERT INTO Member VALUES (1, 7, 0), (2, 8, 1)\nINSERT INTO Member VALUES (3, 7, 1), (4, 8, 1)\n"
+     "SELECT COUNT(*) AS n FROM Member",
+     {"(2 rows)", "msg 3621/0: The statement has been terminated.", "cols n", "row 2"},
+     2601,
+     5,
+     "Cannot insert duplicate key row in object 'dbo.Member' with unique index 'UX_Member_n'. The duplicate key value "
+     "is (8)."},
+    {"a filtered unique index is made over rows that repeat a key outside its filter only",
+     "CREATE TABLE Member (id int, n int, active bit)\n"
+     "INSERT INTO Member VALUES (1, 7, 0), (2, 7, 0), (3, 8, 1), (4, 8, 1)\n"
+     "CREATE UNIQUE INDEX UX_Member_n ON Member (n) WHERE active = 0 AND id > 1\n"
+     "CREATE UNIQUE INDEX UX_Member_active ON Member (n) WHERE active = 1",
+     {"(4 rows)"},
+     1505,
+     4,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name "
+     "'dbo.Member' and the index name 'UX_Member_active'. The duplicate key value is (8)."},
+    {"a filter with OR is 10735",
+     "CREATE INDEX IX_Emp_or ON Emp (dept) WHERE dept = 1 OR dept = 2",
+     {},
+     10735,
+     1,
+     "Incorrect WHERE clause for filtered index 'IX_Emp_or' on table 'Emp'."},
+    {"a filter comparing two columns is 10735",
+     "CREATE UNIQUE INDEX UX_Emp_boss ON dbo.Emp (dept) WHERE boss < id",
+     {},
+     10735,
+     1,
+     "Incorrect WHERE clause for filtered index 'UX_Emp_boss' on table 'dbo.Emp'."},
+    {"a filter calling a function is 10735",
+     "CREATE INDEX IX_Emp_abs ON Emp (dept) WHERE ABS(dept) = 1",
+     {},
+     10735,
+     1,
+     "Incorrect WHERE clause for filtered index 'IX_Emp_abs' on table 'Emp'."},
+    {"a filter over a computed column is 10609",
+     "CREATE TABLE Calc (a int, b AS a + 1)\nCREATE INDEX IX_Calc ON Calc (a) WHERE b = 2",
+     {},
+     10609,
+     2,
+     "Filtered index 'IX_Calc' cannot be created on table 'Calc' because the column 'b' in the filter expression is "
+     "a computed column. Rewrite the filter expression so that it does not include this column."},
+    {"a filter with an IN list is refused by name",
+     "CREATE UNIQUE INDEX UX_Emp_in ON Emp (dept) WHERE dept IN (1, 2)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'IN in a filtered index's WHERE' is not supported in this version of SQL Server."},
     {"TRY ... CATCH sees the constraint's error",
      "BEGIN TRY\nINSERT INTO Emp VALUES (9, 9, NULL)\nEND TRY\nBEGIN CATCH\nSELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() "
      "AS s, ERROR_STATE() AS st, ERROR_LINE() AS l\nEND CATCH",

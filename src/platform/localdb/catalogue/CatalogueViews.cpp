@@ -126,22 +126,25 @@ const char *const kTypes = R"SQL(SELECT t.name AS name, t.xtype AS system_type_i
  FROM %1.systypes t)SQL";
 
 // A table has its heap (index 0) or its primary key's clustered index (1); unique constraints
-// and unique indexes follow from 2. Indexes that are not unique are not kept.
+// and the indexes CREATE INDEX made follow from 2.
 const char *const kIndexesHeap = R"SQL(SELECT o.id AS object_id, NULL AS name, 0 AS index_id, 0 AS type,
- 'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint
+ 'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint, NULL AS filter
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'U')SQL";
+// An index's filter is the definition its state keeps (%4: the states' table).
 const char *const kIndexesKeys = R"SQL(SELECT o.id AS object_id, NULL AS name, 0 AS index_id, 0 AS type,
- 'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint
+ 'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint, NULL AS filter
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'U' AND NOT EXISTS
  (SELECT 1 FROM %1.kovra_constraints k WHERE k.table_id = o.id AND TRIM(k.kind) = 'PK')
- UNION ALL SELECT k.table_id, k.name, 1, 1, 'CLUSTERED', 1, 1, 0 FROM %1.kovra_constraints k WHERE TRIM(k.kind) = 'PK'
+ UNION ALL SELECT k.table_id, k.name, 1, 1, 'CLUSTERED', 1, 1, 0, NULL FROM %1.kovra_constraints k
+  WHERE TRIM(k.kind) = 'PK'
  UNION ALL SELECT k.table_id, k.name, 1 + ROW_NUMBER() OVER (PARTITION BY k.table_id ORDER BY k.id), 2,
- 'NONCLUSTERED', CASE TRIM(k.kind) WHEN 'IX' THEN 0 ELSE 1 END, 0, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END
+ 'NONCLUSTERED', CASE TRIM(k.kind) WHEN 'IX' THEN 0 ELSE 1 END, 0, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END,
+ CASE WHEN TRIM(k.kind) IN ('UX', 'IX') THEN (SELECT s.definition FROM %4 s WHERE s.id = k.id) END
  FROM %1.kovra_constraints k WHERE TRIM(k.kind) IN ('UQ', 'UX', 'IX'))SQL";
 const char *const kIndexesTail = R"SQL(SELECT x.object_id, x.name, x.index_id, x.type, x.type_desc, x.is_unique,
  1 AS data_space_id, 0 AS ignore_dup_key, x.is_primary_key, x.is_unique_constraint, 0 AS fill_factor,
  0 AS is_padded, 0 AS is_disabled, 0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks,
- 0 AS has_filter, NULL AS filter_definition FROM (%2) x)SQL";
+ CASE WHEN x.filter IS NULL THEN 0 ELSE 1 END AS has_filter, x.filter AS filter_definition FROM (%2) x)SQL";
 
 // sys.key_constraints: the primary keys and unique constraints of sys.objects (%2) with the index
 // each is kept by, numbered as sys.indexes numbers them (%4: the constraint list).
@@ -266,7 +269,10 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
                         : QStringLiteral("(SELECT 0 AS table_id, '' AS kind, 0 AS id WHERE 0)"));
     if (name == QLatin1String("indexes")) {
         const char *rows = hasTable(context, schema, "kovra_constraints") ? kIndexesKeys : kIndexesHeap;
-        return fill(kIndexesTail, schema, fill(rows, schema, QString()));
+        const QString states = hasTable(context, schema, "kovra_constraint_states")
+                                   ? schema + QStringLiteral(".kovra_constraint_states")
+                                   : QStringLiteral("(SELECT 0 AS id, NULL AS definition WHERE 0)");
+        return fill(kIndexesTail, schema, fill(rows, schema, QString(), states));
     }
     // Identity is known for the current database's tables only.
     const QString identity = schema == QLatin1String("main")

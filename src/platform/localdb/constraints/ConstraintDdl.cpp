@@ -118,10 +118,16 @@ QStringList ConstraintDdl::key(const TableConstraint &c, qint64 id, Sql &sql)
     return columns;
 }
 
-QStringList ConstraintDdl::uniqueIndexSql(qint64 id, const QStringList &columns) const
+// A filtered index's unique indexes are SQLite partial indexes over the rows its filter takes. Its
+// first one ends with a constant, which changes nothing it holds but has SQLite name it ("index
+// 'k_9'") when a key repeats, as another index may have the same columns.
+QStringList ConstraintDdl::uniqueIndexSql(qint64 id, const QStringList &columns, const QString &filter) const
 {
     const QString table = QStringLiteral("t_%1").arg(m_table.id);
-    QStringList out{QStringLiteral("CREATE UNIQUE INDEX main.k_%1 ON %2 (%3)").arg(id).arg(table, identifiers(columns))};
+    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter);
+    QStringList out{QStringLiteral("CREATE UNIQUE INDEX main.k_%1 ON %2 (%3%4)%5")
+                        .arg(id)
+                        .arg(table, identifiers(columns), filter.isEmpty() ? QString() : QStringLiteral(", 0"), where)};
     // SQLite lets a unique index hold any number of NULLs, the server one: rows with a NULL in the
     // key get an index of their own over (is null, value) pairs.
     QStringList parts;
@@ -137,9 +143,10 @@ QStringList ConstraintDdl::uniqueIndexSql(qint64 id, const QStringList &columns)
               << QStringLiteral("ifnull(%1, 0)").arg(q) + (text ? QStringLiteral(" COLLATE NOCASE") : QString());
     }
     if (!nulls.isEmpty())
-        out << QStringLiteral("CREATE UNIQUE INDEX main.k_%1_n ON %2 (%3) WHERE %4")
+        out << QStringLiteral("CREATE UNIQUE INDEX main.k_%1_n ON %2 (%3) WHERE (%4)%5")
                    .arg(id)
-                   .arg(table, parts.join(QStringLiteral(", ")), nulls.join(QStringLiteral(" OR ")));
+                   .arg(table, parts.join(QStringLiteral(", ")), nulls.join(QStringLiteral(" OR ")),
+                        filter.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(filter));
     // The server compares binaries as if the shorter were padded with zeros: 0x01 and 0x0100 are
     // one key, which an index over the binaries without their trailing zeros holds once.
     QStringList trimmed;
@@ -151,7 +158,8 @@ QStringList ConstraintDdl::uniqueIndexSql(qint64 id, const QStringList &columns)
         trimmed << (bytes ? QStringLiteral("kv_binary_trim(%1)").arg(sqliteIdentifier(name)) : sqliteIdentifier(name));
     }
     if (binary)
-        out << QStringLiteral("CREATE UNIQUE INDEX main.k_%1_b ON %2 (%3)").arg(id).arg(table, trimmed.join(QStringLiteral(", ")));
+        out << QStringLiteral("CREATE UNIQUE INDEX main.k_%1_b ON %2 (%3)").arg(id).arg(table, trimmed.join(QStringLiteral(", "))) +
+                   where;
     return out;
 }
 
@@ -424,7 +432,8 @@ void ConstraintDdl::addKey(const TableConstraint &c)
     constraints.add(StoredConstraint{id, m_table.id, kind, name, declared, 0, {}});
 }
 
-void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, int line)
+void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, int line,
+                                      const IndexFilter &filter)
 {
     m_line = line;
     ConstraintCatalogue constraints(m_context.db());
@@ -434,16 +443,22 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
         declared << definition(c).name;
     const qint64 id = m_context.catalogue().allocateId();
     try {
-        for (const QString &sql : uniqueIndexSql(id, declared))
+        for (const QString &sql : uniqueIndexSql(id, declared, filter.condition))
             m_context.db().exec(sql);
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &e) {
+        // A condition SQLite cannot keep in an index (one its translation makes of a function
+        // that is not deterministic) is refused by name.
+        if (filter.present() && !e.message().contains(QLatin1String("UNIQUE constraint failed")))
+            raise(Messages::notSupported(line, QStringLiteral("the filter %1 of index '%2'").arg(filter.shown, name)));
         raise(Messages::error(1505, 16, line,
                               QStringLiteral("The CREATE UNIQUE INDEX statement terminated because a duplicate key "
                                              "was found for the object name '%1' and the index name '%2'. The "
                                              "duplicate key value is %3.")
-                                  .arg(qualifiedName(m_table), name, duplicateKey(declared))));
+                                  .arg(qualifiedName(m_table), name, duplicateKey(declared, filter.condition))));
     }
     constraints.add(StoredConstraint{id, m_table.id, QStringLiteral("UX"), name, declared, 0, {}});
+    if (filter.present())
+        ConstraintStates(m_context.db()).recordFilter(id, filter.shown, filter.condition);
 }
 
 // 1913 when one of the table's indexes (a key's among them) has the name.
@@ -458,7 +473,8 @@ void ConstraintDdl::refuseTakenIndexName(const QString &name, int line)
     }
 }
 
-void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &columns, int line)
+void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &columns, int line,
+                                const IndexFilter &filter)
 {
     m_line = line;
     refuseTakenIndexName(name, line);
@@ -474,14 +490,17 @@ void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &c
         index.referencedColumns << QString(QChar::fromLatin1(char(c.role)));
     }
     ConstraintCatalogue(m_context.db()).add(index);
+    if (filter.present())
+        ConstraintStates(m_context.db()).recordFilter(index.id, filter.shown, QString());
 }
 
-// The first key the table's rows hold twice, as "(value, value)".
-QString ConstraintDdl::duplicateKey(const QStringList &columns)
+// The first key the table's rows (those filter takes) hold twice, as "(value, value)".
+QString ConstraintDdl::duplicateKey(const QStringList &columns, const QString &filter)
 {
-    auto q = m_context.db().prepare(QStringLiteral("SELECT %1 FROM main.t_%2 GROUP BY %1 HAVING count(*) > 1 LIMIT 1")
+    auto q = m_context.db().prepare(QStringLiteral("SELECT %1 FROM main.t_%2%3 GROUP BY %1 HAVING count(*) > 1 LIMIT 1")
                                         .arg(identifiers(columns))
-                                        .arg(m_table.id));
+                                        .arg(m_table.id)
+                                        .arg(filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter)));
     QStringList values;
     if (q.step()) {
         for (int i = 0; i < columns.size(); ++i)

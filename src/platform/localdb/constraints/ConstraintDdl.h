@@ -2,6 +2,7 @@
 
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
+#include "platform/localdb/constraints/IndexFilter.h"
 #include "platform/localdb/constraints/TableConstraints.h"
 #include "platform/localdb/execution/Tokens.h"
 
@@ -36,12 +37,14 @@ public:
     // key), recorded and created.
     void addKey(const TableConstraint &c);
 
-    // CREATE UNIQUE INDEX name ON table (columns): checked, recorded and created. Throws 1913 for a
-    // name the table's indexes already have, 1505 when the rows hold a key twice.
-    void createUniqueIndex(const QString &name, const QStringList &columns, int line);
-    // CREATE INDEX name ON table (columns) INCLUDE (columns), an index that is not unique: checked
-    // (1913, 1911, 1909) and recorded for the catalogue views. Rows are read without it.
-    void createIndex(const QString &name, const QList<IndexColumn> &columns, int line);
+    // CREATE UNIQUE INDEX name ON table (columns) [WHERE filter]: checked, recorded and created,
+    // over the rows the filter takes. Throws 1913 for a name the table's indexes already have, 1505
+    // when those rows hold a key twice.
+    void createUniqueIndex(const QString &name, const QStringList &columns, int line, const IndexFilter &filter = {});
+    // CREATE INDEX name ON table (columns) INCLUDE (columns) [WHERE filter], an index that is not
+    // unique: checked (1913, 1911, 1909) and recorded for the catalogue views. Rows are read
+    // without it.
+    void createIndex(const QString &name, const QList<IndexColumn> &columns, int line, const IndexFilter &filter = {});
 
     // The keys and checks of a temporary table or table variable as clauses of its SQLite CREATE
     // TABLE (it has no catalogue rows): PRIMARY KEY (UNIQUE beside an identity column), UNIQUE,
@@ -81,8 +84,8 @@ private:
     QString checkColumn(const TableConstraint &c) const;
     QString qualifiedName(const ObjectInfo &table);
     void refuseTakenIndexName(const QString &name, int line);
-    QStringList uniqueIndexSql(qint64 id, const QStringList &columns) const;
-    QString duplicateKey(const QStringList &columns);
+    QStringList uniqueIndexSql(qint64 id, const QStringList &columns, const QString &filter = QString()) const;
+    QString duplicateKey(const QStringList &columns, const QString &filter = QString());
 
     ExecutionContext &m_context;
     const QList<Token> &m_tokens;

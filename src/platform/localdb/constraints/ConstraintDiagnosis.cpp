@@ -87,12 +87,21 @@ QString statementTarget(sqlite3_stmt *statement)
     return m.captured(1).toUpper() + (m.captured(2).isEmpty() ? QString() : u' ' + m.captured(2));
 }
 
-// The table and key columns of "UNIQUE constraint failed: t_5.a, t_5.b", or of "... index 'k_9_n'"
-// (the index that holds a UNIQUE key's NULLs) or "... index 'k_9_b'" (the one of its binaries
-// without their trailing zeros: *trimmed).
-bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList *columns, bool *trimmed)
+// The SQLite condition a filtered unique index (id) keeps, "" for another key.
+QString indexFilter(sqlite3 *db, const QString &id)
 {
-    static const QRegularExpression index(QStringLiteral("^UNIQUE constraint failed: index 'k_(\\d+)_([nb])'$"));
+    const QList<QStringList> found = rows(
+        db, QStringLiteral("SELECT clause FROM main.kovra_constraint_states WHERE id = %1 AND clause IS NOT NULL").arg(id), 1);
+    return found.isEmpty() ? QString() : found[0][0];
+}
+
+// The table and key columns of "UNIQUE constraint failed: t_5.a, t_5.b", or of "... index 'k_9'" (a
+// filtered index's: *filter its SQLite condition), "... index 'k_9_n'" (the index that holds a UNIQUE
+// key's NULLs) or "... index 'k_9_b'" (the one of its binaries without their trailing zeros: *trimmed).
+bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList *columns, bool *trimmed,
+               QString *filter)
+{
+    static const QRegularExpression index(QStringLiteral("^UNIQUE constraint failed: index 'k_(\\d+)(?:_([nb]))?'$"));
     if (const auto m = index.match(message); m.hasMatch()) {
         *trimmed = m.captured(2) == QLatin1String("b");
         const QList<QStringList> found =
@@ -102,6 +111,7 @@ bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList 
             return false;
         *table = QStringLiteral("main.t_") + found[0][0];
         *columns = found[0][1].split(u'\t');
+        *filter = indexFilter(db, m.captured(1));
         return true;
     }
     // A temporary table's or table variable's key over binaries (ConstraintDdl::addBinaryKeys).
@@ -132,9 +142,21 @@ bool failedKey(sqlite3 *db, const QString &message, QString *table, QStringList 
     return !columns->isEmpty();
 }
 
+// filter (over the table's columns) of the NEW row: the table's columns as NEW gives them.
+QString newRowTakes(sqlite3 *db, const QString &table, const QString &filter)
+{
+    QStringList values;
+    for (const QStringList &r : rows(db, QStringLiteral("SELECT name FROM pragma_table_info(%1, 'main')")
+                                             .arg(sqliteLiteral(table.mid(5))), 1))
+        values << QStringLiteral("NEW.%1 AS %1").arg(sqliteIdentifier(r[0]));
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM (SELECT %1) WHERE %2)").arg(values.join(QStringLiteral(", ")), filter);
+}
+
 // A trigger noting the first row whose key another row already has: before INSERT, or before
-// UPDATE (the row itself not counted).
-QString notingTrigger(const QString &table, const QStringList &columns, bool update, bool trimmed)
+// UPDATE (the row itself not counted); with a filtered index's condition (newTakes: the condition
+// of the new row, newRowTakes), rows it takes only.
+QString notingTrigger(const QString &table, const QStringList &columns, bool update, bool trimmed,
+                      const QString &filter = QString(), const QString &newTakes = QString())
 {
     QStringList same;
     QStringList values;
@@ -146,10 +168,12 @@ QString notingTrigger(const QString &table, const QStringList &columns, bool upd
     }
     if (update)
         same << QStringLiteral("rowid <> NEW.rowid");
+    if (!filter.isEmpty())
+        same << u'(' + filter + u')';
     return QStringLiteral("CREATE TEMP TRIGGER kv_diagnosis_%1 BEFORE %2 ON %3 WHEN EXISTS (SELECT 1 FROM %3 "
-                          "WHERE %4) BEGIN SELECT kv_note_key(%5); END")
+                          "WHERE %4)%6 BEGIN SELECT kv_note_key(%5); END")
         .arg(update ? QStringLiteral("u") : QStringLiteral("i"), update ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
-             table, same.join(QStringLiteral(" AND ")), values.join(QStringLiteral(", ")));
+             table, same.join(QStringLiteral(" AND ")), values.join(QStringLiteral(", ")), newTakes);
 }
 
 QString duplicateKey(sqlite3_stmt *statement, const QString &message)
@@ -158,12 +182,15 @@ QString duplicateKey(sqlite3_stmt *statement, const QString &message)
     QString table;
     QStringList columns;
     bool trimmed = false;
-    if (!failedKey(db, message, &table, &columns, &trimmed))
+    QString filter;
+    if (!failedKey(db, message, &table, &columns, &trimmed, &filter))
         return {};
+    const QString newTakes = filter.isEmpty() ? QString() : newRowTakes(db, table, filter);
     t_notedKey.clear();
     if (!run(db, QStringLiteral("SAVEPOINT kv_diagnosis")))
         return {};
-    if (run(db, notingTrigger(table, columns, false, trimmed)) && run(db, notingTrigger(table, columns, true, trimmed))) {
+    if (run(db, notingTrigger(table, columns, false, trimmed, filter, newTakes)) &&
+        run(db, notingTrigger(table, columns, true, trimmed, filter, newTakes))) {
         // Identity values the run takes come back in a second run from the failed run's first.
         HeldCounters held;
         rerun(statement);

@@ -117,7 +117,8 @@ std::optional<StoredConstraint> Translator::keyOf(qint64 table, const QStringLis
 std::optional<ServerMessage> Translator::duplicateKey()
 {
     const QString what = m_lines.first().mid(QStringLiteral("UNIQUE constraint failed: ").size());
-    static const QRegularExpression nullIndex(QStringLiteral("^index 'k_(\\d+)_[nb]'$"));
+    // A key's own index when SQLite names it (a filtered one's), or the one of its NULLs or binaries.
+    static const QRegularExpression nullIndex(QStringLiteral("^index 'k_(\\d+)(?:_[nb])?'$"));
     std::optional<StoredConstraint> key;
     if (const auto m = nullIndex.match(what); m.hasMatch()) {
         key = ConstraintCatalogue(m_context.db()).find(m.captured(1).toLongLong());

@@ -91,8 +91,31 @@ CREATE TABLE IF NOT EXISTS kovra_constraint_states (
     definition TEXT,                 -- a CHECK's condition or a DEFAULT's value as the catalogue shows it
     delete_action int,               -- a foreign key's actions as sys.foreign_keys numbers them
     update_action int,
-    clause TEXT                      -- the SQLite clause of a disabled constraint
+    clause TEXT                      -- the SQLite clause of a disabled constraint, the condition of
+                                     -- a filtered unique index
 );)SQL"));
+}
+
+void ConstraintStates::recordFilter(qint64 id, const QString &shown, const QString &condition)
+{
+    ensureTable();
+    auto q = m_db.cached(
+        QStringLiteral("INSERT OR REPLACE INTO kovra_constraint_states (id, definition, clause) VALUES (?, ?, ?)"));
+    q.bind(1, id).bind(2, shown);
+    if (condition.isEmpty())
+        q.bindNull(3);
+    else
+        q.bind(3, condition);
+    q.run();
+}
+
+QString ConstraintStates::filterCondition(qint64 id)
+{
+    if (!present(m_db, QStringLiteral("main")))
+        return {};
+    auto q = m_db.cached(QStringLiteral("SELECT clause FROM kovra_constraint_states WHERE id = ?"));
+    q.bind(1, id);
+    return q.step() && !q.isNull(0) ? q.text(0) : QString();
 }
 
 void ConstraintStates::record(qint64 id, const QString &definition, ReferentialAction onDelete,

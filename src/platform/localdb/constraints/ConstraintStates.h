@@ -31,6 +31,11 @@ public:
     // A new constraint: its condition (a CHECK) or its actions (a FOREIGN KEY).
     void record(qint64 id, const QString &definition, ReferentialAction onDelete = ReferentialAction::NoAction,
                 ReferentialAction onUpdate = ReferentialAction::NoAction);
+    // A new filtered index: its filter as sys.indexes shows it and, for a unique one, as the
+    // SQLite condition of its partial indexes (kept as its clause; an index is never disabled).
+    void recordFilter(qint64 id, const QString &shown, const QString &condition);
+    // A filtered unique index's SQLite condition; "" for an index without a filter.
+    QString filterCondition(qint64 id);
     State state(qint64 id);
     // The action a foreign key was created with for event; nothing for a key recorded before
     // actions were kept.

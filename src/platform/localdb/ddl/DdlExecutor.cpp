@@ -1058,8 +1058,8 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     bool unique = false;
-    while (p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"))
-        unique = unique || p.at(i++).isWord("UNIQUE");
+    for (; p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"); ++i)
+        unique = unique || p.at(i).isWord("UNIQUE");
     if (!p.at(i).isWord("INDEX"))
         p.failAt(i);
     ++i;
@@ -1086,11 +1086,16 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
         if (m_tokens[k].isWord("DROP_EXISTING") && m_tokens[k + 1].isOperator("=") && m_tokens[k + 2].isWord("ON"))
             dropExistingIndex(table, *object, indexName);
     }
-    ConstraintDdl keys(m_context, m_tokens, *object, m_context.catalogue().columns(object->id));
-    if (unique)
-        keys.createUniqueIndex(indexName.value(), keyColumns(p, i), indexName.line);
-    else
-        keys.createIndex(indexName.value(), indexColumns(p, i), indexName.line);
+    const QList<ColumnDef> columns = m_context.catalogue().columns(object->id);
+    ConstraintDdl keys(m_context, m_tokens, *object, columns);
+    const IndexFilterTarget target{indexName.value(), *object, table.join(u'.'), columns};
+    if (unique) {
+        const QStringList key = keyColumns(p, i);
+        keys.createUniqueIndex(indexName.value(), key, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+    } else {
+        const QList<IndexColumn> indexed = indexColumns(p, i);
+        keys.createIndex(indexName.value(), indexed, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+    }
     tx.commit();
 }
 

@@ -2,6 +2,7 @@
 // it); the index of a PRIMARY KEY or UNIQUE constraint goes only with its constraint.
 
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
+#include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -120,6 +121,7 @@ void DdlExecutor::dropIndex(const QStringList &table, const QString &index, bool
                                            "DROP INDEX IF EXISTS main.k_%1_b")
                                 .arg(found->id));
     constraints.remove(found->id);
+    ConstraintStates(m_context.db()).remove(found->id);
     tx.commit();
 }
 
