@@ -42,20 +42,13 @@ std::pair<QStringList, QHash<QString, QString>> columnDefaults(SqliteConnection 
 // The items of the parenthesised list at open: [first, end) each.
 QList<std::pair<int, int>> listItems(const QList<Token> &tokens, int open, int end)
 {
-    QList<std::pair<int, int>> items;
-    int start = open + 1;
-    int depth = 0;
-    for (int k = open; k < end; ++k) {
-        if (tokens[k].isOperator("(")) {
-            ++depth;
-        } else if (tokens[k].isOperator(")") && --depth == 0) {
-            items.append({start, k});
+    int close = open;
+    for (int depth = 0; close < end; ++close) {
+        depth += tokens[close].isOperator("(") ? 1 : tokens[close].isOperator(")") ? -1 : 0;
+        if (depth == 0)
             break;
-        } else if (depth == 1 && tokens[k].isOperator(",")) {
-            items.append({std::exchange(start, k + 1), k});
-        }
     }
-    return items;
+    return commaSeparated(tokens, open + 1, qMin(close, end));
 }
 
 } // namespace

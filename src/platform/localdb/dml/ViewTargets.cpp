@@ -198,15 +198,7 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
 std::optional<BatchExecutor::TargetItems> BatchExecutor::targetItems(const QList<Token> &tokens, int first, int from)
 {
     TargetItems items;
-    QList<std::pair<int, int>> ranges;
-    int start = first;
-    topLevel(tokens, first, from, [&](int k) {
-        if (tokens[k].isOperator(","))
-            ranges.append({std::exchange(start, k + 1), k});
-        return true;
-    });
-    ranges.append({start, from});
-    for (const auto &[a, b] : ranges) {
+    for (const auto &[a, b] : commaSeparated(tokens, first, from)) {
         if (a >= b)
             return std::nullopt;
         items.all.append({a, b});

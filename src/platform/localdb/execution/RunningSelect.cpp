@@ -44,28 +44,11 @@ int clauseAt(const QList<Token> &tokens, int from, int end, std::initializer_lis
     return found;
 }
 
-struct Item
-{
-    int first = 0;
-    int end = 0;
-};
-
-QList<Item> selectItems(const QList<Token> &tokens, int first, int end)
-{
-    QList<Item> items;
-    int start = first;
-    topLevel(tokens, first, end, [&](int k) {
-        if (tokens[k].isOperator(","))
-            items.append({std::exchange(start, k + 1), k});
-        return true;
-    });
-    items.append({start, end});
-    return items;
-}
+using Item = std::pair<int, int>; // an item's [first, end)
 
 bool assigns(const QList<Token> &tokens, const Item &item)
 {
-    return item.end - item.first >= 3 && tokens[item.first].kind == TokenKind::Variable &&
+    return item.second - item.first >= 3 && tokens[item.first].kind == TokenKind::Variable &&
            tokens[item.first + 1].isAssignment();
 }
 
@@ -77,7 +60,7 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
         return std::nullopt;
     const int listFirst = selectListFirst(m_tokens, s.first, s.end);
     const int from = clauseAt(m_tokens, listFirst, s.end, {"FROM", "WHERE", "GROUP", "ORDER", "UNION", "OPTION"});
-    const QList<Item> items = selectItems(m_tokens, listFirst, from);
+    const QList<Item> items = commaSeparated(m_tokens, listFirst, from);
     QSet<QString> assigned;
     for (const Item &item : items)
         if (assigns(m_tokens, item))
@@ -89,7 +72,7 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
         if (!assigns(m_tokens, item))
             continue;
         reads = reads || !m_tokens[item.first + 1].isOperator("=");
-        for (int k = item.first + 2; k < item.end; ++k)
+        for (int k = item.first + 2; k < item.second; ++k)
             reads = reads || (m_tokens[k].kind == TokenKind::Variable && assigned.contains(m_tokens[k].text.toLower()));
     }
     if (!reads)
@@ -108,12 +91,12 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
             list << madeToken(m_tokens[item.first], TokenKind::Operator, QStringLiteral(","));
         const Token &op = m_tokens[item.first + 1];
         if (!assigns(m_tokens, item) || op.isOperator("=")) {
-            list << m_tokens.mid(item.first, item.end - item.first);
+            list << m_tokens.mid(item.first, item.second - item.first);
             continue;
         }
         list << m_tokens[item.first] << madeToken(op, TokenKind::Operator, QStringLiteral("="))
              << m_tokens[item.first] << madeToken(op, TokenKind::Operator, op.text.chopped(1))
-             << madeToken(op, TokenKind::Operator, QStringLiteral("(")) << m_tokens.mid(item.first + 2, item.end - item.first - 2)
+             << madeToken(op, TokenKind::Operator, QStringLiteral("(")) << m_tokens.mid(item.first + 2, item.second - item.first - 2)
              << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
     }
     const int order = clauseAt(m_tokens, from, s.end, {"ORDER"});

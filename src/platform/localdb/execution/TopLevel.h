@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace localdb {
 
 // Calls visit(k) for the tokens [first, end) at the top level of a statement: outside parentheses
@@ -25,6 +27,23 @@ template <typename Visit> void topLevel(const QList<Token> &tokens, int first, i
         else if (depth == 0 && cases == 0 && !visit(k))
             return;
     }
+}
+
+// The parts [first, end) of [from, to) between its top-level commas (an empty last part left out).
+inline QList<std::pair<int, int>> commaSeparated(const QList<Token> &tokens, int from, int to)
+{
+    QList<std::pair<int, int>> parts;
+    int start = from;
+    topLevel(tokens, from, to, [&](int k) {
+        if (tokens[k].isOperator(",")) {
+            parts.append({start, k});
+            start = k + 1;
+        }
+        return true;
+    });
+    if (start < to)
+        parts.append({start, to});
+    return parts;
 }
 
 // The end of SELECT's TOP clause at top (TOP n | TOP (n) [PERCENT] [WITH TIES]); top itself where

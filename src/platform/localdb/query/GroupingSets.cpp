@@ -51,23 +51,6 @@ bool callsAggregate(const QList<Token> &tokens, int from, int to)
     return false;
 }
 
-// The ranges between the top-level commas of [from, to).
-QList<Range> commaSeparated(const QList<Token> &tokens, int from, int to)
-{
-    QList<Range> parts;
-    int start = from;
-    topLevel(tokens, from, to, [&](int k) {
-        if (tokens[k].isOperator(",")) {
-            parts << Range{start, k};
-            start = k + 1;
-        }
-        return true;
-    });
-    if (start < to)
-        parts << Range{start, to};
-    return parts;
-}
-
 // The GROUPING and GROUPING_ID calls of an ORDER BY [from, to): each sorts by a column of its own
 // that the rows carry and the result does not show (hiddenGroupingColumns).
 QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
