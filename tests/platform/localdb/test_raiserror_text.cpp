@@ -33,6 +33,7 @@ TEST(RaiserrorText, FormatsLikeTheServer)
          {QVariant(QStringLiteral("abc")), QVariant(4), QVariant(9), QVariant(3), QVariant("x")},
          "[ab][   9][x  ]"},
         {"%ld and %hd", {QVariant(1), QVariant(2)}, "1 and 2"},
+        {"bigint %I64d", {QVariant(qint64(9000000000))}, "bigint 9000000000"},
         {"missing %d and null %s", {}, "missing (null) and null (null)"},
         {"null %s", {QVariant()}, "null (null)"},
         {"unknown %q stays", {QVariant(1)}, "unknown %q stays"},

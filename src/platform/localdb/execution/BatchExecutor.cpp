@@ -26,10 +26,12 @@
 #include "platform/localdb/catalogue/SystemProcedures.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/Tokens.h"
+#include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/dml/Triggers.h"
 #include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/execution/WriteTransaction.h"
+#include "platform/localdb/types/SqlTypes.h"
 #include "platform/localdb/query/GroupingCheck.h"
 #include "platform/tsql/SyntaxChecker.h"
 
@@ -1283,6 +1285,29 @@ int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, i
     return end;
 }
 
+void BatchExecutor::refuseRaiserrorArguments(const QList<QPair<int, int>> &arguments, int line)
+{
+    if (arguments.isEmpty())
+        return;
+    QList<Token> items{madeKeyword(m_tokens[arguments.first().first], QStringLiteral("SELECT"))};
+    for (const auto &[first, end] : arguments) {
+        if (items.size() > 1)
+            items << madeToken(m_tokens[first], TokenKind::Operator, QStringLiteral(","));
+        items << m_tokens.mid(first, end - first);
+    }
+    QueryTranslator translator(m_context, items, m_variables);
+    translator.typeItems();
+    static const QSet<QString> taken = {QStringLiteral("tinyint"), QStringLiteral("smallint"), QStringLiteral("int"),
+                                        QStringLiteral("bigint"),  QStringLiteral("char"),     QStringLiteral("varchar"),
+                                        QStringLiteral("nchar"),   QStringLiteral("nvarchar"), QStringLiteral("sysname"),
+                                        QStringLiteral("binary"),  QStringLiteral("varbinary")};
+    for (const std::optional<ResolvedType> &type : translator.translateSelect(0, int(items.size())).itemTypes) {
+        if (type && !taken.contains(QString::fromLatin1(type->type->name)))
+            raise(Messages::notSupported(line, QStringLiteral("RAISERROR with an argument of type %1")
+                                                   .arg(QString::fromLatin1(type->type->name))));
+    }
+}
+
 void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
 {
     // RAISERROR (message, severity, state [, argument ...]) [WITH option [, ...]]
@@ -1309,6 +1334,7 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
     ranges << qMakePair(start, k);
     if (ranges.size() < 3)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
+    refuseRaiserrorArguments(ranges.mid(3), line);
     QVariantList values;
     for (const auto &range : std::as_const(ranges))
         values << evaluate(range.first, range.second);

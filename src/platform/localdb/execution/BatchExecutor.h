@@ -226,6 +226,9 @@ private:
     void declareTableVariable(DefinitionParser &p, int declaredAt, int i, int end);
     int assignDeclared(const Token &name, const ResolvedType &type, int i, int to);
     void runRaiserror(const Statement &s, BatchResult &result);
+    // RAISERROR's substitution arguments [first, end) each: one of a type it does not take (a
+    // float, decimal, money, date ...) is refused (40517) rather than written as its specifier.
+    void refuseRaiserrorArguments(const QList<QPair<int, int>> &arguments, int line);
     void runReturn(const Statement &s, BatchResult &result);
     void runTransaction(const Statement &s);
     // Rolls the user's transaction back, if one is open.

@@ -101,8 +101,10 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments)
             if (conversion.precision < 0)
                 conversion.precision = 0;
         }
-        while (k < n && (format[k] == u'h' || format[k] == u'l' || format[k] == u'I'))
+        while (k < n && (format[k] == u'h' || format[k] == u'l'))
             ++k;
+        if (QStringView(format).mid(k).startsWith(u"I64")) // a bigint's size
+            k += 3;
         if (k >= n || !QStringLiteral("diuoxXs").contains(format[k])) {
             out += format.mid(i, k - i);
             i = k - 1;
