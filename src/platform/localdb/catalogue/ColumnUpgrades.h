@@ -10,6 +10,14 @@ namespace localdb {
 struct ColumnDef;
 class SqliteConnection;
 
+// A column's trigger lives in its table's schema and names the table without it: of a table as
+// SQLite names it ("main.t_12", "kv_temp.\"#t 3\""), the schema with its dot and the bare name.
+inline std::pair<QString, QString> triggerSchemaAndName(const QString &table)
+{
+    const qsizetype dot = table.indexOf(u'.');
+    return {dot < 0 ? QString() : table.left(dot + 1), dot < 0 ? table : table.mid(dot + 1)};
+}
+
 // What a session adds to the tables of a database made by an earlier release as it opens it
 // (DecimalStorage.h, DateStorage.h).
 

@@ -30,12 +30,6 @@ QString storedForm(const QString &value, const QString &type, Affinity affinity)
     return QStringLiteral("kv_convert(%1, %2, NULL)").arg(valueRead(value, affinity), sqliteLiteral(type));
 }
 
-std::pair<QString, QString> schemaAndName(const QString &table)
-{
-    const qsizetype dot = table.indexOf(u'.');
-    return {dot < 0 ? QString() : table.left(dot + 1), dot < 0 ? table : table.mid(dot + 1)};
-}
-
 // Named by the table and the (lower-case) column, so that DROP COLUMN finds them.
 QString plainTriggerName(const QString &bare, const QString &column, const char *event)
 {
@@ -47,7 +41,7 @@ void addTriggers(SqliteConnection &db, const QString &table, const ColumnDef &c,
     const QString type = storedDateType(c.type);
     if (type.isEmpty())
         return;
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     const QString name = sqliteIdentifier(c.name);
     const QString body = QStringLiteral(" ON %1 WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %4 WHERE rowid = "
                                         "NEW.rowid; END")
@@ -131,7 +125,7 @@ void addMissingDateStorage(SqliteConnection &db)
 
 void dropDateStorage(SqliteConnection &db, const QString &table, const QString &column)
 {
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     for (const char *event : {"insert", "update"})
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema +
                 sqliteIdentifier(plainTriggerName(bare, column, event)));

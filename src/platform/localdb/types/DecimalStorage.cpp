@@ -63,14 +63,6 @@ QString keptValue(const ColumnDef &c, const QString &value, DecimalColumn kept =
     return {};
 }
 
-// A trigger lives in its table's schema and names the table without it: the schema with its dot,
-// and the bare name.
-std::pair<QString, QString> schemaAndName(const QString &table)
-{
-    const qsizetype dot = table.indexOf(u'.');
-    return {dot < 0 ? QString() : table.left(dot + 1), dot < 0 ? table : table.mid(dot + 1)};
-}
-
 // One column's triggers are named by its table and (lower-case) name, so DROP COLUMN finds them.
 QString plainTriggerName(const QString &bare, const QString &column, const char *event)
 {
@@ -93,7 +85,7 @@ bool keepsExactDigits(const ResolvedType &type)
 void addDecimalRounding(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns,
                         DecimalColumn keptAs)
 {
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     for (const ColumnDef &c : columns) {
         const QString name = sqliteIdentifier(c.name);
         const QString kept = keptValue(c, QStringLiteral("NEW.") + name, keptAs);
@@ -128,7 +120,7 @@ void addMissingDecimalRounding(SqliteConnection &db)
 
 void dropDecimalRounding(SqliteConnection &db, const QString &table, const QString &column)
 {
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + triggerName(schema, bare, column, "insert"));
     db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + triggerName(schema, bare, column, "update"));
 }

@@ -19,12 +19,6 @@ bool isRowVersion(const ColumnDef &c)
     return c.type.type->xtype == 189;
 }
 
-std::pair<QString, QString> schemaAndName(const QString &table)
-{
-    const qsizetype dot = table.indexOf(u'.');
-    return {dot < 0 ? QString() : table.left(dot + 1), dot < 0 ? table : table.mid(dot + 1)};
-}
-
 QString plainTriggerName(const QString &bare, const QString &column, const char *event)
 {
     return QStringLiteral("kv_rowversion_%1_%2_%3").arg(QLatin1String(event), QString(bare).remove(u'"'), column.toLower());
@@ -43,7 +37,7 @@ void createCounter(SqliteConnection &db, const QString &schema)
 
 void addRowVersion(SqliteConnection &db, const QString &table, const QList<ColumnDef> &columns, bool fill)
 {
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     for (const ColumnDef &c : columns) {
         if (!isRowVersion(c))
             continue;
@@ -87,7 +81,7 @@ void addMissingRowVersion(SqliteConnection &db)
 
 void dropRowVersion(SqliteConnection &db, const QString &table, const QString &column)
 {
-    const auto [schema, bare] = schemaAndName(table);
+    const auto [schema, bare] = triggerSchemaAndName(table);
     for (const char *event : {"written", "set", "insert", "update"})
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema +
                 sqliteIdentifier(plainTriggerName(bare, column, event)));
