@@ -53,6 +53,14 @@ const QueryCase kExactNumerics[] = {
      {"cols a,b,c,d,e,f,g,h", "row 12.5000,-3.0000,0.5000,1.2346,13.5000,3.3333,7.0000,3.00000", "(1 rows)",
       "(2 rows)", "cols id,m", "row 1,5.0000", "row 2,4.2000", "row 3,-1.0000", "msg 0/0: 100.25", "msg 0/0: 7.00",
       "cols m", "row 100.2500"}},
+    {"money written into an integer rounds where a decimal is cut: CAST, variables, INSERT and UPDATE",
+     "DECLARE @m money = 2.5, @n smallmoney = -0.5, @d decimal(5,1) = 2.5, @i int, @j int\n"
+     "SET @i = @m\nSET @j = @d\n"
+     "SELECT CAST($0.8 AS int) AS a, CAST(-$2.5 AS int) AS b, CONVERT(tinyint, @m) AS c, CAST(@n AS smallint) AS d, "
+     "@i AS i, @j AS j\n"
+     "CREATE TABLE Whole (i int, s smallint)\nINSERT INTO Whole VALUES (@m, @d)\nINSERT INTO Whole SELECT @d, @m\n"
+     "UPDATE Whole SET i = @m WHERE s = 3\nSELECT i, s FROM Whole ORDER BY s",
+     {"cols a,b,c,d,i,j", "row 1,-3,3,-1,3,2", "(1 rows)", "(1 rows)", "(1 rows)", "cols i,s", "row 3,2", "row 3,3"}},
     {"a comma ends a money constant: the digits after it are another item",
      "SELECT $555,123.45 AS x",
      {"cols ,x", "row 555.0000,123.45"}},

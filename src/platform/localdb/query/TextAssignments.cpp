@@ -4,7 +4,7 @@
 // datetime as its ISO text, a decimal as a number), so an INSERT, an UPDATE's SET and SELECT @v =
 // write them converted where the target is a text. A float written into an integer column or
 // variable is checked against the integer's range as the server checks a float (232, which names
-// the value), not as a decimal is.
+// the value), not as a decimal is; money written into one is rounded, not cut.
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -35,6 +35,12 @@ std::optional<IntegerType> integerOf(const std::optional<ResolvedType> &type)
 bool isFloat(const std::optional<ResolvedType> &type)
 {
     return type && type->type && (type->type->column == ColumnType::Float || type->type->column == ColumnType::Real);
+}
+
+// money and smallmoney round when written into an integer (2.5 becomes 3), where decimals are cut.
+bool isMoney(const std::optional<ResolvedType> &type)
+{
+    return type && type->type && type->type->column == ColumnType::Money;
 }
 
 // datetime or smalldatetime: a character value written into one is read by their own reader
@@ -89,7 +95,7 @@ bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
                                       const std::optional<ResolvedType> &source)
 {
     return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
-           (integerOf(target) && (isFloat(source) || isBinary(source))) || (isOldDate(target) && isText(source));
+           (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source))) || (isOldDate(target) && isText(source));
 }
 
 std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
@@ -103,6 +109,8 @@ std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std:
         return QStringLiteral("kv_convert_text(%1, '%2')").arg(sql, QLatin1String(target->type->name));
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isFloat(source))
         return QStringLiteral("kv_cast_int(%1, %2, 'float')").arg(sql).arg(int(*integer));
+    if (const std::optional<IntegerType> integer = integerOf(target); integer && isMoney(source))
+        return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(*integer)).arg(QLatin1String(source->type->name));
     return isText(target) ? shownAsText(sql, source) : std::nullopt;
 }
 

@@ -417,7 +417,7 @@ ServerMessage textOverflow(const QString &source, const QString &text, const Int
 }
 
 // kv_cast_int(x, kind, source): a text must be a whole number (245); a number is truncated toward
-// zero; out of range is 220 from a smaller integer type, 232 from a float or real, 8115 otherwise.
+// zero (money rounded); out of range is 220 from a smaller integer type, 232 from a float or real, 8115 otherwise.
 void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -461,7 +461,9 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
                 raise(Messages::floatOverflow(target, sqlite3_value_double(argv[0])));
             if (!d)
                 raise(overflow(source, target));
-            whole = exact::rescaled(*exact::fromValue(argv[0], 6), 0, true).units;
+            // money rounds to a whole number (2.5 to 3); every other type is truncated.
+            const bool money = source == QLatin1String("money") || source == QLatin1String("smallmoney");
+            whole = exact::rescaled(*exact::fromValue(argv[0], 6), 0, !money).units;
         }
         if ((whole < kind.low || whole > kind.high) && fromText)
             raise(textOverflow(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), kind));
