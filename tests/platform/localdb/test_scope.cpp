@@ -27,6 +27,25 @@ const QueryCase kCases[] = {
      "DECLARE @t TABLE (x int)\nBEGIN TRAN\nSAVE TRAN s\nINSERT INTO @t VALUES (1)\nINSERT INTO Nums VALUES (9)\n"
      "ROLLBACK TRAN s\nCOMMIT\nSELECT (SELECT COUNT(*) FROM @t) AS t, (SELECT COUNT(*) FROM Nums) AS n",
      {"(1 rows)", "(1 rows)", "cols t,n", "row 1,3"}},
+    {"SET ANSI_NULLS OFF compares a NULL variable or the NULL constant by null-ness; ON again, nothing equals NULL",
+     "DECLARE @t TABLE (a int NULL)\nINSERT INTO @t VALUES (NULL), (0), (1)\nDECLARE @v int, @w int = 1\n"
+     "SET ANSI_NULLS OFF\nSELECT (SELECT COUNT(*) FROM @t WHERE a = @v) AS eq, (SELECT COUNT(*) FROM @t WHERE a <> NULL) "
+     "AS ne, (SELECT COUNT(*) FROM @t WHERE NULL = a) AS rev, (SELECT COUNT(*) FROM @t WHERE a = @w) AS one\n"
+     "IF @v = NULL PRINT 'off: null'\nSET ANSI_NULLS ON\nIF @v = NULL PRINT 'on: null'\n"
+     "SELECT (SELECT COUNT(*) FROM @t WHERE a = @v) AS eq, (SELECT COUNT(*) FROM @t WHERE a <> NULL) AS ne",
+     {"(3 rows)", "cols eq,ne,rev,one", "row 1,2,1,1", "msg 0/0: off: null", "cols eq,ne", "row 0,0"}},
+    {"a procedure runs under the ANSI_NULLS setting it was created under, whatever the caller's",
+     "SET ANSI_NULLS OFF\nEXEC('CREATE PROCEDURE NullsOff @v int AS IF @v = NULL PRINT ''equal'' ELSE PRINT ''unknown''')\n"
+     "SET ANSI_NULLS ON\nEXEC('CREATE PROCEDURE NullsOn @v int AS IF @v = NULL PRINT ''equal'' ELSE PRINT ''unknown''')\n"
+     "EXEC NullsOff NULL\nSET ANSI_NULLS OFF\nEXEC NullsOn NULL\nIF NULL = NULL PRINT 'caller: equal'\n"
+     "SELECT OBJECTPROPERTY(OBJECT_ID('NullsOff'), 'ExecIsAnsiNullsOn') AS off_proc, m.uses_ansi_nulls AS on_proc "
+     "FROM sys.sql_modules m WHERE m.object_id = OBJECT_ID('NullsOn')",
+     {"msg 0/0: equal", "msg 0/0: unknown", "msg 0/0: caller: equal", "cols off_proc,on_proc", "row 0,1"}},
+    {"SET CONCAT_NULL_YIELDS_NULL OFF joins a NULL to a text as an empty text; two NULLs stay NULL",
+     "SET CONCAT_NULL_YIELDS_NULL OFF\nDECLARE @s varchar(10), @t varchar(10) = 'x'\nSET @t += @s\n"
+     "SELECT 'abc' + NULL AS a, @s + @s AS b, @t AS t, 'p' + @s + 'q' AS pq\nSET CONCAT_NULL_YIELDS_NULL ON\n"
+     "SELECT 'abc' + NULL AS c, @s + 'k' AS k",
+     {"cols a,b,t,pq", "row abc,NULL,x,pq", "cols c,k", "row NULL,NULL"}},
     {"a subquery used as a value gives one row at most",
      "SELECT (SELECT x FROM Nums) AS v\nPRINT 'after'",
      {"msg 0/0: after"},

@@ -18,6 +18,21 @@ QString text(sqlite3_value *v)
     return argumentValue(v).toString();
 }
 
+// kv_concat_nulls(a, b): a + b of two texts under SET CONCAT_NULL_YIELDS_NULL OFF, a NULL read as
+// an empty text; NULL only where both are.
+void concatNulls(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL && sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QByteArray joined;
+    for (int k = 0; k < 2; ++k)
+        if (sqlite3_value_type(argv[k]) != SQLITE_NULL)
+            joined.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[k])), sqlite3_value_bytes(argv[k]));
+    sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
 // CONCAT_WS(separator, value, value [, ...]): the values that are not NULL, joined.
 void concatWs(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -260,7 +275,7 @@ void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 void registerTextBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
-        {"kv_concat_ws", -1, concatWs}, {"kv_translate", 3, translate},    {"kv_left", 2, leftFunction},
+        {"kv_concat_ws", -1, concatWs}, {"kv_concat_nulls", 2, concatNulls}, {"kv_translate", 3, translate},    {"kv_left", 2, leftFunction},
         {"kv_right", 2, rightFunction}, {"kv_charindex", 2, charIndex<Qt::CaseInsensitive>},
         {"kv_charindex", 3, charIndex<Qt::CaseInsensitive>}, {"kv_charindex_cs", 2, charIndex<Qt::CaseSensitive>},
         {"kv_charindex_cs", 3, charIndex<Qt::CaseSensitive>},

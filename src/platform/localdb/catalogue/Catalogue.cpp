@@ -532,6 +532,8 @@ namespace {
 
 // The bit of sysobjects.status set for a module created under SET QUOTED_IDENTIFIER OFF.
 constexpr qint64 kQuotedIdentifierOff = 0x1000000;
+// ... and under SET ANSI_NULLS OFF.
+constexpr qint64 kAnsiNullsOff = 0x2000000;
 
 } // namespace
 
@@ -617,12 +619,29 @@ void Catalogue::setText(qint64 id, const QString &text, const TriggerEvents &eve
     }
 }
 
-void Catalogue::setQuotedIdentifier(qint64 id, bool on)
+void Catalogue::setStatusOff(qint64 id, qint64 bit, bool on)
 {
     auto q = m_db.cached(QStringLiteral("UPDATE sysobjects SET status = CASE WHEN ? THEN status & ~? ELSE status | ? "
                                         "END WHERE id = ?"));
-    q.bind(1, qint64(on)).bind(2, kQuotedIdentifierOff).bind(3, kQuotedIdentifierOff).bind(4, id);
+    q.bind(1, qint64(on)).bind(2, bit).bind(3, bit).bind(4, id);
     q.run();
+}
+
+void Catalogue::setQuotedIdentifier(qint64 id, bool on)
+{
+    setStatusOff(id, kQuotedIdentifierOff, on);
+}
+
+void Catalogue::setAnsiNulls(qint64 id, bool on)
+{
+    setStatusOff(id, kAnsiNullsOff, on);
+}
+
+bool Catalogue::ansiNulls(qint64 id)
+{
+    auto q = m_db.cached(QStringLiteral("SELECT status & ? FROM sysobjects WHERE id = ?"));
+    q.bind(1, kAnsiNullsOff).bind(2, id);
+    return !q.step() || q.integer(0) == 0;
 }
 
 void Catalogue::setTriggerDisabled(qint64 id, bool disabled)

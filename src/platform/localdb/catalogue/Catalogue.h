@@ -128,6 +128,9 @@ public:
     // SET QUOTED_IDENTIFIER as it was when the module was created: its text always reads so.
     void setQuotedIdentifier(qint64 id, bool on);
     bool quotedIdentifier(qint64 id);
+    // SET ANSI_NULLS as it was when the module was created: it runs so.
+    void setAnsiNulls(qint64 id, bool on);
+    bool ansiNulls(qint64 id);
     // DISABLE TRIGGER / ENABLE TRIGGER: a disabled trigger stays but does not fire. The state is a
     // bit of sysobjects.status (kTriggerDisabled).
     static constexpr qint64 kTriggerDisabled = 0x800;
@@ -151,6 +154,8 @@ private:
     // or a name resolve() cannot take.
     std::optional<int> ownerOf(const QStringList &parts);
     void insertColumn(qint64 id, const ColumnDef &column);
+    // Clears the status bit of an option a module keeps when on, sets it when off.
+    void setStatusOff(qint64 id, qint64 bit, bool on);
 
     SqliteConnection &m_db;
 };

@@ -85,7 +85,7 @@ const char *const kParameters = R"SQL(SELECT c.id AS object_id, c.name AS name, 
  WHERE TRIM(o.xtype) IN ('P', 'FN', 'IF', 'TF') AND (c.name LIKE '@%' OR (c.name = '' AND c.colid = 0)))SQL";
 
 const char *const kSqlModules = R"SQL(SELECT m.id AS object_id, m.definition AS definition,
- 1 AS uses_ansi_nulls, CASE WHEN o.status & 16777216 = 0 THEN 1 ELSE 0 END AS uses_quoted_identifier,
+ CASE WHEN o.status & 33554432 = 0 THEN 1 ELSE 0 END AS uses_ansi_nulls, CASE WHEN o.status & 16777216 = 0 THEN 1 ELSE 0 END AS uses_quoted_identifier,
  kv_module_option(m.id, 'SCHEMABINDING') AS is_schema_bound, 0 AS uses_database_collation,
  0 AS is_recompiled, 0 AS null_on_null_input, NULL AS execute_as_principal_id,
  0 AS uses_native_compilation

@@ -61,7 +61,7 @@ std::optional<int> moduleProperty(ExecutionContext &context, qint64 id, const ch
     if (named("ExecIsQuotedIdentOn"))
         return module ? std::optional<int>(context.catalogue().quotedIdentifier(id) ? 1 : 0) : std::nullopt;
     if (named("ExecIsAnsiNullsOn"))
-        return module ? std::optional<int>(1) : std::nullopt; // every module runs with ANSI_NULLS on
+        return module ? std::optional<int>(context.catalogue().ansiNulls(id) ? 1 : 0) : std::nullopt;
     if (named("IsSchemaBound"))
         return isOneOf(xtype, {"V", "FN", "IF", "TF"}) ? std::optional<int>(schemaBound(context, id) ? 1 : 0)
                                                        : std::nullopt;

@@ -453,6 +453,8 @@ void DdlExecutor::defineModule(const Statement &s)
         cat.setText(id, text, h.events, state);
         if (!created)
             cat.setQuotedIdentifier(id, m_context.batchQuotedIdentifier);
+        if (!created || !m_context.ansiNulls)
+            cat.setAnsiNulls(id, m_context.ansiNulls);
         cat.setColumns(id, columns, state);
     } catch (...) {
         if (unguarded)

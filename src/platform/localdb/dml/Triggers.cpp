@@ -397,6 +397,7 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
     // SET options of the body hold until it returns; XACT_ABORT is on inside.
     const SetOptionsScope options(m_context);
     m_context.xactAbort = true;
+    m_context.ansiNulls = m_context.catalogue().ansiNulls(trigger.id);
     ++m_context.nestLevel;
     m_context.runningTriggers << trigger.id;
     const qint64 callerId = std::exchange(m_context.procId, trigger.id);

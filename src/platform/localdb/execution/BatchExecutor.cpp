@@ -1150,6 +1150,10 @@ void BatchExecutor::runSet(const Statement &s)
         m_context.ansiWarnings = value == QLatin1String("ON");
     else if (upper == QLatin1String("ARITHABORT"))
         m_context.arithAbort = value == QLatin1String("ON");
+    else if (upper == QLatin1String("ANSI_NULLS"))
+        m_context.ansiNulls = value == QLatin1String("ON");
+    else if (upper == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
+        m_context.concatNullYieldsNull = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
     else if (upper == QLatin1String("IDENTITY_INSERT"))
@@ -1181,9 +1185,13 @@ void BatchExecutor::runSetVariable(const Statement &s)
     const QVariant value = reusedScalar(s.first, s.end, ExpressionForm::Assignment, [&](QueryTranslator &translator) {
         QString sql = QStringLiteral("SELECT ");
         if (!op.isEmpty()) {
-            sql += translator.translateExpression(s.first + 1, s.first + 2);
-            sql += op == QLatin1String("+") && Variables::isText(v->type) ? QStringLiteral(" || ") : u' ' + op + u' ';
-            sql += u'(' + translator.translateExpression(k + 1, s.end) + u')';
+            const QString target = translator.translateExpression(s.first + 1, s.first + 2);
+            const QString operand = u'(' + translator.translateExpression(k + 1, s.end) + u')';
+            const bool joined = op == QLatin1String("+") && Variables::isText(v->type);
+            if (joined && !m_context.concatNullYieldsNull)
+                sql += QStringLiteral("kv_concat_nulls(%1, %2)").arg(target, operand);
+            else
+                sql += target + (joined ? QStringLiteral(" || ") : u' ' + op + u' ') + operand;
         } else {
             const std::optional<QString> written =
                 Variables::isText(v->type) ? std::nullopt : translator.assignment(k + 1, s.end, v->type);

@@ -518,6 +518,7 @@ private:
     const Token *m_reusedTokens = nullptr;
     sqlite3 *m_reusedOn = nullptr;
     quint64 m_reusedBatch = 0;
+    int m_reusedNullOptions = 0; // SET ANSI_NULLS and CONCAT_NULL_YIELDS_NULL the expressions were translated under
     void addMessage(BatchResult &result, const ServerMessage &message);
 
     ExecutionContext &m_context;

@@ -97,6 +97,11 @@ public:
     // ARITHABORT as the session set it (nullopt: never), which decides what divide by zero and
     // overflow do then. cutTexts: a write that cuts such texts afterwards is running.
     bool ansiWarnings = true;
+    // SET ANSI_NULLS: off, = and <> beside a NULL variable or constant compare null-ness (a module
+    // keeps the setting it was created under). SET CONCAT_NULL_YIELDS_NULL: off, text + NULL is
+    // the text.
+    bool ansiNulls = true;
+    bool concatNullYieldsNull = true;
     std::optional<bool> arithAbort;
     bool cutTexts = false;
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other

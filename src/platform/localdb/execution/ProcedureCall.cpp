@@ -102,6 +102,7 @@ public:
     {
         ++m_context.nestLevel;
         m_context.procId = procedure;
+        m_context.ansiNulls = context.catalogue().ansiNulls(procedure);
     }
     ~NestingGuard()
     {

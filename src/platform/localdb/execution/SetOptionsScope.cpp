@@ -9,7 +9,8 @@ SetOptionsScope::SetOptionsScope(ExecutionContext &context)
     : m_context(context), m_noCount(context.noCount), m_dayFirst(context.dayFirst),
       m_dateFirst(context.dateFirst), m_british(context.british), m_rowCountLimit(context.rowCountLimit),
       m_identityInsert(context.identityInsert), m_quotedIdentifier(context.quotedIdentifier),
-      m_xactAbort(context.xactAbort), m_ansiWarnings(context.ansiWarnings), m_arithAbort(context.arithAbort)
+      m_xactAbort(context.xactAbort), m_ansiWarnings(context.ansiWarnings), m_ansiNulls(context.ansiNulls),
+      m_concatNullYieldsNull(context.concatNullYieldsNull), m_arithAbort(context.arithAbort)
 {
 }
 
@@ -25,6 +26,8 @@ SetOptionsScope::~SetOptionsScope()
     m_context.quotedIdentifier = m_quotedIdentifier;
     m_context.xactAbort = m_xactAbort;
     m_context.ansiWarnings = m_ansiWarnings;
+    m_context.ansiNulls = m_ansiNulls;
+    m_context.concatNullYieldsNull = m_concatNullYieldsNull;
     m_context.arithAbort = m_arithAbort;
 }
 

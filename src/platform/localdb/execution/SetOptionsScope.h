@@ -31,6 +31,8 @@ private:
     bool m_quotedIdentifier;
     bool m_xactAbort;
     bool m_ansiWarnings;
+    bool m_ansiNulls;
+    bool m_concatNullYieldsNull;
     std::optional<bool> m_arithAbort;
 };
 

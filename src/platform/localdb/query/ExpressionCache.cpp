@@ -12,11 +12,13 @@ namespace localdb {
 QVariant BatchExecutor::reusedScalar(int from, int to, ExpressionForm form,
                                      const std::function<QString(QueryTranslator &)> &translate)
 {
-    // A function called in another database, or after another batch altered what a text names,
-    // translates afresh.
+    // A function called in another database, or after another batch altered what a text names or
+    // a SET option changed how NULLs compare and join, translates afresh.
+    const int nullOptions = (m_context.ansiNulls ? 1 : 0) | (m_context.concatNullYieldsNull ? 2 : 0);
     if (m_reusedTokens != m_tokens.constData() || m_reusedOn != m_context.db().handle() ||
-        m_reusedBatch != m_context.batchSerial) {
+        m_reusedBatch != m_context.batchSerial || m_reusedNullOptions != nullOptions) {
         m_reused.clear();
+        m_reusedNullOptions = nullOptions;
         m_reusedTokens = m_tokens.constData();
         m_reusedOn = m_context.db().handle();
         m_reusedBatch = m_context.batchSerial;

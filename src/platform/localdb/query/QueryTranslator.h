@@ -777,6 +777,10 @@ private:
     // Two texts of the default collation, one of them nchar or nvarchar: compared as Unicode
     // texts, by Windows' rules (KV_CI_W), whatever the column beside says.
     std::optional<QString> unicodeTextComparison(const Comparison &c);
+    // Under SET ANSI_NULLS OFF: [i, leftEnd) = or <> [leftEnd + 1, rightEnd) where one side is a
+    // variable or the NULL constant, that side's NULL comparing null-ness (x = NULL holds for a
+    // NULL x); i moves past it. nullopt otherwise.
+    std::optional<QString> nullsComparedByValue(int &i, int leftEnd, int rightEnd);
     QString comparisonSql(const Comparison &c, const QString &left, const QString &right) const;
     // Comparisons where a decimal of more than 15 digits or money takes part, by exact value
     // (ExactComparisons.cpp): exactComparedForms answers how each of the values of types is written
@@ -1196,6 +1200,7 @@ private:
     QHash<quint64, bool> m_bitwise;
     // Whether a window function may stand where emitRange is: in a select list or an ORDER BY.
     bool m_windowsAllowed = false;
+    bool m_nullsCompared = false; // nullsComparedByValue is writing the comparison's own form
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
     bool m_setOperation = false; // ... by a UNION, INTERSECT or EXCEPT (setOperationIn)
     bool m_typeItems = false;    // typeItems()

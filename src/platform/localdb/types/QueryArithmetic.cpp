@@ -5,12 +5,15 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/SqlTypes.h"
+
+#include <QScopedValueRollback>
 
 namespace localdb {
 
@@ -576,6 +579,11 @@ QString QueryTranslator::arithmetic(int from, int to)
     if (std::optional<QString> binary = binaryArithmetic(op, a.type, b.type, left, right))
         return *binary;
     const Operation x{op, a, b, left, right, plain};
+    // Under SET CONCAT_NULL_YIELDS_NULL OFF a NULL joined to a text is an empty text.
+    const bool nullConstant = (a.kind == Kind::Text && m_tokens[split + 1].isWord("NULL") && split + 2 == to) ||
+                              (b.kind == Kind::Text && m_tokens[from].isWord("NULL") && from + 1 == split);
+    if (op.isOperator("+") && !m_context.concatNullYieldsNull && (nullConstant || (a.kind == Kind::Text && b.kind == Kind::Text)))
+        return QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, textCollation(from, to));
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return untypedOperation(x);
     if (a.kind == Kind::Text && b.kind == Kind::Text)
@@ -673,6 +681,8 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const int rightEnd = comparison ? end(leftEnd + 1) : -1;
     if (rightEnd <= leftEnd + 1 || (rightEnd < to && (isArithmetic(m_tokens[rightEnd]) || m_tokens[rightEnd].isWord("COLLATE"))))
         return std::nullopt;
+    if (std::optional<QString> offNulls = nullsComparedByValue(i, leftEnd, rightEnd))
+        return offNulls;
     if (std::optional<QString> dated = dateComparison(i, leftEnd, rightEnd)) {
         i = rightEnd;
         return dated;
@@ -771,6 +781,29 @@ std::optional<QString> QueryTranslator::collatedTextOperand(int &i, int leftEnd)
         return std::nullopt;
     const QString sql = rowComparedItem(emitRange(i, leftEnd, false, nullptr), i, leftEnd);
     i = leftEnd;
+    return sql;
+}
+
+std::optional<QString> QueryTranslator::nullsComparedByValue(int &i, int leftEnd, int rightEnd)
+{
+    const Token &op = m_tokens[leftEnd];
+    const bool equal = op.isOperator("=");
+    if (m_context.ansiNulls || m_nullsCompared || !(equal || op.isOperator("<>") || op.isOperator("!=")))
+        return std::nullopt;
+    const auto nullable = [&](int from, int to) {
+        return to - from == 1 && (m_tokens[from].isWord("NULL") || isVariable(m_tokens[from]));
+    };
+    const bool rightNullable = nullable(leftEnd + 1, rightEnd);
+    if (!rightNullable && !nullable(i, leftEnd))
+        return std::nullopt;
+    const QScopedValueRollback<bool> writing(m_nullsCompared, true);
+    const QString compared = emitRange(i, rightEnd, false, nullptr);
+    const QString left = emitRange(i, leftEnd, false, nullptr);
+    const QString right = emitRange(leftEnd + 1, rightEnd, false, nullptr);
+    const QString sql = QStringLiteral("(CASE WHEN %1 IS NULL THEN %2 IS %3NULL ELSE %4 END)")
+                            .arg(rightNullable ? right : left, rightNullable ? left : right,
+                                 equal ? QString() : QStringLiteral("NOT "), compared);
+    i = rightEnd;
     return sql;
 }
 
