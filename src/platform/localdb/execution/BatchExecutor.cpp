@@ -1146,7 +1146,7 @@ void BatchExecutor::runSet(const Statement &s)
     m_context.rowCount = 0;
     if (upper == QLatin1String("NOCOUNT"))
         m_context.noCount = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ANSI_WARNINGS") || (upper == QLatin1String("ANSI_DEFAULTS") && value == QLatin1String("ON")))
+    else if (upper == QLatin1String("ANSI_WARNINGS"))
         m_context.ansiWarnings = value == QLatin1String("ON");
     else if (upper == QLatin1String("ARITHABORT"))
         m_context.arithAbort = value == QLatin1String("ON");
@@ -1161,9 +1161,15 @@ void BatchExecutor::runSet(const Statement &s)
     else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
         m_context.noExec = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC") ||
-              upper == QLatin1String("IMPLICIT_TRANSACTIONS")) &&
+              upper == QLatin1String("IMPLICIT_TRANSACTIONS") || upper == QLatin1String("ANSI_NULL_DFLT_OFF") ||
+              upper == QLatin1String("NUMERIC_ROUNDABORT") || upper == QLatin1String("CURSOR_CLOSE_ON_COMMIT")) &&
              value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
+    else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && value == QLatin1String("OFF")) ||
+             upper == QLatin1String("ANSI_DEFAULTS"))
+        // New columns not taking NULL unless they say so, implicit transactions: refused rather
+        // than run as if the option were at its default.
+        raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper + u' ' + value));
 }
 
 void BatchExecutor::runSetVariable(const Statement &s)
