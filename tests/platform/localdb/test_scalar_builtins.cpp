@@ -84,6 +84,12 @@ const ScalarCase kCases[] = {
       "DATALENGTH(PARSENAME('s.tbl', 1)) AS l",
       {"cols a,b,c,d,e,f,g,h,i,j,k,l", "row a.b,c,x\"y,a]b,NULL,AdventureWorks,NULL,NULL,NULL,NULL,NULL,6"}},
      ""},
+    {{"DATALENGTH of a built-in's value is its type's size: datetime 8, datetime2(7) 8, uniqueidentifier 16",
+      "SELECT DATALENGTH(GETDATE()) AS a, DATALENGTH(GETUTCDATE()) AS b, DATALENGTH(CURRENT_TIMESTAMP) AS c, "
+      "DATALENGTH(SYSDATETIME()) AS d, DATALENGTH(SYSUTCDATETIME()) AS e, DATALENGTH(NEWID()) AS f, "
+      "DATALENGTH(DATEADD(day, 1, GETDATE())) AS g",
+      {"cols a,b,c,d,e,f,g", "row 8,8,8,8,8,16,8"}},
+     ""},
     {{"HASHBYTES with each algorithm",
       "SELECT HASHBYTES('MD4', 'abc') AS a, HASHBYTES('MD5', 'abc') AS b, HASHBYTES('SHA', 'abc') AS c, "
       "HASHBYTES('SHA1', 'abc') AS d, HASHBYTES('SHA2_256', 'abc') AS e, HASHBYTES('sha2_512', 'abc') AS f",

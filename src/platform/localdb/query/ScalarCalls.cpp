@@ -464,6 +464,8 @@ std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)
 
 int QueryTranslator::dataLengthSize(int from, int to)
 {
+    if (to - from == 1 && m_tokens[from].isWord("CURRENT_TIMESTAMP"))
+        return 8; // a datetime
     if (const auto type = staticType(from, to)) {
         if (const int size = fixedSize(*type))
             return size;
@@ -471,9 +473,14 @@ int QueryTranslator::dataLengthSize(int from, int to)
             return isWideText(*type) ? -2 : -1;
         return 0;
     }
-    // A built-in whose type is known (SPACE, CHAR, STR ... are varchar).
-    if (const auto type = typeOf(from, to); type && type->type && SqlTypes::isText(type->type->column))
-        return isWideText(*type) ? -2 : -1;
+    // A built-in whose type is known (SPACE, CHAR, STR ... are varchar; GETDATE a datetime, NEWID a
+    // uniqueidentifier).
+    if (const auto type = typeOf(from, to); type && type->type) {
+        if (const int size = fixedSize(*type))
+            return size;
+        if (SqlTypes::isText(type->type->column))
+            return isWideText(*type) ? -2 : -1;
+    }
     // An expression: its text is nvarchar when any text in it is (nvarchar outranks varchar),
     // varchar when every text in it is.
     bool narrow = false;

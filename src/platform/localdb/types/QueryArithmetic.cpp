@@ -992,6 +992,10 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return text;
     if ((name == QLatin1String("GETDATE") || name == QLatin1String("GETUTCDATE")) && args.isEmpty())
         return SqlTypes::resolve(systemType("datetime"), {});
+    if ((name == QLatin1String("SYSDATETIME") || name == QLatin1String("SYSUTCDATETIME")) && args.isEmpty())
+        return SqlTypes::resolve(systemType("datetime2"), {7});
+    if ((name == QLatin1String("NEWID") || name == QLatin1String("NEWSEQUENTIALID")) && args.isEmpty())
+        return SqlTypes::resolve(systemType("uniqueidentifier"), {});
     if ((name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")) && args.size() == 2) {
         // A datetimeoffset of the value's fractional digits (a datetime's three).
         const auto value = expressionType(args[0].first, args[0].second);
