@@ -178,6 +178,12 @@ const QueryCase kCases[] = {
      "CREATE SEQUENCE dbo.S START WITH 10 INCREMENT BY 5\nCREATE TABLE Q (id int DEFAULT (NEXT VALUE FOR dbo.S), v int)\n"
      "INSERT Q (v) VALUES (1), (2)\nSELECT id, v FROM Q ORDER BY v",
      {"(2 rows)", "cols id,v", "row 10,1", "row 15,2"}},
+    {"NEXT VALUE FOR as a DEFAULT without parentheses and added with DEFAULT ... FOR, shown by its two-part name",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE Q (id int DEFAULT NEXT VALUE FOR S, v int)\n"
+     "CREATE TABLE R (id bigint NOT NULL, v int)\nALTER TABLE R ADD CONSTRAINT DF_R_id DEFAULT NEXT VALUE FOR dbo.S FOR id\n"
+     "INSERT Q (v) VALUES (1)\nINSERT R (v) VALUES (2)\nSELECT id, v FROM Q UNION ALL SELECT id, v FROM R ORDER BY v\n"
+     "SELECT d.definition FROM sys.default_constraints d WHERE d.name = 'DF_R_id'",
+     {"(1 rows)", "(1 rows)", "cols id,v", "row 1,1", "row 2,2", "cols definition", "row (NEXT VALUE FOR [dbo].[S])"}},
     {"a DEFAULT that names a column is 128", "CREATE TABLE B (a int, b int DEFAULT (a + 1))", {}, 128, 1,
      "The name \"a\" is not permitted in this context. Valid expressions are constants, constant expressions, and "
      "(in some contexts) variables. Column names are not permitted."},

@@ -439,10 +439,35 @@ QString asWritten(const QList<Token> &tokens, int from, int end)
 
 } // namespace
 
+namespace {
+
+// NEXT VALUE FOR [schema.]sequence at from (in parentheses or not) as the server shows it: the
+// sequence's two-part name, bracketed.
+std::optional<QString> nextValueDefinition(const QList<Token> &tokens, int from, int end)
+{
+    while (from < end && tokens[from].isOperator("("))
+        ++from;
+    if (!(from + 3 < end && tokens[from].isWord("NEXT") && tokens[from + 1].isWord("VALUE") &&
+          tokens[from + 2].isWord("FOR")))
+        return std::nullopt;
+    QStringList parts{tokens[from + 3].value()};
+    for (int k = from + 4; k + 1 < end && tokens[k].isOperator(".") && tokens[k + 1].isNamePart(); k += 2)
+        parts << tokens[k + 1].value();
+    if (parts.size() == 1)
+        parts.prepend(QStringLiteral("dbo"));
+    for (QString &part : parts)
+        part = u'[' + part.replace(u']', QStringLiteral("]]")) + u']';
+    return QStringLiteral("(NEXT VALUE FOR %1)").arg(parts.mid(parts.size() - 2).join(u'.'));
+}
+
+} // namespace
+
 QString defaultDefinition(const QList<Token> &tokens, int from, int end)
 {
     if (from >= end)
         return {};
+    if (const auto sequence = nextValueDefinition(tokens, from, end))
+        return *sequence;
     end = valueEnd(tokens, from, end);
     const int start = from;
     int last = end;

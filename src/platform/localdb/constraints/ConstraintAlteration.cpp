@@ -82,7 +82,7 @@ void ConstraintAlteration::addDefault(DefinitionParser &p, int &i)
     p.expectWords(i, {"DEFAULT"});
     const int valueStart = i;
     int depth = 0;
-    while (!p.atEnd(i) && !(depth == 0 && p.at(i).isWord("FOR"))) {
+    while (!p.atEnd(i) && !(depth == 0 && p.at(i).isWord("FOR") && !p.at(i - 1).isWord("VALUE"))) {
         depth += p.at(i).isOperator("(") ? 1 : p.at(i).isOperator(")") ? -1 : 0;
         ++i;
     }

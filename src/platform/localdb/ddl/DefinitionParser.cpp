@@ -229,6 +229,13 @@ void identityArguments(const QList<Token> &tokens, int i, int end, ColumnDef &c)
 // One past a DEFAULT's value at i: a parenthesised expression, a call (NEWID()) or one token.
 int expressionEnd(const QList<Token> &tokens, int i, int end)
 {
+    // NEXT VALUE FOR [schema.]sequence, without parentheses
+    if (i + 3 < end && tokens[i].isWord("NEXT") && tokens[i + 1].isWord("VALUE") && tokens[i + 2].isWord("FOR")) {
+        i += 3;
+        while (i + 2 < end && tokens[i + 1].isOperator(".") && tokens[i + 2].isNamePart())
+            i += 2;
+        return i + 1;
+    }
     if (i < end && tokens[i].kind == TokenKind::Word && i + 1 < end && tokens[i + 1].isOperator("("))
         ++i;
     if (i >= end || !tokens[i].isOperator("("))
