@@ -65,18 +65,49 @@ const QueryCase kCases[] = {
      "SELECT CASE WHEN principal_id = USER_ID('ann') THEN 1 END AS owned FROM sys.schemas WHERE name = 'ledger'\n"
      "SELECT OBJECT_SCHEMA_NAME(OBJECT_ID('ledger.T')) AS s",
      {"cols owned", "row 1", "cols s", "row ledger"}},
+    {"the owner of a schema owns its objects: no permission is granted to it",
+     "CREATE USER ann WITHOUT LOGIN\nEXEC ('CREATE SCHEMA ledger AUTHORIZATION ann')\nCREATE TABLE ledger.T (a int)\n"
+     "GRANT SELECT ON ledger.T TO ann",
+     {},
+     15150,
+     4,
+     "Cannot grant, deny, or revoke permissions to sa, dbo, entity owner, information_schema, sys, or yourself."},
     // CREATE SCHEMA's errors.
-    {"CREATE SCHEMA after another statement is 111", "SELECT 1 AS one\nCREATE SCHEMA hr", {}, 111, 2,
+    {"CREATE SCHEMA after another statement is 111",
+     "SELECT 1 AS one\nCREATE SCHEMA hr",
+     {},
+     111,
+     2,
      "'CREATE SCHEMA' must be the first statement in a query batch."},
-    {"a schema that exists is 2714", "CREATE SCHEMA sales", {}, 2714, 1,
+    {"a schema that exists is 2714",
+     "CREATE SCHEMA sales",
+     {},
+     2714,
+     1,
      "There is already an object named 'sales' in the database."},
-    {"a fixed schema exists too", "CREATE SCHEMA dbo", {}, 2714, 1,
+    {"a fixed schema exists too",
+     "CREATE SCHEMA dbo",
+     {},
+     2714,
+     1,
      "There is already an object named 'dbo' in the database."},
-    {"an owner that is not there is 15151", "CREATE SCHEMA hr AUTHORIZATION nobody", {}, 15151, 1,
+    {"an owner that is not there is 15151",
+     "CREATE SCHEMA hr AUTHORIZATION nobody",
+     {},
+     15151,
+     1,
      "Cannot find the user 'nobody', because it does not exist or you do not have permission."},
-    {"a table made with the schema is refused by name", "CREATE SCHEMA hr CREATE TABLE t (a int)", {}, 40517, 1,
+    {"a table made with the schema is refused by name",
+     "CREATE SCHEMA hr CREATE TABLE t (a int)",
+     {},
+     40517,
+     1,
      "Keyword or statement option 'CREATE SCHEMA with CREATE TABLE' is not supported in this version of SQL Server."},
-    {"a table in a schema that is not there is 2760", "CREATE TABLE nowhere.T (a int)", {}, 2760, 1,
+    {"a table in a schema that is not there is 2760",
+     "CREATE TABLE nowhere.T (a int)",
+     {},
+     2760,
+     1,
      "The specified schema name \"nowhere\" either does not exist or you do not have permission to use it."},
     // DROP SCHEMA.
     {"an empty schema is dropped and its name is free again",
@@ -84,16 +115,27 @@ const QueryCase kCases[] = {
      "SELECT COUNT(*) AS n FROM sys.schemas WHERE name = 'hr'",
      {"cols gone", "row NULL", "cols n", "row 1"}},
     {"a schema that holds an object is 3729 naming it",
-     "EXEC ('CREATE SCHEMA hr')\nCREATE TABLE hr.Staff (a int)\nDROP SCHEMA hr", {}, 3729, 3,
+     "EXEC ('CREATE SCHEMA hr')\nCREATE TABLE hr.Staff (a int)\nDROP SCHEMA hr",
+     {},
+     3729,
+     3,
      "Cannot drop schema 'hr' because it is being referenced by object 'Staff'."},
     {"a schema that is not there is 3701 unless IF EXISTS",
-     "DROP SCHEMA IF EXISTS nowhere\nDROP SCHEMA nowhere", {}, 3701, 2,
+     "DROP SCHEMA IF EXISTS nowhere\nDROP SCHEMA nowhere",
+     {},
+     3701,
+     2,
      "Cannot drop the schema 'nowhere', because it does not exist or you do not have permission."},
-    {"a fixed schema is not dropped", "DROP SCHEMA guest", {}, 40517, 1,
+    {"a fixed schema is not dropped",
+     "DROP SCHEMA guest",
+     {},
+     40517,
+     1,
      "Keyword or statement option 'DROP SCHEMA of a fixed schema' is not supported in this version of SQL Server."},
     // ALTER SCHEMA ... TRANSFER.
     {"a transferred table keeps its id, rows and key",
-     "DECLARE @id int = OBJECT_ID('sales.Orders')\nDROP TABLE dbo.Orders\nALTER SCHEMA dbo TRANSFER OBJECT::sales.Orders\n"
+     "DECLARE @id int = OBJECT_ID('sales.Orders')\nDROP TABLE dbo.Orders\nALTER SCHEMA dbo TRANSFER "
+     "OBJECT::sales.Orders\n"
      "SELECT CASE WHEN OBJECT_ID('dbo.Orders') = @id THEN 1 END AS kept, OBJECT_ID('sales.Orders') AS old\n"
      "SELECT id, item FROM Orders\nSELECT SCHEMA_NAME(schema_id) AS s, name FROM sys.objects WHERE parent_object_id = "
      "@id AND type = 'PK'\nINSERT Orders VALUES (9, 'toolong')",
@@ -106,7 +148,8 @@ const QueryCase kCases[] = {
     {"a transferred object's permissions go",
      "CREATE USER ann WITHOUT LOGIN\nGRANT SELECT ON sales.vOrders TO ann\nEXEC sp_helprotect 'sales.vOrders'\n"
      "ALTER SCHEMA dbo TRANSFER sales.vOrders\nEXEC sp_helprotect 'dbo.vOrders'",
-     {"cols Owner,Object,Grantee,Grantor,ProtectType,Action,Column", "row sales,vOrders,ann,dbo,Grant,Select,(All+New)"},
+     {"cols Owner,Object,Grantee,Grantor,ProtectType,Action,Column",
+      "row sales,vOrders,ann,dbo,Grant,Select,(All+New)"},
      15330,
      5,
      "There are no matching rows on which to report.",
@@ -114,15 +157,32 @@ const QueryCase kCases[] = {
     {"a transferred procedure runs by its new name and keeps its text as written",
      "ALTER SCHEMA dbo TRANSFER sales.usp_count\nEXEC dbo.usp_count\nSELECT definition FROM sys.sql_modules WHERE "
      "object_id = OBJECT_ID('dbo.usp_count')",
-     {"cols n", "row 1", "cols definition", "row CREATE PROCEDURE sales.usp_count AS SELECT COUNT(*) AS n FROM "
-                                            "sales.Orders"}},
-    {"a name the target schema holds is 15530", "ALTER SCHEMA dbo TRANSFER sales.Orders", {}, 15530, 1,
+     {"cols n", "row 1", "cols definition",
+      "row CREATE PROCEDURE sales.usp_count AS SELECT COUNT(*) AS n FROM "
+      "sales.Orders"}},
+    {"a name the target schema holds is 15530",
+     "ALTER SCHEMA dbo TRANSFER sales.Orders",
+     {},
+     15530,
+     1,
      "The object with name \"Orders\" already exists."},
-    {"a trigger is not transferred on its own", "ALTER SCHEMA dbo TRANSFER sales.trOrders", {}, 15347, 1,
+    {"a trigger is not transferred on its own",
+     "ALTER SCHEMA dbo TRANSFER sales.trOrders",
+     {},
+     15347,
+     1,
      "Cannot transfer an object that is owned by a parent object."},
-    {"a target schema that is not there is 15151", "ALTER SCHEMA nowhere TRANSFER sales.Orders", {}, 15151, 1,
+    {"a target schema that is not there is 15151",
+     "ALTER SCHEMA nowhere TRANSFER sales.Orders",
+     {},
+     15151,
+     1,
      "Cannot find the schema 'nowhere', because it does not exist or you do not have permission."},
-    {"an object that is not there is 15151", "ALTER SCHEMA dbo TRANSFER sales.Nothing", {}, 15151, 1,
+    {"an object that is not there is 15151",
+     "ALTER SCHEMA dbo TRANSFER sales.Nothing",
+     {},
+     15151,
+     1,
      "Cannot find the object 'sales.Nothing', because it does not exist or you do not have permission."},
 };
 
@@ -140,7 +200,8 @@ protected:
         run(QStringLiteral("CREATE PROCEDURE sales.usp_count AS SELECT COUNT(*) AS n FROM sales.Orders"));
         run(QStringLiteral("CREATE FUNCTION sales.fn_twice(@a int) RETURNS int AS BEGIN RETURN 2 * @a END"));
         run(QStringLiteral("CREATE VIEW sales.vOrders AS SELECT id, item FROM sales.Orders"));
-        run(QStringLiteral("CREATE TRIGGER sales.trOrders ON sales.Orders AFTER INSERT AS PRINT 'sales.Orders written'"));
+        run(QStringLiteral(
+            "CREATE TRIGGER sales.trOrders ON sales.Orders AFTER INSERT AS PRINT 'sales.Orders written'"));
     }
 };
 

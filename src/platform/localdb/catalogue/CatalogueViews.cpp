@@ -277,10 +277,11 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     const QString identity = schema == QLatin1String("main")
                                  ? QStringLiteral("COALESCE(kv_columnproperty(c.id, c.name, 'IsIdentity'), 0)")
                                  : QStringLiteral("0");
-    static const QHash<QString, const char *> plain = {
-        {QStringLiteral("triggers"), kTriggers},     {QStringLiteral("columns"), kColumns},
-        {QStringLiteral("parameters"), kParameters}, {QStringLiteral("sql_modules"), kSqlModules},
-        {QStringLiteral("types"), kTypes}};
+    static const QHash<QString, const char *> plain = {{QStringLiteral("triggers"), kTriggers},
+                                                       {QStringLiteral("columns"), kColumns},
+                                                       {QStringLiteral("parameters"), kParameters},
+                                                       {QStringLiteral("sql_modules"), kSqlModules},
+                                                       {QStringLiteral("types"), kTypes}};
     if (const auto it = plain.constFind(name); it != plain.constEnd())
         return fill(*it, schema, QString(), identity);
     if (name == QLatin1String("schemas"))

@@ -537,8 +537,10 @@ void schemaName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultValue(ctx, QStringLiteral("dbo"));
         return;
     }
-    catalogueText(ctx, QStringLiteral("SELECT name FROM (%1) WHERE schema_id = ?1").arg(catalogueSchemasQuery(contextOf(ctx).db())),
-                  argv[0]);
+    catalogueText(
+        ctx,
+        QStringLiteral("SELECT name FROM (%1) WHERE schema_id = ?1").arg(catalogueSchemasQuery(contextOf(ctx).db())),
+        argv[0]);
 }
 
 void schemaId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -552,8 +554,8 @@ void schemaId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        auto q = contextOf(ctx).db().cached(
-            QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(contextOf(ctx).db())));
+        auto q = contextOf(ctx).db().cached(QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE")
+                                                .arg(catalogueSchemasQuery(contextOf(ctx).db())));
         q.bind(1, argumentValue(argv[0]).toString());
         resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
     });

@@ -62,9 +62,10 @@ void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QS
 {
     const QStringList modules = boundModules(context, object);
     if (!modules.isEmpty())
-        raise(Messages::error(3729, 16, line,
-                              QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object '%4'.")
-                                  .arg(kind, context.catalogue().schemaName(object.uid), object.name, modules.first())));
+        raise(
+            Messages::error(3729, 16, line,
+                            QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object '%4'.")
+                                .arg(kind, context.catalogue().schemaName(object.uid), object.name, modules.first())));
 }
 
 } // namespace localdb::SchemaBinding

@@ -18,8 +18,8 @@ const char *const kFixedSchemas = R"SQL(SELECT u.name AS name, u.uid AS schema_i
 
 bool hasSchemaTable(SqliteConnection &db, const QString &sqliteSchema)
 {
-    auto q = db.cached(
-        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'kovra_schemas'").arg(sqliteSchema));
+    auto q = db.cached(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'kovra_schemas'")
+                           .arg(sqliteSchema));
     return q.step();
 }
 
@@ -70,6 +70,15 @@ std::optional<int> schemaIdIn(SqliteConnection &db, const QString &sqliteSchema,
     return int(q.integer(0));
 }
 
+int schemaPrincipal(SqliteConnection &db, int schemaId)
+{
+    if (!hasSchemaTable(db))
+        return schemaId;
+    auto q = db.cached(QStringLiteral("SELECT principal_id FROM kovra_schemas WHERE schema_id = ?"));
+    q.bind(1, qint64(schemaId));
+    return q.step() ? int(q.integer(0)) : schemaId;
+}
+
 int nextPrincipalId(SqliteConnection &db)
 {
     const QString schemas = hasSchemaTable(db)
@@ -92,7 +101,8 @@ QString Catalogue::schemaName(int id)
 {
     if (id == 1)
         return QStringLiteral("dbo");
-    auto q = m_db.cached(QStringLiteral("SELECT name FROM %1 WHERE uid = ?").arg(schemaOwnersRelation(m_db, QStringLiteral("main"))));
+    auto q = m_db.cached(
+        QStringLiteral("SELECT name FROM %1 WHERE uid = ?").arg(schemaOwnersRelation(m_db, QStringLiteral("main"))));
     q.bind(1, qint64(id));
     return q.step() ? q.text(0) : QString();
 }

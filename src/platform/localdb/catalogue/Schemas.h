@@ -33,6 +33,10 @@ QString catalogueSchemasQuery(SqliteConnection &db, const QString &sqliteSchema 
 // The id of the schema a name's owner part gives; nullopt for none.
 std::optional<int> schemaIdIn(SqliteConnection &db, const QString &sqliteSchema, const QString &name);
 
+// The principal that owns a schema, and with it the objects in it: kovra_schemas' owner, else the
+// user or role the schema is.
+int schemaPrincipal(SqliteConnection &db, int schemaId);
+
 // The next id for a user or a schema of kovra_schemas, from 5: above every one given out.
 int nextPrincipalId(SqliteConnection &db);
 

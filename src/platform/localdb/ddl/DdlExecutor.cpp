@@ -3,18 +3,18 @@
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/localdb/types/RowVersion.h"
 
+#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/catalogue/SchemaBinding.h"
+#include "platform/localdb/catalogue/TableSchemaText.h"
 #include "platform/localdb/constraints/ConstraintAlteration.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintDdl.h"
-#include "platform/localdb/catalogue/TableSchemaText.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/ddl/FunctionBodies.h"
 #include "platform/localdb/ddl/SchemaDdl.h"
 #include "platform/localdb/ddl/Sequences.h"
-#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -704,8 +704,10 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
-    const ColumnDef c = addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
+    const ColumnDef c =
+        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
+    const QString errorName =
+        QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (needsValue(c)) {
         addRequiredColumn(c, table, errorName, line);
         return;
@@ -915,7 +917,8 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
         raise(Messages::notSupported(name.line, QStringLiteral("ALTER COLUMN of an identity or computed column")));
     TableSchemaText text(m_context.db(), table.id);
     c.defaultValue = text.columnDefault(c.name);
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
+    const QString errorName =
+        QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     text.replaceColumn(c.name, columnSql(c, false, errorName));
     text.save();
     auto q = m_context.db().prepare(QStringLiteral(

@@ -27,8 +27,8 @@ ServerMessage cannotFind(int line, const char *kind, const QString &name)
 // A schema sys.schemas shows by that name.
 bool schemaShown(SqliteConnection &db, const QString &name)
 {
-    auto q = db.prepare(
-        QStringLiteral("SELECT 1 FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(db)));
+    auto q =
+        db.prepare(QStringLiteral("SELECT 1 FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(db)));
     q.bind(1, name);
     return q.step();
 }
@@ -85,7 +85,7 @@ void SchemaDdl::create(const Statement &s)
     if (!p.atEnd(i)) {
         const bool creates = p.at(i).isWord("CREATE") && !p.atEnd(i + 1);
         raise(Messages::notSupported(p.at(i).line, QStringLiteral("CREATE SCHEMA with ") + p.at(i).text.toUpper() +
-                                                        (creates ? u' ' + p.at(i + 1).text.toUpper() : QString())));
+                                                       (creates ? u' ' + p.at(i + 1).text.toUpper() : QString())));
     }
     SqliteConnection &db = m_context.db();
     WriteTransaction tx(db);
@@ -100,7 +100,8 @@ void SchemaDdl::create(const Statement &s)
         raise(Messages::objectExists(line, name, Messages::NewObject::Other));
     const int id = newSchemaId(db, name);
     createSchemaTable(db);
-    auto q = db.prepare(QStringLiteral("INSERT INTO kovra_schemas (schema_id, name, principal_id) VALUES (?1, ?2, ?3)"));
+    auto q =
+        db.prepare(QStringLiteral("INSERT INTO kovra_schemas (schema_id, name, principal_id) VALUES (?1, ?2, ?3)"));
     q.bind(1, qint64(id)).bind(2, name).bind(3, qint64(principal));
     q.run();
     tx.commit();
@@ -130,9 +131,9 @@ void SchemaDdl::drop(const Statement &s)
     if (isFixedSchema(*shown))
         raise(Messages::notSupported(line, QStringLiteral("DROP SCHEMA of a fixed schema")));
     if (const QString object = firstObjectIn(db, *shown); !object.isEmpty())
-        raise(Messages::error(
-            3729, 16, line,
-            QStringLiteral("Cannot drop schema '%1' because it is being referenced by object '%2'.").arg(name, object)));
+        raise(Messages::error(3729, 16, line,
+                              QStringLiteral("Cannot drop schema '%1' because it is being referenced by object '%2'.")
+                                  .arg(name, object)));
     if (!own)
         raise(Messages::notSupported(line, QStringLiteral("DROP SCHEMA of a user's or role's own schema")));
     auto q = db.prepare(QStringLiteral("DELETE FROM kovra_schemas WHERE schema_id = ?1"));
@@ -159,8 +160,8 @@ void SchemaDdl::transfer(const Statement &s)
     if (!p.atEnd(i))
         p.failAt(i);
     if (isCatalogueViewOwner(target)) // sys and INFORMATION_SCHEMA take no objects
-        raise(Messages::notSupported(line, QStringLiteral("ALTER SCHEMA ") + target.toUpper() +
-                                               QStringLiteral(" TRANSFER")));
+        raise(Messages::notSupported(line,
+                                     QStringLiteral("ALTER SCHEMA ") + target.toUpper() + QStringLiteral(" TRANSFER")));
     WriteTransaction tx(m_context.db());
     const auto targetId = m_context.catalogue().schemaId(target);
     if (!targetId)
@@ -178,8 +179,9 @@ ObjectInfo SchemaDdl::transferred(const QStringList &parts, int target, int line
     if (!object || object->xtype == QLatin1String("S"))
         raise(cannotFind(line, "object", parts.join(u'.')));
     if (object->parentObj != 0)
-        raise(Messages::error(15347, 16, line, QStringLiteral("Cannot transfer an object that is owned by a parent "
-                                                              "object.")));
+        raise(Messages::error(15347, 16, line,
+                              QStringLiteral("Cannot transfer an object that is owned by a parent "
+                                             "object.")));
     if (object->uid == target)
         return *object;
     if (cat.findObject(object->name, target))
@@ -213,8 +215,9 @@ void SchemaDdl::moveObject(const ObjectInfo &object, int target)
     if (object.xtype == QLatin1String("U")) {
         // The column checks name the table in their 2628 message.
         TableSchemaText text(db, object.id);
-        text.replaceLiteral(sqliteLiteral(from),
-                            sqliteLiteral(QStringLiteral("%1.%2.%3").arg(database, cat.schemaName(target), object.name)));
+        text.replaceLiteral(
+            sqliteLiteral(from),
+            sqliteLiteral(QStringLiteral("%1.%2.%3").arg(database, cat.schemaName(target), object.name)));
         text.save();
     }
     m_context.functionIds.clear();

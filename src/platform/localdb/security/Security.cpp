@@ -354,7 +354,7 @@ PermissionStatement readPermission(const QList<Token> &tokens, const Statement &
 
 // The users and roles the permission goes to: 15151 for one that does not exist, 15150 for sa,
 // dbo, the object's owner and the like.
-QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, const ObjectInfo &object, int line)
+QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, int line)
 {
     QList<int> uids;
     for (const QString &grantee : grantees) {
@@ -364,7 +364,7 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, const ObjectI
                                   QStringLiteral("Cannot find the user '%1', because it does not "
                                                  "exist or you do not have permission.")
                                       .arg(grantee)));
-        if (*uid == 1 || *uid == 3 || *uid == object.uid)
+        if (*uid == 1 || *uid == 3 || *uid == owner)
             raise(Messages::error(15150, 16, line,
                                   QStringLiteral("Cannot grant, deny, or revoke permissions to sa, "
                                                  "dbo, entity owner, information_schema, sys, or "
@@ -398,7 +398,8 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                                   QStringLiteral("Granted or revoked privilege %1 is not compatible with object.")
                                       .arg(QString::fromLatin1(rightCoded(r)->word))));
     }
-    writePermissions(statement, object->id, granteeIds(cat, statement.grantees, *object, line));
+    writePermissions(statement, object->id,
+                     granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), object->uid), line));
 }
 
 void Security::writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids)
