@@ -24,7 +24,7 @@ CREATE TABLE sysobjects (
     id INTEGER PRIMARY KEY,             -- object id, from kovra_sequence
     name nvarchar(128) COLLATE NOCASE NOT NULL,
     xtype char(2) NOT NULL,             -- P, V, FN, IF, TF, TR, U, S
-    uid smallint NOT NULL DEFAULT 1,    -- owner (sysusers.uid)
+    uid smallint NOT NULL DEFAULT 1,    -- schema (Schemas.h: sysusers.uid or kovra_schemas)
     info smallint NOT NULL DEFAULT 0,
     status int NOT NULL DEFAULT 0,
     base_schema_ver int NOT NULL DEFAULT 0,
@@ -407,7 +407,7 @@ std::optional<int> Catalogue::ownerOf(const QStringList &parts)
         return std::nullopt;
     const QString ownerName = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
     if (!ownerName.isEmpty() && ownerName.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
-        return userId(ownerName);
+        return schemaId(ownerName);
     return 1;
 }
 

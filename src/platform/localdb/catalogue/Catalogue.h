@@ -101,6 +101,10 @@ public:
     std::optional<ObjectText> resolveWithText(const QStringList &parts);
     std::optional<int> userId(const QString &name);
     QString userName(int uid);
+    // The schema an owner part names (Schemas.h), nullopt for none; the name of a schema id ("" for
+    // none). An object's uid is its schema's id.
+    std::optional<int> schemaId(const QString &name);
+    QString schemaName(int id);
 
     // Next object id of the database's sequence: large, positive and distinct, as ids look on
     // SQL Server.
@@ -150,8 +154,8 @@ public:
     static QStringList splitName(const QString &qualifiedName);
 
 private:
-    // The uid a name's owner part stands for (dbo when it names none); nullopt for an unknown owner
-    // or a name resolve() cannot take.
+    // The schema a name's owner part stands for (dbo when it names none); nullopt for an unknown
+    // schema or a name resolve() cannot take.
     std::optional<int> ownerOf(const QStringList &parts);
     void insertColumn(qint64 id, const ColumnDef &column);
     // Clears the status bit of an option a module keeps when on, sets it when off.

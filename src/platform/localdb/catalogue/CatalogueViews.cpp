@@ -6,6 +6,7 @@
 
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/KeyColumnViews.h"
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -73,7 +74,7 @@ const char *const kColumns = R"SQL(SELECT c.id AS object_id, c.name AS name, c.c
 const char *const kIdentityColumns = R"SQL(SELECT b.*, kv_ident_seed(q.n) AS seed_value,
  kv_ident_incr(q.n) AS increment_value, kv_ident_last(q.n) AS last_value, 0 AS is_not_for_replication
  FROM (%2) b JOIN (SELECT o.id AS id, '[' || REPLACE(u.name, ']', ']]') || '].[' || REPLACE(o.name, ']', ']]') || ']'
-  AS n FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid) q ON q.id = b.object_id WHERE b.is_identity = 1)SQL";
+  AS n FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid) q ON q.id = b.object_id WHERE b.is_identity = 1)SQL";
 
 const char *const kParameters = R"SQL(SELECT c.id AS object_id, c.name AS name, c.colid AS parameter_id,
  c.xtype AS system_type_id, CASE c.xusertype WHEN 80 THEN 189 ELSE c.xusertype END AS user_type_id,
@@ -97,11 +98,6 @@ const char *const kDatabases = R"SQL(SELECT d.name AS name, d.dbid AS database_i
  0 AS user_access, 'MULTI_USER' AS user_access_desc, 0 AS is_read_only, 0 AS is_auto_close_on,
  0 AS is_auto_shrink_on, 0 AS state, 'ONLINE' AS state_desc, 0 AS is_in_standby, 3 AS recovery_model,
  'SIMPLE' AS recovery_model_desc FROM %1.sysdatabases d)SQL";
-
-// Schemas: dbo, guest, INFORMATION_SCHEMA, sys and the fixed database roles' schemas.
-const char *const kSchemas = R"SQL(SELECT u.name AS name, u.uid AS schema_id, u.uid AS principal_id
- FROM %1.sysusers u WHERE u.uid IN (1, 2, 3) OR (u.issqlrole = 1 AND u.uid >= 16384)
- UNION ALL SELECT 'sys', 4, 4)SQL";
 
 // sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
 const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,
@@ -179,13 +175,13 @@ const char *const kTypeNumbers = R"SQL(CASE WHEN c.xtype IN (48, 52, 56, 59, 60,
 
 const char *const kIsTables = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, o.name AS TABLE_NAME,
  CASE TRIM(o.xtype) WHEN 'U' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE
- FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid WHERE TRIM(o.xtype) IN ('U', 'V'))SQL";
+ FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid WHERE TRIM(o.xtype) IN ('U', 'V'))SQL";
 
 const char *const kIsColumns = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, o.name AS TABLE_NAME,
  c.name AS COLUMN_NAME, c.colid AS ORDINAL_POSITION, %5 AS COLUMN_DEFAULT,
  CASE c.isnullable WHEN 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, %6,
  NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME
- FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %U u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('U', 'V') AND c.name <> '')SQL";
 
 // The result columns of table-valued functions (parameters are kept beside them, named @...).
@@ -193,14 +189,14 @@ const char *const kIsRoutineColumns = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name A
  c.name AS COLUMN_NAME, c.colid AS ORDINAL_POSITION, NULL AS COLUMN_DEFAULT,
  CASE c.isnullable WHEN 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, %6,
  NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME
- FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %U u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('IF', 'TF') AND c.name <> '' AND c.name NOT LIKE '@%')SQL";
 
 const char *const kIsTableConstraints = R"SQL(SELECT %2 AS CONSTRAINT_CATALOG, u.name AS CONSTRAINT_SCHEMA,
  o.name AS CONSTRAINT_NAME, %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, t.name AS TABLE_NAME,
  CASE TRIM(o.xtype) WHEN 'PK' THEN 'PRIMARY KEY' WHEN 'UQ' THEN 'UNIQUE' WHEN 'F' THEN 'FOREIGN KEY'
   ELSE 'CHECK' END AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED
- FROM %1.sysobjects o JOIN %1.sysobjects t ON t.id = o.parent_obj JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.sysobjects o JOIN %1.sysobjects t ON t.id = o.parent_obj JOIN %U u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('PK', 'UQ', 'F', 'C'))SQL";
 
 const char *const kIsRoutines = R"SQL(SELECT %2 AS SPECIFIC_CATALOG, u.name AS SPECIFIC_SCHEMA,
@@ -213,7 +209,7 @@ const char *const kIsRoutines = R"SQL(SELECT %2 AS SPECIFIC_CATALOG, u.name AS S
  CASE TRIM(o.xtype) WHEN 'P' THEN 'MODIFIES' ELSE 'READS' END AS SQL_DATA_ACCESS,
  CASE TRIM(o.xtype) WHEN 'P' THEN NULL ELSE 'NO' END AS IS_NULL_CALL,
  o.crdate AS CREATED, o.refdate AS LAST_ALTERED
- FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid LEFT JOIN %1.kovra_modules m ON m.id = o.id
+ FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid LEFT JOIN %1.kovra_modules m ON m.id = o.id
  WHERE TRIM(o.xtype) IN ('P', 'FN', 'IF', 'TF'))SQL";
 
 const char *const kIsParameters = R"SQL(SELECT %2 AS SPECIFIC_CATALOG, u.name AS SPECIFIC_SCHEMA,
@@ -221,19 +217,22 @@ const char *const kIsParameters = R"SQL(SELECT %2 AS SPECIFIC_CATALOG, u.name AS
  CASE WHEN c.colid = 0 THEN 'OUT' WHEN c.isoutparam = 1 THEN 'INOUT' ELSE 'IN' END AS PARAMETER_MODE,
  CASE WHEN c.colid = 0 THEN 'YES' ELSE 'NO' END AS IS_RESULT, 'NO' AS AS_LOCATOR,
  c.name AS PARAMETER_NAME, %4
- FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %U u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('P', 'FN', 'IF', 'TF') AND (c.name LIKE '@%' OR (c.name = '' AND c.colid = 0)))SQL";
 
 const char *const kIsViews = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, o.name AS TABLE_NAME,
  SUBSTR(m.definition, 1, 4000) AS VIEW_DEFINITION,
  CASE kv_module_option(o.id, 'CHECK OPTION') WHEN 1 THEN 'CASCADE' ELSE 'NONE' END AS CHECK_OPTION,
  'NO' AS IS_UPDATABLE
- FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid LEFT JOIN %1.kovra_modules m ON m.id = o.id
+ FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid LEFT JOIN %1.kovra_modules m ON m.id = o.id
  WHERE TRIM(o.xtype) = 'V')SQL";
 
-QString fill(const char *sql, const QString &schema, const QString &second, const QString &fourth = QString())
+// %U: the schemas objects live in, to join on sysobjects.uid (owners, schemaOwnersRelation).
+QString fill(const char *sql, const QString &schema, const QString &second, const QString &fourth = QString(),
+             const QString &owners = QString())
 {
     return QString::fromLatin1(sql)
+        .replace(QLatin1String("%U"), owners)
         .replace(QLatin1String("%1"), schema)
         .replace(QLatin1String("%2"), second)
         .replace(QLatin1String("%3"), QString::fromLatin1(kCollation))
@@ -278,18 +277,22 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     const QString identity = schema == QLatin1String("main")
                                  ? QStringLiteral("COALESCE(kv_columnproperty(c.id, c.name, 'IsIdentity'), 0)")
                                  : QStringLiteral("0");
-    static const QHash<QString, const char *> plain = {
-        {QStringLiteral("triggers"), kTriggers},     {QStringLiteral("columns"), kColumns},
-        {QStringLiteral("parameters"), kParameters}, {QStringLiteral("sql_modules"), kSqlModules},
-        {QStringLiteral("schemas"), kSchemas},       {QStringLiteral("types"), kTypes}};
+    static const QHash<QString, const char *> plain = {{QStringLiteral("triggers"), kTriggers},
+                                                       {QStringLiteral("columns"), kColumns},
+                                                       {QStringLiteral("parameters"), kParameters},
+                                                       {QStringLiteral("sql_modules"), kSqlModules},
+                                                       {QStringLiteral("types"), kTypes}};
     if (const auto it = plain.constFind(name); it != plain.constEnd())
         return fill(*it, schema, QString(), identity);
+    if (name == QLatin1String("schemas"))
+        return catalogueSchemasQuery(context.db(), schema);
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
     if (name == QLatin1String("extended_properties"))
         return extendedPropertiesViewQuery(context, schema);
     if (name == QLatin1String("identity_columns"))
-        return fill(kIdentityColumns, schema, fill(kColumns, schema, QString(), identity));
+        return fill(kIdentityColumns, schema, fill(kColumns, schema, QString(), identity), QString(),
+                    schemaOwnersRelation(context.db(), schema));
     return constraintViewQuery(context, name, schema);
 }
 
@@ -319,7 +322,7 @@ QString informationSchemaView(ExecutionContext &context, const QString &name, co
     const auto it = views.constFind(name);
     return it == views.constEnd()
                ? QString()
-               : fill(*it, schema, catalogText, parameterTypes)
+               : fill(*it, schema, catalogText, parameterTypes, schemaOwnersRelation(context.db(), schema))
                      .replace(QLatin1String("%5"), columnDefault)
                      .replace(QLatin1String("%6"), columnTypes);
 }
@@ -346,15 +349,11 @@ QString catalogueViewQuery(ExecutionContext &context, const QString &owner, cons
         return QString();
     if (lower == QLatin1String("check_constraints")) // the rows of sys.check_constraints
         return QStringLiteral("SELECT %1 AS CONSTRAINT_CATALOG, u.name AS CONSTRAINT_SCHEMA, k.name AS "
-                              "CONSTRAINT_NAME, k.definition AS CHECK_CLAUSE FROM (%2) k JOIN %3.sysusers u ON "
+                              "CONSTRAINT_NAME, k.definition AS CHECK_CLAUSE FROM (%2) k JOIN %3 u ON "
                               "u.uid = k.schema_id")
-            .arg(sqliteLiteral(catalog), constraintViewQuery(context, lower, schema), schema);
+            .arg(sqliteLiteral(catalog), constraintViewQuery(context, lower, schema),
+                 schemaOwnersRelation(context.db(), schema));
     return informationSchemaView(context, lower, schema, catalog);
-}
-
-QString catalogueSchemasQuery()
-{
-    return fill(kSchemas, QStringLiteral("main"), QString());
 }
 
 } // namespace localdb

@@ -16,7 +16,4 @@ QString catalogueViewQuery(ExecutionContext &context, const QString &owner, cons
 // supported", not an unknown object.
 bool isCatalogueViewOwner(const QString &owner);
 
-// sys.schemas of the current database (name, schema_id, principal_id), for SCHEMA_NAME and SCHEMA_ID.
-QString catalogueSchemasQuery();
-
 } // namespace localdb

@@ -4,7 +4,7 @@
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 
 #include "platform/localdb/catalogue/Catalogue.h"
-#include "platform/localdb/catalogue/CatalogueViews.h"
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/WriteTransaction.h"
@@ -129,7 +129,7 @@ int TargetResolver::schemaId(const QString &name, const QString &shown)
     // The database's own schemas; sys and INFORMATION_SCHEMA take none.
     auto q = m_context.db().prepare(QStringLiteral("SELECT s.schema_id FROM (%1) s WHERE s.name = ?1 COLLATE NOCASE "
                                                    "AND s.schema_id NOT IN (3, 4)")
-                                        .arg(catalogueSchemasQuery()));
+                                        .arg(catalogueSchemasQuery(m_context.db())));
     q.bind(1, name);
     if (!q.step())
         missing(shown);
@@ -311,6 +311,15 @@ void removeExtendedProperties(SqliteConnection &db, qint64 objectId)
     auto q =
         db.cached(QStringLiteral("DELETE FROM kovra_extended_properties WHERE major_id = ?1 AND class IN (1, 2, 7)"));
     q.bind(1, objectId);
+    q.run();
+}
+
+void removeSchemaExtendedProperties(SqliteConnection &db, int schemaId)
+{
+    if (!propertiesPresent(db))
+        return;
+    auto q = db.cached(QStringLiteral("DELETE FROM kovra_extended_properties WHERE class = 3 AND major_id = ?1"));
+    q.bind(1, qint64(schemaId));
     q.run();
 }
 

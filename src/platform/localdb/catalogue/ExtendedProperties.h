@@ -34,6 +34,8 @@ QString extendedPropertyListQuery(ExecutionContext &context, const QStringList &
 
 // The properties of an object dropped: its own, its columns', parameters' and indexes'.
 void removeExtendedProperties(SqliteConnection &db, qint64 objectId);
+// The properties of a schema dropped.
+void removeSchemaExtendedProperties(SqliteConnection &db, int schemaId);
 // The properties of a table's column dropped.
 void removeColumnExtendedProperties(SqliteConnection &db, qint64 tableId, qint64 columnId);
 

@@ -4,6 +4,7 @@
 
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/ExtendedProperties.h"
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Each branch: class, class_desc, major_id, minor_id, name, value and the levels' types and names
 // (l0type ... l2name) that fn_listextendedproperty matches. %1: the SQLite schema, %2: the
-// schemas' query.
+// schemas' query, %U: the schemas objects live in.
 const char *const kLevelOneType = "CASE TRIM(o.xtype) WHEN 'U' THEN 'TABLE' WHEN 'V' THEN 'VIEW' WHEN 'P' THEN "
                                   "'PROCEDURE' ELSE 'FUNCTION' END";
 
@@ -23,17 +24,17 @@ const char *const kTargets = R"SQL(SELECT 0 AS class, 'DATABASE' AS class_desc, 
 UNION ALL SELECT 3, 'SCHEMA', p.major_id, 0, p.name, p.value, 'SCHEMA', s.name, NULL, NULL, NULL, NULL
  FROM %1.kovra_extended_properties p JOIN (%2) s ON s.schema_id = p.major_id WHERE p.class = 3
 UNION ALL SELECT 1, 'OBJECT_OR_COLUMN', p.major_id, 0, p.name, p.value, 'SCHEMA', u.name, %3, o.name, NULL, NULL
- FROM %1.kovra_extended_properties p JOIN %1.sysobjects o ON o.id = p.major_id JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.kovra_extended_properties p JOIN %1.sysobjects o ON o.id = p.major_id JOIN %U u ON u.uid = o.uid
  WHERE p.class = 1 AND p.minor_id = 0 AND TRIM(o.xtype) IN ('U', 'V', 'P', 'FN', 'IF', 'TF')
 UNION ALL SELECT 1, 'OBJECT_OR_COLUMN', p.major_id, 0, p.name, p.value, 'SCHEMA', u.name, %3, o.name,
  CASE TRIM(c.xtype) WHEN 'TR' THEN 'TRIGGER' ELSE 'CONSTRAINT' END, c.name
  FROM %1.kovra_extended_properties p JOIN %1.sysobjects c ON c.id = p.major_id
- JOIN %1.sysobjects o ON o.id = c.parent_obj JOIN %1.sysusers u ON u.uid = o.uid
+ JOIN %1.sysobjects o ON o.id = c.parent_obj JOIN %U u ON u.uid = o.uid
  WHERE p.class = 1 AND p.minor_id = 0 AND TRIM(c.xtype) IN ('TR', 'PK', 'UQ', 'C', 'F', 'D')
 UNION ALL SELECT p.class, CASE p.class WHEN 1 THEN 'OBJECT_OR_COLUMN' ELSE 'PARAMETER' END, p.major_id,
  p.minor_id, p.name, p.value, 'SCHEMA', u.name, %3, o.name,
  CASE p.class WHEN 1 THEN 'COLUMN' ELSE 'PARAMETER' END, c.name
- FROM %1.kovra_extended_properties p JOIN %1.sysobjects o ON o.id = p.major_id JOIN %1.sysusers u ON u.uid = o.uid
+ FROM %1.kovra_extended_properties p JOIN %1.sysobjects o ON o.id = p.major_id JOIN %U u ON u.uid = o.uid
  JOIN %1.syscolumns c ON c.id = o.id AND c.colid = p.minor_id AND c.name <> ''
   AND (c.name LIKE '@%') = (p.class = 2)
  WHERE p.class IN (1, 2) AND p.minor_id > 0)SQL";
@@ -42,7 +43,7 @@ UNION ALL SELECT p.class, CASE p.class WHEN 1 THEN 'OBJECT_OR_COLUMN' ELSE 'PARA
 const char *const kIndexTargets = R"SQL( UNION ALL SELECT 7, 'INDEX', p.major_id, x.index_id, p.name,
  p.value, 'SCHEMA', u.name, 'TABLE', o.name, 'INDEX', k.name
  FROM %1.kovra_extended_properties p JOIN %1.kovra_constraints k ON k.id = p.minor_id
- JOIN %1.sysobjects o ON o.id = p.major_id JOIN %1.sysusers u ON u.uid = o.uid
+ JOIN %1.sysobjects o ON o.id = p.major_id JOIN %U u ON u.uid = o.uid
  JOIN (%4) x ON x.object_id = p.major_id AND x.name = k.name COLLATE NOCASE WHERE p.class = 7)SQL";
 
 // No properties yet: the same columns, no rows.
@@ -62,14 +63,15 @@ QString targetsQuery(ExecutionContext &context, const QString &schema)
 {
     if (!hasTable(context.db(), schema, QStringLiteral("kovra_extended_properties")))
         return QString::fromLatin1(kNoTargets);
-    const QString schemas = catalogueSchemasQuery().replace(QLatin1String("main."), schema + u'.');
+    const QString schemas = catalogueSchemasQuery(context.db(), schema);
     QString sql = QString::fromLatin1(kTargets);
     if (hasTable(context.db(), schema, QStringLiteral("kovra_constraints")))
         sql += QString::fromLatin1(kIndexTargets)
                    .replace(QLatin1String("%4"),
                             catalogueViewQuery(context, QStringLiteral("sys"), QStringLiteral("indexes"), schema,
                                                context.database()));
-    return sql.replace(QLatin1String("%1"), schema)
+    return sql.replace(QLatin1String("%U"), schemaOwnersRelation(context.db(), schema))
+        .replace(QLatin1String("%1"), schema)
         .replace(QLatin1String("%2"), schemas)
         .replace(QLatin1String("%3"), QLatin1String(kLevelOneType));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -52,7 +53,7 @@ const char *const kKeyColumnUsage = R"SQL(%W SELECT %2 AS CONSTRAINT_CATALOG, u.
  k.name AS CONSTRAINT_NAME, %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, t.name AS TABLE_NAME,
  (SELECT c.name FROM %1.syscolumns c WHERE c.id = k.table_id AND c.name = kc.col COLLATE NOCASE) AS COLUMN_NAME,
  kc.ord AS ORDINAL_POSITION
- FROM kc JOIN %K k ON k.id = kc.id JOIN %1.sysobjects t ON t.id = k.table_id JOIN %1.sysusers u ON u.uid = t.uid
+ FROM kc JOIN %K k ON k.id = kc.id JOIN %1.sysobjects t ON t.id = k.table_id JOIN %U u ON u.uid = t.uid
  WHERE TRIM(k.kind) IN ('PK', 'UQ', 'F'))SQL";
 
 // A foreign key's key on the referenced table: the primary key or unique constraint or index of
@@ -63,7 +64,7 @@ const char *const kReferentialConstraints = R"SQL(SELECT %2 AS CONSTRAINT_CATALO
   AND r.columns = k.ref_columns COLLATE NOCASE LIMIT 1) AS UNIQUE_CONSTRAINT_NAME,
  'SIMPLE' AS MATCH_OPTION, REPLACE(f.update_referential_action_desc, '_', ' ') AS UPDATE_RULE,
  REPLACE(f.delete_referential_action_desc, '_', ' ') AS DELETE_RULE
- FROM (%F) f JOIN %K k ON k.id = f.object_id JOIN %1.sysusers u ON u.uid = f.schema_id)SQL";
+ FROM (%F) f JOIN %K k ON k.id = f.object_id JOIN %U u ON u.uid = f.schema_id)SQL";
 
 bool hasConstraints(ExecutionContext &context, const QString &schema)
 {
@@ -73,7 +74,9 @@ bool hasConstraints(ExecutionContext &context, const QString &schema)
     return q.step();
 }
 
-QString filled(const char *sql, const QString &schema, const QString &constraints, const QString &catalog)
+// %U: the schemas objects live in (owners, schemaOwnersRelation).
+QString filled(const char *sql, const QString &schema, const QString &constraints, const QString &catalog,
+               const QString &owners)
 {
     const QString keyColumn = QString::fromLatin1(kColumnId)
                                   .replace(QLatin1String("%T"), QStringLiteral("k.table_id"))
@@ -82,6 +85,7 @@ QString filled(const char *sql, const QString &schema, const QString &constraint
                                   .replace(QLatin1String("%T"), QStringLiteral("k.ref_table"))
                                   .replace(QLatin1String("%N"), QStringLiteral("kc.ref"));
     return QString::fromLatin1(sql)
+        .replace(QLatin1String("%U"), owners)
         .replace(QLatin1String("%W"), QString::fromLatin1(kSplit))
         .replace(QLatin1String("%CK"), keyColumn)
         .replace(QLatin1String("%CR"), refColumn)
@@ -118,7 +122,8 @@ QString keyColumnViewQuery(ExecutionContext &context, const QString &view, const
                                     ? schema + QStringLiteral(".kovra_constraints")
                                     : QStringLiteral("(SELECT 0 AS id, 0 AS table_id, '' AS kind, '' AS name, '' AS "
                                                      "columns, 0 AS ref_table, '' AS ref_columns WHERE 0)");
-    return filled(*it, schema, constraints, sqliteLiteral(catalog)).replace(QLatin1String("%F"), foreignKeys);
+    return filled(*it, schema, constraints, sqliteLiteral(catalog), schemaOwnersRelation(context.db(), schema))
+        .replace(QLatin1String("%F"), foreignKeys);
 }
 
 } // namespace localdb

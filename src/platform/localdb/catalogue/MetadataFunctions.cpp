@@ -7,7 +7,7 @@
 #include "platform/localdb/builtins/SqlFunctions.h"
 
 #include "platform/localdb/builtins/Builtins.h"
-#include "platform/localdb/catalogue/CatalogueViews.h"
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/dml/IdentityColumns.h"
@@ -524,8 +524,9 @@ void objectDefinition(sqlite3_context *ctx, int, sqlite3_value **argv)
 void objectSchemaName(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     catalogueText(ctx,
-                  QStringLiteral("SELECT u.name FROM sysobjects o JOIN sysusers u ON u.uid = o.uid WHERE o.id = ?1 "
-                                 "AND TRIM(o.xtype) <> 'S'"),
+                  QStringLiteral("SELECT u.name FROM sysobjects o JOIN %1 u ON u.uid = o.uid WHERE o.id = ?1 "
+                                 "AND TRIM(o.xtype) <> 'S'")
+                      .arg(schemaOwnersRelation(contextOf(ctx).db(), QStringLiteral("main"))),
                   argv[0]);
 }
 
@@ -536,8 +537,10 @@ void schemaName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultValue(ctx, QStringLiteral("dbo"));
         return;
     }
-    catalogueText(ctx, QStringLiteral("SELECT name FROM (%1) WHERE schema_id = ?1").arg(catalogueSchemasQuery()),
-                  argv[0]);
+    catalogueText(
+        ctx,
+        QStringLiteral("SELECT name FROM (%1) WHERE schema_id = ?1").arg(catalogueSchemasQuery(contextOf(ctx).db())),
+        argv[0]);
 }
 
 void schemaId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -551,8 +554,8 @@ void schemaId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             sqlite3_result_null(ctx);
             return;
         }
-        auto q = contextOf(ctx).db().cached(
-            QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery()));
+        auto q = contextOf(ctx).db().cached(QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE")
+                                                .arg(catalogueSchemasQuery(contextOf(ctx).db())));
         q.bind(1, argumentValue(argv[0]).toString());
         resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
     });

@@ -43,7 +43,7 @@ bool namesWord(const QList<Token> &tokens, const QString &column)
 QStringList boundModules(ExecutionContext &context, const ObjectInfo &object, const QString &column)
 {
     Catalogue cat = context.catalogue();
-    const QString owner = cat.userName(object.uid);
+    const QString owner = cat.schemaName(object.uid);
     auto q = context.db().prepare(
         QStringLiteral("SELECT o.id, o.name, m.definition FROM sysobjects o JOIN kovra_modules m ON m.id = o.id "
                        "WHERE o.xtype IN ('V', 'FN', 'IF', 'TF') AND o.id <> ?1 AND m.definition LIKE "
@@ -62,9 +62,10 @@ void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QS
 {
     const QStringList modules = boundModules(context, object);
     if (!modules.isEmpty())
-        raise(Messages::error(3729, 16, line,
-                              QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object '%4'.")
-                                  .arg(kind, context.catalogue().userName(object.uid), object.name, modules.first())));
+        raise(
+            Messages::error(3729, 16, line,
+                            QStringLiteral("Cannot DROP %1 '%2.%3' because it is being referenced by object '%4'.")
+                                .arg(kind, context.catalogue().schemaName(object.uid), object.name, modules.first())));
 }
 
 } // namespace localdb::SchemaBinding

@@ -263,7 +263,7 @@ void ConstraintAlteration::checkRows(const StoredConstraint &c, const QString &c
 
 QString ConstraintAlteration::qualifiedName(const ObjectInfo &table)
 {
-    return m_context.catalogue().userName(table.uid) + u'.' + table.name;
+    return m_context.catalogue().schemaName(table.uid) + u'.' + table.name;
 }
 
 } // namespace localdb

@@ -390,7 +390,7 @@ QString ConstraintDdl::column(const QString &name, int line)
 
 QString ConstraintDdl::qualifiedName(const ObjectInfo &table)
 {
-    return m_context.catalogue().userName(table.uid) + u'.' + table.name;
+    return m_context.catalogue().schemaName(table.uid) + u'.' + table.name;
 }
 
 void ConstraintDdl::addKey(const TableConstraint &c)
@@ -588,7 +588,7 @@ void ConstraintDdl::checkNotReferenced(ExecutionContext &context, const ObjectIn
 {
     if (ConstraintCatalogue(context.db()).referencing(table.id).isEmpty())
         return;
-    const QString name = context.catalogue().userName(table.uid) + u'.' + table.name;
+    const QString name = context.catalogue().schemaName(table.uid) + u'.' + table.name;
     if (verb == Verb::Truncate)
         raise(Messages::error(4712, 16, line,
                               QStringLiteral("Cannot truncate table '%1' because it is being referenced by a FOREIGN "

@@ -102,7 +102,7 @@ QString Translator::tableName(qint64 id)
 {
     Catalogue cat = m_context.catalogue();
     const auto table = cat.findObject(id);
-    return table ? cat.userName(table->uid) + u'.' + table->name : QString();
+    return table ? cat.schemaName(table->uid) + u'.' + table->name : QString();
 }
 
 std::optional<StoredConstraint> Translator::keyOf(qint64 table, const QStringList &columns)

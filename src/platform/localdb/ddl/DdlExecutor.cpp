@@ -3,17 +3,18 @@
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/localdb/types/RowVersion.h"
 
+#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/catalogue/SchemaBinding.h"
+#include "platform/localdb/catalogue/TableSchemaText.h"
 #include "platform/localdb/constraints/ConstraintAlteration.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintDdl.h"
-#include "platform/localdb/catalogue/TableSchemaText.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/ddl/FunctionBodies.h"
+#include "platform/localdb/ddl/SchemaDdl.h"
 #include "platform/localdb/ddl/Sequences.h"
-#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -178,7 +179,7 @@ int DdlExecutor::resolveOwner(const QStringList &parts, int line, const std::fun
     if (parts.size() < 2 || parts[parts.size() - 2].isEmpty())
         return 1;
     const QString owner = parts[parts.size() - 2];
-    const auto uid = m_context.catalogue().userId(owner);
+    const auto uid = m_context.catalogue().schemaId(owner);
     if (!uid)
         raise(Messages::error(2760, 16, line,
                               QStringLiteral("The specified schema name \"%1\" either does not exist or you do not "
@@ -252,6 +253,8 @@ void DdlExecutor::create(const Statement &s)
         createSequence(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
+    } else if (what.isWord("SCHEMA")) {
+        SchemaDdl(m_context, m_tokens).create(s);
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("CREATE ") + what.text.toUpper()));
     }
@@ -267,6 +270,8 @@ void DdlExecutor::alter(const Statement &s)
         defineModule(s);
     else if (what.isWord("TABLE"))
         alterTable(s);
+    else if (what.isWord("SCHEMA"))
+        SchemaDdl(m_context, m_tokens).transfer(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
@@ -650,7 +655,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     const ConstraintDdl::Sql keys = ConstraintDdl(m_context, m_tokens, table, columns).build(constraints);
     m_context.db().exec(QStringLiteral("CREATE TABLE main.t_%1 ").arg(id) +
                         columnsSql(columns,
-                                   QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(uid), name),
+                                   QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(uid), name),
                                    keys.clauses));
     for (const QString &sql : keys.statements)
         m_context.db().exec(sql);
@@ -701,8 +706,10 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
-    const ColumnDef c = addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.userName(table.uid), table.name), stored});
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
+    const ColumnDef c =
+        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
+    const QString errorName =
+        QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (needsValue(c)) {
         addRequiredColumn(c, table, errorName, line);
         return;
@@ -912,7 +919,8 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
         raise(Messages::notSupported(name.line, QStringLiteral("ALTER COLUMN of an identity or computed column")));
     TableSchemaText text(m_context.db(), table.id);
     c.defaultValue = text.columnDefault(c.name);
-    const QString errorName = QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.userName(table.uid), table.name);
+    const QString errorName =
+        QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     text.replaceColumn(c.name, columnSql(c, false, errorName));
     text.save();
     auto q = m_context.db().prepare(QStringLiteral(
@@ -1149,6 +1157,9 @@ void DdlExecutor::drop(const Statement &s)
         types = {QStringLiteral("SO")};
     } else if (what.isWord("INDEX")) {
         dropIndexes(s);
+        return;
+    } else if (what.isWord("SCHEMA")) {
+        SchemaDdl(m_context, m_tokens).drop(s);
         return;
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));

@@ -84,7 +84,8 @@ ObjectInfo Renamer::table(const QStringList &parts, const QString &objtype)
 
 QString Renamer::qualified(const ObjectInfo &table)
 {
-    return QStringLiteral("%1.%2.%3").arg(m_context.database(), m_context.catalogue().userName(table.uid), table.name);
+    return QStringLiteral("%1.%2.%3")
+        .arg(m_context.database(), m_context.catalogue().schemaName(table.uid), table.name);
 }
 
 void Renamer::object(const QStringList &parts, const QString &newName, const QString &objtype)

@@ -53,7 +53,7 @@ QString heldTable(ExecutionContext &context, qint64 id)
     if (id > 0) {
         const auto held = context.catalogue().findObject(id);
         return held ? QStringLiteral("%1.%2.%3")
-                          .arg(context.database(), context.catalogue().userName(held->uid), held->name)
+                          .arg(context.database(), context.catalogue().schemaName(held->uid), held->name)
                     : QString();
     }
     auto q = context.db().prepare(QStringLiteral("SELECT name FROM kv_temp.sqlite_master WHERE rowid = ?1"));

@@ -221,7 +221,7 @@ void raiseIfNullRefused(ExecutionContext &context, const QString &msg, int line,
                                   QStringLiteral("DEFAULT or NULL are not allowed as explicit identity values.")));
         const auto table = context.catalogue().findObject(m.captured(1).toLongLong());
         tableName = QStringLiteral("%1.%2.%3")
-                        .arg(context.database(), context.catalogue().userName(table ? table->uid : 1),
+                        .arg(context.database(), context.catalogue().schemaName(table ? table->uid : 1),
                              table ? table->name : m.captured(1));
         column = m.captured(2);
     } else if (auto t = tempNotNull.match(msg); t.hasMatch()) {

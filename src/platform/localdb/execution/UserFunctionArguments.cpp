@@ -50,7 +50,7 @@ std::optional<QString> QueryTranslator::userFunctionArguments(int &i, int to, co
             raise(Messages::error(313, 16, line,
                                   QStringLiteral("An insufficient number of arguments were supplied for the procedure "
                                                  "or function %1.")
-                                      .arg(cat.userName(function ? function->uid : 1) + u'.' +
+                                      .arg(cat.schemaName(function ? function->uid : 1) + u'.' +
                                            (function ? function->name : QString()))));
         }
         if (parameter.defaultToken < 0) {

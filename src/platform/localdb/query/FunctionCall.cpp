@@ -51,7 +51,7 @@ std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
     body->text = text;
     const auto object = context.catalogue().findObject(id);
     body->name = object ? object->name : QString::number(id);
-    body->written = context.catalogue().userName(object ? object->uid : 1) + u'.' + body->name;
+    body->written = context.catalogue().schemaName(object ? object->uid : 1) + u'.' + body->name;
     body->tokens = tokenize(text, context.catalogue().quotedIdentifier(id));
     body->header = DefinitionParser(body->tokens, int(body->tokens.size())).moduleHeader(0);
     body->executor = std::make_unique<BatchExecutor>(context, text);

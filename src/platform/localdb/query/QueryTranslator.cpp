@@ -2,19 +2,20 @@
 
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/Variables.h"
-#include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/query/ModuleQuery.h"
+#include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
-#include "platform/localdb/types/SqlTypes.h"
 #include "platform/localdb/types/RowVersion.h"
+#include "platform/localdb/types/SqlTypes.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -684,11 +685,14 @@ QString QueryTranslator::storedTableReference(const Token &first, const StoredNa
     qint64 id = 0;
     QString xtype;
     {
+        const auto uid =
+            stored.owner.isEmpty() ? std::optional<int>(1) : schemaIdIn(m_context.db(), stored.schema, stored.owner);
+        if (!uid)
+            raise(Messages::invalidObjectName(first.line, stored.written));
         auto q = m_context.db().cached(
-            QStringLiteral("SELECT o.id, o.xtype FROM %1.sysobjects o JOIN %1.sysusers u ON u.uid = o.uid "
-                           "WHERE o.name = ?1 AND (u.name = ?2 OR (?2 = '' AND o.uid = 1))")
+            QStringLiteral("SELECT o.id, o.xtype FROM %1.sysobjects o WHERE o.name = ?1 AND o.uid = ?2")
                 .arg(stored.schema));
-        q.bind(1, stored.name).bind(2, stored.owner);
+        q.bind(1, stored.name).bind(2, qint64(*uid));
         if (!q.step())
             raise(Messages::invalidObjectName(first.line, stored.written));
         id = q.integer(0);

@@ -1,5 +1,6 @@
 #include "platform/localdb/security/Security.h"
 
+#include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -126,11 +127,12 @@ void Security::runProcedure(const QString &name, const QVariantList &arguments, 
 
 int Security::nextUid(bool role)
 {
-    auto q =
-        m_context.db().prepare(role ? QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid >= 16400")
-                                    : QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid BETWEEN 5 AND 16383"));
+    // A user's uid is never a schema's id (Schemas.h).
+    if (!role)
+        return nextPrincipalId(m_context.db());
+    auto q = m_context.db().prepare(QStringLiteral("SELECT MAX(uid) FROM sysusers WHERE uid >= 16400"));
     q.step();
-    return q.isNull(0) ? (role ? 16400 : 5) : int(q.integer(0)) + 1;
+    return q.isNull(0) ? 16400 : int(q.integer(0)) + 1;
 }
 
 void Security::requireNewPrincipal(const QString &name, int line)
@@ -352,7 +354,7 @@ PermissionStatement readPermission(const QList<Token> &tokens, const Statement &
 
 // The users and roles the permission goes to: 15151 for one that does not exist, 15150 for sa,
 // dbo, the object's owner and the like.
-QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, const ObjectInfo &object, int line)
+QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, int line)
 {
     QList<int> uids;
     for (const QString &grantee : grantees) {
@@ -362,7 +364,7 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, const ObjectI
                                   QStringLiteral("Cannot find the user '%1', because it does not "
                                                  "exist or you do not have permission.")
                                       .arg(grantee)));
-        if (*uid == 1 || *uid == 3 || *uid == object.uid)
+        if (*uid == 1 || *uid == 3 || *uid == owner)
             raise(Messages::error(15150, 16, line,
                                   QStringLiteral("Cannot grant, deny, or revoke permissions to sa, "
                                                  "dbo, entity owner, information_schema, sys, or "
@@ -396,7 +398,8 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                                   QStringLiteral("Granted or revoked privilege %1 is not compatible with object.")
                                       .arg(QString::fromLatin1(rightCoded(r)->word))));
     }
-    writePermissions(statement, object->id, granteeIds(cat, statement.grantees, *object, line));
+    writePermissions(statement, object->id,
+                     granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), object->uid), line));
 }
 
 void Security::writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids)
@@ -444,11 +447,13 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
                               "sp_helprotect"));
         objectId = object->id;
     }
-    auto q = m_context.db().prepare(QStringLiteral(
-        "SELECT ou.name, o.name, g.name, gr.name, p.protecttype, p.action, o.xtype FROM sysprotects p "
-        "JOIN sysobjects o ON o.id = p.id JOIN sysusers ou ON ou.uid = o.uid JOIN sysusers g ON g.uid = p.uid "
-        "JOIN sysusers gr ON gr.uid = p.grantor WHERE (?1 = 0 OR p.id = ?1) AND (?2 = '' OR g.name = ?2) "
-        "ORDER BY ou.name, o.name, g.name, gr.name"));
+    auto q = m_context.db().prepare(
+        QStringLiteral(
+            "SELECT ou.name, o.name, g.name, gr.name, p.protecttype, p.action, o.xtype FROM sysprotects p "
+            "JOIN sysobjects o ON o.id = p.id JOIN %1 ou ON ou.uid = o.uid JOIN sysusers g ON g.uid = p.uid "
+            "JOIN sysusers gr ON gr.uid = p.grantor WHERE (?1 = 0 OR p.id = ?1) AND (?2 = '' OR g.name = ?2) "
+            "ORDER BY ou.name, o.name, g.name, gr.name")
+            .arg(schemaOwnersRelation(m_context.db(), QStringLiteral("main"))));
     q.bind(1, objectId).bind(2, grantee);
     ResultItem item = resultSet({text("Owner", 128), text("Object", 128), text("Grantee", 128), text("Grantor", 128),
                                  text("ProtectType", 10), text("Action", 60), text("Column", 128)});
