@@ -250,6 +250,8 @@ void DdlExecutor::create(const Statement &s)
         defineModule(s);
     } else if (what.isWord("SEQUENCE")) {
         createSequence(s);
+    } else if (what.isWord("TYPE")) {
+        createType(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
     } else {
@@ -410,6 +412,12 @@ void DdlExecutor::defineModule(const Statement &s)
     std::optional<ModuleHeader> read;
     const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
+    QStringList readOnly;
+    for (const ColumnDef &parameter : h.parameters) {
+        if (parameter.readOnly)
+            readOnly << parameter.name;
+    }
+    checkReadOnlyParameters(m_tokens, h.bodyFirst, s.end, readOnly);
     const int uid = resolveOwner(h.nameParts, line,
                                  [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
@@ -1147,6 +1155,9 @@ void DdlExecutor::drop(const Statement &s)
         types = {QStringLiteral("SO")};
     } else if (what.isWord("INDEX")) {
         dropIndexes(s);
+        return;
+    } else if (what.isWord("TYPE")) {
+        dropType(s);
         return;
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
