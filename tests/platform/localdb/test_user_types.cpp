@@ -85,6 +85,12 @@ const QueryCase kUserTypeCases[] = {
      "TYPE_NAME(system_type_id) AS s, max_length, is_nullable FROM sys.columns WHERE object_id = "
      "OBJECT_ID('Contacts') ORDER BY column_id",
      {"cols u,s,max_length,is_nullable", "row int,int,4,1", "row Phone,varchar,20,0", "row Code,char,3,1"}},
+    {"a column of an alias type reads as its system type in expressions, views and column properties",
+     "CREATE TABLE Contacts (id int, phone dbo.Phone)\nINSERT Contacts VALUES (1, '555')\nEXEC ('CREATE VIEW vContacts "
+     "AS SELECT phone FROM Contacts')\nSELECT phone + '-1' AS p, COL_LENGTH('Contacts', 'phone') AS l, "
+     "COLUMNPROPERTY(OBJECT_ID('Contacts'), 'phone', 'Precision') AS c FROM Contacts\nSELECT "
+     "TYPE_NAME(user_type_id) AS u, max_length FROM sys.columns WHERE object_id = OBJECT_ID('vContacts')",
+     {"(1 rows)", "cols p,l,c", "row 555-1,20,20", "cols u,max_length", "row Phone,20"}},
     {"sys.types lists the user-defined types after the system ones",
      "SELECT name, system_type_id, user_type_id, schema_id, is_user_defined, is_table_type, max_length, is_nullable "
      "FROM sys.types WHERE is_user_defined = 1 ORDER BY user_type_id",

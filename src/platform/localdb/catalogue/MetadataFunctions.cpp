@@ -178,7 +178,7 @@ void colName(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // The syscolumns row of a table's (or view's) column: length, xprec, xscale, colid, isnullable,
-// xusertype; nullopt when there is none.
+// xusertype (the system type's of a column of a user-defined type); nullopt when there is none.
 struct ColumnFacts
 {
     qint64 length = 0;
@@ -193,7 +193,8 @@ struct ColumnFacts
 
 std::optional<ColumnFacts> columnFacts(ExecutionContext &context, qint64 id, const QString &column)
 {
-    auto q = context.db().cached(QStringLiteral("SELECT length, xprec, xscale, colid, isnullable, xusertype, "
+    auto q = context.db().cached(QStringLiteral("SELECT length, xprec, xscale, colid, isnullable, "
+                                                "CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, "
                                                 "isoutparam, iscomputed FROM syscolumns WHERE id = ?1 AND name = ?2 "
                                                 "COLLATE NOCASE AND number IN (0, 1)"));
     q.bind(1, id).bind(2, column);

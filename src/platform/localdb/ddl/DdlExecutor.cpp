@@ -924,7 +924,8 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     auto q = m_context.db().prepare(QStringLiteral(
         "UPDATE syscolumns SET xtype = ?1, type = ?1, xusertype = ?2, usertype = ?2, length = ?3, xprec = ?4, prec = ?4, "
         "xscale = ?5, scale = ?5, isnullable = ?6, collation = ?7 WHERE id = ?8 AND name = ?9"));
-    q.bind(1, qint64(c.type.type->xtype)).bind(2, qint64(c.type.type->xusertype)).bind(3, qint64(c.type.length));
+    q.bind(1, qint64(c.type.type->xtype)).bind(2, qint64(c.type.userType ? c.type.userType : c.type.type->xusertype));
+    q.bind(3, qint64(c.type.length));
     q.bind(4, qint64(c.type.xprec)).bind(5, qint64(c.type.xscale)).bind(6, qint64(c.nullable ? 1 : 0));
     q.bind(7, SqlTypes::isText(c.type.type->column)
                   ? QVariant(c.collationName.isEmpty() ? QStringLiteral("SQL_Latin1_General_CP1_CI_AS") : c.collationName)

@@ -97,12 +97,15 @@ bool DdlExecutor::originColumn(SqliteStatement &statement, int i, bool lone, Col
     const QString tableName = QString::fromUtf8(table ? table : "");
     if (!lone || !origin || !tableName.startsWith(QLatin1String("t_")))
         return false;
+    // A column of a user-defined type keeps it (and its system type in xtype).
     auto lookup = m_context.db().cached(QStringLiteral(
-        "SELECT xusertype, length, xprec, xscale, isnullable FROM syscolumns WHERE id = ? AND name = ?"));
+        "SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, xprec, xscale, isnullable, "
+        "CASE WHEN xusertype >= 257 THEN xusertype ELSE 0 END FROM syscolumns WHERE id = ? AND name = ?"));
     lookup.bind(1, tableName.mid(2).toLongLong()).bind(2, QString::fromUtf8(origin));
     const SqlType *type = lookup.step() ? SqlTypes::findByUserType(int(lookup.integer(0))) : nullptr;
     if (type) {
-        c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3))};
+        c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3)),
+                              int(lookup.integer(5))};
         c.nullable = lookup.integer(4) != 0;
     }
     lookup.reset();
