@@ -10,6 +10,11 @@ const QueryCase kUserTypeCases[] = {
      "DECLARE @x dbo.IdList\nINSERT INTO @x (Id, Name) VALUES (2, N'b'), (1, N'a')\nSELECT Id, Name, Qty FROM @x ORDER "
      "BY Id",
      {"(2 rows)", "cols Id,Name,Qty", "row 1,a,1", "row 2,b,1"}},
+    {"a table type's identity numbers the rows of each of its variables, declared in a list",
+     "CREATE TYPE dbo.Lines AS TABLE (n int IDENTITY(10, 5), v varchar(3))\nDECLARE @k int = 1, @a dbo.Lines, @b "
+     "Lines\nINSERT @a (v) VALUES ('x'), ('y')\nINSERT @b (v) VALUES ('z')\nSELECT n, v FROM @a UNION ALL SELECT n, v "
+     "FROM @b ORDER BY v",
+     {"(2 rows)", "(1 rows)", "cols n,v", "row 10,x", "row 15,y", "row 10,z"}},
     {"UPDATE and DELETE change it as any table variable",
      "DECLARE @x dbo.IdList\nINSERT @x VALUES (1, N'a', 2), (2, N'b', 3)\nUPDATE @x SET Qty = Qty * 10 WHERE Id = "
      "2\nDELETE FROM @x WHERE Id = 1\nSELECT Id, Qty FROM @x",
@@ -33,6 +38,16 @@ const QueryCase kUserTypeCases[] = {
     {"a multi-statement function reads a table-valued parameter",
      "DECLARE @x dbo.IdList\nINSERT @x (Id) VALUES (3), (1)\nSELECT v FROM dbo.fnDoubled(@x) ORDER BY v",
      {"(2 rows)", "cols v", "row 2", "row 6"}},
+    {"a scalar function takes a table-valued parameter in a query and in EXEC",
+     "DECLARE @x dbo.IdList, @n int\nINSERT @x (Id, Qty) VALUES (1, 4), (2, 6)\nSELECT dbo.fnTotal(@x) AS t\nEXEC @n = "
+     "dbo.fnTotal @x\nSELECT @n AS n",
+     {"(2 rows)", "cols t", "row 10", "cols n", "row 10"}},
+    {"a number is no argument of a scalar function's table-valued parameter",
+     "SELECT dbo.fnTotal(3) AS t",
+     {},
+     206,
+     1,
+     "Operand type clash: int is incompatible with IdList"},
     {"a function that inserts into its table-valued parameter",
      "CREATE FUNCTION dbo.fnBad (@ids dbo.IdList READONLY)\nRETURNS @t TABLE (v int)\nAS\nBEGIN\n  INSERT INTO @ids "
      "(Id) VALUES (1)\n  RETURN\nEND",
@@ -128,6 +143,12 @@ const QueryCase kUserTypeCases[] = {
      10700,
      2,
      "The table-valued parameter \"@ids\" is READONLY and cannot be modified."},
+    {"a type of a schema that has none of that name",
+     "DECLARE @p dbo.Phone\nDECLARE @q dbo.Nope",
+     {},
+     2715,
+     2,
+     "Column, parameter, or variable #1: Cannot find data type dbo.Nope."},
     {"a column cannot be of a table type",
      "CREATE TABLE Bad (id int, ids dbo.IdList)",
      {},
@@ -182,6 +203,8 @@ protected:
         run(QStringLiteral("CREATE PROCEDURE dbo.usp_Outer @list IdList READONLY AS EXEC dbo.usp_Sum @list"));
         run(QStringLiteral("CREATE FUNCTION dbo.fnNamed (@ids dbo.IdList READONLY)\nRETURNS TABLE\nAS\nRETURN SELECT Id, "
                            "Name FROM @ids WHERE Name IS NOT NULL"));
+        run(QStringLiteral("CREATE FUNCTION dbo.fnTotal (@ids dbo.IdList READONLY)\nRETURNS int\nAS\nBEGIN\n  RETURN "
+                           "(SELECT SUM(Qty) FROM @ids)\nEND"));
         run(QStringLiteral("CREATE FUNCTION dbo.fnDoubled (@ids dbo.IdList READONLY)\nRETURNS @t TABLE (v int)\nAS\n"
                            "BEGIN\n  INSERT INTO @t SELECT Id * 2 FROM @ids\n  RETURN\nEND"));
     }

@@ -128,7 +128,7 @@ ResolvedType DefinitionParser::type(int &i, int ordinal, bool *typeNotNull)
         raise(Messages::error(2715, 16, t.line,
                               QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                                   .arg(ordinal)
-                                  .arg(typeName)));
+                                  .arg(owner.isEmpty() ? typeName : owner + u'.' + typeName)));
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
         static const QStringList sized = {QStringLiteral("decimal"),   QStringLiteral("numeric"),

@@ -1237,11 +1237,15 @@ void BatchExecutor::runDeclare(const Statement &s)
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
-        if (UserTypes::isTableType(type)) { // DECLARE @t dbo.SomeTableType
-            if (i < s.end)
-                p.failAt(i);
+        if (UserTypes::isTableType(type)) { // DECLARE @t dbo.SomeTableType: a table variable, without a value
             declareTypedTable(m_context, *m_variables, name.text, *UserTypes(m_context.db()).find(type.userType),
                               declaredAt, name.line);
+            if (i < s.end && m_tokens[i].isOperator(",")) {
+                ++i;
+                continue;
+            }
+            if (i < s.end)
+                p.failAt(i);
             return;
         }
         m_variables->declare(name.text, type, declaredAt, name.line);

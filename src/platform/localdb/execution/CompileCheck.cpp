@@ -101,9 +101,8 @@ Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &st
                 if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
                     break;
                 const ResolvedType type = p.type(i, ++ordinal);
-                if (UserTypes::isTableType(type)) // a table variable, as DECLARE @t TABLE
-                    break;
-                variables.declare(name.text, type, declaredAt, name.line);
+                if (!UserTypes::isTableType(type)) // a table variable is declared when it runs
+                    variables.declare(name.text, type, declaredAt, name.line);
                 for (int depth = 0; i < s->end && !(depth == 0 && m_tokens[i].isOperator(",")); ++i) {
                     if (m_tokens[i].isOperator("("))
                         ++depth;

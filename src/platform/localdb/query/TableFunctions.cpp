@@ -17,6 +17,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/ProcedureCall.h"
+#include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -29,35 +30,6 @@ namespace localdb {
 
 namespace {
 
-// A table-valued parameter reads the caller's table variable of its type, the argument's one token;
-// another argument is 206.
-void lendTableArgument(ExecutionContext &context, Variables &tables, const ColumnDef &parameter,
-                       const QList<Token> &tokens, std::pair<int, int> argument, const Variables *caller)
-{
-    const Token &t = tokens[argument.first];
-    const bool variable = argument.second == argument.first + 1 && isVariable(t) && caller;
-    const QString table = variable ? caller->table(t.text) : QString();
-    const int type = table.isEmpty() ? 0 : caller->tableType(t.text);
-    if (table.isEmpty() || type != parameter.type.userType) {
-        UserTypes types(context.db());
-        const auto other = type ? types.find(type) : std::nullopt;
-        QString from = other ? other->name : QStringLiteral("table");
-        const Variable *scalar = variable && table.isEmpty() ? caller->find(t.text) : nullptr;
-        if (scalar)
-            from = QString::fromLatin1(scalar->type.type->name);
-        else if (argument.second == argument.first + 1 && isNumber(t))
-            from = t.text.contains(u'.') ? QStringLiteral("numeric") : QStringLiteral("int");
-        else if (argument.second == argument.first + 1 && isString(t))
-            from = t.kind == TokenKind::NString ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
-        else if (table.isEmpty())
-            raise(Messages::notSupported(t.line, QStringLiteral("an expression for a table-valued parameter")));
-        const auto to = types.find(parameter.type.userType);
-        raise(Messages::error(206, 16, t.line,
-                              QStringLiteral("Operand type clash: %1 is incompatible with %2")
-                                  .arg(from, to ? to->name : QString())));
-    }
-    tables.lendTable(parameter.name, table, type, -1, t.line);
-}
 
 // The token ranges of a call's arguments between its parentheses at open and close.
 QList<std::pair<int, int>> argumentRanges(const QList<Token> &tokens, int open, int close)
@@ -157,7 +129,9 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                                      m_tokens[arguments[p].first].isWord("DEFAULT"));
         QString sql;
         if (given && UserTypes::isTableType(parameter.type)) {
-            lendTableArgument(m_context, tables, parameter, m_tokens, arguments[p], caller.m_variables);
+            const Token &t = m_tokens[arguments[p].first];
+            tables.lendTable(parameter.name, tableArgument(m_context, parameter, m_tokens, arguments[p], caller.m_variables),
+                             parameter.type.userType, -1, t.line);
             argumentValues << QStringLiteral("NULL");
             continue;
         }
