@@ -106,6 +106,12 @@ const QueryCase kUserTypeCases[] = {
      "COLUMNPROPERTY(OBJECT_ID('Contacts'), 'phone', 'Precision') AS c FROM Contacts\nSELECT "
      "TYPE_NAME(user_type_id) AS u, max_length FROM sys.columns WHERE object_id = OBJECT_ID('vContacts')",
      {"(1 rows)", "cols p,l,c", "row 555-1,20,20", "cols u,max_length", "row Phone,20"}},
+    {"INFORMATION_SCHEMA.COLUMNS names an alias column's type as its domain",
+     "CREATE TABLE Contacts (id int, phone dbo.Phone)\nSELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+     "DOMAIN_SCHEMA, DOMAIN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'Contacts' ORDER BY "
+     "ORDINAL_POSITION",
+     {"cols COLUMN_NAME,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH,DOMAIN_SCHEMA,DOMAIN_NAME", "row id,int,NULL,NULL,NULL",
+      "row phone,varchar,20,dbo,Phone"}},
     {"sys.types lists the user-defined types after the system ones",
      "SELECT name, system_type_id, user_type_id, schema_id, is_user_defined, is_table_type, max_length, is_nullable "
      "FROM sys.types WHERE is_user_defined = 1 ORDER BY user_type_id",

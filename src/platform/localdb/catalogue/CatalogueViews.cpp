@@ -194,7 +194,10 @@ const char *const kIsTables = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_
 const char *const kIsColumns = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, o.name AS TABLE_NAME,
  c.name AS COLUMN_NAME, c.colid AS ORDINAL_POSITION, %5 AS COLUMN_DEFAULT,
  CASE c.isnullable WHEN 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, %6,
- NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME
+ CASE WHEN c.xusertype >= 257 THEN %2 END AS DOMAIN_CATALOG,
+ (SELECT s.name FROM %1.systypes d JOIN %1.sysusers s ON s.uid = d.uid WHERE d.xusertype = c.xusertype
+  AND c.xusertype >= 257) AS DOMAIN_SCHEMA,
+ (SELECT d.name FROM %1.systypes d WHERE d.xusertype = c.xusertype AND c.xusertype >= 257) AS DOMAIN_NAME
  FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %1.sysusers u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('U', 'V') AND c.name <> '')SQL";
 

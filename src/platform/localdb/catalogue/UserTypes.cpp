@@ -48,7 +48,8 @@ std::optional<UserType> UserTypes::find(int id)
 
 std::optional<UserType> UserTypes::read(const char *where, const QVariant &a, const QVariant &b)
 {
-    auto q = m_db.prepare(QLatin1String(kColumns) + QLatin1String(where));
+    // Module headers name their parameters' types at every call: the statements stay compiled.
+    auto q = m_db.cached(QLatin1String(kColumns) + QLatin1String(where));
     q.bind(1, a);
     if (b.isValid())
         q.bind(2, b);
@@ -62,7 +63,7 @@ std::optional<UserType> UserTypes::read(const char *where, const QVariant &a, co
     if (q.integer(3) == kTableTypeXtype) {
         t.type = ResolvedType{&UserType::tableTypeMarker(), -1, 0, 0, t.id};
         q.reset();
-        auto d = m_db.query("SELECT object_id, definition FROM kovra_table_types WHERE xusertype = ?");
+        auto d = m_db.cached(QStringLiteral("SELECT object_id, definition FROM kovra_table_types WHERE xusertype = ?"));
         d.bind(1, qint64(t.id));
         if (!d.step())
             return std::nullopt;
