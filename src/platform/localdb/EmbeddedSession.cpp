@@ -1,6 +1,7 @@
 #include "platform/localdb/EmbeddedSession.h"
 
 #include "platform/localdb/builtins/DateBuiltins.h"
+#include "platform/localdb/catalogue/UserTypes.h"
 
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/Messages.h"
@@ -15,6 +16,7 @@ BatchResult EmbeddedSession::execute(const QString &batch)
     if (waitCommandDelay(&m_context.interruptRequested))
         raise(Messages::queryCancelled(0));
     setDayFirst(m_context.dayFirst);
+    const UserTypes::Scope types(m_context);
     try {
         m_context.openCommitGroup();
         return BatchExecutor(m_context, batch).run();
@@ -53,6 +55,7 @@ bool EmbeddedSession::parseOnly(const QString &batch, ServerMessage *error)
 {
     waitCommandDelay();
     const bool previous = m_context.parseOnly;
+    const UserTypes::Scope types(m_context);
     try {
         m_context.parseOnly = true;
         BatchExecutor(m_context, batch).check();

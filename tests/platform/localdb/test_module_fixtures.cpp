@@ -84,10 +84,10 @@ struct Refusal
     const char *text;
 };
 const Refusal kRefusals[] = {
-    // A table-valued parameter of a user-defined table type: the type must exist, and the embedded
-    // server has no CREATE TYPE.
-    {"order_procedures.sql", 5, 2715, "Column, parameter, or variable #3: Cannot find data type OrderLineList."},
-    {"routine_shapes.sql", 81, 2715, "Column, parameter, or variable #1: Cannot find data type IdList."},
+    // A table-valued parameter of a user-defined table type: the type must exist, and the scripts
+    // create none.
+    {"order_procedures.sql", 5, 2715, "Column, parameter, or variable #3: Cannot find data type dbo.OrderLineList."},
+    {"routine_shapes.sql", 81, 2715, "Column, parameter, or variable #1: Cannot find data type dbo.IdList."},
     // Database-level (DDL) triggers are not kept.
     {"routine_shapes.sql", 54, 40517,
      "Keyword or statement option 'DATABASE' is not supported in this version of SQL Server."},

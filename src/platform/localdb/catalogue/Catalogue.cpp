@@ -577,16 +577,18 @@ void Catalogue::removeObject(qint64 id)
 QList<ColumnDef> Catalogue::columns(qint64 id)
 {
     QList<ColumnDef> out;
-    auto q = m_db.cached(QStringLiteral("SELECT name, xusertype, length, xprec, xscale, isnullable FROM syscolumns "
+    auto q = m_db.cached(QStringLiteral("SELECT name, xusertype, length, xprec, xscale, isnullable, xtype FROM syscolumns "
                                         "WHERE id = ? AND number = 0 ORDER BY colid"));
     q.bind(1, id);
     while (q.step()) {
-        const SqlType *type = SqlTypes::findByUserType(int(q.integer(1)));
+        // A column of a user-defined type keeps its system type in xtype.
+        const int userType = int(q.integer(1));
+        const SqlType *type = SqlTypes::findByUserType(userType >= 257 ? int(q.integer(6)) : userType);
         if (!type)
             continue;
         ColumnDef c;
         c.name = q.text(0);
-        c.type = ResolvedType{type, int(q.integer(2)), int(q.integer(3)), int(q.integer(4))};
+        c.type = ResolvedType{type, int(q.integer(2)), int(q.integer(3)), int(q.integer(4)), userType >= 257 ? userType : 0};
         c.nullable = q.integer(5) != 0;
         out << c;
     }
@@ -730,10 +732,11 @@ void Catalogue::insertColumn(qint64 id, const ColumnDef &c)
         "type, usertype, prec, scale, isoutparam, isnullable, collation, iscomputed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const SqlType &t = *c.type.type;
-    ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, qint64(t.xusertype));
+    const qint64 userType = c.type.userType ? c.type.userType : t.xusertype;
+    ins.bind(1, c.name).bind(2, id).bind(3, qint64(t.xtype)).bind(4, userType);
     ins.bind(5, qint64(c.type.length)).bind(6, qint64(c.type.xprec)).bind(7, qint64(c.type.xscale));
     ins.bind(8, qint64(c.colid)).bind(9, qint64(c.colid)).bind(10, qint64(c.number)).bind(11, qint64(t.xtype));
-    ins.bind(12, qint64(t.xusertype)).bind(13, qint64(c.type.xprec)).bind(14, qint64(c.type.xscale));
+    ins.bind(12, userType).bind(13, qint64(c.type.xprec)).bind(14, qint64(c.type.xscale));
     ins.bind(15, qint64(c.output ? 1 : 0)).bind(16, qint64(c.nullable ? 1 : 0));
     // A text's collation by name, the database's unless it was declared with another.
     if (SqlTypes::isText(t.column))

@@ -29,6 +29,7 @@ struct ColumnDef
     ResolvedType type;
     bool nullable = true;
     bool output = false;
+    bool readOnly = false; // a table-valued parameter's READONLY
     int colid = 0;
     int number = 0; // 1 for procedure parameters, 0 otherwise
     bool identity = false;

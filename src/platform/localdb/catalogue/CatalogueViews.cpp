@@ -81,7 +81,7 @@ const char *const kParameters = R"SQL(SELECT c.id AS object_id, c.name AS name, 
  c.length AS max_length, c.xprec AS precision, c.xscale AS scale,
  CASE WHEN c.colid = 0 THEN 1 ELSE c.isoutparam END AS is_output, 0 AS is_cursor_ref,
  0 AS has_default_value, 0 AS is_xml_document, NULL AS default_value, 0 AS xml_collection_id,
- 0 AS is_readonly, 1 AS is_nullable
+ CASE WHEN c.xtype = 243 THEN 1 ELSE 0 END AS is_readonly, 1 AS is_nullable
  FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id
  WHERE TRIM(o.xtype) IN ('P', 'FN', 'IF', 'TF') AND (c.name LIKE '@%' OR (c.name = '' AND c.colid = 0)))SQL";
 
@@ -113,13 +113,23 @@ const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.incre
 const char *const kNoSequences = "(SELECT NULL AS id, NULL AS counter, NULL AS start, NULL AS increment, NULL AS "
                                  "minimum, NULL AS maximum, NULL AS cycle, NULL AS type WHERE 0)";
 
+// System types are of the sys schema; user-defined ones (from 257, UserTypes.h) of their own, a
+// table type with system type 243.
 const char *const kTypes = R"SQL(SELECT t.name AS name, t.xtype AS system_type_id,
- CASE t.xusertype WHEN 80 THEN 189 ELSE t.xusertype END AS user_type_id, 4 AS schema_id,
+ CASE t.xusertype WHEN 80 THEN 189 ELSE t.xusertype END AS user_type_id,
+ CASE WHEN t.xusertype >= 257 THEN t.uid ELSE 4 END AS schema_id,
  NULL AS principal_id, t.length AS max_length, t.xprec AS precision, t.xscale AS scale,
  CASE WHEN t.xtype IN (35, 99, 167, 175, 231, 239) THEN %3 END AS collation_name,
- CASE WHEN t.xusertype = 256 THEN 0 ELSE 1 END AS is_nullable, 0 AS is_user_defined,
- 0 AS is_assembly_type, 0 AS default_object_id, 0 AS rule_object_id, 0 AS is_table_type
+ CASE WHEN t.xusertype = 256 THEN 0 WHEN t.xusertype >= 257 THEN t.allownulls ELSE 1 END AS is_nullable,
+ CASE WHEN t.xusertype >= 257 THEN 1 ELSE 0 END AS is_user_defined,
+ 0 AS is_assembly_type, 0 AS default_object_id, 0 AS rule_object_id,
+ CASE WHEN t.xtype = 243 THEN 1 ELSE 0 END AS is_table_type
  FROM %1.systypes t)SQL";
+
+// sys.table_types: the table types' rows of sys.types (%2) with the object of their columns (%4:
+// the table types' list).
+const char *const kTableTypes = R"SQL(SELECT b.*, k.object_id AS type_table_object_id,
+ 0 AS is_memory_optimized FROM (%2) b JOIN %4 k ON k.xusertype = b.user_type_id WHERE b.is_table_type = 1)SQL";
 
 // A table has its heap (index 0) or its primary key's clustered index (1); unique constraints
 // and the indexes CREATE INDEX made follow from 2.
@@ -180,7 +190,10 @@ const char *const kIsTables = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_
 const char *const kIsColumns = R"SQL(SELECT %2 AS TABLE_CATALOG, u.name AS TABLE_SCHEMA, o.name AS TABLE_NAME,
  c.name AS COLUMN_NAME, c.colid AS ORDINAL_POSITION, %5 AS COLUMN_DEFAULT,
  CASE c.isnullable WHEN 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, %6,
- NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME
+ CASE WHEN c.xusertype >= 257 THEN %2 END AS DOMAIN_CATALOG,
+ (SELECT s.name FROM %1.systypes d JOIN %U s ON s.uid = d.uid WHERE d.xusertype = c.xusertype
+  AND c.xusertype >= 257) AS DOMAIN_SCHEMA,
+ (SELECT d.name FROM %1.systypes d WHERE d.xusertype = c.xusertype AND c.xusertype >= 257) AS DOMAIN_NAME
  FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id JOIN %U u ON u.uid = o.uid
  WHERE TRIM(o.xtype) IN ('U', 'V') AND c.name <> '')SQL";
 
@@ -261,6 +274,11 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return fill(kSequences, schema, objects,
                     hasTable(context, schema, "kovra_sequences") ? schema + QStringLiteral(".kovra_sequences")
                                                                  : QString::fromLatin1(kNoSequences));
+    if (name == QLatin1String("table_types"))
+        return fill(kTableTypes, schema, fill(kTypes, schema, QString()),
+                    hasTable(context, schema, "kovra_table_types")
+                        ? schema + QStringLiteral(".kovra_table_types")
+                        : QStringLiteral("(SELECT 0 AS xusertype, 0 AS object_id WHERE 0)"));
     if (name == QLatin1String("key_constraints"))
         return fill(kKeyConstraints, schema, objects,
                     hasTable(context, schema, "kovra_constraints")

@@ -178,7 +178,7 @@ void colName(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // The syscolumns row of a table's (or view's) column: length, xprec, xscale, colid, isnullable,
-// xusertype; nullopt when there is none.
+// xusertype (the system type's of a column of a user-defined type); nullopt when there is none.
 struct ColumnFacts
 {
     qint64 length = 0;
@@ -193,7 +193,8 @@ struct ColumnFacts
 
 std::optional<ColumnFacts> columnFacts(ExecutionContext &context, qint64 id, const QString &column)
 {
-    auto q = context.db().cached(QStringLiteral("SELECT length, xprec, xscale, colid, isnullable, xusertype, "
+    auto q = context.db().cached(QStringLiteral("SELECT length, xprec, xscale, colid, isnullable, "
+                                                "CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, "
                                                 "isoutparam, iscomputed FROM syscolumns WHERE id = ?1 AND name = ?2 "
                                                 "COLLATE NOCASE AND number IN (0, 1)"));
     q.bind(1, id).bind(2, column);
@@ -237,11 +238,22 @@ void typeId(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] {
         if (answeredNull(ctx, argv[0]))
             return;
+        // A name without a schema is a system type's, else one of dbo; sys names only system types.
         QStringList parts = Catalogue::splitName(text(argv[0]));
-        auto q = contextOf(ctx).db().cached(
-            QStringLiteral("SELECT CASE xusertype WHEN 80 THEN 189 ELSE xusertype END FROM systypes WHERE name = ?1"));
-        q.bind(1, parts.isEmpty() ? QString() : parts.last());
-        resultValue(ctx, q.step() && parts.size() <= 2 ? QVariant(q.integer(0)) : QVariant());
+        const bool sys = parts.size() == 2 && parts[0].compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0;
+        QVariant id;
+        if (parts.size() == 1 || sys) {
+            auto q = contextOf(ctx).db().cached(QStringLiteral("SELECT CASE xusertype WHEN 80 THEN 189 ELSE xusertype "
+                                                               "END FROM systypes WHERE name = ?1 AND xusertype < 257"));
+            q.bind(1, parts.last());
+            if (q.step())
+                id = q.integer(0);
+        }
+        if (id.isNull() && !sys && !parts.isEmpty() && parts.size() <= 2) {
+            if (const auto type = UserTypes(contextOf(ctx).db()).find(parts))
+                id = qint64(type->id);
+        }
+        resultValue(ctx, id);
     });
 }
 

@@ -251,6 +251,8 @@ void DdlExecutor::create(const Statement &s)
         defineModule(s);
     } else if (what.isWord("SEQUENCE")) {
         createSequence(s);
+    } else if (what.isWord("TYPE")) {
+        createType(s);
     } else if (what.isWord("USER") || what.isWord("ROLE")) {
         Security(m_context).createPrincipal(m_tokens, s);
     } else if (what.isWord("SCHEMA")) {
@@ -415,6 +417,12 @@ void DdlExecutor::defineModule(const Statement &s)
     std::optional<ModuleHeader> read;
     const ModuleHeader &h = s.header ? *s.header : read.emplace(p.moduleHeader(m_tree, s.node));
     const int line = m_tokens[s.first].line;
+    QStringList readOnly;
+    for (const ColumnDef &parameter : h.parameters) {
+        if (parameter.readOnly)
+            readOnly << parameter.name;
+    }
+    checkReadOnlyParameters(m_tokens, h.bodyFirst, s.end, readOnly);
     const int uid = resolveOwner(h.nameParts, line,
                                  [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
@@ -926,7 +934,8 @@ void DdlExecutor::alterColumn(DefinitionParser &p, int &i, const ObjectInfo &tab
     auto q = m_context.db().prepare(QStringLiteral(
         "UPDATE syscolumns SET xtype = ?1, type = ?1, xusertype = ?2, usertype = ?2, length = ?3, xprec = ?4, prec = ?4, "
         "xscale = ?5, scale = ?5, isnullable = ?6, collation = ?7 WHERE id = ?8 AND name = ?9"));
-    q.bind(1, qint64(c.type.type->xtype)).bind(2, qint64(c.type.type->xusertype)).bind(3, qint64(c.type.length));
+    q.bind(1, qint64(c.type.type->xtype)).bind(2, qint64(c.type.userType ? c.type.userType : c.type.type->xusertype));
+    q.bind(3, qint64(c.type.length));
     q.bind(4, qint64(c.type.xprec)).bind(5, qint64(c.type.xscale)).bind(6, qint64(c.nullable ? 1 : 0));
     q.bind(7, SqlTypes::isText(c.type.type->column)
                   ? QVariant(c.collationName.isEmpty() ? QStringLiteral("SQL_Latin1_General_CP1_CI_AS") : c.collationName)
@@ -1160,6 +1169,9 @@ void DdlExecutor::drop(const Statement &s)
         return;
     } else if (what.isWord("SCHEMA")) {
         SchemaDdl(m_context, m_tokens).drop(s);
+        return;
+    } else if (what.isWord("TYPE")) {
+        dropType(s);
         return;
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));

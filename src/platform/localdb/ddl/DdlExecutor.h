@@ -53,6 +53,10 @@ private:
     // CREATE SEQUENCE (Sequences.cpp): 2714 for a taken name, 11700, 11703 and 11705 for a range
     // that hands out nothing.
     void createSequence(const Statement &s);
+    // CREATE TYPE and DROP TYPE (TypeDefinitions.cpp): 219 for a taken name, 218 for a missing one,
+    // 3732 for a type a column or parameter is of.
+    void createType(const Statement &s);
+    void dropType(const Statement &s);
     // Puts the id sequence back to `before` after a refused CREATE that wrote it without a
     // savepoint (Catalogue::restoreSequence).
     void giveBackSequence(Catalogue &cat, qint64 before);

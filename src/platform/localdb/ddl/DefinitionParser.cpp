@@ -57,6 +57,12 @@ QList<QStringList> DefinitionParser::nameList(int &i)
     return names;
 }
 
+std::optional<UserType> DefinitionParser::userType(const QStringList &parts)
+{
+    SqliteConnection *db = UserTypes::current();
+    return db ? UserTypes(*db).find(parts) : std::nullopt;
+}
+
 QStringList DefinitionParser::name(int &i)
 {
     QStringList parts;
@@ -80,15 +86,17 @@ QStringList DefinitionParser::name(int &i)
     return parts;
 }
 
-ResolvedType DefinitionParser::type(int &i, int ordinal)
+ResolvedType DefinitionParser::type(int &i, int ordinal, bool *typeNotNull)
 {
     const Token &t = at(i);
     if (!t.isNamePart())
         failAt(i);
     QString typeName = t.value();
+    QString owner;
     ++i;
     if (i < m_end && m_tokens[i].isOperator(".") && i + 1 < m_end && m_tokens[i + 1].isNamePart()) {
-        typeName = m_tokens[i + 1].value(); // owner-qualified type name
+        owner = typeName; // owner-qualified type name
+        typeName = m_tokens[i + 1].value();
         i += 2;
     }
     if (typeName.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < m_end &&
@@ -96,7 +104,22 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
         typeName = QStringLiteral("float");
         ++i;
     }
-    const SqlType *sqlType = SqlTypes::find(typeName);
+    // A name of the sys schema, or without one, is a system type first; else a user-defined type.
+    const bool system = owner.isEmpty() || owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0;
+    const SqlType *sqlType = system ? SqlTypes::find(typeName) : nullptr;
+    if (!sqlType && (!system || owner.isEmpty())) {
+        if (const auto user = userType(owner.isEmpty() ? QStringList{typeName} : QStringList{owner, typeName})) {
+            if (i < m_end && m_tokens[i].isOperator("("))
+                raise(Messages::error(2716, 16, t.line,
+                                      QStringLiteral("Column, parameter, or variable #%1: Cannot specify a column "
+                                                     "width on data type %2.")
+                                          .arg(ordinal)
+                                          .arg(user->name)));
+            if (typeNotNull)
+                *typeNotNull = user->notNull;
+            return user->type;
+        }
+    }
     static const QStringList notKept = {QStringLiteral("xml"), QStringLiteral("geography"), QStringLiteral("geometry"),
                                         QStringLiteral("hierarchyid")};
     if (!sqlType && notKept.contains(typeName, Qt::CaseInsensitive))
@@ -105,7 +128,7 @@ ResolvedType DefinitionParser::type(int &i, int ordinal)
         raise(Messages::error(2715, 16, t.line,
                               QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                                   .arg(ordinal)
-                                  .arg(typeName)));
+                                  .arg(owner.isEmpty() ? typeName : owner + u'.' + typeName)));
     QList<int> args;
     if (i < m_end && m_tokens[i].isOperator("(")) {
         static const QStringList sized = {QStringLiteral("decimal"),   QStringLiteral("numeric"),
@@ -282,6 +305,7 @@ ColumnDef DefinitionParser::column(int &i, int colid)
     ColumnDef c;
     c.name = first.value();
     c.colid = colid;
+    bool typeNotNull = false; // of an alias type declared NOT NULL
     ++i;
     if (at(i).isWord("AS") && !m_expressionDefaults)
         raise(Messages::notSupported(first.line, QStringLiteral("computed column")));
@@ -295,7 +319,12 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             ++i;
         }
     } else {
-        c.type = type(i, c.colid);
+        c.type = type(i, c.colid, &typeNotNull);
+        if (UserTypes::isTableType(c.type))
+            raise(Messages::error(350, 16, first.line,
+                                  QStringLiteral("The column \"%1\" does not have a valid data type. A column cannot "
+                                                 "be of a user-defined table type.")
+                                      .arg(c.name)));
     }
     int depth = 0;
     bool saysNull = false;
@@ -344,8 +373,9 @@ ColumnDef DefinitionParser::column(int &i, int colid)
         }
         ++i;
     }
-    // A sysname column does not take NULL unless it says so.
-    if (c.type.type && c.type.type->xusertype == 256 && !saysNull)
+    // A sysname column, or one of an alias type declared NOT NULL, does not take NULL unless it
+    // says so.
+    if (((c.type.type && c.type.type->xusertype == 256) || typeNotNull) && !saysNull)
         c.nullable = false;
     return c;
 }
@@ -502,7 +532,19 @@ ColumnDef DefinitionParser::parameter(int i, int end, int colid)
         if (t.isOperator("=") && p.defaultToken < 0)
             p.defaultToken = i + 1;
         p.output = p.output || t.isWord("OUTPUT") || t.isWord("OUT");
+        p.readOnly = p.readOnly || t.isWord("READONLY");
     }
+    // A table-valued parameter is read only, and only one is.
+    if (UserTypes::isTableType(p.type) && !p.readOnly)
+        raise(Messages::error(352, 15, m_tokens[i - 1].line,
+                              QStringLiteral("The table-valued parameter \"%1\" must be declared with the READONLY "
+                                             "option.")
+                                  .arg(p.name)));
+    if (p.readOnly && !UserTypes::isTableType(p.type))
+        raise(Messages::error(346, 15, m_tokens[i - 1].line,
+                              QStringLiteral("The parameter \"%1\" can not be declared READONLY since it is not a "
+                                             "table-valued parameter.")
+                                  .arg(p.name)));
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/catalogue/UserTypes.h"
 #include "platform/localdb/constraints/TableConstraints.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/tsql/SyntaxTree.h"
@@ -27,8 +28,10 @@ public:
     ModuleHeader moduleHeader(const tsql::SyntaxTree &tree, int statement);
     // A one- to three-part name at i; i moves past it.
     QStringList name(int &i);
-    // A data type at i with its size arguments; ordinal numbers it in the 2715 message.
-    ResolvedType type(int &i, int ordinal);
+    // A data type at i with its size arguments; ordinal numbers it in the 2715 message. A name no
+    // system type has may be a user-defined type of the running batch's database (UserTypes.h):
+    // typeNotNull then tells whether it was declared NOT NULL.
+    ResolvedType type(int &i, int ordinal, bool *typeNotNull = nullptr);
     // "( column definitions and constraints )" at i; i moves past the closing parenthesis.
     QList<ColumnDef> tableColumns(int &i);
     // One column definition at i, up to the "," or ")" after it or the statement's end.
@@ -57,6 +60,7 @@ public:
 private:
     ModuleHeader readHeader(const tsql::SyntaxTree &tree, int statement, const QList<Token> &treeTokens, int offset);
     ColumnDef parameter(int i, int end, int colid);
+    static std::optional<UserType> userType(const QStringList &parts);
     void returns(int i, ModuleHeader &h);
 
     const QList<Token> &m_tokens;

@@ -2,6 +2,7 @@
 
 #include "platform/localdb/execution/Messages.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace localdb {
@@ -64,6 +65,38 @@ void checkFunctionBody(const QList<Token> &tokens, int from, int to)
         const bool action = i > from && tokens[i - 1].isWord("THEN");
         if (isWrite(t) && !call && !action && !writesTableVariable(tokens, i, to, aliases))
             sideEffect(t, t.text.toUpper());
+    }
+}
+
+ServerMessage readOnlyParameter(const QString &name, int line)
+{
+    return Messages::error(10700, 16, line,
+                           QStringLiteral("The table-valued parameter \"%1\" is READONLY and cannot be modified.")
+                               .arg(name));
+}
+
+void checkReadOnlyParameters(const QList<Token> &tokens, int from, int to, const QStringList &parameters)
+{
+    if (parameters.isEmpty())
+        return;
+    QHash<QString, const Token *> names; // lower-case parameter or alias -> the parameter's token
+    for (int i = from; i < to; ++i) {
+        if (tokens[i].kind != TokenKind::Variable || !parameters.contains(tokens[i].text, Qt::CaseInsensitive))
+            continue;
+        names.insert(tokens[i].text.toLower(), &tokens[i]);
+        const int a = i + 1 < to && tokens[i + 1].isWord("AS") ? i + 2 : i + 1;
+        if (a < to && tokens[a].isNamePart() && !(tokens[a].kind == TokenKind::Word && tokens[a].reserved))
+            names.insert(tokens[a].value().toLower(), &tokens[i]);
+    }
+    for (int i = from; i < to; ++i) {
+        const bool action = i > from && tokens[i - 1].isWord("THEN");
+        if (!isWrite(tokens[i]) || action || (i + 1 < to && tokens[i + 1].isOperator("(")))
+            continue;
+        const int k = dmlTargetStart(tokens, i, to);
+        if (k >= to || !(tokens[k].isNamePart() || tokens[k].kind == TokenKind::Variable))
+            continue;
+        if (const Token *parameter = names.value(tokens[k].value().toLower()))
+            raise(readOnlyParameter(parameter->text, tokens[k].line));
     }
 }
 

@@ -3,6 +3,9 @@
 #include "platform/localdb/execution/Tokens.h"
 
 #include <QList>
+#include <QStringList>
+
+#include "platform/localdb/LocalDb.h"
 
 namespace localdb {
 
@@ -11,6 +14,11 @@ namespace localdb {
 // variables (INSERT, UPDATE, DELETE, MERGE), draw NEWID() or RAND(), PRINT, RAISERROR, THROW or
 // BEGIN TRY.
 void checkFunctionBody(const QList<Token> &tokens, int from, int to);
+// A routine's table-valued parameters (READONLY) are not changed by INSERT, UPDATE, DELETE or
+// MERGE of the body [from, to), by their name or a name FROM gives them (10700).
+void checkReadOnlyParameters(const QList<Token> &tokens, int from, int to, const QStringList &parameters);
+// 10700 for a change of table-valued parameter name.
+ServerMessage readOnlyParameter(const QString &name, int line);
 // A trigger's body [from, to) may not change its inserted and deleted tables (286).
 void checkTriggerBody(const QList<Token> &tokens, int from, int to);
 

@@ -5,6 +5,8 @@
 #include "platform/localdb/ddl/DdlExecutor.h"
 
 #include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/catalogue/UserTypes.h"
+#include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/ModuleQuery.h"
@@ -12,6 +14,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -25,10 +28,23 @@ QList<ColumnDef> DdlExecutor::inlineFunctionColumns(const ModuleHeader &h, const
 {
     // The query after RETURN, its parameters typed as declared (their values do not matter: the
     // query is prepared, not run).
+    // A table-valued parameter is an empty table of its type for the time of the reading.
     Variables parameters;
+    const auto dropTables = qScopeGuard([&] {
+        for (const QString &table : parameters.tables())
+            m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    });
     try {
-        for (qsizetype p = 0; p < h.parameters.size(); ++p)
-            parameters.declare(h.parameters[p].name, h.parameters[p].type, int(-1 - p), m_tokens[s.first].line);
+        for (qsizetype p = 0; p < h.parameters.size(); ++p) {
+            const ColumnDef &parameter = h.parameters[p];
+            const auto type = UserTypes::isTableType(parameter.type)
+                                  ? UserTypes(m_context.db()).find(parameter.type.userType)
+                                  : std::nullopt;
+            if (type)
+                declareTypedTable(m_context, parameters, parameter.name, *type, int(-1 - p), m_tokens[s.first].line);
+            else
+                parameters.declare(parameter.name, parameter.type, int(-1 - p), m_tokens[s.first].line);
+        }
     } catch (const ServerError &) {
         return {}; // a name declared twice: the definition's own check reports it
     }
@@ -81,12 +97,15 @@ bool DdlExecutor::originColumn(SqliteStatement &statement, int i, bool lone, Col
     const QString tableName = QString::fromUtf8(table ? table : "");
     if (!lone || !origin || !tableName.startsWith(QLatin1String("t_")))
         return false;
+    // A column of a user-defined type keeps it (and its system type in xtype).
     auto lookup = m_context.db().cached(QStringLiteral(
-        "SELECT xusertype, length, xprec, xscale, isnullable FROM syscolumns WHERE id = ? AND name = ?"));
+        "SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, xprec, xscale, isnullable, "
+        "CASE WHEN xusertype >= 257 THEN xusertype ELSE 0 END FROM syscolumns WHERE id = ? AND name = ?"));
     lookup.bind(1, tableName.mid(2).toLongLong()).bind(2, QString::fromUtf8(origin));
     const SqlType *type = lookup.step() ? SqlTypes::findByUserType(int(lookup.integer(0))) : nullptr;
     if (type) {
-        c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3))};
+        c.type = ResolvedType{type, int(lookup.integer(1)), int(lookup.integer(2)), int(lookup.integer(3)),
+                              int(lookup.integer(5))};
         c.nullable = lookup.integer(4) != 0;
     }
     lookup.reset();

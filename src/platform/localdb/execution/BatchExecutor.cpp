@@ -8,11 +8,14 @@
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/ddl/FunctionBodies.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/dml/CascadedTriggers.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/KeptTableVariables.h"
+#include "platform/localdb/catalogue/UserTypes.h"
+#include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/query/QueryResult.h"
@@ -1047,6 +1050,10 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
         } else if ((v.isOperator("-") || v.isOperator("+")) && i + 1 < end && isNumber(m_tokens[i + 1])) {
             a.value = QString((v.isOperator("-") ? QStringLiteral("-") : QString()) + m_tokens[++i].text);
             a.number = true;
+        } else if (isVariable(v) && !m_variables->table(v.text).isEmpty()) { // for a table-valued parameter
+            a.tableVariable = v.text;
+            a.table = m_variables->table(v.text);
+            a.tableType = m_variables->tableType(v.text);
         } else if (isVariable(v)) {
             const Variable *var = m_variables->find(v.text);
             if (!var)
@@ -1244,6 +1251,17 @@ void BatchExecutor::runDeclare(const Statement &s)
         if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
             raise(Messages::notSupported(name.line, QStringLiteral("DECLARE of a %1 variable").arg(p.at(i).text)));
         const ResolvedType type = p.type(i, ++ordinal);
+        if (UserTypes::isTableType(type)) { // DECLARE @t dbo.SomeTableType: a table variable, without a value
+            declareTypedTable(m_context, *m_variables, name.text, *UserTypes(m_context.db()).find(type.userType),
+                              declaredAt, name.line);
+            if (i < s.end && m_tokens[i].isOperator(",")) {
+                ++i;
+                continue;
+            }
+            if (i < s.end)
+                p.failAt(i);
+            return;
+        }
         m_variables->declare(name.text, type, declaredAt, name.line);
         if (i < s.end && m_tokens[i].isWord("NULL")) // nullable, as every variable is here
             ++i;
@@ -1265,22 +1283,9 @@ void BatchExecutor::declareTableVariable(DefinitionParser &p, int declaredAt, in
 {
     // DECLARE @t TABLE (columns): a table of the session's temporary file.
     const Token &name = p.at(declaredAt);
-    p.acceptExpressions();
-    QList<ColumnDef> columns = p.tableColumns(i);
-    if (i < end)
-        p.failAt(i);
-    translateDefaults(m_context, m_tokens, columns);
-    typeComputedColumns(m_context, m_tokens, columns);
     const QString table = TempTables::variableTable(m_context, name.text);
-    if (m_variables->declareTable(name.text, table, declaredAt, name.line)) {
-        m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
-                            DdlExecutor::columnsSql(columns, name.text,
-                                                    ConstraintDdl::inlineClauses(m_context, m_tokens, name.text,
-                                                                                 columns, p.constraints())));
-        addDecimalRounding(m_context.db(), table, columns);
-        addDateStorage(m_context.db(), table, columns);
-        ConstraintDdl::addBinaryKeys(m_context, m_tokens, name.text, table, columns, p.constraints());
-    }
+    if (m_variables->declareTable(name.text, table, declaredAt, name.line))
+        createVariableTable(m_context, m_tokens, i, end, name.text, table);
 }
 
 int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, int i, int to)
@@ -1546,6 +1551,8 @@ int BatchExecutor::dmlToken(const Statement &s, int k) const
 
 QString BatchExecutor::dmlTarget(const Statement &s, QueryTranslator &translator, int &k, int to)
 {
+    if (k < to && isVariable(m_tokens[k]) && m_variables->isReadOnly(m_tokens[k].text))
+        raise(readOnlyParameter(m_tokens[k].text, m_tokens[k].line));
     if (auto cte = commonTableTarget(s, k, to))
         return *cte;
     if (auto standIn = viewStandIn(s, k, to))

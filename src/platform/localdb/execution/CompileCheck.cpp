@@ -7,6 +7,8 @@
 
 #include "platform/localdb/execution/BatchExecutor.h"
 
+#include "platform/localdb/catalogue/UserTypes.h"
+
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -98,7 +100,9 @@ Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &st
                     ++i;
                 if (p.at(i).isWord("TABLE") || p.at(i).isWord("CURSOR"))
                     break;
-                variables.declare(name.text, p.type(i, ++ordinal), declaredAt, name.line);
+                const ResolvedType type = p.type(i, ++ordinal);
+                if (!UserTypes::isTableType(type)) // a table variable is declared when it runs
+                    variables.declare(name.text, type, declaredAt, name.line);
                 for (int depth = 0; i < s->end && !(depth == 0 && m_tokens[i].isOperator(",")); ++i) {
                     if (m_tokens[i].isOperator("("))
                         ++depth;

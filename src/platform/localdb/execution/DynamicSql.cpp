@@ -86,7 +86,7 @@ void BatchExecutor::runExecuteSql(QList<ProcedureArgument> arguments, int line, 
                  m_context.quotedIdentifier);
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
     Variables parameters;
-    const ParameterBinding binding(header, tokens, QStringLiteral("sp_executesql"));
+    const ParameterBinding binding(header, tokens, QStringLiteral("sp_executesql"), &m_context);
     const QList<int> targets = binding.bind(arguments, line, parameters, [&](const ColumnDef &missing) {
         raise(Messages::error(8178, 16, 1,
                               QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which was "

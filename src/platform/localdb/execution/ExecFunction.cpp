@@ -20,7 +20,7 @@ QVariant BatchExecutor::runScalarFunction(const ObjectInfo &function, const QLis
 {
     const FunctionCall::Declaration declaration = FunctionCall::declaration(m_context, function.id);
     Variables parameters;
-    ParameterBinding(declaration.header, declaration.tokens, function.name)
+    ParameterBinding(declaration.header, declaration.tokens, function.name, &m_context)
         .bind(arguments, line, parameters, [&](const ColumnDef &missing) {
             raise(Messages::error(201, 16, line,
                                   QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not "
@@ -33,9 +33,14 @@ QVariant BatchExecutor::runScalarFunction(const ObjectInfo &function, const QLis
     auto call = m_context.db().prepare(QStringLiteral("SELECT %1(%2)")
                                            .arg(FunctionCall::sqliteName(m_context, function.id),
                                                 marks.join(QStringLiteral(", "))));
-    for (qsizetype p = 0; p < declaration.header.parameters.size(); ++p)
-        call.bind(int(p + 1), parameters.find(declaration.header.parameters[p].name)->value);
+    // A table-valued parameter passes its table's name (FunctionCall.h).
+    for (qsizetype p = 0; p < declaration.header.parameters.size(); ++p) {
+        const QString &name = declaration.header.parameters[p].name;
+        const Variable *value = parameters.find(name);
+        call.bind(int(p + 1), value ? value->value : QVariant(parameters.table(name)));
+    }
     const ResultItem answer = readResultSet(call, {});
+    dropTableVariables(parameters); // an empty table for a table-valued parameter given no argument
     return answer.rows.value(0).value(0);
 }
 

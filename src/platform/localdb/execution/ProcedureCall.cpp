@@ -4,6 +4,8 @@
 
 #include "platform/localdb/builtins/DateBuiltins.h"
 #include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/catalogue/UserTypes.h"
+#include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -125,8 +127,10 @@ QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int
 {
     const QList<ColumnDef> &declared = m_header.parameters;
     QList<bool> supplied(declared.size(), false);
-    for (int p = 0; p < declared.size(); ++p)
-        parameters.declare(declared[p].name, declared[p].type, -1 - p, line);
+    for (int p = 0; p < declared.size(); ++p) {
+        if (!UserTypes::isTableType(declared[p].type))
+            parameters.declare(declared[p].name, declared[p].type, -1 - p, line);
+    }
     QList<int> targets; // per argument, the parameter it fills
     bool named = false;
     for (int a = 0; a < arguments.size(); ++a) {
@@ -151,11 +155,18 @@ QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int
         if (arg.isDefault)
             continue;
         supplied[p] = true;
-        assignArgument(parameters, declared[p], arg);
+        if (UserTypes::isTableType(declared[p].type))
+            lendTable(parameters, declared[p], arg, p);
+        else
+            assignArgument(parameters, declared[p], arg);
     }
     for (int p = 0; p < declared.size(); ++p) {
         if (supplied[p])
             continue;
+        if (UserTypes::isTableType(declared[p].type)) {
+            emptyTable(parameters, declared[p], p, line);
+            continue;
+        }
         if (declared[p].defaultToken < 0)
             missing(declared[p]);
         parameters.assign(declared[p].name, defaultValue(m_tokens, declared[p].defaultToken), line);
@@ -168,6 +179,9 @@ QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int
 void ParameterBinding::assignArgument(Variables &parameters, const ColumnDef &parameter,
                                       const ProcedureArgument &arg) const
 {
+    if (!arg.tableVariable.isEmpty()) // a table variable is no scalar value
+        raise(Messages::error(137, 15, arg.line,
+                              QStringLiteral("Must declare the scalar variable \"%1\".").arg(arg.tableVariable)));
     try {
         parameters.assign(parameter.name, argumentValue(arg, parameter.type), arg.line);
     } catch (const ServerError &e) {
@@ -190,6 +204,37 @@ void ParameterBinding::assignArgument(Variables &parameters, const ColumnDef &pa
         raise(Messages::error(8114, 16, arg.line,
                               QStringLiteral("Error converting data type %1 to %2.").arg(from, m.captured(2))));
     }
+}
+
+void ParameterBinding::lendTable(Variables &parameters, const ColumnDef &parameter, const ProcedureArgument &arg,
+                                 int p) const
+{
+    if (arg.table.isEmpty() || arg.tableType != parameter.type.userType) {
+        if (arg.table.isEmpty() && arg.value.isNull() && !arg.type)
+            raise(Messages::notSupported(arg.line, QStringLiteral("NULL for a table-valued parameter")));
+        const auto typeName = [this](int id) {
+            const auto type = m_context ? UserTypes(m_context->db()).find(id) : std::nullopt;
+            return type ? type->name : QStringLiteral("table");
+        };
+        QString from = arg.table.isEmpty() ? QString() : typeName(arg.tableType);
+        if (arg.table.isEmpty())
+            from = arg.type ? QString::fromLatin1(arg.type->type->name)
+                            : QString::fromLatin1(!arg.number                             ? "varchar"
+                                                  : arg.value.toString().contains(u'.') ? "numeric"
+                                                                                        : "int");
+        raise(Messages::error(206, 16, arg.line,
+                              QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                                  .arg(from, typeName(parameter.type.userType))));
+    }
+    parameters.lendTable(parameter.name, arg.table, arg.tableType, -1 - p, arg.line);
+}
+
+void ParameterBinding::emptyTable(Variables &parameters, const ColumnDef &parameter, int p, int line) const
+{
+    const auto type = m_context ? UserTypes(m_context->db()).find(parameter.type.userType) : std::nullopt;
+    if (!type)
+        raise(Messages::notSupported(line, QStringLiteral("a table-valued parameter here")));
+    declareTypedTable(*m_context, parameters, parameter.name, *type, -1 - p, line);
 }
 
 int ParameterBinding::target(const ProcedureArgument &arg, int position) const
@@ -235,7 +280,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
 
     Variables parameters;
-    const ParameterBinding binding(header, tokens, name);
+    const ParameterBinding binding(header, tokens, name, &m_context);
     QList<int> targets;
     try {
         targets = binding.bind(arguments, line, parameters, [&](const ColumnDef &missing) {
@@ -246,7 +291,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         });
     } catch (const ServerError &e) {
         const int number = e.message().number;
-        if (number != 201 && number != 8144 && number != 8145 && number != 8114 && number != 8162)
+        if (number != 201 && number != 8144 && number != 8145 && number != 8114 && number != 8162 && number != 206)
             throw;
         raise(ofCall(e.message(), name));
     }

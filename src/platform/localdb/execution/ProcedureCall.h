@@ -27,6 +27,11 @@ struct ProcedureArgument
     bool isDefault = false;
     QString outputVariable; // the caller's variable of "@v OUTPUT"
     int line = 1;
+    // A table variable of the caller (for a table-valued parameter): its name, SQLite table and
+    // user-defined table type (0 for DECLARE @t TABLE).
+    QString tableVariable;
+    QString table;
+    int tableType = 0;
 };
 
 struct ModuleHeader;
@@ -37,8 +42,10 @@ struct ModuleHeader;
 class ParameterBinding
 {
 public:
-    ParameterBinding(const ModuleHeader &header, const QList<Token> &tokens, const QString &name)
-        : m_header(header), m_tokens(tokens), m_name(name)
+    // context makes the table of a table-valued parameter given no argument (empty).
+    ParameterBinding(const ModuleHeader &header, const QList<Token> &tokens, const QString &name,
+                     ExecutionContext *context = nullptr)
+        : m_header(header), m_tokens(tokens), m_name(name), m_context(context)
     {}
     // Declares every parameter in parameters and assigns it its argument or default; calls
     // missing (which throws) for a parameter without either. Throws 119, 8144, 8145, 8143.
@@ -52,10 +59,15 @@ public:
 private:
     int target(const ProcedureArgument &arg, int position) const;
     void assignArgument(Variables &parameters, const ColumnDef &parameter, const ProcedureArgument &arg) const;
+    // A table-valued parameter takes the caller's table variable of its type (206 for another
+    // argument); without one it is an empty table of its type.
+    void lendTable(Variables &parameters, const ColumnDef &parameter, const ProcedureArgument &arg, int p) const;
+    void emptyTable(Variables &parameters, const ColumnDef &parameter, int p, int line) const;
 
     const ModuleHeader &m_header;
     const QList<Token> &m_tokens;
     QString m_name;
+    ExecutionContext *m_context;
 };
 
 // EXEC of a user stored procedure: binds the arguments to the parameters (by position, then by

@@ -1,7 +1,12 @@
 // DEFAULT as an argument of a scalar user-defined function: dbo.f(1, DEFAULT) passes the second
-// parameter's declared default, which a function call (unlike EXEC) never takes by itself.
+// parameter's declared default, which a function call (unlike EXEC) never takes by itself; a table
+// variable for a table-valued parameter passes its table's name.
 
+#include "platform/localdb/catalogue/UserTypes.h"
 #include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/TableVariables.h"
+#include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -30,7 +35,12 @@ std::optional<QString> QueryTranslator::userFunctionArguments(int &i, int to, co
         }
         first = k + 1;
     }
-    if (!anyDefault)
+    // A table variable goes to a table-valued parameter by its table's name (FunctionCall.h).
+    bool anyTable = false;
+    for (const auto &[a, b] : arguments)
+        anyTable = anyTable || (b == a + 1 && isVariable(m_tokens[a]) && m_variables &&
+                                !m_variables->table(m_tokens[a].text).isEmpty());
+    if (!anyDefault && !anyTable)
         return std::nullopt;
     const qint64 id = sqliteName.mid(QStringLiteral("kv_udf_").size()).toLongLong();
     const FunctionCall::Declaration declared = FunctionCall::declaration(m_context, id);
@@ -38,12 +48,16 @@ std::optional<QString> QueryTranslator::userFunctionArguments(int &i, int to, co
     QStringList sql;
     for (int p = 0; p < arguments.size(); ++p) {
         const auto [a, b] = arguments[p];
+        const ColumnDef parameter = declared.header.parameters.value(p);
+        if (UserTypes::isTableType(parameter.type)) {
+            sql << sqliteLiteral(tableArgument(m_context, parameter, m_tokens, arguments[p], m_variables));
+            continue;
+        }
         if (!(b == a + 1 && m_tokens[a].isWord("DEFAULT"))) {
             sql << emitRange(a, b, false, nullptr);
             continue;
         }
         // Too many arguments are the call's own error (8144) when it runs.
-        const ColumnDef parameter = declared.header.parameters.value(p);
         if (parameter.defaultToken < 0 && p < declared.header.parameters.size()) {
             Catalogue cat = m_context.catalogue();
             const auto function = cat.findObject(id);

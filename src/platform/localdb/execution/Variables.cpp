@@ -38,7 +38,7 @@ void Variables::declare(const QString &name, const ResolvedType &type, int decla
     m_variables.insert(key, Variable{name, type, QVariant(), declaredAt});
 }
 
-bool Variables::declareTable(const QString &name, const QString &table, int declaredAt, int line)
+bool Variables::declareTable(const QString &name, const QString &table, int declaredAt, int line, int userType)
 {
     const QString key = name.toLower();
     if (m_tables.contains(key) && m_tableDeclaredAt.value(key) == declaredAt)
@@ -47,7 +47,25 @@ bool Variables::declareTable(const QString &name, const QString &table, int decl
         alreadyDeclared(name, line);
     m_tables.insert(key, table);
     m_tableDeclaredAt.insert(key, declaredAt);
+    if (userType)
+        m_tableTypes.insert(key, userType);
     return true;
+}
+
+void Variables::lendTable(const QString &name, const QString &table, int userType, int declaredAt, int line)
+{
+    if (declareTable(name, table, declaredAt, line, userType))
+        m_lent.insert(name.toLower());
+}
+
+QStringList Variables::tables() const
+{
+    QStringList owned;
+    for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it) {
+        if (!m_lent.contains(it.key()))
+            owned << it.value();
+    }
+    return owned;
 }
 
 QString Variables::table(const QString &name) const

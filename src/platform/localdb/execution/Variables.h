@@ -3,6 +3,7 @@
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -29,11 +30,19 @@ public:
     // DECLARE @t TABLE: table is the SQLite table that holds its rows. Running the same DECLARE
     // again keeps the table and its rows; another declaration of the name is 134.
     // Answers false when this DECLARE ran before (the table exists).
-    bool declareTable(const QString &name, const QString &table, int declaredAt, int line);
+    // userType: the user-defined table type it was declared of, 0 for DECLARE @t TABLE (...).
+    bool declareTable(const QString &name, const QString &table, int declaredAt, int line, int userType = 0);
+    // A table-valued parameter: the caller's table variable, read only here and not dropped with
+    // these variables.
+    void lendTable(const QString &name, const QString &table, int userType, int declaredAt, int line);
     // The SQLite table of a table variable, "" when name is none.
     QString table(const QString &name) const;
-    // The SQLite tables of all table variables.
-    QStringList tables() const { return m_tables.values(); }
+    // The user-defined table type of a table variable, 0 when none.
+    int tableType(const QString &name) const { return m_tableTypes.value(name.toLower()); }
+    // Whether a table variable is a table-valued parameter (READONLY).
+    bool isReadOnly(const QString &name) const { return m_lent.contains(name.toLower()); }
+    // The SQLite tables of the table variables these variables own (not the lent ones).
+    QStringList tables() const;
     // Stores a value converted to the variable's type. Throws 137 for an undeclared name and 245
     // when a text does not convert to a number.
     void assign(const QString &name, const QVariant &value, int line);
@@ -51,6 +60,8 @@ private:
     QHash<QString, Variable> m_variables; // key: lower-case name
     QHash<QString, QString> m_tables;     // table variables: lower-case name -> SQLite table
     QHash<QString, int> m_tableDeclaredAt;
+    QHash<QString, int> m_tableTypes; // lower-case name -> user_type_id
+    QSet<QString> m_lent;             // lower-case names of table-valued parameters
 };
 
 } // namespace localdb

@@ -1,5 +1,7 @@
 #include "platform/localdb/query/FunctionCall.h"
 
+#include "platform/localdb/catalogue/UserTypes.h"
+
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/BatchExecutor.h"
@@ -68,6 +70,21 @@ bool anyNull(int argc, sqlite3_value **argv)
     return false;
 }
 
+// A table-valued parameter's argument: the table of a table variable, named by the call's
+// translation (userFunctionArguments); any other value is 206.
+QString tableParameter(ExecutionContext &context, const ColumnDef &parameter, sqlite3_value *value)
+{
+    const QVariant v = argumentValue(value);
+    if (v.typeId() == QMetaType::QString && v.toString().startsWith(QLatin1String("kv_temp.")))
+        return v.toString();
+    const auto type = UserTypes(context.db()).find(parameter.type.userType);
+    const int storage = sqlite3_value_type(value);
+    const char *from = storage == SQLITE_INTEGER ? "int" : storage == SQLITE_FLOAT ? "float" : "varchar";
+    raise(Messages::error(206, 16, 0,
+                          QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                              .arg(QLatin1String(from), type ? type->name : QString())));
+}
+
 QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **argv)
 {
     const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
@@ -91,8 +108,14 @@ QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **ar
         return QVariant(); // the body does not run
     Variables parameters;
     for (int p = 0; p < argc; ++p) {
-        parameters.declare(header.parameters[p].name, header.parameters[p].type, -1 - p, 0);
-        parameters.assign(header.parameters[p].name, argumentValue(argv[p]), 0);
+        const ColumnDef &parameter = header.parameters[p];
+        if (UserTypes::isTableType(parameter.type)) {
+            parameters.lendTable(parameter.name, tableParameter(context, parameter, argv[p]), parameter.type.userType,
+                                 -1 - p, 0);
+            continue;
+        }
+        parameters.declare(parameter.name, parameter.type, -1 - p, 0);
+        parameters.assign(parameter.name, argumentValue(argv[p]), 0);
     }
     // A function that calls itself runs its inner calls on executors of their own.
     std::unique_ptr<BatchExecutor> own;

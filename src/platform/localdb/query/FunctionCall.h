@@ -13,7 +13,8 @@ class ExecutionContext;
 // function of the session's connection, "kv_udf_<id>", registered on first use: it runs the
 // function's body (read once per session and again after the function changes) with the
 // arguments as its parameters and answers its RETURN value converted to the declared type. Errors
-// of the body are the statement's errors.
+// of the body are the statement's errors. A table-valued parameter's argument is the name of the
+// caller's table variable's table (kv_temp....), which the body reads as its READONLY parameter.
 namespace FunctionCall {
 
 // The SQLite name under which the function with this id is called; registers it on the current

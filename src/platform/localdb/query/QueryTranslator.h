@@ -293,9 +293,10 @@ private:
     QString extendedPropertyList(int &i, int to);
     // A multi-statement function's call: runs its body now, its arguments' values bound from
     // parameterSql, and answers the query of the table it filled.
+    // tables: the table-valued parameters' tables (the caller's table variables).
     QString multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,
                                 const struct ModuleHeader &header, const QHash<QString, QString> &parameterSql,
-                                int line);
+                                const Variables &tables, int line);
     // CROSS APPLY and OUTER APPLY (Apply.cpp). readApplyColumns enters the aliases and columns of
     // the APPLY sources in [from, to) before the select list that names them is written (8155 for
     // a nameless column, 40517 for a source whose columns cannot be told); applyReference writes the

@@ -278,7 +278,8 @@ QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteN
     try {
         if (sqliteName.startsWith(QLatin1String("main.t_"))) {
             // A user table's columns are in the catalogue, with the precision of their decimals.
-            auto q = m_context.db().prepare(QStringLiteral("SELECT xusertype, length, xprec, xscale FROM "
+            auto q = m_context.db().prepare(QStringLiteral("SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, "
+                                                           "xprec, xscale FROM "
                                                            "syscolumns WHERE id = ?1 AND name = ?2 COLLATE NOCASE"));
             q.bind(1, name.mid(2).toLongLong()).bind(2, column);
             if (!q.step())

@@ -8,6 +8,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/catalogue/UserTypes.h"
 #include "platform/localdb/constraints/ConstraintDdl.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
@@ -16,6 +17,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/ProcedureCall.h"
+#include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -27,6 +29,7 @@
 namespace localdb {
 
 namespace {
+
 
 // The token ranges of a call's arguments between its parentheses at open and close.
 QList<std::pair<int, int>> argumentRanges(const QList<Token> &tokens, int open, int close)
@@ -119,11 +122,19 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     const QString argumentTable = QStringLiteral("kv_arguments%1").arg(m_shared->views.size());
     QStringList argumentValues;
     QHash<QString, QString> parameterSql;
+    Variables tables; // of the table-valued parameters
     for (int p = 0; p < header.parameters.size(); ++p) {
         const ColumnDef &parameter = header.parameters[p];
         const bool given = p < arguments.size() && !(arguments[p].second == arguments[p].first + 1 &&
                                                      m_tokens[arguments[p].first].isWord("DEFAULT"));
         QString sql;
+        if (given && UserTypes::isTableType(parameter.type)) {
+            const Token &t = m_tokens[arguments[p].first];
+            tables.lendTable(parameter.name, tableArgument(m_context, parameter, m_tokens, arguments[p], caller.m_variables),
+                             parameter.type.userType, -1, t.line);
+            argumentValues << QStringLiteral("NULL");
+            continue;
+        }
         if (given) {
             sql = caller.translateExpression(arguments[p].first, arguments[p].second);
         } else if (parameter.defaultToken >= 0) {
@@ -142,16 +153,19 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                                                  : u'(' + sql + u')');
     }
     if (!inlined)
-        return caller.multiStatementQuery(function, tokens, header, parameterSql, line);
+        return caller.multiStatementQuery(function, tokens, header, parameterSql, tables, line);
     body.m_parameterSql = &parameterSql;
+    body.m_variables = &tables;
     const auto [first, end] = inlineBodyQuery(tokens, header);
     m_shared->views.append(function.id);
     const Query q = body.translateSelect(first, end);
     m_shared->views.removeLast();
     // Its items over the parameters are typed by the parameters' declared types.
-    Variables parameters;
-    for (qsizetype p = 0; p < header.parameters.size(); ++p)
-        parameters.declare(header.parameters[p].name, header.parameters[p].type, int(p), line);
+    Variables parameters = tables;
+    for (qsizetype p = 0; p < header.parameters.size(); ++p) {
+        if (!UserTypes::isTableType(header.parameters[p].type))
+            parameters.declare(header.parameters[p].name, header.parameters[p].type, int(p), line);
+    }
     body.m_variables = &parameters;
     body.m_types.clear(); // answered without the parameters' types while the query was written
     QList<int> scales = q.columnScales;
@@ -195,20 +209,22 @@ std::pair<int, int> QueryTranslator::inlineBodyQuery(const QList<Token> &tokens,
 
 QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const QList<Token> &tokens,
                                             const ModuleHeader &header, const QHash<QString, QString> &parameterSql,
-                                            int line)
+                                            const Variables &tables, int line)
 {
     // The function runs once, before the statement, with its arguments' values: its return table
     // is a table of the session's file that the statement reads.
     QStringList expressions;
     for (const ColumnDef &parameter : header.parameters)
-        expressions << parameterSql.value(parameter.name.toLower());
-    Variables parameters;
+        expressions << parameterSql.value(parameter.name.toLower(), QStringLiteral("NULL"));
+    Variables parameters = tables;
     if (!expressions.isEmpty()) {
         auto q = m_context.db().prepare(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")));
         bindTo(q);
         const ResultItem values = readResultSet(q, {});
         for (int p = 0; p < header.parameters.size(); ++p) {
             const ColumnDef &parameter = header.parameters[p];
+            if (UserTypes::isTableType(parameter.type))
+                continue;
             parameters.declare(parameter.name, parameter.type, -1 - p, line);
             parameters.assign(parameter.name, values.rows.value(0).value(p), line);
         }

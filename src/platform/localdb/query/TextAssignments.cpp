@@ -190,7 +190,8 @@ QueryTranslator::SourceTypes QueryTranslator::targetColumnTypes(const QString &t
     QStringList columns;
     SourceTypes all;
     if (table.startsWith(QLatin1String("main.t_"))) {
-        auto q = m_context.db().cached(QStringLiteral("SELECT name, xusertype, length, xprec, xscale FROM syscolumns "
+        auto q = m_context.db().cached(QStringLiteral("SELECT name, CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, "
+                                                      "xprec, xscale FROM syscolumns "
                                                       "WHERE id = ?1 ORDER BY colid"));
         q.bind(1, name.mid(2).toLongLong());
         while (q.step()) {

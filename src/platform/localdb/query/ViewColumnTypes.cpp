@@ -235,7 +235,8 @@ std::optional<std::pair<ResolvedType, bool>> QueryTranslator::viewColumn(int fro
         }
         if (!view || view->xtype.trimmed() != QLatin1String("V"))
             continue;
-        auto q = m_context.db().cached(QStringLiteral("SELECT xusertype, length, xprec, xscale, isnullable FROM "
+        auto q = m_context.db().cached(QStringLiteral("SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, xprec, "
+                                                      "xscale, isnullable FROM "
                                                       "syscolumns WHERE id = ?1 AND name = ?2 COLLATE NOCASE"));
         q.bind(1, view->id).bind(2, column);
         const SqlType *type = q.step() ? SqlTypes::findByUserType(int(q.integer(0))) : nullptr;

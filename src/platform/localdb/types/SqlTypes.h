@@ -30,6 +30,9 @@ struct ResolvedType
     int length = 0; // bytes, -1 for (max)
     int xprec = 0;
     int xscale = 0;
+    // A user-defined type's user_type_id (UserTypes.h), 0 for a system type: an alias type keeps
+    // its system type above, a table type has UserTypes::tableType() there.
+    int userType = 0;
 };
 
 class SqlTypes
