@@ -415,6 +415,9 @@ private:
     QString xmlMethod(const QString &target, int &i, int to);
     std::optional<QString> xmlNodesSource(int &i, int to, QString *alias, QString *column);
     bool xmlNodesNames(int i, int to, QString *alias, QString *column) const;
+    // The type of [from, to) where it is one call of an xml method: value()'s type, bit for
+    // exist(), xml for query(); nullopt for anything else.
+    std::optional<ResolvedType> xmlMethodType(int from, int to);
     int xmlMethodDot(int i, int to) const;
     QString xmlPathCall(const QString &function, const QString &target, const Token &path, const QString &method);
     void refuseXmlComparison(int i, int to);

@@ -58,6 +58,21 @@ int QueryTranslator::xmlMethodDot(int i, int to) const
     return call ? k : -1;
 }
 
+std::optional<ResolvedType> QueryTranslator::xmlMethodType(int from, int to)
+{
+    const int dot = xmlMethodDot(from, to);
+    if (dot < 0 || closingParenthesis(dot + 2, to) != to - 1)
+        return std::nullopt;
+    const Token &method = m_tokens[dot + 1];
+    if (method.isWord("EXIST"))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("bit")), {});
+    if (method.isWord("QUERY"))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("xml")), {});
+    if (method.isWord("VALUE") && to - dot == 7 && isString(m_tokens[dot + 5]))
+        return typeOfWritten(m_tokens[dot + 5].value().remove(u' '));
+    return std::nullopt;
+}
+
 std::optional<QString> QueryTranslator::xmlMethodCall(int &i, int to)
 {
     const int dot = xmlMethodDot(i, to);

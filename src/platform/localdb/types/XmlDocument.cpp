@@ -25,20 +25,30 @@ QString withoutDeclaration(const QString &text, int *dropped)
     return text.mid(end + 2);
 }
 
-[[noreturn]] void parsingError(const QXmlStreamReader &reader, int line, int column)
+// The server's error for a value that does not parse, at offset (into text) where the reader
+// stopped: a value that ends inside an element is "unexpected end of input" at its last character,
+// an end tag that closes another element is named at its ">".
+[[noreturn]] void parsingError(const QXmlStreamReader &reader, const QString &text, int offset)
 {
     int number = 9400;
     QString what = reader.errorString();
-    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError || offset > text.size()) {
         what = QStringLiteral("unexpected end of input");
+        offset = int(text.size());
     } else if (what.contains(QLatin1String("tag mismatch"), Qt::CaseInsensitive)) {
         number = 9436;
         what = QStringLiteral("end tag does not match start tag");
+        const qsizetype close = text.indexOf(u'>', qMax(0, offset - 1));
+        offset = close < 0 ? int(text.size()) : int(close + 1);
     } else {
         what = what.left(1).toLower() + what.mid(1);
     }
+    offset = qBound(0, offset, int(text.size()));
+    const QStringView before = QStringView(text).left(offset);
+    const int line = int(before.count(u'\n')) + 1;
+    const int character = int(offset - (before.lastIndexOf(u'\n') + 1));
     raise(Messages::error(number, 16, 0,
-                          QStringLiteral("XML parsing: line %1, character %2, %3").arg(line).arg(column).arg(what)));
+                          QStringLiteral("XML parsing: line %1, character %2, %3").arg(line).arg(character).arg(what)));
 }
 
 } // namespace
@@ -97,14 +107,8 @@ void XmlDocument::read(const QString &text)
             p.text = reader.processingInstructionData().toString();
         }
     }
-    if (reader.hasError()) {
-        const int line = int(reader.lineNumber());
-        // Columns on the first line count from the value's own start.
-        int column = int(reader.columnNumber()) - (line == 1 ? int(kWrapperOpen.size()) - dropped : 0);
-        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError || column > body.size() + dropped)
-            column = int(text.section(u'\n', -1).size());
-        parsingError(reader, line, column);
-    }
+    if (reader.hasError())
+        parsingError(reader, text, int(reader.characterOffset()) - int(kWrapperOpen.size()) + dropped);
 }
 
 const XmlNode *XmlDocument::node(int order) const
