@@ -1731,6 +1731,7 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     refuseXmlComparison(i, to);
     QStringList parts;
     qualifiedName(i, to, &parts);
+    refuseXmlNodeColumn(parts, i, to);
     if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
         e.out << userFunction(parts, t.line);
         if (const std::optional<QString> arguments = userFunctionArguments(i, to, e.out.last(), t.line))

@@ -5,6 +5,7 @@
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -421,6 +422,9 @@ private:
     int xmlMethodDot(int i, int to) const;
     QString xmlPathCall(const QString &function, const QString &target, const Token &path, const QString &method);
     void refuseXmlComparison(int i, int to);
+    // 493 for a column of a nodes() source (parts) read as a value rather than through a method or
+    // in IS [NOT] NULL at next.
+    void refuseXmlNodeColumn(const QStringList &parts, int next, int to);
     // CAST or CONVERT (call) of [from, to) to xml: a text read as XML (9400-series where it is not
     // well-formed); a style (the token at style, -1 for none) other than 0 and TRY_ forms are
     // refused (40517).
@@ -1223,6 +1227,10 @@ private:
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
     bool m_setOperation = false; // ... by a UNION, INTERSECT or EXCEPT (setOperationIn)
     bool m_typeItems = false;    // typeItems()
+    // The columns of the statement's nodes() sources, "alias.column" and "column" in small
+    // letters (filled on first use), and whether an xml method's target is being written.
+    std::optional<QSet<QString>> m_xmlNodeColumns;
+    bool m_xmlTarget = false;
 };
 
 } // namespace localdb

@@ -84,7 +84,9 @@ std::optional<QString> QueryTranslator::xmlMethodCall(int &i, int to)
         if (v && !SqlTypes::isXml(v->type))
             raise(Messages::notSupported(t.line, QStringLiteral("a method of a %1 variable").arg(v->type.type->name)));
     }
+    m_xmlTarget = true;
     const QString target = isVariable(t) ? variable(t) : emitRange(i, dot, false, nullptr);
+    m_xmlTarget = false;
     i = dot;
     return xmlMethod(target, i, to);
 }
@@ -183,7 +185,9 @@ std::optional<QString> QueryTranslator::xmlNodesSource(int &i, int to, QString *
     if (!xmlNodesNames(i, to, alias, column))
         return std::nullopt;
     const int dot = xmlMethodDot(i, to);
+    m_xmlTarget = true;
     const QString target = isVariable(m_tokens[i]) ? variable(m_tokens[i]) : emitRange(i, dot, false, nullptr);
+    m_xmlTarget = false;
     const QString call = xmlPathCall(QStringLiteral("kv_xml_nodes"), target, m_tokens[dot + 3], QStringLiteral("nodes"));
     i = dot + 5;
     return QStringLiteral("SELECT value AS %1 FROM json_each(%2) ORDER BY id").arg(sqliteIdentifier(*column), call);
@@ -218,6 +222,33 @@ QString QueryTranslator::xmlConversion(int from, int to, const Token &call, int 
         raise(Messages::notSupported(call.line, QStringLiteral("CONVERT to xml with a style")));
     const QString value = emitRange(from, to, false, nullptr);
     return SqlTypes::isXml(expressionType(from, to)) ? value : QStringLiteral("kv_xml_check(%1)").arg(value);
+}
+
+void QueryTranslator::refuseXmlNodeColumn(const QStringList &parts, int next, int to)
+{
+    if (m_xmlTarget || parts.size() > 2 || (next < to && m_tokens[next].isWord("IS")))
+        return;
+    if (!m_xmlNodeColumns) {
+        // ... .nodes('path') [AS] alias(column) anywhere in the statement.
+        m_xmlNodeColumns.emplace();
+        for (int k = 0; k + 6 < int(m_tokens.size()); ++k) {
+            if (!m_tokens[k].isWord("NODES") || !m_tokens[k + 1].isOperator("(") || !m_tokens[k + 3].isOperator(")"))
+                continue;
+            const int a = k + 4 + (m_tokens[k + 4].isWord("AS") ? 1 : 0);
+            if (a + 3 < int(m_tokens.size()) && m_tokens[a + 1].isOperator("(") && m_tokens[a + 3].isOperator(")")) {
+                const QString column = m_tokens[a + 2].value().toLower();
+                *m_xmlNodeColumns << m_tokens[a].value().toLower() + u'.' + column << column;
+            }
+        }
+    }
+    if (m_xmlNodeColumns->isEmpty() || !m_xmlNodeColumns->contains(parts.join(u'.').toLower()))
+        return;
+    raise(Messages::error(493, 16, m_tokens[qMax(0, next - 1)].line,
+                          QStringLiteral("The column '%1' that was returned from the nodes() method cannot be used "
+                                         "directly. It can only be used with one of the four XML data type methods, "
+                                         "exist(), nodes(), query(), and value(), or in IS NULL and IS NOT NULL "
+                                         "checks.")
+                              .arg(parts.last())));
 }
 
 } // namespace localdb
