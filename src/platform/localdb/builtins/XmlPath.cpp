@@ -333,6 +333,14 @@ XmlPath::XmlPath(const QString &text)
 
 XmlPath::~XmlPath() = default;
 
+bool XmlPath::endsInAttribute() const
+{
+    const Expression *e = m_expression.get();
+    while (e->steps.empty() && e->group)
+        e = e->group.get();
+    return !e->steps.empty() && e->steps.back().axis == XmlPathStep::Axis::Attribute;
+}
+
 const QList<XmlPath::External> &XmlPath::externals() const
 {
     return m_externals;

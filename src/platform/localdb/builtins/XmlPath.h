@@ -46,6 +46,8 @@ public:
     // Whether the path selects one node at most whatever the document: every step one node
     // ([n], ., .., @name) from a start of one node, or a (path)[n].
     bool isSingleton() const;
+    // Whether the path's last step selects attributes (@name, @*).
+    bool endsInAttribute() const;
     // The nodes the path selects from context, in document order; externals' values in order.
     QList<XmlNodeRef> select(const XmlNodeRef &context, const QList<QVariant> &externals) const;
 

@@ -178,7 +178,9 @@ QString QueryTranslator::applyReference(int &i, int to)
         rows = emitRange(i + 1, close, true, nullptr);
         i = close + 1;
     } else if (QString column; xmlMethodDot(i, to) >= 0 && m_tokens[xmlMethodDot(i, to) + 1].isWord("NODES")) {
+        const int source = i;
         rows = *xmlNodesSource(i, to, &alias, &column);
+        refuseXmlNodeStar(source, column);
     } else {
         QStringList parts;
         const int nameAt = i;

@@ -433,6 +433,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
 {
     QStringList parts;
     ++i;
+    if (i < to && m_tokens[i].isWord("XMLNAMESPACES"))
+        raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("WITH XMLNAMESPACES")));
     for (;;) {
         if (i + 2 >= to || !m_tokens[i].isNamePart())
             raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
@@ -639,7 +641,9 @@ QString QueryTranslator::tableReference(int &i, int to)
 std::optional<QString> QueryTranslator::rowSourceReference(int &i, int to)
 {
     QString nodesAlias, nodesColumn;
+    const int nodesAt = i;
     if (const std::optional<QString> nodes = xmlNodesSource(i, to, &nodesAlias, &nodesColumn)) {
+        refuseXmlNodeStar(nodesAt, nodesColumn);
         i += m_tokens[i].isWord("AS") ? 5 : 4; // past AS alias(column)
         return u'(' + *nodes + QStringLiteral(") AS ") + sqliteIdentifier(nodesAlias);
     }

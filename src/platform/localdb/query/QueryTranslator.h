@@ -425,6 +425,8 @@ private:
     // 493 for a column of a nodes() source (parts) read as a value rather than through a method or
     // in IS [NOT] NULL at next.
     void refuseXmlNodeColumn(const QStringList &parts, int next, int to);
+    // The same for * in the select list of the query whose FROM holds the nodes() source at source.
+    void refuseXmlNodeStar(int source, const QString &column) const;
     // CAST or CONVERT (call) of [from, to) to xml: a text read as XML (9400-series where it is not
     // well-formed); a style (the token at style, -1 for none) other than 0 and TRY_ forms are
     // refused (40517).

@@ -46,7 +46,11 @@ int QueryTranslator::xmlMethodDot(int i, int to) const
 {
     const Token &t = m_tokens[i];
     int k = i + 1;
-    if (!isVariable(t)) {
+    if ((t.isWord("CAST") || t.isWord("CONVERT")) && k < to && m_tokens[k].isOperator("(")) {
+        k = closingParenthesis(k, to) + 1; // CAST(... AS xml).method(...)
+        if (k <= i + 1)
+            return -1;
+    } else if (!isVariable(t)) {
         if (!t.isNamePart() || isQueryKeyword(t))
             return -1;
         while (k + 2 < to && m_tokens[k].isOperator(".") && m_tokens[k + 1].isNamePart() &&
@@ -149,6 +153,8 @@ QString QueryTranslator::xmlMethod(const QString &target, int &i, int to)
     const Token &path = m_tokens[arguments[0].first];
     if (name == QLatin1String("exist"))
         return xmlPathCall(QStringLiteral("kv_xml_exist"), target, path, name);
+    if (name == QLatin1String("query") && readPath(path.value(), path.line)->endsInAttribute())
+        raise(Messages::notSupported(method.line, QStringLiteral("an attribute selected by the xml query method")));
     if (name == QLatin1String("query"))
         return xmlPathCall(QStringLiteral("kv_xml_query"), target, path, name);
     const QString call = xmlPathCall(QStringLiteral("kv_xml_value"), target, path, name);
@@ -224,6 +230,37 @@ QString QueryTranslator::xmlConversion(int from, int to, const Token &call, int 
     return SqlTypes::isXml(expressionType(from, to)) ? value : QStringLiteral("kv_xml_check(%1)").arg(value);
 }
 
+namespace {
+
+ServerMessage nodeColumnRead(const QString &column, int line)
+{
+    return Messages::error(493, 16, line,
+                           QStringLiteral("The column '%1' that was returned from the nodes() method cannot be used "
+                                          "directly. It can only be used with one of the four XML data type methods, "
+                                          "exist(), nodes(), query(), and value(), or in IS NULL and IS NOT NULL "
+                                          "checks.")
+                               .arg(column));
+}
+
+} // namespace
+
+void QueryTranslator::refuseXmlNodeStar(int source, const QString &column) const
+{
+    int select = source - 1;
+    for (int depth = 0; select >= 0; --select) {
+        depth += m_tokens[select].isOperator(")") ? 1 : m_tokens[select].isOperator("(") ? -1 : 0;
+        if (depth < 0 || (depth == 0 && m_tokens[select].isWord("SELECT")))
+            break;
+    }
+    for (int k = select + 1, depth = 0; select >= 0 && k < source; ++k) {
+        depth += m_tokens[k].isOperator("(") ? 1 : m_tokens[k].isOperator(")") ? -1 : 0;
+        const bool item = k > 0 && (m_tokens[k - 1].isWord("SELECT") || m_tokens[k - 1].isOperator(",") ||
+                                    m_tokens[k - 1].isOperator("."));
+        if (depth == 0 && m_tokens[k].isOperator("*") && item)
+            raise(nodeColumnRead(column, m_tokens[k].line));
+    }
+}
+
 void QueryTranslator::refuseXmlNodeColumn(const QStringList &parts, int next, int to)
 {
     if (m_xmlTarget || parts.size() > 2 || (next < to && m_tokens[next].isWord("IS")))
@@ -243,12 +280,7 @@ void QueryTranslator::refuseXmlNodeColumn(const QStringList &parts, int next, in
     }
     if (m_xmlNodeColumns->isEmpty() || !m_xmlNodeColumns->contains(parts.join(u'.').toLower()))
         return;
-    raise(Messages::error(493, 16, m_tokens[qMax(0, next - 1)].line,
-                          QStringLiteral("The column '%1' that was returned from the nodes() method cannot be used "
-                                         "directly. It can only be used with one of the four XML data type methods, "
-                                         "exist(), nodes(), query(), and value(), or in IS NULL and IS NOT NULL "
-                                         "checks.")
-                              .arg(parts.last())));
+    raise(nodeColumnRead(parts.last(), m_tokens[qMax(0, next - 1)].line));
 }
 
 } // namespace localdb
