@@ -58,6 +58,11 @@ const QueryCase kXmlCases[] = {
          "@x.value('(/r/i[. > 15])[1]', 'int') AS c, @x.value('(/r/s[i=\"40\"]/i/@id)[1]', 'int') AS d, "
          "@x.value('(/r/i[@id!=\"1\"][2])[1]', 'int') AS e",
      {"cols a,b,c,d,e", "row 20,30,20,4,30"}},
+    {"a value that is no number matches no number",
+     "DECLARE @y xml = '<r><i id=\"x\">1</i><i id=\"5\">2</i><i id=\"05\">3</i></r>'\n"
+     "SELECT @y.value('(/r/i[@id > 2])[1]', 'int') AS a, @y.value('(/r/i[@id = 5])[2]', 'int') AS b, "
+     "@y.value('(/r/i[@id = \"5\"])[2]', 'int') AS c, @y.exist('/r/i[@id < 1]') AS d",
+     {"cols a,b,c,d", "row 2,3,NULL,0"}},
     {"sql:variable and sql:column in predicates",
      DOC "DECLARE @id int = 2, @t varchar(5) = '3'\n"
          "SELECT @x.value('(/r/i[@id=sql:variable(\"@id\")])[1]', 'int') AS a, "
