@@ -360,7 +360,8 @@ TEST(SqlTypeNames, FoundInAnyCaseWithTheirSynonyms)
         {QString(), nullptr},
         {QStringLiteral("intx"), nullptr},
         {QStringLiteral("n varchar"), nullptr},
-        {QStringLiteral("xml"), nullptr},
+        {QStringLiteral("XML"), "xml"},
+        {QStringLiteral("geometry"), nullptr},
         {QStringLiteral("\u0131nt"), nullptr}, // a dotless i
         {QStringLiteral("uniqueidentifieruniqueidentifier1"), nullptr},
     };

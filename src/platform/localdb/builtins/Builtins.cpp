@@ -364,6 +364,7 @@ void registerBuiltins(sqlite3 *db)
     registerForXml(db);
     registerForJson(db);
     registerOpenJson(db);
+    registerXmlBuiltins(db);
     registerExactNumerics(db);
     registerCollation(db);
 }

@@ -38,9 +38,11 @@ void registerJsonBuiltins(sqlite3 *db);
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
-// ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query, and
-// kv_xml_value(xml, first text only), the xml value method's text.
+// ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query.
 void registerForXml(sqlite3 *db);
+// XmlBuiltins.cpp: kv_xml_check(text), a text read as an xml value; the xml methods
+// kv_xml_value, kv_xml_exist, kv_xml_query and kv_xml_nodes (xml, path, externals ...).
+void registerXmlBuiltins(sqlite3 *db);
 // ForJson.cpp: kv_json_row(include nulls, [path, bit, scale, value] ...), one row of a FOR JSON query.
 void registerForJson(sqlite3 *db);
 // OpenJson.cpp: kv_openjson(json [, path]), the rows of OPENJSON as a JSON array of [key, value, type].

@@ -130,6 +130,11 @@ std::optional<QString> QueryTranslator::castCall(int &i, int to)
     if (k != close)
         raise(Messages::syntaxNear(m_tokens[k]));
     const bool tryCast = word.isWord("TRY_CAST");
+    if (written.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
+        const QString xml = xmlConversion(i + 2, as, word, -1);
+        i = close + 1;
+        return xml;
+    }
     refuseNumberToDate(i + 2, as, written);
     if (!isDateType(written)) {
         std::optional<QString> typed = tryCast ? tryTextCast(i + 2, as, written) : typedCast(i + 2, as, written);

@@ -120,7 +120,7 @@ ResolvedType DefinitionParser::type(int &i, int ordinal, bool *typeNotNull)
             return user->type;
         }
     }
-    static const QStringList notKept = {QStringLiteral("xml"), QStringLiteral("geography"), QStringLiteral("geometry"),
+    static const QStringList notKept = {QStringLiteral("geography"), QStringLiteral("geometry"),
                                         QStringLiteral("hierarchyid")};
     if (!sqlType && notKept.contains(typeName, Qt::CaseInsensitive))
         raise(Messages::notSupported(t.line, QStringLiteral("data type ") + typeName.toLower()));

@@ -1192,6 +1192,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
         raise(Messages::error(137, 15, name.line,
                               QStringLiteral("Must declare the scalar variable \"%1\".").arg(name.text)));
     const int k = s.first + 2;
+    if (k + 1 < s.end && m_tokens[k].isOperator(".") && m_tokens[k + 1].isWord("MODIFY"))
+        raise(Messages::notSupported(m_tokens[k + 1].line, QStringLiteral("the xml modify method")));
     const QString op = k < s.end && m_tokens[k].isAssignment() ? m_tokens[k].text.chopped(1) : QString();
     if (k >= s.end || !m_tokens[k].isAssignment() || k + 1 >= s.end)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));

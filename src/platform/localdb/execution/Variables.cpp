@@ -5,7 +5,9 @@
 #include "platform/localdb/query/QueryRowLimits.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/ExactNumerics.h"
+#include "platform/localdb/types/SqlTypes.h"
 #include "platform/localdb/types/ValueFormats.h"
+#include "platform/localdb/types/XmlDocument.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -295,10 +297,30 @@ QVariant binaryValue(const ResolvedType &type, const QByteArray &bytes, int line
 
 } // namespace
 
+namespace {
+
+// A value assigned to an xml variable: its text read as XML, kept in the server's form.
+QVariant xmlValue(const QVariant &value, int line)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        raise(Messages::notSupported(line, QStringLiteral("a binary value converted to xml")));
+    try {
+        return XmlDocument(value.toString()).text();
+    } catch (const ServerError &e) {
+        ServerMessage m = e.message();
+        m.line = line;
+        raise(m);
+    }
+}
+
+} // namespace
+
 QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
 {
     if (value.isNull() || !value.isValid())
         return QVariant();
+    if (SqlTypes::isXml(type))
+        return xmlValue(value, line);
     if (value.typeId() == QMetaType::QByteArray)
         return binaryValue(type, value.toByteArray(), line);
     switch (type.type->column) {

@@ -67,8 +67,11 @@ void QueryTranslator::readApplyColumns(int from, int to)
         if (!(m_tokens[k].isWord("CROSS") || m_tokens[k].isWord("OUTER")) || !m_tokens[k + 1].isWord("APPLY"))
             continue;
         QString alias;
-        const QStringList columns =
-            m_tokens[k + 2].isOperator("(") ? derivedApplyColumns(k, to, alias) : functionApplyColumns(k, to, alias);
+        QString column;
+        const bool nodes = xmlNodesNames(k + 2, to, &alias, &column);
+        const QStringList columns = nodes                                ? QStringList{column}
+                                    : m_tokens[k + 2].isOperator("(") ? derivedApplyColumns(k, to, alias)
+                                                                      : functionApplyColumns(k, to, alias);
         if (!alias.isEmpty())
             m_shared->applyColumns.insert(alias.toLower(), columns);
     }
@@ -174,6 +177,10 @@ QString QueryTranslator::applyReference(int &i, int to)
         // As a query of its own: TOP and ORDER BY there pick the rows for each left row.
         rows = emitRange(i + 1, close, true, nullptr);
         i = close + 1;
+    } else if (QString column; xmlMethodDot(i, to) >= 0 && m_tokens[xmlMethodDot(i, to) + 1].isWord("NODES")) {
+        const int source = i;
+        rows = *xmlNodesSource(i, to, &alias, &column);
+        refuseXmlNodeStar(source, column);
     } else {
         QStringList parts;
         const int nameAt = i;

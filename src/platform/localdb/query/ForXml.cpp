@@ -10,6 +10,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/XmlDocument.h"
 
 #include <sqlite3.h>
 
@@ -21,25 +22,6 @@ namespace {
 
 // What a column of a FOR XML PATH query becomes in each row's XML.
 enum class XmlNode { Text, Element, Attribute };
-
-QString escapedText(const QString &text, bool attribute)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '\r': out += QStringLiteral("&#x0D;"); break;
-        case '"': out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
-        case '\n': out += attribute ? QStringLiteral("&#x0A;") : QStringLiteral("\n"); break;
-        case '\t': out += attribute ? QStringLiteral("&#x09;") : QStringLiteral("\t"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // A column name as an XML name: characters a name cannot hold are written _xHHHH_, as the server does.
 QString xmlName(const QString &name)
@@ -85,11 +67,11 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         const QString node = argumentValue(argv[a]).toString();
         if (node.startsWith(u'@'))
-            attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + escapedText(*text, true) + u'"';
+            attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + xmlEscaped(*text, true) + u'"';
         else if (node.isEmpty())
-            content += escapedText(*text, false);
+            content += xmlEscaped(*text, false);
         else
-            content += u'<' + node + u'>' + escapedText(*text, false) + QStringLiteral("</") + node + u'>';
+            content += u'<' + node + u'>' + xmlEscaped(*text, false) + QStringLiteral("</") + node + u'>';
     }
     if (row.isEmpty())
         resultValue(ctx, content);
@@ -99,62 +81,12 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultValue(ctx, u'<' + row + attributes + u'>' + content + QStringLiteral("</") + row + u'>');
 }
 
-QString decodedEntity(const QString &entity)
-{
-    if (entity == QLatin1String("amp"))
-        return QStringLiteral("&");
-    if (entity == QLatin1String("lt"))
-        return QStringLiteral("<");
-    if (entity == QLatin1String("gt"))
-        return QStringLiteral(">");
-    if (entity == QLatin1String("quot"))
-        return QStringLiteral("\"");
-    if (entity == QLatin1String("apos"))
-        return QStringLiteral("'");
-    bool ok = false;
-    const uint code = entity.startsWith(QLatin1String("#x")) ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok);
-    return ok ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1) : QString();
-}
-
-// kv_xml_value(xml, first text only): the xml value method's text of '.' (every text of the
-// document, entities decoded) or of '(./text())[1]' (its leading text; 40517 when it opens with
-// an element, whose texts that path would pick apart).
-void xmlValue(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString xml = argumentValue(argv[0]).toString();
-    const bool firstText = sqlite3_value_int(argv[1]) != 0;
-    if (firstText && xml.contains(u'<')) {
-        resultError(ctx, Messages::notSupported(0, QStringLiteral("the xml value method's path over elements")));
-        return;
-    }
-    QString out;
-    for (qsizetype k = 0; k < xml.size(); ++k) {
-        if (xml[k] == u'<') {
-            k = xml.indexOf(u'>', k);
-            if (k < 0)
-                break;
-        } else if (xml[k] == u'&') {
-            const qsizetype end = xml.indexOf(u';', k);
-            out += decodedEntity(xml.mid(k + 1, end - k - 1));
-            k = end;
-        } else {
-            out += xml[k];
-        }
-    }
-    resultValue(ctx, out);
-}
-
 } // namespace
 
 void registerForXml(sqlite3 *db)
 {
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "kv_xml_row", -1, pure, nullptr, xmlRow, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "kv_xml_value", 2, pure, nullptr, xmlValue, nullptr, nullptr, nullptr);
 }
 
 int QueryTranslator::forClauseAt(int from, int to) const
@@ -389,22 +321,11 @@ std::optional<QString> QueryTranslator::forXmlSubquery(int &i, int to)
     ForXmlClause clause;
     QString sql = u'(' + forXmlQuery(i + 1, forAt, close, &clause) + u')';
     i = close + 1;
-    // (... FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)'): the text of the XML.
-    if (i + 1 < to && m_tokens[i].isOperator(".") && m_tokens[i + 1].isWord("VALUE")) {
-        const Token &method = m_tokens[i + 1];
-        const bool call = i + 6 < to && m_tokens[i + 2].isOperator("(") && isString(m_tokens[i + 3]) &&
-                          m_tokens[i + 4].isOperator(",") && isString(m_tokens[i + 5]) &&
-                          m_tokens[i + 6].isOperator(")");
-        const QString path = call ? m_tokens[i + 3].value().remove(u' ') : QString();
-        const QString type = call ? m_tokens[i + 5].value().remove(u' ').toLower() : QString();
+    // (... FOR XML ..., TYPE).value('.', 'nvarchar(max)') and the other methods of an xml value.
+    if (i + 2 < to && m_tokens[i].isOperator(".") && m_tokens[i + 1].isNamePart() && m_tokens[i + 2].isOperator("(")) {
         if (!clause.typed)
-            raise(Messages::notSupported(method.line, QStringLiteral("a method of a text")));
-        if (!call || (path != QLatin1String(".") && path != QLatin1String("(./text())[1]")) ||
-            (type != QLatin1String("nvarchar(max)") && type != QLatin1String("varchar(max)")))
-            raise(Messages::notSupported(method.line, QStringLiteral("this call of the xml value method")));
-        sql = QStringLiteral("kv_xml_value(") + sql + (path == QLatin1String(".") ? QStringLiteral(", 0)")
-                                                                                  : QStringLiteral(", 1)"));
-        i += 7;
+            raise(Messages::notSupported(m_tokens[i + 1].line, QStringLiteral("a method of a text")));
+        sql = xmlMethod(sql, i, to);
     }
     return sql;
 }

@@ -145,18 +145,10 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
                                       QStringLiteral("AS JSON option can be specified only for column of "
                                                      "nvarchar(max) type in WITH clause.")));
             sql = QStringLiteral("kv_json_query(value, %1)").arg(at);
-        } else if (type == QLatin1String("varchar") || type == QLatin1String("nvarchar")) {
-            sql = QStringLiteral("kv_json_value(value, %1)").arg(at);
-            if (size != QLatin1String("max"))
-                sql = QStringLiteral("substr(%1, 1, %2)").arg(sql).arg(size.isEmpty() ? 1 : size.toInt());
-        } else if (const int integer = QStringList{"int", "bigint", "smallint", "tinyint"}.indexOf(type); integer >= 0) {
-            sql = QStringLiteral("kv_cast_int(kv_json_value(value, %1), %2, 'nvarchar')").arg(at).arg(integer);
-        } else if (const std::optional<ResolvedType> exact = openJsonExactType(type, size)) {
-            checkOpenJsonStar(i, name.line, type);
-            // The value's text converted as CAST converts an nvarchar: rounded to the scale, 8115
-            // where it does not fit, 8114 where it is no number.
-            sql = castToNumber(QStringLiteral("kv_json_value(value, %1)").arg(at), *exact, QStringLiteral("nvarchar"));
-        } else if (const std::optional<QString> converted = openJsonConverted(type, written, at)) {
+        } else if (const std::optional<QString> converted =
+                       textAsType(QStringLiteral("kv_json_value(value, %1)").arg(at), written)) {
+            if (openJsonExactType(type, size))
+                checkOpenJsonStar(i, name.line, type);
             sql = *converted;
         } else {
             raise(Messages::notSupported(name.line, QStringLiteral("OPENJSON WITH a %1 column").arg(type)));
@@ -171,16 +163,27 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
     return columns.join(QStringLiteral(", "));
 }
 
-std::optional<QString> QueryTranslator::openJsonConverted(const QString &type, const QString &written,
-                                                         const QString &at)
+std::optional<QString> QueryTranslator::textAsType(const QString &value, const QString &written)
 {
-    // float, real, bit, char, nchar and the date types: the value's text converted as CAST
-    // converts an nvarchar (a datetime's as its reader reads a text).
+    const QString type = written.section(u'(', 0, 0).toLower();
+    const QString size = written.section(u'(', 1).chopped(written.contains(u'(') ? 1 : 0).toLower();
+    if (type == QLatin1String("varchar") || type == QLatin1String("nvarchar")) {
+        if (size == QLatin1String("max"))
+            return value;
+        return QStringLiteral("substr(%1, 1, %2)").arg(value).arg(size.isEmpty() ? 1 : size.toInt());
+    }
+    if (const int integer = QStringList{"int", "bigint", "smallint", "tinyint"}.indexOf(type); integer >= 0)
+        return QStringLiteral("kv_cast_int(%1, %2, 'nvarchar')").arg(value).arg(integer);
+    // The value's text converted as CAST converts an nvarchar: rounded to the scale, 8115 where it
+    // does not fit, 8114 where it is no number.
+    if (const std::optional<ResolvedType> exact = openJsonExactType(type, size))
+        return castToNumber(value, *exact, QStringLiteral("nvarchar"));
+    // float, real, bit, char, nchar and the date types: as CAST converts an nvarchar (a
+    // datetime's as its reader reads a text).
     static const QStringList converted = {"float", "real", "bit", "char", "nchar", "date", "time", "datetime2",
                                           "datetimeoffset", "datetime", "smalldatetime"};
     if (!converted.contains(type))
         return std::nullopt;
-    const QString value = QStringLiteral("kv_json_value(value, %1)").arg(at);
     if (isDateType(type))
         return convertedToDate(value, written.toLower(), DateSource::Text);
     return QStringLiteral("kv_convert(%1, %2, NULL)").arg(value, parameter(written.toLower()));

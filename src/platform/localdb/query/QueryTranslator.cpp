@@ -434,6 +434,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
 {
     QStringList parts;
     ++i;
+    if (i < to && m_tokens[i].isWord("XMLNAMESPACES"))
+        raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("WITH XMLNAMESPACES")));
     for (;;) {
         if (i + 2 >= to || !m_tokens[i].isNamePart())
             raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
@@ -639,6 +641,13 @@ QString QueryTranslator::tableReference(int &i, int to)
 
 std::optional<QString> QueryTranslator::rowSourceReference(int &i, int to)
 {
+    QString nodesAlias, nodesColumn;
+    const int nodesAt = i;
+    if (const std::optional<QString> nodes = xmlNodesSource(i, to, &nodesAlias, &nodesColumn)) {
+        refuseXmlNodeStar(nodesAt, nodesColumn);
+        i += m_tokens[i].isWord("AS") ? 5 : 4; // past AS alias(column)
+        return u'(' + *nodes + QStringLiteral(") AS ") + sqliteIdentifier(nodesAlias);
+    }
     const Token &first = m_tokens[i];
     const bool single = first.isNamePart() && !(i + 1 < to && m_tokens[i + 1].isOperator("."));
     if (single && m_context.commonTableStandIns.contains(first.value().toLower())) {
@@ -820,6 +829,8 @@ QString QueryTranslator::convert(int &i, int to)
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
+    if (typeText.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return xmlConversion(from, style < 0 ? end : style, word, style < 0 ? -1 : style + 1);
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
     refuseTimeStyle(from, style, end, typeText);
     if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
@@ -1462,6 +1473,12 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int from = e.from;
     const int to = e.to;
+    if (const std::optional<QString> xml = xmlMethodCall(i, to)) {
+        e.out << *xml;
+        return true;
+    }
+    if (isVariable(t))
+        refuseXmlComparison(i, to);
     if (startsOperand(e, i)) {
         if (const std::optional<QString> compared = convertedComparison(i, to)) {
             e.out << *compared;
@@ -1719,8 +1736,10 @@ void QueryTranslator::emitName(EmitState &e, int &i)
 {
     const Token &t = m_tokens[i];
     const int to = e.to;
+    refuseXmlComparison(i, to);
     QStringList parts;
     qualifiedName(i, to, &parts);
+    refuseXmlNodeColumn(parts, i, to);
     if (parts.size() > 1 && i < to && m_tokens[i].isOperator("(")) {
         e.out << userFunction(parts, t.line);
         if (const std::optional<QString> arguments = userFunctionArguments(i, to, e.out.last(), t.line))

@@ -5,6 +5,7 @@
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -405,6 +406,32 @@ private:
     // innerSql, in their order.
     static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);
     std::optional<QString> forXmlSubquery(int &i, int to);
+    // The methods of the xml type (XmlMethods.cpp). xmlMethodCall: a variable or column with
+    // .value(path, type), .query(path) or .exist(path) at i, written whole (i past it; nullopt
+    // for anything else); xmlMethod: the method at i (its ".") applied to target's SQL; 2389 for
+    // a value() path that may select several nodes, 8172 for a path that is no string constant,
+    // 40517 for .modify, .nodes outside FROM and a path outside the subset. xmlNodesSource: the
+    // rows of target.nodes(path) at i in FROM or APPLY, as a query of the one column named in
+    // AS alias(column) (nullopt where no such call stands at i; i moves past the call only).
+    std::optional<QString> xmlMethodCall(int &i, int to);
+    QString xmlMethod(const QString &target, int &i, int to);
+    std::optional<QString> xmlNodesSource(int &i, int to, QString *alias, QString *column);
+    bool xmlNodesNames(int i, int to, QString *alias, QString *column) const;
+    // The type of [from, to) where it is one call of an xml method: value()'s type, bit for
+    // exist(), xml for query(); nullopt for anything else.
+    std::optional<ResolvedType> xmlMethodType(int from, int to);
+    int xmlMethodDot(int i, int to) const;
+    QString xmlPathCall(const QString &function, const QString &target, const Token &path, const QString &method);
+    void refuseXmlComparison(int i, int to);
+    // 493 for a column of a nodes() source (parts) read as a value rather than through a method or
+    // in IS [NOT] NULL at next.
+    void refuseXmlNodeColumn(const QStringList &parts, int next, int to);
+    // The same for * in the select list of the query whose FROM holds the nodes() source at source.
+    void refuseXmlNodeStar(int source, const QString &column) const;
+    // CAST or CONVERT (call) of [from, to) to xml: a text read as XML (9400-series where it is not
+    // well-formed); a style (the token at style, -1 for none) other than 0 and TRY_ forms are
+    // refused (40517).
+    QString xmlConversion(int from, int to, const Token &call, int style);
     // OPENJSON(json [, path]) at i in FROM (OpenJson.cpp) as a query of its key, value and type;
     // i moves past the call and its WITH clause of columns.
     QString openJsonQuery(int &i, int to);
@@ -414,7 +441,10 @@ private:
     // The type of OPENJSON WITH's column of a decimal, numeric, money or smallmoney type written
     // type(size), nullopt for another type; keepOpenJsonScales keeps the scales of such columns
     // under the alias of the OPENJSON at call (OpenJson.cpp).
-    std::optional<QString> openJsonConverted(const QString &type, const QString &written, const QString &at);
+    // A text value (SQL value) converted to the type written ("decimal(10,2)") as CAST converts
+    // an nvarchar: texts cut to their length, numbers, bit, char, nchar and the date types; nullopt
+    // for other types. OPENJSON's WITH columns and the xml value method use it.
+    std::optional<QString> textAsType(const QString &value, const QString &written);
     static std::optional<ResolvedType> openJsonExactType(const QString &type, const QString &size);
     void keepOpenJsonScales(int call, int end);
     // 40517 for such a column of the OPENJSON whose WITH is at with read through * in a subquery.
@@ -1205,6 +1235,10 @@ private:
     bool m_rowsCompared = false; // the outermost select list's query compares its rows (comparesRows)
     bool m_setOperation = false; // ... by a UNION, INTERSECT or EXCEPT (setOperationIn)
     bool m_typeItems = false;    // typeItems()
+    // The columns of the statement's nodes() sources, "alias.column" and "column" in small
+    // letters (filled on first use), and whether an xml method's target is being written.
+    std::optional<QSet<QString>> m_xmlNodeColumns;
+    bool m_xmlTarget = false;
 };
 
 } // namespace localdb

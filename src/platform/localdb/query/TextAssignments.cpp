@@ -94,6 +94,8 @@ bool endsSetValue(const Token &t)
 bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
                                       const std::optional<ResolvedType> &source)
 {
+    if (SqlTypes::isXml(target))
+        return !SqlTypes::isXml(source);
     return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
            (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source))) || (isOldDate(target) && isText(source));
 }
@@ -101,6 +103,10 @@ bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
 std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
                                                   const std::optional<ResolvedType> &source)
 {
+    // A value written into an xml one is read as XML: refused unless well-formed, kept in the
+    // server's form.
+    if (SqlTypes::isXml(target) && !SqlTypes::isXml(source))
+        return QStringLiteral("kv_xml_check(%1)").arg(sql);
     // A binary value converts as CAST converts it: its last bytes into an integer, a byte a
     // character into a text.
     if (isBinary(source) && !isBinary(target))

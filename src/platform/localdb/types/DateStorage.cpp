@@ -27,6 +27,8 @@ QString valueRead(const QString &value, Affinity affinity)
 
 QString storedForm(const QString &value, const QString &type, Affinity affinity)
 {
+    if (type == QLatin1String("xml"))
+        return QStringLiteral("kv_xml_check(%1)").arg(value);
     return QStringLiteral("kv_convert(%1, %2, NULL)").arg(valueRead(value, affinity), sqliteLiteral(type));
 }
 
@@ -38,7 +40,8 @@ QString plainTriggerName(const QString &bare, const QString &column, const char 
 
 void addTriggers(SqliteConnection &db, const QString &table, const ColumnDef &c, Affinity affinity)
 {
-    const QString type = storedDateType(c.type);
+    // An xml column keeps its values in the server's form the same way, refusing what does not parse.
+    const QString type = SqlTypes::isXml(c.type) ? QStringLiteral("xml") : storedDateType(c.type);
     if (type.isEmpty())
         return;
     const auto [schema, bare] = triggerSchemaAndName(table);

@@ -41,6 +41,8 @@ const QList<SqlType> &SqlTypes::all()
         {"timestamp", 189, 80, 8, 0, 0, false, false, C::Binary},
         {"nvarchar", 231, 231, 8000, 0, 0, true, true, C::NVarChar},
         {"nchar", 239, 239, 8000, 0, 0, true, true, C::NChar},
+        // Kept as its text in the server's form, read and written as an nvarchar(max).
+        {"xml", 241, 241, -1, 0, 0, false, true, C::NVarChar},
         {"sysname", 231, 256, 256, 0, 0, false, true, C::NVarChar},
     };
     return types;
@@ -141,6 +143,11 @@ bool SqlTypes::isNumber(ColumnType type)
     default:
         return false;
     }
+}
+
+bool SqlTypes::isXml(const std::optional<ResolvedType> &type)
+{
+    return type && type->type && std::string_view(type->type->name) == "xml";
 }
 
 bool SqlTypes::isText(ColumnType type)

@@ -45,6 +45,8 @@ public:
     static ResolvedType resolve(const SqlType &type, const QList<int> &args);
     // The character types: char, varchar, nchar, nvarchar, text, ntext.
     static bool isText(ColumnType type);
+    // The xml type (a text to the storage, with its own rules for conversions and comparisons).
+    static bool isXml(const std::optional<ResolvedType> &type);
     // The numeric types: the integers, bit, float, real, decimal and numeric, money and smallmoney.
     static bool isNumber(ColumnType type);
     // The column of UNION, EXCEPT, INTERSECT or VALUES whose items are all texts: the longest,
