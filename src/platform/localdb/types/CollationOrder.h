@@ -5,6 +5,7 @@
 namespace localdb {
 
 enum class TextSort; // Builtins.h
+class SqliteConnection;
 
 // The order of texts under the server's case-insensitive, accent-sensitive collations, trailing
 // blanks ignored. Every character weighs first as a sign (punctuation, symbols, blanks, controls),
@@ -39,5 +40,16 @@ int compareCodePoints(const char *a, int n1, const char *b, int n2);
 // letters, digits and signs as ASCII ones, and the letters read as two (ß as ss, æ as ae, œ as oe)
 // written as those two.
 QString windowsExpanded(const QString &text);
+
+// The PRAGMA user_version of database files whose indexes on texts (KV_CI, KV_CI_W, KV_CS_AS)
+// follow the order above. Files of an earlier version (1, or 0 for the instance's file of global
+// temporary tables) hold them in the order of before, where signs sorted among digits and letters:
+// a lookup or a UNIQUE check through such an index misses rows.
+constexpr int kTextOrderVersion = 2;
+// Rebuilds the indexes on texts of the database schema ("main", or an attached one's alias) of db
+// when its file is of an earlier version, then records kTextOrderVersion, in one write
+// transaction. A file busy with another session's write, or read-only, is left as it is for the
+// next session; so is one while db is inside a transaction.
+void upgradeTextOrder(SqliteConnection &db, const QString &schema);
 
 } // namespace localdb
