@@ -26,7 +26,7 @@ const QStringList kTricky = {
     u"cars"_s,      u"car-s"_s,       u"\u00a7"_s,  u"\u20ac"_s,     u"\u00b2"_s,      u"2"_s,          u"\u0663"_s,
     u"\u017e"_s,    u"\u03a9"_s,      u"\u03c9"_s,  u"\U0001F600"_s, u"a\U0001F600"_s, u"\u01c5"_s,     u"\u0130"_s,
     u"i"_s,         u"I"_s,           u"\u03c2"_s,  u"\u03c3"_s,     u"\u03a3"_s,      u"ab-\u00e9"_s,  u"ab\u00e9"_s,
-    u"a-b\u00e9"_s, u"-\u00e9"_s,     u"\u00e9-"_s, u"a\u0301"_s,    u"\u00e1"_s,      u"\u00c1-"_s,    u"a -"_s,
+    u"a-b\u00e9"_s, u"-\u00e9"_s,     u"\u00e9-"_s, u"e\u0301-"_s, u"\u00c9-b"_s, u"a\u0301"_s,    u"\u00e1"_s,      u"\u00c1-"_s,    u"a -"_s,
 };
 
 struct Order

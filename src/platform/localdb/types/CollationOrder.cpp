@@ -78,7 +78,7 @@ int withoutTrailingBlanks(const char *s, int n)
 
 // A text's weights, level by level: its characters' first weights; its characters, case folded
 // and decomposed, for their accents; under the word sort, the hyphens and apostrophes passed over
-// with their places.
+// with their places in the decomposed text.
 struct SortKey
 {
     QList<quint32> first;
@@ -88,7 +88,9 @@ struct SortKey
 
 SortKey sortKey(TextSort sort, const QString &written)
 {
-    const QString text = sort == TextSort::Word ? windowsExpanded(written) : written;
+    // Decomposed first, so that a text's places do not hang on how its accents are written.
+    const QString text =
+        (sort == TextSort::Word ? windowsExpanded(written) : written).normalized(QString::NormalizationForm_D);
     SortKey key;
     QString kept; // the text without what the word sort passes over
     kept.reserve(text.size());
@@ -98,7 +100,7 @@ SortKey sortKey(TextSort sort, const QString &written)
         else
             kept += text[k];
     }
-    key.accents = kept.normalized(QString::NormalizationForm_D).toCaseFolded();
+    key.accents = kept.toCaseFolded();
     for (const char32_t c : key.accents.toUcs4())
         if (QChar::category(c) != QChar::Mark_NonSpacing)
             key.first.append(c < 128 ? kAsciiWeights[c] : weight(rankOf(c), c));
