@@ -163,6 +163,55 @@ const QueryCase kCollation[] = {
      "Latin1_General_BIN DESC) AS b FROM CsSort WHERE LEN(c) = 1",
      {"(6 rows)", "cols c", "row a", "row A", "row Aa", "row ab", "row b", "row B", "cols lo,hi", "row a,B", "cols c",
       "row A", "row B", "row a", "row b", "cols s,b", "row a,A,b,B,b,a,B,A"}},
+    {"texts sort every sign before the digits and the digits before the letters",
+     "CREATE TABLE Signs (v varchar(10))\n"
+     "INSERT INTO Signs VALUES ('b'), ('aZ'), ('a9'), ('a~'), ('a'), ('1a'), ('_a'), ('b['), ('B0')\n"
+     "SELECT v FROM Signs ORDER BY v\n"
+     "SELECT MIN(v) AS lo, MAX(v) AS hi, (SELECT COUNT(*) FROM Signs WHERE v < 'a0') AS lt, (SELECT COUNT(*) FROM "
+     "Signs WHERE v BETWEEN 'a' AND 'a9') AS bt, (SELECT COUNT(*) FROM Signs WHERE v > N'a~') AS gt FROM Signs",
+     {"(9 rows)", "cols v", "row _a", "row 1a", "row a", "row a~", "row a9", "row aZ", "row b", "row b[", "row B0",
+      "cols lo,hi,lt,bt,gt", "row _a,B0,4,3,5"}},
+    {"a LIKE range holds what sorts between its ends",
+     "CREATE TABLE Signs (v varchar(10))\n"
+     "INSERT INTO Signs VALUES ('b'), ('aZ'), ('a9'), ('a~'), ('a'), ('1a'), ('_a'), ('b['), ('B0')\n"
+     "SELECT (SELECT COUNT(*) FROM Signs WHERE v LIKE '[0-z]%') AS d, CASE WHEN 'b[' LIKE 'b[^0-z]' THEN 1 ELSE 0 "
+     "END AS s, CASE WHEN '_' LIKE '[0-z]' THEN 1 ELSE 0 END AS u, CASE WHEN '\u00e9' LIKE '[a-f]' THEN 1 ELSE 0 END "
+     "AS e, CASE WHEN N'\u00c9' LIKE N'[a-f]' THEN 1 ELSE 0 END AS n, CASE WHEN '5' LIKE '[!-~]' THEN 1 ELSE 0 END AS "
+     "g, PATINDEX('%[0-9]%', 'a_~5') AS p",
+     {"(9 rows)", "cols d,s,u,e,n,g,p", "row 8,1,0,1,1,0,4"}},
+    {"Unicode texts and Windows collations pass hyphens and apostrophes over until all else is equal",
+     "CREATE TABLE Words (n nvarchar(20), v varchar(20))\n"
+     "INSERT INTO Words VALUES (N'abc-test1', 'abc-test1'), (N'co-op', 'co-op'), (N'abctest', 'abctest'), "
+     "(N'car-s', 'car-s'), (N'coop', 'coop'), (N'abc-test', 'abc-test'), (N'cars', 'cars'), (N'abctest1', "
+     "'abctest1'), (N'car''s', NULL)\n"
+     "SELECT n FROM Words ORDER BY n\n"
+     "SELECT v FROM Words WHERE v IS NOT NULL ORDER BY v COLLATE Latin1_General_CI_AS\n"
+     "SELECT (SELECT COUNT(*) FROM Words WHERE n = N'COOP') AS e, COUNT(DISTINCT n) AS d, (SELECT STRING_AGG(n, '|') "
+     "WITHIN GROUP (ORDER BY n) FROM Words WHERE n LIKE N'c%') AS s, (SELECT COUNT(*) FROM Words WHERE n < N'co-op') "
+     "AS lt FROM Words",
+     {"(9 rows)", "cols n", "row abctest", "row abc-test", "row abctest1", "row abc-test1", "row cars", "row car's",
+      "row car-s", "row coop", "row co-op", "cols v", "row abctest", "row abc-test", "row abctest1", "row abc-test1",
+      "row cars", "row car-s", "row coop", "row co-op", "cols e,d,s,lt", "row 1,9,cars|car's|car-s|coop|co-op,8"}},
+    {"varchar texts weigh the hyphen as any other sign",
+     "CREATE TABLE Words (v varchar(20))\n"
+     "INSERT INTO Words VALUES ('abc-test1'), ('co-op'), ('abctest'), ('car-s'), ('coop'), ('abc-test'), ('cars'), "
+     "('abctest1')\n"
+     "SELECT v FROM Words ORDER BY v\nSELECT STRING_AGG(v, '|') WITHIN GROUP (ORDER BY v DESC) AS s FROM Words "
+     "WHERE v LIKE 'co%'",
+     {"(8 rows)", "cols v", "row abc-test", "row abc-test1", "row abctest", "row abctest1", "row car-s", "row cars",
+      "row co-op", "row coop", "cols s", "row coop|co-op"}},
+    {"a unique nvarchar key holds texts apart by a hyphen but not by case",
+     "CREATE TABLE Coops (n nvarchar(20) CONSTRAINT UQ_Coop UNIQUE)\nINSERT INTO Coops VALUES (N'coop')\n"
+     "INSERT INTO Coops VALUES (N'co-op')\nINSERT INTO Coops VALUES (N'CO-OP')",
+     {"(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated."}, 2627, 4,
+     "Violation of UNIQUE KEY constraint 'UQ_Coop'. Cannot insert duplicate key in object 'dbo.Coops'. The "
+     "duplicate key value is (CO-OP)."},
+    {"a case-sensitive collation sorts signs and digits before letters too",
+     "CREATE TABLE CsSigns (c varchar(10) COLLATE Latin1_General_CS_AS)\n"
+     "INSERT INTO CsSigns VALUES ('b'), ('B'), ('_'), ('1'), ('a'), ('A1'), ('a_')\n"
+     "SELECT c FROM CsSigns ORDER BY c\nSELECT CASE WHEN 'B' COLLATE Latin1_General_CS_AS LIKE '[0-b]' THEN 1 ELSE 0 "
+     "END AS b, CASE WHEN '_' COLLATE Latin1_General_CS_AS LIKE '[0-b]' THEN 1 ELSE 0 END AS u",
+     {"(7 rows)", "cols c", "row _", "row 1", "row a", "row a_", "row A1", "row b", "row B", "cols b,u", "row 0,0"}},
     {"COALESCE of NULL constants only is error 4127",
      "SELECT 1 AS a\nSELECT COALESCE(NULL, NULL) AS c", {"cols a", "row 1"}, 4127, 2,
      "At least one of the arguments to COALESCE must be an expression that is not the NULL constant."},

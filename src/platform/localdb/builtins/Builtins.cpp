@@ -243,21 +243,22 @@ struct Aggregation
     QList<Row> rows;
     QList<bool> descending;
     QList<LetterCase> letters; // how each key's texts compare
+    QList<TextSort> sorts;
     QString separator;
 };
 
-int compareKeys(const QVariant &a, const QVariant &b, LetterCase letters)
+int compareKeys(const QVariant &a, const QVariant &b, LetterCase letters, TextSort sort)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
     const bool numbers = a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString;
     if (numbers)
         return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
-    return compareUnderCollation(letters, a.toString(), b.toString());
+    return compareUnderCollation(letters, a.toString(), b.toString(), sort);
 }
 
 // A key's order as the translator writes it: A or D, then C for a case-sensitive collation's
-// dictionary order or B for a binary one's code points.
+// dictionary order, B for a binary one's code points or W for the default one's over Unicode texts.
 LetterCase keyLetters(const QString &order)
 {
     return order.endsWith(u'C') ? LetterCase::Dictionary
@@ -280,10 +281,12 @@ void stringAggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     agg.separator = concatText(argv[1]);
     agg.descending.clear();
     agg.letters.clear();
+    agg.sorts.clear();
     for (int a = 2; a + 1 < argc; a += 2) {
         const QString order = argumentValue(argv[a]).toString();
         agg.descending << order.startsWith(u'D');
         agg.letters << keyLetters(order);
+        agg.sorts << (order.endsWith(u'W') ? TextSort::Word : TextSort::String);
         row.keys << argumentValue(argv[a + 1]);
     }
     agg.rows << row;
@@ -301,7 +304,8 @@ void stringAggFinal(sqlite3_context *ctx)
     Aggregation *agg = *slot;
     std::stable_sort(agg->rows.begin(), agg->rows.end(), [agg](const Aggregation::Row &x, const Aggregation::Row &y) {
         for (int k = 0; k < x.keys.size(); ++k) {
-            const int c = compareKeys(x.keys[k], y.keys[k], agg->letters.value(k, LetterCase::Insensitive));
+            const int c = compareKeys(x.keys[k], y.keys[k], agg->letters.value(k, LetterCase::Insensitive),
+                                      agg->sorts.value(k, TextSort::String));
             if (c != 0)
                 return agg->descending.value(k) ? c > 0 : c < 0;
         }

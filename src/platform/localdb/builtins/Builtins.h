@@ -75,6 +75,10 @@ QString sqliteCollation(const QString &name, int line);
 // How a SQLite collation of ours compares letters: without regard to case (KV_CI, none), by case
 // in dictionary order (KV_CS_AS) or by code point (KV_BIN, KV_CS).
 enum class LetterCase { Insensitive, Dictionary, CodePoint };
+// How a case-insensitive collation of ours weighs hyphens and apostrophes: as the other signs
+// (String: KV_CI, non-Unicode texts under a SQL_ collation) or only where all else is equal
+// (Word: KV_CI_W, Unicode texts and Windows collations). types/CollationOrder.h.
+enum class TextSort { String, Word };
 LetterCase letterCaseOf(const QString &sqliteCollation);
 // The server's name of the collation a SQLite collation of ours stands for, as its messages give
 // it: Latin1_General_CS_AS, Latin1_General_BIN or SQL_Latin1_General_CP1_CI_AS.
@@ -85,15 +89,19 @@ QString unicodeCollation(const QString &sqliteCollation);
 // Whether two SQLite collations of ours stand for one collation of the server's (KV_CI and KV_CI_W
 // are the default one, told apart by the type of the text compared).
 bool sameCollation(const QString &a, const QString &b);
-// Two texts compared as KV_CI compares them (case aside, letters first, then accents), or as the
-// collation of letters does.
+// Two texts compared as KV_CI compares them (signs, digits, letters; case aside; then accents), or
+// as the collation of letters does (KV_CI_W for TextSort::Word).
 int compareUnderDefaultCollation(const QString &a, const QString &b);
-int compareUnderCollation(LetterCase letters, const QString &a, const QString &b);
+int compareUnderCollation(LetterCase letters, const QString &a, const QString &b,
+                          TextSort sort = TextSort::String);
 // A LIKE pattern as a regular expression: % any run, _ one character, [abc], [a-z] and [^abc] as
-// sets, the character after escape (when given) literally; everything else literally. A range of
-// two letters under LetterCase::Dictionary holds the letters between them in dictionary order
-// ([a-c] holds A and B, not C).
-QString likeToRegex(const QString &pattern, QChar escape = QChar(), LetterCase letters = LetterCase::Insensitive);
+// sets, the character after escape (when given) literally; everything else literally. A range
+// holds the characters between its ends in the collation's order: under LetterCase::Insensitive
+// that of KV_CI (or KV_CI_W for TextSort::Word: [0-z] holds digits and letters, accented ones
+// too, not '_'), under LetterCase::Dictionary KV_CS_AS's ([a-c] holds A and B, not C), under
+// LetterCase::CodePoint code points.
+QString likeToRegex(const QString &pattern, QChar escape = QChar(), LetterCase letters = LetterCase::Insensitive,
+                    TextSort sort = TextSort::String);
 
 // Whether SQLite may take a function's value once for equal arguments within a statement.
 enum class Determinism { Deterministic, Volatile };

@@ -161,16 +161,20 @@ std::optional<QString> QueryTranslator::castCall(int &i, int to)
 }
 
 // The order of a key [from, to) of STRING_AGG's WITHIN GROUP for kv_string_agg: direction, then C
-// for a case-sensitive collation (named, or its column's) and B for a binary one.
+// for a case-sensitive collation (named, or its column's), B for a binary one and W for the default
+// one over a Unicode text or a Windows one.
 QString QueryTranslator::keyOrder(QChar direction, int from, int to)
 {
-    LetterCase letters = LetterCase::Insensitive;
-    if (to - from > 2 && m_tokens[to - 2].isWord("COLLATE"))
-        letters = letterCaseOf(sqliteCollation(m_tokens[to - 1].value(), m_tokens[to - 1].line));
-    else
-        letters = letterCaseOf(columnCollation(from, to));
+    const bool named = to - from > 2 && m_tokens[to - 2].isWord("COLLATE");
+    const QString collation = named ? sqliteCollation(m_tokens[to - 1].value(), m_tokens[to - 1].line)
+                                    : columnCollation(from, to);
+    const LetterCase letters = letterCaseOf(collation);
+    const bool words = collation.compare(QLatin1String("KV_CI_W"), Qt::CaseInsensitive) == 0 ||
+                       ((collation.isEmpty() || collation.compare(QLatin1String("KV_CI"), Qt::CaseInsensitive) == 0) &&
+                        defaultCollation(from, named ? to - 2 : to) == QLatin1String("KV_CI_W"));
     const QString order = QString(direction) + (letters == LetterCase::Dictionary  ? QStringLiteral("C")
                                                 : letters == LetterCase::CodePoint ? QStringLiteral("B")
+                                                : words                            ? QStringLiteral("W")
                                                                                    : QString());
     return u'\'' + order + u'\'';
 }

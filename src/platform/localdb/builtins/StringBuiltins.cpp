@@ -7,6 +7,7 @@
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/RaiserrorText.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/ValueFormats.h"
 
 #include <QCryptographicHash>
@@ -58,36 +59,8 @@ int cp1252Code(char16_t c)
     return -1;
 }
 
-} // namespace
-
-namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// An ASCII letter's place in dictionary order: a A b B ... z Z.
-int dictionaryRank(QChar c)
-{
-    return c >= u'a' ? 2 * (c.unicode() - u'a') : 2 * (c.unicode() - u'A') + 1;
-}
-
-// The letters from first to last in dictionary order, as the body of a regular expression's set.
-QString dictionaryRange(QChar first, QChar last)
-{
-    QString letters;
-    for (char16_t c = u'A'; c <= u'z'; ++c) {
-        const QChar letter(c);
-        if (isAsciiLetter(letter) && dictionaryRank(letter) >= dictionaryRank(first) &&
-            dictionaryRank(letter) <= dictionaryRank(last))
-            letters += letter;
-    }
-    return letters;
-}
-
 // The body of a pattern's set [set] as a regular expression's.
-QString setBody(const QString &set, LetterCase letters)
+QString setBody(const QString &set, LetterCase letters, TextSort sort)
 {
     QString body;
     qsizetype s = 0;
@@ -97,11 +70,12 @@ QString setBody(const QString &set, LetterCase letters)
     }
     for (; s < set.size(); ++s) {
         const QChar m = set[s];
-        if (letters == LetterCase::Dictionary && s + 2 < set.size() && set[s + 1] == u'-' && isAsciiLetter(m) &&
-            isAsciiLetter(set[s + 2])) {
-            body += dictionaryRange(m, set[s + 2]);
+        // A range runs in the collation's order ([0-z] holds no '_'), a binary one's by code.
+        if (letters != LetterCase::CodePoint && s + 2 < set.size() && set[s + 1] == u'-' && !m.isSurrogate() &&
+            !set[s + 2].isSurrogate()) {
+            body += collatedRange(sort, letters == LetterCase::Dictionary, m, set[s + 2]);
             s += 2;
-        } else if (m == u'-' && s > 0 && s + 1 < set.size()) {
+        } else if (m == u'-' && letters == LetterCase::CodePoint && s > 0 && s + 1 < set.size()) {
             body += u'-';
         } else {
             body += QRegularExpression::escape(QString(m));
@@ -112,7 +86,7 @@ QString setBody(const QString &set, LetterCase letters)
 
 } // namespace
 
-QString likeToRegex(const QString &pattern, QChar escape, LetterCase letters)
+QString likeToRegex(const QString &pattern, QChar escape, LetterCase letters, TextSort sort)
 {
     QString out;
     for (qsizetype k = 0; k < pattern.size(); ++k) {
@@ -129,7 +103,9 @@ QString likeToRegex(const QString &pattern, QChar escape, LetterCase letters)
                 out += QStringLiteral("\\[");
                 continue;
             }
-            out += u'[' + setBody(pattern.mid(k + 1, close - k - 1), letters) + u']';
+            // A set of no character matches none; its negation any.
+            const QString body = setBody(pattern.mid(k + 1, close - k - 1), letters, sort);
+            out += body.isEmpty() ? QStringLiteral("(?!)") : body == u"^" ? QStringLiteral(".") : u'[' + body + u']';
             k = close;
         } else {
             out += QRegularExpression::escape(QString(c));

@@ -5,6 +5,7 @@
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/ValueFormats.h"
 
 #include <sqlite3.h>
@@ -14,7 +15,8 @@ namespace localdb {
 namespace {
 
 constexpr int kApplicationId = 0x4B564C44; // "KVLD"
-constexpr int kSchemaVersion = 1;
+// 1: the first files; 2 (kTextOrderVersion): their indexes on texts order signs before digits.
+constexpr int kSchemaVersion = kTextOrderVersion;
 
 // The schema of every database file. Names, columns and meanings follow the system tables the
 // system's queries read; text columns compare without regard to case, as the server's default
@@ -324,7 +326,7 @@ bool Catalogue::hasSchema(SqliteConnection &db)
     auto a = db.prepare(QStringLiteral("PRAGMA application_id"));
     const bool app = a.step() && a.integer(0) == kApplicationId;
     auto v = db.prepare(QStringLiteral("PRAGMA user_version"));
-    return app && v.step() && v.integer(0) == kSchemaVersion;
+    return app && v.step() && v.integer(0) >= 1 && v.integer(0) <= kSchemaVersion;
 }
 
 void Catalogue::addMissingIndexes(SqliteConnection &db)

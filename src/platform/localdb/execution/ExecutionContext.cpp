@@ -7,6 +7,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/localdb/types/RowVersion.h"
@@ -127,6 +128,7 @@ void ExecutionContext::useDatabase(const QString &database, int line)
     registeredFunctions.clear();
     m_objectTypeQuery = nullptr;
     registerSqlFunctions(*this);
+    upgradeTextOrder(*m_db, QStringLiteral("main"));
     addMissingDateStorage(*m_db);
 }
 
@@ -147,6 +149,7 @@ std::optional<QString> ExecutionContext::schemaFor(const QString &database)
     auto attach = m_db->prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias));
     attach.bind(1, found->second);
     attach.run();
+    upgradeTextOrder(*m_db, alias);
     m_attached.insert(key, alias);
     return alias;
 }
@@ -165,6 +168,7 @@ QString ExecutionContext::globalTempSchema(int line)
         auto attach = m_db->prepare(QStringLiteral("ATTACH DATABASE ? AS kv_global"));
         attach.bind(1, file.fileName());
         attach.run();
+        upgradeTextOrder(*m_db, QStringLiteral("kv_global"));
         m_globalAttached = true;
     }
     return QStringLiteral("kv_global");

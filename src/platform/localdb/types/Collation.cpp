@@ -4,6 +4,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/CollationOrder.h"
 
 #include <QRegularExpression>
 #include <cstring>
@@ -24,79 +25,6 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-int withoutTrailingBlanks(const char *s, int n)
-{
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return n;
-}
-
-int lowerAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
-// A text's letters for the first comparison: accents taken off (decomposed, marks dropped) and
-// case folded, so that 'é' sorts with 'e', before 'f'.
-QString baseLetters(const QString &s)
-{
-    QString base;
-    for (const QChar c : s.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing)
-            base += c;
-    return base.toCaseFolded();
-}
-
-// Two texts beyond ASCII compared as the server's accent-sensitive, case-insensitive collation
-// does: by their letters first, then, where those agree, by their accents ('e' < 'é' < 'f',
-// 'éa' < 'eb').
-int compareAccented(const QString &a, const QString &b)
-{
-    if (const int d = baseLetters(a).compare(baseLetters(b)); d != 0)
-        return d;
-    return a.normalized(QString::NormalizationForm_D)
-        .toCaseFolded()
-        .compare(b.normalized(QString::NormalizationForm_D).toCaseFolded());
-}
-
-// A text as Windows' rules compare it under a collation insensitive to kana and width (the
-// default for Unicode texts): half-width katakana as full-width, hiragana as katakana, full-width
-// Latin letters, digits and signs as ASCII ones, and the letters read as two (ß as ss, æ as ae,
-// œ as oe) written as those two.
-QString expanded(const QString &text)
-{
-    QString s = text;
-    for (const QChar c : text)
-        if (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F) {
-            s = text.normalized(QString::NormalizationForm_KC); // ｶﾞ is one letter, ガ
-            break;
-        }
-    QString out;
-    out.reserve(s.size() + 4);
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u >= 0x3041 && u <= 0x3096) {
-            out += QChar(u + 0x60);
-            continue;
-        }
-        if (u >= 0xFF01 && u <= 0xFF5E) {
-            out += QChar(u - 0xFEE0);
-            continue;
-        }
-        switch (u) {
-        case 0x3000: out += u' '; break;
-        case 0x00DF: out += QLatin1String("ss"); break;
-        case 0x1E9E: out += QLatin1String("SS"); break;
-        case 0x00E6: out += QLatin1String("ae"); break;
-        case 0x00C6: out += QLatin1String("AE"); break;
-        case 0x0153: out += QLatin1String("oe"); break;
-        case 0x0152: out += QLatin1String("OE"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // What of s Windows' rules read otherwise than its letters: 1 for a letter read as two (ß),
 // 2 for a letter read as another (hiragana, a full-width or half-width form), 0 for neither.
 int windowsReading(const QString &s)
@@ -105,7 +33,7 @@ int windowsReading(const QString &s)
     for (const QChar c : s) {
         if (c.unicode() < 0xC6)
             continue;
-        const QString e = expanded(QString(c));
+        const QString e = windowsExpanded(QString(c));
         if (e.size() > 1)
             found = qMax(found, 1);
         else if (e != QString(c))
@@ -122,12 +50,12 @@ qsizetype expandedIndex(const QString &s, const QString &sought, qsizetype start
     QString e;
     QList<qsizetype> origin; // of each character of e, the position in s it comes from
     for (qsizetype k = 0; k < s.size(); ++k) {
-        const QString x = expanded(QString(s[k]));
+        const QString x = windowsExpanded(QString(s[k]));
         e += x;
         origin.insert(origin.size(), x.size(), k);
     }
     origin << s.size();
-    const QString want = expanded(sought);
+    const QString want = windowsExpanded(sought);
     const qsizetype from = origin.indexOf(qMin(start, s.size()));
     for (qsizetype p = e.indexOf(want, from, Qt::CaseInsensitive); p >= 0;
          p = e.indexOf(want, p + 1, Qt::CaseInsensitive)) {
@@ -140,76 +68,29 @@ qsizetype expandedIndex(const QString &s, const QString &sought, qsizetype start
     return -1;
 }
 
-// KV_CI: ASCII texts byte by byte; any other character by its letter, then its accents. KV_CI_W
-// (expand): the same, with the letters Windows' rules read as two expanded first, as the server
-// compares Unicode texts under its default collation and any text under a Windows collation
-// (N'Straße' = N'STRASSE'). Both cost nothing beyond the byte loop for ASCII texts.
-template <bool expand> int compareLetters(void *, int n1, const void *p1, int n2, const void *p2)
-{
-    const char *a = static_cast<const char *>(p1);
-    const char *b = static_cast<const char *>(p2);
-    n1 = withoutTrailingBlanks(a, n1);
-    n2 = withoutTrailingBlanks(b, n2);
-    const int n = qMin(n1, n2);
-    for (int k = 0; k < n; ++k) {
-        const unsigned char x = a[k];
-        const unsigned char y = b[k];
-        if ((x | y) & 0x80) {
-            QString rest1 = QString::fromUtf8(a + k, n1 - k);
-            QString rest2 = QString::fromUtf8(b + k, n2 - k);
-            if constexpr (expand)
-                return compareAccented(expanded(rest1), expanded(rest2));
-            return compareAccented(rest1, rest2);
-        }
-        const int d = lowerAscii(x) - lowerAscii(y);
-        if (d != 0)
-            return d;
-    }
-    return n1 - n2;
-}
-
+// KV_CI and KV_CI_W: the server's default collation over non-Unicode texts (the string sort) and
+// over Unicode texts or under a Windows collation (the word sort, CollationOrder.h).
 int compareCi(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    return compareLetters<false>(nullptr, n1, p1, n2, p2);
+    return compareTexts(TextSort::String, static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
-// KV_BIN (and KV_CS, which tables made before hold for every case-sensitive collation): code point
-// by code point, trailing blanks ignored, as the binary collations compare.
-int compareCodePoints(void *, int n1, const void *p1, int n2, const void *p2)
+int compareWords(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    const char *a = static_cast<const char *>(p1);
-    const char *b = static_cast<const char *>(p2);
-    n1 = withoutTrailingBlanks(a, n1);
-    n2 = withoutTrailingBlanks(b, n2);
-    const int d = memcmp(a, b, size_t(qMin(n1, n2)));
-    return d != 0 ? d : n1 - n2;
+    return compareTexts(TextSort::Word, static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
-// Of two texts equal but for case, the one whose first letter of another case is in lower case
-// sorts first ('a' < 'A', 'aB' < 'Ab').
-int compareCase(const QString &a, const QString &b)
+// KV_BIN (and KV_CS, which tables made before hold for every case-sensitive collation).
+int compareBinary(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return a[k].isLower() ? -1 : b[k].isLower() ? 1 : a[k].unicode() - b[k].unicode();
-    return int(a.size() - b.size());
+    return compareCodePoints(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
 // KV_CS_AS: case- and accent-sensitive in dictionary order: by letters first, then accents (as
 // KV_CI), then case, lower before upper ('a' < 'A' < 'b' < 'B', 'Aa' < 'ab').
 int compareCs(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    if (const int d = compareCi(nullptr, n1, p1, n2, p2); d != 0)
-        return d;
-    const char *a = static_cast<const char *>(p1);
-    const char *b = static_cast<const char *>(p2);
-    n1 = withoutTrailingBlanks(a, n1);
-    n2 = withoutTrailingBlanks(b, n2);
-    if (n1 == n2 && memcmp(a, b, size_t(n1)) == 0)
-        return 0;
-    return compareCase(QString::fromUtf8(a, n1).normalized(QString::NormalizationForm_D),
-                       QString::fromUtf8(b, n2).normalized(QString::NormalizationForm_D));
+    return compareDictionary(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
 // What kv_unicode_pattern puts before a pattern matched as Unicode LIKE matches: a noncharacter,
@@ -296,7 +177,8 @@ LikeMatcher *likeMatcher(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     // Blanks that end the matched text are passed over ('abc ' LIKE 'abc') unless the match is
     // a Unicode one; those that end the pattern must be there.
     m->re = QRegularExpression(
-        QStringLiteral("^(?:") + likeToRegex(pattern, escape.isEmpty() ? QChar() : escape[0], letters) +
+        QStringLiteral("^(?:") + likeToRegex(pattern, escape.isEmpty() ? QChar() : escape[0], letters,
+                                                 unicode ? TextSort::Word : TextSort::String) +
             (unicode ? QStringLiteral(")$") : QStringLiteral(") *$")),
         (letters == LetterCase::Insensitive ? QRegularExpression::CaseInsensitiveOption
                                             : QRegularExpression::NoPatternOption) |
@@ -414,12 +296,13 @@ int compareUnderDefaultCollation(const QString &a, const QString &b)
     return compareCi(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
 }
 
-int compareUnderCollation(LetterCase letters, const QString &a, const QString &b)
+int compareUnderCollation(LetterCase letters, const QString &a, const QString &b, TextSort sort)
 {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     const auto compare = letters == LetterCase::Dictionary  ? compareCs
-                         : letters == LetterCase::CodePoint ? compareCodePoints
+                         : letters == LetterCase::CodePoint ? compareBinary
+                         : sort == TextSort::Word           ? compareWords
                                                             : compareCi;
     return compare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
 }
@@ -475,10 +358,10 @@ QString serverCollationName(const QString &sqliteCollation)
 void registerCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, compareCi, nullptr);
-    sqlite3_create_collation_v2(db, "KV_CI_W", SQLITE_UTF8, nullptr, compareLetters<true>, nullptr);
+    sqlite3_create_collation_v2(db, "KV_CI_W", SQLITE_UTF8, nullptr, compareWords, nullptr);
     sqlite3_create_collation_v2(db, "KV_CS_AS", SQLITE_UTF8, nullptr, compareCs, nullptr);
-    sqlite3_create_collation_v2(db, "KV_BIN", SQLITE_UTF8, nullptr, compareCodePoints, nullptr);
-    sqlite3_create_collation_v2(db, "KV_CS", SQLITE_UTF8, nullptr, compareCodePoints, nullptr);
+    sqlite3_create_collation_v2(db, "KV_BIN", SQLITE_UTF8, nullptr, compareBinary, nullptr);
+    sqlite3_create_collation_v2(db, "KV_CS", SQLITE_UTF8, nullptr, compareBinary, nullptr);
     static const ScalarFunction functions[] = {
         {"like", 2, like},
         {"like", 3, like},
