@@ -41,6 +41,14 @@ const QueryCase kCases[] = {
      "SELECT OBJECTPROPERTY(OBJECT_ID('NullsOff'), 'ExecIsAnsiNullsOn') AS off_proc, m.uses_ansi_nulls AS on_proc "
      "FROM sys.sql_modules m WHERE m.object_id = OBJECT_ID('NullsOn')",
      {"msg 0/0: equal", "msg 0/0: unknown", "msg 0/0: caller: equal", "cols off_proc,on_proc", "row 0,1"}},
+    {"scalar and table-valued functions run under the ANSI_NULLS setting they were created under",
+     "SET ANSI_NULLS OFF\nEXEC('CREATE FUNCTION NullOff (@v int) RETURNS bit AS BEGIN RETURN CASE WHEN @v = NULL THEN 1 "
+     "ELSE 0 END END')\nEXEC('CREATE FUNCTION RowsOff (@v int) RETURNS @t TABLE (r bit) AS BEGIN INSERT @t SELECT CASE "
+     "WHEN @v = NULL THEN 1 ELSE 0 END RETURN END')\nSET ANSI_NULLS ON\nEXEC('CREATE FUNCTION NullOn (@v int) RETURNS "
+     "bit AS BEGIN RETURN CASE WHEN @v = NULL THEN 1 ELSE 0 END END')\n"
+     "SELECT dbo.NullOff(NULL) AS a, dbo.NullOn(NULL) AS b, (SELECT r FROM dbo.RowsOff(NULL)) AS c\nSET ANSI_NULLS OFF\n"
+     "SELECT dbo.NullOn(NULL) AS b",
+     {"cols a,b,c", "row 1,0,1", "cols b", "row 0"}},
     {"SET CONCAT_NULL_YIELDS_NULL OFF joins a NULL to a text as an empty text; two NULLs stay NULL",
      "SET CONCAT_NULL_YIELDS_NULL OFF\nDECLARE @s varchar(10), @t varchar(10) = 'x'\nSET @t += @s\n"
      "SELECT 'abc' + NULL AS a, @s + @s AS b, @t AS t, 'p' + @s + 'q' AS pq\nSET CONCAT_NULL_YIELDS_NULL ON\n"

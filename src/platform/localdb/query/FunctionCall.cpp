@@ -25,6 +25,7 @@ struct FunctionBody
     QList<Token> tokens; // read under the QUOTED_IDENTIFIER setting the function was created with
     ModuleHeader header;
     std::unique_ptr<BatchExecutor> executor;
+    bool ansiNulls = true; // the SET ANSI_NULLS setting the function was created with
     bool running = false;  // a call of the function is under way (it calls itself)
     quint64 checkedIn = 0; // the batch that last compared the text with the catalogue
 };
@@ -47,6 +48,7 @@ std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
     const QString text = context.catalogue().text(id).value_or(QString());
     if (body && body->text == text) {
         body->checkedIn = context.batchSerial;
+        body->ansiNulls = context.catalogue().ansiNulls(id);
         return body;
     }
     body = std::make_shared<FunctionBody>();
@@ -58,6 +60,7 @@ std::shared_ptr<FunctionBody> bodyOf(ExecutionContext &context, qint64 id)
     body->header = DefinitionParser(body->tokens, int(body->tokens.size())).moduleHeader(0);
     body->executor = std::make_unique<BatchExecutor>(context, text);
     body->checkedIn = context.batchSerial;
+    body->ansiNulls = context.catalogue().ansiNulls(id);
     return body;
 }
 
@@ -130,13 +133,16 @@ QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **ar
         ExecutionContext &context;
         bool wasRunning;
         qint64 callerId;
+        bool callerAnsiNulls;
         ~Running()
         {
             body.running = wasRunning;
             --context.nestLevel;
             context.procId = callerId;
+            context.ansiNulls = callerAnsiNulls;
         }
-    } running{*body, context, body->running, std::exchange(context.procId, id)};
+    } running{*body, context, body->running, std::exchange(context.procId, id),
+              std::exchange(context.ansiNulls, body->ansiNulls)};
     body->running = true;
     ++context.nestLevel;
     BatchResult ignored;

@@ -24,6 +24,8 @@
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 namespace localdb {
@@ -256,6 +258,7 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
                                   .arg(ProcedureCall::kMaxNesting)));
     ++m_context.nestLevel;
     const qint64 callerId = std::exchange(m_context.procId, function.id);
+    const QScopedValueRollback<bool> nulls(m_context.ansiNulls, m_context.catalogue().ansiNulls(function.id));
     try {
         BatchExecutor body(m_context, m_context.catalogue().text(function.id).value_or(QString()));
         BatchResult ignored;
