@@ -29,6 +29,13 @@ const QueryCase kUserTypeCases[] = {
      "DECLARE @x dbo.IdList\nINSERT @x (Id) VALUES (7), (3)\nEXEC sp_executesql N'SELECT MAX(Id) AS m FROM @t', N'@t "
      "dbo.IdList READONLY', @t = @x",
      {"(2 rows)", "cols m", "row 7"}},
+    {"a type of a schema CREATE SCHEMA made names its schema in variables, parameters and sys.types",
+     "EXEC('CREATE SCHEMA app')\nCREATE TYPE app.Line AS TABLE (Sku varchar(10) NOT NULL, Qty int NOT NULL)\n"
+     "EXEC('CREATE PROCEDURE app.AddLines @l app.Line READONLY AS SELECT COUNT(*) AS n, SUM(Qty) AS q FROM @l')\n"
+     "DECLARE @l app.Line\nINSERT @l VALUES ('A', 2), ('B', 3)\nEXEC app.AddLines @l\n"
+     "SELECT s.name AS s, t.name AS t FROM sys.types t JOIN sys.schemas s ON s.schema_id = t.schema_id WHERE t.name = "
+     "'Line'",
+     {"(2 rows)", "cols n,q", "row 2,5", "cols s,t", "row app,Line"}},
     {"a procedure passes its table-valued parameter on to another",
      "DECLARE @x dbo.IdList\nINSERT @x (Id, Qty) VALUES (5, 4)\nEXEC usp_Outer @x",
      {"(1 rows)", "cols n,total", "row 1,4"}},

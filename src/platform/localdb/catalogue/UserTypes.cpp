@@ -33,7 +33,7 @@ std::optional<UserType> UserTypes::find(const QStringList &parts)
         return std::nullopt;
     int uid = 1;
     if (parts.size() == 2 && !parts[0].isEmpty()) {
-        const auto owner = Catalogue(m_db).userId(parts[0]);
+        const auto owner = Catalogue(m_db).schemaId(parts[0]);
         if (!owner)
             return std::nullopt;
         uid = *owner;
