@@ -643,9 +643,7 @@ void Catalogue::setAnsiNulls(qint64 id, bool on)
 
 bool Catalogue::ansiNulls(qint64 id)
 {
-    auto q = m_db.cached(QStringLiteral("SELECT status & ? FROM sysobjects WHERE id = ?"));
-    q.bind(1, kAnsiNullsOff).bind(2, id);
-    return !q.step() || q.integer(0) == 0;
+    return statusOn(id, kAnsiNullsOff);
 }
 
 void Catalogue::setTriggerDisabled(qint64 id, bool disabled)
@@ -663,11 +661,16 @@ bool Catalogue::triggerDisabled(qint64 id)
     return q.step() && q.integer(0) != 0;
 }
 
-bool Catalogue::quotedIdentifier(qint64 id)
+bool Catalogue::statusOn(qint64 id, qint64 bit)
 {
     auto q = m_db.cached(QStringLiteral("SELECT status & ? FROM sysobjects WHERE id = ?"));
-    q.bind(1, kQuotedIdentifierOff).bind(2, id);
+    q.bind(1, bit).bind(2, id);
     return !q.step() || q.integer(0) == 0;
+}
+
+bool Catalogue::quotedIdentifier(qint64 id)
+{
+    return statusOn(id, kQuotedIdentifierOff);
 }
 
 std::optional<QString> Catalogue::text(qint64 id)

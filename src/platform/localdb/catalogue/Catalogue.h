@@ -159,8 +159,10 @@ private:
     // schema or a name resolve() cannot take.
     std::optional<int> ownerOf(const QStringList &parts);
     void insertColumn(qint64 id, const ColumnDef &column);
-    // Clears the status bit of an option a module keeps when on, sets it when off.
+    // Clears the status bit of an option a module keeps when on, sets it when off; whether it is
+    // on (an unknown id's options are on).
     void setStatusOff(qint64 id, qint64 bit, bool on);
+    bool statusOn(qint64 id, qint64 bit);
 
     SqliteConnection &m_db;
 };
