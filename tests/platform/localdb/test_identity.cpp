@@ -193,6 +193,66 @@ const QueryCase kCases[] = {
      3701,
      4,
      "Cannot drop the sequence 'S', because it does not exist or you do not have permission."},
+    {"ALTER SEQUENCE RESTART WITH hands out that value next and shows it as the start; RESTART goes back to the start",
+     "CREATE SEQUENCE S START WITH 5 INCREMENT BY 2\nCREATE SEQUENCE U START WITH 3\nSELECT NEXT VALUE FOR S AS a\n"
+     "SELECT NEXT VALUE FOR S AS b\nALTER SEQUENCE S RESTART WITH 20\n"
+     "SELECT start_value, increment, current_value FROM sys.sequences WHERE name = 'S'\n"
+     "SELECT NEXT VALUE FOR S AS c\nSELECT NEXT VALUE FOR S AS d\nSELECT NEXT VALUE FOR U AS e\n"
+     "SELECT NEXT VALUE FOR U AS f\nALTER SEQUENCE dbo.U RESTART\nSELECT current_value FROM sys.sequences WHERE "
+     "name = 'U'\nSELECT NEXT VALUE FOR U AS g",
+     {"cols a", "row 5", "cols b", "row 7", "cols start_value,increment,current_value", "row 20,2,20", "cols c",
+      "row 20", "cols d", "row 22", "cols e", "row 3", "cols f", "row 4", "cols current_value", "row 3", "cols g",
+      "row 3"}},
+    {"ALTER SEQUENCE INCREMENT BY counts on from the last value by the new increment",
+     "CREATE SEQUENCE S START WITH 1\nSELECT NEXT VALUE FOR S AS a\nALTER SEQUENCE S INCREMENT BY 10\n"
+     "SELECT NEXT VALUE FOR S AS b\nSELECT start_value, increment, current_value FROM sys.sequences",
+     {"cols a", "row 1", "cols b", "row 11", "cols start_value,increment,current_value", "row 1,10,11"}},
+    {"ALTER SEQUENCE CYCLE lets a spent sequence start again, NO CYCLE and a new MAXVALUE end it again",
+     "CREATE SEQUENCE C AS tinyint MINVALUE 1 MAXVALUE 2\nSELECT NEXT VALUE FOR C AS a\nSELECT NEXT VALUE FOR C AS b\n"
+     "ALTER SEQUENCE C CYCLE\nSELECT is_cycling, maximum_value FROM sys.sequences\nSELECT NEXT VALUE FOR C AS c\n"
+     "ALTER SEQUENCE C NO CYCLE MAXVALUE 3 CACHE 10\n"
+     "SELECT is_cycling, minimum_value, maximum_value FROM sys.sequences\nSELECT NEXT VALUE FOR C AS d\n"
+     "SELECT NEXT VALUE FOR C AS e\nSELECT NEXT VALUE FOR C AS f",
+     {"cols a", "row 1", "cols b", "row 2", "cols is_cycling,maximum_value", "row 1,2", "cols c", "row 1",
+      "cols is_cycling,minimum_value,maximum_value", "row 0,1,3", "cols d", "row 2", "cols e", "row 3"},
+     11728,
+     11,
+     "The sequence object 'C' has reached its minimum or maximum value. Restart the sequence object to allow new "
+     "values to be generated."},
+    {"ALTER SEQUENCE NO MINVALUE and NO MAXVALUE give back the range of the sequence's type",
+     "CREATE SEQUENCE S AS smallint START WITH 5 MINVALUE 1 MAXVALUE 9\nALTER SEQUENCE S NO MINVALUE NO MAXVALUE\n"
+     "SELECT start_value, minimum_value, maximum_value FROM sys.sequences",
+     {"cols start_value,minimum_value,maximum_value", "row 5,-32768,32767"}},
+    {"ALTER SEQUENCE refuses settings that hand out nothing and leaves the sequence as it was",
+     "CREATE SEQUENCE S START WITH 1 INCREMENT BY 10 MAXVALUE 100\nSELECT NEXT VALUE FOR S AS a\n"
+     "SELECT NEXT VALUE FOR S AS b\nBEGIN TRY ALTER SEQUENCE S INCREMENT BY 0 END TRY\n"
+     "BEGIN CATCH SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m END CATCH\n"
+     "BEGIN TRY ALTER SEQUENCE S MINVALUE 50 MAXVALUE 40 END TRY\n"
+     "BEGIN CATCH SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m END CATCH\n"
+     "BEGIN TRY ALTER SEQUENCE S RESTART WITH 101 END TRY\n"
+     "BEGIN CATCH SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m END CATCH\n"
+     "BEGIN TRY ALTER SEQUENCE S MAXVALUE 5 END TRY\nBEGIN CATCH SELECT ERROR_NUMBER() AS n END CATCH\n"
+     "SELECT start_value, increment, minimum_value, maximum_value FROM sys.sequences\nSELECT NEXT VALUE FOR S AS c",
+     {"cols a", "row 1", "cols b", "row 11", "cols n,m", "row 11700,The increment for sequence object 'S' cannot be zero.",
+      "cols n,m", "row 11705,The minimum value for sequence object 'S' must be less than its maximum value.",
+      "cols n,m",
+      "row 11703,The start value for sequence object 'S' must be between the minimum and maximum value of the sequence "
+      "object.",
+      "cols n", "row 11704", "cols start_value,increment,minimum_value,maximum_value",
+      "row 1,10,-9223372036854775808,100", "cols c", "row 21"}},
+    {"ALTER SEQUENCE of a sequence that is not there is 15151",
+     "CREATE TABLE T (x int)\nBEGIN TRY ALTER SEQUENCE T RESTART END TRY\n"
+     "BEGIN CATCH SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m END CATCH\nALTER SEQUENCE dbo.Nowhere RESTART",
+     {"cols n,m", "row 15151,Cannot find the object 'T', because it does not exist or you do not have permission."},
+     15151,
+     4,
+     "Cannot find the object 'dbo.Nowhere', because it does not exist or you do not have permission."},
+    {"a rollback undoes ALTER SEQUENCE but gives back no value the altered sequence handed out",
+     "CREATE SEQUENCE S START WITH 1\nSELECT NEXT VALUE FOR S AS a\nBEGIN TRAN\n"
+     "ALTER SEQUENCE S RESTART WITH 100 INCREMENT BY 5\nSELECT NEXT VALUE FOR S AS b\nSELECT NEXT VALUE FOR S AS c\n"
+     "ROLLBACK\nSELECT start_value, increment, current_value FROM sys.sequences\nSELECT NEXT VALUE FOR S AS d",
+     {"cols a", "row 1", "cols b", "row 100", "cols c", "row 105", "cols start_value,increment,current_value",
+      "row 1,1,1", "cols d", "row 2"}},
     {"a statement that runs again in a loop takes the next value for its row each time",
      "CREATE SEQUENCE S START WITH 7\nDECLARE @i int = 0\nWHILE @i < 2\nBEGIN\n"
      "SELECT NEXT VALUE FOR S AS a, NEXT VALUE FOR dbo.S AS b\nSET @i += 1\nEND",

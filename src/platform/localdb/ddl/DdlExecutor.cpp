@@ -274,6 +274,8 @@ void DdlExecutor::alter(const Statement &s)
         alterTable(s);
     else if (what.isWord("SCHEMA"))
         SchemaDdl(m_context, m_tokens).transfer(s);
+    else if (what.isWord("SEQUENCE"))
+        alterSequence(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }

@@ -17,6 +17,7 @@
 namespace localdb {
 
 class ConstraintAlteration;
+struct SequenceDefinition;
 class ExecutionContext;
 class Variables;
 enum class ExistingRows;
@@ -53,6 +54,10 @@ private:
     // CREATE SEQUENCE (Sequences.cpp): 2714 for a taken name, 11700, 11703 and 11705 for a range
     // that hands out nothing.
     void createSequence(const Statement &s);
+    // ALTER SEQUENCE (Sequences.cpp): 15151 for a missing sequence, CREATE's range errors for the
+    // new settings, 11704 when the value last handed out falls outside them (without RESTART).
+    void alterSequence(const Statement &s);
+    bool alteredRange(const DefinitionParser &p, int &i, SequenceDefinition &d);
     // CREATE TYPE and DROP TYPE (TypeDefinitions.cpp): 219 for a taken name, 218 for a missing one,
     // 3732 for a type a column or parameter is of.
     void createType(const Statement &s);

@@ -60,13 +60,41 @@ qint64 signedNumber(const DefinitionParser &p, int &i)
     raise(Messages::error(number, 16, line, text.arg(name)));
 }
 
+// The checks CREATE and ALTER SEQUENCE make of the settings: 11700, 11705 and 11703.
+void checkRange(const SequenceRange &r, int line, const QString &name)
+{
+    if (r.increment == 0)
+        raiseSequenceError(11700, line, QStringLiteral("The increment for sequence object '%1' cannot be zero."), name);
+    if (r.minimum >= r.maximum)
+        raiseSequenceError(11705, line,
+                           QStringLiteral("The minimum value for sequence object '%1' must be less than its maximum "
+                                          "value."),
+                           name);
+    if (r.start < r.minimum || r.start > r.maximum)
+        raiseSequenceError(11703, line,
+                           QStringLiteral("The start value for sequence object '%1' must be between the minimum and "
+                                          "maximum value of the sequence object."),
+                           name);
+}
+
+// The value a sequence handed out last (its counter), nullopt before its first.
+std::optional<qint64> lastValue(SqliteConnection &db, const QString &key)
+{
+    auto q = db.cached(QStringLiteral("SELECT kv_sequence_last(?1)"));
+    q.bind(1, key);
+    q.step();
+    const std::optional<qint64> last = q.isNull(0) ? std::nullopt : std::optional<qint64>(q.integer(0));
+    q.reset();
+    return last;
+}
+
 } // namespace
 
 std::optional<SequenceDefinition> sequenceDefinition(SqliteConnection &db, qint64 id)
 {
     if (!sequencesPresent(db))
         return std::nullopt;
-    auto q = db.cached(QStringLiteral("SELECT counter, start, increment, minimum, maximum, cycle FROM kovra_sequences "
+    auto q = db.cached(QStringLiteral("SELECT counter, start, increment, minimum, maximum, cycle, type FROM kovra_sequences "
                                       "WHERE id = ?1"));
     q.bind(1, id);
     if (!q.step())
@@ -74,6 +102,7 @@ std::optional<SequenceDefinition> sequenceDefinition(SqliteConnection &db, qint6
     SequenceDefinition d;
     d.key = q.text(0);
     d.range = SequenceRange{q.integer(1), q.integer(2), q.integer(3), q.integer(4), q.integer(5) != 0};
+    d.type = q.text(6);
     q.reset();
     return d;
 }
@@ -95,6 +124,15 @@ CREATE TABLE IF NOT EXISTS kovra_sequences (
                                       "cycle, type) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
     q.bind(1, id).bind(2, d.key).bind(3, d.range.start).bind(4, d.range.increment);
     q.bind(5, d.range.minimum).bind(6, d.range.maximum).bind(7, d.range.cycle ? 1 : 0).bind(8, d.type);
+    q.run();
+}
+
+void updateSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefinition &d)
+{
+    auto q = db.cached(QStringLiteral("UPDATE kovra_sequences SET counter = ?2, start = ?3, increment = ?4, minimum = ?5, "
+                                      "maximum = ?6, cycle = ?7 WHERE id = ?1"));
+    q.bind(1, id).bind(2, d.key).bind(3, d.range.start).bind(4, d.range.increment);
+    q.bind(5, d.range.minimum).bind(6, d.range.maximum).bind(7, d.range.cycle ? 1 : 0);
     q.run();
 }
 
@@ -147,18 +185,7 @@ void DdlExecutor::createSequence(const Statement &s)
     r.minimum = minimum.value_or(range->first);
     r.maximum = maximum.value_or(range->second);
     r.start = start.value_or(r.increment > 0 ? r.minimum : r.maximum);
-    if (r.increment == 0)
-        raiseSequenceError(11700, line, QStringLiteral("The increment for sequence object '%1' cannot be zero."), name);
-    if (r.minimum >= r.maximum)
-        raiseSequenceError(11705, line,
-                           QStringLiteral("The minimum value for sequence object '%1' must be less than its maximum "
-                                          "value."),
-                           name);
-    if (r.start < r.minimum || r.start > r.maximum)
-        raiseSequenceError(11703, line,
-                           QStringLiteral("The start value for sequence object '%1' must be between the minimum and "
-                                          "maximum value of the sequence object."),
-                           name);
+    checkRange(r, line, name);
     const int uid = resolveOwner(parts, line, [] { return QStringLiteral("CREATE SEQUENCE"); });
     WriteTransaction tx(m_context.db());
     Catalogue cat = m_context.catalogue();
@@ -168,6 +195,81 @@ void DdlExecutor::createSequence(const Statement &s)
     cat.insertObject(ObjectInfo{id, name, QStringLiteral("SO"), uid, 0});
     addSequenceDefinition(m_context.db(), id, SequenceDefinition{QUuid::createUuid().toString(QUuid::Id128), r, typeName});
     tx.commit();
+}
+
+// ALTER SEQUENCE [schema.]name [RESTART [WITH n]] [INCREMENT BY n] [MINVALUE n | NO MINVALUE]
+// [MAXVALUE n | NO MAXVALUE] [CYCLE | NO CYCLE] [CACHE [n] | NO CACHE]. A restart gives the
+// sequence a new counter (its start the value it restarts at): the old one keeps what it handed
+// out, and a rollback of the change brings it back with the definition.
+void DdlExecutor::alterSequence(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const int line = m_tokens[s.first].line;
+    const QStringList parts = p.name(i);
+    WriteTransaction tx(m_context.db());
+    const auto object = m_context.catalogue().resolve(parts);
+    auto d = object && object->xtype.trimmed() == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id)
+                                                                       : std::nullopt;
+    if (!d)
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot find the object '%1', because it does not exist or you do not "
+                                             "have permission.")
+                                  .arg(parts.join(u'.'))));
+    const bool restart = alteredRange(p, i, *d);
+    checkRange(d->range, line, object->name);
+    const auto last = restart ? std::nullopt : lastValue(m_context.db(), d->key);
+    if (last && (*last < d->range.minimum || *last > d->range.maximum))
+        raise(Messages::error(11704, 16, line,
+                              QStringLiteral("The current value '%1' for sequence object '%2' must be between the "
+                                             "minimum and maximum value of the sequence object.")
+                                  .arg(*last)
+                                  .arg(object->name)));
+    if (restart)
+        d->key = QUuid::createUuid().toString(QUuid::Id128);
+    updateSequenceDefinition(m_context.db(), object->id, *d);
+    tx.commit();
+}
+
+// Reads ALTER SEQUENCE's options from i into d; whether they restart the sequence.
+bool DdlExecutor::alteredRange(const DefinitionParser &p, int &i, SequenceDefinition &d)
+{
+    const auto range = typeRange(d.type);
+    SequenceRange &r = d.range;
+    bool restart = false;
+    const int first = i;
+    while (!p.atEnd(i) && !p.at(i).isOperator(";")) {
+        const Token &option = p.at(i++);
+        if (option.isWord("RESTART")) {
+            restart = true;
+            if (!p.atEnd(i) && p.at(i).isWord("WITH"))
+                r.start = signedNumber(p, ++i);
+        } else if (option.isWord("INCREMENT") && p.at(i).isWord("BY")) {
+            r.increment = signedNumber(p, ++i);
+        } else if (option.isWord("MINVALUE")) {
+            r.minimum = signedNumber(p, i);
+        } else if (option.isWord("MAXVALUE")) {
+            r.maximum = signedNumber(p, i);
+        } else if (option.isWord("CYCLE")) {
+            r.cycle = true;
+        } else if (option.isWord("CACHE")) {
+            if (!p.atEnd(i) && p.at(i).kind == TokenKind::Integer)
+                ++i; // the values a server keeps in memory: no result depends on it
+        } else if (option.isWord("NO") && p.at(i).isWord("MINVALUE")) {
+            r.minimum = range->first, ++i;
+        } else if (option.isWord("NO") && p.at(i).isWord("MAXVALUE")) {
+            r.maximum = range->second, ++i;
+        } else if (option.isWord("NO") && p.at(i).isWord("CYCLE")) {
+            r.cycle = false, ++i;
+        } else if (option.isWord("NO") && p.at(i).isWord("CACHE")) {
+            ++i;
+        } else {
+            p.failAt(i - 1);
+        }
+    }
+    if (i == first) // ALTER SEQUENCE with nothing to change
+        p.failAt(qMax(first - 1, 0));
+    return restart;
 }
 
 } // namespace localdb

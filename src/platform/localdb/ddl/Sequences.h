@@ -21,6 +21,8 @@ struct SequenceDefinition
 // The definition of the sequence with object id id; nullopt for none.
 std::optional<SequenceDefinition> sequenceDefinition(SqliteConnection &db, qint64 id);
 void addSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefinition &definition);
+// ALTER SEQUENCE: the new range, and the new counter key after a restart.
+void updateSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefinition &definition);
 void removeSequenceDefinition(SqliteConnection &db, qint64 id);
 
 } // namespace localdb
