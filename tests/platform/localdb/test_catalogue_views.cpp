@@ -61,6 +61,31 @@ const QueryCase kCatalogueViewCases[] = {
      "d.name = DB_NAME()",
      {"(2 rows)", "cols t,name,seed_value,increment_value,last_value,is_identity", "row Orders,id,1,1,NULL,1",
       "row Stepped,n,10,5,15,1", "cols name,i,state_desc", "row KovraTest,same,ONLINE"}},
+    {"sys.computed_columns: the sys.columns row of a computed column, its compiled definition and PERSISTED",
+     "CREATE TABLE Priced (price int, qty int, total AS price * qty PERSISTED, twice AS ([price]*2), "
+     "half AS (price + qty) / 2, plain int)\n"
+     "SELECT name, column_id, TYPE_NAME(system_type_id) AS t, is_computed, definition, is_persisted, "
+     "uses_database_collation FROM sys.computed_columns WHERE object_id = OBJECT_ID('Priced') ORDER BY column_id",
+     {"cols name,column_id,t,is_computed,definition,is_persisted,uses_database_collation",
+      "row total,3,int,1,([price]*[qty]),1,0", "row twice,4,int,1,([price]*(2)),0,0",
+      "row half,5,int,1,(([price]+[qty])/(2)),0,0"}},
+    {"sys.computed_columns follows ALTER TABLE and DROP TABLE",
+     "CREATE TABLE Priced (price int, qty int, total AS price * qty, twice AS price * 2)\n"
+     "CREATE TABLE Gone (a int, b AS a + 1)\nALTER TABLE Priced ADD tax AS price / 10 PERSISTED\n"
+     "ALTER TABLE Priced DROP COLUMN twice\nDROP TABLE Gone\n"
+     "SELECT OBJECT_NAME(object_id) AS o, name, definition, is_persisted FROM sys.computed_columns ORDER BY "
+     "column_id",
+     {"cols o,name,definition,is_persisted", "row Priced,total,([price]*[qty]),0",
+      "row Priced,tax,([price]/(10)),1"}},
+    {"sys.computed_columns refuses uses_database_collation of character data",
+     "CREATE TABLE Named (first nvarchar(10), shout AS first + N'!')\n"
+     "SELECT name, definition, is_persisted FROM sys.computed_columns\n"
+     "SELECT uses_database_collation FROM sys.computed_columns",
+     {"cols name,definition,is_persisted", "row shout,([first]+N'!'),0"},
+     40517,
+     3,
+     "Keyword or statement option 'uses_database_collation of a computed column of character data' is not supported "
+     "in this version of SQL Server."},
     {"sys.columns: a sysname column takes no NULL unless it says so",
      "CREATE TABLE Names (a sysname, b sysname NULL, c sysname NOT NULL, d sysname DEFAULT NULL)\n"
      "SELECT name, is_nullable, max_length FROM sys.columns WHERE object_id = OBJECT_ID('Names') ORDER BY column_id",

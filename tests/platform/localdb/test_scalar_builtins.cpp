@@ -5,6 +5,8 @@
 #include "BatchCases.h"
 #include "LocalDbFixture.h"
 
+#include <QDateTime>
+
 using namespace localdb;
 
 namespace {
@@ -90,6 +92,15 @@ const ScalarCase kCases[] = {
       "DATALENGTH(DATEADD(day, 1, GETDATE())) AS g",
       {"cols a,b,c,d,e,f,g", "row 8,8,8,8,8,16,8"}},
      ""},
+    {{"SYSDATETIMEOFFSET is a datetimeoffset(7) of the clock SYSDATETIME and SYSUTCDATETIME read",
+      "SELECT DATALENGTH(SYSDATETIMEOFFSET()) AS a, "
+      "IIF(ABS(DATEDIFF(millisecond, CAST(SYSDATETIMEOFFSET() AS datetime2), SYSDATETIME())) < 1000, 1, 0) AS b, "
+      "IIF(ABS(DATEDIFF(millisecond, CONVERT(datetime2, SWITCHOFFSET(SYSDATETIMEOFFSET(), '+00:00')), "
+      "SYSUTCDATETIME())) < 1000, 1, 0) AS c, LEN(CONVERT(nvarchar(40), SYSDATETIMEOFFSET())) AS d, "
+      "LEN(CAST(SYSDATETIMEOFFSET() AS nvarchar(40))) - CHARINDEX('.', CAST(SYSDATETIMEOFFSET() AS nvarchar(40))) "
+      "AS e, DATEPART(tzoffset, SWITCHOFFSET(SYSDATETIMEOFFSET(), '-05:30')) AS f",
+      {"cols a,b,c,d,e,f", "row 10,1,1,34,14,-330"}},
+     "int,int,int,int,int,int"},
     {{"HASHBYTES with each algorithm",
       "SELECT HASHBYTES('MD4', 'abc') AS a, HASHBYTES('MD5', 'abc') AS b, HASHBYTES('SHA', 'abc') AS c, "
       "HASHBYTES('SHA1', 'abc') AS d, HASHBYTES('SHA2_256', 'abc') AS e, HASHBYTES('sha2_512', 'abc') AS f",
@@ -442,3 +453,17 @@ INSTANTIATE_TEST_SUITE_P(Batches, ScalarBuiltins, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return testName(info.param.outcome.title); });
 INSTANTIATE_TEST_SUITE_P(Batches, ScalarBuiltinTypes, ::testing::ValuesIn(typedCases()),
                          [](const auto &info) { return testName(info.param.outcome.title); });
+
+TEST_F(LocalDbFixture, SysDateTimeOffsetCarriesTheMachinesOffset)
+{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const auto r = rows(QStringLiteral("SELECT DATEPART(tzoffset, SYSDATETIMEOFFSET()) AS a, "
+                                       "RIGHT(CONVERT(nvarchar(40), SYSDATETIMEOFFSET()), 6) AS b"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toInt(), offset);
+    const QString sign = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    EXPECT_EQ(r[0][1].toString(), QStringLiteral("%1%2:%3")
+                                      .arg(sign)
+                                      .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
+                                      .arg(std::abs(offset) % 60, 2, 10, QChar(u'0')));
+}

@@ -1139,6 +1139,14 @@ QString offsetText(int minutes)
         .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
 
+// SYSDATETIMEOFFSET(): the local clock as datetimeoffset(7), at the machine's present offset.
+void clockWithOffset(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = Clock::current().now();
+    resultValue(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("0000 ") +
+                         offsetText(now.offsetFromUtc() / 60));
+}
+
 // TODATETIMEOFFSET(value, offset): the value's date and time at that offset; SWITCHOFFSET(value,
 // offset): the value's instant seen at that offset. Both keep the value's precision (hint: its
 // type, as dateTypeHint tells it).
@@ -1190,6 +1198,8 @@ void registerDateBuiltins(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_getutcdate", 0, flags, &context, clock<true, false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_sysdatetime", 0, flags, &context, clock<false, true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_sysutcdatetime", 0, flags, &context, clock<true, true>, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "kv_sysdatetimeoffset", 0, flags, &context, clockWithOffset, nullptr, nullptr,
                                nullptr);
     // SET DATEFORMAT holds for a whole run of a statement, as for kv_convert: of a constant, once.
     sqlite3_create_function_v2(db, "kv_convert_text", 2, pure, nullptr, convertText<false>, nullptr, nullptr, nullptr);

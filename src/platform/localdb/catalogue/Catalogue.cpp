@@ -1,5 +1,6 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 
+#include "platform/localdb/catalogue/ComputedColumns.h"
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 
 #include "platform/localdb/execution/WriteTransaction.h"
@@ -574,6 +575,7 @@ void Catalogue::removeObject(qint64 id)
         q.run();
     }
     removeExtendedProperties(m_db, id);
+    removeComputedColumns(m_db, id);
 }
 
 QList<ColumnDef> Catalogue::columns(qint64 id)
@@ -697,6 +699,7 @@ void Catalogue::setColumns(qint64 id, const QList<ColumnDef> &columns, ObjectSta
         auto q = m_db.cached(QStringLiteral("DELETE FROM syscolumns WHERE id = ?"));
         q.bind(1, id);
         q.run();
+        removeComputedColumns(m_db, id);
     }
     for (const ColumnDef &c : columns)
         insertColumn(id, c);
@@ -727,6 +730,7 @@ bool Catalogue::dropColumn(qint64 id, const QString &name)
     q.run();
     // A later column may take the same colid: the dropped one's properties go now.
     removeColumnExtendedProperties(m_db, id, colid);
+    removeComputedColumns(m_db, id, colid);
     return true;
 }
 
@@ -750,6 +754,7 @@ void Catalogue::insertColumn(qint64 id, const ColumnDef &c)
         ins.bind(17, QVariant());
     ins.bind(18, qint64(c.computed() ? 1 : 0));
     ins.run();
+    recordComputedColumn(m_db, id, c);
 }
 
 } // namespace localdb

@@ -46,6 +46,7 @@ struct ColumnDef
     int computedEnd = -1;
     bool persisted = false;
     QString computedSql;
+    QString computedShown; // the expression as sys.computed_columns shows it ("([a]*(2))")
     bool computed() const { return computedFirst >= 0 || !computedSql.isEmpty(); }
     int defaultToken = -1; // a parameter's default: the index of its first token, -1 when none
     QString collation;     // a text column's SQLite collation (KV_CI unless declared otherwise)

@@ -76,6 +76,13 @@ const char *const kIdentityColumns = R"SQL(SELECT b.*, kv_ident_seed(q.n) AS see
  FROM (%2) b JOIN (SELECT o.id AS id, '[' || REPLACE(u.name, ']', ']]') || '].[' || REPLACE(o.name, ']', ']]') || ']'
   AS n FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid) q ON q.id = b.object_id WHERE b.is_identity = 1)SQL";
 
+// sys.computed_columns: the computed columns of sys.columns (%2) with what kovra_computed_columns
+// (%4) keeps of them; a column computed before they were kept is refused.
+const char *const kComputedColumns = R"SQL(SELECT b.*, k.definition AS definition,
+ kv_computed_collation(k.uses_collation) AS uses_database_collation,
+ COALESCE(k.persisted, 0) AS is_persisted
+ FROM (%2) b LEFT JOIN %4 k ON k.id = b.object_id AND k.colid = b.column_id WHERE b.is_computed = 1)SQL";
+
 const char *const kParameters = R"SQL(SELECT c.id AS object_id, c.name AS name, c.colid AS parameter_id,
  c.xtype AS system_type_id, CASE c.xusertype WHEN 80 THEN 189 ELSE c.xusertype END AS user_type_id,
  c.length AS max_length, c.xprec AS precision, c.xscale AS scale,
@@ -308,6 +315,12 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return fill(kDatabases, context.masterSchema(), QString());
     if (name == QLatin1String("extended_properties"))
         return extendedPropertiesViewQuery(context, schema);
+    if (name == QLatin1String("computed_columns"))
+        return fill(kComputedColumns, schema, fill(kColumns, schema, QString(), identity),
+                    hasTable(context, schema, "kovra_computed_columns")
+                        ? schema + QStringLiteral(".kovra_computed_columns")
+                        : QStringLiteral("(SELECT 0 AS id, 0 AS colid, NULL AS definition, 0 AS persisted, "
+                                         "0 AS uses_collation WHERE 0)"));
     if (name == QLatin1String("identity_columns"))
         return fill(kIdentityColumns, schema, fill(kColumns, schema, QString(), identity), QString(),
                     schemaOwnersRelation(context.db(), schema));

@@ -350,6 +350,18 @@ void hostName(sqlite3_context *ctx, int, sqlite3_value **)
     resultValue(ctx, QSysInfo::machineHostName());
 }
 
+// kv_computed_collation(known): sys.computed_columns' uses_database_collation where this engine
+// knows it, else the column is refused rather than shown with a guess.
+void computedCollation(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            raise(Messages::notSupported(0, QStringLiteral("uses_database_collation of a computed column of "
+                                                           "character data")));
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    });
+}
+
 // APP_NAME(): the program the embedded server runs in.
 void appName(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -643,6 +655,7 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_schema_id", 0, schemaId, Determinism::Volatile},
         {"kv_schema_id", 1, schemaId, Determinism::Volatile},
         {"kv_module_option", 2, moduleOption, Determinism::Volatile},
+        {"kv_computed_collation", 1, computedCollation, Determinism::Volatile},
     };
     registerScalarFunctions(db, functions, &context);
 }

@@ -380,10 +380,11 @@ private:
 
 } // namespace
 
-QString checkDefinition(const QList<Token> &tokens, int from, int to)
+namespace {
+
+// An expression the reader does not show otherwise: as written, in parentheses.
+QString writtenDefinition(const QList<Token> &tokens, int from, int to)
 {
-    if (const auto shown = Reader(tokens, from, to).whole())
-        return u'(' + *shown + u')';
     // Parentheses around the whole condition are the written form's own.
     while (to - from >= 2 && tokens[from].isOperator("(") && tokens[to - 1].isOperator(")")) {
         int depth = 0, k = from;
@@ -401,6 +402,22 @@ QString checkDefinition(const QList<Token> &tokens, int from, int to)
     for (int i = from; i < to; ++i)
         words << tokens[i].text;
     return u'(' + words.join(u' ') + u')';
+}
+
+} // namespace
+
+QString checkDefinition(const QList<Token> &tokens, int from, int to)
+{
+    if (const auto shown = Reader(tokens, from, to).whole())
+        return u'(' + *shown + u')';
+    return writtenDefinition(tokens, from, to);
+}
+
+QString computedDefinition(const QList<Token> &tokens, int from, int to)
+{
+    if (const auto shown = Reader(tokens, from, to).value())
+        return u'(' + *shown + u')';
+    return writtenDefinition(tokens, from, to);
 }
 
 namespace {

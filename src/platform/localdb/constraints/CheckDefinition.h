@@ -13,6 +13,11 @@ namespace localdb {
 // NOT; the condition as written, in parentheses, for other forms.
 QString checkDefinition(const QList<Token> &tokens, int from, int to);
 
+// The text sys.computed_columns shows for a computed column's expression [from, to): the server's
+// compiled form ("([a]*(2))", "([price]*[qty])") for columns, constants, arithmetic and common
+// built-ins; the expression as written, in parentheses, for other forms.
+QString computedDefinition(const QList<Token> &tokens, int from, int to);
+
 // The text sys.default_constraints and INFORMATION_SCHEMA.COLUMNS show for the DEFAULT value
 // whose tokens begin at from (a constant, GETDATE() or NULL in any parentheses): "((0))",
 // "((-1.5))", "('x')", "(N'x')", "(getdate())", "(NULL)"; another constant (money, float, a sign

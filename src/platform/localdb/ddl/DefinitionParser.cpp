@@ -314,6 +314,7 @@ ColumnDef DefinitionParser::column(int &i, int colid)
         i = c.computedEnd = computedEnd(m_tokens, i, m_end);
         if (c.computedEnd == c.computedFirst)
             failAt(i);
+        c.computedShown = computedDefinition(m_tokens, c.computedFirst, c.computedEnd);
         if (i < m_end && m_tokens[i].isWord("PERSISTED")) {
             c.persisted = true;
             ++i;

@@ -72,6 +72,7 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("GETUTCDATE"), QStringLiteral("kv_getutcdate")},
             {QStringLiteral("SYSDATETIME"), QStringLiteral("kv_sysdatetime")},
             {QStringLiteral("SYSUTCDATETIME"), QStringLiteral("kv_sysutcdatetime")},
+            {QStringLiteral("SYSDATETIMEOFFSET"), QStringLiteral("kv_sysdatetimeoffset")},
             {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
             {QStringLiteral("LEN"), QStringLiteral("kv_len")},
             // Collation.cpp
@@ -129,7 +130,7 @@ bool isUnsupportedBuiltIn(const QString &name)
     static const QSet<QString> names = [] {
         const QStringList words =
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
-                           "IDENTITY PARSE TRY_PARSE SYSDATETIMEOFFSET PERCENTILE_CONT PERCENTILE_DISC "
+                           "IDENTITY PARSE TRY_PARSE PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);

@@ -996,6 +996,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("datetime"), {});
     if ((name == QLatin1String("SYSDATETIME") || name == QLatin1String("SYSUTCDATETIME")) && args.isEmpty())
         return SqlTypes::resolve(systemType("datetime2"), {7});
+    if (name == QLatin1String("SYSDATETIMEOFFSET") && args.isEmpty())
+        return SqlTypes::resolve(systemType("datetimeoffset"), {7});
     if ((name == QLatin1String("NEWID") || name == QLatin1String("NEWSEQUENTIALID")) && args.isEmpty())
         return SqlTypes::resolve(systemType("uniqueidentifier"), {});
     if ((name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")) && args.size() == 2) {

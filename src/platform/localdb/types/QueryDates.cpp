@@ -76,6 +76,8 @@ QString QueryTranslator::dateTypeHint(int from, int to)
         return QStringLiteral("datetime");
     if (name == QLatin1String("SYSDATETIME") || name == QLatin1String("SYSUTCDATETIME"))
         return QStringLiteral("datetime2(7)");
+    if (name == QLatin1String("SYSDATETIMEOFFSET"))
+        return QStringLiteral("datetimeoffset(7)");
     if (name == QLatin1String("EOMONTH") || name == QLatin1String("DATEFROMPARTS"))
         return QStringLiteral("date");
     if (name == QLatin1String("DATETIMEFROMPARTS"))
