@@ -465,8 +465,6 @@ std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)
 
 int QueryTranslator::dataLengthSize(int from, int to)
 {
-    if (to - from == 1 && m_tokens[from].isWord("CURRENT_TIMESTAMP"))
-        return 8; // a datetime
     if (const auto type = staticType(from, to)) {
         if (const int size = fixedSize(*type))
             return size;
@@ -474,8 +472,12 @@ int QueryTranslator::dataLengthSize(int from, int to)
             return isWideText(*type) ? -2 : -1;
         return 0;
     }
-    // A built-in whose type is known (SPACE, CHAR, STR ... are varchar; GETDATE a datetime, NEWID a
-    // uniqueidentifier).
+    // A date the date arithmetic types by its form (CURRENT_TIMESTAMP, DATEADD(...)).
+    if (const QString date = dateTypeHint(from, to); !date.isEmpty() && date != QLatin1String("string")) {
+        if (const auto type = typeOfWritten(date); type && fixedSize(*type))
+            return fixedSize(*type);
+    }
+    // A built-in whose type is known (SPACE, CHAR, STR ... are varchar; NEWID a uniqueidentifier).
     if (const auto type = typeOf(from, to); type && type->type) {
         if (const int size = fixedSize(*type))
             return size;
