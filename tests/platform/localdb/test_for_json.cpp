@@ -50,12 +50,27 @@ const QueryCase kForJsonCases[] = {
      1,
      "Property 'a.b' cannot be generated in JSON output due to a conflict with another column name or alias. Use "
      "different names and aliases for each column in SELECT list."},
-    {"a date is refused, not written in another form",
-     "SELECT CAST('2024-01-02' AS date) AS d FOR JSON PATH",
+    {"dates and times in the ISO form, the fraction only where it is not zero",
+     "SELECT CAST('2024-01-02' AS date) AS d, CAST('2024-01-02 03:04:05' AS datetime) AS dt, "
+     "CAST('2024-01-02 03:04:05.12' AS datetime) AS ms, CAST('2024-01-02 03:04:05.1234567' AS datetime2) AS d2 "
+     "FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"d\":\"2024-01-02\",\"dt\":\"2024-01-02T03:04:05\",\"ms\":\"2024-01-02T03:04:05.120\","
+                   "\"d2\":\"2024-01-02T03:04:05.1234567\"}]"}},
+    {"money keeps four decimals", "SELECT CAST(2.5 AS money) AS m FOR JSON PATH", {JSON_COLUMN, "row [{\"m\":2.5000}]"}},
+    {"a star writes every column under its name",
+     "SELECT * FROM People WHERE id = 2 FOR JSON PATH, INCLUDE_NULL_VALUES",
+     {JSON_COLUMN, "row [{\"id\":2,\"name\":\"Bob\",\"city\":null}]"}},
+    {"a nested FOR JSON subquery and JSON_QUERY go in as JSON, a text that looks like JSON is escaped",
+     "SELECT p.id, (SELECT q.name FROM People q WHERE q.id <= p.id ORDER BY q.id FOR JSON PATH) AS n, "
+     "JSON_QUERY('[1]') AS a, '[1]' AS s FROM People p WHERE p.id < 3 ORDER BY p.id FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"id\":1,\"n\":[{\"name\":\"Ann\"}],\"a\":[1],\"s\":\"[1]\"},{\"id\":2,\"n\":[{\"name\":"
+                   "\"Ann\"},{\"name\":\"Bob\"}],\"a\":[1],\"s\":\"[1]\"}]"}},
+    {"a float is refused, not written in another form",
+     "SELECT CAST(1 AS float) AS f FOR JSON PATH",
      {},
      40517,
      1,
-     REFUSED("FOR JSON of a date value")},
+     REFUSED("FOR JSON of a float value")},
 };
 
 class ForJson : public PeopleCasesFixture

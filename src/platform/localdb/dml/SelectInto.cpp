@@ -23,20 +23,8 @@ namespace {
 // else what the first row holds (int for an empty result or NULL, as on the server).
 ResolvedType columnType(const SqliteStatement &query, int column, bool hasRow)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = re.match(query.columnDeclType(column)); m.hasMatch()) {
-        if (const SqlType *type = SqlTypes::find(m.captured(1))) {
-            QList<int> args;
-            if (!m.captured(2).isEmpty())
-                args << (m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1
-                                                                                               : m.captured(2).toInt());
-            if (!m.captured(3).isEmpty())
-                args << m.captured(3).toInt();
-            return SqlTypes::resolve(*type, args);
-        }
-    }
+    if (const std::optional<ResolvedType> declared = SqlTypes::fromDeclared(query.columnDeclType(column)))
+        return *declared;
     const char *name = "int";
     QList<int> args;
     switch (hasRow ? query.columnStorage(column) : SQLITE_NULL) {

@@ -2,13 +2,18 @@
 // query's rows in their order (kv_json_row per row, joined by group_concat). PATH nests the
 // properties of dotted aliases ('a.b'); AUTO over one table writes each column as a property.
 // NULLs are left out unless INCLUDE_NULL_VALUES; ROOT('name') and WITHOUT_ARRAY_WRAPPER change the
-// wrapper. AUTO over joined tables (which nests the joined rows) and values whose JSON form is not
-// their text (dates, floats, binaries) are refused by name (40517).
+// wrapper. Dates and times are written in their ISO form. AUTO over joined tables (which nests the
+// joined rows) and values whose JSON form is not their text (floats, binaries) are refused by name
+// (40517).
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
+#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
+#include "platform/localdb/types/SqlTypes.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -42,21 +47,43 @@ QString jsonString(const QString &text)
     return out + u'"';
 }
 
+// How a column's values are written (QueryTranslator::ForValue, as kv_json_row is told it).
+enum class ValueForm { Text = 0, Bit = 1, Date = 2, Json = 3 };
+
+// A date or time as stored ("2024-01-02 03:04:05.000", "... +01:00") in the ISO form JSON has for
+// it: "T" between the date and the time, the fraction only where it is not zero, the offset right
+// after the time.
+QString isoDateTime(QString text)
+{
+    if (text.size() > 10 && text[10] == u' ')
+        text[10] = u'T';
+    static const QRegularExpression zeroFraction(QStringLiteral("(:\\d\\d)\\.0+(?=$| )"));
+    text.replace(zeroFraction, QStringLiteral("\\1"));
+    static const QRegularExpression offset(QStringLiteral(" (?=[+-]\\d\\d:\\d\\d$)"));
+    text.remove(offset);
+    return text;
+}
+
 // The JSON of a column's value; nullopt (after setting the error) for one the server writes in
 // another form than its text.
-std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, bool bit, int scale)
+std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, ValueForm form, int scale)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return QStringLiteral("null");
     case SQLITE_INTEGER:
-        if (bit)
+        if (form == ValueForm::Bit)
             return sqlite3_value_int64(value) != 0 ? QStringLiteral("true") : QStringLiteral("false");
         return QString::number(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
         if (scale >= 0)
             return QString::number(sqlite3_value_double(value), 'f', scale);
         break;
-    case SQLITE_TEXT: return jsonString(argumentValue(value).toString());
+    case SQLITE_TEXT:
+        if (form == ValueForm::Json)
+            return argumentValue(value).toString();
+        if (form == ValueForm::Date)
+            return jsonString(isoDateTime(argumentValue(value).toString()));
+        return jsonString(argumentValue(value).toString());
     default: break;
     }
     resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR JSON of a float or binary value")));
@@ -112,7 +139,7 @@ private:
     QList<bool> m_written{false};
 };
 
-// kv_json_row(include nulls, [path, bit, scale, value] ...): one row's object.
+// kv_json_row(include nulls, [path, form, scale, value] ...): one row's object.
 void jsonRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const bool includeNulls = sqlite3_value_int(argv[0]) != 0;
@@ -121,7 +148,7 @@ void jsonRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (!includeNulls && sqlite3_value_type(argv[a + 3]) == SQLITE_NULL)
             continue;
         const std::optional<QString> value =
-            jsonValue(ctx, argv[a + 3], sqlite3_value_int(argv[a + 1]) != 0, sqlite3_value_int(argv[a + 2]));
+            jsonValue(ctx, argv[a + 3], ValueForm(sqlite3_value_int(argv[a + 1])), sqlite3_value_int(argv[a + 2]));
         if (!value)
             return;
         row.write(argumentValue(argv[a]).toString().split(QChar(kPathSeparator)), *value);
@@ -211,11 +238,17 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
     const int line = m_tokens[forAt].line;
     if (clause.automatic)
         checkJsonAutoSource(from, forAt);
-    const QList<bool> bits = forItemBits(from, forAt);
+    QList<int> typedScales;
+    QList<ForValue> values = forItemValues(from, forAt, ForFormat::Json, &typedScales);
     Query inner;
     const QString innerSql = emitRange(from, forAt, true, &inner);
     if (inner.hasStar)
-        raise(Messages::notSupported(line, QStringLiteral("FOR JSON with SELECT *")));
+        starColumns(innerSql, inner, values, line);
+    // A scale the values' own query leaves open is the one their type shows (a money column).
+    for (int c = 0; !inner.hasStar && c < inner.columnScales.size(); ++c) {
+        if (inner.columnScales[c] < 0)
+            inner.columnScales[c] = typedScales.value(c, -1);
+    }
     QList<QStringList> paths;
     QStringList arguments{clause.includeNulls ? QStringLiteral("1") : QStringLiteral("0")};
     for (int c = 0; c < inner.columnNames.size(); ++c) {
@@ -244,7 +277,7 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
                                           .arg(name)));
         }
         paths << path;
-        arguments << parameter(path.join(QChar(kPathSeparator))) << (bits.value(c) ? QStringLiteral("1") : QStringLiteral("0"))
+        arguments << parameter(path.join(QChar(kPathSeparator))) << QString::number(int(values.value(c)))
                   << QString::number(inner.columnScales.value(c, -1)) << QStringLiteral("c%1").arg(c);
     }
     QString value = QStringLiteral("group_concat(kv_json_row(") + arguments.join(QStringLiteral(", ")) +
@@ -255,6 +288,27 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
         value = parameter(QStringLiteral("{") + jsonString(clause.root) + u':') + QStringLiteral(" || ") + value +
                 QStringLiteral(" || '}'");
     return aggregatedRows(innerSql, int(inner.columnNames.size()), value);
+}
+
+void QueryTranslator::starColumns(const QString &innerSql, Query &inner, QList<ForValue> &values, int line)
+{
+    // A "*" names its columns only when SQLite prepares the query: their names and, for a table's
+    // column, its declared type; a derived source's computed column has the type told for it.
+    SqliteStatement statement = m_context.db().prepare(innerSql);
+    inner.columnNames.clear();
+    inner.columnScales.clear();
+    values.clear();
+    for (int c = 0; c < statement.columnCount(); ++c) {
+        const QString name = statement.columnName(c);
+        std::optional<ResolvedType> type = SqlTypes::fromDeclared(statement.columnDeclType(c));
+        if (!type)
+            type = inner.starColumnTypes.value(name.toLower());
+        const int typed = shownScale(type);
+        const int scale = typed >= 0 ? typed : inner.starColumnScales.value(name.toLower(), -1);
+        inner.columnNames << name;
+        inner.columnScales << scale;
+        values << forValueOf(type, ForFormat::Json, line);
+    }
 }
 
 QString jsonStringLiteral(const QString &text)

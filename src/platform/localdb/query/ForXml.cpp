@@ -174,32 +174,66 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
     return clause;
 }
 
-QList<bool> QueryTranslator::forItemBits(int from, int forAt)
+QueryTranslator::ForValue QueryTranslator::forValueOf(const std::optional<ResolvedType> &type, ForFormat format,
+                                                      int line) const
 {
-    // Values whose form there is not their text (dates with a "T", floats in E notation, binaries
-    // in base64) and XML or JSON nested unescaped are not built.
+    // Values whose form there is not their text (floats in E notation, binaries in base64, dates
+    // with a "T" in XML) are not built.
+    const QString clause = format == ForFormat::Json ? QStringLiteral("FOR JSON") : QStringLiteral("FOR XML");
+    const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
+    const bool date = c == ColumnType::DateTime || c == ColumnType::SmallDateTime ||
+                      (type && type->type && isDateType(QString::fromLatin1(type->type->name)));
+    if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::Binary || c == ColumnType::VarBinary ||
+        c == ColumnType::Image || c == ColumnType::SqlVariant || (date && format == ForFormat::Xml))
+        raise(Messages::notSupported(line, clause + QStringLiteral(" of a %1 value").arg(type->type->name)));
+    return c == ColumnType::Bit ? ForValue::Bit : date ? ForValue::Date : ForValue::Text;
+}
+
+int QueryTranslator::shownScale(const std::optional<ResolvedType> &type)
+{
+    const ColumnType column = type && type->type ? type->type->column : ColumnType::Int;
+    return column == ColumnType::Decimal ? type->xscale : column == ColumnType::Money ? 4 : -1;
+}
+
+bool QueryTranslator::isJsonItem(int from, int to) const
+{
+    // A subquery FOR JSON, or JSON_QUERY: its JSON goes into the outer text as it stands.
+    if (to - from >= 3 && m_tokens[from].isOperator("(") && closingParenthesis(from, to) == to - 1) {
+        const int forAt = forClauseAt(from + 1, to - 1);
+        return forAt >= 0 && m_tokens[forAt + 1].isWord("JSON");
+    }
+    return to - from >= 3 && m_tokens[from].isWord("JSON_QUERY") && m_tokens[from + 1].isOperator("(") &&
+           closingParenthesis(from + 1, to) == to - 1;
+}
+
+QList<QueryTranslator::ForValue> QueryTranslator::forItemValues(int from, int forAt, ForFormat format,
+                                                                QList<int> *scales)
+{
+    // XML or JSON nested unescaped is not built.
     const int line = m_tokens[forAt].line;
     const QString clause = QStringLiteral("FOR ") + m_tokens[forAt + 1].text.toUpper();
-    QList<bool> bits;
+    QList<ForValue> values;
     for (const auto &[itemFrom, itemTo] : firstSelectItems(from, forAt)) {
-        if (forClauseAt(itemFrom, itemTo) >= 0 || (itemTo > itemFrom && forClauseAt(itemFrom + 1, itemTo - 1) >= 0))
-            raise(Messages::notSupported(line, clause + QStringLiteral(" nested in ") + clause));
         int exprEnd = itemTo;
         const QString name = itemName(itemFrom, itemTo, &exprEnd);
         const int exprFrom =
             exprEnd == itemTo && itemTo - itemFrom >= 3 && m_tokens[itemFrom + 1].isOperator("=") && !name.isEmpty()
                 ? itemFrom + 2
                 : itemFrom;
+        if (format == ForFormat::Json && isJsonItem(exprFrom, exprEnd)) {
+            values << ForValue::Json;
+            if (scales)
+                *scales << -1;
+            continue;
+        }
+        if (forClauseAt(itemFrom, itemTo) >= 0 || (itemTo > itemFrom && forClauseAt(itemFrom + 1, itemTo - 1) >= 0))
+            raise(Messages::notSupported(line, clause + QStringLiteral(" nested in ") + clause));
         const std::optional<ResolvedType> type = exprFrom < exprEnd ? expressionType(exprFrom, exprEnd) : std::nullopt;
-        const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
-        if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::DateTime ||
-            c == ColumnType::SmallDateTime || c == ColumnType::Binary || c == ColumnType::VarBinary ||
-            c == ColumnType::Image || c == ColumnType::SqlVariant ||
-            (type && type->type && isDateType(QString::fromLatin1(type->type->name))))
-            raise(Messages::notSupported(line, clause + QStringLiteral(" of a %1 value").arg(type->type->name)));
-        bits << (c == ColumnType::Bit);
+        values << forValueOf(type, format, line);
+        if (scales)
+            *scales << shownScale(type);
     }
-    return bits;
+    return values;
 }
 
 QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *clauseOut)
@@ -212,7 +246,7 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
     if (clauseOut)
         *clauseOut = clause;
     const int line = m_tokens[forAt].line;
-    forItemBits(from, forAt);
+    forItemValues(from, forAt, ForFormat::Xml);
     Query inner;
     const QString innerSql = emitRange(from, forAt, true, &inner);
     if (inner.hasStar)

@@ -387,9 +387,19 @@ private:
     QList<QPair<int, int>> firstSelectItems(int from, int to) const;
     ForXmlClause forXmlClause(int forAt, int to) const;
     QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
-    // Per item of the select list [from, forAt) of a FOR XML or FOR JSON query: whether it is a
-    // bit; 40517 for an item whose value is written in another form than its text there.
-    QList<bool> forItemBits(int from, int forAt);
+    // How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false, a
+    // date or time in the ISO form with a "T", JSON as it stands (the last two JSON only).
+    enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3 };
+    enum class ForFormat { Xml, Json };
+    // 40517 for a type whose values are written in another form than those.
+    ForValue forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line) const;
+    // Per item of the select list [from, forAt) of a FOR XML or FOR JSON query; with scales, also
+    // the scale its type shows (shownScale).
+    QList<ForValue> forItemValues(int from, int forAt, ForFormat format, QList<int> *scales = nullptr);
+    // The digits after the point a decimal or money type shows; -1 for other types.
+    static int shownScale(const std::optional<ResolvedType> &type);
+    // Whether the expression [from, to) is JSON already: a subquery FOR JSON or JSON_QUERY(...).
+    bool isJsonItem(int from, int to) const;
     // FOR JSON PATH and AUTO (ForJson.cpp), as forXmlQuery: the JSON of the query's rows; 13605 for
     // a nameless column, 13600 for AUTO without a table, 40517 for AUTO over joined tables.
     QString forJsonQuery(int from, int forAt, int to);
@@ -402,6 +412,9 @@ private:
     };
     ForJsonClause forJsonClause(int forAt, int to) const;
     void checkJsonAutoSource(int from, int forAt) const;
+    // The columns of innerSql, a query with a "*" in its select list: their names, scales and how
+    // their values are written.
+    void starColumns(const QString &innerSql, Query &inner, QList<ForValue> &values, int line);
     // The query of one column v, value (an aggregate over columns c0, c1 ...) over the rows of
     // innerSql, in their order.
     static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);

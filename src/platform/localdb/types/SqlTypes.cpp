@@ -1,6 +1,7 @@
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <string_view>
 #include <utility>
@@ -183,6 +184,23 @@ void fractionalSecondsSize(ResolvedType &r)
 }
 
 } // namespace
+
+std::optional<ResolvedType> SqlTypes::fromDeclared(const QString &declared)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(declared);
+    const SqlType *type = m.hasMatch() ? find(m.captured(1)) : nullptr;
+    if (!type)
+        return std::nullopt;
+    QList<int> args;
+    if (!m.captured(2).isEmpty())
+        args << (m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : m.captured(2).toInt());
+    if (!m.captured(3).isEmpty())
+        args << m.captured(3).toInt();
+    return resolve(*type, args);
+}
 
 ResolvedType SqlTypes::resolve(const SqlType &type, const QList<int> &args)
 {

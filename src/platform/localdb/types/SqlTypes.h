@@ -43,6 +43,9 @@ public:
     static const SqlType *findByUserType(int xusertype);
     // Declared size arguments (none, one or two; "max" as -1) applied to a type.
     static ResolvedType resolve(const SqlType &type, const QList<int> &args);
+    // The type a table's column was declared with in the storage ("nvarchar(40)", "date blob");
+    // nothing for an expression's column, which SQLite declares none for.
+    static std::optional<ResolvedType> fromDeclared(const QString &declared);
     // The character types: char, varchar, nchar, nvarchar, text, ntext.
     static bool isText(ColumnType type);
     // The xml type (a text to the storage, with its own rules for conversions and comparisons).
