@@ -65,6 +65,10 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT i.name, total FROM Items i CROSS APPLY (SELECT i.qty * 2 AS twice) AS a CROSS APPLY (SELECT a.twice + 1 "
      "AS total) AS b WHERE total > 5 ORDER BY total DESC",
      {"cols name,total", "row c,11", "row d,7"}},
+    {"SELECT * with APPLY shows each source's columns in the FROM clause's order",
+     "SELECT * FROM Items i CROSS APPLY (SELECT i.qty * 2 AS twice) AS a OUTER APPLY dbo.fnItemsAbove(i.qty + 3) f "
+     "WHERE i.id IN (1, 3) ORDER BY i.id",
+     {"cols id,name,qty,twice,name,qty", "row 1,a,1,2,c,5", "row 3,c,5,10,NULL,NULL"}},
     {"APPLY of a derived table with a nameless column",
      "SELECT x.* FROM Items i\nCROSS APPLY (SELECT i.qty * 2) AS x",
      {},

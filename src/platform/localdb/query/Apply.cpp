@@ -236,6 +236,21 @@ QString QueryTranslator::applyReference(int &i, int to)
            sqliteIdentifier(alias) + (outer ? QStringLiteral(" ON 1") : QString());
 }
 
+QString QueryTranslator::applyStar(int select)
+{
+    QStringList columns;
+    for (const FromClause::Source &source : fromClause(select).sources) {
+        const auto apply = m_shared->applyColumns.constFind(source.key);
+        if (apply == m_shared->applyColumns.constEnd()) {
+            columns << sqliteIdentifier(source.key) + QStringLiteral(".*");
+            continue;
+        }
+        for (const QString &c : *apply)
+            columns << *applyColumn({source.key, c}) + QStringLiteral(" AS ") + sqliteIdentifier(c);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
 std::optional<QString> QueryTranslator::applyColumn(const QStringList &parts) const
 {
     if (m_shared->applyColumns.isEmpty() || parts.size() > 2)

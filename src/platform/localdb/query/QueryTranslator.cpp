@@ -927,7 +927,11 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
         if (!out.isEmpty())
             out += QStringLiteral(", ");
         if (star && end - itemStart == 1 && !m_shared->applyColumns.isEmpty()) {
-            raise(Messages::notSupported(m_tokens[itemStart].line, QStringLiteral("SELECT * with APPLY")));
+            // SQLite's "*" would show json_each's columns for an APPLY source: each source's
+            // columns in the FROM clause's order instead.
+            query->hasStar = true;
+            query->itemRanges.append({0, 0});
+            out += applyStar(from - 1);
         } else if (star) {
             query->hasStar = true;
             query->itemRanges.append({0, 0});

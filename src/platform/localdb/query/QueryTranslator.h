@@ -312,6 +312,8 @@ private:
     QStringList functionApplyColumns(int k, int to, QString &alias);
     QStringList userFunctionColumns(const QStringList &parts, int line, const QString &alias);
     QString applyReference(int &i, int to);
+    // "*" of the SELECT at select whose FROM clause has an APPLY: every source's columns in order.
+    QString applyStar(int select);
     std::optional<QString> applyColumn(const QStringList &parts) const;
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.

@@ -265,7 +265,11 @@ QueryTranslator::FromClause QueryTranslator::fromClause(int select)
             return false;
         if (inFrom && (t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL")))
             pending = t.value().toUpper();
-        if (!(t.isWord("FROM") || t.isWord("JOIN") || (inFrom && t.isOperator(","))))
+        // OUTER APPLY's rows may be missing as a LEFT JOIN's.
+        if (inFrom && t.isWord("OUTER") && k + 1 < end && m_tokens[k + 1].isWord("APPLY"))
+            pending = QStringLiteral("LEFT");
+        const bool apply = inFrom && t.isWord("APPLY");
+        if (!(t.isWord("FROM") || t.isWord("JOIN") || apply || (inFrom && t.isOperator(","))))
             return true;
         inFrom = true;
         FromClause::Source source;
@@ -279,15 +283,18 @@ QueryTranslator::FromClause QueryTranslator::fromClause(int select)
                     break;
             }
         }
-        QString key = source.parts.isEmpty() ? QString() : source.parts.last();
         int a = source.parts.isEmpty() ? n : n + 1;
+        // A function's arguments (an APPLY of a table-valued function) come before its alias.
+        if (!source.parts.isEmpty() && a < end && m_tokens[a].isOperator("("))
+            a = closingParenthesis(a, end) + 1;
+        QString key = source.parts.isEmpty() ? QString() : source.parts.last();
         if (a < end && m_tokens[a].isWord("AS"))
             ++a;
         if (a < end && m_tokens[a].isNamePart() && !isQueryKeyword(m_tokens[a]))
             key = m_tokens[a].value();
         source.key = key.toLower();
         clause.sources << source;
-        joins << (t.isWord("JOIN") ? std::exchange(pending, QString()) : QString());
+        joins << (t.isWord("JOIN") || apply ? std::exchange(pending, QString()) : QString());
         return true;
     });
     for (qsizetype i = 0; i < clause.sources.size(); ++i) {
