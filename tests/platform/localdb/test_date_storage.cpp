@@ -322,13 +322,15 @@ const QueryCase kTextCases[] = {
      "SET LANGUAGE british\nSELECT CAST('05/03/2024' AS datetime) AS a, DATEPART(weekday, CAST('2024-05-06' AS date)) "
      "AS w, @@DATEFIRST AS f\nSET LANGUAGE us_english\nSELECT CAST('05/03/2024' AS datetime) AS a, "
      "DATEPART(weekday, CAST('2024-05-06' AS date)) AS w, @@DATEFIRST AS f\nSET LANGUAGE Deutsch",
-     {"cols a,w,f", "row 2024-03-05 00:00:00.000,1,1", "cols a,w,f", "row 2024-05-03 00:00:00.000,2,7"},
+     {"msg 5703/10: Changed language setting to British.", "cols a,w,f", "row 2024-03-05 00:00:00.000,1,1",
+      "msg 5703/10: Changed language setting to us_english.", "cols a,w,f", "row 2024-05-03 00:00:00.000,2,7"},
      40517,
      5,
      "Keyword or statement option 'SET LANGUAGE Deutsch' is not supported in this version of SQL Server."},
     {"@@LANGUAGE names the language SET LANGUAGE chose",
      "SELECT @@LANGUAGE AS a\nSET LANGUAGE british\nSELECT @@LANGUAGE AS b\nSET LANGUAGE us_english\nSELECT @@LANGUAGE AS c",
-     {"cols a", "row us_english", "cols b", "row British", "cols c", "row us_english"}},
+     {"cols a", "row us_english", "msg 5703/10: Changed language setting to British.", "cols b", "row British",
+      "msg 5703/10: Changed language setting to us_english.", "cols c", "row us_english"}},
     {"an empty text is the first day of 1900",
      "DECLARE @d datetime = '2024-01-03 10:00'\n"
      "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "

@@ -89,7 +89,7 @@ void BatchExecutor::setDateFormat(const Statement &s)
     setDayFirst(m_context.dayFirst);
 }
 
-void BatchExecutor::setLanguage(const Statement &s)
+void BatchExecutor::setLanguage(const Statement &s, BatchResult &result)
 {
     // A language brings its own DATEFORMAT and DATEFIRST: us_english mdy and Sunday, british dmy
     // and Monday. Others name months and days in their own words, which the date functions do not.
@@ -103,6 +103,10 @@ void BatchExecutor::setLanguage(const Statement &s)
     setDayFirst(british);
     m_context.dateFirst = british ? 1 : 7;
     m_context.british = british;
+    addMessage(result, Messages::info(5703, value.line,
+                                      QStringLiteral("Changed language setting to %1.")
+                                          .arg(british ? QStringLiteral("British") : QStringLiteral("us_english")),
+                                      10));
 }
 
 void BatchExecutor::setIdentityInsert(const Statement &s, bool on)

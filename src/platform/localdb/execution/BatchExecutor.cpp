@@ -712,7 +712,7 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runExec(s, result);
         break;
     case Statement::Set:
-        runSet(s);
+        runSet(s, result);
         break;
     case Statement::Use:
         runUse(s, result);
@@ -1095,7 +1095,7 @@ void BatchExecutor::setDateFirst(const Statement &s, int option)
     m_context.rowCount = 0;
 }
 
-void BatchExecutor::runSet(const Statement &s)
+void BatchExecutor::runSet(const Statement &s, BatchResult &result)
 {
     int option = 0;
     const QString value = setOptionValue(m_tokens, s, &option);
@@ -1123,7 +1123,7 @@ void BatchExecutor::runSet(const Statement &s)
         if (upper == QLatin1String("DATEFORMAT"))
             setDateFormat(s);
         if (upper == QLatin1String("LANGUAGE"))
-            setLanguage(s);
+            setLanguage(s, result);
         return;
     }
     static const QStringList known = {QStringLiteral("NOCOUNT"),

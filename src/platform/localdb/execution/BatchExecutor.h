@@ -188,7 +188,7 @@ private:
     // sp_executesql: its statement, parameter list and the values of the parameters, by position or
     // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
     void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
-    void runSet(const Statement &s);
+    void runSet(const Statement &s, BatchResult &result);
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
     // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
@@ -197,7 +197,7 @@ private:
     void commitGroupBeforeTriggers(const QString &sql, bool cascadedTriggers = false);
     // SET DATEFORMAT mdy | dmy | ymd; the other orders are refused (40517).
     void setDateFormat(const Statement &s);
-    void setLanguage(const Statement &s);
+    void setLanguage(const Statement &s, BatchResult &result);
     // SET ROWCOUNT number | @variable, and a SELECT's SQL limited to that many rows (RowCountLimit.cpp).
     void setRowCount(const Statement &s);
     QString rowCountLimited(const QString &select) const;
