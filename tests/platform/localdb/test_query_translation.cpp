@@ -201,6 +201,33 @@ const QueryCase kValuesTableCases[] = {
      "'t' has more columns than were specified in the column list."},
     {"no names are 8155", "SELECT * FROM (VALUES (1, 2)) AS t", {}, 8155, 1,
      "No column name was specified for column 1 of 't'."},
+    {"a name given twice is 8156", "SELECT * FROM (VALUES (1, 2)) AS t(a, A)", {}, 8156, 1,
+     "The column 'A' was specified multiple times for 't'."},
+};
+
+// The columns of a derived table or common table expression need names of their own: a nameless
+// or repeated one is an error, not a column SQLite names.
+const QueryCase kSourceColumnNameCases[] = {
+    {"a derived table's repeated column is 8156",
+     "SELECT * FROM Tree t JOIN (SELECT 1 AS id) u ON u.id = t.id\nSELECT * FROM (SELECT t.id, p.id FROM Tree t JOIN "
+     "Tree p ON p.id = t.parent) x",
+     {"cols id,parent,id", "row 1,NULL,1"},
+     8156,
+     2,
+     "The column 'id' was specified multiple times for 'x'."},
+    {"a derived table's nameless column is 8155", "SELECT * FROM (SELECT id, id + 1 FROM Tree) AS x", {}, 8155, 1,
+     "No column name was specified for column 2 of 'x'."},
+    {"a column list's repeated name is 8156", "SELECT * FROM (SELECT id, parent FROM Tree) AS x (a, a)", {}, 8156, 1,
+     "The column 'a' was specified multiple times for 'x'."},
+    {"a common table expression's nameless and repeated columns",
+     "WITH c AS (SELECT 1 AS a, 2 AS b) SELECT * FROM c;\nWITH c AS (SELECT 1 AS a, 2) SELECT * FROM c",
+     {"cols a,b", "row 1,2"},
+     8155,
+     2,
+     "No column name was specified for column 2 of 'c'."},
+    {"a common table expression's column list with a name twice is 8156",
+     "WITH c (a, a) AS (SELECT 1, 2) SELECT * FROM c", {}, 8156, 1,
+     "The column 'a' was specified multiple times for 'c'."},
 };
 
 // Common table expressions before INSERT, UPDATE, DELETE and MERGE.
@@ -463,6 +490,8 @@ class ValuesTables : public QueryTranslation, public ::testing::WithParamInterfa
 {};
 class CommonTablesBeforeChanges : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
 {};
+class SourceColumnNames : public QueryTranslation, public ::testing::WithParamInterface<QueryCase>
+{};
 
 } // namespace
 
@@ -509,6 +538,14 @@ TEST_P(CommonTablesBeforeChanges, RunWithTheirStatement)
 
 INSTANTIATE_TEST_SUITE_P(Batches, CommonTablesBeforeChanges, ::testing::ValuesIn(kChangingCases),
                          [](const auto &info) { return testName(info.param.title); });
+TEST_P(SourceColumnNames, AreNamedOnce)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, SourceColumnNames, ::testing::ValuesIn(kSourceColumnNameCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
 TEST_P(GroupingSets, GroupAsTheServerGroups)
 {
     expectOutcome(*m_session, GetParam());

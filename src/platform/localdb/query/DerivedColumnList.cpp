@@ -40,6 +40,7 @@ std::optional<QueryTranslator::DerivedColumnList> QueryTranslator::derivedColumn
                               QStringLiteral("'%1' has %2 columns than were specified in the column list.")
                                   .arg(list.alias, fewer ? QStringLiteral("more") : QStringLiteral("fewer"))));
     }
+    checkUniqueColumns(names, list.alias, m_tokens[list.close].line);
     keepSourceScales({list.alias}, names, scales, precisions, types);
     QStringList columns;
     for (const QString &name : names)

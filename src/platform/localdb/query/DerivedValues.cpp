@@ -71,6 +71,7 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
                               QStringLiteral("'%1' has %2 columns than were specified in the column list.")
                                   .arg(alias, fewer ? QStringLiteral("more") : QStringLiteral("fewer"))));
     }
+    checkUniqueColumns(names, alias, m_tokens[close].line);
     QList<int> precisions;
     SourceTypes types;
     const QList<int> scales = valuesScales(i, close, &precisions, &types);

@@ -470,6 +470,10 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         }
         if (close >= to)
             raise(Messages::syntaxNear(m_tokens[to - 1]));
+        if (listed.isEmpty())
+            checkNamedColumns(open + 1, close, name, m_tokens[close].line);
+        else
+            checkUniqueColumns(listed, name, m_tokens[close].line);
         if (readsItself(name, open + 1, close)) {
             keepAnchorTypes(name, listed, open + 1, close);
             part = recursiveExpression(name, columns, open + 1, close, parts);

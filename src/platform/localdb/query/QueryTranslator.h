@@ -1152,6 +1152,10 @@ private:
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,
                            const QList<int> &scales, int first, int end);
     void keepDerivedTableTypes(int open, int close, int end);
+    // 8156 where two of a derived table's or common table expression's columns share a name;
+    // checkNamedColumns: also 8155 where an item of its query [from, to) has no name.
+    void checkUniqueColumns(const QStringList &names, const QString &source, int line) const;
+    void checkNamedColumns(int from, int to, const QString &source, int line);
     int keepModuleTypes(int at, int end);
     void keepQuerySources(int from, int to);
     void completeScales(Query &query, int from, int to);

@@ -174,6 +174,38 @@ void QueryTranslator::keepModuleColumns(QueryTranslator &body, const QStringList
     keepSourceScales(sourceNames, columns, scales, precisions, types);
 }
 
+void QueryTranslator::checkUniqueColumns(const QStringList &names, const QString &source, int line) const
+{
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (seen.contains(name.toLower()))
+            raise(Messages::error(8156, 16, line,
+                                  QStringLiteral("The column '%1' was specified multiple times for '%2'.")
+                                      .arg(name, source)));
+        seen.insert(name.toLower());
+    }
+}
+
+void QueryTranslator::checkNamedColumns(int from, int to, const QString &source, int line)
+{
+    if (from >= to || !m_tokens[from].isWord("SELECT"))
+        return;
+    QStringList names;
+    for (const auto &[itemStart, itemEnd] : selectListItems(from, to)) {
+        int exprEnd = itemEnd;
+        names << itemName(itemStart, itemEnd, &exprEnd);
+        // A "*" names its columns from its sources.
+        if (names.last().isEmpty() && !m_tokens[itemEnd - 1].isOperator("*"))
+            raise(Messages::error(8155, 16, line,
+                                  QStringLiteral("No column name was specified for column %1 of '%2'.")
+                                      .arg(names.size())
+                                      .arg(source)));
+    }
+    checkUniqueColumns(names, source, line);
+}
+
 void QueryTranslator::keepDerivedTableTypes(int open, int close, int end)
 {
     // (SELECT ...) [AS] alias: its items' types under the alias, an APPLY's too.
@@ -194,6 +226,7 @@ void QueryTranslator::keepDerivedTableTypes(int open, int close, int end)
     // The items of its queries are typed by their own sources (a VALUES list it reads).
     keepQuerySources(open + 1, close);
     const QList<int> scales = queryScales(open + 1, close, &names, &precisions, &types);
+    checkNamedColumns(open + 1, close, m_tokens[name].value(), m_tokens[name].line);
     // The scales of a set operation's columns are its own, not those of its first query's items
     // (derivedItem).
     if (setOperation)
