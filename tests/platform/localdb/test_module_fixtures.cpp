@@ -22,6 +22,27 @@ struct ModuleBatch
     QString table; // a trigger's table or view
 };
 
+// The batches of the fixture scripts that make their tables and types: views resolve the tables
+// they read when created.
+QStringList tableBatches()
+{
+    QStringList all;
+    const QDir dir(QStringLiteral(KOVRA_TSQL_FIXTURES));
+    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
+            const tsql::ParsedBatch parsed = tsql::parseBatch(batch.text);
+            if (!parsed.error && !parsed.statements.isEmpty() &&
+                (parsed.statements.first().kind == tsql::StatementKind::CreateTable ||
+                 batch.text.contains(QLatin1String("sp_addtype"), Qt::CaseInsensitive)))
+                all << batch.text;
+        }
+    }
+    return all;
+}
+
 QList<ModuleBatch> moduleBatches()
 {
     QList<ModuleBatch> all;
@@ -91,6 +112,9 @@ const Refusal kRefusals[] = {
     // Database-level (DDL) triggers are not kept.
     {"routine_shapes.sql", 54, 40517,
      "Keyword or statement option 'DATABASE' is not supported in this version of SQL Server."},
+    // A view resolves the tables it reads when it is created: the scripts make no such table.
+    {"order_functions_views.sql", 86, 208, "Invalid object name 'dbo.BlockedCustomers'."},
+    {"routine_shapes.sql", 42, 208, "Invalid object name 't'."},
     // One procedure of a numbered group: the catalogue keeps no number.
     {"routine_shapes.sql", 93, 40517,
      "Keyword or statement option 'numbered procedures' is not supported in this version of SQL Server."},
@@ -111,6 +135,14 @@ TEST_F(ModuleFixtures, EveryRoutineIsCreatedAndListed)
 {
     const QList<ModuleBatch> batches = moduleBatches();
     ASSERT_GE(batches.size(), 30);
+    // A legacy part of them (bound rules) is not kept: what runs is enough for the views.
+    for (const QString &table : tableBatches()) {
+        try {
+            m_session->execute(table);
+        } catch (const ServerError &) {
+        }
+    }
+    ASSERT_FALSE(idOf(QStringLiteral("books")).isEmpty());
     int created = 0;
     for (const ModuleBatch &m : batches) {
         createTriggerTarget(m);

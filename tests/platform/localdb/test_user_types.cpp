@@ -198,6 +198,25 @@ const QueryCase kUserTypeCases[] = {
      "CREATE TYPE dbo.Spare FROM int\nDROP TYPE dbo.Spare\nSELECT TYPE_ID('dbo.Spare') AS t\nCREATE TYPE dbo.Spare FROM "
      "bigint\nDECLARE @s Spare = 5000000000\nSELECT @s AS s",
      {"cols t", "row NULL", "cols s", "row 5000000000"}},
+    {"sp_addtype makes an alias type as CREATE TYPE does, its NOT NULL kept",
+     "EXEC sp_addtype isbn, 'varchar(5)', 'NOT NULL'\nEXEC ('CREATE TABLE Books (i isbn, n int,)')\nEXEC ('INSERT "
+     "Books (n) VALUES (1)')",
+     {"msg 3621/0: The statement has been terminated."},
+     515,
+     1,
+     "Cannot insert the value NULL into column 'i', table 'KovraTest.dbo.Books'; column does not allow nulls. INSERT "
+     "fails."},
+    {"sp_droptype drops it; a physical type that is no type is refused",
+     "EXEC sp_addtype isbn, 'varchar(5)'\nEXEC ('DECLARE @i isbn = ''123456'' SELECT @i AS i')\nEXEC sp_droptype "
+     "'isbn'\nSELECT TYPE_ID('isbn') AS t\nEXEC sp_addtype t2, 'int; DROP TABLE Books'",
+     {"cols i", "row 12345", "cols t", "row NULL"},
+     40517,
+     5,
+     "Keyword or statement option 'sp_addtype with these arguments' is not supported in this version of SQL Server."},
+    {"a sequential default rises row by row",
+     "CREATE TABLE G (id int IDENTITY, g uniqueidentifier NOT NULL ROWGUIDCOL DEFAULT NEWSEQUENTIALID())\nINSERT G "
+     "DEFAULT VALUES\nINSERT G DEFAULT VALUES\nINSERT G DEFAULT VALUES\nSELECT id FROM G ORDER BY g DESC",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols id", "row 3", "row 2", "row 1"}},
 };
 
 class UserTypes : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

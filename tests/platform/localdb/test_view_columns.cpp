@@ -1,3 +1,4 @@
+#include "BatchCases.h"
 #include "LocalDbFixture.h"
 
 using namespace localdb;
@@ -48,7 +49,53 @@ const ViewCase kViewCases[] = {
     {"a column of another view keeps that view's type and nullability",
      "CREATE VIEW v AS SELECT COALESCE(id, 0) AS c, ISNULL(total, 0) AS i, COALESCE(total, id) AS t FROM Amounts",
      {"c int 4 0", "i money 8 0", "t money 8 1"}},
-    {"a missing table leaves the view without columns", "CREATE VIEW v AS SELECT a FROM Missing", {}},
+};
+
+// A view or inline function resolves its query's names and names each column once when created.
+const QueryCase kModuleQueryCases[] = {
+    {"a missing table is 208 and no view is made",
+     "CREATE VIEW v AS SELECT a FROM Missing",
+     {},
+     208,
+     1,
+     "Invalid object name 'Missing'.",
+     "v"},
+    {"a nameless column is 4511",
+     "CREATE VIEW v AS SELECT 1 AS a, 2",
+     {},
+     4511,
+     1,
+     "Create View or Function failed because no column name was specified for column 2."},
+    {"a name given twice in the query is 4506",
+     "CREATE FUNCTION f() RETURNS TABLE AS RETURN SELECT 1 AS a, 2 AS A",
+     {},
+     4506,
+     1,
+     "Column names in each view or function must be unique. Column name 'A' in view or function 'f' is specified "
+     "more than once."},
+    {"a name given twice in the column list is 4506",
+     "CREATE VIEW v (x, x) AS SELECT 1, 2",
+     {},
+     4506,
+     1,
+     "Column names in each view or function must be unique. Column name 'x' in view or function 'v' is specified "
+     "more than once."},
+    {"a taken name is reported before the query's errors",
+     "CREATE VIEW Taken AS SELECT 1",
+     {},
+     2714,
+     1,
+     "There is already an object named 'Taken' in the database."},
+};
+
+class ModuleQueries : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbFixture::SetUp();
+        run(QStringLiteral("CREATE TABLE Taken (a int)"));
+    }
 };
 
 class ViewColumns : public LocalDbFixture, public ::testing::WithParamInterface<ViewCase>
@@ -81,6 +128,15 @@ TEST_P(ViewColumns, FillSyscolumnsWhereTheQueryResolves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewColumns, ::testing::ValuesIn(kViewCases),
+                         [](const auto &info) { return testName(info.param.title); });
+
+TEST_P(ModuleQueries, AreCheckedWhenCreated)
+{
+    expectOutcome(*m_session, GetParam());
+    EXPECT_TRUE(idOf(QStringLiteral("v")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ModuleQueries, ::testing::ValuesIn(kModuleQueryCases),
                          [](const auto &info) { return testName(info.param.title); });
 
 TEST_F(LocalDbFixture, DateAndTimeParametersFillSyscolumns)

@@ -12,8 +12,10 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+#include <atomic>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -673,6 +675,25 @@ void newId(sqlite3_context *ctx, int, sqlite3_value **)
     resultValue(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
+// NEWSEQUENTIALID(): each value greater than the one before in this process, both as the server
+// orders uniqueidentifiers (the last group first) and as their texts sort (the first group first):
+// one counter rises in both groups, from random starting points.
+void newSequentialId(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    static std::atomic<quint64> counter{QRandomGenerator::global()->bounded(quint64(1) << 30)};
+    static const quint64 node = QRandomGenerator::global()->bounded(quint64(1) << 46);
+    static const quint32 middle = QRandomGenerator::global()->generate();
+    static const quint16 clock = quint16(QRandomGenerator::global()->generate());
+    const quint64 n = counter.fetch_add(1);
+    resultValue(ctx, QStringLiteral("%1-%2-%3-%4-%5")
+                         .arg(quint32(n), 8, 16, QLatin1Char('0'))
+                         .arg(middle >> 16, 4, 16, QLatin1Char('0'))
+                         .arg(middle & 0xFFFF, 4, 16, QLatin1Char('0'))
+                         .arg(clock, 4, 16, QLatin1Char('0'))
+                         .arg(node + n, 12, 16, QLatin1Char('0'))
+                         .toUpper());
+}
+
 // FORMATMESSAGE('text', arguments...): the text with the arguments put in by RAISERROR's rules.
 // NULL for a NULL text.
 void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -718,6 +739,7 @@ void registerStringBuiltins(sqlite3 *db)
         {"kv_checksum", -1, checksum<false>},
         {"kv_binary_checksum", -1, checksum<true>},
         {"kv_newid", 0, newId, Determinism::Volatile},
+        {"kv_newsequentialid", 0, newSequentialId, Determinism::Volatile},
         {"kv_formatmessage", -1, formatMessage},
     };
     registerScalarFunctions(db, functions);

@@ -13,7 +13,7 @@ bool SystemProcedures::has(const QString &name)
 {
     return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name) ||
-           isExtendedPropertyProcedure(name);
+           isExtendedPropertyProcedure(name) || isTypeProcedure(name);
 }
 
 QVariantList SystemProcedures::bind(const QString &name, const QList<ProcedureArgument> &arguments)
@@ -68,6 +68,8 @@ void SystemProcedures::run(const QString &name, const QVariantList &arguments, i
         renameObject(m_context, arguments, line, result);
     else if (isExtendedPropertyProcedure(name))
         runExtendedPropertyProcedure(m_context, name, arguments, line);
+    else if (isTypeProcedure(name))
+        runTypeProcedure(name, arguments, line, result);
     else
         Security(m_context).runProcedure(name, arguments, line, result);
 }

@@ -32,6 +32,9 @@ public:
 
 private:
     static QVariant numberValue(const QString &text);
+    // sp_addtype and sp_droptype (TypeProcedures.cpp).
+    static bool isTypeProcedure(const QString &name);
+    void runTypeProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
     void helpText(const QVariantList &arguments, int line, BatchResult &result);
 
     ExecutionContext &m_context;

@@ -113,6 +113,8 @@ private:
     QList<ColumnDef> viewColumns(const ModuleHeader &h, const Statement &s);
     QList<ColumnDef> inlineFunctionColumns(const ModuleHeader &h, const Statement &s);
     QList<ColumnDef> queryColumns(int first, int end, const QStringList &names, const Variables *variables);
+    // 4511 for a nameless column of a view or inline function, 4506 for a name given twice.
+    void checkColumnNames(const QList<ColumnDef> &columns, const ModuleHeader &h, int line);
     // The type and nullability of result column i of a view's query where it is a lone column
     // (lone) that comes straight from a user table's column; false for another column.
     bool originColumn(SqliteStatement &statement, int i, bool lone, ColumnDef &c);

@@ -408,10 +408,13 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
         } else {
             columns << column(i, int(columns.size()) + 1);
         }
-        if (at(i).isOperator(",")) {
+        // The server takes a comma after the last element too.
+        if (at(i).isOperator(",") && !at(i + 1).isOperator(")")) {
             ++i;
             continue;
         }
+        if (at(i).isOperator(","))
+            ++i;
         expectSymbol(i, ")");
         break;
     }

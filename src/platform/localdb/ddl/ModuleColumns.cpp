@@ -8,6 +8,7 @@
 #include "platform/localdb/catalogue/UserTypes.h"
 #include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -15,13 +16,44 @@
 #include "platform/localdb/sqlite/SqliteError.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace localdb {
 
+namespace {
+
+// Whether the module's CREATE will be refused for a name already taken (2714), which the server
+// reports before anything its query says.
+bool nameTaken(ExecutionContext &context, const ModuleHeader &h)
+{
+    return !h.alter && !h.createOrAlter && context.catalogue().resolve(h.nameParts).has_value();
+}
+
+// Columns read from a module's query; an error reading them names the module, as the server's do.
+template <typename Read>
+QList<ColumnDef> ofModule(ExecutionContext &context, const ModuleHeader &h, Read read)
+{
+    try {
+        return read();
+    } catch (const ServerError &e) {
+        if (nameTaken(context, h))
+            return {};
+        ServerMessage m = e.message();
+        m.procedure = h.nameParts.value(h.nameParts.size() - 1);
+        raise(m);
+    }
+}
+
+} // namespace
+
 QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement &s)
 {
-    return queryColumns(h.bodyFirst, viewQueryEnd(m_tokens, h.bodyFirst, s.end), h.columnNames, nullptr);
+    const QList<ColumnDef> columns = ofModule(m_context, h, [&] {
+        return queryColumns(h.bodyFirst, viewQueryEnd(m_tokens, h.bodyFirst, s.end), h.columnNames, nullptr);
+    });
+    checkColumnNames(columns, h, m_tokens[s.first].line);
+    return columns;
 }
 
 QList<ColumnDef> DdlExecutor::inlineFunctionColumns(const ModuleHeader &h, const Statement &s)
@@ -49,7 +81,29 @@ QList<ColumnDef> DdlExecutor::inlineFunctionColumns(const ModuleHeader &h, const
         return {}; // a name declared twice: the definition's own check reports it
     }
     const auto [first, end] = QueryTranslator::inlineBodyQuery(m_tokens.mid(0, s.end), h);
-    return queryColumns(first, end, {}, &parameters);
+    const QList<ColumnDef> columns = ofModule(m_context, h, [&] { return queryColumns(first, end, {}, &parameters); });
+    checkColumnNames(columns, h, m_tokens[s.first].line);
+    return columns;
+}
+
+void DdlExecutor::checkColumnNames(const QList<ColumnDef> &columns, const ModuleHeader &h, int line)
+{
+    if (nameTaken(m_context, h))
+        return;
+    QSet<QString> seen;
+    for (const ColumnDef &c : columns) {
+        if (c.name.isEmpty())
+            raise(Messages::error(4511, 16, line,
+                                  QStringLiteral("Create View or Function failed because no column name was "
+                                                 "specified for column %1.")
+                                      .arg(c.colid)));
+        if (seen.contains(c.name.toLower()))
+            raise(Messages::error(4506, 16, line,
+                                  QStringLiteral("Column names in each view or function must be unique. Column name "
+                                                 "'%1' in view or function '%2' is specified more than once.")
+                                      .arg(c.name, h.nameParts.value(h.nameParts.size() - 1))));
+        seen.insert(c.name.toLower());
+    }
 }
 
 QList<ColumnDef> DdlExecutor::queryColumns(int first, int end, const QStringList &names, const Variables *variables)
@@ -70,18 +124,27 @@ QList<ColumnDef> DdlExecutor::queryColumns(int first, int end, const QStringList
             c.name = i < names.size()               ? names[i]
                      : i < query.columnNames.size() ? query.columnNames[i]
                                                     : statement.columnName(i);
-            if (c.name.isEmpty())
-                return {};
+            c.colid = i + 1;
+            // A nameless column is kept for checkColumnNames to report.
+            if (c.name.isEmpty()) {
+                columns << c;
+                continue;
+            }
             const QueryTranslator::ColumnFacts item = facts.value(i);
             if (!originColumn(statement, i, facts.isEmpty() || item.column, c)) {
                 c.type = item.type ? *item.type : SqlTypes::resolve(*SqlTypes::find(QStringLiteral("sql_variant")), {});
                 c.nullable = item.nullable || !item.type;
             }
             c.nullable = c.nullable || item.outer;
-            c.colid = i + 1;
             columns << c;
         }
-    } catch (const ServerError &) {
+    } catch (const ServerError &e) {
+        // A name the query cannot resolve fails the CREATE, as on the server (views and inline
+        // functions resolve their names when created); a construct the translator refuses waits
+        // for the module's use.
+        static const QSet<int> unresolved = {207, 208, 209, 4104};
+        if (unresolved.contains(e.message().number))
+            throw;
         return {};
     } catch (const SqliteError &) {
         return {};
