@@ -397,6 +397,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     }
     if (from >= to)
         return std::nullopt;
+    if (const std::optional<ResolvedType> zoned = zoneConversionType(from, to))
+        return zoned;
     if (const std::optional<ResolvedType> xml = xmlMethodType(from, to))
         return xml;
     if (m_tokens[from].isWord("SELECT"))
