@@ -51,10 +51,14 @@ const QueryCase kTimeZoneCases[] = {
      "ORDER BY zone",
      {"(4 rows)", "cols local_at,minutes", "row NULL,NULL", "row 2024-07-01 09:00:00.250 -07:00,-420",
       "row 2024-07-01 09:00:00.250 +09:00,540", "row NULL,NULL"}},
-    {"a conversion compares by its instant",
+    {"a conversion compares by its instant, a text on either side read as a datetimeoffset",
      "DECLARE @utc datetimeoffset(0) = '2024-07-01 12:00:00 +00:00';\n"
-     "SELECT CASE WHEN @utc AT TIME ZONE 'Tokyo Standard Time' = @utc THEN 'same' ELSE 'different' END AS instant",
-     {"cols instant", "row same"}},
+     "SELECT CASE WHEN @utc AT TIME ZONE 'Tokyo Standard Time' = @utc THEN 'same' ELSE 'different' END AS instant;\n"
+     "CREATE TABLE #Events (id int, o datetimeoffset(0));\n"
+     "INSERT INTO #Events VALUES (1, '2024-07-31 20:00:00 -05:00'), (2, '2024-07-31 23:00:00 +00:00');\n"
+     "SELECT id FROM #Events WHERE o AT TIME ZONE 'Tokyo Standard Time' >= '2024-08-01';\n"
+     "SELECT id FROM #Events WHERE '2024-08-01' > o AT TIME ZONE 'Tokyo Standard Time'",
+     {"cols instant", "row same", "(2 rows)", "cols id", "row 1", "cols id", "row 2"}},
     {"sys.time_zone_info shows each zone's offset at the present time",
      "SELECT name, current_utc_offset, is_currently_dst FROM sys.time_zone_info WHERE name IN ('UTC', 'Pacific "
      "Standard Time', 'Tokyo Standard Time', 'W. Europe Standard Time', 'India Standard Time') ORDER BY name",
@@ -62,11 +66,13 @@ const QueryCase kTimeZoneCases[] = {
       "row Pacific Standard Time,-07:00,1", "row Tokyo Standard Time,+09:00,0", "row UTC,+00:00,0",
       "row W. Europe Standard Time,+02:00,1"}},
     {"a zone the server does not know is error 9820",
-     "SELECT CAST('2024-01-01' AS datetime2) AT TIME ZONE 'Mars Standard Time'", {}, 9820, 1,
+     "DECLARE @zone nvarchar(60) = N'Mars Standard Time';\nSELECT 1 AS a\nSELECT CAST('2024-01-01' AS datetime2) "
+     "AT TIME ZONE @zone",
+     {"cols a", "row 1"}, 9820, 3,
      "The time zone parameter 'Mars Standard Time' provided to AT TIME ZONE clause is invalid."},
     {"a text value is refused by name, not read as a date",
      "SELECT '2024-01-01 10:00' AT TIME ZONE 'UTC'", {}, 40517, 1,
-     "Keyword or statement option 'AT TIME ZONE of a varchar' is not supported in this version of SQL Server."},
+     "Keyword or statement option 'AT TIME ZONE of type varchar' is not supported in this version of SQL Server."},
     {"a number as the zone is refused by name",
      "SELECT SYSDATETIMEOFFSET() AT TIME ZONE 5", {}, 40517, 1,
      "Keyword or statement option 'AT TIME ZONE with a zone that is no text' is not supported in this version of "

@@ -1471,8 +1471,7 @@ bool QueryTranslator::startsOperand(const EmitState &e, int i) const
 
 bool QueryTranslator::emitZoneConversion(EmitState &e, int &i)
 {
-    // Only an operand no operator stands before: how AT TIME ZONE binds against + - * / and the
-    // like is not settled here, so there the word stays refused (emitQueryWord).
+    // An operand the arithmetic before it did not take stays refused (emitQueryWord).
     if (!startsOperand(e, i) ||
         (m_tokens[i].kind == TokenKind::Operator && !m_tokens[i].isOperator("(")))
         return false;
@@ -1486,6 +1485,10 @@ bool QueryTranslator::emitZoneConversion(EmitState &e, int &i)
     const int end = atTimeZoneEnd(i, e.to);
     if (end < 0)
         return false;
+    if (const std::optional<QString> compared = convertedComparison(i, e.to)) {
+        e.out << *compared; // a comparison of the conversion, by its type
+        return true;
+    }
     e.out << zoneConversion(i, end);
     i = end;
     return true;

@@ -871,7 +871,10 @@ private:
     QString exactCaseValues(int at, const QList<QPair<int, int>> &results);
     std::optional<QString> exactDistinct(int &i, int leftEnd, int to);
     std::optional<QString> exactNullIf(int open, int close);
+    // The end of the operand at i: a constant, variable, name, call, CASE or parenthesis, with
+    // the AT TIME ZONE clauses after it (plainOperandEnd: without them); -1 where none begins.
     int operandEnd(int i, int to) const;
+    int plainOperandEnd(int i, int to) const;
     // -x of a decimal or money operand x (not a constant) that begins after minus, computed exactly;
     // end is set past x. Nothing for another operand.
     std::optional<QString> negatedDecimal(int minus, int to, int *end);

@@ -273,6 +273,12 @@ bool QueryTranslator::isStyleZeroDate(int from, int to)
 
 int QueryTranslator::operandEnd(int k, int to) const
 {
+    const int zoned = atTimeZoneEnd(k, to);
+    return zoned > 0 ? zoned : plainOperandEnd(k, to);
+}
+
+int QueryTranslator::plainOperandEnd(int k, int to) const
+{
     while (k < to && (m_tokens[k].isOperator("-") || m_tokens[k].isOperator("+") || m_tokens[k].isOperator("~")))
         ++k;
     if (k >= to)

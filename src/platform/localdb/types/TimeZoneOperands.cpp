@@ -23,15 +23,17 @@ int QueryTranslator::atTimeZoneEnd(int from, int to, int *lastAt) const
 {
     if (!m_holdsAtTimeZone)
         m_holdsAtTimeZone = std::any_of(m_tokens.cbegin(), m_tokens.cend(), [](const Token &t) { return t.isWord("ZONE"); });
-    if (!*m_holdsAtTimeZone)
+    // A sign before the value is no part of it here: -x AT TIME ZONE z stays refused.
+    if (!*m_holdsAtTimeZone || from >= to ||
+        (m_tokens[from].kind == TokenKind::Operator && !m_tokens[from].isOperator("(")))
         return -1;
-    int end = operandEnd(from, to);
+    int end = plainOperandEnd(from, to);
     if (end < 0 || !atTimeZoneAt(m_tokens, end, to))
         return -1;
     while (end >= 0 && atTimeZoneAt(m_tokens, end, to)) {
         if (lastAt)
             *lastAt = end;
-        end = operandEnd(end + 3, to);
+        end = plainOperandEnd(end + 3, to);
     }
     return end;
 }
@@ -70,9 +72,9 @@ QString QueryTranslator::zoneConversion(int from, int end)
     const QString type = zoneInputType(value);
     if (type.isEmpty())
         raise(Messages::notSupported(
-            word.line, QStringLiteral("AT TIME ZONE of a %1")
-                           .arg(value && value->type ? QString::fromLatin1(value->type->name).toLower()
-                                                     : QStringLiteral("value whose type is not known"))));
+            word.line, value && value->type
+                           ? QStringLiteral("AT TIME ZONE of type %1").arg(QString::fromLatin1(value->type->name).toLower())
+                           : QStringLiteral("AT TIME ZONE of a value whose type is not known")));
     // The zone is text: a number or a value of another type is refused.
     const std::optional<ResolvedType> zone = expressionType(at + 3, end);
     if (isNumber(m_tokens[at + 3]) || (zone && zone->type && !SqlTypes::isText(zone->type->column)))
