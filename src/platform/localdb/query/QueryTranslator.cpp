@@ -1471,7 +1471,8 @@ bool QueryTranslator::startsOperand(const EmitState &e, int i) const
 
 bool QueryTranslator::emitZoneConversion(EmitState &e, int &i)
 {
-    // An operand the arithmetic before it did not take stays refused (emitQueryWord).
+    // A value after a sign or an arithmetic operator that did not take it stays refused
+    // (emitQueryWord); a comparison of the conversion converts the other side to its type.
     if (!startsOperand(e, i) ||
         (m_tokens[i].kind == TokenKind::Operator && !m_tokens[i].isOperator("(")))
         return false;
@@ -1486,7 +1487,7 @@ bool QueryTranslator::emitZoneConversion(EmitState &e, int &i)
     if (end < 0)
         return false;
     if (const std::optional<QString> compared = convertedComparison(i, e.to)) {
-        e.out << *compared; // a comparison of the conversion, by its type
+        e.out << *compared;
         return true;
     }
     e.out << zoneConversion(i, end);
