@@ -2,6 +2,7 @@
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/DateBuiltins.h"
+#include "platform/localdb/builtins/TimeZoneBuiltins.h"
 #include "platform/localdb/builtins/WindowBuiltins.h"
 #include "platform/localdb/catalogue/ModuleProperties.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
@@ -256,6 +257,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerValueConversions(db);
     registerBinaryValues(db);
     registerDateBuiltins(context);
+    registerTimeZoneBuiltins(db);
     registerWindowBuiltins(db);
 }
 

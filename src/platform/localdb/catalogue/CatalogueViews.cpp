@@ -4,6 +4,7 @@
 
 #include "platform/localdb/catalogue/CatalogueViews.h"
 
+#include "platform/localdb/builtins/TimeZoneBuiltins.h"
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
@@ -313,6 +314,8 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return catalogueSchemasQuery(context.db(), schema);
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
+    if (name == QLatin1String("time_zone_info"))
+        return timeZoneInfoQuery();
     if (name == QLatin1String("extended_properties"))
         return extendedPropertiesViewQuery(context, schema);
     if (name == QLatin1String("computed_columns"))

@@ -1077,8 +1077,8 @@ QString QueryTranslator::emitRange(int from, int to, bool outerSelect, Query *qu
             continue;
         }
         followClause(e, i);
-        if (emitClause(e, i) || emitTableSource(e, i) || emitParenthesis(e, i) || emitOperand(e, i) ||
-            emitQueryWord(e, i) || emitCall(e, i))
+        if (emitClause(e, i) || emitTableSource(e, i) || emitZoneConversion(e, i) || emitParenthesis(e, i) ||
+            emitOperand(e, i) || emitQueryWord(e, i) || emitCall(e, i))
             continue;
         emitName(e, i);
     }
@@ -1475,6 +1475,32 @@ bool QueryTranslator::startsOperand(const EmitState &e, int i) const
     const Token &before = m_tokens[i - 1];
     return !(isNumber(before) || before.kind == TokenKind::Money || isString(before) || isVariable(before) ||
              before.isOperator(")") || (before.isNamePart() && !isQueryKeyword(before)));
+}
+
+bool QueryTranslator::emitZoneConversion(EmitState &e, int &i)
+{
+    // A value after a sign or an arithmetic operator that did not take it stays refused
+    // (emitQueryWord); a comparison of the conversion converts the other side to its type.
+    if (!startsOperand(e, i) ||
+        (m_tokens[i].kind == TokenKind::Operator && !m_tokens[i].isOperator("(")))
+        return false;
+    if (i > e.from) {
+        const Token &before = m_tokens[i - 1];
+        for (const char *op : {"+", "-", "*", "/", "%", "&", "|", "^", "~"}) {
+            if (before.isOperator(op))
+                return false;
+        }
+    }
+    const int end = atTimeZoneEnd(i, e.to);
+    if (end < 0)
+        return false;
+    if (const std::optional<QString> compared = convertedComparison(i, e.to)) {
+        e.out << *compared;
+        return true;
+    }
+    e.out << zoneConversion(i, end);
+    i = end;
+    return true;
 }
 
 bool QueryTranslator::emitOperand(EmitState &e, int &i)

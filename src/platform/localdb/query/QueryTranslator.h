@@ -235,6 +235,8 @@ private:
     // column lists and plain parentheses.
     bool emitParenthesis(EmitState &e, int &i);
     bool emitGroupedSubquery(EmitState &e, int &i);
+    // An operand with AT TIME ZONE after it (TimeZoneOperands.cpp).
+    bool emitZoneConversion(EmitState &e, int &i);
     // Constants, variables, operators, typed comparisons and arithmetic.
     bool emitOperand(EmitState &e, int &i);
     // Whether the token at i begins an operand (no value ends just before it).
@@ -744,6 +746,16 @@ private:
     // expression there, 155 for a word that is none, 9806 for one DATEDIFF does not count. nullopt
     // for other calls.
     QString zoneOffsetCall(int &i, int to); // TODATETIMEOFFSET, SWITCHOFFSET
+    // value AT TIME ZONE zone [AT TIME ZONE zone ...] (TimeZoneOperands.cpp). atTimeZoneEnd: the
+    // end of such a chain whose value begins at from (lastAt: its last AT), -1 where no AT TIME
+    // ZONE follows the operand there. zoneConversion writes the chain from..end as calls of
+    // kv_at_time_zone (TimeZoneBuiltins.h); zoneConversionType is its datetimeoffset type, nullopt
+    // for a value of a type the server converts none of.
+    int atTimeZoneEnd(int from, int to, int *lastAt = nullptr) const;
+    QString zoneConversion(int from, int end);
+    std::optional<ResolvedType> zoneConversionType(int from, int end);
+    // The value's type as kv_at_time_zone takes it ("datetime2(3)"), "" for another type.
+    static QString zoneInputType(const std::optional<ResolvedType> &value);
     std::optional<QString> dateCall(int &i, int to);
     // How the server types the date expression from..to, as DateBuiltins.h's type argument: "" where
     // only its value can tell.
@@ -861,7 +873,10 @@ private:
     QString exactCaseValues(int at, const QList<QPair<int, int>> &results);
     std::optional<QString> exactDistinct(int &i, int leftEnd, int to);
     std::optional<QString> exactNullIf(int open, int close);
+    // The end of the operand at i: a constant, variable, name, call, CASE or parenthesis, with
+    // the AT TIME ZONE clauses after it (plainOperandEnd: without them); -1 where none begins.
     int operandEnd(int i, int to) const;
+    int plainOperandEnd(int i, int to) const;
     // -x of a decimal or money operand x (not a constant) that begins after minus, computed exactly;
     // end is set past x. Nothing for another operand.
     std::optional<QString> negatedDecimal(int minus, int to, int *end);
@@ -1245,6 +1260,7 @@ private:
     int m_uncutCall = -1;   // the call cutLongText is writing whole
     QString m_applyAlias; // of the APPLY source whose select list selectItemNames reads, for 8155
     QHash<quint64, std::optional<ResolvedType>> m_types; // expressionType's answers by (from, to)
+    mutable std::optional<bool> m_holdsAtTimeZone; // whether the tokens have AT TIME ZONE (atTimeZoneEnd)
     // Whether a range bitwiseBinary looked at holds & | ^ or ~ (it looks no further if not), by
     // (from, to): each range is read once, as its emission reads it anyway.
     QHash<quint64, bool> m_bitwise;

@@ -273,6 +273,12 @@ bool QueryTranslator::isStyleZeroDate(int from, int to)
 
 int QueryTranslator::operandEnd(int k, int to) const
 {
+    const int zoned = atTimeZoneEnd(k, to);
+    return zoned > 0 ? zoned : plainOperandEnd(k, to);
+}
+
+int QueryTranslator::plainOperandEnd(int k, int to) const
+{
     while (k < to && (m_tokens[k].isOperator("-") || m_tokens[k].isOperator("+") || m_tokens[k].isOperator("~")))
         ++k;
     if (k >= to)
@@ -397,6 +403,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     }
     if (from >= to)
         return std::nullopt;
+    if (const std::optional<ResolvedType> zoned = zoneConversionType(from, to))
+        return zoned;
     if (const std::optional<ResolvedType> xml = xmlMethodType(from, to))
         return xml;
     if (m_tokens[from].isWord("SELECT"))

@@ -55,6 +55,8 @@ QString QueryTranslator::dateTypeHint(int from, int to)
         ++from;
         --to;
     }
+    if (const std::optional<ResolvedType> zoned = zoneConversionType(from, to))
+        return QStringLiteral("datetimeoffset(%1)").arg(zoned->xscale);
     if (to - from == 1) {
         const Token &t = m_tokens[from];
         if (isString(t))
