@@ -404,9 +404,10 @@ const ScalarCase kCases[] = {
      ""},
     {{"PARSE reads numbers with the culture's separators and a sign",
       "SELECT PARSE('100.00' AS int) AS a, PARSE('1.234,5' AS decimal(10,2) USING 'de-DE') AS c, "
-      "PARSE('-2,5e3' AS float USING 'fr-FR') AS d, PARSE('1,234,567' AS int USING 'en-GB') AS e",
-      {"cols a,c,d,e", "row 100,1234.50,-2500,1234567"}},
-     "int,decimal,float,int"},
+      "PARSE('-2,5e3' AS float USING 'fr-FR') AS d, PARSE('1,234,567' AS int USING 'en-GB') AS e, "
+      "PARSE('1.5' AS int USING 'de-DE') AS f, PARSE('42-' AS int) AS g",
+      {"cols a,c,d,e,f,g", "row 100,1234.50,-2500,1234567,15,-42"}},
+     "int,decimal,float,int,int,int"},
     {{"PARSE reads money with the culture's currency symbol and its negative forms",
       "SELECT PARSE('$1,234.56' AS money USING 'en-US') AS a, PARSE(N'(\u00a312.50)' AS money USING 'en-GB') AS b, "
       "PARSE(N'-3,5 \u20ac' AS smallmoney USING 'de-DE') AS c, PARSE('7' AS money) + 1 AS d",
@@ -454,11 +455,11 @@ const ScalarCase kCases[] = {
       2,
       "The culture parameter 'not a culture' provided in the function call is not supported."}},
     {{"PARSE refuses a number whose grouping it does not read with certainty",
-      "SELECT 1 AS x\nSELECT PARSE('1.5' AS int USING 'de-DE') AS d",
+      "SELECT 1 AS x\nSELECT PARSE('1 234' AS int USING 'fr-FR') AS d",
       {"cols x", "row 1"},
       40517,
       2,
-      "Keyword or statement option 'PARSE of the number '1.5' in the culture 'de-DE'' is not supported in this "
+      "Keyword or statement option 'PARSE of the number '1 234' in the culture 'fr-FR'' is not supported in this "
       "version of SQL Server."}},
     {{"PARSE refuses a type it does not read into",
       "SELECT 1 AS x\nSELECT PARSE('1' AS varchar(10)) AS d",

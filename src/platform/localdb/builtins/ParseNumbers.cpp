@@ -1,7 +1,8 @@
 // PARSE and TRY_PARSE of a number in a culture: the forms .NET reads alike on every Windows release
 // (NumberStyles.Number for the integers and decimals, Currency for money, Float for float and
-// real), rewritten as CAST reads a number. A text that could be a number in a form read here with
-// doubt (a group separator out of its place, two signs) is refused (40517) rather than guessed.
+// real), rewritten as CAST reads a number. Group separators count anywhere among the whole digits
+// after the first, as .NET skips them. A text that could be a number in a form read here with
+// doubt (two signs, a blank after a sign, fr-FR's groups) is refused (40517) rather than guessed.
 
 #include "platform/localdb/builtins/ParseCultures.h"
 
@@ -53,8 +54,9 @@ QString currencySymbol(const Culture &c)
     raise(Messages::notSupported(0, QStringLiteral("PARSE of the number '%1' in the culture '%2'").arg(text, culture)));
 }
 
-// A sign before or after the number, or a money's currency symbol or parentheses, taken off body.
-bool takeSigns(QString &body, bool money, const Culture &c, bool &negative, int &signs)
+// A sign before or after the number (after it: not float's), or a money's currency symbol or
+// parentheses, taken off body.
+bool takeSigns(QString &body, bool money, bool isFloat, const Culture &c, bool &negative, int &signs)
 {
     const QString symbol = money ? currencySymbol(c) : QString();
     if (money && body.startsWith(u'(') && body.endsWith(u')')) {
@@ -72,8 +74,8 @@ bool takeSigns(QString &body, bool money, const Culture &c, bool &negative, int 
             body = trimmedWhite(body.mid(symbol.size()));
         if (!symbol.isEmpty() && body.endsWith(symbol))
             body = trimmedWhite(body.chopped(symbol.size()));
-        if (money && body.endsWith(u'-')) {
-            negative = true;
+        if (!isFloat && (body.endsWith(u'-') || body.endsWith(u'+'))) {
+            negative = negative || body.endsWith(u'-');
             ++signs;
             body.chop(1);
         }
@@ -87,11 +89,11 @@ std::optional<NumberParts> numberParts(const QString &text, bool money, bool isF
     NumberParts parts;
     int signs = 0;
     QString body = trimmedWhite(text);
-    if (!takeSigns(body, money, c, parts.negative, signs))
+    if (!takeSigns(body, money, isFloat, c, parts.negative, signs))
         return std::nullopt;
     const QString g = c.group.isNull() ? QStringLiteral("(?!)") : QRegularExpression::escape(QString(c.group));
     const QString d = QRegularExpression::escape(QString(c.decimal));
-    const QString whole = isFloat ? QStringLiteral("(\\d*)") : QStringLiteral("(\\d{1,3}(?:%1\\d{3})+|\\d*)").arg(g);
+    const QString whole = isFloat ? QStringLiteral("(\\d*)") : QStringLiteral("(\\d(?:\\d|%1)*|)").arg(g);
     const QString power = isFloat ? QStringLiteral("(?:[eE]([+-]?\\d+))?") : QString();
     const QRegularExpression form(QStringLiteral("^%1(?:%2(\\d*))?%3$").arg(whole, d, power));
     const auto m = form.match(body);
