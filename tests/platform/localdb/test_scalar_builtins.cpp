@@ -396,6 +396,77 @@ const ScalarCase kCases[] = {
       40517,
       2,
       "Keyword or statement option 'the built-in function HOST_ID' is not supported in this version of SQL Server."}},
+    // PARSE and TRY_PARSE
+    {{"PARSE reads the reference's date and money examples",
+      "SELECT PARSE('Monday, 13 December 2010' AS datetime2 USING 'en-US') AS a, "
+      "PARSE(N'\u20ac345,98' AS money USING 'de-DE') AS b, PARSE('12/16/2010' AS datetime2) AS c",
+      {"cols a,b,c", "row 2010-12-13 00:00:00.0000000,345.9800,2010-12-16 00:00:00.0000000"}},
+     ""},
+    {{"PARSE reads numbers with the culture's separators and a sign",
+      "SELECT PARSE('100.00' AS int) AS a, PARSE('1.234,5' AS decimal(10,2) USING 'de-DE') AS c, "
+      "PARSE('-2,5e3' AS float USING 'fr-FR') AS d, PARSE('1,234,567' AS int USING 'en-GB') AS e, "
+      "PARSE('1.5' AS int USING 'de-DE') AS f, PARSE('42-' AS int) AS g",
+      {"cols a,c,d,e,f,g", "row 100,1234.50,-2500,1234567,15,-42"}},
+     "int,decimal,float,int,int,int"},
+    {{"PARSE reads money with the culture's currency symbol and its negative forms",
+      "SELECT PARSE('$1,234.56' AS money USING 'en-US') AS a, PARSE(N'(\u00a312.50)' AS money USING 'en-GB') AS b, "
+      "PARSE(N'-3,5 \u20ac' AS smallmoney USING 'de-DE') AS c, PARSE('7' AS money) + 1 AS d",
+      {"cols a,b,c,d", "row 1234.5600,-12.5000,-3.5000,8.0000"}},
+     ""},
+    {{"PARSE reads each culture's short and long dates",
+      "SELECT PARSE('13/12/2010 14:30' AS datetime USING 'en-GB') AS a, "
+      "PARSE('Montag, 13. Dezember 2010' AS date USING 'de-DE') AS b, PARSE('13.12.2010' AS date USING 'de-DE') AS c, "
+      "PARSE(N'lundi 13 d\u00e9cembre 2010' AS date USING 'fr-FR') AS d, PARSE('December 13, 2010' AS date) AS e, "
+      "PARSE('12/13/2010 1:05 PM' AS datetime2) AS f",
+      {"cols a,b,c,d,e,f",
+       "row 2010-12-13 14:30:00.000,2010-12-13,2010-12-13,2010-12-13,2010-12-13,2010-12-13 13:05:00.0000000"}},
+     ""},
+    {{"PARSE reads ISO dates, a time and an offset of UTC where the text gives none",
+      "SET DATEFORMAT dmy\n"
+      "SELECT PARSE('2010-05-03 10:00' AS datetime) AS a, PARSE('10:20:30' AS time) AS b, "
+      "PARSE('2010-12-13T10:20:30.5' AS datetimeoffset) AS c, PARSE('2010-12-13 08:00 +01:00' AS datetimeoffset) AS d",
+      {"cols a,b,c,d",
+       "row 2010-05-03 10:00:00.000,10:20:30.0000000,2010-12-13 10:20:30.5000000 +00:00,"
+       "2010-12-13 08:00:00.0000000 +01:00"}},
+     ""},
+    {{"PARSE without a culture reads in the session language's",
+      "SET LANGUAGE british\n"
+      "SELECT PARSE('5/3/2010' AS date) AS a, PARSE('1,5' AS decimal(3,1) USING 'de-DE') AS b",
+      {"cols a,b", "row 2010-03-05,1.5"}},
+     ""},
+    {{"TRY_PARSE is NULL for a text that does not parse into the type",
+      "DECLARE @none nvarchar(10) = NULL\n"
+      "SELECT TRY_PARSE('Jabberwokkie' AS datetime2 USING 'en-US') AS a, TRY_PARSE('300' AS tinyint) AS b, "
+      "TRY_PARSE('1.5' AS int) AS c, TRY_PARSE('Tuesday, 13 December 2010' AS date) AS d, "
+      "TRY_PARSE('2010-02-30' AS date) AS e, TRY_PARSE('3000000000' AS int) AS f, TRY_PARSE('abc' AS money) AS g, "
+      "TRY_PARSE(' -1,234 ' AS bigint) AS h, PARSE(@none AS int) AS n",
+      {"cols a,b,c,d,e,f,g,h,n", "row NULL,NULL,NULL,NULL,NULL,NULL,NULL,-1234,NULL"}},
+     ""},
+    {{"PARSE of a text that is no value of the type is error 9819",
+      "SELECT 1 AS x\nSELECT PARSE('13/12/2010' AS date USING 'en-US') AS d",
+      {"cols x", "row 1"},
+      9819,
+      2,
+      "Error converting string value '13/12/2010' into data type date using culture 'en-US'."}},
+    {{"PARSE with a culture no server knows is error 9818, TRY_PARSE too",
+      "SELECT 1 AS x\nSELECT TRY_PARSE('1' AS int USING 'not a culture') AS d",
+      {"cols x", "row 1"},
+      9818,
+      2,
+      "The culture parameter 'not a culture' provided in the function call is not supported."}},
+    {{"PARSE refuses a number whose grouping it does not read with certainty",
+      "SELECT 1 AS x\nSELECT PARSE('1 234' AS int USING 'fr-FR') AS d",
+      {"cols x", "row 1"},
+      40517,
+      2,
+      "Keyword or statement option 'PARSE of the number '1 234' in the culture 'fr-FR'' is not supported in this "
+      "version of SQL Server."}},
+    {{"PARSE refuses a type it does not read into",
+      "SELECT 1 AS x\nSELECT PARSE('1' AS varchar(10)) AS d",
+      {"cols x", "row 1"},
+      40517,
+      2,
+      "Keyword or statement option 'PARSE into the type varchar(10)' is not supported in this version of SQL Server."}},
 };
 
 class ScalarBuiltins : public LocalDbFixture, public ::testing::WithParamInterface<ScalarCase>

@@ -1,5 +1,6 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/types/ExactNumerics.h"
+#include "platform/localdb/builtins/ParseCultures.h"
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
@@ -217,6 +218,36 @@ void tryConvert(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_parse(text, type, culture, try): PARSE and TRY_PARSE (try 1: NULL for a text that does not
+// parse, where PARSE raises 9819).
+void parse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        const QVariant value = argumentValue(argv[0]);
+        const QString type = argumentValue(argv[1]).toString();
+        const QString culture = argumentValue(argv[2]).toString();
+        if (argumentValue(argv[2]).isNull())
+            raise(Messages::notSupported(0, QStringLiteral("PARSE with a NULL culture")));
+        if (value.isNull()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        if (value.typeId() != QMetaType::QString)
+            raise(Messages::notSupported(0, QStringLiteral("PARSE of a value that is no character string")));
+        const std::optional<QString> text = ValueFormats::parseInCulture(value.toString(), type, culture);
+        if (text) {
+            resultValue(ctx, ValueFormats::convert(*text, type, 0));
+        } else if (sqlite3_value_int(argv[3]) != 0) {
+            sqlite3_result_null(ctx);
+        } else {
+            raise(Messages::error(
+                9819, 16, 0,
+                QStringLiteral("Error converting string value '%1' into data type %2 using culture '%3'.")
+                    .arg(value.toString(), type.section(u'(', 0, 0).toLower(), culture)));
+        }
+    });
+}
+
 void format(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -356,6 +387,7 @@ void registerBuiltins(sqlite3 *db)
     sqlite3_create_function_v2(db, "kv_try_convert", 3, pure, nullptr, tryConvert, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 2, pure, nullptr, format, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 3, pure, nullptr, format, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_parse", 4, pure, nullptr, parse, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_string_agg", -1, flags, nullptr, nullptr, stringAggStep, stringAggFinal,
                                nullptr);
     registerTextBuiltins(db);

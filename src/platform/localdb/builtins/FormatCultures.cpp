@@ -4,6 +4,8 @@
 
 #include "platform/localdb/types/ValueFormats.h"
 
+#include "platform/localdb/builtins/Cultures.h"
+
 #include "platform/localdb/execution/Messages.h"
 
 #include <QRegularExpression>
@@ -13,28 +15,6 @@ namespace localdb {
 namespace ValueFormats {
 
 namespace {
-
-struct Culture
-{
-    const char *name;
-    QLocale::Language language;
-    QLocale::Territory territory;
-    QChar group; // QChar() where grouped numbers are not written
-    QChar decimal;
-    const char *currency; // the positive pattern, n for the number; "" for none
-    const char *negativeCurrency;
-    const char *shortDate; // standard d
-    const char *longDate;  // standard D
-    QChar dateSeparator;
-};
-
-const Culture kCultures[] = {
-    {"en-GB", QLocale::English, QLocale::UnitedKingdom, u',', u'.', "\u00a3n", "-\u00a3n", "dd/MM/yyyy", "dd MMMM yyyy",
-     u'/'},
-    {"de-DE", QLocale::German, QLocale::Germany, u'.', u',', "n \u20ac", "-n \u20ac", "dd.MM.yyyy",
-     "dddd, d. MMMM yyyy", u'.'},
-    {"fr-FR", QLocale::French, QLocale::France, QChar(), u',', "", "", "dd/MM/yyyy", "dddd d MMMM yyyy", u'/'},
-};
 
 [[noreturn]] void refuse(const QString &format, const QString &culture)
 {
@@ -115,9 +95,8 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
         const auto when = formatted(value);
         return when ? formatDateTime(*when, format) : std::nullopt;
     }
-    for (const Culture &c : kCultures) {
-        if (culture.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
-            continue;
+    if (const Culture *found = findCulture(culture)) {
+        const Culture &c = *found;
         if (time)
             return formatTimeSpan(value.toString(), format, c.decimal);
         if (isNumber)
@@ -125,13 +104,36 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
         const auto when = formatted(value);
         return when ? dateTime(*when, format, c) : std::nullopt;
     }
+    refuseCulture(culture, QStringLiteral("FORMAT with the culture '%1'").arg(culture));
+}
+
+const Culture *findCulture(const QString &name)
+{
+    static const Culture cultures[] = {
+        {"en-US", QLocale::English, QLocale::UnitedStates, u',', u'.', "$n", "($n)", "M/d/yyyy", "dddd, MMMM d, yyyy",
+         u'/'},
+        {"en-GB", QLocale::English, QLocale::UnitedKingdom, u',', u'.', "\u00a3n", "-\u00a3n", "dd/MM/yyyy",
+         "dd MMMM yyyy", u'/'},
+        {"de-DE", QLocale::German, QLocale::Germany, u'.', u',', "n \u20ac", "-n \u20ac", "dd.MM.yyyy",
+         "dddd, d. MMMM yyyy", u'.'},
+        {"fr-FR", QLocale::French, QLocale::France, QChar(), u',', "", "", "dd/MM/yyyy", "dddd d MMMM yyyy", u'/'},
+    };
+    for (const Culture &c : cultures) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+void refuseCulture(const QString &culture, const QString &what)
+{
     static const QRegularExpression cultureName(QStringLiteral("^[a-z]{2,3}(-[A-Za-z0-9]{2,8})*$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     if (!cultureName.match(culture).hasMatch())
         raise(Messages::error(
             9818, 16, 0,
             QStringLiteral("The culture parameter '%1' provided in the function call is not supported.").arg(culture)));
-    raise(Messages::notSupported(0, QStringLiteral("FORMAT with the culture '%1'").arg(culture)));
+    raise(Messages::notSupported(0, what));
 }
 
 } // namespace ValueFormats

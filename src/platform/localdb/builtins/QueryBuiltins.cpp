@@ -160,6 +160,42 @@ std::optional<QString> QueryTranslator::castCall(int &i, int to)
                           typeOfWritten(written));
 }
 
+std::optional<QString> QueryTranslator::parseCall(int &i, int to)
+{
+    // PARSE(text AS type [USING culture]) and TRY_PARSE: kv_parse reads the text in the culture,
+    // the session language's where none is named, and answers the value in the type.
+    const Token &word = m_tokens[i];
+    const int close = closingParenthesis(i + 1, to);
+    int as = -1;
+    int usingAt = close;
+    for (int k = i + 2, depth = 0; k < close; ++k) {
+        if (m_tokens[k].isOperator("("))
+            ++depth;
+        else if (m_tokens[k].isOperator(")"))
+            --depth;
+        else if (depth == 0 && as < 0 && m_tokens[k].isWord("AS"))
+            as = k;
+        else if (depth == 0 && as >= 0 && m_tokens[k].isWord("USING"))
+            usingAt = k;
+    }
+    if (as <= i + 2)
+        raise(Messages::syntaxNear(m_tokens[close]));
+    int k = as + 1;
+    QString written;
+    typeName(k, usingAt, &written);
+    if (k != usingAt)
+        raise(Messages::syntaxNear(m_tokens[k]));
+    if (as == i + 3 && m_tokens[i + 2].isWord("NULL"))
+        raise(Messages::notSupported(word.line, word.upper + QStringLiteral(" of the NULL constant")));
+    const QString culture = usingAt < close ? emitRange(usingAt + 1, close, false, nullptr)
+                                            : parameter(m_context.british ? QStringLiteral("en-GB") : QStringLiteral("en-US"));
+    const QString sql = QStringLiteral("kv_parse(%1, %2, %3, %4)")
+                            .arg(emitRange(i + 2, as, false, nullptr), parameter(written), culture,
+                                 word.isWord("TRY_PARSE") ? QStringLiteral("1") : QStringLiteral("0"));
+    i = close + 1;
+    return instantOrdered(sql, typeOfWritten(written));
+}
+
 // The order of a key [from, to) of STRING_AGG's WITHIN GROUP for kv_string_agg: direction, then C
 // for a case-sensitive collation (named, or its column's), B for a binary one and W for the default
 // one over a Unicode text or a Windows one.
@@ -232,6 +268,8 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return convert(i, to);
     if (word.isWord("TRY_CAST") || word.isWord("CAST"))
         return castCall(i, to);
+    if (word.isWord("PARSE") || word.isWord("TRY_PARSE"))
+        return parseCall(i, to);
     // A typed call from its "(" to its ")": i moves past it when it is written.
     auto typed = [&](const std::function<std::optional<QString>(int, int)> &write) {
         const int close = closingParenthesis(i + 1, to);

@@ -130,7 +130,7 @@ bool isUnsupportedBuiltIn(const QString &name)
     static const QSet<QString> names = [] {
         const QStringList words =
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
-                           "IDENTITY PARSE TRY_PARSE PERCENTILE_CONT PERCENTILE_DISC "
+                           "IDENTITY PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);

@@ -659,6 +659,8 @@ private:
     // Two of builtinCall's calls: CAST and TRY_CAST at i (nullopt for a CAST typedCast leaves to
     // SQLite), and STRING_AGG with its WITHIN GROUP (ORDER BY ...); i moves past what was written.
     std::optional<QString> castCall(int &i, int to);
+    // PARSE and TRY_PARSE at i: kv_parse of the text, the type and the culture.
+    std::optional<QString> parseCall(int &i, int to);
     QString stringAggCall(int &i, int to);
     // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
     std::optional<QString> trimFrom(int &i, int to);

@@ -424,11 +424,12 @@ std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)
     }
     if (to - from == 2 && m_tokens[from].isOperator("-") && isNumber(m_tokens[from + 1]))
         return literalType(m_tokens[from + 1]);
-    // CAST(x AS type), TRY_CAST(x AS type), CONVERT(type, ...), TRY_CONVERT(type, ...)
+    // CAST(x AS type), TRY_CAST(x AS type), CONVERT(type, ...), TRY_CONVERT(type, ...), and
+    // PARSE(x AS type [USING culture]) and TRY_PARSE
     if (to - from >= 4 && m_tokens[from + 1].isOperator("(") && closingParenthesis(from + 1, to) == to - 1) {
         const Token &word = m_tokens[from];
         int k = -1;
-        if (word.isWord("CAST") || word.isWord("TRY_CAST")) {
+        if (word.isWord("CAST") || word.isWord("TRY_CAST") || word.isWord("PARSE") || word.isWord("TRY_PARSE")) {
             for (int a = to - 2, depth = 0; a > from + 1; --a) {
                 if (m_tokens[a].isOperator(")"))
                     ++depth;

@@ -1507,7 +1507,7 @@ int QueryTranslator::shownScale(int from, int to)
     for (int k = from; k < to && !worth; ++k) {
         const Token &t = m_tokens[k];
         worth = isArithmetic(t) || isVariable(t) || t.kind == TokenKind::Decimal || t.kind == TokenKind::Money ||
-                t.isWord("CAST") ||
+                t.isWord("CAST") || t.isWord("PARSE") || t.isWord("TRY_PARSE") ||
                 t.isWord("CONVERT") || t.isWord("TRY_CAST") || t.isWord("TRY_CONVERT") || t.isWord("ROUND") ||
                 t.isWord("SUM") || t.isWord("AVG") || t.isWord("ISNULL") || t.isWord("COALESCE") || t.isWord("ABS") ||
                 t.isWord("MIN") || t.isWord("MAX") || t.isWord("CEILING") || t.isWord("FLOOR") || t.isWord("POWER") ||

@@ -99,7 +99,8 @@ QString QueryTranslator::dateTypeHint(int from, int to)
         return type == QLatin1String("string") ? QStringLiteral("datetime") : type;
     }
     int k = -1; // the type's name
-    if ((name == QLatin1String("CAST") || name == QLatin1String("TRY_CAST")) && arguments.size() == 1) {
+    const bool parse = name == QLatin1String("PARSE") || name == QLatin1String("TRY_PARSE");
+    if ((name == QLatin1String("CAST") || name == QLatin1String("TRY_CAST") || parse) && arguments.size() == 1) {
         for (int a = to - 2; a > from + 2 && k < 0; --a) {
             if (m_tokens[a].isWord("AS"))
                 k = a + 1;
