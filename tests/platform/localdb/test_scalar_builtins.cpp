@@ -432,7 +432,7 @@ const ScalarCase kCases[] = {
     {{"PARSE without a culture reads in the session language's",
       "SET LANGUAGE british\n"
       "SELECT PARSE('5/3/2010' AS date) AS a, PARSE('1,5' AS decimal(3,1) USING 'de-DE') AS b",
-      {"cols a,b", "row 2010-03-05,1.5"}},
+      {"msg 5703/10: Changed language setting to British.", "cols a,b", "row 2010-03-05,1.5"}},
      ""},
     {{"TRY_PARSE is NULL for a text that does not parse into the type",
       "DECLARE @none nvarchar(10) = NULL\n"
