@@ -14,6 +14,7 @@ packages=(
   libqscintilla2-qt6-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc tdsodbc freetds-bin
   libsqlite3-dev libzip-dev libsodium-dev libdtl-dev libpq-dev
+  tzdata
   qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core imagemagick x11-apps
 )
