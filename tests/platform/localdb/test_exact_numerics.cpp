@@ -158,6 +158,19 @@ const QueryCase kExactNumerics[] = {
      {"(7 rows)", "cols c,m", "row 3,1", "row 1,4", "row 1,5", "row 2,6", "cols d", "row 4", "cols v", "row NULL",
       "row 0x02", "cols a,b", "row 3,3", kNullsEliminated, "cols n,c", "row 1,3", "row 2,3", "row 3,3", "row 4,1", "cols v", "row 0x01",
       "row 0x02"}},
+    {"a duplicate decimal or money key is shown with its scale",
+     "CREATE TABLE Prices (p decimal(8,2) CONSTRAINT PK_Prices PRIMARY KEY, m money CONSTRAINT UQ_Prices "
+     "UNIQUE)\nINSERT Prices VALUES (1.5, 2)\n"
+     "BEGIN TRY INSERT Prices VALUES (1.5, 3) END TRY BEGIN CATCH PRINT ERROR_MESSAGE() END CATCH\n"
+     "INSERT Prices VALUES (2, 2)",
+     {"(1 rows)",
+      "msg 0/0: Violation of PRIMARY KEY constraint 'PK_Prices'. Cannot insert duplicate key in object "
+      "'dbo.Prices'. The duplicate key value is (1.50).",
+      "msg 3621/0: The statement has been terminated."},
+     2627,
+     4,
+     "Violation of UNIQUE KEY constraint 'UQ_Prices'. Cannot insert duplicate key in object 'dbo.Prices'. The "
+     "duplicate key value is (2.0000)."},
     {"a binary key is one key whatever its trailing zeros, checked when the UPDATE ends",
      "CREATE TABLE BinKeys (v varbinary(4) PRIMARY KEY, n int)\nINSERT INTO BinKeys VALUES (0x01, 1), (0x02, 2)\n"
      "UPDATE BinKeys SET v = CASE WHEN n = 1 THEN 0x0200 ELSE 0x0100 END\nSELECT v, n FROM BinKeys ORDER BY n",

@@ -152,10 +152,32 @@ QString newRowTakes(sqlite3 *db, const QString &table, const QString &filter)
     return QStringLiteral(" AND EXISTS (SELECT 1 FROM (SELECT %1) WHERE %2)").arg(values.join(QStringLiteral(", ")), filter);
 }
 
+// The digits after the point a key column's declared type shows (decimal(8,2), money); -1 for
+// other types. table is "main.t_1" or "kv_temp.\"#t\"".
+int declaredScale(sqlite3 *db, const QString &table, const QString &column)
+{
+    const QString schema = table.section(u'.', 0, 0);
+    QString name = table.section(u'.', 1);
+    if (name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    for (const QStringList &r : rows(db, QStringLiteral("SELECT type FROM pragma_table_info(%1, %2) WHERE name = %3")
+                                             .arg(sqliteLiteral(name), sqliteLiteral(schema), sqliteLiteral(column)),
+                                     1)) {
+        static const QRegularExpression decimal(QStringLiteral("^(?:decimal|numeric)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = decimal.match(r[0]); m.hasMatch())
+            return m.captured(1).toInt();
+        if (r[0].startsWith(QLatin1String("money"), Qt::CaseInsensitive) ||
+            r[0].startsWith(QLatin1String("smallmoney"), Qt::CaseInsensitive))
+            return 4;
+    }
+    return -1;
+}
+
 // A trigger noting the first row whose key another row already has: before INSERT, or before
 // UPDATE (the row itself not counted); with a filtered index's condition (newTakes: the condition
 // of the new row, newRowTakes), rows it takes only.
-QString notingTrigger(const QString &table, const QStringList &columns, bool update, bool trimmed,
+QString notingTrigger(sqlite3 *db, const QString &table, const QStringList &columns, bool update, bool trimmed,
                       const QString &filter = QString(), const QString &newTakes = QString())
 {
     QStringList same;
@@ -164,7 +186,10 @@ QString notingTrigger(const QString &table, const QStringList &columns, bool upd
         const QString column = sqliteIdentifier(c);
         same << (trimmed ? QStringLiteral("kv_binary_trim(%1) IS kv_binary_trim(NEW.%1)").arg(column)
                          : column + QStringLiteral(" IS NEW.") + column);
-        values << QStringLiteral("NEW.") + sqliteIdentifier(c);
+        // A decimal key shows its scale (1.50), as the server writes it.
+        const int scale = declaredScale(db, table, c);
+        values << (scale >= 0 ? QStringLiteral("kv_dec_text(NEW.%1, %2)").arg(column).arg(scale)
+                              : QStringLiteral("NEW.") + column);
     }
     if (update)
         same << QStringLiteral("rowid <> NEW.rowid");
@@ -189,8 +214,8 @@ QString duplicateKey(sqlite3_stmt *statement, const QString &message)
     t_notedKey.clear();
     if (!run(db, QStringLiteral("SAVEPOINT kv_diagnosis")))
         return {};
-    if (run(db, notingTrigger(table, columns, false, trimmed, filter, newTakes)) &&
-        run(db, notingTrigger(table, columns, true, trimmed, filter, newTakes))) {
+    if (run(db, notingTrigger(db, table, columns, false, trimmed, filter, newTakes)) &&
+        run(db, notingTrigger(db, table, columns, true, trimmed, filter, newTakes))) {
         // Identity values the run takes come back in a second run from the failed run's first.
         HeldCounters held;
         rerun(statement);
