@@ -127,6 +127,15 @@ const QueryCase kQueryCases[] = {
      "BEGIN TRANSACTION\nBEGIN TRAN inner_work\nINSERT INTO Orders (customer) VALUES ('a')\nCOMMIT\nSELECT "
      "@@TRANCOUNT AS n\nCOMMIT TRANSACTION\nSELECT COUNT(*) AS c, @@TRANCOUNT AS n FROM Orders",
      {"(1 rows)", "cols n", "row 1", "cols c,n", "row 1,0"}},
+    {"IMPLICIT_TRANSACTIONS: a change or a read of a table opens a transaction, a SELECT of none does not",
+     "SET IMPLICIT_TRANSACTIONS ON\nSELECT @@TRANCOUNT AS a\nINSERT INTO Orders (customer) VALUES ('a')\nSELECT "
+     "@@TRANCOUNT AS b\nROLLBACK\nSELECT @@TRANCOUNT AS c, COUNT(*) AS n FROM Orders\nCOMMIT\nSET "
+     "IMPLICIT_TRANSACTIONS OFF\nSELECT @@TRANCOUNT AS d",
+     {"cols a", "row 0", "(1 rows)", "cols b", "row 1", "cols c,n", "row 1,0", "cols d", "row 0"}},
+    {"IMPLICIT_TRANSACTIONS: BEGIN TRANSACTION nests in the one it opens",
+     "SET IMPLICIT_TRANSACTIONS ON\nBEGIN TRAN\nINSERT INTO Orders (customer) VALUES ('a')\nSELECT @@TRANCOUNT AS "
+     "a\nCOMMIT\nSELECT @@TRANCOUNT AS b\nCOMMIT\nSET IMPLICIT_TRANSACTIONS OFF\nSELECT COUNT(*) AS n FROM Orders",
+     {"(1 rows)", "cols a", "row 2", "cols b", "row 1", "cols n", "row 1"}},
     {"COMMIT without BEGIN",
      "PRINT 1\nCOMMIT",
      {"msg 0/0: 1"},

@@ -49,12 +49,6 @@ const QueryCase kRefusedCases[] = {
      REFUSED("SET NUMERIC_ROUNDABORT")},
     {"cursors closed by COMMIT", "SET CURSOR_CLOSE_ON_COMMIT ON", {}, 40517, 1, REFUSED("SET CURSOR_CLOSE_ON_COMMIT")},
 
-    {"transactions begun by the statements themselves",
-     "SET IMPLICIT_TRANSACTIONS OFF\nSET IMPLICIT_TRANSACTIONS ON\nINSERT INTO Items (name) VALUES ('c')",
-     {},
-     40517,
-     2,
-     REFUSED("SET IMPLICIT_TRANSACTIONS")},
     {"hints that change no result",
      "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",
      {"cols n", "row 2"}},

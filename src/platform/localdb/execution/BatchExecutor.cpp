@@ -476,6 +476,9 @@ void BatchExecutor::runTransaction(const Statement &s)
                             ? &m_tokens[k]
                             : nullptr;
     if (verb.isWord("BEGIN")) {
+        // Under IMPLICIT_TRANSACTIONS, BEGIN TRANSACTION opens the implicit one and nests in it.
+        if (m_context.tranCount == 0 && m_context.implicitTransactions)
+            beginImplicitTransaction();
         if (m_context.tranCount == 0) {
             m_context.commitGroup(); // the user's transaction is SQLite's own
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -687,9 +690,42 @@ std::optional<BatchExecutor::Flow> BatchExecutor::runControlFlow(const Statement
     }
 }
 
+bool BatchExecutor::startsImplicitTransaction(const Statement &s) const
+{
+    // Statements that change data or objects, grant or revoke, open or fetch a cursor, or read a
+    // table; a SELECT of no table opens none.
+    switch (s.kind) {
+    case Statement::Create:
+    case Statement::Alter:
+    case Statement::Drop:
+    case Statement::Dml:
+    case Statement::Permission:
+        return true;
+    case Statement::Select:
+        for (int k = s.first; k < s.end; ++k) {
+            if (m_tokens[k].isWord("FROM"))
+                return true;
+        }
+        return false;
+    default:
+        return s.syntax == tsql::StatementKind::Open || s.syntax == tsql::StatementKind::Fetch ||
+               s.syntax == tsql::StatementKind::Merge;
+    }
+}
+
+void BatchExecutor::beginImplicitTransaction()
+{
+    m_context.commitGroup(); // the user's transaction is SQLite's own
+    m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_context.transactionName = QString();
+    m_context.tranCount = 1;
+}
+
 void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
 {
     refuseWriteWhenDoomed(s);
+    if (m_context.implicitTransactions && m_context.tranCount == 0 && startsImplicitTransaction(s))
+        beginImplicitTransaction();
     switch (s.kind) {
     case Statement::Select: {
         const qsizetype before = result.items.size();
@@ -1163,18 +1199,20 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
         m_context.concatNullYieldsNull = value == QLatin1String("ON");
     else if (upper == QLatin1String("XACT_ABORT"))
         m_context.xactAbort = value == QLatin1String("ON");
+    else if (upper == QLatin1String("IMPLICIT_TRANSACTIONS"))
+        m_context.implicitTransactions = value == QLatin1String("ON");
     else if (upper == QLatin1String("IDENTITY_INSERT"))
         setIdentityInsert(s, value == QLatin1String("ON"));
     else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
         m_context.noExec = value == QLatin1String("ON");
     else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC") ||
-              upper == QLatin1String("IMPLICIT_TRANSACTIONS") || upper == QLatin1String("ANSI_NULL_DFLT_OFF") ||
+              upper == QLatin1String("ANSI_NULL_DFLT_OFF") ||
               upper == QLatin1String("NUMERIC_ROUNDABORT") || upper == QLatin1String("CURSOR_CLOSE_ON_COMMIT")) &&
              value == QLatin1String("ON"))
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
     else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && value == QLatin1String("OFF")) ||
              upper == QLatin1String("ANSI_DEFAULTS"))
-        // New columns not taking NULL unless they say so, implicit transactions: refused rather
+        // New columns not taking NULL unless they say so: refused rather
         // than run as if the option were at its default.
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper + u' ' + value));
 }

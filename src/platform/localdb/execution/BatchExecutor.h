@@ -189,6 +189,9 @@ private:
     // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
     void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
     void runSet(const Statement &s, BatchResult &result);
+    // SET IMPLICIT_TRANSACTIONS ON: whether s opens a transaction when none is open, and opening it.
+    bool startsImplicitTransaction(const Statement &s) const;
+    void beginImplicitTransaction();
     // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
     void setDateFirst(const Statement &s, int option);
     // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must

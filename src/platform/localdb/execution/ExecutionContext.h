@@ -93,6 +93,9 @@ public:
     qint64 rowCount = 0;    // @@ROWCOUNT
     int tranCount = 0;      // @@TRANCOUNT: BEGIN TRANSACTION of the user, nested
     bool xactAbort = false; // SET XACT_ABORT: an error rolls the user's transaction back
+    // SET IMPLICIT_TRANSACTIONS: a statement that reads or changes data or objects opens a
+    // transaction when none is open (BatchExecutor::beginImplicitTransaction).
+    bool implicitTransactions = false;
     // SET ANSI_WARNINGS: off, a text too long for its column is cut where it is written. SET
     // ARITHABORT as the session set it (nullopt: never), which decides what divide by zero and
     // overflow do then. cutTexts: a write that cuts such texts afterwards is running.

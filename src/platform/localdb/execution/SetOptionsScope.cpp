@@ -9,7 +9,7 @@ SetOptionsScope::SetOptionsScope(ExecutionContext &context)
     : m_context(context), m_noCount(context.noCount), m_dayFirst(context.dayFirst),
       m_dateFirst(context.dateFirst), m_british(context.british), m_rowCountLimit(context.rowCountLimit),
       m_identityInsert(context.identityInsert), m_quotedIdentifier(context.quotedIdentifier),
-      m_xactAbort(context.xactAbort), m_ansiWarnings(context.ansiWarnings), m_ansiNulls(context.ansiNulls),
+      m_xactAbort(context.xactAbort), m_implicitTransactions(context.implicitTransactions), m_ansiWarnings(context.ansiWarnings), m_ansiNulls(context.ansiNulls),
       m_concatNullYieldsNull(context.concatNullYieldsNull), m_arithAbort(context.arithAbort)
 {
 }
@@ -17,6 +17,7 @@ SetOptionsScope::SetOptionsScope(ExecutionContext &context)
 SetOptionsScope::~SetOptionsScope()
 {
     m_context.noCount = m_noCount;
+    m_context.implicitTransactions = m_implicitTransactions;
     m_context.dayFirst = m_dayFirst;
     setDayFirst(m_dayFirst); // the date reader keeps its own copy for the functions SQLite calls
     m_context.dateFirst = m_dateFirst;

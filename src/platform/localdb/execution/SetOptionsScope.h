@@ -30,6 +30,7 @@ private:
     QSet<qint64> m_identityInsert;
     bool m_quotedIdentifier;
     bool m_xactAbort;
+    bool m_implicitTransactions;
     bool m_ansiWarnings;
     bool m_ansiNulls;
     bool m_concatNullYieldsNull;
