@@ -135,15 +135,19 @@ QList<ForValue> QueryTranslator::starColumns(const QString &innerSql, Query &inn
     SqliteStatement &statement = *prepared;
     inner.columnNames.clear();
     inner.columnScales.clear();
+    QHash<QString, int> named; // a name two columns have tells neither's type
+    for (int c = 0; c < statement.columnCount(); ++c)
+        ++named[statement.columnName(c).toLower()];
     QList<ForValue> values;
     for (int c = 0; c < statement.columnCount(); ++c) {
         const QString name = statement.columnName(c);
         std::optional<ResolvedType> type = SqlTypes::fromDeclared(statement.columnDeclType(c));
         const auto item = beside.constFind(name.toLower());
-        if (!type && item != beside.cend()) {
+        const bool told = type || named.value(name.toLower()) == 1;
+        if (!type && told && item != beside.cend()) {
             values << item->first;
             inner.columnScales << item->second;
-        } else if (type || inner.starColumnTypes.value(name.toLower())) {
+        } else if (told && (type || inner.starColumnTypes.value(name.toLower()))) {
             type = type ? type : inner.starColumnTypes.value(name.toLower());
             values << forValueOf(type, format, line);
             const int typed = shownScale(type);
