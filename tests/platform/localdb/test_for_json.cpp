@@ -56,7 +56,9 @@ const QueryCase kForJsonCases[] = {
      "FOR JSON PATH",
      {JSON_COLUMN, "row [{\"d\":\"2024-01-02\",\"dt\":\"2024-01-02T03:04:05\",\"ms\":\"2024-01-02T03:04:05.120\","
                    "\"d2\":\"2024-01-02T03:04:05.1234567\"}]"}},
-    {"money keeps four decimals", "SELECT CAST(2.5 AS money) AS m FOR JSON PATH", {JSON_COLUMN, "row [{\"m\":2.5000}]"}},
+    {"money keeps four decimals, a whole amount too",
+     "SELECT CAST(2.5 AS money) AS m, CAST(3 AS smallmoney) AS s FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"m\":2.5000,\"s\":3.0000}]"}},
     {"a star writes every column under its name",
      "SELECT * FROM People WHERE id = 2 FOR JSON PATH, INCLUDE_NULL_VALUES",
      {JSON_COLUMN, "row [{\"id\":2,\"name\":\"Bob\",\"city\":null}]"}},

@@ -55,12 +55,47 @@ const QueryCase kForXmlCases[] = {
      6864,
      1,
      "Row tag omission (empty row tag name) cannot be used with attribute-centric FOR XML serialization."},
-    {"a date is refused, not written in another form",
-     "SELECT CAST('2024-01-02' AS date) AS d FOR XML PATH",
+    {"dates and times in the XML Schema form, the fraction only where it is not zero",
+     "SELECT CAST('2024-01-02 03:04:05.12' AS datetime) AS '@ms', CAST('2024-01-02' AS date) AS d, "
+     "CAST('2024-01-02 03:04:05' AS datetime) AS dt, CAST('2024-01-02 03:04:29' AS smalldatetime) AS sd, "
+     "CAST('2024-01-02 03:04:05.1234567' AS datetime2) AS d2, CAST('03:04:05' AS time) AS t FOR XML PATH",
+     {XML_COLUMN, "row <row ms=\"2024-01-02T03:04:05.120\"><d>2024-01-02</d><dt>2024-01-02T03:04:05</dt><sd>"
+                  "2024-01-02T03:04:00</sd><d2>2024-01-02T03:04:05.1234567</d2><t>03:04:05</t></row>"}},
+    {"money shows four decimals, a table's column too",
+     "CREATE TABLE Prices (p money, q smallmoney)\nINSERT Prices VALUES (2.5, 3)\n"
+     "SELECT p, q, CAST(2 AS decimal(4,1)) AS d FROM Prices FOR XML RAW",
+     {"(1 rows)", XML_COLUMN, "row <row p=\"2.5000\" q=\"3.0000\" d=\"2.0\"/>"}},
+    {"a star writes every column under its name and type, a derived table's too",
+     "SELECT * FROM People WHERE id < 3 ORDER BY id FOR XML PATH('p')\n"
+     "SELECT * FROM (SELECT id, CAST('2024-01-02' AS datetime) AS d FROM People WHERE id = 1) x FOR XML RAW('x')",
+     {XML_COLUMN, "row <p><id>1</id><name>Ann</name><city>Oslo</city></p><p><id>2</id><name>Bob</name></p>",
+      XML_COLUMN, "row <x id=\"1\" d=\"2024-01-02T00:00:00\"/>"}},
+    {"a nested FOR XML with TYPE goes in as XML, without TYPE as an escaped text",
+     "SELECT p.id AS '@id', (SELECT q.name FROM People q WHERE q.id <= p.id ORDER BY q.id FOR XML PATH('n'), TYPE), "
+     "(SELECT q.city FROM People q WHERE q.id = p.id FOR XML PATH('c'), TYPE) AS cs, "
+     "(SELECT q.name FROM People q WHERE q.id = p.id FOR XML PATH('t')) AS s "
+     "FROM People p WHERE p.id < 3 ORDER BY p.id FOR XML PATH('p'), ROOT('ps')",
+     {XML_COLUMN, "row <ps><p id=\"1\"><n><name>Ann</name></n><cs><c><city>Oslo</city></c></cs><s>&lt;t&gt;&lt;name&gt;"
+                  "Ann&lt;/name&gt;&lt;/t&gt;</s></p><p id=\"2\"><n><name>Ann</name></n><n><name>Bob</name></n><cs><c/>"
+                  "</cs><s>&lt;t&gt;&lt;name&gt;Bob&lt;/name&gt;&lt;/t&gt;</s></p></ps>"}},
+    {"a datetimeoffset is refused, not written in another form",
+     "SELECT CAST('2024-01-02 03:04:05 +01:00' AS datetimeoffset) AS d FOR XML PATH",
      {},
      40517,
      1,
-     REFUSED("FOR XML of a date value")},
+     REFUSED("FOR XML of a datetimeoffset value")},
+    {"a star whose columns cannot be typed alone is refused",
+     "WITH c AS (SELECT id FROM People) SELECT * FROM c FOR XML PATH",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML with SELECT * over an outer query or a common table expression")},
+    {"an xml value in RAW is refused, not escaped",
+     "SELECT (SELECT name FROM People FOR XML PATH, TYPE) AS x FOR XML RAW",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML RAW of an xml value")},
     {"nested paths are refused",
      "SELECT name AS 'a/b' FROM People FOR XML PATH",
      {},

@@ -52,6 +52,17 @@ void resultValue(sqlite3_context *ctx, const QVariant &value)
     }
 }
 
+std::optional<QString> scaledNumber(sqlite3_value *value, int scale)
+{
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+        const QString digits = QString::number(sqlite3_value_int64(value));
+        return scale > 0 ? digits + u'.' + QString(scale, u'0') : digits;
+    }
+    if (scale < 0)
+        return std::nullopt;
+    return QString::number(sqlite3_value_double(value), 'f', scale);
+}
+
 void resultError(sqlite3_context *ctx, const ServerMessage &m)
 {
     // An error of a module's body (a function's) keeps where it stood: its line and the module.

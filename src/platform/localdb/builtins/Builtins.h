@@ -3,6 +3,7 @@
 #include "platform/localdb/LocalDb.h"
 
 #include <QVariant>
+#include <optional>
 #include <span>
 
 struct sqlite3;
@@ -121,6 +122,10 @@ void registerScalarFunctions(sqlite3 *db, std::span<const ScalarFunction> functi
 QVariant argumentValue(sqlite3_value *value);
 void resultValue(sqlite3_context *ctx, const QVariant &value);
 void resultError(sqlite3_context *ctx, const ServerMessage &message);
+// A number as FOR XML and FOR JSON write it: with scale digits after the point where scale is not
+// -1 (a money or decimal value, an integer one too), else an integer as it stands; nullopt for a
+// float without a scale.
+std::optional<QString> scaledNumber(sqlite3_value *value, int scale);
 // Whether any of a call's argc arguments is NULL: most built-ins then answer NULL.
 bool anyNull(int argc, sqlite3_value **argv);
 // An argument the server converts to int: a text that is no whole number is ServerError 245.

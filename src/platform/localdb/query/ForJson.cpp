@@ -7,13 +7,10 @@
 // (40517).
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
-#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
-#include "platform/localdb/sqlite/SqliteConnection.h"
-#include "platform/localdb/types/SqlTypes.h"
+#include "platform/localdb/types/ValueFormats.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -47,42 +44,25 @@ QString jsonString(const QString &text)
     return out + u'"';
 }
 
-// How a column's values are written (QueryTranslator::ForValue, as kv_json_row is told it).
-enum class ValueForm { Text = 0, Bit = 1, Date = 2, Json = 3 };
-
-// A date or time as stored ("2024-01-02 03:04:05.000", "... +01:00") in the ISO form JSON has for
-// it: "T" between the date and the time, the fraction only where it is not zero, the offset right
-// after the time.
-QString isoDateTime(QString text)
-{
-    if (text.size() > 10 && text[10] == u' ')
-        text[10] = u'T';
-    static const QRegularExpression zeroFraction(QStringLiteral("(:\\d\\d)\\.0+(?=$| )"));
-    text.replace(zeroFraction, QStringLiteral("\\1"));
-    static const QRegularExpression offset(QStringLiteral(" (?=[+-]\\d\\d:\\d\\d$)"));
-    text.remove(offset);
-    return text;
-}
-
 // The JSON of a column's value; nullopt (after setting the error) for one the server writes in
 // another form than its text.
-std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, ValueForm form, int scale)
+std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return QStringLiteral("null");
     case SQLITE_INTEGER:
-        if (form == ValueForm::Bit)
+        if (form == ForValue::Bit)
             return sqlite3_value_int64(value) != 0 ? QStringLiteral("true") : QStringLiteral("false");
-        return QString::number(sqlite3_value_int64(value));
+        [[fallthrough]];
     case SQLITE_FLOAT:
-        if (scale >= 0)
-            return QString::number(sqlite3_value_double(value), 'f', scale);
+        if (const std::optional<QString> number = scaledNumber(value, scale))
+            return number;
         break;
     case SQLITE_TEXT:
-        if (form == ValueForm::Json)
+        if (form == ForValue::Json)
             return argumentValue(value).toString();
-        if (form == ValueForm::Date)
-            return jsonString(isoDateTime(argumentValue(value).toString()));
+        if (form == ForValue::Date)
+            return jsonString(ValueFormats::isoDateTime(argumentValue(value).toString()));
         return jsonString(argumentValue(value).toString());
     default: break;
     }
@@ -148,7 +128,7 @@ void jsonRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (!includeNulls && sqlite3_value_type(argv[a + 3]) == SQLITE_NULL)
             continue;
         const std::optional<QString> value =
-            jsonValue(ctx, argv[a + 3], ValueForm(sqlite3_value_int(argv[a + 1])), sqlite3_value_int(argv[a + 2]));
+            jsonValue(ctx, argv[a + 3], ForValue(sqlite3_value_int(argv[a + 1])), sqlite3_value_int(argv[a + 2]));
         if (!value)
             return;
         row.write(argumentValue(argv[a]).toString().split(QChar(kPathSeparator)), *value);
@@ -238,17 +218,9 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
     const int line = m_tokens[forAt].line;
     if (clause.automatic)
         checkJsonAutoSource(from, forAt);
-    QList<int> typedScales;
-    QList<ForValue> values = forItemValues(from, forAt, ForFormat::Json, &typedScales);
+    QString innerSql;
     Query inner;
-    const QString innerSql = emitRange(from, forAt, true, &inner);
-    if (inner.hasStar)
-        starColumns(innerSql, inner, values, line);
-    // A scale the values' own query leaves open is the one their type shows (a money column).
-    for (int c = 0; !inner.hasStar && c < inner.columnScales.size(); ++c) {
-        if (inner.columnScales[c] < 0)
-            inner.columnScales[c] = typedScales.value(c, -1);
-    }
+    const QList<ForValue> values = forColumns(from, forAt, ForFormat::Json, innerSql, inner);
     QList<QStringList> paths;
     QStringList arguments{clause.includeNulls ? QStringLiteral("1") : QStringLiteral("0")};
     for (int c = 0; c < inner.columnNames.size(); ++c) {
@@ -288,27 +260,6 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
         value = parameter(QStringLiteral("{") + jsonString(clause.root) + u':') + QStringLiteral(" || ") + value +
                 QStringLiteral(" || '}'");
     return aggregatedRows(innerSql, int(inner.columnNames.size()), value);
-}
-
-void QueryTranslator::starColumns(const QString &innerSql, Query &inner, QList<ForValue> &values, int line)
-{
-    // A "*" names its columns only when SQLite prepares the query: their names and, for a table's
-    // column, its declared type; a derived source's computed column has the type told for it.
-    SqliteStatement statement = m_context.db().prepare(innerSql);
-    inner.columnNames.clear();
-    inner.columnScales.clear();
-    values.clear();
-    for (int c = 0; c < statement.columnCount(); ++c) {
-        const QString name = statement.columnName(c);
-        std::optional<ResolvedType> type = SqlTypes::fromDeclared(statement.columnDeclType(c));
-        if (!type)
-            type = inner.starColumnTypes.value(name.toLower());
-        const int typed = shownScale(type);
-        const int scale = typed >= 0 ? typed : inner.starColumnScales.value(name.toLower(), -1);
-        inner.columnNames << name;
-        inner.columnScales << scale;
-        values << forValueOf(type, ForFormat::Json, line);
-    }
 }
 
 QString jsonStringLiteral(const QString &text)

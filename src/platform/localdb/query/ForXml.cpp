@@ -2,14 +2,17 @@
 // rows in their order (kv_xml_row per row, joined by group_concat), so that the STUFF((SELECT ','
 // + name ... FOR XML PATH('')), 1, 1, '') idiom of joining a column's values gives the server's text.
 // The PATH, RAW and AUTO modes (RAW and AUTO with ELEMENTS) with ROOT and TYPE are built, AUTO over
-// one table, whose rows it writes as RAW does under the table's name; the other modes and
-// directives, column paths with nesting and values whose XML form differs from their text (dates,
-// floats, binaries) are refused by name (40517) rather than written in a form the server would
-// not give.
+// one table, whose rows it writes as RAW does under the table's name. Dates and times are written
+// in their XML Schema form (2024-01-02T03:04:05), money and decimals with their scale, and in PATH
+// mode an xml value (a nested FOR XML ..., TYPE subquery) as XML. The other modes and directives,
+// column paths with nesting and values whose XML form differs from their text (floats, binaries,
+// datetimeoffset) are refused by name (40517) rather than written in a form the server would not
+// give.
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/types/XmlDocument.h"
 
 #include <sqlite3.h>
@@ -35,43 +38,51 @@ QString xmlName(const QString &name)
     return out.replace(QStringLiteral("_X"), QStringLiteral("_x"));
 }
 
-// The text of a column's value in the XML; nullopt (after setting the error) for a value the
-// server writes in another form than its text.
-std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, int scale)
+// The text of a column's value in the XML, escaped (markup for an XML value); nullopt (after
+// setting the error) for a value the server writes in another form than its text.
+std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale, bool attribute)
 {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(value));
+    case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        if (scale >= 0)
-            return QString::number(sqlite3_value_double(value), 'f', scale);
+        if (const std::optional<QString> number = scaledNumber(value, scale))
+            return number;
         break;
-    case SQLITE_TEXT: return argumentValue(value).toString();
+    case SQLITE_TEXT: {
+        const QString text = argumentValue(value).toString();
+        if (form == ForValue::Xml && text.isEmpty())
+            break;
+        return form == ForValue::Xml    ? text
+               : form == ForValue::Date ? xmlEscaped(ValueFormats::isoDateTime(text), attribute)
+                                        : xmlEscaped(text, attribute);
+    }
     default: break;
     }
-    resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML of a float or binary value")));
+    resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML of a float, binary or empty xml value")));
     return std::nullopt;
 }
 
-// kv_xml_row(row element, [node, scale, value] ...): one row's XML. node is "@name" for an
-// attribute, "name" for an element, "" for a text; a NULL value writes nothing.
+// kv_xml_row(row element, [node, form, scale, value] ...): one row's XML. node is "@name" for an
+// attribute, "name" for an element, "" for a text (or XML in place); a NULL value writes nothing.
 void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString row = argumentValue(argv[0]).toString();
     QString attributes;
     QString content;
-    for (int a = 1; a + 2 < argc; a += 3) {
-        if (sqlite3_value_type(argv[a + 2]) == SQLITE_NULL)
+    for (int a = 1; a + 3 < argc; a += 4) {
+        if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL)
             continue;
-        const std::optional<QString> text = valueText(ctx, argv[a + 2], int(sqlite3_value_int(argv[a + 1])));
+        const QString node = argumentValue(argv[a]).toString();
+        const std::optional<QString> text = valueText(ctx, argv[a + 3], ForValue(sqlite3_value_int(argv[a + 1])),
+                                                      sqlite3_value_int(argv[a + 2]), node.startsWith(u'@'));
         if (!text)
             return;
-        const QString node = argumentValue(argv[a]).toString();
         if (node.startsWith(u'@'))
-            attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + xmlEscaped(*text, true) + u'"';
+            attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + *text + u'"';
         else if (node.isEmpty())
-            content += xmlEscaped(*text, false);
+            content += *text;
         else
-            content += u'<' + node + u'>' + xmlEscaped(*text, false) + QStringLiteral("</") + node + u'>';
+            content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
     }
     if (row.isEmpty())
         resultValue(ctx, content);
@@ -174,66 +185,45 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
     return clause;
 }
 
-QueryTranslator::ForValue QueryTranslator::forValueOf(const std::optional<ResolvedType> &type, ForFormat format,
-                                                      int line) const
+QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &name, ForValue form,
+                                    bool &pastAttributes, int line) const
 {
-    // Values whose form there is not their text (floats in E notation, binaries in base64, dates
-    // with a "T" in XML) are not built.
-    const QString clause = format == ForFormat::Json ? QStringLiteral("FOR JSON") : QStringLiteral("FOR XML");
-    const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
-    const bool date = c == ColumnType::DateTime || c == ColumnType::SmallDateTime ||
-                      (type && type->type && isDateType(QString::fromLatin1(type->type->name)));
-    if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::Binary || c == ColumnType::VarBinary ||
-        c == ColumnType::Image || c == ColumnType::SqlVariant || (date && format == ForFormat::Xml))
-        raise(Messages::notSupported(line, clause + QStringLiteral(" of a %1 value").arg(type->type->name)));
-    return c == ColumnType::Bit ? ForValue::Bit : date ? ForValue::Date : ForValue::Text;
-}
-
-int QueryTranslator::shownScale(const std::optional<ResolvedType> &type)
-{
-    const ColumnType column = type && type->type ? type->type->column : ColumnType::Int;
-    return column == ColumnType::Decimal ? type->xscale : column == ColumnType::Money ? 4 : -1;
-}
-
-bool QueryTranslator::isJsonItem(int from, int to) const
-{
-    // A subquery FOR JSON, or JSON_QUERY: its JSON goes into the outer text as it stands.
-    if (to - from >= 3 && m_tokens[from].isOperator("(") && closingParenthesis(from, to) == to - 1) {
-        const int forAt = forClauseAt(from + 1, to - 1);
-        return forAt >= 0 && m_tokens[forAt + 1].isWord("JSON");
+    // RAW writes each column under its own name: names that PATH reads as paths are kept out
+    // rather than written otherwise, as are XML values, which it would nest.
+    const QString mode = clause.automatic ? QStringLiteral("AUTO") : clause.raw ? QStringLiteral("RAW") : QStringLiteral("PATH");
+    if (clause.raw && form == ForValue::Xml)
+        raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 of an xml value").arg(mode)));
+    if (clause.raw) {
+        if (name.isEmpty() || name.startsWith(u'@') || name.contains(u'/') || name.contains(u'(') ||
+            name.contains(u':') || name == QLatin1String("*"))
+            raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 column name '%2'").arg(mode, name)));
+        return clause.elements ? xmlName(name) : u'@' + xmlName(name);
     }
-    return to - from >= 3 && m_tokens[from].isWord("JSON_QUERY") && m_tokens[from + 1].isOperator("(") &&
-           closingParenthesis(from + 1, to) == to - 1;
-}
-
-QList<QueryTranslator::ForValue> QueryTranslator::forItemValues(int from, int forAt, ForFormat format,
-                                                                QList<int> *scales)
-{
-    // XML or JSON nested unescaped is not built.
-    const int line = m_tokens[forAt].line;
-    const QString clause = QStringLiteral("FOR ") + m_tokens[forAt + 1].text.toUpper();
-    QList<ForValue> values;
-    for (const auto &[itemFrom, itemTo] : firstSelectItems(from, forAt)) {
-        int exprEnd = itemTo;
-        const QString name = itemName(itemFrom, itemTo, &exprEnd);
-        const int exprFrom =
-            exprEnd == itemTo && itemTo - itemFrom >= 3 && m_tokens[itemFrom + 1].isOperator("=") && !name.isEmpty()
-                ? itemFrom + 2
-                : itemFrom;
-        if (format == ForFormat::Json && isJsonItem(exprFrom, exprEnd)) {
-            values << ForValue::Json;
-            if (scales)
-                *scales << -1;
-            continue;
-        }
-        if (forClauseAt(itemFrom, itemTo) >= 0 || (itemTo > itemFrom && forClauseAt(itemFrom + 1, itemTo - 1) >= 0))
-            raise(Messages::notSupported(line, clause + QStringLiteral(" nested in ") + clause));
-        const std::optional<ResolvedType> type = exprFrom < exprEnd ? expressionType(exprFrom, exprEnd) : std::nullopt;
-        values << forValueOf(type, format, line);
-        if (scales)
-            *scales << shownScale(type);
+    const bool attribute = name.startsWith(u'@');
+    // PATH: an XML value goes in as it stands, in an element of its column's name or in place.
+    if (form == ForValue::Xml && (attribute || name == QLatin1String("text()")))
+        raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1' of an xml value").arg(name)));
+    if (attribute) {
+        if (name.contains(u'/') || name.size() == 1)
+            raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
+        if (pastAttributes)
+            raise(Messages::error(6852, 16, line,
+                                  QStringLiteral("Attribute-centric column '%1' must not come after a "
+                                                 "non-attribute-centric sibling in XML hierarchy in FOR XML PATH.")
+                                      .arg(name)));
+        if (clause.row.isEmpty())
+            raise(Messages::error(6864, 16, line,
+                                  QStringLiteral("Row tag omission (empty row tag name) cannot be used with "
+                                                 "attribute-centric FOR XML serialization.")));
+        return u'@' + xmlName(name.mid(1));
     }
-    return values;
+    pastAttributes = true;
+    if (name.contains(u'/') || name.contains(u'(') || name.contains(u':')) {
+        if (name != QLatin1String("text()") && name != QLatin1String("node()"))
+            raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
+        return QString();
+    }
+    return name.isEmpty() || name == QLatin1String("*") ? QString() : xmlName(name);
 }
 
 QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *clauseOut)
@@ -245,59 +235,23 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
         clause.row = autoElementName(from, forAt);
     if (clauseOut)
         *clauseOut = clause;
-    const int line = m_tokens[forAt].line;
-    forItemValues(from, forAt, ForFormat::Xml);
+    QString innerSql;
     Query inner;
-    const QString innerSql = emitRange(from, forAt, true, &inner);
-    if (inner.hasStar)
-        raise(Messages::notSupported(line, QStringLiteral("FOR XML with SELECT *")));
-    QStringList columns;
+    const QList<ForValue> values = forColumns(from, forAt, ForFormat::Xml, innerSql, inner);
     QStringList arguments{parameter(xmlName(clause.row))};
     bool pastAttributes = false;
     for (int c = 0; c < inner.columnNames.size(); ++c) {
-        const QString name = inner.columnNames[c];
-        columns << QStringLiteral("c%1").arg(c);
-        QString node;
-        if (clause.raw) {
-            // RAW writes each column under its own name: names that PATH reads as paths are kept
-            // out rather than written otherwise.
-            if (name.isEmpty() || name.startsWith(u'@') || name.contains(u'/') || name.contains(u'(') ||
-                name.contains(u':') || name == QLatin1String("*"))
-                raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 column name '%2'")
-                                                       .arg(clause.automatic ? QStringLiteral("AUTO")
-                                                                             : QStringLiteral("RAW"),
-                                                            name)));
-            node = clause.elements ? xmlName(name) : u'@' + xmlName(name);
-        } else if (name.startsWith(u'@')) {
-            if (name.contains(u'/') || name.size() == 1)
-                raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
-            if (pastAttributes)
-                raise(Messages::error(6852, 16, line,
-                                      QStringLiteral("Attribute-centric column '%1' must not come after a "
-                                                     "non-attribute-centric sibling in XML hierarchy in FOR XML PATH.")
-                                          .arg(name)));
-            if (clause.row.isEmpty())
-                raise(Messages::error(6864, 16, line,
-                                      QStringLiteral("Row tag omission (empty row tag name) cannot be used with "
-                                                     "attribute-centric FOR XML serialization.")));
-            node = u'@' + xmlName(name.mid(1));
-        } else {
-            pastAttributes = true;
-            if (name.contains(u'/') || name.contains(u'(') || name.contains(u':')) {
-                if (name != QLatin1String("text()") && name != QLatin1String("node()"))
-                    raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
-            } else if (!name.isEmpty() && name != QLatin1String("*")) {
-                node = xmlName(name);
-            }
-        }
-        arguments << parameter(node) << QString::number(inner.columnScales.value(c, -1)) << columns.last();
+        const ForValue form = values.value(c, ForValue::Text);
+        arguments << parameter(forXmlNode(clause, inner.columnNames[c], form, pastAttributes, m_tokens[forAt].line))
+                  << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
+                  << QStringLiteral("c%1").arg(c);
     }
     QString value = QStringLiteral("group_concat(kv_xml_row(") + arguments.join(QStringLiteral(", ")) +
                     QStringLiteral("), '')");
     if (!clause.root.isEmpty())
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');
-    return aggregatedRows(innerSql, int(columns.size()), value);
+    return aggregatedRows(innerSql, int(inner.columnNames.size()), value);
 }
 
 QString QueryTranslator::autoElementName(int select, int forAt) const

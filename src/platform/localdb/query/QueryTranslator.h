@@ -21,6 +21,11 @@ enum class LetterCase; // Builtins.h
 
 // A type as the translator writes it ("datetime2(3)") is a date or time type.
 bool isDateType(const QString &written);
+
+// How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false (JSON), a
+// date or time in the ISO form with a "T", JSON or XML as it stands (JSON into JSON, XML into FOR
+// XML PATH).
+enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4 };
 // A column's type as SQLite keeps its declaration ("nvarchar(20)", "decimal(10, 2)", "int").
 std::optional<ResolvedType> declaredType(const QString &decl);
 // Whether type is datetimeoffset; instantOrdered: sql under the collation KV_DTO where it is, so
@@ -391,19 +396,30 @@ private:
     QList<QPair<int, int>> firstSelectItems(int from, int to) const;
     ForXmlClause forXmlClause(int forAt, int to) const;
     QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
-    // How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false, a
-    // date or time in the ISO form with a "T", JSON as it stands (the last two JSON only).
-    enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3 };
+    // What the column name becomes in each row's XML (kv_xml_row's node): "@name" an attribute,
+    // "name" an element, "" the row's text or XML in place; 40517 for names and XML values out of
+    // what is built, 6852 and 6864 for attributes out of place. pastAttributes: whether a column
+    // that is no attribute came before.
+    QString forXmlNode(const ForXmlClause &clause, const QString &name, ForValue form, bool &pastAttributes,
+                       int line) const;
     enum class ForFormat { Xml, Json };
-    // 40517 for a type whose values are written in another form than those.
+    // How a value of type is written (ForValue); 40517 for a type whose values are written in
+    // another form than those.
     ForValue forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line) const;
+    // The query [from, forAt) of a FOR XML or FOR JSON clause as innerSql, its columns' names and
+    // scales (those of a money or decimal type where the query leaves them open) in inner, and
+    // per column how its values are written.
+    QList<ForValue> forColumns(int from, int forAt, ForFormat format, QString &innerSql, Query &inner);
     // Per item of the select list [from, forAt) of a FOR XML or FOR JSON query; with scales, also
     // the scale its type shows (shownScale).
-    QList<ForValue> forItemValues(int from, int forAt, ForFormat format, QList<int> *scales = nullptr);
+    QList<ForValue> forItemValues(int from, int forAt, ForFormat format, QList<int> *scales = nullptr,
+                                  QStringList *names = nullptr);
     // The digits after the point a decimal or money type shows; -1 for other types.
     static int shownScale(const std::optional<ResolvedType> &type);
-    // Whether the expression [from, to) is JSON already: a subquery FOR JSON or JSON_QUERY(...).
-    bool isJsonItem(int from, int to) const;
+    // How the expression [from, to) is written when it is XML or JSON already: a subquery FOR JSON
+    // or JSON_QUERY(...) into JSON; a subquery FOR XML ..., TYPE into XML, a subquery FOR XML
+    // without TYPE (a text) into XML as a text. nullopt for other expressions.
+    std::optional<ForValue> nestedForValue(int from, int to, ForFormat format) const;
     // FOR JSON PATH and AUTO (ForJson.cpp), as forXmlQuery: the JSON of the query's rows; 13605 for
     // a nameless column, 13600 for AUTO without a table, 40517 for AUTO over joined tables.
     QString forJsonQuery(int from, int forAt, int to);
@@ -416,9 +432,13 @@ private:
     };
     ForJsonClause forJsonClause(int forAt, int to) const;
     void checkJsonAutoSource(int from, int forAt) const;
-    // The columns of innerSql, a query with a "*" in its select list: their names, scales and how
-    // their values are written.
-    void starColumns(const QString &innerSql, Query &inner, QList<ForValue> &values, int line);
+    // Per lower-case name of an item beside a "*": how its values are written and the scale its
+    // type shows.
+    using StarItems = QHash<QString, std::pair<ForValue, int>>;
+    // The columns of innerSql, a query with a "*" in its select list: their names and scales (into
+    // inner) and how their values are written; 40517 for a column whose type is not known.
+    QList<ForValue> starColumns(const QString &innerSql, Query &inner, const StarItems &beside, ForFormat format,
+                                int line);
     // The query of one column v, value (an aggregate over columns c0, c1 ...) over the rows of
     // innerSql, in their order.
     static QString aggregatedRows(const QString &innerSql, int columnCount, const QString &value);

@@ -292,6 +292,17 @@ QString dateTimeText(const QDateTime &dateTime)
     return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+QString isoDateTime(QString stored)
+{
+    if (stored.size() > 10 && stored[10] == u' ')
+        stored[10] = u'T';
+    static const QRegularExpression zeroFraction(QStringLiteral("(:\\d\\d)\\.0+(?=$| )"));
+    stored.replace(zeroFraction, QStringLiteral("\\1"));
+    static const QRegularExpression offset(QStringLiteral(" (?=[+-]\\d\\d:\\d\\d$)"));
+    stored.remove(offset);
+    return stored;
+}
+
 QString currentDateTimeText()
 {
     const Clock &clock = Clock::current();

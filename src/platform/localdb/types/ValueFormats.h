@@ -36,6 +36,10 @@ QString currentDateTimeText();
 // 5/105, 6/106, 7/107, 8/108, 10/110, 11/111, 12/112, 20/120, 21/121, 23, 126). nullopt for a style
 // it does not know.
 std::optional<QString> dateWithStyle(const QDateTime &value, int style);
+// A date or time as kept ("2024-01-02 03:04:05.000", "... +01:00") in the ISO form FOR JSON and
+// FOR XML write it in: "T" between the date and the time, the fraction only where it is not zero
+// (then with every digit kept), the offset right after the time.
+QString isoDateTime(QString stored);
 
 // The outcome of CONVERT/CAST to a type (a name with its length, "nvarchar(10)", "int", "date").
 // Throws ServerError (241, 245, 8114, 8115) for a value that does not convert.
