@@ -220,6 +220,11 @@ const QueryCase kTextCases[] = {
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.0001'\n"
      "SELECT CONVERT(varchar(30), @d2, 126) AS a, CONVERT(varchar(30), @d4, 126) AS b",
      {"cols a,b", "row 2024-01-03T10:05:00.1234567,2024-01-03T10:05:00.0001"}},
+    {"CONVERT style 127 writes a datetimeoffset's offset, Z for UTC; 126 leaves it out",
+     "DECLARE @o datetimeoffset(3) = '2024-03-05 10:00:00.123 +05:30', @z datetimeoffset(0) = '2024-03-05 10:00 "
+     "+00:00'\nSELECT CONVERT(varchar(40), @o, 127) AS a, CONVERT(varchar(40), @z, 127) AS b, CONVERT(varchar(40), "
+     "@o, 126) AS c",
+     {"cols a,b,c", "row 2024-03-05T10:00:00.123+05:30,2024-03-05T10:00:00Z,2024-03-05T10:00:00.123"}},
     {"ISDATE still takes only what datetime takes",
      "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
      {"cols finer,ms", "row 0,1"}},

@@ -391,7 +391,14 @@ bool isOneOf(const QString &base, std::initializer_list<const char *> names)
 QString convertToText(const QVariant &value, const TypeName &target, int style, bool isNumber)
 {
     QString text;
-    if (isNumber) {
+    // A datetimeoffset in the ISO styles: 126 without its offset, 127 with it (Z for UTC).
+    static const QRegularExpression withOffset(QStringLiteral("^(\\d{4}-.*) ([+-]\\d\\d:\\d\\d)$"));
+    const QRegularExpressionMatch zoned = withOffset.match(value.toString());
+    if (!isNumber && (style == 126 || style == 127) && zoned.hasMatch()) {
+        const QString offset = zoned.captured(2) == QLatin1String("+00:00") ? QStringLiteral("Z") : zoned.captured(2);
+        text = convertToText(zoned.captured(1), TypeName{QStringLiteral("varchar"), -1, 0}, 126, false) +
+               (style == 127 ? offset : QString());
+    } else if (isNumber) {
         const double v = value.toDouble();
         text = style == 1   ? *formatNumber(v, false, QStringLiteral("#,##0.00"))
                : style == 2 ? QString::number(v, 'f', 4)
