@@ -178,6 +178,11 @@ const QueryCase kCases[] = {
      "CREATE SEQUENCE dbo.S START WITH 10 INCREMENT BY 5\nCREATE TABLE Q (id int DEFAULT (NEXT VALUE FOR dbo.S), v int)\n"
      "INSERT Q (v) VALUES (1), (2)\nSELECT id, v FROM Q ORDER BY v",
      {"(2 rows)", "cols id,v", "row 10,1", "row 15,2"}},
+    {"two DEFAULTs of one sequence give a row one value, a column given a value taking none",
+     "CREATE SEQUENCE dbo.S START WITH 1\nCREATE TABLE Q (a int DEFAULT NEXT VALUE FOR dbo.S, b int DEFAULT (NEXT "
+     "VALUE FOR dbo.S * 10), v int)\nINSERT Q (v) VALUES (1), (2)\nINSERT Q (a, v) VALUES (100, 3)\nINSERT Q (v) "
+     "VALUES (4)\nSELECT a, b, v FROM Q ORDER BY v",
+     {"(2 rows)", "(1 rows)", "(1 rows)", "cols a,b,v", "row 1,10,1", "row 2,20,2", "row 100,30,3", "row 4,40,4"}},
     {"NEXT VALUE FOR as a DEFAULT without parentheses and added with DEFAULT ... FOR, shown by its two-part name",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE Q (id int DEFAULT NEXT VALUE FOR S, v int)\n"
      "CREATE TABLE R (id bigint NOT NULL, v int)\nALTER TABLE R ADD CONSTRAINT DF_R_id DEFAULT NEXT VALUE FOR dbo.S FOR id\n"

@@ -12,6 +12,9 @@
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace localdb {
 
 namespace {
@@ -131,12 +134,48 @@ QString defaultValueSql(ExecutionContext &context, const QList<Token> &tokens, i
     return sql;
 }
 
+namespace {
+
+// The defaults of one table that read one sequence give a row one value, as the references of
+// one statement do (NextValueFor.cpp): their calls join the first one's group, each at a place of
+// its own.
+void shareSequenceGroups(QList<ColumnDef> &columns)
+{
+    static const QRegularExpression call(
+        QStringLiteral("kv_sequence_next\\('([^']*)'((?:, -?\\d+){4}, [01], '(?:[^']|'')*'), '([^']*)', (\\d+)\\)"));
+    struct Group
+    {
+        QString name;
+        int places = 0;
+    };
+    QHash<QString, Group> groups; // by the sequence's key
+    for (ColumnDef &c : columns) {
+        QString rewritten;
+        qsizetype from = 0;
+        for (const QRegularExpressionMatch &m : call.globalMatch(c.defaultValue)) {
+            Group &g = groups[m.captured(1)];
+            if (g.name.isEmpty())
+                g.name = m.captured(3);
+            rewritten += c.defaultValue.mid(from, m.capturedStart() - from) +
+                         QStringLiteral("kv_sequence_next('%1'%2, '%3', %4)")
+                             .arg(m.captured(1), m.captured(2), g.name)
+                             .arg(g.places++);
+            from = m.capturedEnd();
+        }
+        if (from > 0)
+            c.defaultValue = rewritten + c.defaultValue.mid(from);
+    }
+}
+
+} // namespace
+
 void translateDefaults(ExecutionContext &context, const QList<Token> &tokens, QList<ColumnDef> &columns)
 {
     for (ColumnDef &c : columns) {
         if (c.defaultFirst >= 0)
             c.defaultValue = defaultValueSql(context, tokens, c.defaultFirst, c.defaultEnd);
     }
+    shareSequenceGroups(columns);
 }
 
 namespace {
