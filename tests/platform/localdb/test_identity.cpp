@@ -155,6 +155,11 @@ const QueryCase kCases[] = {
      "dbo.S AS b\nROLLBACK\nCREATE TABLE T (id int, v int)\nINSERT INTO T VALUES (NEXT VALUE FOR S, 1), (NEXT VALUE "
      "FOR S, 2)\nSELECT id, v FROM T ORDER BY v",
      {"cols a", "row 5", "cols b", "row 7", "(2 rows)", "cols id,v", "row 9,1", "row 11,2"}},
+    {"a statement's references to one sequence give a row one value, whatever order its columns are written in",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE T (a int, b int, c int)\nINSERT T (c) VALUES (1), (2)\nUPDATE T "
+     "SET b = NEXT VALUE FOR S, a = NEXT VALUE FOR S\nINSERT T (b, a, c) VALUES (NEXT VALUE FOR S, NEXT VALUE FOR S, "
+     "3)\nSELECT a, b, c FROM T ORDER BY c",
+     {"(2 rows)", "(2 rows)", "(1 rows)", "cols a,b,c", "row 1,1,1", "row 2,2,2", "row 3,3,3"}},
     {"a CYCLE sequence starts again at the other end, one without is 11728 when spent",
      "CREATE SEQUENCE C AS tinyint MINVALUE 1 MAXVALUE 2 CYCLE\nCREATE SEQUENCE E AS int INCREMENT BY -1 MINVALUE -2 "
      "MAXVALUE -1\nSELECT NEXT VALUE FOR C AS a\nSELECT NEXT VALUE FOR C AS b\nSELECT NEXT VALUE FOR C AS c\n"

@@ -5,6 +5,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -138,7 +139,7 @@ namespace {
 
 // The defaults of one table that read one sequence give a row one value, as the references of
 // one statement do (NextValueFor.cpp): their calls join the first one's group, each at a place of
-// its own.
+// its own among the ordered ones.
 void shareSequenceGroups(QList<ColumnDef> &columns)
 {
     static const QRegularExpression call(
@@ -156,10 +157,12 @@ void shareSequenceGroups(QList<ColumnDef> &columns)
             Group &g = groups[m.captured(1)];
             if (g.name.isEmpty())
                 g.name = m.captured(3);
+            if (kOrderedPlaces + g.places >= 64) // a place is a bit of a 64-bit mask
+                raise(Messages::notSupported(0, QStringLiteral("NEXT VALUE FOR one sequence in more than 32 DEFAULTs")));
             rewritten += c.defaultValue.mid(from, m.capturedStart() - from) +
                          QStringLiteral("kv_sequence_next('%1'%2, '%3', %4)")
                              .arg(m.captured(1), m.captured(2), g.name)
-                             .arg(g.places++);
+                             .arg(kOrderedPlaces + g.places++);
             from = m.capturedEnd();
         }
         if (from > 0)

@@ -337,15 +337,17 @@ public:
         return values;
     }
 
-    // The row's value for the reference at place, when neither that place nor a later one was
-    // read since the value was taken (a row reads its references in order, and may skip some: a
-    // default of a column given a value); the counter moves on otherwise.
+    // The row's value for the reference at place, when it is not the first read of that place since
+    // the value was taken; the counter moves on otherwise. The places from kOrderedPlaces on are
+    // a table's DEFAULTs, read in the columns' order and skipped for a column given a value: there
+    // the counter moves on at a place that or a later one of which was read.
     std::optional<qint64> shared(const QString &group, int place)
     {
         const QMutexLocker lock(&m_mutex);
         const auto it = m_rows.find(group);
         const quint64 bit = quint64(1) << place;
-        if (it == m_rows.end() || (it->read & ~(bit - 1)) != 0)
+        const quint64 ends = place >= kOrderedPlaces ? ~(bit - 1) : bit;
+        if (it == m_rows.end() || (it->read & ends) != 0)
             return std::nullopt;
         it->read |= bit;
         return it->value;

@@ -45,6 +45,10 @@ struct SequenceRange
 // Where a counter lives: beside the database (user tables) or in memory (temporary objects).
 enum class IdentityStorage { Durable, Memory };
 
+// The places of kv_sequence_next's group (NextValueFor.cpp): a statement's references to one
+// sequence take those below kOrderedPlaces, a table's DEFAULTs those from it on (DdlExpressions.cpp).
+constexpr int kOrderedPlaces = 32;
+
 // The SQLite declaration of an identity column of the declared type ("bigint").
 QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStorage storage);
 

@@ -9,6 +9,7 @@
 
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/Sequences.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 
@@ -41,8 +42,9 @@ bool rowBetween(const QList<Token> &tokens, int from, int to)
     return false;
 }
 
-// The references one row may hold to one sequence: each is a bit of the row's mask.
-constexpr int kReferencesPerRow = 64;
+// The references one row may hold to one sequence: each is a bit of the row's mask, below those
+// of a table's DEFAULTs.
+constexpr int kReferencesPerRow = kOrderedPlaces;
 
 // A name no other group of this process has.
 QString newGroupName()
@@ -82,7 +84,7 @@ std::optional<QString> QueryTranslator::nextValueFor(int &i, int to)
         (inValuesRow(m_tokens, i) && inValuesRow(m_tokens, group->first) && rowBetween(m_tokens, group->first, i)))
         group = m_sequenceUses.insert(object->id, SequenceGroup{newGroupName(), i, 0});
     if (group->references == kReferencesPerRow)
-        raise(Messages::notSupported(name.line, QStringLiteral("NEXT VALUE FOR one sequence more than 64 times in a row")));
+        raise(Messages::notSupported(name.line, QStringLiteral("NEXT VALUE FOR one sequence more than 32 times in a row")));
     const int place = group->references++;
     i = k;
     const SequenceRange &r = definition->range;
