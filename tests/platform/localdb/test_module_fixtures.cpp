@@ -22,11 +22,10 @@ struct ModuleBatch
     QString table; // a trigger's table or view
 };
 
-// The batches of the fixture scripts that make their tables and types: views resolve the tables
-// they read when created.
-QStringList tableBatches()
+// Every batch of the fixture scripts that parses, with its file's name.
+template <typename Take>
+void eachFixtureBatch(Take take)
 {
-    QStringList all;
     const QDir dir(QStringLiteral(KOVRA_TSQL_FIXTURES));
     for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(file));
@@ -34,48 +33,49 @@ QStringList tableBatches()
             continue;
         for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
             const tsql::ParsedBatch parsed = tsql::parseBatch(batch.text);
-            if (!parsed.error && !parsed.statements.isEmpty() &&
-                (parsed.statements.first().kind == tsql::StatementKind::CreateTable ||
-                 batch.text.contains(QLatin1String("sp_addtype"), Qt::CaseInsensitive)))
-                all << batch.text;
+            if (!parsed.error && !parsed.statements.isEmpty())
+                take(file, batch, parsed);
         }
     }
+}
+
+// The batches of the fixture scripts that make their tables and types: views resolve the tables
+// they read when created.
+QStringList tableBatches()
+{
+    QStringList all;
+    eachFixtureBatch([&](const QString &, const tsql::ScriptBatch &batch, const tsql::ParsedBatch &parsed) {
+        if (parsed.statements.first().kind == tsql::StatementKind::CreateTable ||
+            batch.text.contains(QLatin1String("sp_addtype"), Qt::CaseInsensitive))
+            all << batch.text;
+    });
     return all;
 }
 
 QList<ModuleBatch> moduleBatches()
 {
     QList<ModuleBatch> all;
-    const QDir dir(QStringLiteral(KOVRA_TSQL_FIXTURES));
-    for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const tsql::ScriptBatch &batch : tsql::splitScript(QString::fromUtf8(f.readAll()))) {
-            const tsql::ParsedBatch parsed = tsql::parseBatch(batch.text);
-            if (parsed.error || parsed.statements.isEmpty())
-                continue;
-            const tsql::StatementKind kind = parsed.statements.first().kind;
-            if (kind != tsql::StatementKind::CreateProcedure && kind != tsql::StatementKind::CreateView &&
-                kind != tsql::StatementKind::CreateFunction && kind != tsql::StatementKind::CreateTrigger)
-                continue;
-            ModuleBatch m{file, batch.firstLine, batch.text, kind, {}};
-            if (kind == tsql::StatementKind::CreateTrigger) {
-                // The (possibly qualified) name after ON.
-                const QList<tsql::Token> t = parsed.tokens.toList();
-                int k = 0;
-                while (k < t.size() && t[k].upper != QLatin1String("ON"))
-                    ++k;
-                for (++k; k < t.size(); k += 2) {
-                    m.table += t[k].text;
-                    if (k + 1 >= t.size() || t[k + 1].text != QLatin1String("."))
-                        break;
-                    m.table += u'.';
-                }
+    eachFixtureBatch([&](const QString &file, const tsql::ScriptBatch &batch, const tsql::ParsedBatch &parsed) {
+        const tsql::StatementKind kind = parsed.statements.first().kind;
+        if (kind != tsql::StatementKind::CreateProcedure && kind != tsql::StatementKind::CreateView &&
+            kind != tsql::StatementKind::CreateFunction && kind != tsql::StatementKind::CreateTrigger)
+            return;
+        ModuleBatch m{file, batch.firstLine, batch.text, kind, {}};
+        if (kind == tsql::StatementKind::CreateTrigger) {
+            // The (possibly qualified) name after ON.
+            const QList<tsql::Token> t = parsed.tokens.toList();
+            int k = 0;
+            while (k < t.size() && t[k].upper != QLatin1String("ON"))
+                ++k;
+            for (++k; k < t.size(); k += 2) {
+                m.table += t[k].text;
+                if (k + 1 >= t.size() || t[k + 1].text != QLatin1String("."))
+                    break;
+                m.table += u'.';
             }
-            all << m;
         }
-    }
+        all << m;
+    });
     return all;
 }
 

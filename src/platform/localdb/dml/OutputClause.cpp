@@ -297,7 +297,7 @@ void BatchExecutor::createReturnedRowsTable(const Returning &returning, const QS
     // 1): the same triggers on this table keep the values OUTPUT shows.
     QList<ColumnDef> kept;
     for (int c = first; c < returning.columns.size(); ++c) {
-        if (const auto type = declaredType(returning.declaredTypes[c]))
+        if (const auto type = SqlTypes::fromDeclared(returning.declaredTypes[c]))
             kept << ColumnDef{returning.columns[c], *type};
     }
     addDecimalRounding(m_context.db(), rowsTable, kept, DecimalColumn::ExactDigits);

@@ -249,7 +249,7 @@ void QueryTranslator::keepOpenJsonScales(int call, int end)
         names << m_tokens[name].value();
         scales << (exact ? exact->xscale : -1);
         precisions << (exact ? exact->xprec : 0);
-        types << (exact ? exact : declaredType(written)); // char(3) is 3 bytes, float a float
+        types << (exact ? exact : SqlTypes::fromDeclared(written)); // char(3) is 3 bytes, float a float
         while (k < close && !m_tokens[k].isOperator(","))
             ++k;
         ++k;

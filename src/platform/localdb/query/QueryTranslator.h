@@ -26,8 +26,6 @@ bool isDateType(const QString &written);
 // date or time in the ISO form with a "T", JSON or XML as it stands (JSON into JSON, XML into FOR
 // XML PATH).
 enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4 };
-// A column's type as SQLite keeps its declaration ("nvarchar(20)", "decimal(10, 2)", "int").
-std::optional<ResolvedType> declaredType(const QString &decl);
 // Whether type is datetimeoffset; instantOrdered: sql under the collation KV_DTO where it is, so
 // that such a value sorts, groups and takes MIN and MAX by its instant, as a datetimeoffset column
 // does.

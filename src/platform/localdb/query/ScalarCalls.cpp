@@ -67,26 +67,6 @@ bool isWideText(const ResolvedType &t)
 
 } // namespace
 
-// "nvarchar(20)", "decimal(10, 2)", "int": a declared type as SQLite keeps it for a column.
-std::optional<ResolvedType> declaredType(const QString &decl)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z_0-9]*)(?:\\s+blob)?\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(decl);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const SqlType *type = SqlTypes::find(m.captured(1));
-    if (!type)
-        return std::nullopt;
-    QList<int> args;
-    if (!m.captured(2).isEmpty())
-        args << (m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : m.captured(2).toInt());
-    if (!m.captured(3).isEmpty())
-        args << m.captured(3).toInt();
-    return SqlTypes::resolve(*type, args);
-}
-
 QString QueryTranslator::moneyConstant(const Token &t)
 {
     // The digits after the currency sign: "$" alone is 0 and "$.5" 0.5. They go as text, so that
@@ -297,7 +277,7 @@ QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteN
         QString decl = q.text(0);
         if (decl.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) // an identity column
             decl = QStringLiteral("int");
-        return {true, declaredType(decl)};
+        return {true, SqlTypes::fromDeclared(decl)};
     } catch (const std::exception &) {
         return {};
     }

@@ -212,7 +212,7 @@ QueryTranslator::SourceTypes QueryTranslator::targetColumnTypes(const QString &t
         q.bind(1, name).bind(2, table.left(dot));
         while (q.step()) {
             columns << q.text(0);
-            all << declaredType(q.text(1));
+            all << SqlTypes::fromDeclared(q.text(1));
         }
     }
     if (listed.isEmpty())
