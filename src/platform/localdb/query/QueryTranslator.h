@@ -980,7 +980,8 @@ private:
     std::optional<QString> castTo(int from, int to, const ResolvedType &type, CastFailure failure = CastFailure::Error);
     // The steps of castTo once the source's SQL is written: to a decimal, money or integer type
     // (sourceName as the errors name the source), and to a text type of the source's type.
-    QString castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName);
+    QString castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName,
+                         CastFailure failure = CastFailure::Error);
     // CAST to binary(n) or varbinary(n) of a text, an integer or a binary value, byte for byte as
     // the server lays them out; another source (decimal, float, date, unknown) is refused (40517).
     QString castToBinary(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
@@ -1050,7 +1051,8 @@ private:
     std::optional<QString> insertedValues(int values, int to, const SourceTypes &types);
 
     // TRY_CAST or TRY_CONVERT (no style) of a number or a datetime [from, to) to a text type, as
-    // CAST writes it; nullopt for other sources and targets.
+    // CAST writes it, or of a number to a decimal (NULL where it does not fit); nullopt for other
+    // sources and targets.
     std::optional<QString> tryTextCast(int from, int to, const QString &written);
     // CONVERT(text type, float, 1 or 2) from the expression [from, style) and the style after the
     // comma at style: the float in scientific notation; nullopt for other styles and sources.

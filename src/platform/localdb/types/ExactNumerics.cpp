@@ -267,44 +267,60 @@ bool isTextTypeName(const QString &name)
 
 // kv_cast_dec(x, precision, scale, target, source): 8115 when the value does not fit, 8114 for a
 // text that is no number.
+void castDecimalValue(sqlite3_context *ctx, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int precision = sqlite3_value_int(argv[1]);
+    const QString target = argumentText(argv[3]);
+    const QString source = argumentText(argv[4]);
+    const bool money = target.endsWith(QLatin1String("money"));
+    // A text in exponent form is a float's, not a decimal's: the server refuses it.
+    if (!money && sqlite3_value_type(argv[0]) == SQLITE_TEXT && isTextTypeName(source) &&
+        argumentText(argv[0]).contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type %1 to %2.").arg(source, target)));
+    auto d = exact::fromValue(argv[0], sqlite3_value_int(argv[2]));
+    if (!d && money && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+        d = exact::parseMoney(argumentText(argv[0]), sqlite3_value_int(argv[2]));
+    if (!d && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        bool number = false;
+        argumentText(argv[0]).trimmed().toDouble(&number);
+        // Money reads a text its own way, with its own complaint.
+        if (!number && money)
+            raise(Messages::error(235, 16, 0,
+                                  QStringLiteral("Cannot convert a char value to %1. The char value has incorrect "
+                                                 "syntax.")
+                                      .arg(target)));
+        // A text that is no number came as a text, whatever type its writer expected.
+        const bool textSource = !source.isEmpty() && source != QLatin1String("numeric") &&
+                                source != QLatin1String("int") && source != QLatin1String("money");
+        if (!number)
+            raise(Messages::error(8114, 16, 0,
+                                  QStringLiteral("Error converting data type %1 to %2.")
+                                      .arg(textSource ? source : QStringLiteral("varchar"), target)));
+    }
+    if (!d || !exact::fits(*d, precision) || (money && !exact::fitsMoney(*d, target)))
+        raise(overflow(source.isEmpty() ? QStringLiteral("expression") : source, target));
+    result(ctx, *d);
+}
+
 void castDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    guarded(ctx, [&] { castDecimalValue(ctx, argv); });
+}
+
+// kv_try_cast_dec(x, precision, scale, target, source): kv_cast_dec's value, NULL where it would
+// raise an error (TRY_CAST, TRY_CONVERT).
+void tryCastDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
     guarded(ctx, [&] {
-        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        try {
+            castDecimalValue(ctx, argv);
+        } catch (const ServerError &) {
             sqlite3_result_null(ctx);
-            return;
         }
-        const int precision = sqlite3_value_int(argv[1]);
-        const QString target = argumentText(argv[3]);
-        const QString source = argumentText(argv[4]);
-        const bool money = target.endsWith(QLatin1String("money"));
-        // A text in exponent form is a float's, not a decimal's: the server refuses it.
-        if (!money && sqlite3_value_type(argv[0]) == SQLITE_TEXT && isTextTypeName(source) &&
-            argumentText(argv[0]).contains(QLatin1Char('e'), Qt::CaseInsensitive))
-            raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type %1 to %2.").arg(source, target)));
-        auto d = exact::fromValue(argv[0], sqlite3_value_int(argv[2]));
-        if (!d && money && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
-            d = exact::parseMoney(argumentText(argv[0]), sqlite3_value_int(argv[2]));
-        if (!d && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-            bool number = false;
-            argumentText(argv[0]).trimmed().toDouble(&number);
-            // Money reads a text its own way, with its own complaint.
-            if (!number && money)
-                raise(Messages::error(235, 16, 0,
-                                      QStringLiteral("Cannot convert a char value to %1. The char value has incorrect "
-                                                     "syntax.")
-                                          .arg(target)));
-            // A text that is no number came as a text, whatever type its writer expected.
-            const bool textSource = !source.isEmpty() && source != QLatin1String("numeric") &&
-                                    source != QLatin1String("int") && source != QLatin1String("money");
-            if (!number)
-                raise(Messages::error(8114, 16, 0,
-                                      QStringLiteral("Error converting data type %1 to %2.")
-                                          .arg(textSource ? source : QStringLiteral("varchar"), target)));
-        }
-        if (!d || !exact::fits(*d, precision) || (money && !exact::fitsMoney(*d, target)))
-            raise(overflow(source.isEmpty() ? QStringLiteral("expression") : source, target));
-        result(ctx, *d);
     });
 }
 
@@ -834,7 +850,7 @@ QVariant shown(const QVariant &value, int scale)
 void registerExactNumerics(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
-        {"kv_dec", 7, decimalOperation}, {"kv_cast_dec", 5, castDecimal}, {"kv_dec_text", 2, decimalText},
+        {"kv_dec", 7, decimalOperation}, {"kv_cast_dec", 5, castDecimal}, {"kv_try_cast_dec", 5, tryCastDecimal}, {"kv_dec_text", 2, decimalText},
         {"kv_int", 2, checkedInteger},   {"kv_cast_int", 3, castInteger}, {"kv_dec_abs", 2, decimalAbs}, {"kv_nz", 1, nonZero},
         {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal}, {"kv_xor", 2, exclusiveOr},
     };

@@ -1313,14 +1313,17 @@ bool QueryTranslator::showsOtherwiseAsText(const std::optional<ResolvedType> &so
 
 std::optional<QString> QueryTranslator::tryTextCast(int from, int to, const QString &written)
 {
-    // A number or a datetime becomes text as CAST writes it; what CAST refuses (a number too long
-    // for the text) is NULL.
+    // A number or a datetime becomes text as CAST writes it, a number a decimal; what CAST refuses
+    // (a number too long for the text or too large for the decimal) is NULL.
     const SqlType *target = SqlTypes::find(written.section(u'(', 0, 0));
-    if (!target || !SqlTypes::isText(target->column))
-        return std::nullopt;
     const Operand source = classify(expressionType(from, to));
     const bool number = source.kind == Kind::Int || source.kind == Kind::BigInt || source.kind == Kind::Money ||
                         source.kind == Kind::Decimal || source.kind == Kind::Float;
+    // A number into a decimal too small for it is NULL too.
+    if (target && target->column == ColumnType::Decimal && number)
+        return typedCast(from, to, written, CastFailure::Null);
+    if (!target || !SqlTypes::isText(target->column))
+        return std::nullopt;
     if (!number && !showsAsStyleZero(source))
         return std::nullopt;
     return typedCast(from, to, written, CastFailure::Null);
@@ -1394,15 +1397,17 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     const QString sql = emitRange(from, to, false, nullptr);
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
-    return castToNumber(sql, type, castSourceName(source));
+    return castToNumber(sql, type, castSourceName(source), failure);
 }
 
-QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName)
+QString QueryTranslator::castToNumber(const QString &sql, const ResolvedType &type, const QString &sourceName,
+                                      CastFailure failure)
 {
     const SqlType *target = type.type;
     const Operand wanted = classify(type);
     if (wanted.kind == Kind::Decimal || wanted.kind == Kind::Money)
-        return QStringLiteral("kv_cast_dec(%1, %2, %3, '%4', '%5')")
+        return QStringLiteral("%1(%2, %3, %4, '%5', '%6')")
+            .arg(failure == CastFailure::Null ? QStringLiteral("kv_try_cast_dec") : QStringLiteral("kv_cast_dec"))
             .arg(sql)
             .arg(wanted.kind == Kind::Money && target->xtype == 122 ? 10 : wanted.precision)
             .arg(wanted.scale)
