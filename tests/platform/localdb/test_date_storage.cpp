@@ -225,6 +225,13 @@ const QueryCase kTextCases[] = {
      "+00:00'\nSELECT CONVERT(varchar(40), @o, 127) AS a, CONVERT(varchar(40), @z, 127) AS b, CONVERT(varchar(40), "
      "@o, 126) AS c",
      {"cols a,b,c", "row 2024-03-05T10:00:00.123+05:30,2024-03-05T10:00:00Z,2024-03-05T10:00:00.123"}},
+    {"TRY_CAST and TRY_CONVERT of a datetime to a number count its days as CAST does; a date's is still 529",
+     "DECLARE @d datetime = '2024-01-01 12:00'\nSELECT TRY_CAST(@d AS int) AS a, TRY_CAST(@d AS float) AS b, "
+     "TRY_CONVERT(decimal(10,2), CAST(@d AS smalldatetime)) AS c\nSELECT TRY_CAST(CAST(@d AS date) AS int) AS d",
+     {"cols a,b,c", "row 45291,45290.5,45290.50"},
+     529,
+     3,
+     "Explicit conversion from data type date to int is not allowed."},
     {"ISDATE still takes only what datetime takes",
      "SELECT ISDATE('2024-01-03 10:05:00.1234567') AS finer, ISDATE('2024-01-03 10:05:00.123') AS ms",
      {"cols finer,ms", "row 0,1"}},

@@ -409,11 +409,12 @@ const QueryCase kExactNumerics[] = {
      "SELECT TRY_CAST('1000' AS decimal(3,0)) AS a, TRY_CAST('12345678901234567.89' AS decimal(38,2)) AS b, "
      "TRY_CAST('1.235' AS decimal(5,2)) AS c, TRY_CONVERT(smallmoney, '300000') AS d",
      {"cols a,b,c,d", "row NULL,12345678901234567.89,1.24,NULL"}},
-    {"TRY_CAST and TRY_CONVERT of a number to a decimal too small for it are NULL, rounding where it fits",
+    {"TRY_CAST and TRY_CONVERT of a number to a decimal or money too small for it are NULL, rounding where it fits",
      "DECLARE @x decimal(5,1) = 123.4, @f float = 1e10, @i int = 5\n"
      "SELECT TRY_CONVERT(decimal(3,1), 123.4) AS a, TRY_CAST(99.94 AS numeric(3,1)) AS b, TRY_CAST(@x AS "
-     "decimal(3,1)) AS c, TRY_CAST(@f AS decimal(5,0)) AS d, TRY_CAST(@i AS decimal(2,1)) AS e",
-     {"cols a,b,c,d,e", "row NULL,99.9,NULL,NULL,5.0"}},
+     "decimal(3,1)) AS c, TRY_CAST(@f AS decimal(5,0)) AS d, TRY_CAST(@i AS decimal(2,1)) AS e, TRY_CAST(1e20 AS "
+     "money) AS f, TRY_CAST(300000 AS smallmoney) AS g, TRY_CAST(2.5 AS smallmoney) AS h",
+     {"cols a,b,c,d,e,f,g,h", "row NULL,99.9,NULL,NULL,5.0,NULL,NULL,2.5000"}},
     {"CASE, IIF and COALESCE of a decimal and money answer a decimal with room for both",
      "DECLARE @d decimal(5,2), @m money = 3\n"
      "SELECT CASE WHEN 1 = 1 THEN 1.5 ELSE $2 END AS a, COALESCE(NULL, 1.25, $3) AS b, "

@@ -1319,8 +1319,13 @@ std::optional<QString> QueryTranslator::tryTextCast(int from, int to, const QStr
     const Operand source = classify(expressionType(from, to));
     const bool number = source.kind == Kind::Int || source.kind == Kind::BigInt || source.kind == Kind::Money ||
                         source.kind == Kind::Decimal || source.kind == Kind::Float;
-    // A number into a decimal too small for it is NULL too.
-    if (target && target->column == ColumnType::Decimal && number)
+    // A datetime's days, as CAST counts them (an overflow is CAST's error still).
+    if (const std::optional<ResolvedType> type = target ? typeOfWritten(written) : std::nullopt) {
+        if (std::optional<QString> days = dateToNumber(from, to, *type))
+            return days;
+    }
+    // A number into a decimal or money too small for it is NULL too.
+    if (target && (target->column == ColumnType::Decimal || target->column == ColumnType::Money) && number)
         return typedCast(from, to, written, CastFailure::Null);
     if (!target || !SqlTypes::isText(target->column))
         return std::nullopt;
