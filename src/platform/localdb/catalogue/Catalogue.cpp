@@ -1,5 +1,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 
+#include <QSet>
+
 #include "platform/localdb/catalogue/ComputedColumns.h"
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 
@@ -12,6 +14,19 @@
 #include <sqlite3.h>
 
 namespace localdb {
+
+std::optional<QString> repeatedName(const QStringList &names)
+{
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (seen.contains(name.toLower()))
+            return name;
+        seen.insert(name.toLower());
+    }
+    return std::nullopt;
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace localdb {
@@ -55,6 +56,10 @@ struct ColumnDef
     QString defaultShown;  // the DEFAULT as the catalogue views show it ("((0))"), "" when none
     bool withValues = false; // ALTER TABLE ADD ... DEFAULT ... WITH VALUES: the rows there get the default
 };
+
+// The first of names that repeats an earlier one (names are compared without regard to case; ""
+// is no name); nothing when each stands once.
+std::optional<QString> repeatedName(const QStringList &names);
 
 // Trigger events kept beside a trigger's text.
 struct TriggerEvents

@@ -628,15 +628,14 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                               const QList<TableConstraint> &constraints)
 {
     const QString name = parts.last();
-    for (int a = 0; a < columns.size(); ++a) {
-        for (int b = 0; b < a; ++b) {
-            if (columns[a].name.compare(columns[b].name, Qt::CaseInsensitive) == 0)
-                raise(Messages::error(2705, 16, line,
-                                      QStringLiteral("Column names in each table must be unique. Column name '%1' in "
-                                                     "table '%2' is specified more than once.")
-                                          .arg(columns[a].name, name)));
-        }
-    }
+    QStringList names;
+    for (const ColumnDef &c : columns)
+        names << c.name;
+    if (const std::optional<QString> repeated = repeatedName(names))
+        raise(Messages::error(2705, 16, line,
+                              QStringLiteral("Column names in each table must be unique. Column name '%1' in table "
+                                             "'%2' is specified more than once.")
+                                  .arg(*repeated, name)));
     checkIdentityColumns(columns, name, line);
     if (TempTables::isTemporary(name)) {
         if (TempTables::existsInScope(m_context, name, line))

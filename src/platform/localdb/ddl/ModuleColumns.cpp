@@ -16,7 +16,6 @@
 #include "platform/localdb/sqlite/SqliteError.h"
 
 #include <QScopeGuard>
-#include <QSet>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -90,20 +89,20 @@ void DdlExecutor::checkColumnNames(const QList<ColumnDef> &columns, const Module
 {
     if (nameTaken(m_context, h))
         return;
-    QSet<QString> seen;
+    QStringList names;
     for (const ColumnDef &c : columns) {
         if (c.name.isEmpty())
             raise(Messages::error(4511, 16, line,
                                   QStringLiteral("Create View or Function failed because no column name was "
                                                  "specified for column %1.")
                                       .arg(c.colid)));
-        if (seen.contains(c.name.toLower()))
-            raise(Messages::error(4506, 16, line,
-                                  QStringLiteral("Column names in each view or function must be unique. Column name "
-                                                 "'%1' in view or function '%2' is specified more than once.")
-                                      .arg(c.name, h.nameParts.value(h.nameParts.size() - 1))));
-        seen.insert(c.name.toLower());
+        names << c.name;
     }
+    if (const std::optional<QString> name = repeatedName(names))
+        raise(Messages::error(4506, 16, line,
+                              QStringLiteral("Column names in each view or function must be unique. Column name "
+                                             "'%1' in view or function '%2' is specified more than once.")
+                                  .arg(*name, h.nameParts.value(h.nameParts.size() - 1))));
 }
 
 QList<ColumnDef> DdlExecutor::queryColumns(int first, int end, const QStringList &names, const Variables *variables)

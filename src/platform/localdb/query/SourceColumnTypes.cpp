@@ -176,16 +176,10 @@ void QueryTranslator::keepModuleColumns(QueryTranslator &body, const QStringList
 
 void QueryTranslator::checkUniqueColumns(const QStringList &names, const QString &source, int line) const
 {
-    QSet<QString> seen;
-    for (const QString &name : names) {
-        if (name.isEmpty())
-            continue;
-        if (seen.contains(name.toLower()))
-            raise(Messages::error(8156, 16, line,
-                                  QStringLiteral("The column '%1' was specified multiple times for '%2'.")
-                                      .arg(name, source)));
-        seen.insert(name.toLower());
-    }
+    if (const std::optional<QString> name = repeatedName(names))
+        raise(Messages::error(8156, 16, line,
+                              QStringLiteral("The column '%1' was specified multiple times for '%2'.")
+                                  .arg(*name, source)));
 }
 
 void QueryTranslator::checkNamedColumns(int from, int to, const QString &source, int line)
