@@ -343,6 +343,13 @@ const QueryCase kTextCases[] = {
      "SELECT @@LANGUAGE AS a\nSET LANGUAGE british\nSELECT @@LANGUAGE AS b\nSET LANGUAGE us_english\nSELECT @@LANGUAGE AS c",
      {"cols a", "row us_english", "msg 5703/10: Changed language setting to British.", "cols b", "row British",
       "msg 5703/10: Changed language setting to us_english.", "cols c", "row us_english"}},
+    {"a month named in any of the alphabetic forms, apart by blanks, commas, hyphens or slashes",
+     "SELECT CAST('05-Mar-2024' AS date) AS a, CAST('2024 Mar 05' AS date) AS b, CAST('Apr 1996' AS date) AS c, "
+     "CAST('Apr 15, 96' AS date) AS d, CAST('15 1996 apr' AS date) AS e, CAST('1996 15 April 10:00 AM' AS datetime) AS f, "
+     "TRY_CAST('Mar 15' AS date) AS g, TRY_CAST('Mar 2024 x' AS date) AS h\n"
+     "SELECT CAST('Mar 32 2024' AS date) AS i",
+     {"cols a,b,c,d,e,f,g,h", "row 2024-03-05,2024-03-05,1996-04-01,1996-04-15,1996-04-15,1996-04-15 10:00:00.000,NULL,NULL"},
+     241, 2, "Conversion failed when converting date and/or time from character string."},
     {"an empty text is the first day of 1900",
      "DECLARE @d datetime = '2024-01-03 10:00'\n"
      "SELECT CAST('' AS date) AS a, CAST(' ' AS datetime) AS b, CAST('' AS time(0)) AS c, @d + '' AS d, "

@@ -222,13 +222,45 @@ std::optional<Parsed> parseLegacyText(const QString &text)
     return parseText(text);
 }
 
+// A date with its month named, in any of the server's alphabetic forms: the month's name or its
+// first three letters, a day and a year in any order around it (Apr 15, 1996; 15 Apr 96;
+// 1996 APR 15; 1996 15 Apr; 05-Mar-2024), words apart by blanks, commas, hyphens, slashes or
+// periods. A year of four digits may stand alone (Apr 1996: the 1st); of two numbers of one or two
+// digits the first is the day. nullopt when the text names no month.
+std::optional<bool> parseNamedMonth(const QString &text, Parsed &p)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,./-]+"));
+    static const QRegularExpression number(QStringLiteral("^\\d{1,4}$"));
+    const QStringList words = text.split(separators, Qt::SkipEmptyParts);
+    int month = 0;
+    QStringList numbers;
+    for (const QString &w : words) {
+        if (number.match(w).hasMatch())
+            numbers << w;
+        else if (month == 0 && (month = monthNamed(w)) != 0)
+            continue;
+        else
+            return month == 0 && numbers.isEmpty() ? std::nullopt : std::optional<bool>(false);
+    }
+    if (month == 0)
+        return std::nullopt;
+    if (numbers.size() == 1 && numbers[0].size() == 4)
+        return setDate(p, numbers[0].toInt(), month, 1);
+    if (numbers.size() != 2 || numbers[0].size() == 3 || numbers[1].size() == 3)
+        return false;
+    const bool yearFirst = numbers[0].size() == 4;
+    if (yearFirst && numbers[1].size() > 2)
+        return false;
+    const QString &year = yearFirst ? numbers[0] : numbers[1];
+    const QString &day = yearFirst ? numbers[1] : numbers[0];
+    return setDate(p, fullYear(year), month, day.toInt());
+}
+
 bool parseDatePart(const QString &text, Parsed &p)
 {
     static const QRegularExpression ymd(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})([-/.])(\\d{1,2})\\2(\\d{4}|\\d{2})$"));
-    static const QRegularExpression monthFirst(QStringLiteral("^([A-Za-z]+)\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})$"));
-    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})\\s+([A-Za-z]+)\\.?,?\\s+(\\d{4})$"));
     static const QRegularExpression yearOnly(QStringLiteral("^(\\d{4})$"));
     if (auto m = ymd.match(text); m.hasMatch() && t_dayFirst && t_legacyText)
         return setDate(p, m.captured(1).toInt(), m.captured(4).toInt(), m.captured(3).toInt());
@@ -240,10 +272,8 @@ bool parseDatePart(const QString &text, Parsed &p)
         return setDate(p, fullYear(m.captured(4)), m.captured(3).toInt(), m.captured(1).toInt());
     if (auto m = mdy.match(text); m.hasMatch()) // SET DATEFORMAT mdy, us_english's
         return setDate(p, fullYear(m.captured(4)), m.captured(1).toInt(), m.captured(3).toInt());
-    if (auto m = monthFirst.match(text); m.hasMatch())
-        return setDate(p, m.captured(3).toInt(), monthNamed(m.captured(1)), m.captured(2).toInt());
-    if (auto m = dayFirst.match(text); m.hasMatch())
-        return setDate(p, m.captured(3).toInt(), monthNamed(m.captured(2)), m.captured(1).toInt());
+    if (std::optional<bool> named = parseNamedMonth(text, p))
+        return *named;
     if (auto m = yearOnly.match(text); m.hasMatch())
         return setDate(p, m.captured(1).toInt(), 1, 1);
     return false;
