@@ -140,6 +140,11 @@ void Parser::parseIndexTail()
 void Parser::parseColumnDefinition()
 {
     const TokenRecord &column = cur();
+    // The word timestamp alone is a column of that type and name.
+    if (isWord("TIMESTAMP") && (isOp(",", 1) || isOp(")", 1))) {
+        advance();
+        return;
+    }
     parseIdentifier();
     if (acceptWord("AS")) {
         m_typeName.clear();

@@ -28,6 +28,23 @@ const QueryCase kCases[] = {
      "SET NOCOUNT ON\nCREATE TABLE T (id int)\nINSERT INTO T VALUES (1), (2)\nALTER TABLE T ADD ts rowversion\n"
      "SELECT COUNT(DISTINCT ts) AS versions FROM T\nUPDATE T SET ts = 0x01",
      {"cols versions", "row 2"}, 272, 6, "Cannot update a timestamp column."},
+    {"OUTPUT inserted shows the version the statement gave the row, deleted the one it had",
+     "SET NOCOUNT ON\nCREATE TABLE T (id int, ts rowversion)\nDECLARE @o TABLE (id int, ts binary(8))\n"
+     "INSERT INTO T (id) OUTPUT inserted.* INTO @o VALUES (1), (2)\n"
+     "SELECT COUNT(*) AS same FROM @o o JOIN T ON T.id = o.id AND T.ts = o.ts\n"
+     "UPDATE T SET id = id + 10 OUTPUT inserted.id, IIF(inserted.ts > deleted.ts, 1, 0) AS newer, "
+     "IIF(inserted.ts = (SELECT ts FROM T AS x WHERE x.id = inserted.id), 1, 0) AS kept WHERE id = 1",
+     {"cols same", "row 2", "cols id,newer,kept", "row 11,1,1"}},
+    {"a table takes one timestamp column (2738); the word timestamp alone is a column of that name",
+     "SET NOCOUNT ON\nCREATE TABLE T (id int, timestamp)\nINSERT INTO T (id) VALUES (1)\n"
+     "SELECT IIF(timestamp = @@DBTS, 1, 0) AS last FROM T\nALTER TABLE T ADD ts rowversion",
+     {"cols last", "row 1"}, 2738, 5,
+     "A table can only have one timestamp column. Because table 'T' already has one, the column 'ts' cannot be "
+     "added."},
+    {"and so does CREATE TABLE",
+     "CREATE TABLE T (id int, a rowversion, b timestamp)", {}, 2738, 1,
+     "A table can only have one timestamp column. Because table 'T' already has one, the column 'b' cannot be "
+     "added."},
     {"IDENTITY(100, 10) numbers from the seed by the increment",
      "CREATE TABLE T (id int IDENTITY(100, 10), v varchar(5))\nINSERT INTO T (v) VALUES ('a'), ('b'), ('c')\n"
      "SELECT id, v FROM T ORDER BY id",

@@ -142,6 +142,22 @@ bool sameKind(const QString &a, const QString &b)
 
 // A table's identity columns: one at most (2744), of an integer type (2749). A decimal(p, 0)
 // identity, which the server allows, is not kept here and is refused.
+// A table holds one timestamp (rowversion) column at most (2738): of columns, the first is
+// taken when the table has none yet (hasOne false).
+void checkRowVersionColumns(const QList<ColumnDef> &columns, const QString &table, int line, bool hasOne = false)
+{
+    for (const ColumnDef &c : columns) {
+        if (c.type.type->xtype != 189)
+            continue;
+        if (hasOne)
+            raise(Messages::error(2738, 16, line,
+                                  QStringLiteral("A table can only have one timestamp column. Because table '%1' "
+                                                 "already has one, the column '%2' cannot be added.")
+                                      .arg(table, c.name)));
+        hasOne = true;
+    }
+}
+
 void checkIdentityColumns(const QList<ColumnDef> &columns, const QString &table, int line)
 {
     const ColumnDef *found = nullptr;
@@ -637,6 +653,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                                              "'%2' is specified more than once.")
                                   .arg(*repeated, name)));
     checkIdentityColumns(columns, name, line);
+    checkRowVersionColumns(columns, name, line);
     if (TempTables::isTemporary(name)) {
         if (TempTables::existsInScope(m_context, name, line))
             raise(Messages::objectExists(line, name, Messages::NewObject::Table));
@@ -719,6 +736,12 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
         addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
     const QString errorName =
         QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
+    if (c.type.type->xtype == 189) {
+        const QList<ColumnDef> existing = cat.columns(table.id);
+        checkRowVersionColumns({c}, table.name, line, std::any_of(existing.begin(), existing.end(), [](const ColumnDef &e) {
+                                   return e.type.type->xtype == 189;
+                               }));
+    }
     if (needsValue(c)) {
         addRequiredColumn(c, table, errorName, line);
         return;

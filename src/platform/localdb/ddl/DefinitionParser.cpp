@@ -306,7 +306,10 @@ ColumnDef DefinitionParser::column(int &i, int colid)
     c.name = first.value();
     c.colid = colid;
     bool typeNotNull = false; // of an alias type declared NOT NULL
-    ++i;
+    // The word timestamp alone is a column of that type and name.
+    const bool namedByType = first.isWord("TIMESTAMP") && (at(i + 1).isOperator(",") || at(i + 1).isOperator(")"));
+    if (!namedByType)
+        ++i;
     if (at(i).isWord("AS") && !m_expressionDefaults)
         raise(Messages::notSupported(first.line, QStringLiteral("computed column")));
     if (at(i).isWord("AS")) {

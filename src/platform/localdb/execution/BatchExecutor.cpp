@@ -1735,7 +1735,9 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         if (!copier.isEmpty())
             m_context.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + copier);
     });
-    const QString returning = old ? QStringLiteral(" RETURNING rowid AS kv_rowid, *") : QStringLiteral(" RETURNING *");
+    const QString versioned = m_returning ? rowVersionTable(sql) : QString();
+    const QString returning = old || !versioned.isEmpty() ? QStringLiteral(" RETURNING rowid AS kv_rowid, *")
+                                                          : QStringLiteral(" RETURNING *");
     // Under SET ANSI_WARNINGS OFF a text longer than its column is written whole, then cut.
     const QScopedValueRollback<bool> cutting(m_context.cutTexts, !m_context.ansiWarnings);
     const QString written = m_returning ? sql + returning : sql;
@@ -1762,6 +1764,8 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     std::optional<qint64> rerun;
     if (refusal && !(rerun = rerunWithKeysAtEnd(written, translator, *refusal, run)))
         throw *refusal;
+    if (!versioned.isEmpty())
+        readRowVersions(versioned, *m_returning, old);
     // The identity value the INSERT gave its last row, read before the triggers insert theirs.
     if (const QString target = std::exchange(m_insertTarget, QString());
         !target.isEmpty() && m_context.db().changes() > 0)

@@ -319,6 +319,14 @@ private:
     // old values into returning.oldRowsTable; answers the trigger's name ("" when the target is not
     // one this can follow: 40517).
     QString copyOldRows(const QString &sql, const Returning &returning);
+    // The table an INSERT or UPDATE (sql) writes when it has a timestamp (rowversion) column, as
+    // SQLite names it; empty otherwise. RETURNING gives such a row before the table's triggers gave
+    // it its new version (RowVersion.h), so the rows are returned with their rowid first and
+    // readRowVersions reads the versions back.
+    QString rowVersionTable(const QString &sql) const;
+    // Sets the timestamp columns of returning's rows (whose first column is their rowid) to what
+    // table now holds; takes the rowid out again unless keepRowid.
+    void readRowVersions(const QString &table, Returning &returning, bool keepRowid) const;
     // INSERT, UPDATE or DELETE with OUTPUT list [INTO target]: the statement without the clause runs
     // with SQLite's RETURNING, and the list is selected from the rows it returned.
     void runOutput(const Statement &s, int output, BatchResult &result);
