@@ -342,6 +342,26 @@ const QueryCase kCases[] = {
      {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols t,name,is_identity,is_nullable",
       "row G,id,0,0", "row J,id,0,0", "row J,v,0,1", "row K,id,1,0", "row K,v,0,1", "row R,id,0,0",
       "row R,again,0,0"}},
+    {"the IDENTITY function of SELECT INTO numbers the rows in the query's order from its seed by its increment",
+     "CREATE TABLE A (v varchar(10), n int)\nINSERT A VALUES ('c', 3), ('a', 1), ('b', NULL)\n"
+     "SELECT IDENTITY(int, 100, 10) AS rid, v INTO #b FROM A ORDER BY v\n"
+     "SELECT rn = IDENTITY(bigint), n INTO C FROM A WHERE n IS NOT NULL ORDER BY n DESC\n"
+     "SELECT @@IDENTITY AS last\nINSERT #b (v) VALUES ('z')\nSELECT rid, v FROM #b ORDER BY rid\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t, is_identity, is_nullable FROM sys.columns "
+     "WHERE object_id = OBJECT_ID('C') ORDER BY column_id\nSELECT rn, n FROM C ORDER BY rn",
+     {"(3 rows)", "(3 rows)", "(2 rows)", "cols last", "row 2", "(1 rows)", "cols rid,v", "row 100,a", "row 110,b",
+      "row 120,c", "row 130,z", "cols name,t,is_identity,is_nullable", "row rn,bigint,1,0", "row n,int,0,1",
+      "cols rn,n", "row 1,3", "row 2,1"}},
+    {"the IDENTITY function beside a column that copies an identity is 8108",
+     "CREATE TABLE A (id int IDENTITY, v int)\nSELECT IDENTITY(int, 1, 1) AS n, id INTO #b FROM A", {}, 8108, 2,
+     "Cannot add identity column, using the SELECT INTO statement, to table '#b', which already has column 'id' "
+     "that inherits the identity property."},
+    {"twice it is 2744",
+     "SELECT IDENTITY(int) AS a, IDENTITY(int) AS b INTO #b", {}, 2744, 1,
+     "Multiple identity columns specified for table '#b'. Only one identity column per table is allowed."},
+    {"and without INTO 177",
+     "SELECT IDENTITY(int, 1, 1) AS a FROM (VALUES (1)) AS v(x)", {}, 177, 1,
+     "The IDENTITY function can only be used when the SELECT statement has an INTO clause."},
     {"an identity value beyond its type's range is 8115, and the statement keeps none of its rows",
      "CREATE TABLE C (id tinyint IDENTITY(254, 1), v int)\nINSERT C (v) VALUES (1)\n"
      "BEGIN TRY\n  INSERT C (v) VALUES (2), (3)\nEND TRY\nBEGIN CATCH\n"

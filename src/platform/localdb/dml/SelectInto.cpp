@@ -4,12 +4,14 @@
 
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/dml/IdentityColumns.h"
+#include "platform/localdb/dml/SelectIntoIdentity.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/StatementTree.h"
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
+#include "platform/localdb/sqlite/SqliteQuoting.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -148,6 +150,48 @@ bool copySourceProperties(SqliteConnection &db, const SqliteStatement &query, So
     return true;
 }
 
+// The new table's identity column from the IDENTITY function: 8108 beside a column that copies one.
+void numberNewRows(const IdentityFunctionColumn &numbered, QList<ColumnDef> &columns, bool copiesIdentity,
+                   const QString &table, int line)
+{
+    for (ColumnDef &c : columns) {
+        if (copiesIdentity && c.identity)
+            raise(Messages::error(8108, 16, line,
+                                  QStringLiteral("Cannot add identity column, using the SELECT INTO statement, to "
+                                                 "table '%1', which already has column '%2' that inherits the "
+                                                 "identity property.")
+                                      .arg(table, c.name)));
+    }
+    for (ColumnDef &c : columns) {
+        if (c.name.compare(numbered.name, Qt::CaseInsensitive) != 0)
+            continue;
+        c.type = numbered.type;
+        c.identity = true;
+        c.identitySeed = numbered.seed;
+        c.identityIncrement = numbered.increment;
+        c.nullable = false;
+    }
+}
+
+// The rows of query as INSERT INTO the new table takes them: all its columns, or all but an
+// identity column of the IDENTITY function, which numbers them in the query's order.
+QString insertedRows(const QString &query, const QList<ColumnDef> &columns, const QStringList &outputNames,
+                     const std::optional<IdentityFunctionColumn> &numbered)
+{
+    if (!numbered)
+        return query;
+    QStringList into;
+    QStringList from;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].name.compare(numbered->name, Qt::CaseInsensitive) == 0)
+            continue;
+        into << sqliteIdentifier(columns[c].name);
+        from << sqliteIdentifier(outputNames.value(c));
+    }
+    return u'(' + into.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + from.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (") + query + u')';
+}
+
 } // namespace
 
 int BatchExecutor::selectInto(const Statement &s) const
@@ -169,6 +213,10 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
     const int nameEnd = name.end;
     QList<Token> tokens = m_tokens.mid(0, into);
     tokens << m_tokens.mid(nameEnd, s.end - nameEnd);
+    const int list = m_tree.clause(m_tree.child(s.node, tsql::NodeKind::QueryBlock), tsql::ClauseKind::SelectList);
+    const std::optional<IdentityFunctionColumn> numbered =
+        list >= 0 ? takeIdentityFunction(tokens, m_tree[list].first, qMin(m_tree[list].end, into), parts.last())
+                  : std::nullopt;
     QueryTranslator translator(m_context, tokens, m_variables);
     translator.typeItems();
     const QueryTranslator::Query query = translator.translateSelect(s.first, int(tokens.size()));
@@ -179,6 +227,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
 
     WriteTransaction tx(m_context.db());
     QList<ColumnDef> columns;
+    QStringList outputNames; // the query's columns as SQLite names them
     bool copiesIdentity = false;
     {
         auto select = m_context.db().prepare(query.sql);
@@ -208,15 +257,24 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
         Catalogue catalogue = m_context.catalogue();
         copiesIdentity =
             copySourceProperties(m_context.db(), select, sourceShape(m_tree, m_tokens, s.node, catalogue), columns);
+        for (int c = 0; c < select.columnCount(); ++c)
+            outputNames << select.columnName(c);
     }
+    if (numbered)
+        numberNewRows(*numbered, columns, copiesIdentity, parts.last(), line);
     DdlExecutor(m_context, m_batch, m_tokens, m_tree).createTable(parts, columns, line);
     int target = into + 1;
     QueryTranslator names(m_context, m_tokens, m_variables);
     const QString table = names.userTable(target, nameEnd);
-    auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + table + u' ' + rowCountLimited(query.sql));
+    auto insert = m_context.db().prepare(QStringLiteral("INSERT INTO ") + table + u' ' +
+                                         insertedRows(rowCountLimited(query.sql), columns, outputNames, numbered));
     translator.bindTo(insert);
     insert.run();
     const qint64 changed = m_context.db().changes();
+    if (const auto identity = numbered ? identityOfTable(m_context.db(), table) : std::nullopt; identity && changed > 0) {
+        m_scopeIdentity = noteIdentityInsert(m_context, *identity, false);
+        m_context.lastIdentity = m_scopeIdentity;
+    }
     if (const auto identity = copiesIdentity ? identityOfTable(m_context.db(), table) : std::nullopt) {
         followCopiedValues(m_context, *identity);
         if (changed > 0) { // @@IDENTITY and SCOPE_IDENTITY() read the last row's value, as after INSERT

@@ -130,7 +130,7 @@ bool isUnsupportedBuiltIn(const QString &name)
     static const QSet<QString> names = [] {
         const QStringList words =
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
-                           "IDENTITY PERCENTILE_CONT PERCENTILE_DISC "
+                           "PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);
@@ -146,6 +146,11 @@ QString builtInCall(const Token &t)
     if (t.kind == TokenKind::Word) {
         if (const auto name = functionName(t.text))
             return *name;
+        // SELECT ... INTO takes the IDENTITY function out of its list before it gets here.
+        if (t.isWord("IDENTITY"))
+            raise(Messages::error(177, 15, t.line,
+                                  QStringLiteral("The IDENTITY function can only be used when the SELECT statement "
+                                                 "has an INTO clause.")));
         if (isUnsupportedBuiltIn(t.text))
             raise(Messages::notSupported(t.line, QStringLiteral("the built-in function ") + t.text.toUpper()));
         // A comparison with ANY or SOME (subquery) reads like a call here; it is no function.
