@@ -34,15 +34,17 @@ QString LocalDbTool::helpText()
                           "                   (asked twice, not shown) or, when standard input is not a\n"
                           "                   terminal, as its first line. Passwords are never taken from\n"
                           "                   the command line; the instance keeps only a salted hash\n"
-                          "  run [-d DATABASE] [-U LOGIN] [--encoding NAME] SCRIPT\n"
+                          "  run [-d DATABASE] [-U LOGIN] [--encoding NAME] [-b] SCRIPT\n"
                           "                   run a script file split into batches at lines holding only GO\n"
                           "                   (\"GO n\" runs a batch n times), like sqlcmd -i. Connects with\n"
                           "                   Windows authentication, or as LOGIN with a password read as\n"
                           "                   for add-login. DATABASE defaults to master. Prints result sets,\n"
                           "                   row counts and messages; errors read\n"
                           "                   \"Msg <number>, Level <severity>, State <state>, Server <server>,\n"
-                          "                   Line <line>\" with the line counted in the script file. Stops at\n"
-                          "                   the first failing batch with exit code 1. The script is read\n"
+                          "                   Line <line>\" with the line counted in the script file. A\n"
+                          "                   failing batch is reported and the next one runs, as in sqlcmd;\n"
+                          "                   -b stops at the first failing batch (as sqlcmd -b). Either way\n"
+                          "                   a failed batch makes exit code 1. The script is read\n"
                           "                   as UTF-8, or UTF-16 when it starts with a byte-order mark; a\n"
                           "                   file that is neither is refused unless --encoding names its\n"
                           "                   encoding (for example windows-1252 or ISO-8859-15)\n"
@@ -58,12 +60,17 @@ int LocalDbTool::run(const QStringList &arguments)
     QString database;
     QString login;
     QString encoding;
+    OnError onError = OnError::Continue;
     QStringList positional;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             m_out << helpText();
             return 0;
+        }
+        if (a == QLatin1String("-b")) {
+            onError = OnError::Stop;
+            continue;
         }
         if (a == QLatin1String("-S") || a == QLatin1String("-d") || a == QLatin1String("-U") ||
             a == QLatin1String("--encoding")) {
@@ -143,8 +150,8 @@ int LocalDbTool::run(const QStringList &arguments)
         }
         if (command == QLatin1String("run")) {
             if (positional.size() != 1)
-                return usage("run [-d DATABASE] [-U LOGIN] [--encoding NAME] SCRIPT");
-            return runScript(server, database, login, encoding, positional[0]);
+                return usage("run [-d DATABASE] [-U LOGIN] [--encoding NAME] [-b] SCRIPT");
+            return runScript(server, database, login, encoding, positional[0], onError);
         }
     } catch (const ServerError &e) {
         printError(e.message(), server, 1);
@@ -221,7 +228,7 @@ void LocalDbTool::printError(const ServerMessage &m, const QString &server, int 
 }
 
 int LocalDbTool::runScript(const QString &server, const QString &database, const QString &login,
-                           const QString &encoding, const QString &path)
+                           const QString &encoding, const QString &path, OnError onError)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -287,6 +294,7 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         held.clear();
         sinceSync.restart();
     };
+    bool failed = false;
     try {
         // One batch at a time: the script's text is not copied whole a second time.
         tsql::ScriptSplitter splitter(script.view());
@@ -298,7 +306,10 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
                 } catch (const ServerError &e) {
                     syncAndShow();
                     printItems(e.inOrder(), server, batch.firstLine);
-                    return 1;
+                    failed = true;
+                    // An error of severity 20 or more ends the connection on the server.
+                    if (onError == OnError::Stop || e.message().severity >= 20)
+                        return 1;
                 }
                 if (sinceSync.elapsed() >= kSyncIntervalMs)
                     syncAndShow();
@@ -309,5 +320,5 @@ int LocalDbTool::runScript(const QString &server, const QString &database, const
         printError(e.message(), server, 1);
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }

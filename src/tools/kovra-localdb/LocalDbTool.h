@@ -22,8 +22,11 @@ public:
     static constexpr int kSyncIntervalMs = 200;
 
 private:
+    // What a run does after a batch that failed: go on with the next one, as sqlcmd does, or stop
+    // (sqlcmd -b). Either way the run ends with exit code 1.
+    enum class OnError { Continue, Stop };
     int runScript(const QString &server, const QString &database, const QString &login, const QString &encoding,
-                  const QString &path);
+                  const QString &path, OnError onError);
     // What a batch gave, in the server's order: errors (severity above 10) go to the error stream
     // as printError writes them, the rest to the output.
     void printItems(const localdb::BatchResult &result, const QString &server, int firstLine);

@@ -119,7 +119,8 @@ TEST_F(KovraLocalDbTool, RunStopsAtTheFirstErrorWithItsScriptLine)
         writeScript(QStringLiteral("CREATE PROCEDURE uspA AS SELECT 1\nGO\n-- again\n\n"
                                    "PRINT 'before'\nCREATE TABLE T (a int)\nCREATE TABLE T (a int)\nGO\n"
                                    "PRINT 'never'\n"));
-    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    const ToolRun r =
+        tool({QStringLiteral("run"), QStringLiteral("-b"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("Msg 2714, Level 16, State 6, Server (localdb), Line 7\n"
                                     "There is already an object named 'T' in the database.\n"));
@@ -171,9 +172,29 @@ TEST_F(KovraLocalDbTool, RollbackInATriggerKeepsTheBatchesBeforeIt)
     EXPECT_EQ(r.out, QStringLiteral("n\n50001\n(1 row affected)\n(1 row affected)\nid\n2\n(1 row affected)\n"));
 }
 
+// A failing batch is reported and the batches after it run, as sqlcmd runs them; the run still ends
+// with exit code 1. -b stops at the failing batch.
+TEST_F(KovraLocalDbTool, RunGoesOnAfterAFailingBatchUnlessToldToStop)
+{
+    ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
+    const QString path = writeScript(QStringLiteral("SET NOCOUNT ON\nCREATE TABLE A (id int)\nBEGIN TRAN\n"
+                                                    "INSERT INTO A VALUES (1)\nSELECT 1/0 AS x\nGO\n"
+                                                    "SELECT @@TRANCOUNT AS tc\nCOMMIT\nGO\nSELECT id FROM A\n"));
+    ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Msg 8134, Level 16, State 1, Server (localdb), Line 5")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("tc\n1\nid\n1\n"))) << r.out.toStdString();
+
+    const QString again = writeScript(QStringLiteral("SELECT 1/0 AS x\nGO\nPRINT 'never'\n"));
+    r = tool({QStringLiteral("run"), QStringLiteral("-b"), QStringLiteral("-d"), QStringLiteral("Shop"), again});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("never"))) << r.out.toStdString();
+}
+
 // Batches run on while their output waits for the disk to be synced (group commit): every batch's
-// output still comes, in order, before the error that ends the run, and what the batches committed
-// (in either database, across USE) is there afterwards.
+// output still comes, in order, before the error that ends the run (-b), and what the batches
+// committed (in either database, across USE) is there afterwards.
 TEST_F(KovraLocalDbTool, RunShowsEveryBatchInOrderBeforeTheError)
 {
     ASSERT_EQ(tool({QStringLiteral("create-database"), QStringLiteral("Shop")}).exitCode, 0);
@@ -189,7 +210,8 @@ TEST_F(KovraLocalDbTool, RunShowsEveryBatchInOrderBeforeTheError)
         expected << QStringLiteral("batch %1").arg(i);
     }
     script += QStringLiteral("CREATE PROCEDURE dbo.usp400 AS SELECT 0\nGO\nPRINT 'never'\n");
-    const ToolRun r = tool({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("Shop"), writeScript(script)});
+    const ToolRun r = tool(
+        {QStringLiteral("run"), QStringLiteral("-b"), QStringLiteral("-d"), QStringLiteral("Shop"), writeScript(script)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, expected.join(u'\n') + u'\n');
     EXPECT_TRUE(r.err.contains(QStringLiteral("There is already an object named 'usp400' in the database.")))
