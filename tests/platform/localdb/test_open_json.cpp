@@ -65,10 +65,13 @@ const QueryCase kOpenJsonCases[] = {
      "CREATE TABLE #d (id int, j nvarchar(100))\nINSERT #d VALUES (1, N'[1, 2]'), (2, N'[{\"a\": \"x\"}]')\n"
      "SELECT d.id, o.[key], o.value FROM #d d CROSS APPLY OPENJSON(d.j) o ORDER BY d.id, o.[key]\n"
      "SELECT d.id, w.a FROM #d d CROSS APPLY OPENJSON(d.j) WITH (a varchar(5)) AS w WHERE d.id = 2",
-     {"(2 rows)", "cols id,key,value", "row 1,0,1", "row 1,1,2", "row 2,0,{\"a\": \"x\"}"},
-     40517,
-     4,
-     REFUSED("OPENJSON WITH in APPLY")},
+     {"(2 rows)", "cols id,key,value", "row 1,0,1", "row 1,1,2", "row 2,0,{\"a\": \"x\"}", "cols id,a", "row 2,x"}},
+    {"OPENJSON WITH in OUTER APPLY over an array of another OPENJSON's rows, decimals at their scale",
+     "DECLARE @j nvarchar(max) = N'[{\"id\":1,\"items\":[{\"sku\":\"a\",\"qty\":2,\"p\":1.5},"
+     "{\"sku\":\"b\",\"qty\":1,\"p\":2}]},{\"id\":2,\"items\":[]}]'\n"
+     "SELECT o.id, i.sku, i.qty, i.p FROM OPENJSON(@j) WITH (id int, items nvarchar(max) AS JSON) AS o "
+     "OUTER APPLY OPENJSON(o.items) WITH (sku varchar(5) '$.sku', qty int, p decimal(5,2)) i ORDER BY o.id, i.sku DESC",
+     {"cols id,sku,qty,p", "row 1,b,1,2.00", "row 1,a,2,1.50", "row 2,NULL,NULL,NULL"}},
     {"WITH columns of decimal and money types round the values to their scale and keep it",
      "DECLARE @j nvarchar(max) = N'[{\"id\": 1, \"price\": 12.345, \"m\": 3.5}, {\"id\": 2, \"price\": \"7.1\", "
      "\"m\": 100}, {\"id\": 3, \"price\": null, \"m\": -0.00005}]'\n"

@@ -125,19 +125,40 @@ QStringList QueryTranslator::functionApplyColumns(int k, int to, QString &alias)
         columns << QStringLiteral("value");
         if (commas == 2)
             columns << QStringLiteral("ordinal");
+        i = close + 1;
     } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
-        if (close + 1 < to && m_tokens[close + 1].isWord("WITH"))
-            raise(Messages::notSupported(m_tokens[close + 1].line, QStringLiteral("OPENJSON WITH in APPLY")));
-        columns = openJsonColumnNames();
+        const bool with = close + 2 < to && m_tokens[close + 1].isWord("WITH") && m_tokens[close + 2].isOperator("(");
+        columns = with ? openJsonWithColumnNames(close + 2, to) : openJsonColumnNames();
+        i = with ? closingParenthesis(close + 2, to) + 1 : close + 1;
     } else {
         columns = userFunctionColumns(parts, m_tokens[i].line, alias);
+        i = close + 1;
     }
-    i = close + 1;
     if (i < to && m_tokens[i].isWord("AS"))
         ++i;
     if (i < to && m_tokens[i].isNamePart() && !m_tokens[i].reserved)
         alias = m_tokens[i].value();
     return columns;
+}
+
+QStringList QueryTranslator::openJsonWithColumnNames(int open, int to)
+{
+    // WITH (name type [path] [AS JSON], ...): the first word of each definition.
+    const int close = closingParenthesis(open, to);
+    QStringList names;
+    bool first = true;
+    for (int k = open + 1, depth = 0; k < close; ++k) {
+        if (first && m_tokens[k].isNamePart())
+            names << m_tokens[k].value();
+        first = false;
+        if (m_tokens[k].isOperator("("))
+            ++depth;
+        else if (m_tokens[k].isOperator(")"))
+            --depth;
+        else if (depth == 0 && m_tokens[k].isOperator(","))
+            first = true;
+    }
+    return names;
 }
 
 QStringList QueryTranslator::userFunctionColumns(const QStringList &parts, int line, const QString &alias)

@@ -485,8 +485,10 @@ private:
     // 40517 for such a column of the OPENJSON whose WITH is at with read through * in a subquery.
     void checkOpenJsonStar(int with, int line, const QString &type);
     // The names of OPENJSON's default columns (for APPLY, which needs them before the call is
-    // written; a WITH clause there is refused).
+    // written).
     static QStringList openJsonColumnNames();
+    // The names of the columns OPENJSON's WITH clause (its opening parenthesis at open) declares.
+    QStringList openJsonWithColumnNames(int open, int to);
     // SetOperationCollation.cpp. comparesRows: whether the query whose first SELECT is at select
     // compares its rows (DISTINCT, UNION without ALL, INTERSECT, EXCEPT); rowComparedItem: the SQL
     // of the select-list item [from, to) of such a query, under the default collation unless it is
