@@ -21,6 +21,21 @@ const QueryCase kForJsonCases[] = {
     {"AUTO over one table with a root",
      "SELECT id FROM People WHERE id < 3 ORDER BY id DESC FOR JSON AUTO, ROOT('people')",
      {JSON_COLUMN, "row {\"people\":[{\"id\":2},{\"id\":1}]}"}},
+    {"AUTO over joined tables nests each table's rows under the row of the one before, in an array named by its alias",
+     "CREATE TABLE #o (id int, person int, total decimal(6,2))\nINSERT #o VALUES (10, 1, 5.5), (11, 1, 7), (12, 2, NULL)\n"
+     "SELECT p.name, o.id AS oid, o.total FROM People p JOIN #o AS o ON o.person = p.id ORDER BY p.id, o.id "
+     "FOR JSON AUTO\n"
+     "SELECT p.id, total FROM People AS p LEFT JOIN #o AS Orders ON Orders.person = p.id WHERE p.id > 1 ORDER BY p.id "
+     "FOR JSON AUTO, INCLUDE_NULL_VALUES\n"
+     "SELECT p.id, o.id AS oid FROM People p LEFT JOIN #o o ON o.person = p.id WHERE p.id = 3 FOR JSON AUTO\n"
+     "SELECT o.id, p.name, o.total FROM People p JOIN #o o ON o.person = p.id FOR JSON AUTO",
+     {"(3 rows)", JSON_COLUMN,
+      "row [{\"name\":\"Ann\",\"o\":[{\"oid\":10,\"total\":5.50},{\"oid\":11,\"total\":7.00}]},"
+      "{\"name\":\"Bob\",\"o\":[{\"oid\":12}]}]",
+      JSON_COLUMN, "row [{\"id\":2,\"Orders\":[{\"total\":null}]},{\"id\":3,\"Orders\":[{\"total\":null}]}]",
+      JSON_COLUMN, "row [{\"id\":3,\"o\":[{}]}]"},
+     40517, 6, "Keyword or statement option 'FOR JSON AUTO over joined tables with a table's columns apart' is not "
+               "supported in this version of SQL Server."},
     {"texts are escaped", "SELECT 'a\"b/c\\d' AS s FOR JSON PATH", {JSON_COLUMN, "row [{\"s\":\"a\\\"b\\/c\\\\d\"}]"}},
     {"bits are true and false, decimals keep their scale",
      "SELECT CAST(1 AS bit) AS b, CAST(0 AS bit) AS f, CAST(2.5 AS decimal(4,2)) AS d FOR JSON PATH",

@@ -10,12 +10,12 @@ namespace {
 // Constructs this engine does not run answer 40517 naming them, never another error or a value;
 // query hints that change no result are passed over.
 const QueryCase kRefusedCases[] = {
-    {"FOR JSON AUTO over joined tables",
-     "SELECT i.id FROM Items i JOIN Items j ON j.id = i.id FOR JSON AUTO",
+    {"FOR JSON AUTO over a table joined to itself",
+     "SELECT i.id, j.id AS other FROM Items i JOIN Items j ON j.id = i.id FOR JSON AUTO",
      {},
      40517,
      1,
-     REFUSED("FOR JSON AUTO over more than one table")},
+     REFUSED("FOR JSON AUTO over joined tables that name one table twice")},
     {"FOR XML RAW of a column without a name",
      "SELECT STUFF((SELECT ',' + name FROM Items FOR XML RAW), 1, 1, '') AS list", {}, 40517, 1,
      REFUSED("FOR XML RAW column name ''")},

@@ -136,6 +136,94 @@ void jsonRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultValue(ctx, row.finish());
 }
 
+// kv_json_auto(include nulls, levels, [name] * (levels - 1), [level, path, form, scale, value] ...):
+// FOR JSON AUTO over joined tables. Each table's columns make a level; a row's object at a level
+// goes into the one of the level above it when the columns of every level above hold the values
+// of the row before, else a new one starts. A level's objects below the first make an array named
+// by that level's table (its alias). The objects of the first level, joined by commas.
+struct AutoNode
+{
+    QString properties;
+    QList<AutoNode> children;
+};
+
+struct AutoRows
+{
+    QList<AutoNode> roots;
+    QStringList lastKeys;
+    QStringList names;
+};
+
+QString autoText(const AutoNode &node, const QStringList &names, int level)
+{
+    QString text = u'{' + node.properties;
+    if (!node.children.isEmpty()) {
+        QStringList children;
+        for (const AutoNode &child : node.children)
+            children << autoText(child, names, level + 1);
+        if (!node.properties.isEmpty())
+            text += u',';
+        text += jsonString(names.value(level)) + QStringLiteral(":[") + children.join(u',') + u']';
+    }
+    return text + u'}';
+}
+
+void jsonAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto **slot = static_cast<AutoRows **>(sqlite3_aggregate_context(ctx, sizeof(AutoRows *)));
+    if (!slot)
+        return;
+    if (!*slot)
+        *slot = new AutoRows;
+    AutoRows &rows = **slot;
+    const bool includeNulls = sqlite3_value_int(argv[0]) != 0;
+    const int levels = sqlite3_value_int(argv[1]);
+    int a = 2;
+    for (rows.names.clear(); a < levels + 1; ++a)
+        rows.names << argumentValue(argv[a]).toString();
+    QStringList properties(levels);
+    QStringList keys(levels);
+    for (; a + 4 < argc; a += 5) {
+        const int level = sqlite3_value_int(argv[a]);
+        const std::optional<QString> value =
+            jsonValue(ctx, argv[a + 4], ForValue(sqlite3_value_int(argv[a + 2])), sqlite3_value_int(argv[a + 3]));
+        if (!value)
+            return;
+        keys[level] += *value + QChar(kPathSeparator);
+        if (!includeNulls && sqlite3_value_type(argv[a + 4]) == SQLITE_NULL)
+            continue;
+        if (!properties[level].isEmpty())
+            properties[level] += u',';
+        properties[level] += jsonString(argumentValue(argv[a + 1]).toString()) + u':' + *value;
+    }
+    QList<AutoNode> *list = &rows.roots;
+    bool same = true;
+    for (int level = 0; level < levels; ++level) {
+        same = same && level + 1 < levels && level < rows.lastKeys.size() && rows.lastKeys[level] == keys[level] &&
+               !list->isEmpty();
+        if (!same)
+            list->append(AutoNode{properties[level], {}});
+        list = &list->last().children;
+    }
+    rows.lastKeys = keys;
+}
+
+void jsonAutoFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<AutoRows **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot || (*slot)->roots.isEmpty()) {
+        sqlite3_result_null(ctx);
+        if (slot)
+            delete *slot;
+        return;
+    }
+    QStringList objects;
+    for (const AutoNode &root : std::as_const((*slot)->roots))
+        objects << autoText(root, (*slot)->names, 0);
+    resultValue(ctx, objects.join(u','));
+    delete *slot;
+}
+
 bool isPrefix(const QStringList &shorter, const QStringList &longer)
 {
     if (shorter.size() > longer.size())
@@ -153,6 +241,8 @@ void registerForJson(sqlite3 *db)
 {
     sqlite3_create_function_v2(db, "kv_json_row", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, jsonRow, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_json_auto", -1, SQLITE_UTF8, nullptr, nullptr, jsonAutoStep, jsonAutoFinal,
+                               nullptr);
 }
 
 QueryTranslator::ForJsonClause QueryTranslator::forJsonClause(int forAt, int to) const
@@ -188,11 +278,12 @@ QueryTranslator::ForJsonClause QueryTranslator::forJsonClause(int forAt, int to)
     return clause;
 }
 
-void QueryTranslator::checkJsonAutoSource(int from, int forAt) const
+bool QueryTranslator::checkJsonAutoSource(int from, int forAt) const
 {
     const int line = m_tokens[forAt].line;
     int depth = 0;
     bool inFrom = false;
+    bool joined = false;
     for (int k = from; k < forAt; ++k) {
         const Token &t = m_tokens[k];
         if (t.isOperator("("))
@@ -201,8 +292,10 @@ void QueryTranslator::checkJsonAutoSource(int from, int forAt) const
             --depth;
         else if (depth == 0 && t.isWord("FROM"))
             inFrom = true;
-        else if (depth == 0 && inFrom && (t.isWord("JOIN") || t.isWord("APPLY") || t.isOperator(",")))
-            raise(Messages::notSupported(line, QStringLiteral("FOR JSON AUTO over more than one table")));
+        else if (depth == 0 && inFrom && t.isWord("APPLY"))
+            raise(Messages::notSupported(line, QStringLiteral("FOR JSON AUTO over APPLY")));
+        else if (depth == 0 && inFrom && (t.isWord("JOIN") || t.isOperator(",")))
+            joined = true;
         else if (depth == 0 && (t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER")))
             break;
     }
@@ -210,14 +303,14 @@ void QueryTranslator::checkJsonAutoSource(int from, int forAt) const
         raise(Messages::error(13600, 16, line,
                               QStringLiteral("FOR JSON AUTO requires at least one table for generating JSON objects. "
                                              "Use FOR JSON PATH or add a FROM clause with a table name.")));
+    return joined;
 }
 
 QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
 {
     const ForJsonClause clause = forJsonClause(forAt, to);
     const int line = m_tokens[forAt].line;
-    if (clause.automatic)
-        checkJsonAutoSource(from, forAt);
+    const bool joined = clause.automatic && checkJsonAutoSource(from, forAt);
     QString innerSql;
     Query inner;
     const QList<ForValue> values = forColumns(from, forAt, ForFormat::Json, innerSql, inner);
@@ -252,8 +345,9 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
         arguments << parameter(path.join(QChar(kPathSeparator))) << QString::number(int(values.value(c)))
                   << QString::number(inner.columnScales.value(c, -1)) << QStringLiteral("c%1").arg(c);
     }
-    QString value = QStringLiteral("group_concat(kv_json_row(") + arguments.join(QStringLiteral(", ")) +
-                    QStringLiteral("), ',')");
+    QString value = joined ? jsonAutoAggregate(from, innerSql, arguments)
+                           : QStringLiteral("group_concat(kv_json_row(") + arguments.join(QStringLiteral(", ")) +
+                                 QStringLiteral("), ',')");
     if (!clause.unwrapped)
         value = QStringLiteral("'[' || ") + value + QStringLiteral(" || ']'");
     if (!clause.root.isEmpty())

@@ -209,6 +209,7 @@ private:
         struct Source
         {
             QString key;
+            QString name; // the alias (or the table's name) as written
             QStringList parts;
         };
         QList<Source> sources;
@@ -429,7 +430,12 @@ private:
         bool unwrapped = false; // WITHOUT_ARRAY_WRAPPER
     };
     ForJsonClause forJsonClause(int forAt, int to) const;
-    void checkJsonAutoSource(int from, int forAt) const;
+    // 13600 for FOR JSON AUTO without a table; whether the query [from, forAt) joins tables.
+    bool checkJsonAutoSource(int from, int forAt) const;
+    // ForJsonAuto.cpp: kv_json_auto over the rows of innerSql (the query [from, ...) of FOR JSON
+    // AUTO over joined tables), its arguments those of kv_json_row, each column given its table's
+    // level.
+    QString jsonAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments);
     // Per lower-case name of an item beside a "*": how its values are written and the scale its
     // type shows.
     using StarItems = QHash<QString, std::pair<ForValue, int>>;

@@ -292,6 +292,7 @@ QueryTranslator::FromClause QueryTranslator::fromClause(int select)
             ++a;
         if (a < end && m_tokens[a].isNamePart() && !isQueryKeyword(m_tokens[a]))
             key = m_tokens[a].value();
+        source.name = key;
         source.key = key.toLower();
         clause.sources << source;
         joins << (t.isWord("JOIN") || apply ? std::exchange(pending, QString()) : QString());
