@@ -2,9 +2,9 @@
 // query's rows in their order (kv_json_row per row, joined by group_concat). PATH nests the
 // properties of dotted aliases ('a.b'); AUTO over one table writes each column as a property.
 // NULLs are left out unless INCLUDE_NULL_VALUES; ROOT('name') and WITHOUT_ARRAY_WRAPPER change the
-// wrapper. Dates and times are written in their ISO form. AUTO over joined tables (which nests the
-// joined rows) and values whose JSON form is not their text (floats, binaries) are refused by name
-// (40517).
+// wrapper. Dates and times are written in their ISO form. AUTO over joined tables nests each
+// table's rows (kv_json_auto, ForJsonAuto.cpp). Values whose JSON form is not their text (floats,
+// binaries) are refused by name (40517).
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
 #include "platform/localdb/execution/Messages.h"
