@@ -61,6 +61,12 @@ const QueryCase kExactNumerics[] = {
      "CREATE TABLE Whole (i int, s smallint)\nINSERT INTO Whole VALUES (@m, @d)\nINSERT INTO Whole SELECT @d, @m\n"
      "UPDATE Whole SET i = @m WHERE s = 3\nSELECT i, s FROM Whole ORDER BY s",
      {"cols a,b,c,d,i,j", "row 1,-3,3,-1,3,2", "(1 rows)", "(1 rows)", "(1 rows)", "cols i,s", "row 3,2", "row 3,3"}},
+    {"a money constant may carry its sign after the currency sign",
+     "SELECT CEILING($123.45) AS a, CEILING($-123.45) AS b, $-1.5 AS c, $+2 AS d, -$-.5 AS e, $-1.5-1 AS f\n"
+     "CREATE TABLE SignedFees (id int, m money DEFAULT $-3.5, n money DEFAULT -$-1)\n"
+     "INSERT INTO SignedFees (id) VALUES (1)\nSELECT m, n FROM SignedFees",
+     {"cols a,b,c,d,e,f", "row 124.0000,-123.0000,-1.5000,2.0000,0.5000,-2.5000", "(1 rows)", "cols m,n",
+      "row -3.5000,1.0000"}},
     {"a comma ends a money constant: the digits after it are another item",
      "SELECT $555,123.45 AS x",
      {"cols ,x", "row 555.0000,123.45"}},
