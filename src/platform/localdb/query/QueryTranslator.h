@@ -965,6 +965,8 @@ private:
     // The type of the subquery [select, to) read as a value: its one item's.
     std::optional<ResolvedType> subqueryType(int select, int to);
     std::optional<ResolvedType> callType(int from, int to);
+    // Whether the counting built-in `name` called over [from, to) answers bigint for a (max) text.
+    bool countsInMax(const QString &name, int from, int to);
     // The type of a built-in that answers a text (UPPER, LEFT, REPLACE ...) called with args.
     std::optional<ResolvedType> textCallType(const QString &name, const QList<QPair<int, int>> &args);
     // STUFF, TRANSLATE and STRING_AGG answer their first argument's kind of text, CONCAT_WS

@@ -976,6 +976,27 @@ std::optional<QString> QueryTranslator::cutLongText(int &i, int to)
     return QStringLiteral("substr(%1, 1, %2)").arg(call).arg(*wide ? 4000 : 8000);
 }
 
+bool QueryTranslator::countsInMax(const QString &name, int from, int to)
+{
+    // LEN and DATALENGTH count in bigint in a varchar(max), nvarchar(max) or varbinary(max) value,
+    // CHARINDEX and PATINDEX when they search one.
+    static const QHash<QString, int> counted = {{QStringLiteral("LEN"), 0},
+                                                {QStringLiteral("DATALENGTH"), 0},
+                                                {QStringLiteral("CHARINDEX"), 1},
+                                                {QStringLiteral("PATINDEX"), 1}};
+    const auto at = counted.constFind(name);
+    if (at == counted.cend())
+        return false;
+    const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
+    if (args.size() <= *at)
+        return false;
+    const std::optional<ResolvedType> type = expressionType(args[*at].first, args[*at].second);
+    if (!type || !type->type || type->length != -1)
+        return false;
+    const ColumnType c = type->type->column;
+    return c == ColumnType::VarChar || c == ColumnType::NVarChar || c == ColumnType::VarBinary;
+}
+
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
 {
     if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||
@@ -990,7 +1011,7 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
         QStringLiteral("DENSE_RANK")};
     if (integers.contains(name))
-        return SqlTypes::resolve(systemType("int"), {});
+        return SqlTypes::resolve(systemType(countsInMax(name, from, to) ? "bigint" : "int"), {});
     if (name == QLatin1String("COUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
     if (name == QLatin1String("HASHBYTES"))
