@@ -76,6 +76,15 @@ const QueryCase kExactNumerics[] = {
      {"cols a,b,c,d,e,f,g,h", "row 123.9990,124.0000,100.00,151.00,150.00,750.00,0.00,1200"}},
     {"ROUND beyond the type's precision", "SELECT ROUND(748.58, -3) AS r", {}, 8115, 1,
      "Arithmetic overflow error converting expression to data type numeric."},
+    {"ROUND of a tinyint or smallint is an int, of a bigint a bigint, of a long constant a numeric",
+     "SELECT ROUND(CAST(32767 AS smallint), -1) AS a, ROUND(CAST(250 AS tinyint), -1) AS b, "
+     "ROUND(9223372036854775807, -1) AS c, ROUND(2147483647, -1, 1) AS d, "
+     "ROUND(CAST(-9223372036854775807 AS bigint), -2) AS e",
+     {"cols a,b,c,d,e", "row 32770,250,9223372036854775810,2147483640,-9223372036854775800"}},
+    {"ROUND of an int beyond int", "SELECT 1 AS x\nDECLARE @i int = 2147483647\nSELECT ROUND(@i, -1) AS r", {"cols x", "row 1"},
+     8115, 3, "Arithmetic overflow error converting expression to data type int."},
+    {"ROUND of a bigint beyond bigint", "SELECT ROUND(CAST(9223372036854775807 AS bigint), -1) AS r", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type bigint."},
     {"decimal and money variables round to their scale",
      "DECLARE @d decimal(5,2) = 2.999, @m money = 1.23456\nSELECT @d AS d, @m AS m, @d * 2 AS d2",
      {"cols d,m,d2", "row 3.00,1.2346,6.00"}},

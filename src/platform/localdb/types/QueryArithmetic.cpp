@@ -1527,7 +1527,9 @@ QString QueryTranslator::roundCall(int open, int close)
     sql += args.size() > 2 ? emitRange(args[2].first, args[2].second, false, nullptr) : QStringLiteral("0");
     return sql + QStringLiteral(", %1, %2)")
                      .arg(scale)
-                     .arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision : 38);
+                     .arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision
+                          : o.kind == Kind::BigInt                          ? 19
+                                                                            : 38);
 }
 
 int QueryTranslator::shownScale(int from, int to)
