@@ -544,6 +544,12 @@ QString numberOperation(const Operation &x, Kind high)
     const Token &op = x.op;
     switch (high) {
     case Kind::Float:
+        if (op.isOperator("%")) { // the server's modulo takes exact numbers only
+            const Operand &floating = x.a.kind == Kind::Float ? x.a : x.b;
+            raise(Messages::error(8117, 16, op.line,
+                                  QStringLiteral("Operand data type %1 is invalid for modulo operator.")
+                                      .arg(QString::fromLatin1(floating.type->type->name))));
+        }
         return realResult(x.a, x.b) ? QStringLiteral("kv_real(%1)").arg(x.plain) : x.plain;
     case Kind::Decimal:
     case Kind::Money: {
