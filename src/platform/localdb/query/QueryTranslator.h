@@ -1069,7 +1069,7 @@ private:
     std::optional<ResolvedType> agreedType(const QList<QPair<int, int>> &ranges);
     // ISNULL or COALESCE from its "(" at open to close, its arguments converted to its result type;
     // nullopt where that type is unknown.
-    std::optional<QString> typedIif(int open, int close); // IIF in its branches' common type
+    std::optional<QString> typedIif(int open, int close); // IIF or CHOOSE in its values' common type
     std::optional<QString> typedNullCall(int open, int close);
     // Whether the argument [first, second) is the NULL constant alone.
     bool isNullConstant(const QPair<int, int> &argument) const

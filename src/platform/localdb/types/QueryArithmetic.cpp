@@ -1064,8 +1064,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return first();
     if (name == QLatin1String("COALESCE"))
         return agreedType(args);
-    if (name == QLatin1String("IIF") && args.size() == 3) {
-        const std::optional<ResolvedType> type = commonType({args[1], args[2]});
+    if ((name == QLatin1String("IIF") && args.size() == 3) || (name == QLatin1String("CHOOSE") && args.size() >= 2)) {
+        const std::optional<ResolvedType> type = commonType(args.mid(1));
         return classify(type).kind == Kind::Text ? std::nullopt : type;
     }
     if (name == QLatin1String("CEILING") || name == QLatin1String("FLOOR")) {
@@ -1264,24 +1264,29 @@ std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, i
 
 std::optional<QString> QueryTranslator::typedIif(int open, int close)
 {
-    // IIF(c, a, b) answers in the type of a and b of higher precedence, as the CASE it stands for
-    // (IIF(1 = 1, 1, 2.5) is 1.0); texts are written as they are.
+    // IIF(c, a, b) and CHOOSE(i, a, b, ...) answer in the type of their values of highest precedence,
+    // as the CASE they stand for (IIF(1 = 1, 1, 2.5) is 1.0, CHOOSE(1, 1, 2.50) 1.00); texts are
+    // written as they are.
+    const bool iif = m_tokens[open - 1].isWord("IIF");
+    const QString function = iif ? QStringLiteral("iif") : QStringLiteral("kv_choose");
     const QList<QPair<int, int>> args = callArguments(open, close);
-    if (args.size() != 3)
+    if (iif ? args.size() != 3 : args.size() < 2)
         return std::nullopt;
-    const std::optional<ResolvedType> type = commonType({args[1], args[2]});
+    const std::optional<ResolvedType> type = commonType(args.mid(1));
     if (type && classify(type).kind == Kind::Text) {
         // A text answered compares under its values' collation (SQLite gives a function's none).
         QStringList sql;
         for (const auto &[from, to] : args)
             sql << emitRange(from, to, false, nullptr);
-        return QStringLiteral("(iif(%1) COLLATE %2)").arg(sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
+        return QStringLiteral("(%1(%2) COLLATE %3)")
+            .arg(function, sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
     }
     if (!type)
         return std::nullopt;
-    return QStringLiteral("iif(%1, %2, %3)")
-        .arg(emitRange(args[0].first, args[0].second, false, nullptr), convertedTo(args[1].first, args[1].second, type),
-             convertedTo(args[2].first, args[2].second, type));
+    QStringList sql{emitRange(args[0].first, args[0].second, false, nullptr)};
+    for (const auto &[from, to] : args.mid(1))
+        sql << convertedTo(from, to, type);
+    return QStringLiteral("%1(%2)").arg(function, sql.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
