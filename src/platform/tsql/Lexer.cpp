@@ -39,6 +39,14 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The length of the sign a money constant may write after its currency sign ($-1.5 is -1.5): 1 for a
+// sign followed by a digit or a decimal point, 0 otherwise.
+int moneySignLength(QStringView text, int at)
+{
+    const bool sign = at < text.size() && (text[at] == u'-' || text[at] == u'+');
+    return sign && at + 1 < text.size() && (isDigit(text[at + 1]) || text[at + 1] == u'.') ? 1 : 0;
+}
+
 bool isHexDigit(QChar c)
 {
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -225,7 +233,7 @@ bool Lexer::next(TokenRecord &token)
     } else if (c == u'"') {
         token.kind = m_quotedIdentifier ? TokenKind::QuotedName : TokenKind::String;
         closed = readQuoted(token, u'"');
-    } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.'))) {
+    } else if (isDigit(c) || (c == u'.' && isDigit(next)) || (isCurrency(c) && (isDigit(next) || next == u'.' || moneySignLength(m_text, m_pos + 1)))) {
         readNumber(token);
     } else if (isWordStart(c) || (c == u'$' && next.isLetter())) {
         readWord(token);
@@ -325,6 +333,7 @@ void Lexer::readNumber(TokenRecord &token)
         if (isCurrency(m_text[end])) {
             token.kind = TokenKind::Money;
             ++end;
+            end += moneySignLength(m_text, end);
         }
         while (end < size && isDigit(m_text[end]))
             ++end;

@@ -62,6 +62,10 @@ inline bool isAssignmentOperator(TokenKind kind, QStringView text)
 // without their quotes, with doubled closing characters undone; other tokens as written.
 QString tokenValue(TokenKind kind, QStringView text);
 
+// The number a money constant writes: its text without the currency sign, with the sign it may
+// carry; no digits before or after the point read as 0 ("$" is 0, "$.5" 0.5, "$-1.5" -1.5).
+QString moneyNumber(QStringView text);
+
 // One token of a batch, holding its own texts: what the engine works on. The checker reads the
 // lighter TokenRecord of a TokenList (TokenList.h), which holds positions only.
 struct Token

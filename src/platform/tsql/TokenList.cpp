@@ -157,6 +157,19 @@ QString tokenValue(TokenKind kind, QStringView text)
     }
 }
 
+QString moneyNumber(QStringView text)
+{
+    QStringView digits = text.mid(1);
+    QString sign;
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
+        sign = digits.startsWith(u'-') ? QStringLiteral("-") : QString();
+        digits = digits.mid(1);
+    }
+    if (digits.isEmpty() || digits == u".")
+        return QStringLiteral("0");
+    return sign + (digits.startsWith(u'.') ? u'0' + digits.toString() : digits.toString());
+}
+
 QString TokenList::upper(const TokenRecord &t) const
 {
     const QStringView written = text(t);

@@ -11,6 +11,11 @@ const QueryCase kCases[] = {
     {"CONCAT treats NULL as empty", "SELECT CONCAT('a', NULL, 1, N'b') AS c", {"cols c", "row a1b"}},
     {"IIF", "SELECT IIF(1 > 2, 'yes', 'no') AS r", {"cols r", "row no"}},
     {"CHOOSE", "SELECT CHOOSE(2, 'a', 'b', 'c') AS r, CHOOSE(4, 'a', 'b', 'c') AS n", {"cols r,n", "row b,NULL"}},
+    {"CHOOSE answers in its values' type of highest precedence",
+     "DECLARE @i int = 2\nSELECT CHOOSE(1, 1, 2.50) AS a, CHOOSE(@i, 1, 2.50) AS b, CHOOSE(1, 1, $2) AS c, "
+     "CHOOSE(3, 1.5, 2) AS n INTO #chosen\nSELECT * FROM #chosen\nSELECT CHOOSE(2, 1, 'a') AS e",
+     {"(1 rows)", "cols a,b,c,n", "row 1.00,2.50,1.0000,NULL"}, 245, 4,
+     "Conversion failed when converting the varchar value 'a' to data type int."},
     {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
     {"LEFT, RIGHT, SUBSTRING and RTRIM of a char column answer varchar: a new table does not pad the part",
      "CREATE TABLE #c (code char(5))\nINSERT #c VALUES ('ab')\n"

@@ -61,6 +61,12 @@ const QueryCase kExactNumerics[] = {
      "CREATE TABLE Whole (i int, s smallint)\nINSERT INTO Whole VALUES (@m, @d)\nINSERT INTO Whole SELECT @d, @m\n"
      "UPDATE Whole SET i = @m WHERE s = 3\nSELECT i, s FROM Whole ORDER BY s",
      {"cols a,b,c,d,i,j", "row 1,-3,3,-1,3,2", "(1 rows)", "(1 rows)", "(1 rows)", "cols i,s", "row 3,2", "row 3,3"}},
+    {"a money constant may carry its sign after the currency sign",
+     "SELECT CEILING($123.45) AS a, CEILING($-123.45) AS b, $-1.5 AS c, $+2 AS d, -$-.5 AS e, $-1.5-1 AS f\n"
+     "CREATE TABLE SignedFees (id int, m money DEFAULT $-3.5, n money DEFAULT -$-1)\n"
+     "INSERT INTO SignedFees (id) VALUES (1)\nSELECT m, n FROM SignedFees",
+     {"cols a,b,c,d,e,f", "row 124.0000,-123.0000,-1.5000,2.0000,0.5000,-2.5000", "(1 rows)", "cols m,n",
+      "row -3.5000,1.0000"}},
     {"a comma ends a money constant: the digits after it are another item",
      "SELECT $555,123.45 AS x",
      {"cols ,x", "row 555.0000,123.45"}},
@@ -70,6 +76,21 @@ const QueryCase kExactNumerics[] = {
      {"cols a,b,c,d,e,f,g,h", "row 123.9990,124.0000,100.00,151.00,150.00,750.00,0.00,1200"}},
     {"ROUND beyond the type's precision", "SELECT ROUND(748.58, -3) AS r", {}, 8115, 1,
      "Arithmetic overflow error converting expression to data type numeric."},
+    {"ROUND of a tinyint or smallint is an int, of a bigint a bigint, of a long constant a numeric",
+     "SELECT ROUND(CAST(32767 AS smallint), -1) AS a, ROUND(CAST(250 AS tinyint), -1) AS b, "
+     "ROUND(9223372036854775807, -1) AS c, ROUND(2147483647, -1, 1) AS d, "
+     "ROUND(CAST(-9223372036854775807 AS bigint), -2) AS e",
+     {"cols a,b,c,d,e", "row 32770,250,9223372036854775810,2147483640,-9223372036854775800"}},
+    {"ROUND of an int beyond int", "SELECT 1 AS x\nDECLARE @i int = 2147483647\nSELECT ROUND(@i, -1) AS r", {"cols x", "row 1"},
+     8115, 3, "Arithmetic overflow error converting expression to data type int."},
+    {"ROUND of a bigint beyond bigint", "SELECT ROUND(CAST(9223372036854775807 AS bigint), -1) AS r", {}, 8115, 1,
+     "Arithmetic overflow error converting expression to data type bigint."},
+    {"modulo of exact numbers keeps their type", "SELECT 7 % 2.5 AS a, 7.5 % 2 AS b, $7.5 % 2 AS c, -7 % 3 AS d",
+     {"cols a,b,c,d", "row 2.0,1.5,1.5000,-1"}},
+    {"modulo of a float", "DECLARE @f float = 2\nSELECT 5 % @f AS r", {}, 8117, 2,
+     "Operand data type float is invalid for modulo operator."},
+    {"modulo of a real", "SELECT 7 % CAST(2 AS real) AS r", {}, 8117, 1,
+     "Operand data type real is invalid for modulo operator."},
     {"decimal and money variables round to their scale",
      "DECLARE @d decimal(5,2) = 2.999, @m money = 1.23456\nSELECT @d AS d, @m AS m, @d * 2 AS d2",
      {"cols d,m,d2", "row 3.00,1.2346,6.00"}},

@@ -52,6 +52,14 @@ const ScalarCase kCases[] = {
       "AS d, STR(1234567.89, 6, 2) AS e, STR(123.45, 6, 2) AS f, STR(2.5) AS g, STR(NULL) AS n",
       {"cols a,b,c,d,e,f,g,n", "row  123.5,**, 123.000,1234568,******,123.45,         3,NULL"}},
      "nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar,nvarchar"},
+    {{"LEN, DATALENGTH, CHARINDEX and PATINDEX count in bigint in a (max) value",
+      "DECLARE @m varchar(max) = 'abc', @n nvarchar(max) = N'xy', @b varbinary(max) = 0x0102, @s varchar(10) = 'q'\n"
+      "SELECT LEN(@m) AS a, DATALENGTH(@n) AS b, CHARINDEX('b', @m) AS c, PATINDEX('%y%', @n) AS d, LEN(@s) AS e, "
+      "DATALENGTH(@b) AS f, CHARINDEX(@m, 'abc') AS g INTO Counts\nSELECT * FROM Counts\n"
+      "SELECT name, TYPE_NAME(system_type_id) AS t FROM sys.columns WHERE object_id = OBJECT_ID('Counts') ORDER BY name",
+      {"(1 rows)", "cols a,b,c,d,e,f,g", "row 3,4,2,2,1,2,1", "cols name,t", "row a,bigint", "row b,bigint", "row c,bigint",
+       "row d,bigint", "row e,int", "row f,bigint", "row g,int"}},
+     ""},
     {{"SOUNDEX and DIFFERENCE",
       "SELECT SOUNDEX('Smith') AS a, SOUNDEX('Smythe') AS b, SOUNDEX('Blotchet-Halls') AS c, "
       "DIFFERENCE('Smithers', 'Smythers') AS d, DIFFERENCE('Anothers', 'Brothers') AS e, DIFFERENCE('Green', "

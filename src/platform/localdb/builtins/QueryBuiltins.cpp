@@ -280,7 +280,7 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
     };
     if (word.isWord("ISNULL") || word.isWord("COALESCE"))
         return typed([this](int open, int close) { return typedNullCall(open, close); });
-    if (word.isWord("IIF"))
+    if (word.isWord("IIF") || word.isWord("CHOOSE"))
         return typed([this](int open, int close) { return typedIif(open, close); });
     if (word.isWord("CONCAT") || word.isWord("CONCAT_WS"))
         return typed([this](int open, int close) { return typedConcat(open, close); });

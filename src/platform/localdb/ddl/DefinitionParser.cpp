@@ -184,15 +184,8 @@ QString DefinitionParser::constantDefault(int i) const
     }
     if (i >= m_end)
         return {};
-    // A money constant keeps its value without the currency sign ("$.5" is 0.5, "$" alone 0).
-    auto number = [](const Token &n) {
-        if (n.kind != TokenKind::Money)
-            return n.text;
-        const QString digits = n.text.mid(1);
-        if (digits.isEmpty() || digits == QLatin1String("."))
-            return QStringLiteral("0");
-        return digits.startsWith(u'.') ? u'0' + digits : digits;
-    };
+    // A money constant keeps its value without the currency sign.
+    auto number = [](const Token &n) { return n.kind == TokenKind::Money ? tsql::moneyNumber(n.text) : n.text; };
     auto isNumeric = [](const Token &n) { return isNumber(n) || n.kind == TokenKind::Money; };
     const Token &t = m_tokens[i];
     QString value;
@@ -200,7 +193,8 @@ QString DefinitionParser::constantDefault(int i) const
     if (isNumeric(t)) {
         value = number(t);
     } else if ((t.isOperator("-") || t.isOperator("+")) && i + 1 < m_end && isNumeric(m_tokens[i + 1])) {
-        value = t.text + number(m_tokens[i + 1]);
+        const QString n = number(m_tokens[i + 1]);
+        value = t.isOperator("+") ? n : n.startsWith(u'-') ? n.mid(1) : u'-' + n;
         next = i + 2;
     } else if (isString(t)) {
         // SQLite takes no parameters in CREATE TABLE: the one literal helper quotes the text.

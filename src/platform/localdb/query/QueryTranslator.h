@@ -973,6 +973,8 @@ private:
     // The type of the subquery [select, to) read as a value: its one item's.
     std::optional<ResolvedType> subqueryType(int select, int to);
     std::optional<ResolvedType> callType(int from, int to);
+    // Whether the counting built-in `name` called over [from, to) answers bigint for a (max) text.
+    bool countsInMax(const QString &name, int from, int to);
     // The type of a built-in that answers a text (UPPER, LEFT, REPLACE ...) called with args.
     std::optional<ResolvedType> textCallType(const QString &name, const QList<QPair<int, int>> &args);
     // STUFF, TRANSLATE and STRING_AGG answer their first argument's kind of text, CONCAT_WS
@@ -1075,7 +1077,7 @@ private:
     std::optional<ResolvedType> agreedType(const QList<QPair<int, int>> &ranges);
     // ISNULL or COALESCE from its "(" at open to close, its arguments converted to its result type;
     // nullopt where that type is unknown.
-    std::optional<QString> typedIif(int open, int close); // IIF in its branches' common type
+    std::optional<QString> typedIif(int open, int close); // IIF or CHOOSE in its values' common type
     std::optional<QString> typedNullCall(int open, int close);
     // Whether the argument [first, second) is the NULL constant alone.
     bool isNullConstant(const QPair<int, int> &argument) const

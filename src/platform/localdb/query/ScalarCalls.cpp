@@ -69,14 +69,8 @@ bool isWideText(const ResolvedType &t)
 
 QString QueryTranslator::moneyConstant(const Token &t)
 {
-    // The digits after the currency sign: "$" alone is 0 and "$.5" 0.5. They go as text, so that
-    // no double stands between them and the four decimals.
-    QString digits = t.text.mid(1);
-    if (digits.isEmpty() || digits == QLatin1String("."))
-        digits = QStringLiteral("0");
-    else if (digits.startsWith(u'.'))
-        digits.prepend(u'0');
-    return castToNumber(parameter(digits), *literalType(t), QStringLiteral("numeric"));
+    // The number goes as text, so that no double stands between its digits and the four decimals.
+    return castToNumber(parameter(tsql::moneyNumber(t.text)), *literalType(t), QStringLiteral("numeric"));
 }
 
 std::optional<ResolvedType> QueryTranslator::literalType(const Token &t) const

@@ -535,7 +535,8 @@ void exclusiveOr(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // kv_round(x, length, function, scale, precision): ROUND with the server's result type: scale >= 0 is a
-// decimal of that scale, -1 an integer, -2 a float. A non-zero function truncates.
+// decimal of that scale and precision, -1 an integer (precision 19 a bigint, else an int), -2 a float.
+// A non-zero function truncates; a result beyond its type is 8115.
 void roundValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -562,8 +563,12 @@ void roundValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (scale >= 0 && argc > 4 && !exact::fits(r, sqlite3_value_int(argv[4])))
             raise(overflow(QStringLiteral("expression"), QStringLiteral("numeric")));
         if (scale < 0) {
-            if (!exact::fits(r, 19))
-                raise(overflow(QStringLiteral("expression"), QStringLiteral("int")));
+            // An integer's ROUND is an int (of a tinyint and smallint too) or a bigint: precision 19.
+            const bool big = argc > 4 && sqlite3_value_int(argv[4]) == 19;
+            const i128 least = big ? i128(std::numeric_limits<qint64>::min()) : i128(std::numeric_limits<qint32>::min());
+            const i128 most = big ? i128(std::numeric_limits<qint64>::max()) : i128(std::numeric_limits<qint32>::max());
+            if (r.units < least || r.units > most)
+                raise(overflow(QStringLiteral("expression"), big ? QStringLiteral("bigint") : QStringLiteral("int")));
             sqlite3_result_int64(ctx, qint64(r.units));
             return;
         }

@@ -544,6 +544,12 @@ QString numberOperation(const Operation &x, Kind high)
     const Token &op = x.op;
     switch (high) {
     case Kind::Float:
+        if (op.isOperator("%")) { // the server's modulo takes exact numbers only
+            const Operand &floating = x.a.kind == Kind::Float ? x.a : x.b;
+            raise(Messages::error(8117, 16, op.line,
+                                  QStringLiteral("Operand data type %1 is invalid for modulo operator.")
+                                      .arg(QString::fromLatin1(floating.type->type->name))));
+        }
         return realResult(x.a, x.b) ? QStringLiteral("kv_real(%1)").arg(x.plain) : x.plain;
     case Kind::Decimal:
     case Kind::Money: {
@@ -976,6 +982,27 @@ std::optional<QString> QueryTranslator::cutLongText(int &i, int to)
     return QStringLiteral("substr(%1, 1, %2)").arg(call).arg(*wide ? 4000 : 8000);
 }
 
+bool QueryTranslator::countsInMax(const QString &name, int from, int to)
+{
+    // LEN and DATALENGTH count in bigint in a varchar(max), nvarchar(max) or varbinary(max) value,
+    // CHARINDEX and PATINDEX when they search one.
+    static const QHash<QString, int> counted = {{QStringLiteral("LEN"), 0},
+                                                {QStringLiteral("DATALENGTH"), 0},
+                                                {QStringLiteral("CHARINDEX"), 1},
+                                                {QStringLiteral("PATINDEX"), 1}};
+    const auto at = counted.constFind(name);
+    if (at == counted.cend())
+        return false;
+    const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
+    if (args.size() <= *at)
+        return false;
+    const std::optional<ResolvedType> type = expressionType(args[*at].first, args[*at].second);
+    if (!type || !type->type || type->length != -1)
+        return false;
+    const ColumnType c = type->type->column;
+    return c == ColumnType::VarChar || c == ColumnType::NVarChar || c == ColumnType::VarBinary;
+}
+
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
 {
     if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||
@@ -990,7 +1017,7 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
         QStringLiteral("DENSE_RANK")};
     if (integers.contains(name))
-        return SqlTypes::resolve(systemType("int"), {});
+        return SqlTypes::resolve(systemType(countsInMax(name, from, to) ? "bigint" : "int"), {});
     if (name == QLatin1String("COUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
     if (name == QLatin1String("HASHBYTES"))
@@ -1037,8 +1064,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return first();
     if (name == QLatin1String("COALESCE"))
         return agreedType(args);
-    if (name == QLatin1String("IIF") && args.size() == 3) {
-        const std::optional<ResolvedType> type = commonType({args[1], args[2]});
+    if ((name == QLatin1String("IIF") && args.size() == 3) || (name == QLatin1String("CHOOSE") && args.size() >= 2)) {
+        const std::optional<ResolvedType> type = commonType(args.mid(1));
         return classify(type).kind == Kind::Text ? std::nullopt : type;
     }
     if (name == QLatin1String("CEILING") || name == QLatin1String("FLOOR")) {
@@ -1237,24 +1264,29 @@ std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, i
 
 std::optional<QString> QueryTranslator::typedIif(int open, int close)
 {
-    // IIF(c, a, b) answers in the type of a and b of higher precedence, as the CASE it stands for
-    // (IIF(1 = 1, 1, 2.5) is 1.0); texts are written as they are.
+    // IIF(c, a, b) and CHOOSE(i, a, b, ...) answer in the type of their values of highest precedence,
+    // as the CASE they stand for (IIF(1 = 1, 1, 2.5) is 1.0, CHOOSE(1, 1, 2.50) 1.00); texts are
+    // written as they are.
+    const bool iif = m_tokens[open - 1].isWord("IIF");
+    const QString function = iif ? QStringLiteral("iif") : QStringLiteral("kv_choose");
     const QList<QPair<int, int>> args = callArguments(open, close);
-    if (args.size() != 3)
+    if (iif ? args.size() != 3 : args.size() < 2)
         return std::nullopt;
-    const std::optional<ResolvedType> type = commonType({args[1], args[2]});
+    const std::optional<ResolvedType> type = commonType(args.mid(1));
     if (type && classify(type).kind == Kind::Text) {
         // A text answered compares under its values' collation (SQLite gives a function's none).
         QStringList sql;
         for (const auto &[from, to] : args)
             sql << emitRange(from, to, false, nullptr);
-        return QStringLiteral("(iif(%1) COLLATE %2)").arg(sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
+        return QStringLiteral("(%1(%2) COLLATE %3)")
+            .arg(function, sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
     }
     if (!type)
         return std::nullopt;
-    return QStringLiteral("iif(%1, %2, %3)")
-        .arg(emitRange(args[0].first, args[0].second, false, nullptr), convertedTo(args[1].first, args[1].second, type),
-             convertedTo(args[2].first, args[2].second, type));
+    QStringList sql{emitRange(args[0].first, args[0].second, false, nullptr)};
+    for (const auto &[from, to] : args.mid(1))
+        sql << convertedTo(from, to, type);
+    return QStringLiteral("%1(%2)").arg(function, sql.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
@@ -1506,7 +1538,9 @@ QString QueryTranslator::roundCall(int open, int close)
     sql += args.size() > 2 ? emitRange(args[2].first, args[2].second, false, nullptr) : QStringLiteral("0");
     return sql + QStringLiteral(", %1, %2)")
                      .arg(scale)
-                     .arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision : 38);
+                     .arg(o.kind == Kind::Decimal || o.kind == Kind::Money ? o.precision
+                          : o.kind == Kind::BigInt                          ? 19
+                                                                            : 38);
 }
 
 int QueryTranslator::shownScale(int from, int to)
