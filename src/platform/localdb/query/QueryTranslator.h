@@ -1097,6 +1097,9 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
+    // SUM, AVG, MIN or MAX from its "(" at open to close: 8117 for an operand of a type it does
+    // not take (AggregateOperands.cpp).
+    void checkAggregateOperand(int open, int close);
     // ABS(x) of an integer x, checked against x's type; nothing for other types.
     std::optional<QString> integerAbs(int open, int close);
     // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments
@@ -1227,6 +1230,9 @@ private:
     // Whether the AVG whose argument lies between the parentheses at open and close averages
     // integers.
     bool integerAverage(int open, int close);
+    // Whether the argument of SUM or AVG between the parentheses at open and close is an int,
+    // smallint or tinyint, which add as an int.
+    bool integerSum(int open, int close);
     // CONVERT's style argument after the comma at style (-1: none) for the expression [from, style)
     // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
     // float the embedded server does not write.

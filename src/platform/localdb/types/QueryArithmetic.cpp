@@ -1819,8 +1819,12 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
     const Operand o = classify(expressionType(from, close));
     const QString argument = emitRange(from, close, false, nullptr);
     if (average && (o.kind == Kind::Int || o.kind == Kind::BigInt)) {
+        // The average of int, smallint and tinyint values adds them as an int: beyond 8115.
         const QString d = distinct ? QStringLiteral("DISTINCT ") : QString();
-        return QStringLiteral("(SUM(%1%2) / COUNT(%1%2))").arg(d, argument);
+        QString sum = QStringLiteral("SUM(%1%2)").arg(d, argument);
+        if (o.kind == Kind::Int)
+            sum = QStringLiteral("kv_int(%1, %2)").arg(sum).arg(int(IntegerType::Int));
+        return QStringLiteral("(%1 / COUNT(%2%3))").arg(sum, d, argument);
     }
     if (distinct || (o.kind != Kind::Decimal && o.kind != Kind::Money)) {
         const QString sql = (average ? QStringLiteral("AVG(") : QStringLiteral("SUM(")) +
@@ -1836,7 +1840,9 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
             .arg(argument)
             .arg(o.scale)
             .arg(o.kind == Kind::Money ? 4 : qMax(o.scale, 6));
-    return QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+    const QString sum = QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+    // The sum of money is money: beyond its range 8115.
+    return o.kind == Kind::Money ? QStringLiteral("kv_cast_dec(%1, 19, 4, 'money', '')").arg(sum) : sum;
 }
 
 namespace {
