@@ -416,6 +416,7 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
         q.columnScales = {-1};
         return q;
     }
+    checkDistinctOrder(from, to);
     q.sql = with + emitRange(from, to, true, &q);
     completeScales(q, from, to);
     q.eliminatesNulls = m_shared->eliminatesNulls;

@@ -1149,6 +1149,9 @@ private:
     // [from, to) names (-1 when no source keeps one). completeScales: query's scales widened over
     // its branches and read from the sources its FROM clause named.
     QList<std::pair<int, int>> selectListItems(int select, int end) const;
+    // 145 for an ORDER BY column of a SELECT DISTINCT [select, to) that its select list does not
+    // name (DistinctOrder.cpp).
+    void checkDistinctOrder(int select, int to);
     QList<int> queryScales(int from, int to, QStringList *names, QList<int> *precisions = nullptr,
                            SourceTypes *types = nullptr);
     // Whether [from, to) joins queries by UNION [ALL], INTERSECT or EXCEPT at its top level.
