@@ -38,7 +38,7 @@ bool isAggregate(const Token &t)
     static const QSet<QString> names = {
         QStringLiteral("COUNT"), QStringLiteral("COUNT_BIG"), QStringLiteral("SUM"),   QStringLiteral("AVG"),
         QStringLiteral("MIN"),   QStringLiteral("MAX"),       QStringLiteral("STDEV"), QStringLiteral("STDEVP"),
-        QStringLiteral("VAR"),   QStringLiteral("VARP"),      QStringLiteral("STRING_AGG")};
+        QStringLiteral("VAR"),   QStringLiteral("VARP"),      QStringLiteral("STRING_AGG"), QStringLiteral("CHECKSUM_AGG")};
     return t.kind == TokenKind::Word && names.contains(t.text.toUpper());
 }
 

@@ -1100,6 +1100,7 @@ private:
     // SUM, AVG, MIN or MAX from its "(" at open to close: 8117 for an operand of a type it does
     // not take (AggregateOperands.cpp).
     void checkAggregateOperand(int open, int close);
+    void checkChecksumOperand(int open, int close);
     // ABS(x) of an integer x, checked against x's type; nothing for other types.
     std::optional<QString> integerAbs(int open, int close);
     // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments

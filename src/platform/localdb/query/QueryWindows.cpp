@@ -41,6 +41,9 @@ Family familyOf(const QString &upper)
         {QStringLiteral("COUNT"), Family::Aggregate},    {QStringLiteral("COUNT_BIG"), Family::Aggregate},
         {QStringLiteral("SUM"), Family::Aggregate},      {QStringLiteral("AVG"), Family::Aggregate},
         {QStringLiteral("MIN"), Family::Aggregate},      {QStringLiteral("MAX"), Family::Aggregate},
+        {QStringLiteral("STDEV"), Family::Aggregate},    {QStringLiteral("STDEVP"), Family::Aggregate},
+        {QStringLiteral("VAR"), Family::Aggregate},      {QStringLiteral("VARP"), Family::Aggregate},
+        {QStringLiteral("CHECKSUM_AGG"), Family::Aggregate},
     };
     return families.value(upper, Family::None);
 }
@@ -375,6 +378,8 @@ QString QueryTranslator::windowedCall(int &i, int to)
         over += 2; // RESPECT NULLS is what the functions do
     }
     checkWindowPlace(i);
+    if (upper.startsWith(QLatin1String("STDEV")) || upper.startsWith(QLatin1String("VAR")))
+        raise(Messages::notSupported(name.line, upper + QStringLiteral(" with an OVER clause")));
     checkAggregateOperand(open, close);
     if (family == Family::Aggregate && open + 1 < close && m_tokens[open + 1].isWord("DISTINCT"))
         raise(Messages::error(10759, 15, m_tokens[open + 1].line,
@@ -399,7 +404,11 @@ QString QueryTranslator::windowedCall(int &i, int to)
                                                                                   : std::nullopt) {
         call = *extreme;
     } else {
-        const QString function = upper == QLatin1String("COUNT_BIG") ? QStringLiteral("count") : upper.toLower();
+        // STDEV, VAR and CHECKSUM_AGG are aggregates of ours (kv_stdev ...), which SQLite runs over a window too.
+        // CHECKSUM_AGG is an aggregate of ours, which SQLite runs over a window too.
+        const QString function = upper == QLatin1String("COUNT_BIG")      ? QStringLiteral("count")
+                                 : upper == QLatin1String("CHECKSUM_AGG") ? QStringLiteral("kv_checksum_agg")
+                                                                          : upper.toLower();
         call = function + u'(' + emitRange(open + 1, close, false, nullptr) + u')';
     }
     QString sql = call + QStringLiteral(" OVER ") + windowSql(w);
