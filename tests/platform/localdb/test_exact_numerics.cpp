@@ -651,6 +651,31 @@ const QueryCase kArithmeticErrors[] = {
     {"SUM of int values beyond int",
      "CREATE TABLE Whole (a int)\nINSERT INTO Whole VALUES (2147483647), (1)\nSELECT SUM(a) AS s FROM Whole", {"(2 rows)"},
      8115, 3, "Arithmetic overflow error converting expression to data type int."},
+    {"AVG of int values adds them as an int",
+     "CREATE TABLE Whole (a int)\nINSERT INTO Whole VALUES (2147483647), (1)\nSELECT AVG(CAST(a AS bigint)) AS b FROM Whole"
+     "\nSELECT AVG(a) AS s FROM Whole",
+     {"(2 rows)", "cols b", "row 1073741824"}, 8115, 4, "Arithmetic overflow error converting expression to data type int."},
+    {"SUM over a window of int values beyond int",
+     "CREATE TABLE Whole (a int)\nINSERT INTO Whole VALUES (2147483647), (-1), (1)\n"
+     "SELECT a, SUM(a) OVER (ORDER BY a ROWS UNBOUNDED PRECEDING) AS s, AVG(a) OVER (ORDER BY a ROWS 1 PRECEDING) AS v "
+     "FROM Whole WHERE a < 2\nSELECT a, SUM(a) OVER () AS s FROM Whole WHERE a > 0",
+     {"(3 rows)", "cols a,s,v", "row -1,-1,-1", "row 1,0,0"}, 8115, 4,
+     "Arithmetic overflow error converting expression to data type int."},
+    {"SUM of money beyond its range",
+     "DECLARE @m money = 922337203685477.5807\nSELECT SUM(m) AS s FROM (VALUES (@m), (CAST(-1 AS money))) t(m)\n"
+     "SELECT SUM(m) AS s FROM (VALUES (@m), ($1)) t(m)",
+     {"cols s", "row 922337203685476.5807"}, 8115, 3,
+     "Arithmetic overflow error converting expression to data type money."},
+    {"SUM of a bit", "CREATE TABLE Flags (f bit)\nSELECT SUM(f) AS s FROM Flags", {}, 8117, 2,
+     "Operand data type bit is invalid for sum operator."},
+    {"MAX of a bit", "CREATE TABLE Flags (f bit)\nSELECT MAX(f) OVER () AS s FROM Flags", {}, 8117, 2,
+     "Operand data type bit is invalid for max operator."},
+    {"AVG of a text", "CREATE TABLE Words (w nvarchar(9))\nSELECT COUNT(w) AS c, MIN(w) AS m FROM Words\n"
+     "SELECT AVG(w) AS a FROM Words", {"cols c,m", "row 0,NULL"}, 8117, 3,
+     "Operand data type nvarchar is invalid for avg operator."},
+    {"AVG of a date", "SELECT AVG(d) AS a FROM (VALUES (CAST('2024-01-02' AS date))) t(d)", {}, 8117, 1,
+     "Operand data type date is invalid for avg operator."},
+    {"SUM of NULL", "SELECT SUM(NULL) AS s", {}, 8117, 1, "Operand data type NULL is invalid for sum operator."},
 };
 
 class ExactNumerics : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

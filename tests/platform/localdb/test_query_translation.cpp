@@ -184,6 +184,11 @@ const QueryCase kTopCases[] = {
      40517, 1,
      "Keyword or statement option 'SELECT DISTINCT TOP ... WITH TIES' is not supported in this version of SQL "
      "Server."},
+    {"SELECT DISTINCT sorts by its items only",
+     "SELECT DISTINCT parent AS p, t.id FROM Tree AS t WHERE id < 3 ORDER BY p, id DESC\n"
+     "SELECT DISTINCT TOP (2) parent FROM Tree AS t ORDER BY t.id",
+     {"cols p,id", "row NULL,1", "row 1,2"}, 145, 2,
+     "ORDER BY items must appear in the select list if SELECT DISTINCT is specified."},
 };
 
 // A derived table of rows written out, its columns named by its alias.
@@ -307,6 +312,15 @@ const QueryCase kGroupingSetsCases[] = {
     {"GROUPING in ORDER BY beside a nameless column and a position",
      "SELECT region, SUM(qty) FROM Sales GROUP BY CUBE (region) ORDER BY GROUPING(region), 2 DESC, 1",
      {"cols region,", "row E,3", "row W,3", "row NULL,6"}},
+    {"GROUPING and GROUPING_ID of a plain GROUP BY are 0",
+     "SELECT region, GROUPING(region) AS g, GROUPING_ID(region, product) AS gid, COUNT(*) AS n FROM Sales\n"
+     "GROUP BY region, product HAVING GROUPING(product) = 0 ORDER BY region, product",
+     {"cols region,g,gid,n", "row E,0,0,1", "row E,0,0,1", "row W,0,0,1"}},
+    {"GROUP BY () is one group of every row",
+     "SELECT COUNT(*) AS n, SUM(qty) AS t FROM Sales GROUP BY ()", {"cols n,t", "row 3,6"}},
+    {"GROUPING of a column a plain GROUP BY does not name is 8161",
+     "SELECT region, GROUPING(product) AS g FROM Sales GROUP BY region", {}, 8161, 1,
+     "Argument 1 of the GROUPING function does not match any of the expressions in the GROUP BY clause."},
     {"GROUPING of an expression not grouped by is 8161",
      "SELECT GROUPING(qty) AS g FROM Sales GROUP BY ROLLUP (region)", {}, 8161, 1,
      "Argument 1 of the GROUPING function does not match any of the expressions in the GROUP BY clause."},

@@ -82,6 +82,11 @@ const QueryCase kSourceColumnTypes[] = {
      "SELECT n / 2.0 AS h FROM (SELECT q FROM Items UNION ALL SELECT 5) u(n) ORDER BY h",
      {"cols a,b,c", "row 1.500000,1,6", "cols a,b", "row 1.500000,1.500000", "cols h,i", "row 3.500000,3",
       "row 0.500000,0", "cols h", "row 1.500000", "row 2.500000"}},
+    {"integers beside NULLs or smaller integers keep an integer column",
+     "SET ANSI_WARNINGS OFF\nSELECT AVG(x) AS a, SUM(x) / 2 AS b FROM (VALUES (1), (2), (NULL)) t(x)\n"
+     "SELECT AVG(x) AS a FROM (SELECT NULL UNION ALL SELECT 2 UNION ALL SELECT 1) t(x)\n"
+     "SELECT AVG(x) AS a FROM (VALUES (CAST(1 AS tinyint)), (2)) t(x)",
+     {"cols a,b", "row 1,1", "cols a", "row 1", "cols a", "row 1"}},
     {"a subquery read as a value has its item's type, in a text variable too",
      "DECLARE @w varchar(20) = (SELECT d FROM Items), @v varchar(20)\nSET @v = (SELECT MAX(d) FROM ItemView)\n"
      "SELECT (SELECT d FROM Items) * 2 AS a, @w AS w, @v AS v, (SELECT q FROM ItemView) / 2 AS b",

@@ -259,6 +259,22 @@ const ScalarCase kCases[] = {
       "SELECT STDEV(id) AS s, STDEVP(id) AS sp, VAR(id) AS v, VARP(id) AS vp FROM People WHERE id = 1",
       {"cols s,sp,v,vp", "row NULL,0,NULL,0"}},
      ""},
+    {{"STDEV over a window is refused",
+      "SELECT x, STDEV(x) OVER (ORDER BY x) AS s FROM (VALUES (0), (2)) t(x)", {}, 40517, 1,
+      "Keyword or statement option 'STDEV with an OVER clause' is not supported in this version of SQL Server."},
+     ""},
+    {{"CHECKSUM_AGG is the exclusive or of the values, NULL for none",
+      "SELECT CHECKSUM_AGG(x) AS a, CHECKSUM_AGG(DISTINCT x) AS d FROM (VALUES (100), (100), (100), (99), (99), (98), "
+      "(98), (95), (95), (95)) t(x)\nSELECT CHECKSUM_AGG(x) AS e FROM (VALUES (2), (3), (4), (5)) t(x)\n"
+      "SELECT CHECKSUM_AGG(x) AS n FROM (VALUES (1)) t(x) WHERE x > 1\n"
+      "SELECT x, CHECKSUM_AGG(x) OVER (ORDER BY x ROWS 1 PRECEDING) AS w FROM (VALUES (0), (2), (4), (6)) t(x) ORDER BY x",
+      {"cols a,d", "row 59,58", "cols e", "row 0", "cols n", "row NULL", "cols x,w", "row 0,0", "row 2,2", "row 4,6",
+       "row 6,2"}},
+     ""},
+    {{"CHECKSUM_AGG of a bigint is refused",
+      "SELECT CHECKSUM_AGG(x) AS a FROM (VALUES (CAST(1 AS bigint))) t(x)", {}, 40517, 1,
+      "Keyword or statement option 'CHECKSUM_AGG of a bigint' is not supported in this version of SQL Server."},
+     ""},
     {{"STDEV of texts that are no numbers",
       "SELECT STDEV(name) AS s FROM People",
       {},

@@ -325,6 +325,47 @@ template <bool population, bool root> void spreadFinal(sqlite3_context *ctx)
     sqlite3_result_double(ctx, root ? std::sqrt(variance) : variance);
 }
 
+// CHECKSUM_AGG: the exclusive or of the int values, NULLs passed over; NULL for no value. Another
+// exclusive or takes a value out again, so the function also serves a moving window frame.
+struct Checksum
+{
+    qint64 count;
+    quint32 bits;
+};
+
+void checksumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *c = static_cast<Checksum *>(sqlite3_aggregate_context(ctx, sizeof(Checksum)));
+    if (!c || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const qint64 value = sqlite3_value_int64(argv[0]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || value < std::numeric_limits<qint32>::min() ||
+        value > std::numeric_limits<qint32>::max()) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("CHECKSUM_AGG of a value other than an int")));
+        return;
+    }
+    c->bits ^= quint32(qint32(value));
+    ++c->count;
+}
+
+void checksumInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *c = static_cast<Checksum *>(sqlite3_aggregate_context(ctx, sizeof(Checksum)));
+    if (!c || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    c->bits ^= quint32(qint32(sqlite3_value_int64(argv[0])));
+    --c->count;
+}
+
+void checksumValue(sqlite3_context *ctx)
+{
+    auto *c = static_cast<Checksum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!c || c->count == 0)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, qint32(c->bits));
+}
+
 } // namespace
 
 void registerMathBuiltins(sqlite3 *db)
@@ -362,6 +403,8 @@ void registerMathBuiltins(sqlite3 *db)
                                nullptr);
     sqlite3_create_function_v2(db, "kv_var", 1, pure, nullptr, nullptr, spreadStep, spreadFinal<false, false>, nullptr);
     sqlite3_create_function_v2(db, "kv_varp", 1, pure, nullptr, nullptr, spreadStep, spreadFinal<true, false>, nullptr);
+    sqlite3_create_window_function(db, "kv_checksum_agg", 1, pure, nullptr, checksumStep, checksumValue, checksumValue,
+                                   checksumInverse, nullptr);
 }
 
 } // namespace localdb

@@ -286,6 +286,9 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return typed([this](int open, int close) { return typedConcat(open, close); });
     if (word.isWord("JSON_MODIFY"))
         return typed([this](int open, int close) { return jsonModifyCall(open, close); });
+    if (word.isWord("SUM") || word.isWord("AVG") || word.isWord("MIN") || word.isWord("MAX") ||
+        word.isWord("CHECKSUM_AGG"))
+        checkAggregateOperand(i + 1, closingParenthesis(i + 1, to));
     if (word.isWord("SUM") || word.isWord("AVG"))
         return typed([this](int open, int close) { return typedAggregate(open, close); });
     if (word.isWord("NULLIF"))

@@ -38,7 +38,7 @@ bool isAggregate(const Token &t)
     static const QSet<QString> names = {
         QStringLiteral("COUNT"), QStringLiteral("COUNT_BIG"), QStringLiteral("SUM"),   QStringLiteral("AVG"),
         QStringLiteral("MIN"),   QStringLiteral("MAX"),       QStringLiteral("STDEV"), QStringLiteral("STDEVP"),
-        QStringLiteral("VAR"),   QStringLiteral("VARP"),      QStringLiteral("STRING_AGG")};
+        QStringLiteral("VAR"),   QStringLiteral("VARP"),      QStringLiteral("STRING_AGG"), QStringLiteral("CHECKSUM_AGG")};
     return t.kind == TokenKind::Word && names.contains(t.text.toUpper());
 }
 
@@ -49,6 +49,12 @@ bool callsAggregate(const QList<Token> &tokens, int from, int to)
         if (isAggregate(tokens[k]) && tokens[k + 1].isOperator("("))
             return true;
     return false;
+}
+
+// Whether a GROUP BY item is "()", the empty set.
+bool isEmptySet(const QList<Token> &tokens, const Range &item)
+{
+    return item.second - item.first == 2 && tokens[item.first].isOperator("(") && tokens[item.first + 1].isOperator(")");
 }
 
 // The GROUPING and GROUPING_ID calls of an ORDER BY [from, to): each sorts by a column of its own
@@ -140,6 +146,8 @@ QList<QList<int>> QueryTranslator::groupingItemSets(GroupingPlan &plan, const Ra
     const Token &t = m_tokens[item.first];
     const bool rollup = t.isWord("ROLLUP"), cube = t.isWord("CUBE");
     const bool sets = t.isWord("GROUPING") && item.first + 1 < item.second && m_tokens[item.first + 1].isWord("SETS");
+    if (isEmptySet(m_tokens, item))
+        return {GroupingSet{}};
     if (!rollup && !cube && !sets)
         return {{groupingExpression(plan, item)}};
     const int open = item.first + (sets ? 2 : 1);
@@ -285,6 +293,13 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
         grouping = grouping || m_tokens[item.first].isWord("ROLLUP") || m_tokens[item.first].isWord("CUBE") ||
                    (m_tokens[item.first].isWord("GROUPING") && item.first + 1 < groupEnd &&
                     m_tokens[item.first + 1].isWord("SETS"));
+    // GROUP BY () is the empty set alone; GROUPING and GROUPING_ID read a plain GROUP BY as its one
+    // set, of every item.
+    for (const Range &item : items)
+        grouping = grouping || isEmptySet(m_tokens, item);
+    grouping = grouping || !groupingCalls(m_tokens, c.listFrom, c.fromAt).isEmpty() ||
+               (c.having >= 0 && !groupingCalls(m_tokens, c.having, c.havingEnd()).isEmpty()) ||
+               (c.order >= 0 && !groupingCalls(m_tokens, c.order, c.tail).isEmpty());
     if (!grouping)
         return std::nullopt;
     if (c.tail < to && !m_tokens[c.tail].isOperator(";") && !m_tokens[c.tail].isWord("OPTION"))

@@ -103,7 +103,7 @@ std::optional<QString> functionName(const QString &name)
         const QStringList scalars =
             QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE ASCII CHAR NCHAR UNICODE QUOTENAME PARSENAME ISNUMERIC ISDATE "
                            "CHECKSUM BINARY_CHECKSUM NEWID NEWSEQUENTIALID FORMATMESSAGE SQRT SQUARE EXP LOG LOG10 PI SIN COS TAN "
-                           "COT ASIN ACOS ATAN ATN2 STDEV STDEVP VAR VARP OBJECT_NAME COL_NAME COL_LENGTH "
+                           "COT ASIN ACOS ATAN ATN2 STDEV STDEVP VAR VARP CHECKSUM_AGG OBJECT_NAME COL_NAME COL_LENGTH "
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
@@ -421,6 +421,7 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
         q.columnScales = {-1};
         return q;
     }
+    checkDistinctOrder(from, to);
     q.sql = with + emitRange(from, to, true, &q);
     completeScales(q, from, to);
     q.eliminatesNulls = m_shared->eliminatesNulls;

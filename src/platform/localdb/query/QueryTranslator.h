@@ -1107,6 +1107,10 @@ private:
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);
+    // SUM, AVG, MIN or MAX from its "(" at open to close: 8117 for an operand of a type it does
+    // not take (AggregateOperands.cpp).
+    void checkAggregateOperand(int open, int close);
+    void checkChecksumOperand(int open, int close);
     // ABS(x) of an integer x, checked against x's type; nothing for other types.
     std::optional<QString> integerAbs(int open, int close);
     // CONCAT or CONCAT_WS from its "(" at open to close with its decimal and money arguments
@@ -1156,6 +1160,9 @@ private:
     // [from, to) names (-1 when no source keeps one). completeScales: query's scales widened over
     // its branches and read from the sources its FROM clause named.
     QList<std::pair<int, int>> selectListItems(int select, int end) const;
+    // 145 for an ORDER BY column of a SELECT DISTINCT [select, to) that its select list does not
+    // name (DistinctOrder.cpp).
+    void checkDistinctOrder(int select, int to);
     QList<int> queryScales(int from, int to, QStringList *names, QList<int> *precisions = nullptr,
                            SourceTypes *types = nullptr);
     // Whether [from, to) joins queries by UNION [ALL], INTERSECT or EXCEPT at its top level.
@@ -1237,6 +1244,9 @@ private:
     // Whether the AVG whose argument lies between the parentheses at open and close averages
     // integers.
     bool integerAverage(int open, int close);
+    // Whether the argument of SUM or AVG between the parentheses at open and close is an int,
+    // smallint or tinyint, which add as an int.
+    bool integerSum(int open, int close);
     // CONVERT's style argument after the comma at style (-1: none) for the expression [from, style)
     // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
     // float the embedded server does not write.

@@ -41,6 +41,9 @@ Family familyOf(const QString &upper)
         {QStringLiteral("COUNT"), Family::Aggregate},    {QStringLiteral("COUNT_BIG"), Family::Aggregate},
         {QStringLiteral("SUM"), Family::Aggregate},      {QStringLiteral("AVG"), Family::Aggregate},
         {QStringLiteral("MIN"), Family::Aggregate},      {QStringLiteral("MAX"), Family::Aggregate},
+        {QStringLiteral("STDEV"), Family::Aggregate},    {QStringLiteral("STDEVP"), Family::Aggregate},
+        {QStringLiteral("VAR"), Family::Aggregate},      {QStringLiteral("VARP"), Family::Aggregate},
+        {QStringLiteral("CHECKSUM_AGG"), Family::Aggregate},
     };
     return families.value(upper, Family::None);
 }
@@ -375,6 +378,9 @@ QString QueryTranslator::windowedCall(int &i, int to)
         over += 2; // RESPECT NULLS is what the functions do
     }
     checkWindowPlace(i);
+    if (upper.startsWith(QLatin1String("STDEV")) || upper.startsWith(QLatin1String("VAR")))
+        raise(Messages::notSupported(name.line, upper + QStringLiteral(" with an OVER clause")));
+    checkAggregateOperand(open, close);
     if (family == Family::Aggregate && open + 1 < close && m_tokens[open + 1].isWord("DISTINCT"))
         raise(Messages::error(10759, 15, m_tokens[open + 1].line,
                               QStringLiteral("Use of DISTINCT is not allowed with the OVER clause.")));
@@ -398,12 +404,24 @@ QString QueryTranslator::windowedCall(int &i, int to)
                                                                                   : std::nullopt) {
         call = *extreme;
     } else {
-        const QString function = upper == QLatin1String("COUNT_BIG") ? QStringLiteral("count") : upper.toLower();
+        // STDEV, VAR and CHECKSUM_AGG are aggregates of ours (kv_stdev ...), which SQLite runs over a window too.
+        // CHECKSUM_AGG is an aggregate of ours, which SQLite runs over a window too.
+        const QString function = upper == QLatin1String("COUNT_BIG")      ? QStringLiteral("count")
+                                 : upper == QLatin1String("CHECKSUM_AGG") ? QStringLiteral("kv_checksum_agg")
+                                                                          : upper.toLower();
         call = function + u'(' + emitRange(open + 1, close, false, nullptr) + u')';
     }
     QString sql = call + QStringLiteral(" OVER ") + windowSql(w);
-    if (upper == QLatin1String("AVG") && integerAverage(open, close))
+    if ((upper == QLatin1String("SUM") || upper == QLatin1String("AVG")) && integerSum(open, close)) {
+        // The sum of int, smallint and tinyint values is an int (8115 beyond), their average its
+        // quotient truncated.
+        const QString argument = call.mid(4, call.size() - 5); // avg(x) or sum(x)
+        sql = QStringLiteral("kv_int(sum(%1) OVER %2, %3)").arg(argument, windowSql(w)).arg(int(IntegerType::Int));
+        if (upper == QLatin1String("AVG"))
+            sql = QStringLiteral("(%1 / count(%2) OVER %3)").arg(sql, argument, windowSql(w));
+    } else if (upper == QLatin1String("AVG") && integerAverage(open, close)) {
         sql = QStringLiteral("CAST(") + sql + QStringLiteral(" AS INTEGER)"); // truncated, as the server's
+    }
     i = end;
     return sql;
 }
@@ -466,6 +484,16 @@ QString QueryTranslator::offsetCall(const QString &function, const QList<QPair<i
     }
     const QString call = function + u'(' + sql.join(QStringLiteral(", ")) + u')';
     return call + QStringLiteral(" OVER ") + windowSql(w);
+}
+
+bool QueryTranslator::integerSum(int open, int close)
+{
+    int from = open + 1;
+    if (from < close && m_tokens[from].isWord("ALL"))
+        ++from;
+    const std::optional<ResolvedType> type = from < close ? expressionType(from, close) : std::nullopt;
+    const ColumnType column = type && type->type ? type->type->column : ColumnType::Bit;
+    return column == ColumnType::Int || column == ColumnType::SmallInt || column == ColumnType::TinyInt;
 }
 
 bool QueryTranslator::integerAverage(int open, int close)

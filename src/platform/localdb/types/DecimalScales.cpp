@@ -7,6 +7,7 @@
 
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/types/SqlTypes.h"
+#include "platform/localdb/types/ExactNumerics.h"
 
 namespace localdb {
 
@@ -178,6 +179,11 @@ void QueryTranslator::combinedColumns(const SourceTypes &compound, QList<int> &s
     for (qsizetype c = 0; c < compound.size() && c < scales.size(); ++c) {
         const std::optional<ResolvedType> &type = compound[c];
         const ColumnType column = type ? type->type->column : ColumnType::Int;
+        if (type && (integerTypeOf(column) || column == ColumnType::Bit) && types && c < types->size() && !(*types)[c]) {
+            // Integers beside NULLs or integers of other sizes: the integer type of highest precedence.
+            (*types)[c] = SqlTypes::resolve(*type->type, {});
+            continue;
+        }
         if (column != ColumnType::Decimal && column != ColumnType::Money && column != ColumnType::Float)
             continue;
         scales[c] = column == ColumnType::Float ? -1 : type->xscale;

@@ -1853,8 +1853,12 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
     const Operand o = classify(expressionType(from, close));
     const QString argument = emitRange(from, close, false, nullptr);
     if (average && (o.kind == Kind::Int || o.kind == Kind::BigInt)) {
+        // The average of int, smallint and tinyint values adds them as an int: beyond 8115.
         const QString d = distinct ? QStringLiteral("DISTINCT ") : QString();
-        return QStringLiteral("(SUM(%1%2) / COUNT(%1%2))").arg(d, argument);
+        QString sum = QStringLiteral("SUM(%1%2)").arg(d, argument);
+        if (o.kind == Kind::Int)
+            sum = QStringLiteral("kv_int(%1, %2)").arg(sum).arg(int(IntegerType::Int));
+        return QStringLiteral("(%1 / COUNT(%2%3))").arg(sum, d, argument);
     }
     if (distinct || (o.kind != Kind::Decimal && o.kind != Kind::Money)) {
         const QString sql = (average ? QStringLiteral("AVG(") : QStringLiteral("SUM(")) +
@@ -1870,7 +1874,9 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
             .arg(argument)
             .arg(o.scale)
             .arg(o.kind == Kind::Money ? 4 : qMax(o.scale, 6));
-    return QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+    const QString sum = QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+    // The sum of money is money: beyond its range 8115.
+    return o.kind == Kind::Money ? QStringLiteral("kv_cast_dec(%1, 19, 4, 'money', '')").arg(sum) : sum;
 }
 
 namespace {
@@ -1887,11 +1893,27 @@ struct ColumnFold
     int scale = 0;
     bool unknown = false; // an item's type cannot be told (a NULL constant has none to tell)
 
+    // Among the types of one kind, the one of higher precedence: int over smallint over tinyint
+    // over bit, float over real.
+    static int rank(const Operand &o)
+    {
+        switch (o.type ? o.type->type->column : ColumnType::Int) {
+        case ColumnType::Bit:
+        case ColumnType::Real:
+            return 0;
+        case ColumnType::TinyInt:
+            return 1;
+        case ColumnType::SmallInt:
+            return 2;
+        default:
+            return 3;
+        }
+    }
     void add(const std::optional<ResolvedType> &type, bool null = false)
     {
         const Operand o = classify(type);
         unknown = unknown || (o.kind == Kind::Unknown && !null);
-        if (o.kind > highest.kind)
+        if (o.kind > highest.kind || (o.kind == highest.kind && rank(o) > rank(highest)))
             highest = o;
         if (o.kind >= Kind::Int && o.kind <= Kind::Decimal) {
             whole = qMax(whole, o.precision - o.scale);
