@@ -400,6 +400,11 @@ const QueryCase kOffsetCases[] = {
      "SELECT CASE WHEN @a < @b THEN 'before' ELSE 'after' END AS a, "
      "CASE WHEN @a = '2024-01-01 05:00 +00:00' THEN 'same' ELSE 'other' END AS b",
      {"cols a,b", "row before,same"}},
+    {"an offset's hour may be written with one digit",
+     "CREATE TABLE dbo.test (ColDatetimeoffset datetimeoffset)\n"
+     "INSERT INTO dbo.test VALUES ('1998-09-20 7:45:50.71345 -5:00')\n"
+     "SELECT SWITCHOFFSET(ColDatetimeoffset, '-08:00') AS s, ColDatetimeoffset AS c FROM dbo.test",
+     {"(1 rows)", "cols s,c", "row 1998-09-20 04:45:50.7134500 -08:00,1998-09-20 07:45:50.7134500 -05:00"}},
 };
 
 class DateStorage : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

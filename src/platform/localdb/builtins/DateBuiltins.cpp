@@ -288,7 +288,7 @@ std::optional<Parsed> parseText(const QString &input)
     t_impossibleDate = false;
     QString s = input.trimmed();
     Parsed p;
-    static const QRegularExpression offsetRe(QStringLiteral("(^|[\\s\\d])([+-])(\\d{2}):(\\d{2})$"));
+    static const QRegularExpression offsetRe(QStringLiteral("(^|[\\s\\d])([+-])(\\d{1,2}):(\\d{2})$"));
     if (auto m = offsetRe.match(s); m.hasMatch()) {
         const int hours = m.captured(3).toInt();
         const int minutes = m.captured(4).toInt();
@@ -433,6 +433,15 @@ QString timeText(qint64 nanos, int digits)
     return t;
 }
 
+// An offset in minutes as the server writes it: +05:30, -00:30.
+QString offsetText(int minutes)
+{
+    return QStringLiteral("%1%2:%3")
+        .arg(QChar(minutes < 0 ? u'-' : u'+'))
+        .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+        .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+}
+
 // The text of a moment in the form the server shows its type.
 QString formatted(const Moment &m)
 {
@@ -447,11 +456,8 @@ QString formatted(const Moment &m)
         return dateText(m.jd) + u' ' + timeText(m.nanos, 3);
     case Kind::DateTime2:
         return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale);
-    case Kind::DateTimeOffset: {
-        const int offset = std::abs(m.offset);
-        return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale) + u' ' + (m.offset < 0 ? u'-' : u'+') +
-               pad(offset / 60, 2) + u':' + pad(offset % 60, 2);
-    }
+    case Kind::DateTimeOffset:
+        return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale) + u' ' + offsetText(m.offset);
     }
     return {};
 }
@@ -901,6 +907,8 @@ template <bool name> void datePart(sqlite3_context *ctx, int, sqlite3_value **ar
             resultValue(ctx, QString::fromLatin1(months[value - 1]));
         else if (part == QLatin1String("weekday"))
             resultValue(ctx, QString::fromLatin1(days[QDate::fromJulianDay(m.jd).dayOfWeek() - 1]));
+        else if (part == QLatin1String("tzoffset") && m.type.kind == Kind::DateTimeOffset) // +05:10, -00:30
+            resultValue(ctx, offsetText(int(value)));
         else
             resultValue(ctx, QString::number(value));
     });
@@ -1159,14 +1167,6 @@ int offsetMinutes(sqlite3_value *v)
     if (minutes < -14 * 60 || minutes > 14 * 60)
         raise(Messages::notSupported(0, QStringLiteral("an offset outside -14:00 to +14:00")));
     return int(minutes);
-}
-
-QString offsetText(int minutes)
-{
-    return QStringLiteral("%1%2:%3")
-        .arg(QChar(minutes < 0 ? u'-' : u'+'))
-        .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
-        .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
 
 // SYSDATETIMEOFFSET(): the local clock as datetimeoffset(7), at the machine's present offset.

@@ -331,6 +331,12 @@ QString currentDateTimeText()
 std::optional<QString> dateWithStyle(const QDateTime &value, int style)
 {
     const QTime t = value.time();
+    if (style == 22) // 'mm/dd/yy hh:mi:ss AM', the hour as style 0 writes it
+        return *formatDateTime(value, QStringLiteral("MM/dd/yy")) +
+               QStringLiteral(" %1:%2:%3 %4")
+                   .arg(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2)
+                   .arg(pad(t.minute(), 2), pad(t.second(), 2),
+                        t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     if (style == 0 || style == 100 || style == 9 || style == 109) {
         // 9 and 109 add seconds and milliseconds: 'Jan  3 2024 10:05:00:000AM'.
         const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
@@ -365,9 +371,12 @@ std::optional<QString> dateWithStyle(const QDateTime &value, int style)
         {20, QStringLiteral("yyyy-MM-dd HH:mm:ss")},
         {21, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
         {23, QStringLiteral("yyyy-MM-dd")},
+        {24, QStringLiteral("HH:mm:ss")},
+        {25, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
     };
+    // From 100 on, the styles of 0 to 14 with the century, and 120 and 121.
     const auto pattern = patterns.constFind(style >= 100 ? style - 100 : style);
-    if (pattern == patterns.constEnd() || style == 123)
+    if (pattern == patterns.constEnd() || (style > 114 && style != 120 && style != 121))
         return std::nullopt;
     QString p = *pattern;
     p.replace(u'Y', style >= 100 ? QStringLiteral("yyyy") : QStringLiteral("yy"));
@@ -404,6 +413,8 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
                : style == 2 ? QString::number(v, 'f', 4)
                             : value.toString();
     } else if (const auto when = parseStoredDateTime(value.toString()); when && style != 0) {
+        if (style == 130 || style == 131)
+            raise(Messages::notSupported(0, QStringLiteral("CONVERT to text with the Hijri style %1").arg(style)));
         const auto styled = dateWithStyle(*when, style);
         if (!styled)
             raise(Messages::error(281, 16, 0,
@@ -411,13 +422,13 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
                                                  "a character string.")
                                       .arg(style)));
         text = *styled;
-        // Styles 21, 121 and 126 write every digit of a datetime2's fraction, not milliseconds only
+        // Styles 21, 25, 121 and 126 write every digit of a datetime2's fraction, not milliseconds only
         // (126 writes none when the fraction is zero).
         static const QRegularExpression longFraction(QStringLiteral(":\\d{2}\\.(\\d{4,})"));
         const QRegularExpressionMatch fraction = longFraction.match(value.toString());
         static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
         const bool iso = style == 126 && fraction.hasMatch() && fraction.captured(1).contains(nonZero);
-        if (((style == 21 || style == 121) && fraction.hasMatch()) || iso) {
+        if (((style == 21 || style == 25 || style == 121) && fraction.hasMatch()) || iso) {
             const qsizetype dot = text.lastIndexOf(u'.');
             text = (dot > text.lastIndexOf(u':') ? text.left(dot) : text) + u'.' + fraction.captured(1);
         }
