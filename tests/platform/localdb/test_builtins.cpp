@@ -32,6 +32,19 @@ const QueryCase kCases[] = {
     {"EOMONTH",
      "SELECT EOMONTH('2024-02-10') AS a, EOMONTH('2026-12-14', 2) AS b, EOMONTH('2026-01-31', -1) AS c",
      {"cols a,b,c", "row 2024-02-29,2027-02-28,2025-12-31"}},
+    {"DATETIMEOFFSETFROMPARTS",
+     "SELECT DATETIMEOFFSETFROMPARTS(2010, 12, 31, 14, 23, 23, 0, 12, 0, 7) AS a, DATETIMEOFFSETFROMPARTS(2011, 8, 15, "
+     "14, 30, 00, 5, 12, 30, 1) AS b, DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 50, 12, 30, 2) AS c, "
+     "DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 500, -12, -30, 3) AS d, DATETIMEOFFSETFROMPARTS(2011, 8, 15, "
+     "14, 30, 00, 5, NULL, 0, 1) AS e",
+     {"cols a,b,c,d,e", "row 2010-12-31 14:23:23.0000000 +12:00,2011-08-15 14:30:00.5 +12:30,2011-08-15 14:30:00.50 "
+                        "+12:30,2011-08-15 14:30:00.500 -12:30,NULL"}},
+    {"DATETIMEOFFSETFROMPARTS with an offset past 14 hours",
+     "SELECT DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 5, 15, 0, 1)",
+     {},
+     289,
+     1,
+     "Cannot construct data type datetimeoffset, some of the arguments have values which are not valid."},
     {"EOMONTH at the last month a date holds",
      "SELECT EOMONTH('9999-11-01', 1) AS a, EOMONTH('0001-02-01', -1) AS b",
      {"cols a,b", "row 9999-12-31,0001-01-31"}},
@@ -75,6 +88,29 @@ const QueryCase kCases[] = {
     {"CONVERT of a text to a date with a style",
      "SELECT CONVERT(datetime, '14.12.2026', 104) AS a, CONVERT(date, '12/14/2026', 101) AS b",
      {"cols a,b", "row 2026-12-14 00:00:00.000,2026-12-14"}},
+    {"CONVERT of a text with a style of two-digit years reads them as the cutoff 2049 does",
+     "SELECT CONVERT(datetime, '25/04/06', 3) AS a, CONVERT(datetime, '04/25/06', 1) AS b, CONVERT(datetime, "
+     "'06.04.25', 2) AS c, CONVERT(datetime, '060425', 12) AS d, CONVERT(date, '04/25/49', 1) AS e, CONVERT(date, "
+     "'04/25/50', 1) AS f",
+     {"cols a,b,c,d,e,f", "row 2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,2006-04-25 "
+                          "00:00:00.000,2049-04-25,1950-04-25"}},
+    {"CONVERT of a text with a style answers the target type's form, with the text's time",
+     "SELECT CONVERT(datetime2, '25/04/2006 10:11:12.1234567', 103) AS a, CONVERT(datetime2(2), '25/04/2006', 103) "
+     "AS b, CONVERT(time, '10:11:12.5', 108) AS c, CONVERT(smalldatetime, '25.04.2006 10:11:40', 104) AS d, "
+     "CONVERT(datetimeoffset, '2006-04-25T10:11:12+01:00', 127) AS e",
+     {"cols a,b,c,d,e", "row 2006-04-25 10:11:12.1234567,2006-04-25 00:00:00.00,10:11:12.5000000,2006-04-25 "
+                        "10:12:00,2006-04-25 10:11:12.0000000 +01:00"}},
+    {"CONVERT of a text with the styles of named months, ISO forms and a time alone",
+     "SELECT CONVERT(datetime, '25 Apr 2006', 106) AS a, CONVERT(datetime, 'Apr 25, 2006', 107) AS b, "
+     "CONVERT(datetime, '13:45:30', 108) AS c, CONVERT(datetime, '25 Apr 2006 13:45:30:123', 113) AS d, "
+     "CONVERT(datetime, 'Apr 25 2006  1:45:30:123PM', 109) AS e, CONVERT(datetime, '2006-04-25T13:45:30.123Z', 127) "
+     "AS f",
+     {"cols a,b,c,d,e,f", "row 2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,1900-01-01 13:45:30.000,2006-04-25 "
+                          "13:45:30.123,2006-04-25 13:45:30.123,2006-04-25 13:45:30.123"}},
+    {"CONVERT between date types with a style converts as CAST",
+     "DECLARE @d datetime2 = '2006-04-25 10:11:12.1234567'\n"
+     "SELECT CONVERT(datetime, @d, 121) AS a, CONVERT(date, @d, 101) AS b",
+     {"cols a,b", "row 2006-04-25 10:11:12.123,2006-04-25"}},
     {"CONVERT with a style of a text that is no date",
      "SELECT CONVERT(date, '2026-14-14', 120) AS d",
      {},

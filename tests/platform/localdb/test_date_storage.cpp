@@ -240,6 +240,15 @@ const QueryCase kTextCases[] = {
      "ydm\nSET DATEFORMAT mdy\nSELECT ISDATE('13/01/2024') AS dmy, ISDATE('01/13/2024') AS mdy, ISDATE('2024-05-13') "
      "AS ydm",
      {"cols dmy,mdy,ydm", "row 1,0,0", "cols dmy,mdy,ydm", "row 0,1,1"}},
+    {"ISDATE of a year between month and day, and of an unseparated date with a two-digit year",
+     "SET DATEFORMAT mdy\nSELECT ISDATE('04/2008/15') AS a, ISDATE('15/2008/04') AS b, ISDATE('2008/15/04') AS c, "
+     "ISDATE('2008/04/15') AS d, CAST('960415' AS datetime) AS e\n"
+     "SET DATEFORMAT dmy\nSELECT ISDATE('15/2008/04') AS a, CAST('15/2008/04' AS date) AS f",
+     {"cols a,b,c,d,e", "row 1,0,0,1,1996-04-15 00:00:00.000", "cols a,f", "row 1,2008-04-15"}},
+    {"a colon before the milliseconds counts thousandths",
+     "SELECT CAST('2006-04-25 12:30:20:1' AS datetime) AS a, CAST('2006-04-25 12:30:20.1' AS datetime) AS b, "
+     "CAST('12:30:20:12' AS time) AS c, CAST('2006-04-25 12:30:20:999' AS datetime) AS d",
+     {"cols a,b,c,d", "row 2006-04-25 12:30:20.000,2006-04-25 12:30:20.100,12:30:20.0120000,2006-04-25 12:30:21.000"}},
     {"ISNULL and COALESCE answer a text in the date type they answer",
      "DECLARE @d datetime = NULL, @day date = NULL\n"
      "SELECT ISNULL(@d, '2024-01-03') AS i, COALESCE(NULL, @d, '20240103 10:00') AS c, "

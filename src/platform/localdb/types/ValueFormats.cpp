@@ -28,31 +28,6 @@ QString pad(qint64 n, int width)
     return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
 }
 
-// The formats a style reads, day and month as one or two digits.
-QStringList styleFormats(int style)
-{
-    switch (style % 100) {
-    case 1:
-        return {style > 100 ? QStringLiteral("M/d/yyyy") : QStringLiteral("M/d/yy")};
-    case 2:
-        return {style > 100 ? QStringLiteral("yyyy.M.d") : QStringLiteral("yy.M.d")};
-    case 3:
-        return {style > 100 ? QStringLiteral("d/M/yyyy") : QStringLiteral("d/M/yy")};
-    case 4:
-        return {style > 100 ? QStringLiteral("d.M.yyyy") : QStringLiteral("d.M.yy")};
-    case 5:
-        return {style > 100 ? QStringLiteral("d-M-yyyy") : QStringLiteral("d-M-yy")};
-    case 10:
-        return {style > 100 ? QStringLiteral("M-d-yyyy") : QStringLiteral("M-d-yy")};
-    case 11:
-        return {style > 100 ? QStringLiteral("yyyy/M/d") : QStringLiteral("yy/M/d")};
-    case 12:
-        return {style > 100 ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyMMdd")};
-    default:
-        return {};
-    }
-}
-
 struct TypeName
 {
     QString base;   // lower case
@@ -257,14 +232,9 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text)
     return parseDateTime(t);
 }
 
-std::optional<QDateTime> parseDateTime(const QString &text, int style)
+std::optional<QDateTime> parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &f : styleFormats(style)) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
     static const char *const dateTimes[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
                                             "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyyMMdd HH:mm:ss",
                                             "M/d/yyyy HH:mm:ss",       "M/d/yyyy H:mm"};
@@ -443,19 +413,12 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
     return text;
 }
 
-// CONVERT to date, datetime, datetime2 or smalldatetime (from a text in the style's form) or time.
-QVariant convertToDate(const QVariant &value, const QString &b, int style, bool isNumber)
+// CONVERT of a text to a date or time type with a style (styledDateCast); 241 for a number.
+QVariant convertToDate(const QVariant &value, const QString &type, int style, bool isNumber)
 {
-    if (b == QLatin1String("time")) {
-        const auto when = parseDateTime(QStringLiteral("1900-01-01 ") + value.toString().trimmed());
-        if (!when)
-            dateFailed();
-        return when->time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    const auto when = parseDateTime(value.toString(), style);
-    if (!when || isNumber)
+    if (isNumber)
         dateFailed();
-    return b == QLatin1String("date") ? dateText(when->date()) : dateTimeText(*when);
+    return *styledDateCast(value, type, style);
 }
 
 // CONVERT to an integer type or bit: a float truncated, 'true' and 'false' as bits, 8115 past the
@@ -554,8 +517,8 @@ QVariant convert(const QVariant &value, const QString &type, int style)
     // Without a style a value reads as the date functions read it, and answers in its type's form.
     if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "datetimeoffset", "time"}) && style == 0)
         return *dateCastText(value, type);
-    if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "time"}))
-        return convertToDate(value, b, style, isNumber);
+    if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "datetimeoffset", "time"}))
+        return convertToDate(value, type, style, isNumber);
     const QString text = value.toString().trimmed();
     if (isOneOf(b, {"int", "bigint", "smallint", "tinyint", "bit"}))
         return convertToInteger(value, b, text, isNumber);

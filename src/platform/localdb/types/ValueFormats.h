@@ -16,9 +16,8 @@ namespace localdb {
 namespace ValueFormats {
 
 // A date or date and time written in one of the forms the server reads: ISO ("2026-12-14",
-// "2026-12-14 10:30:00.000", "2026-12-14T10:30:00"), "20261214", and the forms of CONVERT's styles
-// (style 0: US "12/14/2026").
-std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+// "2026-12-14 10:30:00.000", "2026-12-14T10:30:00"), "20261214", and US "12/14/2026".
+std::optional<QDateTime> parseDateTime(const QString &text);
 // A date or time value as the embedded server keeps it, of any precision ("2024-01-03 10:00:00.1234567",
 // a datetimeoffset's offset dropped, a time on 1900-01-01), to the millisecond.
 std::optional<QDateTime> parseStoredDateTime(const QString &text);
