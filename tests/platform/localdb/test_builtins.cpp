@@ -186,6 +186,12 @@ const QueryCase kCases[] = {
      "SELECT FORMAT(@d2, 'yyyy-MM-dd HH:mm:ss') AS a, FORMAT(@d2, 'h:mm tt', 'en-US') AS b, FORMAT(@o, 'dd.MM.yyyy', "
      "'de-DE') AS c",
      {"cols a,b,c", "row 2024-03-05 14:07:09,2:07 PM,05.03.2024"}},
+    {"FORMAT writes every digit of a fraction finer than milliseconds",
+     "DECLARE @d2 datetime2 = '2022-01-05 13:05:09.1234567', @d datetime = '2022-01-05 13:05:09.123', @o "
+     "datetimeoffset = '2022-01-05 13:05:09.1234567 +01:00'\n"
+     "SELECT FORMAT(@d2, 'yyyy-MM-dd HH:mm:ss.fffffff') AS a, FORMAT(@d2, 'ffff') AS b, FORMAT(@d, 'fffffff') AS c, "
+     "FORMAT(@o, 'ss.fffffff', 'de-DE') AS d",
+     {"cols a,b,c,d", "row 2022-01-05 13:05:09.1234567,1234,1230000,09.1234567"}},
     {"FORMAT of a time takes a duration's patterns: separators escaped, standard c, g and G",
      "DECLARE @t time = '07:35:00.25'\n"
      "SELECT FORMAT(@t, N'hh\\:mm') AS a, FORMAT(@t, N'hh\\.mm') AS b, FORMAT(@t, N'hh:mm') AS c, FORMAT(@t, "

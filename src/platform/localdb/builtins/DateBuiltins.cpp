@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -322,8 +323,8 @@ std::optional<Parsed> parseText(const QString &input)
         p.hasOffset = true;
         s.chop(1);
     }
-    static const QRegularExpression timeRe(
-        QStringLiteral("(^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{0,9})|:(\\d{1,3}))?)?\\s*([AaPp][Mm])?$"));
+    static const QRegularExpression timeRe(QStringLiteral(
+        "(^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{0,9})|:(\\d{1,3}))?)?\\s*([AaPp][Mm])?$"));
     static const QRegularExpression hourRe(QStringLiteral("(^|\\s)(\\d{1,2})\\s*([AaPp][Mm])$"));
     int hour = -1;
     int minute = 0;
@@ -1016,17 +1017,16 @@ std::optional<QString> characterDateCast(const QVariant &value, const QString &t
 
 static StyleOrder orderOfStyle(int style)
 {
-    switch (style) {
-    case 1: case 101: case 10: case 110: case 22:
+    const auto among = [style](std::initializer_list<int> styles) {
+        return std::find(styles.begin(), styles.end(), style) != styles.end();
+    };
+    if (among({1, 101, 10, 110, 22}))
         return StyleOrder::MonthFirst;
-    case 3: case 103: case 4: case 104: case 5: case 105:
+    if (among({3, 103, 4, 104, 5, 105}))
         return StyleOrder::DayFirst;
-    case 2: case 102: case 11: case 111: case 12: case 112: case 20: case 120: case 21: case 121: case 23: case 25:
-    case 126: case 127:
+    if (among({2, 102, 11, 111, 12, 112, 20, 120, 21, 121, 23, 25, 126, 127}))
         return StyleOrder::YearFirst;
-    default: // the styles with a named month or a time alone
-        return StyleOrder::Session;
-    }
+    return StyleOrder::Session; // the styles with a named month or a time alone
 }
 
 std::optional<QString> styledDateCast(const QVariant &value, const QString &type, int style)

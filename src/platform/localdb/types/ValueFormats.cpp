@@ -571,7 +571,7 @@ std::optional<QString> formatNumber(double value, bool integral, const QString &
     }
 }
 
-std::optional<QString> formatDateTime(const QDateTime &value, const QString &format)
+std::optional<QString> formatDateTime(const QDateTime &value, const QString &format, const QString &fraction)
 {
     QString pattern = format;
     if (format.size() == 1) {
@@ -579,7 +579,7 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
         if (pattern.isEmpty())
             raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(format)));
     }
-    return formatDatePattern(value, pattern, english(), u'/');
+    return formatDatePattern(value, pattern, english(), u'/', fraction);
 }
 
 namespace {
@@ -608,7 +608,7 @@ std::optional<QString> datePart(QChar c, int n, const QDate &d, const QLocale &n
     }
 }
 
-std::optional<QString> timePart(QChar c, int n, const QTime &t)
+std::optional<QString> timePart(QChar c, int n, const QTime &t, const QString &digits)
 {
     switch (c.unicode()) {
     case 'h':
@@ -622,7 +622,7 @@ std::optional<QString> timePart(QChar c, int n, const QTime &t)
         return n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
     case 'f':
     case 'F': {
-        QString fraction = pad(t.msec(), 3).leftJustified(n, u'0').left(n);
+        QString fraction = (digits.isEmpty() ? pad(t.msec(), 3) : digits).leftJustified(n, u'0').left(n);
         if (c == u'F')
             while (fraction.endsWith(u'0'))
                 fraction.chop(1);
@@ -663,7 +663,7 @@ qsizetype escapedText(const QString &pattern, qsizetype k, QString &out)
 } // namespace
 
 std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
-                                         QChar dateSeparator)
+                                         QChar dateSeparator, const QString &fraction)
 {
     const QDate d = value.date();
     const QTime t = value.time();
@@ -684,7 +684,7 @@ std::optional<QString> formatDatePattern(const QDateTime &value, const QString &
             raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(pattern)));
         if (std::optional<QString> part = datePart(c, n, d, names))
             out += *part;
-        else if (std::optional<QString> part = timePart(c, n, t))
+        else if (std::optional<QString> part = timePart(c, n, t, fraction))
             out += *part;
         else if (c == u'/')
             out += QString(n, dateSeparator);
