@@ -37,6 +37,28 @@ const QueryCase kCases[] = {
     {"EOMONTH",
      "SELECT EOMONTH('2024-02-10') AS a, EOMONTH('2026-12-14', 2) AS b, EOMONTH('2026-01-31', -1) AS c",
      {"cols a,b,c", "row 2024-02-29,2027-02-28,2025-12-31"}},
+    {"DATETIMEOFFSETFROMPARTS",
+     "SELECT DATETIMEOFFSETFROMPARTS(2010, 12, 31, 14, 23, 23, 0, 12, 0, 7) AS a, DATETIMEOFFSETFROMPARTS(2011, 8, 15, "
+     "14, 30, 00, 5, 12, 30, 1) AS b, DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 50, 12, 30, 2) AS c, "
+     "DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 500, -12, -30, 3) AS d, DATETIMEOFFSETFROMPARTS(2011, 8, 15, "
+     "14, 30, 00, 5, NULL, 0, 1) AS e",
+     {"cols a,b,c,d,e", "row 2010-12-31 14:23:23.0000000 +12:00,2011-08-15 14:30:00.5 +12:30,2011-08-15 14:30:00.50 "
+                        "+12:30,2011-08-15 14:30:00.500 -12:30,NULL"}},
+    {"DATETIMEOFFSETFROMPARTS with an offset past 14 hours",
+     "SELECT DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 5, 15, 0, 1)",
+     {},
+     289,
+     1,
+     "Cannot construct data type datetimeoffset, some of the arguments have values which are not valid."},
+    {"EOMONTH at the last month a date holds",
+     "SELECT EOMONTH('9999-11-01', 1) AS a, EOMONTH('0001-02-01', -1) AS b",
+     {"cols a,b", "row 9999-12-31,0001-01-31"}},
+    {"EOMONTH past the last month a date holds",
+     "SELECT EOMONTH('9999-12-01', 1)",
+     {},
+     517,
+     1,
+     "Adding a value to a 'date' column caused an overflow."},
     {"TRY_CONVERT and TRY_CAST",
      "SELECT TRY_CONVERT(int, 'abc') AS a, TRY_CONVERT(int, ' 42 ') AS b, TRY_CAST('12.46' AS decimal(5, 1)) AS c, "
      "TRY_CAST('x' AS date) AS d, TRY_CONVERT(date, '31/12/2026', 103) AS e, TRY_CONVERT(tinyint, 300) AS f",
@@ -50,9 +72,50 @@ const QueryCase kCases[] = {
      {"cols s101,s103,s104,s112,s120,s121,s108,s106,s100,s126,s23",
       "row 12/14/2026,14/12/2026,14.12.2026,20261214,2026-12-14 09:05:03,2026-12-14 09:05:03.250,09:05:03,14 Dec "
       "2026,Dec 14 2026  9:05AM,2026-12-14T09:05:03.250,2026-12-14"}},
+    {"CONVERT of a datetime to text in styles 22 to 25",
+     "DECLARE @d datetime = '2006-04-25 13:45:30.123'\n"
+     "SELECT CONVERT(varchar(30), @d, 22) AS s22, CONVERT(varchar(30), @d, 23) AS s23, CONVERT(varchar(30), @d, 24) "
+     "AS s24, CONVERT(varchar(30), @d, 25) AS s25",
+     {"cols s22,s23,s24,s25", "row 04/25/06  1:45:30 PM,2006-04-25,13:45:30,2006-04-25 13:45:30.123"}},
+    {"CONVERT of a datetime to text in a style that has no century form",
+     "SELECT CONVERT(varchar(30), GETDATE(), 124)",
+     {},
+     281,
+     1,
+     "124 is not a valid style number when converting from datetime to a character string."},
+    {"CONVERT of a datetime to text in a Hijri style is refused",
+     "SELECT CONVERT(varchar(30), GETDATE(), 131)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'CONVERT to text with the Hijri style 131' is not supported in this version of SQL "
+     "Server."},
     {"CONVERT of a text to a date with a style",
      "SELECT CONVERT(datetime, '14.12.2026', 104) AS a, CONVERT(date, '12/14/2026', 101) AS b",
      {"cols a,b", "row 2026-12-14 00:00:00.000,2026-12-14"}},
+    {"CONVERT of a text with a style of two-digit years reads them as the cutoff 2049 does",
+     "SELECT CONVERT(datetime, '25/04/06', 3) AS a, CONVERT(datetime, '04/25/06', 1) AS b, CONVERT(datetime, "
+     "'06.04.25', 2) AS c, CONVERT(datetime, '060425', 12) AS d, CONVERT(date, '04/25/49', 1) AS e, CONVERT(date, "
+     "'04/25/50', 1) AS f",
+     {"cols a,b,c,d,e,f", "row 2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,2006-04-25 "
+                          "00:00:00.000,2049-04-25,1950-04-25"}},
+    {"CONVERT of a text with a style answers the target type's form, with the text's time",
+     "SELECT CONVERT(datetime2, '25/04/2006 10:11:12.1234567', 103) AS a, CONVERT(datetime2(2), '25/04/2006', 103) "
+     "AS b, CONVERT(time, '10:11:12.5', 108) AS c, CONVERT(smalldatetime, '25.04.2006 10:11:40', 104) AS d, "
+     "CONVERT(datetimeoffset, '2006-04-25T10:11:12+01:00', 127) AS e",
+     {"cols a,b,c,d,e", "row 2006-04-25 10:11:12.1234567,2006-04-25 00:00:00.00,10:11:12.5000000,2006-04-25 "
+                        "10:12:00,2006-04-25 10:11:12.0000000 +01:00"}},
+    {"CONVERT of a text with the styles of named months, ISO forms and a time alone",
+     "SELECT CONVERT(datetime, '25 Apr 2006', 106) AS a, CONVERT(datetime, 'Apr 25, 2006', 107) AS b, "
+     "CONVERT(datetime, '13:45:30', 108) AS c, CONVERT(datetime, '25 Apr 2006 13:45:30:123', 113) AS d, "
+     "CONVERT(datetime, 'Apr 25 2006  1:45:30:123PM', 109) AS e, CONVERT(datetime, '2006-04-25T13:45:30.123Z', 127) "
+     "AS f",
+     {"cols a,b,c,d,e,f", "row 2006-04-25 00:00:00.000,2006-04-25 00:00:00.000,1900-01-01 13:45:30.000,2006-04-25 "
+                          "13:45:30.123,2006-04-25 13:45:30.123,2006-04-25 13:45:30.123"}},
+    {"CONVERT between date types with a style converts as CAST",
+     "DECLARE @d datetime2 = '2006-04-25 10:11:12.1234567'\n"
+     "SELECT CONVERT(datetime, @d, 121) AS a, CONVERT(date, @d, 101) AS b",
+     {"cols a,b", "row 2006-04-25 10:11:12.123,2006-04-25"}},
     {"CONVERT with a style of a text that is no date",
      "SELECT CONVERT(date, '2026-14-14', 120) AS d",
      {},
@@ -128,6 +191,12 @@ const QueryCase kCases[] = {
      "SELECT FORMAT(@d2, 'yyyy-MM-dd HH:mm:ss') AS a, FORMAT(@d2, 'h:mm tt', 'en-US') AS b, FORMAT(@o, 'dd.MM.yyyy', "
      "'de-DE') AS c",
      {"cols a,b,c", "row 2024-03-05 14:07:09,2:07 PM,05.03.2024"}},
+    {"FORMAT writes every digit of a fraction finer than milliseconds",
+     "DECLARE @d2 datetime2 = '2022-01-05 13:05:09.1234567', @d datetime = '2022-01-05 13:05:09.123', @o "
+     "datetimeoffset = '2022-01-05 13:05:09.1234567 +01:00'\n"
+     "SELECT FORMAT(@d2, 'yyyy-MM-dd HH:mm:ss.fffffff') AS a, FORMAT(@d2, 'ffff') AS b, FORMAT(@d, 'fffffff') AS c, "
+     "FORMAT(@o, 'ss.fffffff', 'de-DE') AS d",
+     {"cols a,b,c,d", "row 2022-01-05 13:05:09.1234567,1234,1230000,09.1234567"}},
     {"FORMAT of a time takes a duration's patterns: separators escaped, standard c, g and G",
      "DECLARE @t time = '07:35:00.25'\n"
      "SELECT FORMAT(@t, N'hh\\:mm') AS a, FORMAT(@t, N'hh\\.mm') AS b, FORMAT(@t, N'hh:mm') AS c, FORMAT(@t, "

@@ -240,6 +240,15 @@ const QueryCase kTextCases[] = {
      "ydm\nSET DATEFORMAT mdy\nSELECT ISDATE('13/01/2024') AS dmy, ISDATE('01/13/2024') AS mdy, ISDATE('2024-05-13') "
      "AS ydm",
      {"cols dmy,mdy,ydm", "row 1,0,0", "cols dmy,mdy,ydm", "row 0,1,1"}},
+    {"ISDATE of a year between month and day, and of an unseparated date with a two-digit year",
+     "SET DATEFORMAT mdy\nSELECT ISDATE('04/2008/15') AS a, ISDATE('15/2008/04') AS b, ISDATE('2008/15/04') AS c, "
+     "ISDATE('2008/04/15') AS d, CAST('960415' AS datetime) AS e\n"
+     "SET DATEFORMAT dmy\nSELECT ISDATE('15/2008/04') AS a, CAST('15/2008/04' AS date) AS f",
+     {"cols a,b,c,d,e", "row 1,0,0,1,1996-04-15 00:00:00.000", "cols a,f", "row 1,2008-04-15"}},
+    {"a colon before the milliseconds counts thousandths",
+     "SELECT CAST('2006-04-25 12:30:20:1' AS datetime) AS a, CAST('2006-04-25 12:30:20.1' AS datetime) AS b, "
+     "CAST('12:30:20:12' AS time) AS c, CAST('2006-04-25 12:30:20:999' AS datetime) AS d",
+     {"cols a,b,c,d", "row 2006-04-25 12:30:20.000,2006-04-25 12:30:20.100,12:30:20.0120000,2006-04-25 12:30:21.000"}},
     {"ISNULL and COALESCE answer a text in the date type they answer",
      "DECLARE @d datetime = NULL, @day date = NULL\n"
      "SELECT ISNULL(@d, '2024-01-03') AS i, COALESCE(NULL, @d, '20240103 10:00') AS c, "
@@ -400,6 +409,11 @@ const QueryCase kOffsetCases[] = {
      "SELECT CASE WHEN @a < @b THEN 'before' ELSE 'after' END AS a, "
      "CASE WHEN @a = '2024-01-01 05:00 +00:00' THEN 'same' ELSE 'other' END AS b",
      {"cols a,b", "row before,same"}},
+    {"an offset's hour may be written with one digit",
+     "CREATE TABLE dbo.test (ColDatetimeoffset datetimeoffset)\n"
+     "INSERT INTO dbo.test VALUES ('1998-09-20 7:45:50.71345 -5:00')\n"
+     "SELECT SWITCHOFFSET(ColDatetimeoffset, '-08:00') AS s, ColDatetimeoffset AS c FROM dbo.test",
+     {"(1 rows)", "cols s,c", "row 1998-09-20 04:45:50.7134500 -08:00,1998-09-20 07:45:50.7134500 -05:00"}},
 };
 
 class DateStorage : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -268,7 +268,10 @@ const QueryCase kDateCases[] = {
      "DATENAME(millisecond, @w) AS ms, DATENAME(microsecond, @w) AS mcs, DATENAME(nanosecond, @w) AS ns,\n"
      "DATENAME(TZoffset, @w) AS tz, DATENAME(ISOWW, @w) AS iso",
      {"cols y,q,m,dy,d,wk,dw,h,n,s,ms,mcs,ns,tz,iso",
-      "row 2007,4,October,303,30,44,Tuesday,12,15,32,123,123456,123456700,310,44"}},
+      "row 2007,4,October,303,30,44,Tuesday,12,15,32,123,123456,123456700,+05:10,44"}},
+    {"DATENAME of an offset west of UTC, and of a value without one",
+     "SELECT DATENAME(tz, '2007-10-30 12:15:32.1234567 -00:30') AS a, DATENAME(tzoffset, SYSDATETIME()) AS b",
+     {"cols a,b", "row -00:30,0"}},
     {"DATENAME of what a literal leaves out",
      "SELECT DATENAME(year, '12:10:30.123'), DATENAME(month, '12:10:30.123'), DATENAME(day, '12:10:30.123'), "
      "DATENAME(dayofyear, '12:10:30.123'), DATENAME(weekday, '12:10:30.123');",

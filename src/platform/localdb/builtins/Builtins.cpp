@@ -164,10 +164,13 @@ void endOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         const QString date = ValueFormats::convert(start, QStringLiteral("date"), 0).toString();
-        QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
-        if (argc > 1)
-            d = d.addMonths(int(sqlite3_value_int64(argv[1])));
-        resultValue(ctx, ValueFormats::dateText(QDate(d.year(), d.month(), d.daysInMonth())));
+        const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        // A month past 9999-12 or before 0001-01 overflows the date, as DATEADD's does.
+        const qint64 month = qint64(d.year()) * 12 + d.month() - 1 + (argc > 1 ? sqlite3_value_int64(argv[1]) : 0);
+        if (month < 12 || month >= 10000 * 12)
+            raise(Messages::error(517, 16, 0, QStringLiteral("Adding a value to a 'date' column caused an overflow.")));
+        const QDate first(int(month / 12), int(month % 12) + 1, 1);
+        resultValue(ctx, ValueFormats::dateText(QDate(first.year(), first.month(), first.daysInMonth())));
     });
 }
 

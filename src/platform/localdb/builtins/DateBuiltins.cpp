@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -203,6 +204,16 @@ bool setDate(Parsed &p, int year, int month, int day)
 }
 
 thread_local bool t_dayFirst = false;
+
+// The order CONVERT's style gives a numeric date's day, month and year (styledDateCast); Session
+// where the session's SET DATEFORMAT decides.
+enum class StyleOrder { Session, MonthFirst, DayFirst, YearFirst };
+thread_local StyleOrder t_styleOrder = StyleOrder::Session;
+
+bool dayFirstNow()
+{
+    return t_styleOrder == StyleOrder::Session ? t_dayFirst : t_styleOrder == StyleOrder::DayFirst;
+}
 // Whether the text being read is a character value converted to a datetime or smalldatetime
 // (kv_convert_text): under SET DATEFORMAT dmy such a type reads 2024-05-03 as year, day, month,
 // where the newer types (and a stored value of any date type) read year, month, day.
@@ -256,22 +267,33 @@ std::optional<bool> parseNamedMonth(const QString &text, Parsed &p)
     return setDate(p, fullYear(year), month, day.toInt());
 }
 
+// A numeric date: a year of four digits first (2024-05-03), in the middle (05/2024/03) or last
+// (05/03/2024), the other two numbers in the order of day and month the session or style gives;
+// unseparated (20240503, 240503); a two-digit year first only where a style puts it there.
 bool parseDatePart(const QString &text, Parsed &p)
 {
     static const QRegularExpression ymd(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
-    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{2}|\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})([-/.])(\\d{1,2})\\2(\\d{4}|\\d{2})$"));
+    static const QRegularExpression shortYearFirst(QStringLiteral("^(\\d{2})([-/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    static const QRegularExpression yearMiddle(QStringLiteral("^(\\d{1,2})([-/.])(\\d{4})\\2(\\d{1,2})$"));
     static const QRegularExpression yearOnly(QStringLiteral("^(\\d{4})$"));
-    if (auto m = ymd.match(text); m.hasMatch() && t_dayFirst && t_legacyText)
+    const bool dayFirst = dayFirstNow();
+    if (auto m = ymd.match(text); m.hasMatch() && dayFirst && t_legacyText)
         return setDate(p, m.captured(1).toInt(), m.captured(4).toInt(), m.captured(3).toInt());
     if (auto m = ymd.match(text); m.hasMatch())
         return setDate(p, m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     if (auto m = compact.match(text); m.hasMatch())
-        return setDate(p, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (auto m = mdy.match(text); m.hasMatch() && t_dayFirst) // SET DATEFORMAT dmy
+        return setDate(p, fullYear(m.captured(1)), m.captured(2).toInt(), m.captured(3).toInt());
+    if (auto m = shortYearFirst.match(text); m.hasMatch() && t_styleOrder == StyleOrder::YearFirst)
+        return setDate(p, fullYear(m.captured(1)), m.captured(3).toInt(), m.captured(4).toInt());
+    if (auto m = mdy.match(text); m.hasMatch() && dayFirst) // SET DATEFORMAT dmy
         return setDate(p, fullYear(m.captured(4)), m.captured(3).toInt(), m.captured(1).toInt());
     if (auto m = mdy.match(text); m.hasMatch()) // SET DATEFORMAT mdy, us_english's
         return setDate(p, fullYear(m.captured(4)), m.captured(1).toInt(), m.captured(3).toInt());
+    if (auto m = yearMiddle.match(text); m.hasMatch())
+        return setDate(p, m.captured(3).toInt(), m.captured(dayFirst ? 4 : 1).toInt(),
+                       m.captured(dayFirst ? 1 : 4).toInt());
     if (std::optional<bool> named = parseNamedMonth(text, p))
         return *named;
     if (auto m = yearOnly.match(text); m.hasMatch())
@@ -288,7 +310,7 @@ std::optional<Parsed> parseText(const QString &input)
     t_impossibleDate = false;
     QString s = input.trimmed();
     Parsed p;
-    static const QRegularExpression offsetRe(QStringLiteral("(^|[\\s\\d])([+-])(\\d{2}):(\\d{2})$"));
+    static const QRegularExpression offsetRe(QStringLiteral("(^|[\\s\\d])([+-])(\\d{1,2}):(\\d{2})$"));
     if (auto m = offsetRe.match(s); m.hasMatch()) {
         const int hours = m.captured(3).toInt();
         const int minutes = m.captured(4).toInt();
@@ -301,8 +323,8 @@ std::optional<Parsed> parseText(const QString &input)
         p.hasOffset = true;
         s.chop(1);
     }
-    static const QRegularExpression timeRe(
-        QStringLiteral("(^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{0,9}))?)?\\s*([AaPp][Mm])?$"));
+    static const QRegularExpression timeRe(QStringLiteral(
+        "(^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{0,9})|:(\\d{1,3}))?)?\\s*([AaPp][Mm])?$"));
     static const QRegularExpression hourRe(QStringLiteral("(^|\\s)(\\d{1,2})\\s*([AaPp][Mm])$"));
     int hour = -1;
     int minute = 0;
@@ -314,7 +336,10 @@ std::optional<Parsed> parseText(const QString &input)
         minute = m.captured(3).toInt();
         second = m.captured(4).toInt();
         fraction = m.captured(5);
-        meridiem = m.captured(6).toUpper();
+        // After a colon the number counts thousandths: 12:30:20:1 is a thousandth past 20 seconds.
+        if (!m.captured(6).isEmpty())
+            fraction = m.captured(6).rightJustified(3, u'0');
+        meridiem = m.captured(7).toUpper();
         s = s.left(m.capturedStart(2));
         // T joins a time only to an ISO date: 2026-12-14T09:05:03.
         static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}T$"));
@@ -433,6 +458,15 @@ QString timeText(qint64 nanos, int digits)
     return t;
 }
 
+// An offset in minutes as the server writes it: +05:30, -00:30.
+QString offsetText(int minutes)
+{
+    return QStringLiteral("%1%2:%3")
+        .arg(QChar(minutes < 0 ? u'-' : u'+'))
+        .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+        .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+}
+
 // The text of a moment in the form the server shows its type.
 QString formatted(const Moment &m)
 {
@@ -447,11 +481,8 @@ QString formatted(const Moment &m)
         return dateText(m.jd) + u' ' + timeText(m.nanos, 3);
     case Kind::DateTime2:
         return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale);
-    case Kind::DateTimeOffset: {
-        const int offset = std::abs(m.offset);
-        return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale) + u' ' + (m.offset < 0 ? u'-' : u'+') +
-               pad(offset / 60, 2) + u':' + pad(offset % 60, 2);
-    }
+    case Kind::DateTimeOffset:
+        return dateText(m.jd) + u' ' + timeText(m.nanos, m.type.scale) + u' ' + offsetText(m.offset);
     }
     return {};
 }
@@ -901,6 +932,8 @@ template <bool name> void datePart(sqlite3_context *ctx, int, sqlite3_value **ar
             resultValue(ctx, QString::fromLatin1(months[value - 1]));
         else if (part == QLatin1String("weekday"))
             resultValue(ctx, QString::fromLatin1(days[QDate::fromJulianDay(m.jd).dayOfWeek() - 1]));
+        else if (part == QLatin1String("tzoffset") && m.type.kind == Kind::DateTimeOffset) // +05:10, -00:30
+            resultValue(ctx, offsetText(int(value)));
         else
             resultValue(ctx, QString::number(value));
     });
@@ -982,6 +1015,38 @@ std::optional<QString> characterDateCast(const QVariant &value, const QString &t
     return formattedReading(parseLegacyText(text), *target);
 }
 
+static StyleOrder orderOfStyle(int style)
+{
+    const auto among = [style](std::initializer_list<int> styles) {
+        return std::find(styles.begin(), styles.end(), style) != styles.end();
+    };
+    if (among({1, 101, 10, 110, 22}))
+        return StyleOrder::MonthFirst;
+    if (among({3, 103, 4, 104, 5, 105}))
+        return StyleOrder::DayFirst;
+    if (among({2, 102, 11, 111, 12, 112, 20, 120, 21, 121, 23, 25, 126, 127}))
+        return StyleOrder::YearFirst;
+    return StyleOrder::Session; // the styles with a named month or a time alone
+}
+
+std::optional<QString> styledDateCast(const QVariant &value, const QString &type, int style)
+{
+    const std::optional<DateType> target = typeNamed(type);
+    if (!target)
+        return std::nullopt;
+    struct Order
+    {
+        StyleOrder saved = t_styleOrder;
+        explicit Order(StyleOrder order) { t_styleOrder = order; }
+        ~Order() { t_styleOrder = saved; }
+    } order(orderOfStyle(style));
+    const QString text = value.toString();
+    const std::optional<Parsed> p = parseText(text.trimmed().isEmpty() ? QStringLiteral("00:00") : text);
+    if (p && p->digits > 3 && (target->kind == Kind::DateTime || target->kind == Kind::SmallDateTime))
+        conversionFailed();
+    return formattedReading(p, *target);
+}
+
 namespace {
 
 // kv_convert_text(value, type) and kv_try_convert_text(value, type): CAST of a character value to
@@ -1061,7 +1126,7 @@ int compareInstants(void *, int n1, const void *v1, int n2, const void *v2)
 }
 
 // The kinds of the ...FROMPARTS built-ins that build a date and time from numbers.
-enum class FromParts { DateTime, SmallDateTime, DateTime2, Time };
+enum class FromParts { DateTime, SmallDateTime, DateTime2, DateTimeOffset, Time };
 
 [[noreturn]] void partsNotValid(const QString &type)
 {
@@ -1071,8 +1136,20 @@ enum class FromParts { DateTime, SmallDateTime, DateTime2, Time };
                               .arg(type)));
 }
 
+// DATETIMEOFFSETFROMPARTS's offset in minutes: 289 past -14:00 to +14:00; hours and minutes of
+// opposite signs are refused (40517) as a form whose reading is not sure.
+int partsOffset(qint64 hours, qint64 minutes)
+{
+    if (hours < -14 || hours > 14 || minutes < -59 || minutes > 59 || std::abs(hours * 60 + minutes) > 14 * 60)
+        partsNotValid(QStringLiteral("datetimeoffset"));
+    if ((hours < 0 && minutes > 0) || (hours > 0 && minutes < 0))
+        raise(Messages::notSupported(0, QStringLiteral("DATETIMEOFFSETFROMPARTS with offset parts of opposite signs")));
+    return int(hours * 60 + minutes);
+}
+
 // DATETIMEFROMPARTS(y, m, d, h, mi, s, ms), SMALLDATETIMEFROMPARTS(y, m, d, h, mi),
-// DATETIME2FROMPARTS(y, m, d, h, mi, s, fractions, precision) and TIMEFROMPARTS(h, mi, s,
+// DATETIME2FROMPARTS(y, m, d, h, mi, s, fractions, precision), DATETIMEOFFSETFROMPARTS(y, m, d,
+// h, mi, s, fractions, hour_offset, minute_offset, precision) and TIMEFROMPARTS(h, mi, s,
 // fractions, precision): NULL when an argument is, 289 when they name no moment (fractions
 // beyond the precision's digits included); the moment in the form its type shows.
 template <FromParts kind> void fromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1087,11 +1164,13 @@ template <FromParts kind> void fromParts(sqlite3_context *ctx, int argc, sqlite3
             n << sqlite3_value_int64(argv[a]);
         }
         const bool time = kind == FromParts::Time;
-        const bool fractions = kind == FromParts::DateTime2 || time;
+        const bool zoned = kind == FromParts::DateTimeOffset;
+        const bool fractions = kind == FromParts::DateTime2 || zoned || time;
         const qint64 precision = fractions ? n.last() : kind == FromParts::DateTime ? 3 : 0;
         QString type = kind == FromParts::DateTime        ? QStringLiteral("datetime")
                        : kind == FromParts::SmallDateTime ? QStringLiteral("smalldatetime")
                        : time                             ? QStringLiteral("time")
+                       : zoned                            ? QStringLiteral("datetimeoffset")
                                                           : QStringLiteral("datetime2");
         const int at = time ? 0 : 3; // where the hour is
         const qint64 fraction = kind == FromParts::SmallDateTime ? 0 : n.value(at + 3);
@@ -1115,6 +1194,8 @@ template <FromParts kind> void fromParts(sqlite3_context *ctx, int argc, sqlite3
                              .arg(n[2], 2, 10, QChar(u'0')));
         if (fractions)
             type += QStringLiteral("(%1)").arg(precision);
+        if (zoned)
+            text += u' ' + offsetText(partsOffset(n[7], n[8]));
         std::optional<QString> value;
         try {
             value = dateCastText(text, type);
@@ -1159,14 +1240,6 @@ int offsetMinutes(sqlite3_value *v)
     if (minutes < -14 * 60 || minutes > 14 * 60)
         raise(Messages::notSupported(0, QStringLiteral("an offset outside -14:00 to +14:00")));
     return int(minutes);
-}
-
-QString offsetText(int minutes)
-{
-    return QStringLiteral("%1%2:%3")
-        .arg(QChar(minutes < 0 ? u'-' : u'+'))
-        .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
-        .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
 
 // SYSDATETIMEOFFSET(): the local clock as datetimeoffset(7), at the machine's present offset.
@@ -1244,6 +1317,8 @@ void registerDateBuiltins(ExecutionContext &context)
                                fromParts<FromParts::SmallDateTime>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datetime2fromparts", 8, pure, nullptr, fromParts<FromParts::DateTime2>,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_datetimeoffsetfromparts", 10, pure, nullptr,
+                               fromParts<FromParts::DateTimeOffset>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_timefromparts", 5, pure, nullptr, fromParts<FromParts::Time>, nullptr, nullptr,
                                nullptr);
 }

@@ -34,6 +34,12 @@ std::optional<QString> dateCastText(const QVariant &value, const QString &type);
 // datetime and smalldatetime read it as their own reader does, 241 for more than three digits of
 // a second's fraction and, under SET DATEFORMAT dmy, '2024-05-03' as the 5th of March.
 std::optional<QString> characterDateCast(const QVariant &value, const QString &type);
+// A character value read by CONVERT with a style: the style's order of a numeric date's day,
+// month and year (101 month first, 103 day first, 102 and 111 year first, two-digit years as the
+// cutoff 2049 reads them), the session's for a style with a named month or a time alone, and
+// otherwise every form the reader takes, answered in the type's form. Errors as dateCastText, and
+// 241 for more than three digits of a second's fraction to datetime or smalldatetime.
+std::optional<QString> styledDateCast(const QVariant &value, const QString &type, int style);
 
 // SET DATEFORMAT's order of day and month in a numeric date with the year last ("05/03/2024"):
 // month first (mdy, us_english's) unless dayFirst (dmy). Held per thread: a session's batch runs on

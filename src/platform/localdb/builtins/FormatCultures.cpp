@@ -54,7 +54,8 @@ std::optional<QString> number(double value, bool integral, const QString &format
     return text ? std::optional<QString>(withSeparators(*text, c, format)) : std::nullopt;
 }
 
-std::optional<QString> dateTime(const QDateTime &value, const QString &format, const Culture &c)
+std::optional<QString> dateTime(const QDateTime &value, const QString &format, const Culture &c,
+                                const QString &fraction)
 {
     QString pattern = format;
     if (format == QLatin1String("d"))
@@ -69,7 +70,7 @@ std::optional<QString> dateTime(const QDateTime &value, const QString &format, c
     bare.remove(QRegularExpression(QStringLiteral("'[^']*'|\"[^\"]*\"|\\\\.")));
     if (bare.contains(unsure))
         refuse(format, QString::fromLatin1(c.name));
-    return formatDatePattern(value, pattern, QLocale(c.language, c.territory), c.dateSeparator);
+    return formatDatePattern(value, pattern, QLocale(c.language, c.territory), c.dateSeparator, fraction);
 }
 
 // The date FORMAT writes: a stored date of any precision (a datetime2's seven digits, a
@@ -78,6 +79,13 @@ std::optional<QDateTime> formatted(const QVariant &value)
 {
     const QString text = value.toString();
     return text.contains(u'-') ? parseStoredDateTime(text) : parseDateTime(text);
+}
+
+// The digits of a stored value's fraction of a second (a datetime2's seven), empty for none.
+QString fractionOf(const QVariant &value)
+{
+    static const QRegularExpression fraction(QStringLiteral(":\\d\\d\\.(\\d+)"));
+    return fraction.match(value.toString()).captured(1);
 }
 
 } // namespace
@@ -93,7 +101,7 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
         if (isNumber)
             return formatNumber(value.toDouble(), integral, format);
         const auto when = formatted(value);
-        return when ? formatDateTime(*when, format) : std::nullopt;
+        return when ? formatDateTime(*when, format, fractionOf(value)) : std::nullopt;
     }
     if (const Culture *found = findCulture(culture)) {
         const Culture &c = *found;
@@ -102,7 +110,7 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
         if (isNumber)
             return number(value.toDouble(), integral, format, c);
         const auto when = formatted(value);
-        return when ? dateTime(*when, format, c) : std::nullopt;
+        return when ? dateTime(*when, format, c, fractionOf(value)) : std::nullopt;
     }
     refuseCulture(culture, QStringLiteral("FORMAT with the culture '%1'").arg(culture));
 }

@@ -93,7 +93,8 @@ std::optional<QString> functionName(const QString &name)
             m.insert(QString::fromLatin1(text), QStringLiteral("kv_") + QString::fromLatin1(text).toLower());
         // Builtins.cpp
         // DateBuiltins.cpp
-        for (const char *parts : {"DATETIMEFROMPARTS", "SMALLDATETIMEFROMPARTS", "DATETIME2FROMPARTS", "TIMEFROMPARTS"})
+        for (const char *parts : {"DATETIMEFROMPARTS", "SMALLDATETIMEFROMPARTS", "DATETIME2FROMPARTS",
+                                  "DATETIMEOFFSETFROMPARTS", "TIMEFROMPARTS"})
             m.insert(QString::fromLatin1(parts), QStringLiteral("kv_") + QString::fromLatin1(parts).toLower());
         for (const char *part : {"YEAR", "MONTH", "DAY", "CEILING", "FLOOR"})
             m.insert(QString::fromLatin1(part), QStringLiteral("kv_") + QString::fromLatin1(part).toLower());
@@ -846,7 +847,13 @@ QString QueryTranslator::convert(int &i, int to)
     refuseTimeStyle(from, style, end, typeText);
     if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
         return *binary;
-    const int shownStyle = numberStyle(from, style, end, typeText);
+    int shownStyle = numberStyle(from, style, end, typeText);
+    if (shownStyle >= 0 && isDateType(typeText)) {
+        // From one date type to another a style changes nothing: the value converts as by CAST.
+        const std::optional<ResolvedType> source = expressionType(from, style);
+        if (source && source->type && isDateType(QLatin1String(source->type->name)))
+            shownStyle = -1;
+    }
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;
     style = shownStyle;
     const CastFailure failure = tryConvert ? CastFailure::Null : CastFailure::Error;

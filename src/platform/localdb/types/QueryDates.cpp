@@ -87,12 +87,16 @@ QString QueryTranslator::dateTypeHint(int from, int to)
     if (name == QLatin1String("SMALLDATETIMEFROMPARTS"))
         return QStringLiteral("smalldatetime");
     const QList<QPair<int, int>> arguments = callArguments(from + 1, to - 1);
-    // DATETIME2FROMPARTS and TIMEFROMPARTS: of the precision their last argument names.
+    // DATETIME2FROMPARTS, DATETIMEOFFSETFROMPARTS and TIMEFROMPARTS: of the precision their last
+    // argument names.
     const bool datetime2 = name == QLatin1String("DATETIME2FROMPARTS") && arguments.size() == 8;
-    if ((datetime2 || (name == QLatin1String("TIMEFROMPARTS") && arguments.size() == 5)) &&
+    const bool zoned = name == QLatin1String("DATETIMEOFFSETFROMPARTS") && arguments.size() == 10;
+    if ((datetime2 || zoned || (name == QLatin1String("TIMEFROMPARTS") && arguments.size() == 5)) &&
         arguments.last().second - arguments.last().first == 1 &&
         m_tokens[arguments.last().first].kind == TokenKind::Integer)
-        return (datetime2 ? QStringLiteral("datetime2(%1)") : QStringLiteral("time(%1)"))
+        return (datetime2 ? QStringLiteral("datetime2(%1)")
+                : zoned   ? QStringLiteral("datetimeoffset(%1)")
+                          : QStringLiteral("time(%1)"))
             .arg(m_tokens[arguments.last().first].text);
     if (name == QLatin1String("DATEADD") && arguments.size() == 3) {
         const QString type = dateTypeHint(arguments[2].first, arguments[2].second);

@@ -28,31 +28,6 @@ QString pad(qint64 n, int width)
     return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
 }
 
-// The formats a style reads, day and month as one or two digits.
-QStringList styleFormats(int style)
-{
-    switch (style % 100) {
-    case 1:
-        return {style > 100 ? QStringLiteral("M/d/yyyy") : QStringLiteral("M/d/yy")};
-    case 2:
-        return {style > 100 ? QStringLiteral("yyyy.M.d") : QStringLiteral("yy.M.d")};
-    case 3:
-        return {style > 100 ? QStringLiteral("d/M/yyyy") : QStringLiteral("d/M/yy")};
-    case 4:
-        return {style > 100 ? QStringLiteral("d.M.yyyy") : QStringLiteral("d.M.yy")};
-    case 5:
-        return {style > 100 ? QStringLiteral("d-M-yyyy") : QStringLiteral("d-M-yy")};
-    case 10:
-        return {style > 100 ? QStringLiteral("M-d-yyyy") : QStringLiteral("M-d-yy")};
-    case 11:
-        return {style > 100 ? QStringLiteral("yyyy/M/d") : QStringLiteral("yy/M/d")};
-    case 12:
-        return {style > 100 ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyMMdd")};
-    default:
-        return {};
-    }
-}
-
 struct TypeName
 {
     QString base;   // lower case
@@ -257,14 +232,9 @@ std::optional<QDateTime> parseStoredDateTime(const QString &text)
     return parseDateTime(t);
 }
 
-std::optional<QDateTime> parseDateTime(const QString &text, int style)
+std::optional<QDateTime> parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &f : styleFormats(style)) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
     static const char *const dateTimes[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
                                             "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyyMMdd HH:mm:ss",
                                             "M/d/yyyy HH:mm:ss",       "M/d/yyyy H:mm"};
@@ -331,6 +301,12 @@ QString currentDateTimeText()
 std::optional<QString> dateWithStyle(const QDateTime &value, int style)
 {
     const QTime t = value.time();
+    if (style == 22) // 'mm/dd/yy hh:mi:ss AM', the hour as style 0 writes it
+        return *formatDateTime(value, QStringLiteral("MM/dd/yy")) +
+               QStringLiteral(" %1:%2:%3 %4")
+                   .arg(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2)
+                   .arg(pad(t.minute(), 2), pad(t.second(), 2),
+                        t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     if (style == 0 || style == 100 || style == 9 || style == 109) {
         // 9 and 109 add seconds and milliseconds: 'Jan  3 2024 10:05:00:000AM'.
         const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
@@ -365,9 +341,12 @@ std::optional<QString> dateWithStyle(const QDateTime &value, int style)
         {20, QStringLiteral("yyyy-MM-dd HH:mm:ss")},
         {21, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
         {23, QStringLiteral("yyyy-MM-dd")},
+        {24, QStringLiteral("HH:mm:ss")},
+        {25, QStringLiteral("yyyy-MM-dd HH:mm:ss.fff")},
     };
+    // From 100 on, the styles of 0 to 14 with the century, and 120 and 121.
     const auto pattern = patterns.constFind(style >= 100 ? style - 100 : style);
-    if (pattern == patterns.constEnd() || style == 123)
+    if (pattern == patterns.constEnd() || (style > 114 && style != 120 && style != 121))
         return std::nullopt;
     QString p = *pattern;
     p.replace(u'Y', style >= 100 ? QStringLiteral("yyyy") : QStringLiteral("yy"));
@@ -404,6 +383,8 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
                : style == 2 ? QString::number(v, 'f', 4)
                             : value.toString();
     } else if (const auto when = parseStoredDateTime(value.toString()); when && style != 0) {
+        if (style == 130 || style == 131)
+            raise(Messages::notSupported(0, QStringLiteral("CONVERT to text with the Hijri style %1").arg(style)));
         const auto styled = dateWithStyle(*when, style);
         if (!styled)
             raise(Messages::error(281, 16, 0,
@@ -411,13 +392,13 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
                                                  "a character string.")
                                       .arg(style)));
         text = *styled;
-        // Styles 21, 121 and 126 write every digit of a datetime2's fraction, not milliseconds only
+        // Styles 21, 25, 121 and 126 write every digit of a datetime2's fraction, not milliseconds only
         // (126 writes none when the fraction is zero).
         static const QRegularExpression longFraction(QStringLiteral(":\\d{2}\\.(\\d{4,})"));
         const QRegularExpressionMatch fraction = longFraction.match(value.toString());
         static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
         const bool iso = style == 126 && fraction.hasMatch() && fraction.captured(1).contains(nonZero);
-        if (((style == 21 || style == 121) && fraction.hasMatch()) || iso) {
+        if (((style == 21 || style == 25 || style == 121) && fraction.hasMatch()) || iso) {
             const qsizetype dot = text.lastIndexOf(u'.');
             text = (dot > text.lastIndexOf(u':') ? text.left(dot) : text) + u'.' + fraction.captured(1);
         }
@@ -432,19 +413,12 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
     return text;
 }
 
-// CONVERT to date, datetime, datetime2 or smalldatetime (from a text in the style's form) or time.
-QVariant convertToDate(const QVariant &value, const QString &b, int style, bool isNumber)
+// CONVERT of a text to a date or time type with a style (styledDateCast); 241 for a number.
+QVariant convertToDate(const QVariant &value, const QString &type, int style, bool isNumber)
 {
-    if (b == QLatin1String("time")) {
-        const auto when = parseDateTime(QStringLiteral("1900-01-01 ") + value.toString().trimmed());
-        if (!when)
-            dateFailed();
-        return when->time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    const auto when = parseDateTime(value.toString(), style);
-    if (!when || isNumber)
+    if (isNumber)
         dateFailed();
-    return b == QLatin1String("date") ? dateText(when->date()) : dateTimeText(*when);
+    return *styledDateCast(value, type, style);
 }
 
 // CONVERT to an integer type or bit: a float truncated, 'true' and 'false' as bits, 8115 past the
@@ -543,8 +517,8 @@ QVariant convert(const QVariant &value, const QString &type, int style)
     // Without a style a value reads as the date functions read it, and answers in its type's form.
     if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "datetimeoffset", "time"}) && style == 0)
         return *dateCastText(value, type);
-    if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "time"}))
-        return convertToDate(value, b, style, isNumber);
+    if (isOneOf(b, {"date", "datetime", "datetime2", "smalldatetime", "datetimeoffset", "time"}))
+        return convertToDate(value, type, style, isNumber);
     const QString text = value.toString().trimmed();
     if (isOneOf(b, {"int", "bigint", "smallint", "tinyint", "bit"}))
         return convertToInteger(value, b, text, isNumber);
@@ -597,7 +571,7 @@ std::optional<QString> formatNumber(double value, bool integral, const QString &
     }
 }
 
-std::optional<QString> formatDateTime(const QDateTime &value, const QString &format)
+std::optional<QString> formatDateTime(const QDateTime &value, const QString &format, const QString &fraction)
 {
     QString pattern = format;
     if (format.size() == 1) {
@@ -605,7 +579,7 @@ std::optional<QString> formatDateTime(const QDateTime &value, const QString &for
         if (pattern.isEmpty())
             raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(format)));
     }
-    return formatDatePattern(value, pattern, english(), u'/');
+    return formatDatePattern(value, pattern, english(), u'/', fraction);
 }
 
 namespace {
@@ -634,7 +608,7 @@ std::optional<QString> datePart(QChar c, int n, const QDate &d, const QLocale &n
     }
 }
 
-std::optional<QString> timePart(QChar c, int n, const QTime &t)
+std::optional<QString> timePart(QChar c, int n, const QTime &t, const QString &digits)
 {
     switch (c.unicode()) {
     case 'h':
@@ -648,7 +622,7 @@ std::optional<QString> timePart(QChar c, int n, const QTime &t)
         return n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
     case 'f':
     case 'F': {
-        QString fraction = pad(t.msec(), 3).leftJustified(n, u'0').left(n);
+        QString fraction = (digits.isEmpty() ? pad(t.msec(), 3) : digits).leftJustified(n, u'0').left(n);
         if (c == u'F')
             while (fraction.endsWith(u'0'))
                 fraction.chop(1);
@@ -689,7 +663,7 @@ qsizetype escapedText(const QString &pattern, qsizetype k, QString &out)
 } // namespace
 
 std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
-                                         QChar dateSeparator)
+                                         QChar dateSeparator, const QString &fraction)
 {
     const QDate d = value.date();
     const QTime t = value.time();
@@ -710,7 +684,7 @@ std::optional<QString> formatDatePattern(const QDateTime &value, const QString &
             raise(Messages::notSupported(0, QStringLiteral("FORMAT with the pattern '%1'").arg(pattern)));
         if (std::optional<QString> part = datePart(c, n, d, names))
             out += *part;
-        else if (std::optional<QString> part = timePart(c, n, t))
+        else if (std::optional<QString> part = timePart(c, n, t, fraction))
             out += *part;
         else if (c == u'/')
             out += QString(n, dateSeparator);

@@ -16,9 +16,8 @@ namespace localdb {
 namespace ValueFormats {
 
 // A date or date and time written in one of the forms the server reads: ISO ("2026-12-14",
-// "2026-12-14 10:30:00.000", "2026-12-14T10:30:00"), "20261214", and the forms of CONVERT's styles
-// (style 0: US "12/14/2026").
-std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+// "2026-12-14 10:30:00.000", "2026-12-14T10:30:00"), "20261214", and US "12/14/2026".
+std::optional<QDateTime> parseDateTime(const QString &text);
 // A date or time value as the embedded server keeps it, of any precision ("2024-01-03 10:00:00.1234567",
 // a datetimeoffset's offset dropped, a time on 1900-01-01), to the millisecond.
 std::optional<QDateTime> parseStoredDateTime(const QString &text);
@@ -56,11 +55,13 @@ QString floatText(double value);
 // server then answers NULL). Throws ServerError 40517 for a format the embedded server does not
 // write.
 std::optional<QString> formatNumber(double value, bool integral, const QString &format);
-std::optional<QString> formatDateTime(const QDateTime &value, const QString &format);
+// fraction: the digits of the second's fraction the value holds ("1234567" of a datetime2), where
+// it holds more than value's milliseconds; f and F write from them.
+std::optional<QString> formatDateTime(const QDateTime &value, const QString &format, const QString &fraction = {});
 // A custom date and time pattern with the day and month names of names and "/" standing for
 // dateSeparator.
 std::optional<QString> formatDatePattern(const QDateTime &value, const QString &pattern, const QLocale &names,
-                                         QChar dateSeparator);
+                                         QChar dateSeparator, const QString &fraction = {});
 
 // FORMAT(value, format, culture) (FormatCultures.cpp): en-US as above; en-GB, de-DE and fr-FR for
 // the number formats C, D, F and N and custom ones of 0, #, "," and "." (fr-FR without grouping,
