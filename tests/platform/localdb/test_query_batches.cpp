@@ -200,6 +200,13 @@ const QueryCase kQueryCases[] = {
     {"compound assignments, joining texts with +=",
      "DECLARE @i int = 10, @s nvarchar(10) = N'a'\nSET @i -= 4\nSET @i *= 3\nSET @s += N'b'\nSELECT @i AS i, @s AS s",
      {"cols i,s", "row 18,ab"}},
+    {"bitwise compound assignments in SET, ^= among them",
+     "DECLARE @x int = 12\nSET @x ^= 5\nDECLARE @a int = @x\nSET @x &= 6\nSET @x |= 16\nSELECT @a AS a, @x AS x",
+     {"cols a,x", "row 9,16"}},
+    {"ROWCOUNT_BIG is @@ROWCOUNT as a bigint",
+     "INSERT INTO Orders (customer) VALUES (N'a'), (N'b'), (N'c')\nSELECT ROWCOUNT_BIG() AS big, @@ROWCOUNT AS rc\n"
+     "DECLARE @r bigint = 0\nSET @r = ROWCOUNT_BIG()\nSELECT @r AS r",
+     {"(3 rows)", "cols big,rc", "row 3,3", "cols r", "row 1"}},
     {"a money constant is a money value",
      "SELECT 1 AS one\nSELECT $4.20 AS price",
      {"cols one", "row 1", "cols price", "row 4.2000"}},

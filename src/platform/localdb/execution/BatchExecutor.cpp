@@ -1243,6 +1243,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
             const bool joined = op == QLatin1String("+") && Variables::isText(v->type);
             if (joined && !m_context.concatNullYieldsNull)
                 sql += QStringLiteral("kv_concat_nulls(%1, %2)").arg(target, operand);
+            else if (op == QLatin1String("^")) // SQLite has no exclusive or
+                sql += QStringLiteral("kv_xor(%1, %2)").arg(target, operand);
             else
                 sql += target + (joined ? QStringLiteral(" || ") : u' ' + op + u' ') + operand;
         } else {
