@@ -998,6 +998,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
                 m_variables->assign(statusVariable, answer, line);
             return;
         }
+        // A system procedure's name finds it before a procedure of the database unless the name
+        // is qualified with a schema of the database.
+        const bool system = parts.size() == 1 || parts.last(2).first().isEmpty() ||
+                            parts.last(2).first().compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+                            !object || object->xtype != QLatin1String("P");
+        if (system && SystemProcedures::isNotRun(parts.last()))
+            raise(Messages::notSupported(line, QStringLiteral("the system procedure ") + parts.last()));
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);
