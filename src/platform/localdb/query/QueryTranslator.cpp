@@ -132,7 +132,7 @@ bool isUnsupportedBuiltIn(const QString &name)
             QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "IDENTITY PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE ROWCOUNT_BIG JSON_OBJECT JSON_ARRAY ")
+                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX JSON_OBJECT JSON_ARRAY ")
                 .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     }();
