@@ -101,6 +101,22 @@ const QueryCase kQueryCases[] = {
      "The variable name '@a' has already been declared. Variable names must be unique within a query batch or "
      "stored "
      "procedure."},
+    {"a variable declared twice is refused before any statement runs, even where the first does not run",
+     "PRINT 'a'\nIF 1 = 0\nBEGIN\n  DECLARE @a int\nEND\nDECLARE @b int = (SELECT MAX(v) FROM (VALUES (1), (2)) AS t (v)), "
+     "@A int",
+     {},
+     134,
+     6,
+     "The variable name '@A' has already been declared. Variable names must be unique within a query batch or stored "
+     "procedure."},
+    {"a procedure that declares its parameter again is not created",
+     "CREATE PROCEDURE uspTwice @a int AS\nSELECT 1\nDECLARE @A int",
+     {},
+     134,
+     3,
+     "The variable name '@A' has already been declared. Variable names must be unique within a query batch or stored "
+     "procedure.",
+     "uspTwice"},
     {"text that is no number",
      "DECLARE @a int\nSET @a = 'x1'",
      {},

@@ -430,6 +430,7 @@ BatchResult BatchExecutor::runAll()
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
         const QList<Statement> statements = parse();
+        checkDeclaredOnce(statements);
         checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
         runOutermost(statements, result);
     } catch (const ServerError &e) {

@@ -97,6 +97,10 @@ private:
     void forgetEliminatedNulls(bool asked);
     void warnOfEliminatedNulls(bool asked, int line, BatchResult &result);
     Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
+    // The server declares a batch's variables when it compiles it, in the order they are written:
+    // a name declared twice (or a module's parameter declared again) is 134 before any statement
+    // runs, wherever the two declarations stand.
+    void checkDeclaredOnce(const QList<Statement> &statements, const QStringList &parameters = {}) const;
     bool tablesExistNow(const Statement &s);
     bool isTableName(int node) const;
     bool existingTable(int node);
