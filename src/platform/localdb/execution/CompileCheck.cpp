@@ -85,25 +85,65 @@ void BatchExecutor::checkDeclaredOnce(const QList<Statement> &statements, const 
 {
     QList<const Statement *> all;
     flatten(statements, all);
-    QSet<QString> declared;
-    for (const QString &p : parameters)
-        declared.insert(p.toLower());
+    // Where the names of DECLARE statements stand: the first word, and each one after a comma
+    // outside parentheses.
+    QSet<int> declarations;
     for (const Statement *s : std::as_const(all)) {
         if (s->kind != Statement::Declare || !isVariable(m_tokens[s->first + 1]))
             continue;
-        // The names: the first word, and each one after a comma outside parentheses.
         int depth = 0;
         for (int k = s->first + 1; k < s->end; ++k) {
             const Token &t = m_tokens[k];
             depth += t.isOperator("(") ? 1 : t.isOperator(")") ? -1 : 0;
-            const bool named = k == s->first + 1 || (depth == 0 && m_tokens[k - 1].isOperator(","));
-            if (!named || t.kind != tsql::TokenKind::Variable)
-                continue;
-            if (declared.contains(t.text.toLower()))
-                raise(Messages::variableDeclaredTwice(t.line, t.text));
-            declared.insert(t.text.toLower());
+            if (t.kind == tsql::TokenKind::Variable &&
+                (k == s->first + 1 || (depth == 0 && m_tokens[k - 1].isOperator(","))))
+                declarations.insert(k);
         }
     }
+    QSet<QString> declared;
+    for (const QString &p : parameters)
+        declared.insert(p.toLower());
+    // In the order written; a module's body (compiled when it is created) and a statement this
+    // engine does not read are passed over.
+    for (const Statement &s : statements) {
+        if (s.kind == Statement::Create || s.kind == Statement::Alter || s.kind == Statement::Unsupported)
+            continue;
+        bool exec = s.implicitExec;
+        for (int k = s.first; k < s.end; ++k) {
+            const Token &t = m_tokens[k];
+            exec = exec || t.isWord("EXEC") || t.isWord("EXECUTE");
+            if (t.kind != tsql::TokenKind::Variable)
+                continue;
+            const QString key = t.text.toLower();
+            if (declarations.contains(k)) {
+                if (declared.contains(key))
+                    raise(Messages::variableDeclaredTwice(t.line, t.text));
+                declared.insert(key);
+            } else if (!declared.contains(key) && !(m_variables && m_variables->find(t.text)) &&
+                       !(m_variables && !m_variables->table(t.text).isEmpty()) && readsAsScalar(k, exec)) {
+                raise(Messages::error(137, 15, t.line,
+                                      QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+            }
+        }
+    }
+}
+
+bool BatchExecutor::readsAsScalar(int k, bool afterExec) const
+{
+    // A procedure's parameter named in EXEC (@name = value) is no variable; a table or cursor
+    // variable is named after these words, and is left to the statement when it runs.
+    if (afterExec && k + 1 < m_tokens.size() && m_tokens[k + 1].isOperator("=") && k > 0 &&
+        !m_tokens[k - 1].isWord("EXEC") && !m_tokens[k - 1].isWord("EXECUTE"))
+        return false;
+    if (k == 0)
+        return true;
+    const Token &before = m_tokens[k - 1];
+    for (const char *word : {"FROM", "JOIN", "INTO", "UPDATE", "INSERT", "DELETE", "MERGE", "USING", "APPLY", "OPEN",
+                             "CLOSE", "DEALLOCATE", "TABLE"}) {
+        if (before.isWord(word))
+            return false;
+    }
+    return true;
 }
 
 Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const
