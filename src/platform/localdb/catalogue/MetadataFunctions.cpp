@@ -14,6 +14,7 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -394,15 +395,10 @@ template <int what> void identity(sqlite3_context *ctx, int, sqlite3_value **arg
 // does not answer: NULL, as for a name that is no property, would be a wrong value.
 bool isUnansweredColumnProperty(const QString &property)
 {
-    static const QSet<QString> names = [] {
-        const QStringList words =
-            QStringLiteral("fulltexttypecolumn generatedalwaystype iscolumnset iscursortype isdeterministic "
+    static const QSet<QString> names = wordSet(QStringLiteral("fulltexttypecolumn generatedalwaystype iscolumnset iscursortype isdeterministic "
                            "isfulltextindexed ishidden isidnotforrepl isindexable isprecise isrowguidcol issparse "
                            "issystemverified isxmlindexable isfilestream statisticalsemantics systemdataaccess "
-                           "userdataaccess usesansitrim")
-                .split(u' ');
-        return QSet<QString>(words.begin(), words.end());
-    }();
+                           "userdataaccess usesansitrim"));
     return names.contains(property);
 }
 

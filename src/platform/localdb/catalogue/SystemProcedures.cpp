@@ -4,6 +4,7 @@
 #include "platform/localdb/ddl/Rename.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/security/Security.h"
 
@@ -20,9 +21,7 @@ bool SystemProcedures::has(const QString &name)
 
 bool SystemProcedures::isNotRun(const QString &name)
 {
-    static const QSet<QString> names = [] {
-        const QStringList words =
-            QStringLiteral(
+    static const QSet<QString> names = wordSet(QStringLiteral(
                 // Catalogue procedures (ODBC catalogue calls).
                 "sp_column_privileges sp_columns sp_databases sp_datatype_info sp_fkeys sp_pkeys sp_server_info "
                 "sp_special_columns sp_sproc_columns sp_statistics sp_stored_procedures sp_table_privileges "
@@ -56,11 +55,7 @@ bool SystemProcedures::isNotRun(const QString &name)
                 "sp_control_plan_guide sp_create_plan_guide sp_query_store_flush_db "
                 // Extended procedures.
                 "xp_cmdshell xp_msver xp_fixeddrives xp_logininfo xp_grantlogin xp_revokelogin xp_sprintf "
-                "xp_sscanf xp_loginconfig xp_enumgroups xp_logevent")
-                .toLower()
-                .split(u' ', Qt::SkipEmptyParts);
-        return QSet<QString>(words.begin(), words.end());
-    }();
+                "xp_sscanf xp_loginconfig xp_enumgroups xp_logevent").toLower());
     return !has(name) && names.contains(name.toLower());
 }
 

@@ -127,15 +127,10 @@ std::optional<QString> functionName(const QString &name)
 // not a built-in at all.
 bool isUnsupportedBuiltIn(const QString &name)
 {
-    static const QSet<QString> names = [] {
-        const QStringList words =
-            QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
+    static const QSet<QString> names = wordSet(QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "IDENTITY PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX JSON_OBJECT JSON_ARRAY ")
-                .split(u' ', Qt::SkipEmptyParts);
-        return QSet<QString>(words.begin(), words.end());
-    }();
+                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX JSON_OBJECT JSON_ARRAY "));
     return names.contains(name.toUpper());
 }
 
