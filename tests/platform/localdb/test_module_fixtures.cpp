@@ -115,6 +115,9 @@ const Refusal kRefusals[] = {
     // A view resolves the tables it reads when it is created: the scripts make no such table.
     {"order_functions_views.sql", 86, 208, "Invalid object name 'dbo.BlockedCustomers'."},
     {"routine_shapes.sql", 42, 208, "Invalid object name 't'."},
+    // A procedure that passes a variable it never declares (@lines is no parameter of its own): the
+    // server compiles the body when it is created.
+    {"order_procedures.sql", 135, 137, "Must declare the scalar variable \"@lines\"."},
     // One procedure of a numbered group: the catalogue keeps no number.
     {"routine_shapes.sql", 93, 40517,
      "Keyword or statement option 'numbered procedures' is not supported in this version of SQL Server."},

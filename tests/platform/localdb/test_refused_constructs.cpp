@@ -48,6 +48,16 @@ const QueryCase kRefusedCases[] = {
     {"an error for a rounded decimal", "SET NUMERIC_ROUNDABORT OFF\nSET NUMERIC_ROUNDABORT ON", {}, 40517, 2,
      REFUSED("SET NUMERIC_ROUNDABORT")},
     {"cursors closed by COMMIT", "SET CURSOR_CLOSE_ON_COMMIT ON", {}, 40517, 1, REFUSED("SET CURSOR_CLOSE_ON_COMMIT")},
+    {"an OBJECTPROPERTY property this engine does not answer",
+     "SELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasPrimaryKey') AS pk, OBJECTPROPERTY(OBJECT_ID('Items'), "
+     "'NoSuchProperty') AS none\nSELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasClustIndex') AS ci",
+     {"cols pk,none", "row 1,NULL"}, 40517, 2, REFUSED("OBJECTPROPERTY property TableHasClustIndex")},
+    {"a COLUMNPROPERTY property this engine does not answer",
+     "SELECT COLUMNPROPERTY(OBJECT_ID('Items'), 'name', 'AllowsNull') AS n, COLUMNPROPERTY(OBJECT_ID('Items'), 'name', "
+     "'NoSuchProperty') AS none\nSELECT COLUMNPROPERTY(OBJECT_ID('Items'), 'id', 'IsDeterministic') AS d",
+     {"cols n,none", "row 1,NULL"}, 40517, 2, REFUSED("COLUMNPROPERTY property IsDeterministic")},
+    {"OBJECTPROPERTYEX", "SELECT OBJECTPROPERTYEX(OBJECT_ID('Items'), 'BaseType') AS t", {}, 40517, 1,
+     REFUSED("the built-in function OBJECTPROPERTYEX")},
 
     {"hints that change no result",
      "SELECT COUNT(*) AS n FROM Items OPTION (RECOMPILE, MAXDOP 1)",

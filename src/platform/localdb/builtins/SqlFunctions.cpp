@@ -10,6 +10,7 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/Cursors.h"
 #include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/types/ValueFormats.h"
@@ -134,6 +135,11 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const int uid = sqlite3_column_int(q, 1);
     sqlite3_reset(q);
+    if (isUnansweredObjectProperty(property)) {
+        resultError(ctx, Messages::notSupported(
+                             0, QStringLiteral("OBJECTPROPERTY property %1").arg(QString::fromUtf8(property))));
+        return;
+    }
     auto is = [&](std::initializer_list<const char *> types) {
         for (const char *t : types) {
             if (std::strcmp(xtype, t) == 0)

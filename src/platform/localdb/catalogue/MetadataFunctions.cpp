@@ -14,11 +14,13 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSysInfo>
 #include <cmath>
 #include <sqlite3.h>
@@ -389,9 +391,20 @@ template <int what> void identity(sqlite3_context *ctx, int, sqlite3_value **arg
     });
 }
 
+// Whether property (in lower case) is one the server documents for COLUMNPROPERTY that this server
+// does not answer: NULL, as for a name that is no property, would be a wrong value.
+bool isUnansweredColumnProperty(const QString &property)
+{
+    static const QSet<QString> names = wordSet(QStringLiteral("fulltexttypecolumn generatedalwaystype iscolumnset iscursortype isdeterministic "
+                           "isfulltextindexed ishidden isidnotforrepl isindexable isprecise isrowguidcol issparse "
+                           "issystemverified isxmlindexable isfilestream statisticalsemantics systemdataaccess "
+                           "userdataaccess usesansitrim"));
+    return names.contains(property);
+}
+
 // COLUMNPROPERTY(id, column, property) for the properties the catalogue answers: AllowsNull,
 // ColumnId, IsIdentity, IsComputed, IsOutParam, Precision, Scale, CharMaxLen. NULL for an unknown
-// id, column or property.
+// id, column or property; 40517 for a property of the server's that this one does not answer.
 void columnProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -433,6 +446,8 @@ void columnProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
             value = isText || (type && type->variable) ? QVariant() : QVariant(qint64(facts->scale));
         } else if (property == QLatin1String("charmaxlen")) {
             value = isText || (type && type->variable) ? QVariant(qint64(chars)) : QVariant();
+        } else if (isUnansweredColumnProperty(property)) {
+            raise(Messages::notSupported(0, QStringLiteral("COLUMNPROPERTY property ") + text(argv[2])));
         }
         resultValue(ctx, value);
     });

@@ -70,4 +70,30 @@ std::optional<int> moduleProperty(ExecutionContext &context, qint64 id, const ch
     return std::nullopt;
 }
 
+bool isUnansweredObjectProperty(const char *property)
+{
+    static constexpr const char *unanswered[] = {
+        "CnstIsClustKey", "CnstIsColumn", "CnstIsDeleteCascade", "CnstIsDisabled", "CnstIsNonclustKey",
+        "CnstIsNotRepl", "CnstIsNotTrusted", "CnstIsUpdateCascade", "ExecIsFirstDeleteTrigger",
+        "ExecIsFirstInsertTrigger", "ExecIsFirstUpdateTrigger", "ExecIsLastDeleteTrigger", "ExecIsLastInsertTrigger",
+        "ExecIsLastUpdateTrigger", "ExecIsStartup", "ExecIsTriggerNotForRepl", "ExecIsWithNativeCompilation",
+        "HasAfterTrigger", "HasDeleteTrigger", "HasInsertTrigger", "HasInsteadOfTrigger", "HasUpdateTrigger",
+        "IsAnsiNullsOn", "IsDefault", "IsDeterministic", "IsExtendedProc", "IsIndexed", "IsIndexable",
+        "IsQuotedIdentOn", "IsQueue", "IsReplProc", "IsRule", "IsSystemVerified", "SchemaId", "TableDeleteTrigger",
+        "TableDeleteTriggerCount", "TableFullTextMergeStatus", "TableFullTextBackgroundUpdateIndexOn",
+        "TableFulltextCatalogId", "TableFulltextChangeTrackingOn", "TableFulltextDocsProcessed",
+        "TableFulltextFailCount", "TableFulltextItemCount", "TableFulltextKeyColumn", "TableFulltextPendingChanges",
+        "TableFulltextPopulateStatus", "TableHasActiveFulltextIndex", "TableHasClustIndex", "TableHasColumnSet",
+        "TableHasDeleteTrigger", "TableHasForeignRef", "TableHasIndex", "TableHasInsertTrigger",
+        "TableHasNonclustIndex", "TableHasRowGuidCol", "TableHasTextImage", "TableHasTimestamp",
+        "TableHasUpdateTrigger", "TableHasVarDecimalStorageFormat", "TableInsertTrigger", "TableInsertTriggerCount",
+        "TableIsFake", "TableIsLockedOnBulkLoad", "TableIsMemoryOptimized", "TableIsPinned", "TableTemporalType",
+        "TableTextInRowLimit", "TableUpdateTrigger", "TableUpdateTriggerCount"};
+    for (const char *name : unanswered) {
+        if (sqlite3_stricmp(property, name) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace localdb

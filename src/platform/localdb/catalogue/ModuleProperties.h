@@ -14,4 +14,9 @@ class ExecutionContext;
 // where the property does not apply to the object or is none of these.
 std::optional<int> moduleProperty(ExecutionContext &context, qint64 id, const char *xtype, const char *property);
 
+// Whether property (without regard to case) is one the server documents for OBJECTPROPERTY that
+// this server does not answer (IsDeterministic, TableHasClustIndex, HasAfterTrigger ...): answering
+// NULL, as for a name that is no property, would be a wrong value.
+bool isUnansweredObjectProperty(const char *property);
+
 } // namespace localdb

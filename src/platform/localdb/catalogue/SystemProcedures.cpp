@@ -4,8 +4,11 @@
 #include "platform/localdb/ddl/Rename.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/security/Security.h"
+
+#include <QSet>
 
 namespace localdb {
 
@@ -14,6 +17,46 @@ bool SystemProcedures::has(const QString &name)
     return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name) ||
            isExtendedPropertyProcedure(name) || isTypeProcedure(name);
+}
+
+bool SystemProcedures::isNotRun(const QString &name)
+{
+    static const QSet<QString> names = wordSet(QStringLiteral(
+                // Catalogue procedures (ODBC catalogue calls).
+                "sp_column_privileges sp_columns sp_databases sp_datatype_info sp_fkeys sp_pkeys sp_server_info "
+                "sp_special_columns sp_sproc_columns sp_statistics sp_stored_procedures sp_table_privileges "
+                "sp_tables sp_tables_ex sp_columns_ex "
+                // Help and information procedures.
+                "sp_help sp_helpdb sp_helpindex sp_helpconstraint sp_helptrigger sp_helpfile sp_helpfilegroup "
+                "sp_helpstats sp_helpsort sp_helplogins sp_helpsrvrole sp_helpsrvrolemember sp_helpdbfixedrole "
+                "sp_helprolemember sp_helpserver sp_helplinkedsrvlogin sp_helpdevice sp_helplanguage "
+                "sp_helpextendedproc sp_depends sp_spaceused sp_who sp_who2 sp_lock sp_monitor sp_configure "
+                "sp_describe_first_result_set sp_describe_undeclared_parameters sp_describe_parameter_encryption "
+                "sp_server_diagnostics sp_sequence_get_range sp_set_session_context sp_getapplock "
+                "sp_releaseapplock sp_validname sp_password "
+                // Procedures that change the database or the server.
+                "sp_addmessage sp_altermessage sp_dropmessage sp_recompile sp_refreshview sp_refreshsqlmodule "
+                "sp_updatestats sp_createstats sp_autostats sp_procoption sp_settriggerorder sp_tableoption "
+                "sp_indexoption sp_bindrule sp_unbindrule sp_bindefault sp_unbindefault sp_addumpdevice "
+                "sp_dropdevice sp_addlinkedserver sp_addlinkedsrvlogin sp_droplinkedsrvlogin sp_dropserver "
+                "sp_addserver sp_serveroption sp_linkedservers sp_attach_db sp_attach_single_file_db sp_detach_db "
+                "sp_renamedb sp_dboption sp_changedbowner sp_addlogin sp_droplogin sp_defaultdb sp_defaultlanguage "
+                "sp_grantlogin sp_revokelogin sp_denylogin sp_addsrvrolemember sp_dropsrvrolemember "
+                "sp_droprolemember sp_droprole sp_dropuser sp_revokedbaccess sp_change_users_login "
+                "sp_changeobjectowner sp_addapprole sp_dropapprole sp_setapprole sp_unsetapprole "
+                "sp_approlepassword sp_xml_preparedocument sp_xml_removedocument sp_prepare sp_execute "
+                "sp_prepexec sp_unprepare sp_cursor sp_cursoropen sp_cursorfetch sp_cursorclose "
+                "sp_cursoroption sp_cursorprepare sp_cursorexecute sp_cursorprepexec sp_cursorunprepare "
+                "sp_addextendedproc sp_dropextendedproc sp_addtype sp_droptype sp_cycle_errorlog "
+                "sp_estimate_data_compression_savings sp_trace_create sp_trace_setevent sp_trace_setfilter "
+                "sp_trace_setstatus sp_OACreate sp_OADestroy sp_OAMethod sp_OAGetProperty sp_OASetProperty "
+                "sp_OAGetErrorInfo sp_OAStop sp_send_dbmail sp_start_job sp_add_job sp_delete_job "
+                "sp_fulltext_database sp_fulltext_catalog sp_fulltext_table sp_fulltext_column "
+                "sp_control_plan_guide sp_create_plan_guide sp_query_store_flush_db "
+                // Extended procedures.
+                "xp_cmdshell xp_msver xp_fixeddrives xp_logininfo xp_grantlogin xp_revokelogin xp_sprintf "
+                "xp_sscanf xp_loginconfig xp_enumgroups xp_logevent").toLower());
+    return !has(name) && names.contains(name.toLower());
 }
 
 QVariantList SystemProcedures::bind(const QString &name, const QList<ProcedureArgument> &arguments)

@@ -17,6 +17,10 @@ public:
 
     // True when name (the last part of the procedure name) is one of ours.
     static bool has(const QString &name);
+    // True when name is one of the server's well-known system procedures that this server does not
+    // run (sp_help, sp_who, sp_configure ...): an EXEC of one is refused as not supported rather
+    // than answered as a procedure that does not exist.
+    static bool isNotRun(const QString &name);
     // The arguments of an EXEC of one as run() takes them: in the order of its parameters, a named
     // argument in its parameter's place (8145 for a name it has not, 8144 for one too many, both the procedure's own),
     // NULL for DEFAULT and for one not given, a number constant as its number. A procedure whose parameters are not

@@ -430,6 +430,7 @@ BatchResult BatchExecutor::runAll()
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
     try {
         const QList<Statement> statements = parse();
+        checkDeclaredOnce(statements);
         checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
         runOutermost(statements, result);
     } catch (const ServerError &e) {
@@ -998,6 +999,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
                 m_variables->assign(statusVariable, answer, line);
             return;
         }
+        // A system procedure's name finds it before a procedure of the database unless the name
+        // is qualified with a schema of the database.
+        const bool system = parts.size() == 1 || parts.last(2).first().isEmpty() ||
+                            parts.last(2).first().compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+                            !object || object->xtype != QLatin1String("P");
+        if (system && SystemProcedures::isNotRun(parts.last()))
+            raise(Messages::notSupported(line, QStringLiteral("the system procedure ") + parts.last()));
         if (!object || object->xtype != QLatin1String("P"))
             raise(Messages::procedureNotFound(line, written));
         status = ProcedureCall(m_context, *object, *m_variables).run(arguments, line, result);
@@ -1243,6 +1251,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
             const bool joined = op == QLatin1String("+") && Variables::isText(v->type);
             if (joined && !m_context.concatNullYieldsNull)
                 sql += QStringLiteral("kv_concat_nulls(%1, %2)").arg(target, operand);
+            else if (op == QLatin1String("^")) // SQLite has no exclusive or
+                sql += QStringLiteral("kv_xor(%1, %2)").arg(target, operand);
             else
                 sql += target + (joined ? QStringLiteral(" || ") : u' ' + op + u' ') + operand;
         } else {

@@ -97,6 +97,13 @@ private:
     void forgetEliminatedNulls(bool asked);
     void warnOfEliminatedNulls(bool asked, int line, BatchResult &result);
     Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
+    // The server declares a batch's variables when it compiles it, in the order they are written:
+    // a name declared twice (or a module's parameter declared again) is 134, and a scalar variable
+    // read before any declaration of it 137, before any statement runs, wherever they stand.
+    // readsAsScalar: whether the variable at k stands as a value (not a parameter's name in an
+    // EXEC, not a table or cursor variable's place).
+    void checkDeclaredOnce(const QList<Statement> &statements, const QStringList &parameters = {}) const;
+    bool readsAsScalar(int k, bool afterExec) const;
     bool tablesExistNow(const Statement &s);
     bool isTableName(int node) const;
     bool existingTable(int node);

@@ -81,6 +81,71 @@ QSet<QString> changedNames(const tsql::SyntaxTree &tree, const QList<Token> &tok
 
 } // namespace
 
+void BatchExecutor::checkDeclaredOnce(const QList<Statement> &statements, const QStringList &parameters) const
+{
+    QList<const Statement *> all;
+    flatten(statements, all);
+    // Where the names of DECLARE statements stand: the first word, and each one after a comma
+    // outside parentheses.
+    QSet<int> declarations;
+    for (const Statement *s : std::as_const(all)) {
+        if (s->kind != Statement::Declare || !isVariable(m_tokens[s->first + 1]))
+            continue;
+        int depth = 0;
+        for (int k = s->first + 1; k < s->end; ++k) {
+            const Token &t = m_tokens[k];
+            depth += t.isOperator("(") ? 1 : t.isOperator(")") ? -1 : 0;
+            if (t.kind == tsql::TokenKind::Variable &&
+                (k == s->first + 1 || (depth == 0 && m_tokens[k - 1].isOperator(","))))
+                declarations.insert(k);
+        }
+    }
+    QSet<QString> declared;
+    for (const QString &p : parameters)
+        declared.insert(p.toLower());
+    // In the order written; a module's body (compiled when it is created) and a statement this
+    // engine does not read are passed over.
+    for (const Statement &s : statements) {
+        if (s.kind == Statement::Create || s.kind == Statement::Alter || s.kind == Statement::Unsupported)
+            continue;
+        bool exec = s.implicitExec;
+        for (int k = s.first; k < s.end; ++k) {
+            const Token &t = m_tokens[k];
+            exec = exec || t.isWord("EXEC") || t.isWord("EXECUTE");
+            if (t.kind != tsql::TokenKind::Variable)
+                continue;
+            const QString key = t.text.toLower();
+            if (declarations.contains(k)) {
+                if (declared.contains(key))
+                    raise(Messages::variableDeclaredTwice(t.line, t.text));
+                declared.insert(key);
+            } else if (!declared.contains(key) && !(m_variables && m_variables->find(t.text)) &&
+                       !(m_variables && !m_variables->table(t.text).isEmpty()) && readsAsScalar(k, exec)) {
+                raise(Messages::error(137, 15, t.line,
+                                      QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text)));
+            }
+        }
+    }
+}
+
+bool BatchExecutor::readsAsScalar(int k, bool afterExec) const
+{
+    // A procedure's parameter named in EXEC (@name = value) is no variable; a table or cursor
+    // variable is named after these words, and is left to the statement when it runs.
+    if (afterExec && k + 1 < m_tokens.size() && m_tokens[k + 1].isOperator("=") && k > 0 &&
+        !m_tokens[k - 1].isWord("EXEC") && !m_tokens[k - 1].isWord("EXECUTE"))
+        return false;
+    if (k == 0)
+        return true;
+    const Token &before = m_tokens[k - 1];
+    for (const char *word : {"FROM", "JOIN", "INTO", "UPDATE", "INSERT", "DELETE", "MERGE", "USING", "APPLY", "OPEN",
+                             "CLOSE", "DEALLOCATE", "TABLE"}) {
+        if (before.isWord(word))
+            return false;
+    }
+    return true;
+}
+
 Variables BatchExecutor::compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const
 {
     // The variables the batch declares, with their types and without values: the translation of a
@@ -209,6 +274,27 @@ void BatchExecutor::checkModuleNames(const Statement &s)
     // names that a table existing then lacks is refused, as a missing table is not.
     if (!s.header || s.node < 0)
         return;
+    // Every message of a refusal names the module.
+    const auto raiseInModule = [&](const ServerError &e) {
+        const QString procedure = s.header->nameParts.isEmpty() ? QString() : s.header->nameParts.last();
+        ServerMessage m = e.message();
+        m.procedure = procedure;
+        QList<ServerMessage> more = followUps(e);
+        for (ServerMessage &f : more)
+            f.procedure = procedure;
+        raiseFollowedBy(m, more);
+    };
+    const int body = s.header->xtype == QLatin1String("V") ? -1 : m_tree.clause(s.node, tsql::ClauseKind::Body);
+    if (body >= 0) {
+        QStringList parameters;
+        for (const ColumnDef &p : s.header->parameters)
+            parameters << p.name;
+        try {
+            checkDeclaredOnce(statementsOf(m_tree, m_tokens, body), parameters);
+        } catch (const ServerError &e) {
+            raiseInModule(e);
+        }
+    }
     // Most modules are created before their tables or name none that exists: nothing to compile.
     bool any = false;
     for (int n = s.node + 1; !any && n < m_tree.size() && m_tree[n].first < m_tree[s.node].end; ++n)
@@ -221,7 +307,7 @@ void BatchExecutor::checkModuleNames(const Statement &s)
         query.kind = Statement::Select;
         query.first = s.header->bodyFirst;
         statements << query;
-    } else if (const int body = m_tree.clause(s.node, tsql::ClauseKind::Body); body >= 0) {
+    } else if (body >= 0) {
         statements = statementsOf(m_tree, m_tokens, body);
     }
     Variables parameters;
@@ -232,14 +318,7 @@ void BatchExecutor::checkModuleNames(const Statement &s)
     try {
         checkCompiledNames(statements, parameters);
     } catch (const ServerError &e) {
-        // Every message of the refusal names the module.
-        const QString procedure = s.header->nameParts.isEmpty() ? QString() : s.header->nameParts.last();
-        ServerMessage m = e.message();
-        m.procedure = procedure;
-        QList<ServerMessage> more = followUps(e);
-        for (ServerMessage &f : more)
-            f.procedure = procedure;
-        raiseFollowedBy(m, more);
+        raiseInModule(e);
     }
 }
 

@@ -162,6 +162,14 @@ ServerMessage cannotDrop(int line, const QString &kind, const QString &name)
                      .arg(kind, name));
 }
 
+ServerMessage variableDeclaredTwice(int line, const QString &name)
+{
+    return error(134, 15, line,
+                 QStringLiteral("The variable name '%1' has already been declared. Variable names must be unique within "
+                                "a query batch or stored procedure.")
+                     .arg(name));
+}
+
 ServerMessage procedureNotFound(int line, const QString &name)
 {
     return error(2812, 16, line, QStringLiteral("Could not find stored procedure '%1'.").arg(name));

@@ -24,6 +24,7 @@ enum class NewObject { Table = 6, Module = 3, Trigger = 2, Constraint = 5, Other
 ServerMessage objectExists(int line, const QString &name, NewObject kind);    // 2714
 ServerMessage cannotDrop(int line, const QString &kind, const QString &name); // 3701
 ServerMessage procedureNotFound(int line, const QString &name);               // 2812
+ServerMessage variableDeclaredTwice(int line, const QString &name);           // 134
 ServerMessage loginFailed(const QString &login);                              // 18456
 ServerMessage cannotOpenDatabase(const QString &database);                    // 4060
 ServerMessage databaseNotFound(int line, const QString &database);            // 911

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 namespace localdb {
 
@@ -13,6 +14,14 @@ namespace localdb {
 // the checker and the engine split a text the same way.
 using Token = tsql::Token;
 using tsql::TokenKind;
+
+// The words of a list written with spaces between them, as a set for looking names up (each word
+// as written: callers compare names in the case they wrote the list in).
+inline QSet<QString> wordSet(const QString &words)
+{
+    const QStringList list = words.split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+}
 
 // The tokens of a batch, without the checker's closing End token: a statement's exact text is the
 // slice from its first token's offset to its last token's end(). Throws ServerError 105 for an

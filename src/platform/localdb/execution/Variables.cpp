@@ -18,10 +18,7 @@ namespace {
 
 [[noreturn]] void alreadyDeclared(const QString &name, int line)
 {
-    raise(Messages::error(134, 15, line,
-                          QStringLiteral("The variable name '%1' has already been declared. Variable names must be "
-                                         "unique within a query batch or stored procedure.")
-                              .arg(name)));
+    raise(Messages::variableDeclaredTwice(line, name));
 }
 
 } // namespace

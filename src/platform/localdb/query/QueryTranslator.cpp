@@ -128,15 +128,10 @@ std::optional<QString> functionName(const QString &name)
 // not a built-in at all.
 bool isUnsupportedBuiltIn(const QString &name)
 {
-    static const QSet<QString> names = [] {
-        const QStringList words =
-            QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
+    static const QSet<QString> names = wordSet(QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE JSON_OBJECT JSON_ARRAY ")
-                .split(u' ', Qt::SkipEmptyParts);
-        return QSet<QString>(words.begin(), words.end());
-    }();
+                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX JSON_OBJECT JSON_ARRAY "));
     return names.contains(name.toUpper());
 }
 
@@ -357,6 +352,8 @@ std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) co
     const QString upper = name.toUpper();
     if (upper == QLatin1String("XACT_STATE"))
         return qint64(m_context.tranCount == 0 ? 0 : m_context.transactionDoomed ? -1 : 1);
+    if (upper == QLatin1String("ROWCOUNT_BIG")) // @@ROWCOUNT as a bigint
+        return m_context.rowCount;
     if (!upper.startsWith(QLatin1String("ERROR_")))
         return std::nullopt;
     // Outside CATCH the ERROR_ functions answer NULL.

@@ -834,7 +834,7 @@ private:
     int closingParenthesis(int open, int to) const;
     QString variable(const Token &t);
     // The value of a function without arguments that reads the session's state (ERROR_NUMBER(),
-    // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE()); nullopt for other names.
+    // ERROR_MESSAGE() and the other ERROR_ functions, XACT_STATE(), ROWCOUNT_BIG()); nullopt for other names.
     std::optional<QVariant> sessionFunction(const QString &name) const;
     bool isTextOperand(int i) const;
     // Typed arithmetic (QueryArithmetic.cpp). arithmeticEnd answers the end of the chain of operands

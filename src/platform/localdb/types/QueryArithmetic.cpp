@@ -1018,7 +1018,7 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         QStringLiteral("DENSE_RANK")};
     if (integers.contains(name))
         return SqlTypes::resolve(systemType(countsInMax(name, from, to) ? "bigint" : "int"), {});
-    if (name == QLatin1String("COUNT_BIG"))
+    if (name == QLatin1String("COUNT_BIG") || name == QLatin1String("ROWCOUNT_BIG"))
         return SqlTypes::resolve(systemType("bigint"), {});
     if (name == QLatin1String("HASHBYTES"))
         return SqlTypes::resolve(systemType("varbinary"), {8000});
