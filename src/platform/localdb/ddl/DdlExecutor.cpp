@@ -165,21 +165,9 @@ void checkIdentityColumns(const QList<ColumnDef> &columns, const QString &table,
         if (!c.identity)
             continue;
         if (found)
-            raise(Messages::error(2744, 16, line,
-                                  QStringLiteral("Multiple identity columns specified for table '%1'. Only one "
-                                                 "identity column per table is allowed.")
-                                      .arg(table)));
+            raiseMultipleIdentities(table, line);
         found = &c;
-        const ColumnType kind = c.type.type->column;
-        if (kind == ColumnType::Decimal && c.type.xscale == 0)
-            raise(Messages::notSupported(line, QStringLiteral("IDENTITY of a decimal column")));
-        if (kind != ColumnType::Int && kind != ColumnType::BigInt && kind != ColumnType::SmallInt &&
-            kind != ColumnType::TinyInt)
-            raise(Messages::error(2749, 16, line,
-                                  QStringLiteral("Identity column '%1' must be of data type int, bigint, smallint, "
-                                                 "tinyint, or decimal or numeric with a scale of 0, and constrained "
-                                                 "to be nonnullable.")
-                                      .arg(c.name)));
+        checkIdentityType(c, line);
     }
 }
 

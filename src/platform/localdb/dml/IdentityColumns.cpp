@@ -640,4 +640,26 @@ std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QStri
     return table ? identityColumnOf(db, table->first, table->second) : std::nullopt;
 }
 
+void checkIdentityType(const ColumnDef &column, int line)
+{
+    const ColumnType kind = column.type.type->column;
+    if (kind == ColumnType::Decimal && column.type.xscale == 0)
+        raise(Messages::notSupported(line, QStringLiteral("IDENTITY of a decimal column")));
+    if (kind != ColumnType::Int && kind != ColumnType::BigInt && kind != ColumnType::SmallInt &&
+        kind != ColumnType::TinyInt)
+        raise(Messages::error(2749, 16, line,
+                              QStringLiteral("Identity column '%1' must be of data type int, bigint, smallint, "
+                                             "tinyint, or decimal or numeric with a scale of 0, and constrained "
+                                             "to be nonnullable.")
+                                  .arg(column.name)));
+}
+
+void raiseMultipleIdentities(const QString &table, int line)
+{
+    raise(Messages::error(2744, 16, line,
+                          QStringLiteral("Multiple identity columns specified for table '%1'. Only one identity "
+                                         "column per table is allowed.")
+                              .arg(table)));
+}
+
 } // namespace localdb

@@ -49,6 +49,12 @@ enum class IdentityStorage { Durable, Memory };
 // sequence take those below kOrderedPlaces, a table's DEFAULTs those from it on (DdlExpressions.cpp).
 constexpr int kOrderedPlaces = 32;
 
+// An identity column's type (column names it): 2749 for one that is no whole number's, 40517 for
+// decimal or numeric of scale 0, which the server numbers and this engine does not.
+void checkIdentityType(const ColumnDef &column, int line);
+// 2744: a second identity column for table.
+[[noreturn]] void raiseMultipleIdentities(const QString &table, int line);
+
 // The SQLite declaration of an identity column of the declared type ("bigint").
 QString identityColumnSql(const ColumnDef &c, const QString &type, IdentityStorage storage);
 

@@ -3,6 +3,7 @@
 #include "platform/localdb/dml/SelectIntoIdentity.h"
 
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 
@@ -83,20 +84,6 @@ QString itemName(const QList<Token> &tokens, const ListItem &item, int close)
     raise(Messages::notSupported(tokens[item.call].line, QStringLiteral("IDENTITY inside an expression")));
 }
 
-void checkWholeNumberType(const ResolvedType &type, const QString &column, int line)
-{
-    const ColumnType kind = type.type->column;
-    if (kind == ColumnType::Decimal)
-        raise(Messages::notSupported(line, QStringLiteral("IDENTITY of a decimal column")));
-    if (kind != ColumnType::Int && kind != ColumnType::BigInt && kind != ColumnType::SmallInt &&
-        kind != ColumnType::TinyInt)
-        raise(Messages::error(2749, 16, line,
-                              QStringLiteral("Identity column '%1' must be of data type int, bigint, smallint, "
-                                             "tinyint, or decimal or numeric with a scale of 0, and constrained to be "
-                                             "nonnullable.")
-                                  .arg(column)));
-}
-
 } // namespace
 
 std::optional<IdentityFunctionColumn> takeIdentityFunction(QList<Token> &tokens, int first, int end,
@@ -108,10 +95,7 @@ std::optional<IdentityFunctionColumn> takeIdentityFunction(QList<Token> &tokens,
     const ListItem &item = items.first();
     const Token call = tokens[item.call];
     if (items.size() > 1)
-        raise(Messages::error(2744, 16, call.line,
-                              QStringLiteral("Multiple identity columns specified for table '%1'. Only one identity "
-                                             "column per table is allowed.")
-                                  .arg(table)));
+        raiseMultipleIdentities(table, call.line);
     const int close = callEnd(tokens, item.call + 1, item.end);
     IdentityFunctionColumn column;
     column.name = itemName(tokens, item, close);
@@ -126,7 +110,7 @@ std::optional<IdentityFunctionColumn> takeIdentityFunction(QList<Token> &tokens,
     for (int depth = 0; typeEnd < close && (depth > 0 || !tokens[typeEnd].isOperator(",")); ++typeEnd)
         depth += tokens[typeEnd].isOperator("(") ? 1 : tokens[typeEnd].isOperator(")") ? -1 : 0;
     column.type = DefinitionParser(tokens, typeEnd).type(i, 0);
-    checkWholeNumberType(column.type, column.name, call.line);
+    checkIdentityType(ColumnDef{column.name, column.type}, call.line);
     if (typeEnd < close) {
         i = typeEnd + 1;
         column.seed = wholeNumber(tokens, i, close, call);

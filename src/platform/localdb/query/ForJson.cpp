@@ -12,6 +12,7 @@
 #include "platform/localdb/types/ValueFormats.h"
 
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -170,12 +171,10 @@ QString autoText(const AutoNode &node, const QStringList &names, int level)
 
 void jsonAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    auto **slot = static_cast<AutoRows **>(sqlite3_aggregate_context(ctx, sizeof(AutoRows *)));
-    if (!slot)
+    AutoRows *state = aggregateState<AutoRows>(ctx, true);
+    if (!state)
         return;
-    if (!*slot)
-        *slot = new AutoRows;
-    AutoRows &rows = **slot;
+    AutoRows &rows = *state;
     const bool includeNulls = sqlite3_value_int(argv[0]) != 0;
     const int levels = sqlite3_value_int(argv[1]);
     int a = 2;
@@ -210,18 +209,15 @@ void jsonAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void jsonAutoFinal(sqlite3_context *ctx)
 {
-    auto **slot = static_cast<AutoRows **>(sqlite3_aggregate_context(ctx, 0));
-    if (!slot || !*slot || (*slot)->roots.isEmpty()) {
+    const std::unique_ptr<AutoRows> rows(aggregateState<AutoRows>(ctx, false));
+    if (!rows || rows->roots.isEmpty()) {
         sqlite3_result_null(ctx);
-        if (slot)
-            delete *slot;
         return;
     }
     QStringList objects;
-    for (const AutoNode &root : std::as_const((*slot)->roots))
-        objects << autoText(root, (*slot)->names, 0);
+    for (const AutoNode &root : std::as_const(rows->roots))
+        objects << autoText(root, rows->names, 0);
     resultValue(ctx, objects.join(u','));
-    delete *slot;
 }
 
 bool isPrefix(const QStringList &shorter, const QStringList &longer)
