@@ -119,12 +119,27 @@ const QueryCase kForXmlCases[] = {
      "SELECT id, city FROM People AS p WHERE id < 3 ORDER BY id FOR XML AUTO, ELEMENTS, ROOT('ps')",
      {XML_COLUMN, "row <People id=\"1\" city=\"Oslo\"/><People id=\"2\"/><People id=\"3\" city=\"&lt;Rome&gt;\"/>",
       XML_COLUMN, "row <ps><p><id>1</id><city>Oslo</city></p><p><id>2</id></p></ps>"}},
-    {"AUTO over a join is refused",
+    {"AUTO over joined tables nests each table's rows in elements named after it, merging equal parents in a row",
+     "CREATE TABLE #o (id int, person int, st tinyint)\nINSERT #o VALUES (10, 1, 5), (11, 1, NULL), (12, 3, 2)\n"
+     "SELECT p.id, p.city, o.id, o.st FROM People p JOIN #o AS o ON o.person = p.id ORDER BY p.id, o.id FOR XML AUTO\n"
+     "SELECT People.name, Orders.id FROM People, #o Orders WHERE Orders.person = People.id ORDER BY Orders.id "
+     "FOR XML AUTO, ELEMENTS, ROOT('r')\n"
      "SELECT a.id FROM People a JOIN People b ON b.id = a.id FOR XML AUTO",
+     {"(3 rows)", XML_COLUMN,
+      "row <p id=\"1\" city=\"Oslo\"><o id=\"10\" st=\"5\"/><o id=\"11\"/></p>"
+      "<p id=\"3\" city=\"&lt;Rome&gt;\"><o id=\"12\" st=\"2\"/></p>",
+      XML_COLUMN,
+      "row <r><People><name>Ann</name><Orders><id>10</id></Orders><Orders><id>11</id></Orders></People>"
+      "<People><name>Cy &amp; Di</name><Orders><id>12</id></Orders></People></r>"},
+     40517,
+     5,
+     REFUSED("FOR XML AUTO over joined tables that name one table twice")},
+    {"AUTO over an outer join is refused",
+     "SELECT a.id FROM People a LEFT JOIN People b ON b.id = a.id FOR XML AUTO",
      {},
      40517,
      1,
-     REFUSED("FOR XML AUTO over more than one table")},
+     REFUSED("FOR XML AUTO over an outer join or APPLY")},
     {"the other modes are refused", "SELECT name FROM People FOR XML EXPLICIT", {}, 40517, 1,
      REFUSED("FOR XML EXPLICIT")},
 };

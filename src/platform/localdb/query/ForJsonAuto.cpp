@@ -1,6 +1,7 @@
-// FOR JSON AUTO over joined tables in QueryTranslator: which table each column of the query comes
-// from, as SQLite tells it of the prepared query, gives the column its level (the tables in the
-// order their first columns stand in the select list); kv_json_auto (ForJson.cpp) nests the rows.
+// FOR JSON AUTO and FOR XML AUTO over joined tables in QueryTranslator: which table each column of
+// the query comes from, as SQLite tells it of the prepared query, gives the column its level (the
+// tables in the order their first columns stand in the select list); kv_json_auto (ForJson.cpp)
+// and kv_xml_auto (ForXml.cpp) nest the rows.
 
 #include "platform/localdb/query/QueryTranslator.h"
 
@@ -36,11 +37,11 @@ StoredTable storedTable(const QString &qualified)
 
 } // namespace
 
-QString QueryTranslator::jsonAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments)
+QueryTranslator::AutoLevels QueryTranslator::autoLevels(int from, const QString &innerSql, const QString &clause)
 {
     const int line = m_tokens[from].line;
     const auto refuse = [&](const QString &what) {
-        raise(Messages::notSupported(line, QStringLiteral("FOR JSON AUTO over joined tables ") + what));
+        raise(Messages::notSupported(line, clause + QStringLiteral(" over joined tables ") + what));
     };
     if (!m_tokens[from].isWord("SELECT"))
         refuse(QStringLiteral("of this query"));
@@ -49,6 +50,9 @@ QString QueryTranslator::jsonAutoAggregate(int from, const QString &innerSql, co
     for (const FromClause::Source &source : fromClause(from).sources) {
         if (source.parts.isEmpty())
             refuse(QStringLiteral("with a derived table"));
+        // The server names a table its schema qualifies after both; not told apart here.
+        if (source.parts.size() > 1 && source.name == source.parts.last())
+            refuse(QStringLiteral("with a table named with its schema and no alias"));
         if (TempTables::isTemporary(source.parts.last())) {
             tables << std::pair{storedTable(TempTables::sqliteName(m_context, source.parts.last(), line)), source.name};
             continue;
@@ -64,8 +68,7 @@ QString QueryTranslator::jsonAutoAggregate(int from, const QString &innerSql, co
     } catch (const std::exception &) {
         refuse(QStringLiteral("in a correlated subquery"));
     }
-    QStringList names;       // of the levels, in order
-    QList<int> levels;       // of the columns
+    AutoLevels levels;
     for (int c = 0; c < query->columnCount(); ++c) {
         const char *schema = sqlite3_column_database_name(query->handle(), c);
         const char *table = sqlite3_column_table_name(query->handle(), c);
@@ -79,22 +82,28 @@ QString QueryTranslator::jsonAutoAggregate(int from, const QString &innerSql, co
         }
         if (aliases.size() != 1)
             refuse(QStringLiteral("that name one table twice"));
-        qsizetype level = names.indexOf(aliases.first());
+        qsizetype level = levels.names.indexOf(aliases.first());
         if (level < 0) {
-            level = names.size();
-            names << aliases.first();
+            level = levels.names.size();
+            levels.names << aliases.first();
         }
         // A table's columns stand together: one that comes back after another table's would open
         // its object again.
-        if (!levels.isEmpty() && level != levels.last() && level < levels.last())
+        if (!levels.ofColumns.isEmpty() && level < levels.ofColumns.last())
             refuse(QStringLiteral("with a table's columns apart"));
-        levels << int(level);
+        levels.ofColumns << int(level);
     }
-    QStringList arguments{rowArguments.first(), QString::number(names.size())};
-    for (qsizetype k = 1; k < names.size(); ++k)
-        arguments << parameter(names[k]);
-    for (qsizetype c = 0; c < levels.size(); ++c)
-        arguments << QString::number(levels[c]) << rowArguments.mid(1 + 4 * c, 4);
+    return levels;
+}
+
+QString QueryTranslator::jsonAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments)
+{
+    const AutoLevels levels = autoLevels(from, innerSql, QStringLiteral("FOR JSON AUTO"));
+    QStringList arguments{rowArguments.first(), QString::number(levels.names.size())};
+    for (qsizetype k = 1; k < levels.names.size(); ++k)
+        arguments << parameter(levels.names[k]);
+    for (qsizetype c = 0; c < levels.ofColumns.size(); ++c)
+        arguments << QString::number(levels.ofColumns[c]) << rowArguments.mid(1 + 4 * c, 4);
     return QStringLiteral("kv_json_auto(") + arguments.join(QStringLiteral(", ")) + u')';
 }
 

@@ -1,8 +1,9 @@
 // SELECT ... FOR XML PATH: the rows of a query as one XML text, built by SQLite from the query's
 // rows in their order (kv_xml_row per row, joined by group_concat), so that the STUFF((SELECT ','
 // + name ... FOR XML PATH('')), 1, 1, '') idiom of joining a column's values gives the server's text.
-// The PATH, RAW and AUTO modes (RAW and AUTO with ELEMENTS) with ROOT and TYPE are built, AUTO over
-// one table, whose rows it writes as RAW does under the table's name. Dates and times are written
+// The PATH, RAW and AUTO modes (RAW and AUTO with ELEMENTS) with ROOT and TYPE are built: AUTO over
+// one table writes its rows as RAW does under the table's name, over inner joins it nests each
+// table's rows (kv_xml_auto, ForJsonAuto.cpp). Dates and times are written
 // in their XML Schema form (2024-01-02T03:04:05), money and decimals with their scale, and in PATH
 // mode an xml value (a nested FOR XML ..., TYPE subquery) as XML. The other modes and directives,
 // column paths with nesting and values whose XML form differs from their text (floats, binaries,
@@ -15,6 +16,7 @@
 #include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/types/XmlDocument.h"
 
+#include <memory>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -92,12 +94,96 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultValue(ctx, u'<' + row + attributes + u'>' + content + QStringLiteral("</") + row + u'>');
 }
 
+// kv_xml_auto(levels, [element] * levels, [level, node, form, scale, value] ...): FOR XML AUTO over
+// joined tables. Each table's columns make a level, written in an element named after the table;
+// a row's element at a level goes into the one of the level above when the columns of every level
+// above hold the values of the row before, else a new one starts.
+struct XmlAutoNode
+{
+    QString attributes;
+    QString content;
+    QList<XmlAutoNode> children;
+};
+
+struct XmlAutoRows
+{
+    QList<XmlAutoNode> roots;
+    QStringList lastKeys;
+    QStringList elements;
+};
+
+QString xmlAutoText(const XmlAutoNode &node, const QStringList &elements, int level)
+{
+    QString inside = node.content;
+    for (const XmlAutoNode &child : node.children)
+        inside += xmlAutoText(child, elements, level + 1);
+    const QString &name = elements.value(level);
+    if (inside.isEmpty())
+        return u'<' + name + node.attributes + QStringLiteral("/>");
+    return u'<' + name + node.attributes + u'>' + inside + QStringLiteral("</") + name + u'>';
+}
+
+void xmlAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    XmlAutoRows *rows = aggregateState<XmlAutoRows>(ctx, true);
+    if (!rows)
+        return;
+    const int levels = sqlite3_value_int(argv[0]);
+    int a = 1;
+    for (rows->elements.clear(); a < levels + 1; ++a)
+        rows->elements << argumentValue(argv[a]).toString();
+    QList<XmlAutoNode> nodes(levels);
+    QStringList keys(levels);
+    for (; a + 4 < argc; a += 5) {
+        const int level = sqlite3_value_int(argv[a]);
+        if (sqlite3_value_type(argv[a + 4]) == SQLITE_NULL) {
+            keys[level] += QStringLiteral("\x1F");
+            continue;
+        }
+        const QString node = argumentValue(argv[a + 1]).toString();
+        const std::optional<QString> text = valueText(ctx, argv[a + 4], ForValue(sqlite3_value_int(argv[a + 2])),
+                                                      sqlite3_value_int(argv[a + 3]), node.startsWith(u'@'));
+        if (!text)
+            return;
+        keys[level] += *text + QStringLiteral("\x1E");
+        if (node.startsWith(u'@'))
+            nodes[level].attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + *text + u'"';
+        else
+            nodes[level].content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
+    }
+    QList<XmlAutoNode> *list = &rows->roots;
+    bool same = true;
+    for (int level = 0; level < levels; ++level) {
+        same = same && level + 1 < levels && level < rows->lastKeys.size() && rows->lastKeys[level] == keys[level] &&
+               !list->isEmpty();
+        if (!same)
+            list->append(nodes[level]);
+        list = &list->last().children;
+    }
+    rows->lastKeys = keys;
+}
+
+void xmlAutoFinal(sqlite3_context *ctx)
+{
+    const std::unique_ptr<XmlAutoRows> rows(aggregateState<XmlAutoRows>(ctx, false));
+    if (!rows || rows->roots.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text;
+    for (const XmlAutoNode &root : std::as_const(rows->roots))
+        text += xmlAutoText(root, rows->elements, 0);
+    resultValue(ctx, text);
+}
+
 } // namespace
 
 void registerForXml(sqlite3 *db)
 {
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "kv_xml_row", -1, pure, nullptr, xmlRow, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_xml_auto", -1, SQLITE_UTF8, nullptr, nullptr, xmlAutoStep, xmlAutoFinal,
+                               nullptr);
 }
 
 int QueryTranslator::forClauseAt(int from, int to) const
@@ -231,7 +317,8 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
     if (m_tokens[forAt + 1].isWord("JSON"))
         return forJsonQuery(from, forAt, to);
     ForXmlClause clause = forXmlClause(forAt, to);
-    if (clause.automatic)
+    const bool joined = clause.automatic && xmlAutoJoins(from, forAt);
+    if (clause.automatic && !joined)
         clause.row = autoElementName(from, forAt);
     if (clauseOut)
         *clauseOut = clause;
@@ -246,12 +333,45 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
                   << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
                   << QStringLiteral("c%1").arg(c);
     }
-    QString value = QStringLiteral("group_concat(kv_xml_row(") + arguments.join(QStringLiteral(", ")) +
-                    QStringLiteral("), '')");
+    QString value = joined ? xmlAutoAggregate(from, innerSql, arguments)
+                           : QStringLiteral("group_concat(kv_xml_row(") + arguments.join(QStringLiteral(", ")) +
+                                 QStringLiteral("), '')");
     if (!clause.root.isEmpty())
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');
     return aggregatedRows(innerSql, int(inner.columnNames.size()), value);
+}
+
+bool QueryTranslator::xmlAutoJoins(int select, int forAt) const
+{
+    bool inFrom = false;
+    bool joined = false;
+    for (int k = select, depth = 0; k < forAt; ++k) {
+        const Token &t = m_tokens[k];
+        depth += t.isOperator("(") ? 1 : t.isOperator(")") ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (t.isWord("FROM"))
+            inFrom = true;
+        else if (inFrom && (t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL") || t.isWord("APPLY")))
+            raise(Messages::notSupported(m_tokens[forAt].line, QStringLiteral("FOR XML AUTO over an outer join or APPLY")));
+        else if (inFrom && (t.isWord("JOIN") || t.isOperator(",")))
+            joined = true;
+        else if (t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER"))
+            break;
+    }
+    return joined;
+}
+
+QString QueryTranslator::xmlAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments)
+{
+    const AutoLevels levels = autoLevels(from, innerSql, QStringLiteral("FOR XML AUTO"));
+    QStringList arguments{QString::number(levels.names.size())};
+    for (const QString &name : levels.names)
+        arguments << parameter(xmlName(name));
+    for (qsizetype c = 0; c < levels.ofColumns.size(); ++c)
+        arguments << QString::number(levels.ofColumns[c]) << rowArguments.mid(1 + 4 * c, 4);
+    return QStringLiteral("kv_xml_auto(") + arguments.join(QStringLiteral(", ")) + u')';
 }
 
 QString QueryTranslator::autoElementName(int select, int forAt) const

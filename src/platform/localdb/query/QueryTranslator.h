@@ -432,10 +432,22 @@ private:
     ForJsonClause forJsonClause(int forAt, int to) const;
     // 13600 for FOR JSON AUTO without a table; whether the query [from, forAt) joins tables.
     bool checkJsonAutoSource(int from, int forAt) const;
-    // ForJsonAuto.cpp: kv_json_auto over the rows of innerSql (the query [from, ...) of FOR JSON
-    // AUTO over joined tables), its arguments those of kv_json_row, each column given its table's
-    // level.
+    // ForJsonAuto.cpp. autoLevels: of the query [from, ...) whose rows innerSql gives, read by
+    // clause ("FOR JSON AUTO") over joined tables, the level of each column (its table's place
+    // among the tables of the select list) and each level's name (the table's alias); 40517 for
+    // columns no one table gives. jsonAutoAggregate: kv_json_auto over those rows, its arguments
+    // those of kv_json_row, each column given its level.
+    struct AutoLevels
+    {
+        QList<int> ofColumns;
+        QStringList names;
+    };
+    AutoLevels autoLevels(int from, const QString &innerSql, const QString &clause);
     QString jsonAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments);
+    // Whether FOR XML AUTO's query [select, forAt) joins tables; 40517 for an outer join or APPLY.
+    // xmlAutoAggregate: kv_xml_auto over its rows, its arguments those of kv_xml_row.
+    bool xmlAutoJoins(int select, int forAt) const;
+    QString xmlAutoAggregate(int from, const QString &innerSql, const QStringList &rowArguments);
     // Per lower-case name of an item beside a "*": how its values are written and the scale its
     // type shows.
     using StarItems = QHash<QString, std::pair<ForValue, int>>;
