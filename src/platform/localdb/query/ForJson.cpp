@@ -8,6 +8,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/NestedRows.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/types/ValueFormats.h"
 
@@ -138,20 +139,17 @@ void jsonRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // kv_json_auto(include nulls, levels, [name] * (levels - 1), [level, path, form, scale, value] ...):
-// FOR JSON AUTO over joined tables. Each table's columns make a level; a row's object at a level
-// goes into the one of the level above it when the columns of every level above hold the values
-// of the row before, else a new one starts. A level's objects below the first make an array named
-// by that level's table (its alias). The objects of the first level, joined by commas.
+// FOR JSON AUTO over joined tables. Each table's columns make a level, its objects nested as
+// NestedRows.h tells; a level's objects below the first make an array named by that level's table
+// (its alias). The objects of the first level, joined by commas.
 struct AutoNode
 {
     QString properties;
     QList<AutoNode> children;
 };
 
-struct AutoRows
+struct AutoRows : NestedRows<AutoNode>
 {
-    QList<AutoNode> roots;
-    QStringList lastKeys;
     QStringList names;
 };
 
@@ -180,7 +178,7 @@ void jsonAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     int a = 2;
     for (rows.names.clear(); a < levels + 1; ++a)
         rows.names << argumentValue(argv[a]).toString();
-    QStringList properties(levels);
+    QList<AutoNode> nodes(levels);
     QStringList keys(levels);
     for (; a + 4 < argc; a += 5) {
         const int level = sqlite3_value_int(argv[a]);
@@ -191,20 +189,12 @@ void jsonAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         keys[level] += *value + QChar(kPathSeparator);
         if (!includeNulls && sqlite3_value_type(argv[a + 4]) == SQLITE_NULL)
             continue;
-        if (!properties[level].isEmpty())
-            properties[level] += u',';
-        properties[level] += jsonString(argumentValue(argv[a + 1]).toString()) + u':' + *value;
+        QString &properties = nodes[level].properties;
+        if (!properties.isEmpty())
+            properties += u',';
+        properties += jsonString(argumentValue(argv[a + 1]).toString()) + u':' + *value;
     }
-    QList<AutoNode> *list = &rows.roots;
-    bool same = true;
-    for (int level = 0; level < levels; ++level) {
-        same = same && level + 1 < levels && level < rows.lastKeys.size() && rows.lastKeys[level] == keys[level] &&
-               !list->isEmpty();
-        if (!same)
-            list->append(AutoNode{properties[level], {}});
-        list = &list->last().children;
-    }
-    rows.lastKeys = keys;
+    rows.add(nodes, keys);
 }
 
 void jsonAutoFinal(sqlite3_context *ctx)

@@ -11,6 +11,7 @@
 // give.
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/NestedRows.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/ValueFormats.h"
@@ -95,9 +96,8 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // kv_xml_auto(levels, [element] * levels, [level, node, form, scale, value] ...): FOR XML AUTO over
-// joined tables. Each table's columns make a level, written in an element named after the table;
-// a row's element at a level goes into the one of the level above when the columns of every level
-// above hold the values of the row before, else a new one starts.
+// joined tables. Each table's columns make a level, written in an element named after the table
+// and nested as NestedRows.h tells.
 struct XmlAutoNode
 {
     QString attributes;
@@ -105,10 +105,8 @@ struct XmlAutoNode
     QList<XmlAutoNode> children;
 };
 
-struct XmlAutoRows
+struct XmlAutoRows : NestedRows<XmlAutoNode>
 {
-    QList<XmlAutoNode> roots;
-    QStringList lastKeys;
     QStringList elements;
 };
 
@@ -151,16 +149,7 @@ void xmlAutoStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         else
             nodes[level].content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
     }
-    QList<XmlAutoNode> *list = &rows->roots;
-    bool same = true;
-    for (int level = 0; level < levels; ++level) {
-        same = same && level + 1 < levels && level < rows->lastKeys.size() && rows->lastKeys[level] == keys[level] &&
-               !list->isEmpty();
-        if (!same)
-            list->append(nodes[level]);
-        list = &list->last().children;
-    }
-    rows->lastKeys = keys;
+    rows->add(nodes, keys);
 }
 
 void xmlAutoFinal(sqlite3_context *ctx)
