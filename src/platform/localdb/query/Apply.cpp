@@ -144,19 +144,10 @@ QStringList QueryTranslator::functionApplyColumns(int k, int to, QString &alias)
 QStringList QueryTranslator::openJsonWithColumnNames(int open, int to)
 {
     // WITH (name type [path] [AS JSON], ...): the first word of each definition.
-    const int close = closingParenthesis(open, to);
     QStringList names;
-    bool first = true;
-    for (int k = open + 1, depth = 0; k < close; ++k) {
-        if (first && m_tokens[k].isNamePart())
-            names << m_tokens[k].value();
-        first = false;
-        if (m_tokens[k].isOperator("("))
-            ++depth;
-        else if (m_tokens[k].isOperator(")"))
-            --depth;
-        else if (depth == 0 && m_tokens[k].isOperator(","))
-            first = true;
+    for (const auto &[first, end] : callArguments(open, closingParenthesis(open, to))) {
+        if (first < end && m_tokens[first].isNamePart())
+            names << m_tokens[first].value();
     }
     return names;
 }
