@@ -70,6 +70,36 @@ const QueryCase kRecursionCases[] = {
      530,
      2,
      RECURSION_EXHAUSTED("100")},
+    // A recursive member's columns must have the anchor's very types (240), lengths included.
+    {"a path grown from a shorter text is 240",
+     "SELECT 1 AS x;\nWITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"
+     "UNION ALL SELECT c.id, t.path + '/' FROM Tree c JOIN t ON c.parent = t.id) SELECT * FROM t",
+     {"cols x", "row 1"},
+     240,
+     2,
+     "Types don't match between the anchor and the recursive part in column \"path\" of recursive query \"t\"."},
+    {"a wider integer in the member is 240",
+     "WITH c AS (SELECT CAST(1 AS tinyint) AS n UNION ALL SELECT n + 1 FROM c WHERE n < 3) SELECT n FROM c",
+     {},
+     240,
+     1,
+     "Types don't match between the anchor and the recursive part in column \"n\" of recursive query \"c\"."},
+    {"a decimal of another precision is 240",
+     "WITH c (n, d) AS (SELECT 1, CAST(1.5 AS decimal(5,1)) UNION ALL SELECT n + 1, d * 2 FROM c WHERE n < 3)\n"
+     "SELECT n FROM c",
+     {},
+     240,
+     1,
+     "Types don't match between the anchor and the recursive part in column \"d\" of recursive query \"c\"."},
+    {"the member cast back to the anchor's type runs",
+     "WITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"
+     "UNION ALL SELECT c.id, CAST(t.path + '/' + CAST(c.id AS varchar(5)) AS varchar(50)) FROM Tree c JOIN t ON "
+     "c.parent = t.id)\nSELECT path FROM t ORDER BY id",
+     {"cols path", "row r", "row r/2", "row r/2/3", "row r/4"}},
+    {"a (max) text grows without 240",
+     "WITH c AS (SELECT 1 AS n, CAST('x' AS nvarchar(max)) AS p UNION ALL SELECT n + 1, p + N'y' FROM c WHERE n < 3)\n"
+     "SELECT p FROM c",
+     {"cols p", "row x", "row xy", "row xyy"}},
 };
 
 // Results of functions and operators sort and group under the default collation (case-insensitive),

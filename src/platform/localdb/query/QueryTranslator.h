@@ -278,7 +278,10 @@ private:
     bool readsItself(const QString &name, int from, int to) const;
     // The columns of the recursive expression name (listed: its column list as written) over the
     // body [from, to) take the types of its anchor, the query before the first UNION.
+    // keepAnchorTypes: the anchor's column types, kept for the whole expression; checkRecursiveTypes:
+    // 240 for a recursive member [anchorEnd, to) whose column plainly has another type.
     void keepAnchorTypes(const QString &name, const QStringList &listed, int from, int to);
+    void checkRecursiveTypes(const QString &name, const QStringList &columns, int from, int anchorEnd, int to);
     QString recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
                                 const QStringList &before);
     QString recursiveMember(const QString &name, int from, int to);

@@ -146,6 +146,94 @@ void QueryTranslator::keepAnchorTypes(const QString &name, const QStringList &li
     SourceTypes types;
     const QList<int> scales = queryScales(from, anchorEnd, &itemNames, &precisions, &types);
     keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales, precisions, types);
+    checkRecursiveTypes(name, listed.isEmpty() ? itemNames : listed, from, anchorEnd, to);
+}
+
+namespace {
+
+// Whether the expression [from, to) is made of column names, variables, constants, operators and
+// CAST or CONVERT only: the expressions whose type the translator tells exactly as the server does.
+bool plainlyTyped(const QList<Token> &tokens, int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        const Token &t = tokens[k];
+        if (t.kind == TokenKind::Word && (t.isWord("CASE") || t.isWord("SELECT") || t.isWord("NULL")))
+            return false;
+        if (!t.isNamePart() || k + 1 >= to || !tokens[k + 1].isOperator("("))
+            continue;
+        const bool typeName = k > from && (tokens[k - 1].isWord("AS") ||
+                                           (k > from + 1 && tokens[k - 2].isWord("CONVERT")));
+        if (!t.isWord("CAST") && !t.isWord("CONVERT") && !typeName)
+            return false;
+    }
+    return true;
+}
+
+// Whether two types are one to the server's recursive query: the same type of the same length,
+// precision and scale (an integer constant's digits aside).
+bool sameRecursiveType(const ResolvedType &a, const ResolvedType &b)
+{
+    if (a.type != b.type)
+        return false;
+    if (a.type->variable && a.length != b.length)
+        return false;
+    return a.type->column != ColumnType::Decimal || (a.xprec == b.xprec && a.xscale == b.xscale);
+}
+
+} // namespace
+
+void QueryTranslator::checkRecursiveTypes(const QString &name, const QStringList &columns, int from,
+                                          int anchorEnd, int to)
+{
+    // The members' columns are read as the anchor's types; where a member plainly gives another
+    // type the server refuses the query (240). Text columns are typed here only, so the types
+    // worked out on the way are dropped afterwards.
+    const QList<std::pair<int, int>> anchor = selectListItems(from, anchorEnd);
+    const auto keptTypes = m_types;
+    const auto keptSource = m_shared->sourceTypes.value(name.toLower());
+    QHash<QString, ResolvedType> withTexts = keptSource;
+    withTexts.insert(m_shared->sourceTextTypes.value(name.toLower()));
+    m_shared->sourceTypes.insert(name.toLower(), withTexts);
+    QList<std::optional<ResolvedType>> anchorTypes;
+    for (auto [itemStart, itemEnd] : anchor) {
+        int exprEnd = itemEnd;
+        itemName(itemStart, itemEnd, &exprEnd);
+        anchorTypes << expressionType(itemStart, exprEnd);
+    }
+    std::optional<ServerMessage> mismatch;
+    topLevel(m_tokens, anchorEnd, to, [&](int at) {
+        if (!m_tokens[at].isWord("SELECT"))
+            return true;
+        int end = to;
+        topLevel(m_tokens, at, to, [&](int k) {
+            if (m_tokens[k].isWord("UNION") || m_tokens[k].isWord("EXCEPT") || m_tokens[k].isWord("INTERSECT"))
+                end = k;
+            return end == to;
+        });
+        if (!readsItself(name, at, end))
+            return true;
+        const QList<std::pair<int, int>> items = selectListItems(at, end);
+        for (qsizetype c = 0; c < items.size() && c < anchorTypes.size() && c < columns.size(); ++c) {
+            auto [itemStart, itemEnd] = items[c];
+            int exprEnd = itemEnd;
+            itemName(itemStart, itemEnd, &exprEnd);
+            if (!anchorTypes[c] || !plainlyTyped(m_tokens, itemStart, exprEnd))
+                continue;
+            const std::optional<ResolvedType> member = expressionType(itemStart, exprEnd);
+            if (member && !sameRecursiveType(*anchorTypes[c], *member)) {
+                mismatch = Messages::error(240, 16, m_tokens[from].line,
+                                           QStringLiteral("Types don't match between the anchor and the recursive "
+                                                          "part in column \"%1\" of recursive query \"%2\".")
+                                               .arg(columns[c], name));
+                return false;
+            }
+        }
+        return true;
+    });
+    m_shared->sourceTypes.insert(name.toLower(), keptSource);
+    m_types = keptTypes;
+    if (mismatch)
+        raise(*mismatch);
 }
 
 QString QueryTranslator::recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
