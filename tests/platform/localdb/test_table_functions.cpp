@@ -93,6 +93,39 @@ const QueryCase kTableFunctionCases[] = {
      "DECLARE @list nvarchar(50) = N'c a'\nSELECT s.ordinal, i.qty FROM STRING_SPLIT(@list, ' ', 1) AS s JOIN Items i "
      "ON i.name = s.value ORDER BY s.ordinal",
      {"cols ordinal,qty", "row 1,5", "row 2,1"}},
+    // GENERATE_SERIES: the reference's examples, and the series read in joins and APPLY.
+    {"GENERATE_SERIES by the default step and by 5",
+     "SELECT value FROM GENERATE_SERIES(1, 4)\nSELECT value FROM GENERATE_SERIES(1, 50, 20)\n"
+     "SELECT * FROM GENERATE_SERIES(3, 1) AS s",
+     {"cols value", "row 1", "row 2", "row 3", "row 4", "cols value", "row 1", "row 21", "row 41", "cols value",
+      "row 3", "row 2", "row 1"}},
+    {"GENERATE_SERIES of decimals keeps their scale and reaches stop exactly",
+     "DECLARE @start decimal(2, 1) = 0.0, @stop decimal(2, 1) = 1.0, @step decimal(2, 1) = 0.3\n"
+     "SELECT value FROM GENERATE_SERIES(@start, @stop, @step)\nSET @step = 0.1\nSELECT COUNT(*) AS n, MAX(value) AS "
+     "last FROM GENERATE_SERIES(@start, @stop, @step)",
+     {"cols value", "row 0.0", "row 0.3", "row 0.6", "row 0.9", "cols n,last", "row 11,1.0"}},
+    {"GENERATE_SERIES with a step away from stop gives no rows",
+     "SELECT COUNT(*) AS n FROM GENERATE_SERIES(10, 1, 3)\nSELECT COUNT(*) AS n FROM GENERATE_SERIES(1, 10, -3)",
+     {"cols n", "row 0", "cols n", "row 0"}},
+    {"GENERATE_SERIES in CROSS APPLY over a column, under TOP and in arithmetic",
+     "SELECT i.name, g.value FROM Items i CROSS APPLY GENERATE_SERIES(1, i.qty) AS g WHERE i.qty < 4 ORDER BY "
+     "i.name, g.value\nSELECT TOP 2 value * 2 AS d FROM GENERATE_SERIES(1, 2000000000) s",
+     {"cols name,value", "row a,1", "row d,1", "row d,2", "row d,3", "cols d", "row 2", "row 4"}},
+    {"GENERATE_SERIES of texts or of two types is refused",
+     "SELECT value FROM GENERATE_SERIES(1, 2)\nSELECT value FROM GENERATE_SERIES('a', 'c')",
+     {"cols value", "row 1", "row 2"}, 40517, 2,
+     "Keyword or statement option 'GENERATE_SERIES of other than integers and decimals' is not supported in this "
+     "version of SQL Server."},
+    {"GENERATE_SERIES of bounds of two types is refused",
+     "SELECT value FROM GENERATE_SERIES(1, 2.5)", {}, 40517, 1,
+     "Keyword or statement option 'GENERATE_SERIES of arguments of two types' is not supported in this version of "
+     "SQL Server."},
+    {"GENERATE_SERIES of one argument is 189",
+     "SELECT value FROM GENERATE_SERIES(1)", {}, 189, 1,
+     "The generate_series function requires 2 to 3 arguments."},
+    {"GENERATE_SERIES of a NULL bound is refused",
+     "DECLARE @n int\nSELECT value FROM GENERATE_SERIES(1, @n)", {}, 40517, 2,
+     "Keyword or statement option 'GENERATE_SERIES of NULL' is not supported in this version of SQL Server."},
     {"CONCAT_WS skips NULLs; TRANSLATE",
      "SELECT CONCAT_WS(', ', 'a', NULL, 'b', 3) AS w, CONCAT_WS('-', NULL, NULL) AS e, TRANSLATE('2*[3+4]', '[]', "
      "'()') AS t",

@@ -259,6 +259,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerLengthCheck(context);
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
+    registerSeriesFunctions(db);
     registerUntypedArithmetic(db);
     registerValueConversions(db);
     registerBinaryValues(db);

@@ -126,6 +126,9 @@ QStringList QueryTranslator::functionApplyColumns(int k, int to, QString &alias)
         if (commas == 2)
             columns << QStringLiteral("ordinal");
         i = close + 1;
+    } else if (parts.size() == 1 && parts[0].compare(QLatin1String("GENERATE_SERIES"), Qt::CaseInsensitive) == 0) {
+        columns << QStringLiteral("value");
+        i = close + 1;
     } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
         const bool with = close + 2 < to && m_tokens[close + 1].isWord("WITH") && m_tokens[close + 2].isOperator("(");
         columns = with ? openJsonWithColumnNames(close + 2, to) : openJsonColumnNames();
@@ -202,6 +205,9 @@ QString QueryTranslator::applyReference(int &i, int to)
         if (parts.size() == 1 && parts[0].compare(QLatin1String("STRING_SPLIT"), Qt::CaseInsensitive) == 0) {
             i = n;
             rows = stringSplitQuery(i, to);
+        } else if (parts.size() == 1 && parts[0].compare(QLatin1String("GENERATE_SERIES"), Qt::CaseInsensitive) == 0) {
+            i = n;
+            rows = generateSeriesQuery(i, to);
         } else if (parts.size() == 1 && parts[0].compare(QLatin1String("OPENJSON"), Qt::CaseInsensitive) == 0) {
             const QString query = openJsonQuery(i, to);
             rows = query.mid(1, query.size() - 2); // without its parentheses, as the other sources

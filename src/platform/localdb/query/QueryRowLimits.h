@@ -16,6 +16,8 @@ void registerRowLimitFunctions(sqlite3 *db);
 // kv_recursion_level(level, limit): a recursive common table expression's row level, 530 past the
 // limit (RecursiveQueries.cpp).
 void registerRecursionFunctions(sqlite3 *db);
+// kv_series_step(start, stop, step, given): the step of GENERATE_SERIES (GenerateSeries.cpp).
+void registerSeriesFunctions(sqlite3 *db);
 // kv_arith(op, a, b): + - * / % (op 0-4) of operands of no known type, by their values
 // (UntypedArithmetic.cpp).
 void registerUntypedArithmetic(sqlite3 *db);

@@ -695,6 +695,11 @@ std::optional<QString> QueryTranslator::rowSourceReference(int &i, int to)
         const QString list = u'(' + extendedPropertyList(i, to) + u')';
         return list + aliasAndHints(i, to, sqliteIdentifier(m_tokens[k].text));
     }
+    if (first.isWord("GENERATE_SERIES") && call) {
+        ++i;
+        const QString series = u'(' + generateSeriesQuery(i, to) + u')';
+        return series + aliasAndHints(i, to, sqliteIdentifier(first.text));
+    }
     if (first.isWord("STRING_SPLIT") && call) {
         ++i;
         const QString split = u'(' + stringSplitQuery(i, to) + u')';

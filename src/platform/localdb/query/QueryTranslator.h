@@ -298,6 +298,14 @@ private:
     // STRING_SPLIT(text, separator [, enable_ordinal]) from its "(" at i: the substrings as a query of
     // a column value (and ordinal); i moves past the call.
     QString stringSplitQuery(int &i, int to);
+    // GENERATE_SERIES(start, stop [, step]) (GenerateSeries.cpp): generateSeriesQuery its rows as a
+    // query of the column value from its "(" at i, i moving past its ")"; seriesType the type of
+    // its bounds, the call's "(" and ")" at open and close (8116 for an argument of another type
+    // than an integer or decimal, 40517 for what is refused); keepSeriesTypes keeps that type for
+    // the call at call under its alias.
+    QString generateSeriesQuery(int &i, int to);
+    ResolvedType seriesType(int open, int close);
+    void keepSeriesTypes(int call, int end);
     // fn_listextendedproperty(name, level0type, level0name, ... level2name) from its "(" at i, DEFAULT
     // standing for NULL; i moves past the call. 216 for another number of arguments.
     QString extendedPropertyList(int &i, int to);
