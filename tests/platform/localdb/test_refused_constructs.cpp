@@ -22,6 +22,8 @@ const QueryCase kRefusedCases[] = {
     {"JSON built-ins", "SELECT JSON_ARRAY(1, 2) AS j", {}, 40517, 1, REFUSED("the built-in function JSON_ARRAY")},
     {"other built-ins the server has", "SELECT SQL_VARIANT_PROPERTY(1, 'BaseType') AS t", {}, 40517, 1,
      REFUSED("the built-in function SQL_VARIANT_PROPERTY")},
+    {"master's spt_values, read as a tally", "SELECT number FROM master..spt_values WHERE type = 'P'", {}, 40517, 1,
+     REFUSED("the system table master.dbo.spt_values")},
     {"and a name no built-in has is 195", "SELECT NO_SUCH_FUNCTION(1) AS t", {}, 195, 1,
      "'NO_SUCH_FUNCTION' is not a recognized built-in function name."},
     {"RAISERROR with an argument of a type it does not take",

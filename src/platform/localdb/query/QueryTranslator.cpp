@@ -625,6 +625,9 @@ QString QueryTranslator::tableReference(int &i, int to)
     const QString lower = name.toLower();
     QString result;
     QString defaultAlias;
+    // master's table of numbers and codes, which scripts read as a tally: not one this server keeps.
+    if (lower == QLatin1String("spt_values") && database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        raise(Messages::notSupported(first.line, QStringLiteral("the system table master.dbo.spt_values")));
     if (lower == QLatin1String("syslogins") || lower == QLatin1String("sysdatabases")) {
         if (!database.isEmpty() && !m_context.schemaFor(database))
             raise(Messages::invalidObjectName(first.line, written));
