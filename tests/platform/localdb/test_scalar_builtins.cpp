@@ -259,10 +259,21 @@ const ScalarCase kCases[] = {
       "SELECT STDEV(id) AS s, STDEVP(id) AS sp, VAR(id) AS v, VARP(id) AS vp FROM People WHERE id = 1",
       {"cols s,sp,v,vp", "row NULL,0,NULL,0"}},
      ""},
-    {{"STDEV over a window is refused",
-      "SELECT x, STDEV(x) OVER (ORDER BY x) AS s FROM (VALUES (0), (2)) t(x)", {}, 40517, 1,
-      "Keyword or statement option 'STDEV with an OVER clause' is not supported in this version of SQL Server."},
-     ""},
+    {{"STDEV, STDEVP, VAR and VARP over partitions and over moving frames",
+      "DECLARE @t TABLE (id int, g char(1), x int)\nINSERT INTO @t VALUES (1, 'a', 2), (2, 'a', 4), (3, 'a', 4), (4, "
+      "'a', 4), (5, 'a', 5), (6, 'a', 5), (7, 'a', 7), (8, 'a', 9), (9, 'b', 1), (10, 'b', NULL), (11, 'b', 3), (12, "
+      "'c', 6)\n"
+      "SELECT id, STDEVP(x) OVER (PARTITION BY g) AS sp, VARP(x) OVER (PARTITION BY g) AS vp, VAR(x) OVER (PARTITION "
+      "BY g) AS v, STDEV(x) OVER (PARTITION BY g ORDER BY id ROWS 1 PRECEDING) AS pair, VAR(x) OVER (ORDER BY id ROWS "
+      "BETWEEN 1 FOLLOWING AND 2 FOLLOWING) AS ahead, VAR(x) OVER (PARTITION BY g ORDER BY id) AS running FROM @t "
+      "ORDER BY id",
+      {"(12 rows)", "cols id,sp,vp,v,pair,ahead,running", "row 1,2,4,4.571428571428571,NULL,0,NULL",
+       "row 2,2,4,4.571428571428571,1.4142135623730951,0,2", "row 3,2,4,4.571428571428571,0,0.5,1.3333333333333333",
+       "row 4,2,4,4.571428571428571,0,0,1", "row 5,2,4,4.571428571428571,0.7071067811865476,2,1.2",
+       "row 6,2,4,4.571428571428571,0,2,1.2", "row 7,2,4,4.571428571428571,1.4142135623730951,32,2.2857142857142856",
+       "row 8,2,4,4.571428571428571,1.4142135623730951,NULL,4.571428571428571", "row 9,1,1,2,NULL,NULL,NULL",
+       "row 10,1,1,2,NULL,4.5,NULL", "row 11,1,1,2,NULL,NULL,2", "row 12,0,0,NULL,NULL,NULL,NULL", kNullsEliminated}},
+     "int,float,float,float,float,float,float"},
     {{"CHECKSUM_AGG is the exclusive or of the values, NULL for none",
       "SELECT CHECKSUM_AGG(x) AS a, CHECKSUM_AGG(DISTINCT x) AS d FROM (VALUES (100), (100), (100), (99), (99), (98), "
       "(98), (95), (95), (95)) t(x)\nSELECT CHECKSUM_AGG(x) AS e FROM (VALUES (2), (3), (4), (5)) t(x)\n"

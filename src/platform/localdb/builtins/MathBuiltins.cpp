@@ -5,7 +5,9 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <deque>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -288,14 +290,36 @@ void pi(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_double(ctx, M_PI);
 }
 
-// STDEV, STDEVP, VAR and VARP: Welford's running mean and sum of squared deviations of the values
-// that are not NULL. The sample forms need two values, the population forms one; fewer give NULL.
+// STDEV, STDEVP, VAR and VARP: the count, sum and sum of squares of the values that are not NULL,
+// kept in extended precision, so that the variance (n * sum of squares - sum * sum) / (n * (n - 1))
+// (n * n for the population) is rounded once: 1.2, not 1.2000000000000002. The sample forms need
+// two values, the population forms one; fewer give NULL.
 struct Spread
 {
     qint64 count = 0;
-    double mean = 0;
-    double squares = 0;
+    long double sum = 0;
+    long double squares = 0;
 };
+
+void addToSpread(Spread &s, double x)
+{
+    ++s.count;
+    s.sum += x;
+    s.squares += static_cast<long double>(x) * x;
+}
+
+template <bool population, bool root> void spreadResult(sqlite3_context *ctx, const Spread *s)
+{
+    const qint64 needed = population ? 1 : 2;
+    if (!s || s->count < needed) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const long double n = s->count;
+    const long double spread = std::max(0.0L, n * s->squares - s->sum * s->sum);
+    const double variance = double(spread / (n * (population ? n : n - 1)));
+    sqlite3_result_double(ctx, root ? std::sqrt(variance) : variance);
+}
 
 void spreadStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -303,11 +327,7 @@ void spreadStep(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!s || sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     try {
-        const double x = number(argv[0]);
-        ++s->count;
-        const double delta = x - s->mean;
-        s->mean += delta / double(s->count);
-        s->squares += delta * (x - s->mean);
+        addToSpread(*s, number(argv[0]));
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
     }
@@ -315,14 +335,71 @@ void spreadStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 template <bool population, bool root> void spreadFinal(sqlite3_context *ctx)
 {
-    auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, 0));
-    const qint64 needed = population ? 1 : 2;
-    if (!s || s->count < needed) {
-        sqlite3_result_null(ctx);
+    spreadResult<population, root>(ctx, static_cast<Spread *>(sqlite3_aggregate_context(ctx, 0)));
+}
+
+// The same over a window (STDEV (x) OVER (...)): a frame that moves lets values leave it, so the
+// window forms keep the frame's values and add them anew when one leaves, which answers what the
+// aggregate answers over the same values.
+struct FrameSpread
+{
+    Spread spread;
+    std::deque<double> values;
+};
+
+FrameSpread *frameSpreadOf(sqlite3_context *ctx, bool create)
+{
+    return aggregateState<FrameSpread>(ctx, create);
+}
+
+void frameSpreadStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
+    try {
+        const double x = number(argv[0]);
+        FrameSpread *f = frameSpreadOf(ctx, true);
+        f->values.push_back(x);
+        addToSpread(f->spread, x);
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
     }
-    const double variance = std::max(0.0, s->squares / double(population ? s->count : s->count - 1));
-    sqlite3_result_double(ctx, root ? std::sqrt(variance) : variance);
+}
+
+void frameSpreadInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    FrameSpread *f = frameSpreadOf(ctx, false);
+    if (!f || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    try {
+        const auto leaving = std::find(f->values.begin(), f->values.end(), number(argv[0]));
+        if (leaving != f->values.end())
+            f->values.erase(leaving);
+        f->spread = Spread();
+        for (const double v : f->values)
+            addToSpread(f->spread, v);
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    }
+}
+
+template <bool population, bool root> void frameSpreadValue(sqlite3_context *ctx)
+{
+    const FrameSpread *f = frameSpreadOf(ctx, false);
+    spreadResult<population, root>(ctx, f ? &f->spread : nullptr);
+}
+
+template <bool population, bool root> void frameSpreadFinal(sqlite3_context *ctx)
+{
+    frameSpreadValue<population, root>(ctx);
+    delete frameSpreadOf(ctx, false);
+}
+
+template <bool population, bool root> void registerFrameSpread(sqlite3 *db, const char *name)
+{
+    sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, frameSpreadStep,
+                                   frameSpreadFinal<population, root>, frameSpreadValue<population, root>,
+                                   frameSpreadInverse, nullptr);
 }
 
 // CHECKSUM_AGG: the exclusive or of the int values, NULLs passed over; NULL for no value. Another
@@ -403,6 +480,10 @@ void registerMathBuiltins(sqlite3 *db)
                                nullptr);
     sqlite3_create_function_v2(db, "kv_var", 1, pure, nullptr, nullptr, spreadStep, spreadFinal<false, false>, nullptr);
     sqlite3_create_function_v2(db, "kv_varp", 1, pure, nullptr, nullptr, spreadStep, spreadFinal<true, false>, nullptr);
+    registerFrameSpread<false, true>(db, "kv_stdev_over");
+    registerFrameSpread<true, true>(db, "kv_stdevp_over");
+    registerFrameSpread<false, false>(db, "kv_var_over");
+    registerFrameSpread<true, false>(db, "kv_varp_over");
     sqlite3_create_window_function(db, "kv_checksum_agg", 1, pure, nullptr, checksumStep, checksumValue, checksumValue,
                                    checksumInverse, nullptr);
 }

@@ -25,15 +25,25 @@ void ntileGroups(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
 }
 
+// The offset converts to a bigint as the server converts it: a fraction cut to its whole part.
 void windowOffset(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_double(argv[0]) < 0) {
-        resultError(ctx, Messages::error(8730, 16, 0,
-                                         QStringLiteral("Offset parameter for Lag and Lead functions cannot be a "
-                                                        "negative value.")));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("a NULL offset of LAG or LEAD")));
         return;
     }
-    sqlite3_result_value(ctx, argv[0]);
+    try {
+        const qint64 offset = integerArgument(argv[0]);
+        if (offset < 0) {
+            resultError(ctx, Messages::error(8730, 16, 0,
+                                             QStringLiteral("Offset parameter for Lag and Lead functions cannot be a "
+                                                            "negative value.")));
+            return;
+        }
+        sqlite3_result_int64(ctx, offset);
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    }
 }
 
 // LAG's and LEAD's default in the type of their value, as the server converts it: a number cut to

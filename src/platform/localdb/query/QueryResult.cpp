@@ -147,36 +147,42 @@ namespace {
 
 // Reads query's rows into item, handing them to the sink in chunks (delivered counts those
 // handed over); typed: per column, whether its type is known before the first row.
+// An expression has no declared type: its column takes the type of its first value that is not
+// NULL (a LAG or a running STDEV is NULL on its first row); a column of NULLs only is nvarchar.
+void typeUntypedColumns(SqliteStatement &query, ResultItem &item, QList<bool> &typed)
+{
+    for (int i = 0; i < item.columns.size(); ++i) {
+        if (typed[i])
+            continue;
+        switch (query.columnStorage(i)) {
+        case SQLITE_NULL:
+            item.columns[i].type = ColumnType::NVarChar;
+            continue;
+        case SQLITE_INTEGER: {
+            const qint64 v = query.integer(i);
+            item.columns[i].type = v == qint64(int(v)) ? ColumnType::Int : ColumnType::BigInt;
+            break;
+        }
+        case SQLITE_FLOAT:
+            item.columns[i].type = ColumnType::Float;
+            break;
+        case SQLITE_BLOB:
+            item.columns[i].type = ColumnType::VarBinary;
+            break;
+        default:
+            item.columns[i].type = ColumnType::NVarChar;
+            break;
+        }
+        typed[i] = true;
+    }
+}
+
 void readRows(SqliteStatement &query, ResultItem &item, const RowSink &sink, const QList<int> &scales,
-              const QList<bool> &typed, qint64 &delivered)
+              QList<bool> typed, qint64 &delivered)
 {
     const int n = query.columnCount();
-    bool first = true;
     while (query.step()) {
-        if (first) {
-            // Expressions have no declared type: take it from the first row's values.
-            for (int i = 0; i < n; ++i) {
-                if (typed[i])
-                    continue;
-                switch (query.columnStorage(i)) {
-                case SQLITE_INTEGER: {
-                    const qint64 v = query.integer(i);
-                    item.columns[i].type = v == qint64(int(v)) ? ColumnType::Int : ColumnType::BigInt;
-                    break;
-                }
-                case SQLITE_FLOAT:
-                    item.columns[i].type = ColumnType::Float;
-                    break;
-                case SQLITE_BLOB:
-                    item.columns[i].type = ColumnType::VarBinary;
-                    break;
-                default:
-                    item.columns[i].type = ColumnType::NVarChar;
-                    break;
-                }
-            }
-            first = false;
-        }
+        typeUntypedColumns(query, item, typed);
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)

@@ -378,8 +378,6 @@ QString QueryTranslator::windowedCall(int &i, int to)
         over += 2; // RESPECT NULLS is what the functions do
     }
     checkWindowPlace(i);
-    if (upper.startsWith(QLatin1String("STDEV")) || upper.startsWith(QLatin1String("VAR")))
-        raise(Messages::notSupported(name.line, upper + QStringLiteral(" with an OVER clause")));
     checkAggregateOperand(open, close);
     if (family == Family::Aggregate && open + 1 < close && m_tokens[open + 1].isWord("DISTINCT"))
         raise(Messages::error(10759, 15, m_tokens[open + 1].line,
@@ -404,11 +402,13 @@ QString QueryTranslator::windowedCall(int &i, int to)
                                                                                   : std::nullopt) {
         call = *extreme;
     } else {
-        // STDEV, VAR and CHECKSUM_AGG are aggregates of ours (kv_stdev ...), which SQLite runs over a window too.
-        // CHECKSUM_AGG is an aggregate of ours, which SQLite runs over a window too.
+        // CHECKSUM_AGG, STDEV, STDEVP, VAR and VARP are window functions of ours (kv_checksum_agg,
+        // kv_stdev_over ...), whose frames may move.
+        const bool spread = upper.startsWith(QLatin1String("STDEV")) || upper.startsWith(QLatin1String("VAR"));
         const QString function = upper == QLatin1String("COUNT_BIG")      ? QStringLiteral("count")
                                  : upper == QLatin1String("CHECKSUM_AGG") ? QStringLiteral("kv_checksum_agg")
-                                                                          : upper.toLower();
+                                 : spread ? QStringLiteral("kv_") + upper.toLower() + QStringLiteral("_over")
+                                          : upper.toLower();
         call = function + u'(' + emitRange(open + 1, close, false, nullptr) + u')';
     }
     QString sql = call + QStringLiteral(" OVER ") + windowSql(w);

@@ -402,6 +402,23 @@ int QueryTranslator::aggregateOfSourceScale(int from, int to)
     return average && scale >= 0 ? qMax(scale, 6) : scale;
 }
 
+namespace {
+
+// The type of a window function that answers in one type whatever its argument: the numbers of
+// the ranking functions and COUNT_BIG a bigint, the distributions and spreads a float.
+const char *windowFunctionType(const Token &name)
+{
+    if (name.isWord("ROW_NUMBER") || name.isWord("RANK") || name.isWord("DENSE_RANK") || name.isWord("NTILE") ||
+        name.isWord("COUNT_BIG"))
+        return "bigint";
+    if (name.isWord("CUME_DIST") || name.isWord("PERCENT_RANK") || name.isWord("STDEV") || name.isWord("STDEVP") ||
+        name.isWord("VAR") || name.isWord("VARP"))
+        return "float";
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int to)
 {
     // SUM(x) OVER (...) answers in SUM(x)'s type, as MIN, MAX, AVG and COUNT do; LAG, LEAD,
@@ -411,13 +428,17 @@ std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int t
         return percentileType(from, to);
     const bool offset = name.isWord("LAG") || name.isWord("LEAD") || name.isWord("FIRST_VALUE") ||
                         name.isWord("LAST_VALUE");
-    if (!(offset || name.isWord("SUM") || name.isWord("AVG") || name.isWord("MIN") || name.isWord("MAX")) ||
-        to - from < 6 || !m_tokens[from + 1].isOperator("("))
+    const char *fixed = windowFunctionType(name);
+    if (!(fixed || offset || name.isWord("SUM") || name.isWord("AVG") || name.isWord("MIN") || name.isWord("MAX") ||
+          name.isWord("COUNT")) ||
+        to - from < 5 || !m_tokens[from + 1].isOperator("("))
         return std::nullopt;
     const int close = closingParenthesis(from + 1, to);
     if (close + 2 >= to || !m_tokens[close + 1].isWord("OVER") || !m_tokens[close + 2].isOperator("(") ||
         closingParenthesis(close + 2, to) != to - 1)
         return std::nullopt;
+    if (fixed)
+        return SqlTypes::resolve(*SqlTypes::find(QString::fromLatin1(fixed)), {});
     if (offset) {
         const QList<QPair<int, int>> args = callArguments(from + 1, close);
         return args.isEmpty() ? std::nullopt : typeOf(args[0].first, args[0].second);

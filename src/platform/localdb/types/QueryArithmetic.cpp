@@ -14,6 +14,7 @@
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
 
 namespace localdb {
 
@@ -300,10 +301,17 @@ int QueryTranslator::plainOperandEnd(int k, int to) const
     if (k < to && m_tokens[k].isOperator("(")) {
         k = closingParenthesis(k, to) + 1;
         // An aggregate over a window is an operand of its aggregate's type, LAG, LEAD, FIRST_VALUE
-        // and LAST_VALUE of their value's (windowAggregateType).
-        const bool aggregate = t.isWord("SUM") || t.isWord("AVG") || t.isWord("MIN") || t.isWord("MAX") ||
-                               t.isWord("LAG") || t.isWord("LEAD") || t.isWord("FIRST_VALUE") ||
-                               t.isWord("LAST_VALUE");
+        // and LAST_VALUE of their value's, a ranking function a bigint, CUME_DIST and PERCENT_RANK
+        // a float (windowAggregateType).
+        static const QSet<QString> windowed = {
+            QStringLiteral("SUM"),         QStringLiteral("AVG"),        QStringLiteral("MIN"),
+            QStringLiteral("MAX"),         QStringLiteral("COUNT"),      QStringLiteral("COUNT_BIG"),
+            QStringLiteral("STDEV"),       QStringLiteral("STDEVP"),     QStringLiteral("VAR"),
+            QStringLiteral("VARP"),        QStringLiteral("LAG"),        QStringLiteral("LEAD"),
+            QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"), QStringLiteral("ROW_NUMBER"),
+            QStringLiteral("RANK"),        QStringLiteral("DENSE_RANK"), QStringLiteral("NTILE"),
+            QStringLiteral("CUME_DIST"),   QStringLiteral("PERCENT_RANK")};
+        const bool aggregate = windowed.contains(t.text.toUpper());
         if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
             return closingParenthesis(k + 1, to) + 1;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
