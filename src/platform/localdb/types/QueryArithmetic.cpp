@@ -1024,6 +1024,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("varbinary"), {8000});
     if (name == QLatin1String("PARSENAME"))
         return SqlTypes::resolve(systemType("nvarchar"), {128});
+    if (name == QLatin1String("JSON_VALUE"))
+        return SqlTypes::resolve(systemType("nvarchar"), {4000});
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
     if (const auto text = textCallType(name, args))
         return text;
