@@ -367,4 +367,9 @@ QString jsonStringLiteral(const QString &text)
     return jsonString(text);
 }
 
+std::optional<QString> forJsonValue(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale)
+{
+    return jsonValue(ctx, value, form, scale);
+}
+
 } // namespace localdb
