@@ -40,6 +40,9 @@ const QueryCase kForJsonCases[] = {
     {"bits are true and false, decimals keep their scale",
      "SELECT CAST(1 AS bit) AS b, CAST(0 AS bit) AS f, CAST(2.5 AS decimal(4,2)) AS d FOR JSON PATH",
      {JSON_COLUMN, "row [{\"b\":true,\"f\":false,\"d\":2.50}]"}},
+    {"a decimal of more than 15 digits is a number too",
+     "SELECT CAST(12345678901234567.8 AS decimal(20,2)) AS d FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"d\":12345678901234567.80}]"}},
     {"as a value in a query and no rows as NULL",
      "SELECT (SELECT id FROM People WHERE id = 1 FOR JSON PATH) AS j, CASE WHEN (SELECT id FROM People WHERE id = 0 "
      "FOR JSON PATH) IS NULL THEN 1 ELSE 0 END AS none",

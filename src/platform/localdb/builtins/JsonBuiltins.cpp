@@ -337,6 +337,7 @@ void registerJsonBuiltins(sqlite3 *db)
     };
     registerScalarFunctions(db, functions);
     registerJsonModify(db);
+    registerJsonConstructors(db);
 }
 
 } // namespace localdb

@@ -7,6 +7,8 @@
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace localdb {
 
@@ -38,12 +40,19 @@ JsonPathSpec parseJsonPath(const QString &text);
 std::optional<std::pair<qsizetype, qsizetype>> jsonValueSpan(const QString &json, const QList<JsonPathStep> &steps);
 // A text as a JSON string with the server's escapes, "/" included (ForJson.cpp).
 QString jsonStringLiteral(const QString &text);
+// A value as FOR JSON writes it in the form given (ForJson.cpp; ForValue is QueryTranslator.h's);
+// nullopt, the error set on ctx, for one it does not write (a float without a scale, a binary).
+enum class ForValue;
+std::optional<QString> forJsonValue(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale);
 
 // The SQLite subtype of a value that is JSON text (JSON_QUERY's and JSON_MODIFY's answers): passed
 // straight to JSON_MODIFY it goes in as JSON, not as a text.
 constexpr unsigned int kJsonSubtype = 'J';
 // Registers kv_json_modify (JsonModify.cpp).
 void registerJsonModify(sqlite3 *db);
+// Registers kv_json_object, kv_json_array, kv_isjson(text, constraint) and kv_json_path_exists
+// (JsonConstructors.cpp).
+void registerJsonConstructors(sqlite3 *db);
 
 // The text of a JSON string as written (quotes and escapes included).
 QString decodedJsonString(const QString &written);

@@ -286,6 +286,10 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return typed([this](int open, int close) { return typedConcat(open, close); });
     if (word.isWord("JSON_MODIFY"))
         return typed([this](int open, int close) { return jsonModifyCall(open, close); });
+    if (word.isWord("JSON_OBJECT") || word.isWord("JSON_ARRAY"))
+        return typed([&](int open, int close) { return jsonConstructorCall(word, open, close); });
+    if (word.isWord("ISJSON"))
+        return typed([this](int open, int close) { return isJsonCall(open, close); });
     if (word.isWord("SUM") || word.isWord("AVG") || word.isWord("MIN") || word.isWord("MAX") ||
         word.isWord("CHECKSUM_AGG"))
         checkAggregateOperand(i + 1, closingParenthesis(i + 1, to));
@@ -335,6 +339,10 @@ std::optional<QString> QueryTranslator::jsonModifyCall(int open, int close)
     if (args.size() != 3)
         return std::nullopt;
     const auto [from, to] = args[2];
+    // Whether it takes a JSON_OBJECT's or JSON_ARRAY's JSON as it is or as a text is left open.
+    if (isJsonConstructor(from, to))
+        raise(Messages::notSupported(m_tokens[from].line, QStringLiteral("JSON_MODIFY with a ") +
+                                                              m_tokens[from].upper + QStringLiteral(" value")));
     if (to - from < 4 || !m_tokens[from].isOperator("(") || closingParenthesis(from, to) != to - 1 ||
         !m_tokens[from + 1].isWord("SELECT"))
         return std::nullopt;

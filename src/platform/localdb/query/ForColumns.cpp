@@ -13,11 +13,14 @@
 
 namespace localdb {
 
-ForValue QueryTranslator::forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line) const
+ForValue QueryTranslator::forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line,
+                                     const QString &construct) const
 {
     // Values whose form there is not their text (floats in E notation, binaries in base64) are not
     // built, nor a datetimeoffset in XML.
-    const QString clause = format == ForFormat::Json ? QStringLiteral("FOR JSON") : QStringLiteral("FOR XML");
+    const QString clause = !construct.isEmpty()          ? construct
+                           : format == ForFormat::Json ? QStringLiteral("FOR JSON")
+                                                       : QStringLiteral("FOR XML");
     const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
     const QString name = type && type->type ? QString::fromLatin1(type->type->name) : QString();
     const bool date = c == ColumnType::DateTime || c == ColumnType::SmallDateTime || isDateType(name);
@@ -76,6 +79,11 @@ QList<ForValue> QueryTranslator::forItemValues(int from, int forAt, ForFormat fo
                 *scales << -1;
             continue;
         }
+        // Whether the server nests a JSON_OBJECT's or JSON_ARRAY's JSON as it is or as a text is
+        // left open: neither is built.
+        if (format == ForFormat::Json && isJsonConstructor(exprFrom, exprEnd))
+            raise(Messages::notSupported(line, clause + QStringLiteral(" of a ") + m_tokens[exprFrom].upper +
+                                                   QStringLiteral(" value")));
         // Other XML or JSON nested unescaped is not built.
         if (forClauseAt(itemFrom, itemTo) >= 0 || (itemTo > itemFrom && forClauseAt(itemFrom + 1, itemTo - 1) >= 0))
             raise(Messages::notSupported(line, clause + QStringLiteral(" nested in ") + clause));

@@ -12,6 +12,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/types/ValueFormats.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
@@ -46,6 +47,20 @@ QString jsonString(const QString &text)
     return out + u'"';
 }
 
+// A decimal's exact digits (its storage's text beyond 15 digits) at scale; nullopt for a text
+// that is no such number.
+std::optional<QString> decimalDigits(const QString &text, int scale)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype shown = point < 0 ? 0 : text.size() - point - 1;
+    if (shown > scale)
+        return std::nullopt;
+    return (point < 0 && scale > 0 ? text + u'.' : text) + QString(scale - shown, u'0');
+}
+
 // The JSON of a column's value; nullopt (after setting the error) for one the server writes in
 // another form than its text.
 std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale)
@@ -65,6 +80,11 @@ std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, For
             return argumentValue(value).toString();
         if (form == ForValue::Date)
             return jsonString(ValueFormats::isoDateTime(argumentValue(value).toString()));
+        // A decimal or money value kept as its digits is a number still.
+        if (form == ForValue::Text && scale >= 0) {
+            if (const std::optional<QString> digits = decimalDigits(argumentValue(value).toString(), scale))
+                return digits;
+        }
         return jsonString(argumentValue(value).toString());
     default: break;
     }
@@ -345,6 +365,11 @@ QString QueryTranslator::forJsonQuery(int from, int forAt, int to)
 QString jsonStringLiteral(const QString &text)
 {
     return jsonString(text);
+}
+
+std::optional<QString> forJsonValue(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale)
+{
+    return jsonValue(ctx, value, form, scale);
 }
 
 } // namespace localdb

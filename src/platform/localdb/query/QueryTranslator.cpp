@@ -108,7 +108,7 @@ std::optional<QString> functionName(const QString &name)
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
-                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY STRING_ESCAPE CURSOR_STATUS")
+                           "ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY JSON_PATH_EXISTS STRING_ESCAPE CURSOR_STATUS")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
@@ -131,7 +131,7 @@ bool isUnsupportedBuiltIn(const QString &name)
     static const QSet<QString> names = wordSet(QStringLiteral("IS_MEMBER IS_SRVROLEMEMBER HAS_DBACCESS PERMISSIONS HOST_ID "
                            "PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
-                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX JSON_OBJECT JSON_ARRAY "
+                           "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX "
                            "SQL_VARIANT_PROPERTY HAS_PERMS_BY_NAME IS_ROLEMEMBER DATABASE_PRINCIPAL_ID CONTEXT_INFO "
                            "SESSION_CONTEXT CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
                            "COLLATIONPROPERTY INDEX_COL INDEXPROPERTY INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "

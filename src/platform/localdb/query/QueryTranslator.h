@@ -415,7 +415,9 @@ private:
     enum class ForFormat { Xml, Json };
     // How a value of type is written (ForValue); 40517 for a type whose values are written in
     // another form than those.
-    ForValue forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line) const;
+    // construct: the name the refusal gives ("FOR JSON" or "FOR XML" where none is given).
+    ForValue forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line,
+                        const QString &construct = {}) const;
     // The query [from, forAt) of a FOR XML or FOR JSON clause as innerSql, its columns' names and
     // scales (those of a money or decimal type where the query leaves them open) in inner, and
     // per column how its values are written.
@@ -1141,6 +1143,16 @@ private:
     std::optional<QString> typedConcat(int open, int close);
     // JSON_MODIFY(json, path, (SELECT ... FOR JSON ...)): the subquery's JSON goes in unescaped.
     std::optional<QString> jsonModifyCall(int open, int close);
+    // JsonConstructors.cpp. JSON_OBJECT or JSON_ARRAY (function) from its "(" at open to close as
+    // kv_json_object or kv_json_array, each value beside how it is written (jsonMemberValue); 40517
+    // for RETURNING json and a key of a type that is no text. isJsonConstructor: whether [from, to)
+    // is such a call. isJsonCall: ISJSON(text, VALUE | ARRAY | OBJECT | SCALAR), nullopt for
+    // ISJSON(text), 40517 for another constraint.
+    std::optional<QString> jsonConstructorCall(const Token &function, int open, int close);
+    bool isJsonConstructor(int from, int to) const;
+    QString jsonObjectMember(const Token &function, int from, int to);
+    QString jsonMemberValue(const Token &function, int from, int to);
+    std::optional<QString> isJsonCall(int open, int close);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.

@@ -1023,7 +1023,7 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         QStringLiteral("DATEDIFF"),   QStringLiteral("DATEPART"),   QStringLiteral("PATINDEX"),
         QStringLiteral("ASCII"),      QStringLiteral("UNICODE"),    QStringLiteral("@@ROWCOUNT"),
         QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
-        QStringLiteral("DENSE_RANK")};
+        QStringLiteral("DENSE_RANK"), QStringLiteral("ISJSON"),    QStringLiteral("JSON_PATH_EXISTS")};
     if (integers.contains(name))
         return SqlTypes::resolve(systemType(countsInMax(name, from, to) ? "bigint" : "int"), {});
     if (name == QLatin1String("COUNT_BIG") || name == QLatin1String("ROWCOUNT_BIG"))
@@ -1032,6 +1032,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("varbinary"), {8000});
     if (name == QLatin1String("PARSENAME"))
         return SqlTypes::resolve(systemType("nvarchar"), {128});
+    if (name == QLatin1String("JSON_VALUE"))
+        return SqlTypes::resolve(systemType("nvarchar"), {4000});
     const QList<QPair<int, int>> args = callArguments(from + 1, to - 1);
     if (const auto text = textCallType(name, args))
         return text;
@@ -1171,7 +1173,7 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
         QStringLiteral("TRANSLATE"), QStringLiteral("DATENAME"),   QStringLiteral("SOUNDEX"),
         QStringLiteral("DB_NAME"),   QStringLiteral("OBJECT_NAME"), QStringLiteral("USER_NAME"),
         QStringLiteral("SUSER_SNAME"), QStringLiteral("ORIGINAL_LOGIN"), QStringLiteral("TYPE_NAME"),
-        QStringLiteral("COL_NAME")};
+        QStringLiteral("COL_NAME"), QStringLiteral("JSON_OBJECT"), QStringLiteral("JSON_ARRAY")};
     const bool keeps = keeping.contains(name);
     if (!keeps && !others.contains(name))
         return std::nullopt;
