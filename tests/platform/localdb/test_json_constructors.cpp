@@ -93,8 +93,8 @@ const QueryCase kCases[] = {
      {"cols yes,no,nested,outside,n", "row 1,0,1,0,NULL"}},
     {"JSON_PATH_EXISTS with a wildcard", PARIS_LONDON "SELECT JSON_PATH_EXISTS(@jsonInfo, '$.info.address[*].town')",
      {}, 40517, 2, REFUSED("JSON_PATH_EXISTS with a wildcard in the path")},
-    {"JSON_PATH_EXISTS with a path that is no path", "SELECT JSON_PATH_EXISTS('{\"a\":1}', 'a')", {}, 13607, 1,
-     "JSON path is not properly formatted. Unexpected character 'a' is found at position 0."},
+    {"JSON_PATH_EXISTS with a path that is no path", "SELECT JSON_PATH_EXISTS('{\"a\":1}', 'a')", {}, 40517, 1,
+     REFUSED("JSON_PATH_EXISTS with a text that is no JSON path")},
     {"JSON_PATH_EXISTS of a text that is no JSON", "SELECT JSON_PATH_EXISTS('abc', '$.a')", {}, 40517, 1,
      REFUSED("JSON_PATH_EXISTS of a text that is no JSON object or array")},
 };

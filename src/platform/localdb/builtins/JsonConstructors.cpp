@@ -90,15 +90,16 @@ void isJsonOfType(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, one && kind ? 1 : 0);
 }
 
-// The path JSON_PATH_EXISTS tests: 13607 for one that is no path, 40517 for one with wildcards.
+// The path JSON_PATH_EXISTS tests. The function is documented to raise no error, and what it
+// answers for a text that is no path, or one with wildcards, is not: those are refused (40517).
 JsonPathSpec existsPath(const QString &text)
 {
     try {
         return parseJsonPath(text);
     } catch (const ServerError &) {
-        if (text.contains(u'*'))
-            raise(Messages::notSupported(0, QStringLiteral("JSON_PATH_EXISTS with a wildcard in the path")));
-        throw;
+        raise(Messages::notSupported(0, text.contains(u'*')
+                                            ? QStringLiteral("JSON_PATH_EXISTS with a wildcard in the path")
+                                            : QStringLiteral("JSON_PATH_EXISTS with a text that is no JSON path")));
     }
 }
 
