@@ -153,6 +153,27 @@ Operand classify(const std::optional<ResolvedType> &type)
     return o;
 }
 
+// Precedence among the types of one kind: int over smallint over tinyint over bit, money over
+// smallmoney, float over real.
+int kindRank(const Operand &o)
+{
+    if (!o.type || !o.type->type || o.kind == Kind::Text || o.kind == Kind::Decimal)
+        return 0;
+    switch (o.type->type->column) {
+    case ColumnType::Int:
+    case ColumnType::Float:
+        return 3;
+    case ColumnType::SmallInt:
+        return 2;
+    case ColumnType::TinyInt:
+        return 1;
+    case ColumnType::Money:
+        return qstrcmp(o.type->type->name, "money") == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 const SqlType &systemType(const char *name)
 {
     return *SqlTypes::find(QString::fromLatin1(name));
@@ -1052,6 +1073,10 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
                                    date->type->column == ColumnType::SmallDateTime);
         return days ? date : std::nullopt;
     }
+    if (name == QLatin1String("DATETRUNC") && args.size() == 2)
+        return dateResultType(args[1], true);
+    if (name == QLatin1String("DATE_BUCKET") && (args.size() == 3 || args.size() == 4))
+        return dateResultType(args[2], false);
     if (args.isEmpty())
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
@@ -1064,6 +1089,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return first();
     if (name == QLatin1String("COALESCE"))
         return agreedType(args);
+    if (name == QLatin1String("GREATEST") || name == QLatin1String("LEAST"))
+        return args.size() <= 254 ? extremeType(args, m_tokens[from].line) : std::nullopt;
     if ((name == QLatin1String("IIF") && args.size() == 3) || (name == QLatin1String("CHOOSE") && args.size() >= 2)) {
         const std::optional<ResolvedType> type = commonType(args.mid(1));
         return classify(type).kind == Kind::Text ? std::nullopt : type;
@@ -1234,7 +1261,8 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
             return std::nullopt;
         integral = qMax(integral, o.precision - o.scale);
         scale = qMax(scale, o.scale);
-        if (o.kind > result.kind || (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
+        if (o.kind > result.kind || (o.kind == result.kind && kindRank(o) > kindRank(result)) ||
+            (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
                                      result.length >= 0 && (o.length > result.length || o.wide)))
             result = o;
         else if (o.kind == result.kind && o.kind == Kind::Text && o.length < 0)
