@@ -179,6 +179,16 @@ const SqlType &systemType(const char *name)
     return *SqlTypes::find(QString::fromLatin1(name));
 }
 
+// The chosen text type where it holds every text of a choice; else a varying one that does (an
+// nvarchar(2) beside an nvarchar(20) or a varchar(30) gives an nvarchar(30)).
+std::optional<ResolvedType> coveringText(const Operand &chosen, int length, bool wide)
+{
+    if (chosen.wide == wide && (chosen.length < 0 || (length >= 0 && chosen.length >= length)))
+        return chosen.type;
+    const int limit = wide ? 4000 : 8000;
+    return SqlTypes::resolve(systemType(wide ? "nvarchar" : "varchar"), {length < 0 || length > limit ? -1 : length});
+}
+
 ResolvedType decimalType(int precision, int scale)
 {
     return SqlTypes::resolve(systemType("decimal"), {precision, scale});
@@ -1253,12 +1263,18 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
     Operand result;
     int integral = 0;
     int scale = 0;
+    int textLength = 0; // characters of the longest text, -1 for (max)
+    bool wide = false;
     for (const auto &[from, to] : ranges) {
         if (to - from == 1 && m_tokens[from].isWord("NULL"))
             continue;
         const Operand o = classify(expressionType(from, to));
         if (o.kind == Kind::Unknown)
             return std::nullopt;
+        if (o.kind == Kind::Text) {
+            wide = wide || o.wide;
+            textLength = textLength < 0 || o.length < 0 ? -1 : qMax(textLength, o.length);
+        }
         integral = qMax(integral, o.precision - o.scale);
         scale = qMax(scale, o.scale);
         if (o.kind > result.kind || (o.kind == result.kind && kindRank(o) > kindRank(result)) ||
@@ -1272,7 +1288,7 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
         const int kept = qMax(0, qMin(scale, 38 - integral));
         return decimalType(qMin(38, integral + kept), kept);
     }
-    return result.type;
+    return result.kind == Kind::Text ? coveringText(result, textLength, wide) : result.type;
 }
 
 std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, int>> &ranges)
