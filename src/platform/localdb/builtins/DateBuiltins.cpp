@@ -1462,6 +1462,19 @@ void registerDateBuiltins(ExecutionContext &context)
                                nullptr);
 }
 
+void DateParts::checkTruncatable(const QString &part, const QString &type, int line)
+{
+    const std::optional<DateType> named = typeNamed(type);
+    try {
+        if (named)
+            localdb::checkTruncatable(part, *named);
+    } catch (const ServerError &e) {
+        ServerMessage message = e.message();
+        message.line = line;
+        raise(message);
+    }
+}
+
 void setDayFirst(bool dayFirst)
 {
     t_dayFirst = dayFirst;

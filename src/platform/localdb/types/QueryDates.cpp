@@ -307,6 +307,8 @@ std::optional<QString> QueryTranslator::bucketCall(int &i, int to)
             refuse(QStringLiteral("with an origin of another type than its date"));
         sql << (arguments.size() == 3 ? QStringLiteral("NULL, 0") : QStringLiteral("1"));
     }
+    if (!bucket)
+        DateParts::checkTruncatable(part, hint, word.line);
     sql << (hint.isEmpty() ? QStringLiteral("NULL") : parameter(hint));
     i = close + 1;
     return QStringLiteral("kv_%1(%2)").arg(bucket ? QStringLiteral("date_bucket") : QStringLiteral("datetrunc"),
