@@ -1,5 +1,5 @@
-// Date arithmetic (DATEADD, DATEDIFF, DATEDIFF_BIG, DATEPART, DATENAME) and window functions (OVER,
-// WINDOW), with the results and messages of SQL Server's reference: most scripts are the
+// Date arithmetic (DATEADD, DATEDIFF, DATEDIFF_BIG, DATEPART, DATENAME, DATETRUNC, DATE_BUCKET) and
+// window functions (OVER, WINDOW), with the results and messages of SQL Server's reference: most scripts are the
 // reference's examples over tables holding the rows its results show.
 
 #include "BatchCases.h"
@@ -309,7 +309,128 @@ const QueryCase kDateCases[] = {
      "DATEADD(hour, 1, SYSDATETIME()) AS later",
      {"cols now,utc,precise,precise_utc,later",
       "row 2026-12-14 09:05:03.250,2026-12-14 09:05:03.250,2026-12-14 09:05:03.2500000,2026-12-14 "
-      "09:05:03.2500000,2026-12-14 10:05:03.2500000"}},
+      "09:05:03.2500000,2026-12-14 10:05:03.2500000"}},    // DATETRUNC and DATE_BUCKET: the examples of their reference pages.
+    {"DATETRUNC cuts a datetime2 to each datepart, weeks from DATEFIRST",
+     "DECLARE @d datetime2 = '2021-12-08 11:30:15.1234567';\n"
+     "SELECT DATETRUNC(year, @d) AS y, DATETRUNC(quarter, @d) AS q, DATETRUNC(month, @d) AS m, DATETRUNC(week, @d) "
+     "AS wk, DATETRUNC(iso_week, @d) AS iso, DATETRUNC(dayofyear, @d) AS dy, DATETRUNC(day, @d) AS d,\n"
+     "DATETRUNC(hour, @d) AS h, DATETRUNC(minute, @d) AS mi, DATETRUNC(second, @d) AS s, DATETRUNC(millisecond, @d) "
+     "AS ms, DATETRUNC(microsecond, @d) AS mcs;\n"
+     "SET DATEFIRST 3;\nSELECT DATETRUNC(wk, @d) AS w3;\nSET DATEFIRST 4;\nSELECT DATETRUNC(ww, @d) AS w4",
+     {"cols y,q,m,wk,iso,dy,d,h,mi,s,ms,mcs",
+      "row 2021-01-01 00:00:00.0000000,2021-10-01 00:00:00.0000000,2021-12-01 00:00:00.0000000,2021-12-05 "
+      "00:00:00.0000000,2021-12-06 00:00:00.0000000,2021-12-08 00:00:00.0000000,2021-12-08 00:00:00.0000000,2021-12-08 "
+      "11:00:00.0000000,2021-12-08 11:30:00.0000000,2021-12-08 11:30:15.0000000,2021-12-08 11:30:15.1230000,2021-12-08 "
+      "11:30:15.1234560",
+      "cols w3", "row 2021-12-08 00:00:00.0000000", "cols w4", "row 2021-12-02 00:00:00.0000000"}},
+    {"DATETRUNC reads a text as datetime2(7) and keeps a value at its type's precision",
+     "DECLARE @c char(200) = '2021-12-08', @n nvarchar(max) = '2021-12-08 11:12:11', @dt datetime = '2021-12-08 "
+     "11:30:15.123', @day date = '2021-12-08', @sd smalldatetime = '2021-12-08 11:31:15';\n"
+     "SELECT DATETRUNC(month, '2021-12-08') AS a, DATETRUNC(yyyy, '2021-12-08 11:30:15.1234567') AS b, "
+     "DATETRUNC(millisecond, @c) AS c, DATETRUNC(minute, @n) AS d, DATETRUNC(m, SYSDATETIME()) AS e,\n"
+     "DATETRUNC(yyyy, CONVERT(date, '2021-12-1')) AS f, DATETRUNC(millisecond, @dt) AS g, DATETRUNC(day, @day) AS h, "
+     "DATETRUNC(minute, @sd) AS i, DATETRUNC(second, @sd) AS j, DATETRUNC(day, CAST(NULL AS date)) AS k",
+     {"cols a,b,c,d,e,f,g,h,i,j,k",
+      "row 2021-12-01 00:00:00.0000000,2021-01-01 00:00:00.0000000,2021-12-08 00:00:00.0000000,2021-12-08 "
+      "11:12:00.0000000,2026-12-01 00:00:00.0000000,2021-01-01,2021-12-08 11:30:15.123,2021-12-08,2021-12-08 "
+      "11:31:00,2021-12-08 11:31:00,NULL"}},
+    {"DATETRUNC answers its date's type",
+     "DECLARE @o datetimeoffset(3) = '2021-12-08 11:30:15.123 +05:00', @t time(4) = '11:30:15.1234';\n"
+     "SELECT DATETRUNC(month, '2021-12-08') AS a, DATETRUNC(second, @o) AS b, DATETRUNC(hour, @t) AS c INTO Cut;\n"
+     "SELECT * FROM Cut;\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t, scale FROM sys.columns WHERE object_id = OBJECT_ID('Cut') ORDER "
+     "BY name",
+     {"(1 rows)", "cols a,b,c", "row 2021-12-01 00:00:00.0000000,2021-12-08 11:30:15.000 +05:00,11:00:00.0000",
+      "cols name,t,scale", "row a,datetime2,7", "row b,datetimeoffset,3", "row c,time,4"}},
+    {"DATETRUNC to a part of the calendar of a time",
+     "DECLARE @d time = '12:12:12';\nSELECT DATETRUNC(year, @d);",
+     {},
+     9810,
+     2,
+     "The datepart year is not supported by date function datetrunc for data type time."},
+    {"DATETRUNC of a column of a type it does not cut to the datepart, over no rows",
+     "DECLARE @e TABLE (t time);\nSELECT DATETRUNC(year, t) FROM @e",
+     {},
+     9810,
+     2,
+     "The datepart year is not supported by date function datetrunc for data type time."},
+    {"DATETRUNC to a fraction finer than the type keeps",
+     "DECLARE @d datetime2(3) = '2021-12-12 12:12:12.12345';\nSELECT DATETRUNC(microsecond, @d);",
+     {},
+     9810,
+     2,
+     "The datepart microsecond is not supported by date function datetrunc for data type datetime2."},
+    {"DATETRUNC to the week before the type's first day",
+     "DECLARE @d date = '0001-01-01 00:00:00';\nSELECT DATETRUNC(week, @d);",
+     {},
+     9837,
+     2,
+     "An invalid date value was encountered: The date value is less than the minimum date value allowed for the "
+     "data type."},
+    {"DATETRUNC to a datepart it does not take",
+     "SELECT DATETRUNC(nanosecond, SYSDATETIME())",
+     {},
+     9810,
+     1,
+     "The datepart nanosecond is not supported by date function datetrunc for data type datetime2."},
+    {"DATETRUNC of a word that is no datepart",
+     "SELECT DATETRUNC(fortnight, SYSDATETIME())",
+     {},
+     155,
+     1,
+     "'fortnight' is not a recognized datetrunc option."},
+    {"DATE_BUCKET counts buckets from 1900-01-01 or from its origin",
+     "DECLARE @date datetime2 = '2020-04-15 21:22:11', @later datetime2 = '2020-06-15 21:22:11', @origin datetime2 = "
+     "'2019-01-01 00:00:00';\n"
+     "SELECT DATE_BUCKET(WEEK, 1, @date) AS w1, DATE_BUCKET(WEEK, 2, @date) AS w2, DATE_BUCKET(WEEK, 3, @date) AS w3, "
+     "DATE_BUCKET(WEEK, 4, @date) AS w4, DATE_BUCKET(WEEK, 6, @date) AS w6, DATE_BUCKET(WEEK, 5, @date) AS w5,\n"
+     "DATE_BUCKET(WEEK, 5, @later, @origin) AS o5, DATE_BUCKET(HOUR, 2, @later, @origin) AS h2",
+     {"cols w1,w2,w3,w4,w6,w5,o5,h2",
+      "row 2020-04-13 00:00:00.0000000,2020-04-13 00:00:00.0000000,2020-04-13 00:00:00.0000000,2020-04-13 "
+      "00:00:00.0000000,2020-04-13 00:00:00.0000000,2020-04-06 00:00:00.0000000,2020-06-09 00:00:00.0000000,2020-06-15 "
+      "20:00:00.0000000"}},
+    {"DATE_BUCKET of a width of 1 for each datepart",
+     "DECLARE @date DATETIME2 = '2020-04-30 21:21:21';\n"
+     "SELECT 'Week', DATE_BUCKET(WEEK, 1, @date)\nUNION ALL\nSELECT 'Day', DATE_BUCKET(DAY, 1, @date)\nUNION ALL\n"
+     "SELECT 'Hour', DATE_BUCKET(HOUR, 1, @date)\nUNION ALL\nSELECT 'Minutes', DATE_BUCKET(MINUTE, 1, @date)\n"
+     "UNION ALL\nSELECT 'Seconds', DATE_BUCKET(SECOND, 1, @date);",
+     {"cols ,", "row Week,2020-04-27 00:00:00.0000000", "row Day,2020-04-30 00:00:00.0000000",
+      "row Hour,2020-04-30 21:00:00.0000000", "row Minutes,2020-04-30 21:21:00.0000000",
+      "row Seconds,2020-04-30 21:21:21.0000000"}},
+    {"DATE_BUCKET of variables, expressions and the clock",
+     "DECLARE @days INT = 365, @datetime DATETIME2 = '2000-01-01 01:01:01.1110000';\n"
+     "SELECT DATE_BUCKET(DAY, @days, @datetime) AS a, DATE_BUCKET(WEEK, 10, SYSDATETIME()) AS b, DATE_BUCKET(DAY, "
+     "10, SYSUTCDATETIME()) AS c, DATE_BUCKET(WEEK, (10/2), SYSDATETIME()) AS d, DATE_BUCKET(DAY, 1, CAST(NULL AS "
+     "date)) AS n",
+     {"cols a,b,c,d,n",
+      "row 1999-12-08 00:00:00.0000000,2026-11-16 00:00:00.0000000,2026-12-06 00:00:00.0000000,2026-11-16 "
+      "00:00:00.0000000,NULL"}},
+    {"DATE_BUCKET of a width beyond int",
+     "DECLARE @date DATETIME2 = '2020-04-30 00:00:00';\nSELECT DATE_BUCKET(DAY, 2147483648, @date);",
+     {},
+     8115,
+     2,
+     "Arithmetic overflow error converting expression to data type int."},
+    {"DATE_BUCKET of a width that is not positive",
+     "DECLARE @date DATETIME2 = '2020-04-30 00:00:00';\nSELECT DATE_BUCKET(DAY, -1, @date);",
+     {},
+     9834,
+     2,
+     "Invalid bucket width value passed to DATE_BUCKET function. Only positive values are allowed."},
+    {"DATE_BUCKET of a date before its origin is refused",
+     "SELECT DATE_BUCKET(DAY, 1, CAST('1890-01-01' AS date))",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'DATE_BUCKET of a date before its origin' is not supported in this version of SQL "
+     "Server."},
+    {"DATE_BUCKET of a text is refused",
+     "SELECT DATE_BUCKET(DAY, 1, '2020-04-30')",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'DATE_BUCKET of a value that is not a date, time, datetime, smalldatetime or "
+     "datetime2' is not supported in this version of SQL Server."},
 };
 
 #undef KOVRA_BOUNDARY

@@ -501,7 +501,65 @@ const ScalarCase kCases[] = {
       {"cols x", "row 1"},
       40517,
       2,
-      "Keyword or statement option 'PARSE into the type varchar(10)' is not supported in this version of SQL Server."}},
+      "Keyword or statement option 'PARSE into the type varchar(10)' is not supported in this version of SQL Server."}},    // GREATEST and LEAST
+    {{"GREATEST and LEAST of constants answer the type of highest precedence at its scale",
+      "SELECT GREATEST('6.62', 3.1415, N'7') AS GreatestVal, LEAST('6.62', 3.1415, N'7') AS LeastVal",
+      {"cols GreatestVal,LeastVal", "row 7.0000,3.1415"}},
+     "decimal,decimal"},
+    {{"GREATEST and LEAST of texts compare under the default collation",
+      "SELECT GREATEST('Glacier', N'Joshua Tree', 'Mount Rainier') AS g, LEAST('Glacier', N'Joshua Tree', 'Mount "
+      "Rainier') AS l, GREATEST('abc', 'ABD') AS ci, LEAST('b', 'C') AS cl, GREATEST(name, N'Bo') AS col FROM People "
+      "WHERE id = 1",
+      {"cols g,l,ci,cl,col", "row Mount Rainier,Glacier,ABD,b,Bob"}},
+     "nvarchar,nvarchar,nvarchar,nvarchar,nvarchar"},
+    {{"GREATEST and LEAST pass over NULLs and answer NULL when all are",
+      "SELECT GREATEST(NULL, 3, NULL) AS a, LEAST(NULL, NULL) AS b, GREATEST(CAST(NULL AS int), NULL) AS c, "
+      "LEAST(nick, N'b') AS d, GREATEST(2) AS e FROM People ORDER BY id",
+      {"cols a,b,c,d,e", "row 3,NULL,NULL,a,2", "row 3,NULL,NULL,b,2", "row 3,NULL,NULL,b,2"}}},
+    {{"GREATEST and LEAST of columns, constants and variables",
+      "CREATE TABLE dbo.Studies (VarX varchar(10) NOT NULL, Correlation decimal(4, 3) NULL);\n"
+      "INSERT INTO dbo.Studies VALUES ('Var1', 0.2), ('Var2', 0.825), ('Var3', 0.61);\n"
+      "DECLARE @PredictionA decimal(2, 1) = 0.7, @PredictionB decimal(3, 1) = 0.65, @VarX decimal(4, 3) = 0.59;\n"
+      "SELECT VarX, Correlation FROM dbo.Studies WHERE Correlation > GREATEST(@PredictionA, @PredictionB);\n"
+      "SELECT VarX, Correlation FROM dbo.Studies WHERE Correlation < LEAST(@PredictionA, @PredictionB) ORDER BY VarX;\n"
+      "SELECT VarX, Correlation, GREATEST(Correlation, 0, @VarX) AS GreatestVar FROM dbo.Studies ORDER BY VarX",
+      {"(3 rows)", "cols VarX,Correlation", "row Var2,0.825", "cols VarX,Correlation", "row Var1,0.200", "row Var3,0.610",
+       "cols VarX,Correlation,GreatestVar", "row Var1,0.200,0.590", "row Var2,0.825,0.825", "row Var3,0.610,0.610"}}},
+    {{"LEAST of smallmoney values and an int answers smallmoney",
+      "CREATE TABLE products (prod_id int IDENTITY(1,1), listprice smallmoney NULL);\n"
+      "INSERT INTO products VALUES (14.99), (49.99), (24.99);\nDECLARE @PriceX smallmoney = 19.99;\n"
+      "SELECT LEAST(listprice, 40, @PriceX) AS LeastPrice INTO Prices FROM products;\n"
+      "SELECT LeastPrice FROM Prices ORDER BY LeastPrice;\n"
+      "SELECT TYPE_NAME(system_type_id) AS t FROM sys.columns WHERE object_id = OBJECT_ID('Prices')",
+      {"(3 rows)", "(3 rows)", "cols LeastPrice", "row 14.9900", "row 19.9900", "row 19.9900", "cols t", "row smallmoney"}}},
+    {{"GREATEST and LEAST compare exact numbers by value and integers in the type of highest precedence",
+      "SELECT GREATEST(CAST(12345678901234567.5 AS decimal(38, 1)), 99999999999999999) AS a, "
+      "LEAST(CAST(12345678901234567.5 AS decimal(38, 1)), 9) AS b, GREATEST(CAST(1 AS bit), 5) AS c, "
+      "GREATEST(MAX(dept), 1.5) AS d FROM People",
+      {"cols a,b,c,d", "row 99999999999999999.0,9.0,5,2.0"}},
+     "decimal,decimal,int,decimal"},
+    {{"GREATEST and LEAST of dates of one type",
+      "DECLARE @p TABLE (Name varchar(20), SellStartDate datetime, DiscontinuedDate datetime, ModifiedDate datetime);\n"
+      "INSERT INTO @p VALUES ('Touring Pedal', '2007-07-01', NULL, '2009-05-16 16:34:29.027'), ('Touring Tire', "
+      "'2007-07-01', NULL, '2007-06-01');\n"
+      "SELECT Name, GREATEST(SellStartDate, DiscontinuedDate, ModifiedDate) AS LatestDate, LEAST(SellStartDate, "
+      "DiscontinuedDate, ModifiedDate) AS EarliestDate FROM @p WHERE GREATEST(SellStartDate, DiscontinuedDate, "
+      "ModifiedDate) >= '2007-01-01' ORDER BY Name",
+      {"(2 rows)", "cols Name,LatestDate,EarliestDate", "row Touring Pedal,2009-05-16 16:34:29.027,2007-07-01 00:00:00.000",
+       "row Touring Tire,2007-07-01 00:00:00.000,2007-06-01 00:00:00.000"}}},
+    {{"GREATEST of no argument", "SELECT GREATEST()", {}, 189, 1, "The greatest function requires 1 to 254 arguments."}},
+    {{"LEAST of a text that is no number beside a number",
+      "SELECT LEAST(1, 'x')",
+      {},
+      245,
+      1,
+      "Conversion failed when converting the varchar value 'x' to data type int."}},
+    {{"GREATEST of xml values is refused",
+      "DECLARE @x xml = '<a/>';\nSELECT GREATEST(@x, @x)",
+      {},
+      40517,
+      2,
+      "Keyword or statement option 'GREATEST or LEAST over xml values' is not supported in this version of SQL Server."}},
 };
 
 class ScalarBuiltins : public LocalDbFixture, public ::testing::WithParamInterface<ScalarCase>
@@ -572,4 +630,20 @@ TEST_F(LocalDbFixture, SysDateTimeOffsetCarriesTheMachinesOffset)
                                       .arg(sign)
                                       .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
                                       .arg(std::abs(offset) % 60, 2, 10, QChar(u'0')));
+}
+
+TEST_F(LocalDbFixture, GreatestAndLeastTakeUpTo254Arguments)
+{
+    // 254 values, 1 to 254 but NULL at 200, go by parts past SQLite's limit of arguments.
+    QStringList values;
+    for (int k = 1; k <= 254; ++k)
+        values << (k == 200 ? QStringLiteral("NULL") : QString::number(k));
+    const auto r = rows(QStringLiteral("SELECT GREATEST(%1) AS g, LEAST(%1) AS l").arg(values.join(u',')));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toInt(), 254);
+    EXPECT_EQ(r[0][1].toInt(), 1);
+    values << QStringLiteral("255");
+    const ServerMessage e = fail(QStringLiteral("SELECT LEAST(%1)").arg(values.join(u',')));
+    EXPECT_EQ(e.number, 189);
+    EXPECT_EQ(e.text, QStringLiteral("The least function requires 1 to 254 arguments."));
 }

@@ -408,6 +408,7 @@ void registerBuiltins(sqlite3 *db)
     registerStringBuiltins(db);
     registerJsonBuiltins(db);
     registerMathBuiltins(db);
+    registerExtremes(db);
     registerSingleValue(db);
     registerNullElimination(db);
     registerRunningAssignments(db);

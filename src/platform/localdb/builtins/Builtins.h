@@ -39,6 +39,8 @@ void registerJsonBuiltins(sqlite3 *db);
 // kv_asin, kv_acos, kv_atan, kv_atn2, kv_pi and the aggregates kv_stdev, kv_stdevp, kv_var and
 // kv_varp.
 void registerMathBuiltins(sqlite3 *db);
+// Extremes.cpp: kv_extreme(largest, order, value ...), GREATEST and LEAST.
+void registerExtremes(sqlite3 *db);
 // ForXml.cpp: kv_xml_row(row, [node, scale, value] ...), one row of a FOR XML PATH query.
 void registerForXml(sqlite3 *db);
 // XmlBuiltins.cpp: kv_xml_check(text), a text read as an xml value; the xml methods

@@ -1283,6 +1283,143 @@ template <bool switching> void zoneOffset(sqlite3_context *ctx, int, sqlite3_val
     });
 }
 
+// --- DATETRUNC and DATE_BUCKET -------------------------------------------------------------------
+
+// 9810 for a datepart DATETRUNC does not cut a value of the type to: weekday, nanosecond and
+// tzoffset, a part of the day of a date, a part of the calendar of a time, and a fraction finer than
+// the type keeps (a millisecond needs 3 digits, a microsecond 6; datetime keeps 3).
+void checkTruncatable(const QString &part, const DateType &type)
+{
+    const Kind k = type.kind;
+    const int digits = k == Kind::SmallDateTime ? 0 : type.scale;
+    const bool refused = part == QLatin1String("weekday") || part == QLatin1String("nanosecond") ||
+                         part == QLatin1String("tzoffset") || (k == Kind::Date && isTimePart(part)) ||
+                         (k == Kind::Time && isDatePart(part)) ||
+                         (part == QLatin1String("millisecond") && digits < 3) ||
+                         (part == QLatin1String("microsecond") && digits < 6);
+    if (refused)
+        partNotSupported(part, QStringLiteral("datetrunc"), kindName(k));
+}
+
+// The moment cut down to the start of its datepart; weeks start on the session's DATEFIRST, ISO
+// weeks on Monday.
+Moment truncated(Moment m, const QString &part, int dateFirst)
+{
+    const QDate d = QDate::fromJulianDay(m.jd);
+    if (part == QLatin1String("year") || part == QLatin1String("quarter") || part == QLatin1String("month")) {
+        const int month = part == QLatin1String("year")      ? 1
+                          : part == QLatin1String("quarter") ? (d.month() - 1) / 3 * 3 + 1
+                                                             : d.month();
+        m.jd = julianDay(d.year(), month, 1);
+    } else if (part == QLatin1String("week")) {
+        m.jd -= weekday(d, dateFirst) - 1;
+    } else if (part == QLatin1String("iso_week")) {
+        m.jd -= d.dayOfWeek() - 1;
+    }
+    const qint64 unit = isTimePart(part) ? timePartNanos(part) : kDay;
+    m.nanos = m.nanos / unit * unit;
+    return m;
+}
+
+// kv_datetrunc(part, date, type): a character value is a datetime2(7).
+void dateTrunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        const QString part = textOf(argv[0]);
+        const std::optional<DateType> named = typeNamed(textOf(argv[2]));
+        if (named)
+            checkTruncatable(part, *named);
+        if (anyNull(argv, {1})) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        Moment m = dateArgument(argv[1], argv[2], Reading::Other);
+        if (textOf(argv[2]) == QLatin1String("string"))
+            m = normalized(Moment{m.jd, m.nanos, 0, {Kind::DateTime2, 7}});
+        checkTruncatable(part, m.type);
+        m = normalized(truncated(m, part, contextOf(ctx).dateFirst));
+        if (!inRange(m))
+            raise(Messages::error(9837, 16, 0,
+                                  QStringLiteral("An invalid date value was encountered: The date value is less than "
+                                                 "the minimum date value allowed for the data type.")));
+        resultValue(ctx, formatted(m));
+    });
+}
+
+// DATE_BUCKET's width: a positive int (9834 otherwise, 8115 beyond int).
+qint64 bucketWidth(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        raise(Messages::notSupported(0, QStringLiteral("DATE_BUCKET of a NULL width")));
+    const qint64 n = addend(v);
+    if (n <= 0)
+        raise(Messages::error(9834, 16, 0,
+                              QStringLiteral("Invalid bucket width value passed to DATE_BUCKET function. Only positive "
+                                             "values are allowed.")));
+    return n;
+}
+
+// The start of the bucket of `width` dateparts, counted from origin, that holds m.
+Moment bucketOf(const Moment &m, const Moment &origin, const QString &part, qint64 width)
+{
+    Moment start = origin;
+    const int months = part == QLatin1String("year") ? 12 : part == QLatin1String("quarter") ? 3 : part == QLatin1String("month") ? 1 : 0;
+    if (months > 0) {
+        const QDate d = QDate::fromJulianDay(m.jd);
+        const QDate o = QDate::fromJulianDay(origin.jd);
+        qint64 count = (qint64(d.year()) - o.year()) * 12 + d.month() - o.month();
+        if (d.day() < o.day() || (d.day() == o.day() && m.nanos < origin.nanos))
+            --count;
+        const qint64 total = qint64(o.year()) * 12 + o.month() - 1 + count / (width * months) * width * months;
+        start.jd = julianDay(int(total / 12), int(total % 12) + 1, o.day());
+        return start;
+    }
+    const qint64 unit = part == QLatin1String("week") ? 7 * kDay : part == QLatin1String("day") ? kDay : timePartNanos(part);
+    const __int128 elapsed = __int128(m.jd - origin.jd) * kDay + (m.nanos - origin.nanos);
+    const __int128 at = __int128(origin.jd) * kDay + origin.nanos + elapsed / (__int128(unit) * width) * unit * width;
+    start.jd = qint64(at / kDay);
+    start.nanos = qint64(at % kDay);
+    return start;
+}
+
+// kv_date_bucket(part, width, date, origin, origin given, type): the start of the bucket that holds the date,
+// buckets of width dateparts from origin (1900-01-01 00:00 by default). Forms whose answer is not
+// sure are refused: a date before its origin, an origin after the 28th with months, a part of the
+// day of a date, a part of the calendar of a time, milliseconds of a datetime or smalldatetime.
+void dateBucket(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        const QString part = textOf(argv[0]);
+        const qint64 width = bucketWidth(argv[1]);
+        if (anyNull(argv, {2})) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const Moment m = dateArgument(argv[2], argv[5], Reading::Other);
+        const Kind k = m.type.kind;
+        const auto refuse = [](const QString &what) {
+            raise(Messages::notSupported(0, QStringLiteral("DATE_BUCKET ") + what));
+        };
+        if ((k == Kind::Date && isTimePart(part)) || (k == Kind::Time && isDatePart(part)) ||
+            ((k == Kind::DateTime || k == Kind::SmallDateTime) && part == QLatin1String("millisecond")))
+            refuse(QStringLiteral("by %1 of a %2").arg(part, kindName(k)));
+        const bool given = sqlite3_value_int(argv[4]) != 0;
+        if (given && sqlite3_value_type(argv[3]) == SQLITE_NULL)
+            refuse(QStringLiteral("from a NULL origin"));
+        const Moment origin = given ? dateArgument(argv[3], argv[5], Reading::Other)
+                                    : normalized(Moment{jd1900(), 0, 0, m.type});
+        if (m.jd < origin.jd || (m.jd == origin.jd && m.nanos < origin.nanos))
+            refuse(QStringLiteral("of a date before its origin"));
+        if (QDate::fromJulianDay(origin.jd).day() > 28 && !isTimePart(part) && part != QLatin1String("day") &&
+            part != QLatin1String("week"))
+            refuse(QStringLiteral("by months from an origin after the 28th"));
+        Moment start = normalized(bucketOf(m, origin, part, width));
+        if (!inRange(start))
+            raise(Messages::expressionOverflow(0, kindName(k)));
+        resultValue(ctx, formatted(start));
+    });
+}
+
 } // namespace
 
 void registerDateBuiltins(ExecutionContext &context)
@@ -1298,6 +1435,8 @@ void registerDateBuiltins(ExecutionContext &context)
     // DATEFIRST may change between two runs of a statement: not deterministic.
     sqlite3_create_function_v2(db, "kv_datepart", 3, flags, &context, datePart<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datename", 3, flags, &context, datePart<true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_datetrunc", 3, flags, &context, dateTrunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_date_bucket", 6, pure, &context, dateBucket, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_getutcdate", 0, flags, &context, clock<true, false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_sysdatetime", 0, flags, &context, clock<false, true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_sysutcdatetime", 0, flags, &context, clock<true, true>, nullptr, nullptr,
@@ -1321,6 +1460,19 @@ void registerDateBuiltins(ExecutionContext &context)
                                fromParts<FromParts::DateTimeOffset>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_timefromparts", 5, pure, nullptr, fromParts<FromParts::Time>, nullptr, nullptr,
                                nullptr);
+}
+
+void DateParts::checkTruncatable(const QString &part, const QString &type, int line)
+{
+    const std::optional<DateType> named = typeNamed(type);
+    try {
+        if (named)
+            localdb::checkTruncatable(part, *named);
+    } catch (const ServerError &e) {
+        ServerMessage message = e.message();
+        message.line = line;
+        raise(message);
+    }
 }
 
 void setDayFirst(bool dayFirst)

@@ -52,6 +52,9 @@ namespace DateParts {
 // ("month", "iso_week", "tzoffset") for a name or an abbreviation the server knows (any case),
 // nullopt for another word.
 std::optional<QString> canonical(const QString &word);
+// 9810 where DATETRUNC does not cut a value of the type ("time(3)", as the translator names it) to
+// the datepart (its full name), at line; nothing for a type of another name.
+void checkTruncatable(const QString &part, const QString &type, int line);
 
 } // namespace DateParts
 

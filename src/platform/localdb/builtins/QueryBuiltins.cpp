@@ -282,6 +282,8 @@ std::optional<QString> QueryTranslator::builtinCall(int &i, int to)
         return typed([this](int open, int close) { return typedNullCall(open, close); });
     if (word.isWord("IIF") || word.isWord("CHOOSE"))
         return typed([this](int open, int close) { return typedIif(open, close); });
+    if (word.isWord("GREATEST") || word.isWord("LEAST"))
+        return typed([this](int open, int close) { return std::optional<QString>(typedExtreme(open, close)); });
     if (word.isWord("CONCAT") || word.isWord("CONCAT_WS"))
         return typed([this](int open, int close) { return typedConcat(open, close); });
     if (word.isWord("JSON_MODIFY"))

@@ -81,12 +81,13 @@ bool QueryTranslator::differentColumns(const LabelledCollation &a, const Labelle
 
 QueryTranslator::LabelledCollation QueryTranslator::choiceCollation(int from, int to)
 {
-    // CASE ... END: its results; ISNULL, COALESCE: their arguments; IIF: its two values.
+    // CASE ... END: its results; ISNULL, COALESCE, GREATEST, LEAST: their arguments; IIF: its two values.
     QList<QPair<int, int>> choices;
     if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1) {
         choices = caseResults(from, to - 1);
     } else if (to - from >= 4 && m_tokens[from + 1].isOperator("(") && closingParenthesis(from + 1, to) == to - 1 &&
-               (m_tokens[from].isWord("ISNULL") || m_tokens[from].isWord("COALESCE") || m_tokens[from].isWord("IIF"))) {
+               (m_tokens[from].isWord("ISNULL") || m_tokens[from].isWord("COALESCE") || m_tokens[from].isWord("IIF") ||
+                m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST"))) {
         choices = callArguments(from + 1, to - 1);
         if (m_tokens[from].isWord("IIF") && !choices.isEmpty())
             choices.removeFirst();
@@ -141,7 +142,7 @@ QueryTranslator::LabelledCollation QueryTranslator::expressionCollation(int from
         return own;
     }
     if (m_tokens[from].isWord("CASE") || m_tokens[from].isWord("ISNULL") || m_tokens[from].isWord("COALESCE") ||
-        m_tokens[from].isWord("IIF"))
+        m_tokens[from].isWord("IIF") || m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST"))
         return choiceCollation(from, to);
     if (arithmeticEnd(from, to) == to)
         return joinedCollation(from, to);

@@ -810,6 +810,13 @@ private:
     // The value's type as kv_at_time_zone takes it ("datetime2(3)"), "" for another type.
     static QString zoneInputType(const std::optional<ResolvedType> &value);
     std::optional<QString> dateCall(int &i, int to);
+    // The datepart keyword of a date built-in's first argument, by its full name; 155 for a word
+    // that is none, 1023 for an expression.
+    QString datePartOf(const QPair<int, int> &argument, const QString &function);
+    // DATETRUNC and DATE_BUCKET (QueryDates.cpp), their date argument's type named as the
+    // functions of DateBuiltins.h take it (dateArgumentHint).
+    std::optional<QString> bucketCall(int &i, int to);
+    QString dateArgumentHint(const QPair<int, int> &argument);
     // How the server types the date expression from..to, as DateBuiltins.h's type argument: "" where
     // only its value can tell.
     QString dateTypeHint(int from, int to);
@@ -1104,6 +1111,13 @@ private:
     // nullopt where that type is unknown.
     std::optional<QString> typedIif(int open, int close); // IIF or CHOOSE in its values' common type
     std::optional<QString> typedNullCall(int open, int close);
+    // GREATEST and LEAST (QueryExtremes.cpp): kv_extreme over the values converted to their common
+    // type; extremeType: that type, 40517 for values of a type they are not run over here.
+    QString typedExtreme(int open, int close);
+    std::optional<ResolvedType> extremeType(const QList<QPair<int, int>> &args, int line);
+    // The type DATETRUNC (textAsDateTime2: a text is read as datetime2(7)) and DATE_BUCKET answer:
+    // their date argument's; nullopt where that is no date type.
+    std::optional<ResolvedType> dateResultType(const QPair<int, int> &date, bool textAsDateTime2);
     // Whether the argument [first, second) is the NULL constant alone.
     bool isNullConstant(const QPair<int, int> &argument) const
     {

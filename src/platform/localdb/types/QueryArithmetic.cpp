@@ -154,9 +154,40 @@ Operand classify(const std::optional<ResolvedType> &type)
     return o;
 }
 
+// Precedence among the types of one kind: int over smallint over tinyint over bit, money over
+// smallmoney, float over real.
+int kindRank(const Operand &o)
+{
+    if (!o.type || !o.type->type || o.kind == Kind::Text || o.kind == Kind::Decimal)
+        return 0;
+    switch (o.type->type->column) {
+    case ColumnType::Int:
+    case ColumnType::Float:
+        return 3;
+    case ColumnType::SmallInt:
+        return 2;
+    case ColumnType::TinyInt:
+        return 1;
+    case ColumnType::Money:
+        return qstrcmp(o.type->type->name, "money") == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 const SqlType &systemType(const char *name)
 {
     return *SqlTypes::find(QString::fromLatin1(name));
+}
+
+// The chosen text type where it holds every text of a choice; else a varying one that does (an
+// nvarchar(2) beside an nvarchar(20) or a varchar(30) gives an nvarchar(30)).
+std::optional<ResolvedType> coveringText(const Operand &chosen, int length, bool wide)
+{
+    if (chosen.wide == wide && (chosen.length < 0 || (length >= 0 && chosen.length >= length)))
+        return chosen.type;
+    const int limit = wide ? 4000 : 8000;
+    return SqlTypes::resolve(systemType(wide ? "nvarchar" : "varchar"), {length < 0 || length > limit ? -1 : length});
 }
 
 ResolvedType decimalType(int precision, int scale)
@@ -1062,6 +1093,10 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
                                    date->type->column == ColumnType::SmallDateTime);
         return days ? date : std::nullopt;
     }
+    if (name == QLatin1String("DATETRUNC") && args.size() == 2)
+        return dateResultType(args[1], true);
+    if (name == QLatin1String("DATE_BUCKET") && (args.size() == 3 || args.size() == 4))
+        return dateResultType(args[2], false);
     if (args.isEmpty())
         return std::nullopt;
     const bool distinct = m_tokens[args[0].first].isWord("DISTINCT") || m_tokens[args[0].first].isWord("ALL");
@@ -1074,6 +1109,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return first();
     if (name == QLatin1String("COALESCE"))
         return agreedType(args);
+    if (name == QLatin1String("GREATEST") || name == QLatin1String("LEAST"))
+        return args.size() <= 254 ? extremeType(args, m_tokens[from].line) : std::nullopt;
     if ((name == QLatin1String("IIF") && args.size() == 3) || (name == QLatin1String("CHOOSE") && args.size() >= 2)) {
         const std::optional<ResolvedType> type = commonType(args.mid(1));
         return classify(type).kind == Kind::Text ? std::nullopt : type;
@@ -1236,15 +1273,22 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
     Operand result;
     int integral = 0;
     int scale = 0;
+    int textLength = 0; // characters of the longest text, -1 for (max)
+    bool wide = false;
     for (const auto &[from, to] : ranges) {
         if (to - from == 1 && m_tokens[from].isWord("NULL"))
             continue;
         const Operand o = classify(expressionType(from, to));
         if (o.kind == Kind::Unknown)
             return std::nullopt;
+        if (o.kind == Kind::Text) {
+            wide = wide || o.wide;
+            textLength = textLength < 0 || o.length < 0 ? -1 : qMax(textLength, o.length);
+        }
         integral = qMax(integral, o.precision - o.scale);
         scale = qMax(scale, o.scale);
-        if (o.kind > result.kind || (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
+        if (o.kind > result.kind || (o.kind == result.kind && kindRank(o) > kindRank(result)) ||
+            (o.kind == result.kind && o.kind == Kind::Text && o.length >= 0 &&
                                      result.length >= 0 && (o.length > result.length || o.wide)))
             result = o;
         else if (o.kind == result.kind && o.kind == Kind::Text && o.length < 0)
@@ -1254,7 +1298,7 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
         const int kept = qMax(0, qMin(scale, 38 - integral));
         return decimalType(qMin(38, integral + kept), kept);
     }
-    return result.type;
+    return result.kind == Kind::Text ? coveringText(result, textLength, wide) : result.type;
 }
 
 std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, int>> &ranges)

@@ -1,4 +1,5 @@
-// DATEADD, DATEDIFF, DATEDIFF_BIG, DATEPART and DATENAME as QueryTranslator reads them: the
+// DATEADD, DATEDIFF, DATEDIFF_BIG, DATEPART, DATENAME, DATETRUNC and DATE_BUCKET as
+// QueryTranslator reads them: the
 // datepart is a keyword, not an expression, and the date arguments carry their type to the
 // functions of DateBuiltins.h.
 
@@ -169,29 +170,12 @@ QString QueryTranslator::zoneOffsetCall(int &i, int to)
     return sql;
 }
 
-std::optional<QString> QueryTranslator::dateCall(int &i, int to)
+QString QueryTranslator::datePartOf(const QPair<int, int> &argument, const QString &function)
 {
-    const Token &word = m_tokens[i];
-    const QString name = word.text.toUpper();
-    const bool add = name == QLatin1String("DATEADD");
-    const bool diff = name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEDIFF_BIG");
-    const bool part = name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME");
-    if (word.kind == TokenKind::Word &&
-        (name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")))
-        return zoneOffsetCall(i, to);
-    if (word.kind != TokenKind::Word || !(add || diff || part))
-        return std::nullopt;
-    const QString function = name.toLower();
-    const int close = closingParenthesis(i + 1, to);
-    const QList<QPair<int, int>> arguments = callArguments(i + 1, close);
-    const int count = part ? 2 : 3;
-    if (arguments.size() != count)
-        raise(Messages::error(174, 15, word.line,
-                              QStringLiteral("The %1 function requires %2 argument(s).").arg(function).arg(count)));
     // The datepart is a keyword, read through parentheses: a string, a number, a variable or any
     // other expression is no datepart (1023), a word the server does not know is 155.
-    int from = arguments[0].first;
-    int end = arguments[0].second;
+    int from = argument.first;
+    int end = argument.second;
     while (end - from >= 3 && m_tokens[from].isOperator("(") && closingParenthesis(from, end) == end - 1) {
         ++from;
         --end;
@@ -214,6 +198,35 @@ std::optional<QString> QueryTranslator::dateCall(int &i, int to)
     if (!datePart)
         raise(Messages::error(155, 15, first.line,
                               QStringLiteral("'%1' is not a recognized %2 option.").arg(first.value(), function)));
+    return *datePart;
+}
+
+std::optional<QString> QueryTranslator::dateCall(int &i, int to)
+{
+    const Token &word = m_tokens[i];
+    const QString name = word.text.toUpper();
+    const bool add = name == QLatin1String("DATEADD");
+    const bool diff = name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEDIFF_BIG");
+    const bool part = name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME");
+    if (word.kind == TokenKind::Word &&
+        (name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")))
+        return zoneOffsetCall(i, to);
+    if (word.kind == TokenKind::Word && (name == QLatin1String("DATETRUNC") || name == QLatin1String("DATE_BUCKET")))
+        return bucketCall(i, to);
+    if (word.kind != TokenKind::Word || !(add || diff || part))
+        return std::nullopt;
+    const QString function = name.toLower();
+    const int close = closingParenthesis(i + 1, to);
+    const QList<QPair<int, int>> arguments = callArguments(i + 1, close);
+    const int count = part ? 2 : 3;
+    if (arguments.size() != count)
+        raise(Messages::error(174, 15, word.line,
+                              QStringLiteral("The %1 function requires %2 argument(s).").arg(function).arg(count)));
+    const std::optional<QString> datePart = datePartOf(arguments[0], function);
+    int written = arguments[0].first;
+    while (m_tokens[written].isOperator("("))
+        ++written;
+    const Token &first = m_tokens[written];
     if (diff && (*datePart == QLatin1String("tzoffset") || *datePart == QLatin1String("iso_week")))
         raise(Messages::error(
             9806, 16, first.line,
@@ -235,6 +248,71 @@ std::optional<QString> QueryTranslator::dateCall(int &i, int to)
     }
     i = close + 1;
     return QStringLiteral("kv_%1(%2)").arg(function, sql.join(QStringLiteral(", ")));
+}
+
+QString QueryTranslator::dateArgumentHint(const QPair<int, int> &argument)
+{
+    const QString hint = dateTypeHint(argument.first, argument.second);
+    if (!hint.isEmpty())
+        return hint;
+    const std::optional<ResolvedType> type = expressionType(argument.first, argument.second);
+    return type && type->type ? dateTypeText(*type->type, type->xscale) : QString();
+}
+
+std::optional<ResolvedType> QueryTranslator::dateResultType(const QPair<int, int> &date, bool textAsDateTime2)
+{
+    const QString hint = dateArgumentHint(date);
+    if (hint == QLatin1String("string"))
+        return textAsDateTime2 ? std::optional(SqlTypes::resolve(*SqlTypes::find(QStringLiteral("datetime2")), {7}))
+                               : std::nullopt;
+    const SqlType *type = hint.isEmpty() ? nullptr : SqlTypes::find(hint.section(u'(', 0, 0));
+    if (!type)
+        return std::nullopt;
+    return SqlTypes::resolve(*type, hint.contains(u'(') ? QList<int>{hint.section(u'(', 1).chopped(1).toInt()}
+                                                        : QList<int>{});
+}
+
+std::optional<QString> QueryTranslator::bucketCall(int &i, int to)
+{
+    // DATETRUNC(datepart, date) and DATE_BUCKET(datepart, number, date [, origin]): kv_datetrunc
+    // and kv_date_bucket of DateBuiltins.cpp, with the date's type.
+    const Token &word = m_tokens[i];
+    const bool bucket = word.isWord("DATE_BUCKET");
+    const QString function = word.text.toLower();
+    const int close = closingParenthesis(i + 1, to);
+    const QList<QPair<int, int>> arguments = callArguments(i + 1, close);
+    if (!bucket && arguments.size() != 2)
+        raise(Messages::error(174, 15, word.line, QStringLiteral("The datetrunc function requires 2 argument(s).")));
+    if (bucket && arguments.size() != 3 && arguments.size() != 4)
+        raise(Messages::error(189, 15, word.line,
+                              QStringLiteral("The date_bucket function requires 3 to 4 arguments.")));
+    const QString part = datePartOf(arguments[0], function);
+    const QPair<int, int> date = arguments[bucket ? 2 : 1];
+    const QString hint = dateArgumentHint(date);
+    QStringList sql{parameter(part)};
+    for (const auto &[from, to] : arguments.mid(1))
+        sql << u'(' + emitRange(from, to, false, nullptr) + u')';
+    if (bucket) {
+        static const QStringList parts = {QStringLiteral("day"),    QStringLiteral("week"),   QStringLiteral("month"),
+                                          QStringLiteral("quarter"), QStringLiteral("year"),   QStringLiteral("hour"),
+                                          QStringLiteral("minute"), QStringLiteral("second"), QStringLiteral("millisecond")};
+        const auto refuse = [&](const QString &what) {
+            raise(Messages::notSupported(word.line, QStringLiteral("DATE_BUCKET ") + what));
+        };
+        if (!parts.contains(part))
+            refuse(QStringLiteral("by the datepart ") + part);
+        if (hint.isEmpty() || hint == QLatin1String("string") || hint.startsWith(QLatin1String("datetimeoffset")))
+            refuse(QStringLiteral("of a value that is not a date, time, datetime, smalldatetime or datetime2"));
+        if (arguments.size() == 4 && dateArgumentHint(arguments[3]) != hint)
+            refuse(QStringLiteral("with an origin of another type than its date"));
+        sql << (arguments.size() == 3 ? QStringLiteral("NULL, 0") : QStringLiteral("1"));
+    }
+    if (!bucket)
+        DateParts::checkTruncatable(part, hint, word.line);
+    sql << (hint.isEmpty() ? QStringLiteral("NULL") : parameter(hint));
+    i = close + 1;
+    return QStringLiteral("kv_%1(%2)").arg(bucket ? QStringLiteral("date_bucket") : QStringLiteral("datetrunc"),
+                                         sql.join(QStringLiteral(", ")));
 }
 
 } // namespace localdb
