@@ -39,6 +39,34 @@ const QueryCase kErrorCases[] = {
      "END CATCH",
      {"msg 50000/1: note", "cols e,again", "row 50000,50000", "msg 50000/10: quiet", "cols e", "row 0", "cols st",
       "row 1"}},
+    {"RAISERROR's documented substitutions: a width and precision taken from the arguments",
+     "RAISERROR (N'This is message %s %d.', 10, 1, N'number', 5)\nRAISERROR (N'<<%*.*s>>', 10, 1, 7, 3, N'abcde')\n"
+     "DECLARE @StringVariable NVARCHAR(50) = N'<<%7.3s>>'\nRAISERROR (@StringVariable, 10, 1, N'abcde')",
+     {"msg 50000/10: This is message number 5.", "msg 50000/10: <<    abc>>", "msg 50000/10: <<    abc>>"}},
+    {"RAISERROR refuses a text argument for %d rather than writing a number for it",
+     "RAISERROR ('%s', 10, 1, 'fits')\nRAISERROR ('%d', 10, 1, 'text')",
+     {"msg 50000/10: fits"},
+     40517,
+     2,
+     "Keyword or statement option 'RAISERROR with argument 1 of a type its conversion does not take' is not "
+     "supported in this version of SQL Server."},
+    {"RAISERROR refuses a number for %s",
+     "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 40517, 2,
+     "Keyword or statement option 'RAISERROR with argument 2 of a type its conversion does not take' is not "
+     "supported in this version of SQL Server."},
+    {"RAISERROR takes a state of 255",
+     "RAISERROR ('high', 16, 255)", {}, 50000, 1, "high"},
+    {"RAISERROR with a state of 256",
+     "RAISERROR ('higher', 16, 256)", {}, 40517, 1,
+     "Keyword or statement option 'RAISERROR with a state above 255' is not supported in this version of SQL Server."},
+    {"RAISERROR takes at most 20 arguments",
+     "RAISERROR ('%d', 10, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20)\n"
+     "RAISERROR ('%d', 10, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21)",
+     {"msg 50000/10: 1"},
+     40517,
+     2,
+     "Keyword or statement option 'RAISERROR with more than 20 arguments' is not supported in this version of SQL "
+     "Server."},
     {"constraint violation inside TRY",
      "BEGIN TRY\n  INSERT INTO Items (name) VALUES (NULL)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
      "ERROR_SEVERITY() AS s, ERROR_LINE() AS l, @@ERROR AS e\nEND CATCH",
