@@ -152,6 +152,36 @@ const QueryCase kErrorCases[] = {
      "SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\nBEGIN TRAN\nBEGIN TRAN\nSELECT XACT_STATE() AS s, @@TRANCOUNT AS "
      "t\nCOMMIT\nSELECT @@TRANCOUNT AS t\nROLLBACK",
      {"cols s,t", "row 0,0", "cols s,t", "row 1,2", "cols t", "row 1"}},
+    {"@@TRANCOUNT through nested BEGIN TRAN: COMMIT takes one level off, ROLLBACK all of them",
+     "PRINT @@TRANCOUNT\nBEGIN TRAN\nPRINT @@TRANCOUNT\nBEGIN TRAN\nPRINT @@TRANCOUNT\nCOMMIT\nPRINT @@TRANCOUNT\n"
+     "BEGIN TRAN\nPRINT @@TRANCOUNT\nROLLBACK\nPRINT @@TRANCOUNT",
+     {"msg 0/0: 0", "msg 0/0: 1", "msg 0/0: 2", "msg 0/0: 1", "msg 0/0: 2", "msg 0/0: 0"}},
+    {"ROLLBACK of a transaction named by a variable undoes its rows only",
+     "DECLARE @TransactionName varchar(20) = 'Transaction1'\nBEGIN TRAN @TransactionName\nINSERT INTO Items (name) "
+     "VALUES ('a'), ('b')\nROLLBACK TRAN @TransactionName\nINSERT INTO Items (name) VALUES ('c'), ('d')\n"
+     "SELECT name FROM Items ORDER BY name",
+     {"(2 rows)", "(2 rows)", "cols name", "row c", "row d"}},
+    {"COMMIT without a transaction is a statement error",
+     "COMMIT TRANSACTION\nPRINT 'on'",
+     {"msg 0/0: on"},
+     3902,
+     1,
+     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"ROLLBACK without a transaction is a statement error",
+     "PRINT 'a'\nROLLBACK",
+     {"msg 0/0: a"},
+     3903,
+     2,
+     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"SAVE TRANSACTION without a transaction",
+     "SAVE TRANSACTION s1", {}, 628, 1, "Cannot issue SAVE TRANSACTION when there is no active transaction."},
+    {"ROLLBACK to a name that is neither the transaction's nor a savepoint's leaves the transaction open",
+     "BEGIN TRAN t1\nBEGIN TRAN t2\nROLLBACK TRAN t2\nSELECT @@TRANCOUNT AS t\nROLLBACK TRAN t1\n"
+     "SELECT @@TRANCOUNT AS t",
+     {"cols t", "row 2", "cols t", "row 0"},
+     6401,
+     3,
+     "Cannot roll back t2. No transaction or savepoint of that name was found."},
     {"an error inside TRY under XACT_ABORT dooms the transaction",
      "SET XACT_ABORT ON\nBEGIN TRY\n  BEGIN TRAN\n  INSERT INTO Items (name) VALUES ('a')\n  INSERT INTO Items "
      "(name) VALUES (NULL)\n  COMMIT\nEND TRY\nBEGIN CATCH\n  SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\n  IF "
