@@ -120,6 +120,13 @@ const QueryCase kErrorCases[] = {
      50000,
      2,
      "warned"},
+    {"a syntax error in a dynamic batch neither ends the batch nor the transaction under XACT_ABORT",
+     "SET XACT_ABORT ON\nBEGIN TRAN\nEXEC ('SELECT * FROM WHERE')\nPRINT 'on'\nSELECT @@TRANCOUNT AS t\nROLLBACK\n"
+     "SET XACT_ABORT OFF",
+     {"msg 0/0: on", "cols t", "row 1"},
+     156,
+     1,
+     "Incorrect syntax near the keyword 'WHERE'."},
     {"XACT_ABORT ends the batch at a statement error",
      "SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items (name) VALUES ('undone')\nINSERT INTO Items (name) VALUES "
      "(NULL)\nPRINT 'never'",
@@ -275,6 +282,17 @@ TEST_F(LocalDbFixture, XactAbortRollsTheTransactionBackWhenTheBatchEnds)
               515);
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
               (QList<QStringList>{{"0", "0"}}));
+}
+
+// A batch that does not parse never runs: the transaction an earlier batch opened stays open.
+TEST_F(LocalDbFixture, XactAbortLeavesTheTransactionOpenAfterABatchThatDoesNotParse)
+{
+    run(QStringLiteral("CREATE TABLE Items (name nvarchar(20) NOT NULL)"));
+    run(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items VALUES ('kept')"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT * FROM WHERE")).number, 156);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
+              (QList<QStringList>{{"1", "1"}}));
+    run(QStringLiteral("COMMIT\nSET XACT_ABORT OFF"));
 }
 
 // The checks a batch passes before it runs reach the statements inside TRY and CATCH; parse-only

@@ -428,13 +428,15 @@ BatchResult BatchExecutor::runAll()
 {
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
+    bool parsed = false; // a syntax error leaves the transaction as it was, XACT_ABORT or not
     try {
         const QList<Statement> statements = parse();
         checkDeclaredOnce(statements);
+        parsed = true;
         checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
         runOutermost(statements, result);
     } catch (const ServerError &e) {
-        if (m_context.xactAbort)
+        if (m_context.xactAbort && parsed)
             abortTransaction();
         const qsizetype position = result.items.size();
         for (const ServerMessage &m : followUps(e))
