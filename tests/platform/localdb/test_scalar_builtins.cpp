@@ -193,6 +193,13 @@ const ScalarCase kCases[] = {
       "5, -5, 50, -50, -11, -11, 11, 11) AS b",
       {"cols a,b", "row Hello TEST!,Signed int 5, -5 50, -50, -11, -11, +11, +11"}},
      "nvarchar,nvarchar"},
+    {{"FORMATMESSAGE refuses a text argument for %d",
+      "SELECT FORMATMESSAGE('%s is %d', 'five', '5') AS m",
+      {},
+      40517,
+      1,
+      "Keyword or statement option 'FORMATMESSAGE with argument 2 of a type its conversion does not take' is not "
+      "supported in this version of SQL Server."}},
     {{"CHAR of a text that is no number",
       "SELECT 1 AS x\nSELECT CHAR('x') AS c",
       {"cols x", "row 1"},

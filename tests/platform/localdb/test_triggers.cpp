@@ -70,9 +70,27 @@ const TriggerCase kTriggerCases[] = {
       {"(2 rows)", "cols what,n", "row a 1->2,1", "row c 5->6,3"}}},
     {{kSeed, "CREATE TRIGGER trItemsCols ON Items AFTER UPDATE AS\nSELECT @@ROWCOUNT AS rc, COLUMNS_UPDATED() & 2 AS "
              "nameBit, COLUMNS_UPDATED() & 4 AS qtyBit"},
-     {"a trigger fires for a statement that changes no row; COLUMNS_UPDATED",
+     {"a trigger fires for a statement that changes no row; COLUMNS_UPDATED names its SET list's columns all the same",
       "UPDATE Items SET name = name + 'x' WHERE id = 1\nUPDATE Items SET qty = 0 WHERE 1 = 0",
-      {"cols rc,nameBit,qtyBit", "row 1,2,0", "(1 rows)", "cols rc,nameBit,qtyBit", "row 0,0,0", "(0 rows)"}}},
+      {"cols rc,nameBit,qtyBit", "row 1,2,0", "(1 rows)", "cols rc,nameBit,qtyBit", "row 0,0,4", "(0 rows)"}}},
+    {{"CREATE TABLE Wide (c1 int, c2 int, c3 int, c4 int, c5 int, c6 int, c7 int, c8 int, c9 int, c10 int)",
+      "INSERT INTO Wide (c1) VALUES (1)",
+      "CREATE TRIGGER trWide ON Wide AFTER UPDATE AS\nIF (COLUMNS_UPDATED() & 14) > 0 PRINT 'one of c2 to c4'\n"
+      "IF (SUBSTRING(COLUMNS_UPDATED(), 1, 1) & 20) = 20 PRINT 'c3 and c5'\nIF (SUBSTRING(COLUMNS_UPDATED(), 1, 1) = "
+      "POWER(2, (3 - 1)) + POWER(2, (5 - 1))) PRINT 'only c3 and c5'\nIF (SUBSTRING(COLUMNS_UPDATED(), 2, 1) = "
+      "POWER(2, (2 - 1))) PRINT 'c10'"},
+     {"COLUMNS_UPDATED() read byte by byte with SUBSTRING, and whole as the number its bytes make",
+      "UPDATE Wide SET c3 = 1, c5 = 2\nUPDATE Wide SET c10 = 1",
+      {"msg 0/0: c3 and c5", "msg 0/0: only c3 and c5", "(1 rows)", "msg 0/0: one of c2 to c4", "msg 0/0: c10",
+       "(1 rows)"}}},
+    {{"CREATE TRIGGER trItemsNamed ON Items AFTER INSERT, UPDATE AS\nIF UPDATE(qty)\n  PRINT 'qty named'\nIF "
+      "UPDATE(name)\n  PRINT 'name named'\nSELECT COLUMNS_UPDATED() AS cu"},
+     {"UPDATE() and COLUMNS_UPDATED() (a varbinary) tell the columns an UPDATE names whether or not a row changed",
+      "UPDATE Items SET qty = 1, [name] = 'n' WHERE id = 99\nINSERT INTO Items (name) VALUES ('x')\n"
+      "UPDATE Items SET qty = 2",
+      {"msg 0/0: qty named", "msg 0/0: name named", "cols cu", "row 0x06", "(0 rows)", "msg 0/0: qty named",
+       "msg 0/0: name named", "cols cu", "row 0x07", "(1 rows)", "msg 0/0: qty named", "cols cu", "row 0x04",
+       "(1 rows)"}}},
     {{"CREATE TRIGGER trItemsAll ON Items AFTER INSERT, UPDATE, DELETE AS\nSET NOCOUNT ON\nINSERT INTO Audit (what, "
       "n) SELECT 'ins', COUNT(*) FROM inserted\nINSERT INTO Audit (what, n) SELECT 'del', COUNT(*) FROM deleted"},
      {"a trigger for several events reads an empty deleted after an INSERT and an empty inserted after a DELETE",

@@ -39,6 +39,34 @@ const QueryCase kErrorCases[] = {
      "END CATCH",
      {"msg 50000/1: note", "cols e,again", "row 50000,50000", "msg 50000/10: quiet", "cols e", "row 0", "cols st",
       "row 1"}},
+    {"RAISERROR's documented substitutions: a width and precision taken from the arguments",
+     "RAISERROR (N'This is message %s %d.', 10, 1, N'number', 5)\nRAISERROR (N'<<%*.*s>>', 10, 1, 7, 3, N'abcde')\n"
+     "DECLARE @StringVariable NVARCHAR(50) = N'<<%7.3s>>'\nRAISERROR (@StringVariable, 10, 1, N'abcde')",
+     {"msg 50000/10: This is message number 5.", "msg 50000/10: <<    abc>>", "msg 50000/10: <<    abc>>"}},
+    {"RAISERROR refuses a text argument for %d rather than writing a number for it",
+     "RAISERROR ('%s', 10, 1, 'fits')\nRAISERROR ('%d', 10, 1, 'text')",
+     {"msg 50000/10: fits"},
+     40517,
+     2,
+     "Keyword or statement option 'RAISERROR with argument 1 of a type its conversion does not take' is not "
+     "supported in this version of SQL Server."},
+    {"RAISERROR refuses a number for %s",
+     "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 40517, 2,
+     "Keyword or statement option 'RAISERROR with argument 2 of a type its conversion does not take' is not "
+     "supported in this version of SQL Server."},
+    {"RAISERROR takes a state of 255",
+     "RAISERROR ('high', 16, 255)", {}, 50000, 1, "high"},
+    {"RAISERROR with a state of 256",
+     "RAISERROR ('higher', 16, 256)", {}, 40517, 1,
+     "Keyword or statement option 'RAISERROR with a state above 255' is not supported in this version of SQL Server."},
+    {"RAISERROR takes at most 20 arguments",
+     "RAISERROR ('%d', 10, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20)\n"
+     "RAISERROR ('%d', 10, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21)",
+     {"msg 50000/10: 1"},
+     40517,
+     2,
+     "Keyword or statement option 'RAISERROR with more than 20 arguments' is not supported in this version of SQL "
+     "Server."},
     {"constraint violation inside TRY",
      "BEGIN TRY\n  INSERT INTO Items (name) VALUES (NULL)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
      "ERROR_SEVERITY() AS s, ERROR_LINE() AS l, @@ERROR AS e\nEND CATCH",
@@ -92,6 +120,13 @@ const QueryCase kErrorCases[] = {
      50000,
      2,
      "warned"},
+    {"a syntax error in a dynamic batch neither ends the batch nor the transaction under XACT_ABORT",
+     "SET XACT_ABORT ON\nBEGIN TRAN\nEXEC ('SELECT * FROM WHERE')\nPRINT 'on'\nSELECT @@TRANCOUNT AS t\nROLLBACK\n"
+     "SET XACT_ABORT OFF",
+     {"msg 0/0: on", "cols t", "row 1"},
+     156,
+     1,
+     "Incorrect syntax near the keyword 'WHERE'."},
     {"XACT_ABORT ends the batch at a statement error",
      "SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items (name) VALUES ('undone')\nINSERT INTO Items (name) VALUES "
      "(NULL)\nPRINT 'never'",
@@ -124,6 +159,36 @@ const QueryCase kErrorCases[] = {
      "SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\nBEGIN TRAN\nBEGIN TRAN\nSELECT XACT_STATE() AS s, @@TRANCOUNT AS "
      "t\nCOMMIT\nSELECT @@TRANCOUNT AS t\nROLLBACK",
      {"cols s,t", "row 0,0", "cols s,t", "row 1,2", "cols t", "row 1"}},
+    {"@@TRANCOUNT through nested BEGIN TRAN: COMMIT takes one level off, ROLLBACK all of them",
+     "PRINT @@TRANCOUNT\nBEGIN TRAN\nPRINT @@TRANCOUNT\nBEGIN TRAN\nPRINT @@TRANCOUNT\nCOMMIT\nPRINT @@TRANCOUNT\n"
+     "BEGIN TRAN\nPRINT @@TRANCOUNT\nROLLBACK\nPRINT @@TRANCOUNT",
+     {"msg 0/0: 0", "msg 0/0: 1", "msg 0/0: 2", "msg 0/0: 1", "msg 0/0: 2", "msg 0/0: 0"}},
+    {"ROLLBACK of a transaction named by a variable undoes its rows only",
+     "DECLARE @TransactionName varchar(20) = 'Transaction1'\nBEGIN TRAN @TransactionName\nINSERT INTO Items (name) "
+     "VALUES ('a'), ('b')\nROLLBACK TRAN @TransactionName\nINSERT INTO Items (name) VALUES ('c'), ('d')\n"
+     "SELECT name FROM Items ORDER BY name",
+     {"(2 rows)", "(2 rows)", "cols name", "row c", "row d"}},
+    {"COMMIT without a transaction is a statement error",
+     "COMMIT TRANSACTION\nPRINT 'on'",
+     {"msg 0/0: on"},
+     3902,
+     1,
+     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"ROLLBACK without a transaction is a statement error",
+     "PRINT 'a'\nROLLBACK",
+     {"msg 0/0: a"},
+     3903,
+     2,
+     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+    {"SAVE TRANSACTION without a transaction",
+     "SAVE TRANSACTION s1", {}, 628, 1, "Cannot issue SAVE TRANSACTION when there is no active transaction."},
+    {"ROLLBACK to a name that is neither the transaction's nor a savepoint's leaves the transaction open",
+     "BEGIN TRAN t1\nBEGIN TRAN t2\nROLLBACK TRAN t2\nSELECT @@TRANCOUNT AS t\nROLLBACK TRAN t1\n"
+     "SELECT @@TRANCOUNT AS t",
+     {"cols t", "row 2", "cols t", "row 0"},
+     6401,
+     3,
+     "Cannot roll back t2. No transaction or savepoint of that name was found."},
     {"an error inside TRY under XACT_ABORT dooms the transaction",
      "SET XACT_ABORT ON\nBEGIN TRY\n  BEGIN TRAN\n  INSERT INTO Items (name) VALUES ('a')\n  INSERT INTO Items "
      "(name) VALUES (NULL)\n  COMMIT\nEND TRY\nBEGIN CATCH\n  SELECT XACT_STATE() AS s, @@TRANCOUNT AS t\n  IF "
@@ -217,6 +282,17 @@ TEST_F(LocalDbFixture, XactAbortRollsTheTransactionBackWhenTheBatchEnds)
               515);
     EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
               (QList<QStringList>{{"0", "0"}}));
+}
+
+// A batch that does not parse never runs: the transaction an earlier batch opened stays open.
+TEST_F(LocalDbFixture, XactAbortLeavesTheTransactionOpenAfterABatchThatDoesNotParse)
+{
+    run(QStringLiteral("CREATE TABLE Items (name nvarchar(20) NOT NULL)"));
+    run(QStringLiteral("SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO Items VALUES ('kept')"));
+    EXPECT_EQ(fail(QStringLiteral("SELECT * FROM WHERE")).number, 156);
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Items"))),
+              (QList<QStringList>{{"1", "1"}}));
+    run(QStringLiteral("COMMIT\nSET XACT_ABORT OFF"));
 }
 
 // The checks a batch passes before it runs reach the statements inside TRY and CATCH; parse-only

@@ -709,7 +709,15 @@ void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     QVariantList arguments;
     for (int a = 1; a < argc; ++a)
         arguments << argumentValue(argv[a]);
-    resultValue(ctx, formatRaiserror(text(argv[0]), arguments));
+    int mismatch = 0;
+    const QString message = formatRaiserror(text(argv[0]), arguments, &mismatch);
+    if (mismatch > 0) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("FORMATMESSAGE with argument %1 of a type its "
+                                                                  "conversion does not take")
+                                                       .arg(mismatch)));
+        return;
+    }
+    resultValue(ctx, message);
 }
 
 } // namespace

@@ -45,6 +45,38 @@ QList<Token> truthTokens(const Token &at, bool value)
             madeToken(at, TokenKind::Operator, QStringLiteral(")"))};
 }
 
+// The columns a translated UPDATE's SET list names ("UPDATE t SET "a" = ..., b = ... WHERE ..."),
+// in the order written; empty when the text is not of that form.
+QStringList setListColumns(const QString &sql)
+{
+    const QList<Token> tokens = tokenize(sql);
+    int k = 0;
+    while (k < tokens.size() && !tokens[k].isWord("SET"))
+        ++k;
+    QStringList columns;
+    int depth = 0;
+    bool itemStart = true;
+    for (++k; k + 1 < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        if (t.isOperator("(")) {
+            ++depth;
+        } else if (t.isOperator(")")) {
+            --depth;
+        } else if (depth == 0 && (t.isWord("WHERE") || t.isWord("FROM") || t.isWord("RETURNING"))) {
+            break;
+        } else if (depth == 0 && t.isOperator(",")) {
+            itemStart = true;
+            continue;
+        } else if (itemStart && t.isNamePart() && tokens[k + 1].isOperator("=")) {
+            columns << t.value();
+        } else if (itemStart) {
+            return {};
+        }
+        itemStart = false;
+    }
+    return columns;
+}
+
 } // namespace
 
 StatementTriggers::StatementTriggers(ExecutionContext &context, const QString &sql, int line)
@@ -72,6 +104,8 @@ StatementTriggers::StatementTriggers(ExecutionContext &context, const QString &s
     load(object);
     if (active())
         capture(schema, tableName);
+    if (active() && m_event == Event::Update && m_readsColumns)
+        m_setList = setListColumns(sql);
 }
 
 bool StatementTriggers::insteadOfView(ExecutionContext &context, qint64 view, const QString &verb)
@@ -259,6 +293,8 @@ qint64 StatementTriggers::fire(qint64 changed, BatchResult &result)
         while (q.step())
             m_updated.insert(int(q.integer(0)));
     }
+    if (!m_updatedColumns.isEmpty() && m_updated.isEmpty())
+        updatedColumnsOfNoRow();
     qint64 rows = changed;
     if (m_identity)
         restoreIdentity(m_context, *m_identity, m_identityBefore);
@@ -270,6 +306,20 @@ qint64 StatementTriggers::fire(qint64 changed, BatchResult &result)
     for (const Trigger &t : std::as_const(m_triggers))
         runTrigger(t, rows, result);
     return rows;
+}
+
+void StatementTriggers::updatedColumnsOfNoRow()
+{
+    // No row reached SQLite's per-column triggers: the SET list says which columns UPDATE() and
+    // COLUMNS_UPDATED() report, as they do whether or not a row changed.
+    if (m_setList.isEmpty())
+        raise(Messages::notSupported(m_line, QStringLiteral("UPDATE() in a trigger for an UPDATE of no rows")));
+    for (const QString &name : std::as_const(m_setList)) {
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+                m_updated.insert(c + 1);
+        }
+    }
 }
 
 qint64 StatementTriggers::fireCaptured(BatchResult &result)
@@ -321,23 +371,13 @@ QList<Token> StatementTriggers::bodyTokens(const Trigger &trigger)
         }
         if (t.isWord("COLUMNS_UPDATED") && k + 2 < in.size() && in[k + 1].isOperator("(") &&
             in[k + 2].isOperator(")")) {
-            // The varbinary bitmap (column 1 in the low bit of the first byte) read as the number
-            // a conversion to int gives: the bytes big-endian.
-            if (m_columns.size() > 56)
-                raise(Messages::notSupported(t.line, QStringLiteral("COLUMNS_UPDATED() of more than 56 columns")));
-            const int bytes = int((m_columns.size() + 7) / 8);
-            quint64 value = 0;
-            for (int b = 0; b < bytes; ++b) {
-                quint64 byte = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    const int ordinal = b * 8 + bit + 1;
-                    if (ordinal <= m_columns.size() &&
-                        (m_event == Event::Insert || (m_event == Event::Update && m_updated.contains(ordinal))))
-                        byte |= quint64(1) << bit;
-                }
-                value = (value << 8) | byte;
+            // The varbinary bitmap: column 1 in the low bit of the first byte, 9 in the second's.
+            QByteArray bytes((m_columns.size() + 7) / 8, '\0');
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (m_event == Event::Insert || (m_event == Event::Update && m_updated.contains(c + 1)))
+                    bytes[c / 8] = char(bytes[c / 8] | (1 << (c % 8)));
             }
-            out << madeToken(t, TokenKind::Integer, QString::number(value));
+            out << madeToken(t, TokenKind::Binary, QStringLiteral("0x") + QString::fromLatin1(bytes.toHex().toUpper()));
             k += 2;
             continue;
         }

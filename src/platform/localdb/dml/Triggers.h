@@ -85,6 +85,8 @@ private:
     // statement has none) declared in the body's variables as the table variable named; the
     // statement's transaction and batch after the body failed (counted: the trigger counted the
     // statement's transaction in @@TRANCOUNT).
+    // Reads UPDATE()'s columns from the SET list when the statement changed no row.
+    void updatedColumnsOfNoRow();
     void declareRowsCopy(Variables &variables, const QString &rowsTable, const char *variable, int declaredAt);
     void afterFailedTrigger(bool counted);
     // The trigger's tokens with inserted and deleted made table variables and UPDATE(column) and
@@ -102,6 +104,7 @@ private:
     QString m_deleted;
     QString m_updatedColumns;     // the ordinals of the columns an UPDATE names
     QSet<int> m_updated;          // read from it when the statement has run
+    QStringList m_setList;        // the columns an UPDATE's SET list names, for one of no rows
     QStringList m_captureTriggers; // TEMP trigger names
     QStringList m_ownTables;       // every table this statement made, dropped at the end
     // An INSERT an INSTEAD OF trigger takes keeps no identity value: the counter as it stood before.

@@ -428,13 +428,15 @@ BatchResult BatchExecutor::runAll()
 {
     BatchResult result;
     const IdentityScope identityScope(m_context, &m_scopeIdentity);
+    bool parsed = false; // a syntax error leaves the transaction as it was, XACT_ABORT or not
     try {
         const QList<Statement> statements = parse();
         checkDeclaredOnce(statements);
+        parsed = true;
         checkCompiledNames(statements, *m_variables, CompileScope::AfterFirstStatement);
         runOutermost(statements, result);
     } catch (const ServerError &e) {
-        if (m_context.xactAbort)
+        if (m_context.xactAbort && parsed)
             abortTransaction();
         const qsizetype position = result.items.size();
         for (const ServerMessage &m : followUps(e))
@@ -1403,12 +1405,16 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
     ranges << qMakePair(start, k);
     if (ranges.size() < 3)
         raise(Messages::syntaxNear(m_tokens[qMin(k, s.end - 1)]));
+    if (ranges.size() > 23)
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with more than 20 arguments")));
     refuseRaiserrorArguments(ranges.mid(3), line);
     QVariantList values;
     for (const auto &range : std::as_const(ranges))
         values << evaluate(range.first, range.second);
     const int severity = values[1].toInt();
     const int state = values[2].toInt() < 0 ? 1 : values[2].toInt(); // a negative state is 1
+    if (state > 255)
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with a state above 255")));
     bool withLog = false;
     bool setError = false;
     for (int w = k + 1; w < s.end; ++w) {
@@ -1429,8 +1435,12 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
                                   .arg(severity)
                                   .arg(state)));
     }
-    ServerMessage m =
-        Messages::error(50000, qBound(0, severity, 25), line, formatRaiserror(values[0].toString(), values.mid(3)));
+    int mismatch = 0;
+    const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
+    if (mismatch > 0)
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with argument %1 of a type its conversion does "
+                                                          "not take").arg(mismatch)));
+    ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
     m.state = state;
     m_context.rowCount = 0;
     if (m.severity <= 10) {

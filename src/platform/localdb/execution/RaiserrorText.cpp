@@ -60,13 +60,32 @@ QString padded(QString text, const Conversion &c)
     return text.rightJustified(c.width, u' ');
 }
 
+// Whether the argument is of a kind the conversion cannot write: text where a number is asked
+// for (%d, %u, a "*" width ...) or a number for %s. NULL and binary values fit any.
+bool mismatched(const QVariant &arg, QChar type)
+{
+    const bool text = arg.typeId() == QMetaType::QString;
+    const bool number = arg.typeId() == QMetaType::LongLong || arg.typeId() == QMetaType::Int ||
+                        arg.typeId() == QMetaType::Double;
+    return type == u's' ? number : text;
+}
+
 } // namespace
 
-QString formatRaiserror(const QString &format, const QVariantList &arguments)
+QString formatRaiserror(const QString &format, const QVariantList &arguments, int *mismatch)
 {
     QString out;
     int next = 0;
-    auto take = [&]() -> QVariant { return next < arguments.size() ? arguments[next++] : QVariant(); };
+    if (mismatch)
+        *mismatch = 0;
+    // The next argument for a conversion of the type given ('*' for a width or precision).
+    auto take = [&](QChar type = u'*') -> QVariant {
+        if (next >= arguments.size())
+            return QVariant();
+        if (mismatch && *mismatch == 0 && mismatched(arguments[next], type))
+            *mismatch = next + 1;
+        return arguments[next++];
+    };
     const int n = int(format.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = format[i];
@@ -111,7 +130,7 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments)
             continue;
         }
         conversion.type = format[k];
-        out += padded(convertedArgument(take(), conversion), conversion);
+        out += padded(convertedArgument(take(conversion.type), conversion), conversion);
         i = k;
     }
     return out;

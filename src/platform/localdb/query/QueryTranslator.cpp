@@ -1435,6 +1435,14 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
             return true;
         }
     }
+    // (binary) & n: the parenthesised binary converts to an integer as a bare one does.
+    if (i + 1 < to && !m_tokens[i + 1].isWord("SELECT")) {
+        if (const std::optional<QString> bitwise = bitwiseBinary(i, e.from, to)) {
+            e.out << *bitwise;
+            i = operandEnd(i, to);
+            return true;
+        }
+    }
     if (e.depth == 0 && i + 1 < to && m_tokens[i + 1].isWord("SELECT")) {
         // (query) UNION ...: a query of a compound in parentheses, which SQLite does not take.
         const int close = closingParenthesis(i, to);

@@ -1214,6 +1214,12 @@ std::optional<ResolvedType> QueryTranslator::textCallType(const QString &name, c
     const bool keeps = keeping.contains(name);
     if (!keeps && !others.contains(name))
         return std::nullopt;
+    // SUBSTRING cuts a binary into a varbinary of the binary's length; the others read it as text.
+    if (name == QLatin1String("SUBSTRING") && !args.isEmpty()) {
+        const std::optional<ResolvedType> value = expressionType(args[0].first, args[0].second);
+        if (isBinary(value))
+            return SqlTypes::resolve(systemType("varbinary"), {value->length});
+    }
     // These answer varchar whatever their arguments.
     if (name == QLatin1String("SPACE") || name == QLatin1String("STR"))
         return SqlTypes::resolve(systemType("varchar"), {8000});
