@@ -84,8 +84,9 @@ QList<int> resultScales(const QueryTranslator::Query &query, SqliteStatement &st
 // width. Returns for any other message.
 void raiseIfInsertShape(const QString &msg, int line)
 {
-    static const QRegularExpression noColumn(QStringLiteral("^table \\S+ has no column named (.+)$"));
-    static const QRegularExpression rowWidth(QStringLiteral("^table \\S+ has \\d+ columns but \\d+ values were supplied$"));
+    // A table variable's SQLite table has a name of several words.
+    static const QRegularExpression noColumn(QStringLiteral("^table .+? has no column named (.+)$"));
+    static const QRegularExpression rowWidth(QStringLiteral("^table .+ has \\d+ columns but \\d+ values were supplied$"));
     static const QRegularExpression listWidth(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1)));
