@@ -148,6 +148,21 @@ const QueryCase kCases[] = {
      3,
      "The UPDATE statement conflicted with the REFERENCE constraint \"FK_Refs\". The conflict occurred in database "
      "\"KovraTest\", table \"dbo.Refs\", column 'orderId'."},
+    {"rows of another width into a table variable are 213",
+     "DECLARE @o TABLE (id int)\nINSERT INTO @o SELECT orderId, amount FROM Lines", {}, 213, 2,
+     "Column name or number of supplied values does not match table definition."},
+    {"OUTPUT INTO a table variable of more columns than the list is 213 and changes nothing",
+     "DECLARE @o TABLE (id int, total int, extra int)\nUPDATE Orders SET total = 1 OUTPUT inserted.id, inserted.total "
+     "INTO @o", {}, 213, 2, "Column name or number of supplied values does not match table definition."},
+    {"UPDATE ... FROM a join with OUTPUT of old and new values INTO a table variable",
+     "DECLARE @o TABLE (id int, old int, new int)\nUPDATE o SET total = l.amount OUTPUT inserted.id, deleted.total, "
+     "inserted.total INTO @o FROM Orders AS o JOIN Lines AS l ON l.orderId = o.id WHERE l.amount < 5\n"
+     "SELECT id, old, new FROM @o\nSELECT id, total FROM Orders ORDER BY id",
+     {"(1 rows)", "cols id,old,new", "row 2,0,3", "cols id,total", "row 1,0", "row 2,3", "row 3,0"}},
+    {"DELETE TOP (n) ... FROM a join deletes n of the joined rows",
+     "DELETE TOP (1) l FROM Lines AS l JOIN Orders AS o ON o.id = l.orderId WHERE o.id = 2\n"
+     "SELECT COUNT(*) AS n FROM Lines",
+     {"(1 rows)", "cols n", "row 2"}},
     {"a table referencing itself shifts its keys and references together",
      "CREATE TABLE Tree (id int PRIMARY KEY, parent int REFERENCES Tree (id))\nINSERT INTO Tree VALUES (1, NULL), (2, "
      "1), (3, 2)\nUPDATE Tree SET id = id + 1, parent = parent + 1\nSELECT id, parent FROM Tree ORDER BY id",

@@ -283,15 +283,63 @@ const QueryCase kCases[] = {
      "CREATE SEQUENCE S START WITH 1\nCREATE SEQUENCE U START WITH 100\nCREATE TABLE K (k int)\n"
      "INSERT INTO K VALUES (1), (2)\n"
      "SELECT NEXT VALUE FOR S AS a, NEXT VALUE FOR S AS b, NEXT VALUE FOR U AS u, NEXT VALUE FOR S * 10 AS c\n"
-     "SELECT k, NEXT VALUE FOR S AS a, NEXT VALUE FOR S + 1000 AS b FROM K ORDER BY k\n"
+     "SELECT NEXT VALUE FOR S AS a, NEXT VALUE FOR S + 1000 AS b INTO #n FROM K\n"
+     "SELECT MIN(a) AS lo, MAX(a) AS hi, MIN(b - a) AS d1, MAX(b - a) AS d2 FROM #n\n"
      "CREATE TABLE Y (a int, b int, c int)\n"
      "INSERT INTO Y VALUES (NEXT VALUE FOR S, NEXT VALUE FOR S, 0), (NEXT VALUE FOR S, 0, NEXT VALUE FOR S)\n"
      "INSERT INTO Y SELECT NEXT VALUE FOR S, 0, NEXT VALUE FOR S FROM K\n"
      "UPDATE Y SET b = NEXT VALUE FOR U, c = NEXT VALUE FOR U + 1000 WHERE a > 5\n"
      "SELECT a, b, c FROM Y ORDER BY a",
-     {"(2 rows)", "cols a,b,u,c", "row 1,1,100,10", "cols k,a,b", "row 1,2,1002", "row 2,3,1003", "(2 rows)",
+     {"(2 rows)", "cols a,b,u,c", "row 1,1,100,10", "(2 rows)", "cols lo,hi,d1,d2", "row 2,3,1000,1000", "(2 rows)",
       "(2 rows)", "(2 rows)", "cols a,b,c", "row 4,4,0", "row 5,0,5", "row 6,101,1101",
       "row 7,102,1102"}},
+    {"NEXT VALUE FOR in a statement of UNION ALL is 11721 and takes no value",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\n"
+     "INSERT K SELECT NEXT VALUE FOR S UNION ALL SELECT NEXT VALUE FOR S", {}, 11721, 3,
+     "NEXT VALUE FOR function cannot be used directly in a statement that uses a DISTINCT, UNION, UNION ALL, EXCEPT "
+     "or INTERSECT operator."},
+    {"NEXT VALUE FOR in a statement with ORDER BY is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nSELECT k, NEXT VALUE FOR S AS v FROM K ORDER BY k",
+     {}, 40517, 3,
+     "Keyword or statement option 'NEXT VALUE FOR in a statement with ORDER BY' is not supported in this version of "
+     "SQL Server."},
+    {"NEXT VALUE FOR in a WHERE clause is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nDELETE K WHERE k = NEXT VALUE FOR S", {}, 40517, 3,
+     "Keyword or statement option 'NEXT VALUE FOR in the WHERE clause' is not supported in this version of SQL "
+     "Server."},
+    {"NEXT VALUE FOR under ISNULL is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nSELECT ISNULL(NEXT VALUE FOR S, 0) AS v", {}, 40517, 2,
+     "Keyword or statement option 'NEXT VALUE FOR in CASE, CHOOSE, COALESCE, IIF, ISNULL or NULLIF' is not "
+     "supported in this version of SQL Server."},
+    {"NEXT VALUE FOR in a derived table is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nSELECT v FROM (SELECT NEXT VALUE FOR S AS v) AS d", {}, 40517, 2,
+     "Keyword or statement option 'NEXT VALUE FOR in a subquery, derived table or common table expression' is not "
+     "supported in this version of SQL Server."},
+    {"NEXT VALUE FOR as an aggregate's argument is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nSELECT MAX(NEXT VALUE FOR S) AS m FROM K", {}, 40517,
+     3,
+     "Keyword or statement option 'NEXT VALUE FOR as an argument of an aggregate' is not supported in this version "
+     "of SQL Server."},
+    {"NEXT VALUE FOR with TOP is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nUPDATE TOP (1) K SET k = NEXT VALUE FOR S", {}, 40517,
+     3,
+     "Keyword or statement option 'NEXT VALUE FOR in a statement with TOP or OFFSET' is not supported in this "
+     "version of SQL Server."},
+    {"NEXT VALUE FOR in UPDATE ... SET with a join and a WHERE clause numbers each updated row",
+     "CREATE SEQUENCE S START WITH 10 INCREMENT BY 10\nCREATE TABLE K (k int, n int)\nCREATE TABLE J (k int)\n"
+     "INSERT K (k) VALUES (1), (2), (3)\nINSERT J VALUES (1), (3)\n"
+     "UPDATE K SET n = NEXT VALUE FOR S FROM K JOIN J ON J.k = K.k WHERE K.k > 0\n"
+     "SELECT COUNT(n) AS c, SUM(n) AS s FROM K",
+     {"(3 rows)", "(2 rows)", "(2 rows)", "cols c,s", "row 2,30", kNullsEliminated}},
+    {"SELECT INTO of NEXT VALUE FOR takes one value a row and a column of the sequence's type",
+     "CREATE SEQUENCE A AS int START WITH 1\nCREATE SEQUENCE B START WITH 5\nCREATE SEQUENCE C AS smallint\n"
+     "CREATE TABLE K (k int)\nINSERT K VALUES (1), (2)\n"
+     "SELECT NEXT VALUE FOR A AS a, NEXT VALUE FOR B AS b, NEXT VALUE FOR C AS c INTO X FROM K\n"
+     "SELECT MIN(a) AS lo, MAX(a) AS hi, MIN(b) AS b FROM X\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t FROM sys.columns WHERE object_id = OBJECT_ID('X') ORDER BY "
+     "column_id\nSELECT NEXT VALUE FOR A AS n",
+     {"(2 rows)", "(2 rows)", "cols lo,hi,b", "row 1,2,5", "cols name,t", "row a,int", "row b,bigint",
+      "row c,smallint", "cols n", "row 3"}},
     // Without a column list the values are the other columns', in order.
     {"an INSERT without a column list skips the identity column",
      "CREATE TABLE T (id int IDENTITY(5, 1), n int, v varchar(5))\nCREATE TABLE S (x int, y varchar(5))\n"
@@ -466,4 +514,20 @@ TEST_F(Identity, ATableOfAnEarlierReleaseGoesOnNumberingAsBefore)
     EXPECT_EQ(summary(result),
               (QStringList{"(2 rows)", "cols s", "row 2", "(1 rows)", "(1 rows)", "cols id,v", "row 1,a", "row 2,b",
                            "row 10,x", "row 11,c", "cols seed,incr,c", "row 1,1,11"}));
+}
+
+TEST_F(Identity, RefusesAViewOrFunctionReadingNextValueForByName)
+{
+    run(QStringLiteral("CREATE SEQUENCE S START WITH 1"));
+    for (const char *batch : {"CREATE VIEW V AS SELECT NEXT VALUE FOR S AS v",
+                              "CREATE FUNCTION F () RETURNS int AS BEGIN RETURN NEXT VALUE FOR S END"}) {
+        const ServerMessage m = fail(QString::fromUtf8(batch));
+        EXPECT_EQ(m.number, 40517) << batch;
+        EXPECT_EQ(m.text, QStringLiteral("Keyword or statement option 'NEXT VALUE FOR in a view or user-defined "
+                                         "function' is not supported in this version of SQL Server."));
+    }
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT COUNT(*) FROM sys.objects WHERE name IN ('V', 'F')"))),
+              (QList<QStringList>{{"0"}}));
+    // Nothing was taken from the sequence.
+    EXPECT_EQ(texts(rows(QStringLiteral("SELECT NEXT VALUE FOR S"))), (QList<QStringList>{{"1"}}));
 }

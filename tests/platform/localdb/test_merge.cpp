@@ -122,6 +122,46 @@ const QueryCase kMergeCases[] = {
      3,
      "Keyword or statement option 'MERGE ... INSERT without a column list of a common table expression' is not "
      "supported in this version of SQL Server."},
+    {"two WHEN MATCHED clauses of one action are refused by name and change nothing",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED AND s.qty > 0 THEN UPDATE SET qty = 1\n"
+     "WHEN MATCHED THEN UPDATE SET qty = 2;",
+     {},
+     40517,
+     3,
+     "Keyword or statement option 'MERGE with two WHEN MATCHED clauses of the same action' is not supported in this "
+     "version of SQL Server."},
+    {"a second WHEN MATCHED clause after one without a condition is refused by name",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED THEN UPDATE SET qty = 1\n"
+     "WHEN MATCHED THEN DELETE;",
+     {},
+     40517,
+     3,
+     "Keyword or statement option 'MERGE with a second WHEN MATCHED clause after one without a search condition' is "
+     "not supported in this version of SQL Server."},
+    {"a second WHEN NOT MATCHED clause is refused by name",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN NOT MATCHED AND s.qty > 20 THEN INSERT VALUES (s.id, "
+     "s.name, s.qty)\nWHEN NOT MATCHED BY TARGET THEN INSERT (id, name) VALUES (s.id, s.name);",
+     {},
+     40517,
+     3,
+     "Keyword or statement option 'MERGE with more than one WHEN NOT MATCHED [BY TARGET] clause' is not supported in "
+     "this version of SQL Server."},
+    {"three WHEN NOT MATCHED BY SOURCE clauses are refused by name",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN NOT MATCHED BY SOURCE AND t.qty = 1 THEN DELETE\n"
+     "WHEN NOT MATCHED BY SOURCE AND t.qty = 2 THEN UPDATE SET qty = 0\nWHEN NOT MATCHED BY SOURCE THEN DELETE;",
+     {},
+     40517,
+     4,
+     "Keyword or statement option 'MERGE with more than two WHEN NOT MATCHED BY SOURCE clauses' is not supported in "
+     "this version of SQL Server."},
+    {"a conditional UPDATE then a DELETE, each once, with NOT MATCHED BY SOURCE of both kinds",
+     "DECLARE @log TABLE (a nvarchar(10), old int, qty int)\n"
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED AND s.qty = 0 THEN DELETE\n"
+     "WHEN MATCHED THEN UPDATE SET qty = s.qty\nWHEN NOT MATCHED BY SOURCE AND t.qty > 5 THEN DELETE\n"
+     "WHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty = 0\nOUTPUT $action, deleted.id, inserted.qty INTO @log;\n"
+     "SELECT a, old, qty FROM @log ORDER BY old\nSELECT id, qty FROM Target ORDER BY id",
+     {"(3 rows)", "cols a,old,qty", "row UPDATE,1,0", "row UPDATE,2,20", "row DELETE,3,NULL", "cols id,qty",
+      "row 1,0", "row 2,20"}},
     {"rows matched twice but not changed are no error",
      "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT "
      "(id, name) VALUES (s.id, 'never');\nSELECT COUNT(*) AS n FROM Target",

@@ -12,6 +12,7 @@
 #include "platform/localdb/query/GroupingCheck.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/SequenceUses.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/tsql/Keywords.h"
@@ -235,6 +236,38 @@ QList<MergeClause> readMergeClauses(const QList<Token> &tokens, const QList<int>
     return clauses;
 }
 
+// The combinations of WHEN clauses the server accepts: one WHEN NOT MATCHED [BY TARGET]; at most two
+// WHEN MATCHED (and two WHEN NOT MATCHED BY SOURCE), the first with a search condition, one of them
+// an UPDATE and the other a DELETE. Other combinations, which the server refuses in words not
+// known here, are refused by name (40517) rather than run.
+void checkMergeClauses(const QList<Token> &tokens, const QList<MergeClause> &clauses, const QList<int> &whens)
+{
+    using Rows = MergeClause::Rows;
+    for (const Rows rows : {Rows::Matched, Rows::NotMatchedByTarget, Rows::NotMatchedBySource}) {
+        const QString kind = rows == Rows::Matched              ? QStringLiteral("WHEN MATCHED")
+                             : rows == Rows::NotMatchedByTarget ? QStringLiteral("WHEN NOT MATCHED [BY TARGET]")
+                                                                : QStringLiteral("WHEN NOT MATCHED BY SOURCE");
+        const int most = rows == Rows::NotMatchedByTarget ? 1 : 2;
+        QList<int> taking;
+        for (int c = 0; c < clauses.size(); ++c) {
+            if (clauses[c].rows == rows)
+                taking << c;
+        }
+        QString refused;
+        if (taking.size() > most)
+            refused = QStringLiteral("MERGE with more than %1 %2 clause%3")
+                          .arg(most == 1 ? QStringLiteral("one") : QStringLiteral("two"), kind,
+                               most == 1 ? QString() : QStringLiteral("s"));
+        else if (taking.size() == 2 && clauses[taking[0]].conditionFirst < 0)
+            refused = QStringLiteral("MERGE with a second %1 clause after one without a search condition").arg(kind);
+        else if (taking.size() == 2 && tokens[clauses[taking[0]].action].upper ==
+                                           tokens[clauses[taking[1]].action].upper)
+            refused = QStringLiteral("MERGE with two %1 clauses of the same action").arg(kind);
+        if (!refused.isEmpty())
+            raise(Messages::notSupported(tokens[whens[taking.last()]].line, refused));
+    }
+}
+
 // CASE WHEN (condition) THEN clause ... ELSE -1 END over the clauses that take these rows; -1
 // alone when none does. at: the token the made tokens report.
 QList<Token> clauseChoice(const QList<Token> &tokens, const QList<MergeClause> &clauses, const Token &at,
@@ -295,6 +328,7 @@ bool BatchExecutor::runMerge(const Statement &s, BatchResult &result)
     if (!m_tokens[s.first].isWord("MERGE"))
         return false;
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
+    checkSequenceUses(m_tokens, s.first, s.end);
     MergePlan plan = readMerge(s);
     copyMergeSource(plan);
     chooseMergeRows(plan);
@@ -356,6 +390,7 @@ MergePlan BatchExecutor::readMerge(const Statement &s)
     readMergeTarget(m_tokens, k, plan);
     readMergeSource(m_tokens, plan);
     plan.clauses = readMergeClauses(m_tokens, plan.whens, plan.outputAt >= 0 ? plan.outputAt : end);
+    checkMergeClauses(m_tokens, plan.clauses, plan.whens);
     mergeCommonTable(s, k, plan);
     return plan;
 }

@@ -20,6 +20,7 @@
 #include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/SequenceUses.h"
 #include "platform/localdb/execution/RaiserrorText.h"
 #include "platform/localdb/security/Security.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -83,8 +84,9 @@ QList<int> resultScales(const QueryTranslator::Query &query, SqliteStatement &st
 // width. Returns for any other message.
 void raiseIfInsertShape(const QString &msg, int line)
 {
-    static const QRegularExpression noColumn(QStringLiteral("^table \\S+ has no column named (.+)$"));
-    static const QRegularExpression rowWidth(QStringLiteral("^table \\S+ has \\d+ columns but \\d+ values were supplied$"));
+    // A table variable's SQLite table has a name of several words.
+    static const QRegularExpression noColumn(QStringLiteral("^table .+? has no column named (.+)$"));
+    static const QRegularExpression rowWidth(QStringLiteral("^table .+ has \\d+ columns but \\d+ values were supplied$"));
     static const QRegularExpression listWidth(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1)));
@@ -581,6 +583,7 @@ void BatchExecutor::checkStatement(Statement &s)
     case Statement::Create:
     case Statement::Alter:
     case Statement::Drop:
+        checkSequenceUsesInModule(m_tokens, s.first, s.end);
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).check(s);
         break;
     case Statement::If:
@@ -843,6 +846,7 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
                                                  : translator.translateSelect(s.first, s.end);
     // SQLite would refuse a subquery of several columns in its own words; the server's is 116.
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
+    checkSequenceUses(m_tokens, s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.
     // Names are bound before grouping is checked: a missing column is 207, not 8120. SQLite
     // refuses an aggregate of an aggregate itself, so the check also answers a refusal of another kind.
@@ -1538,6 +1542,7 @@ void BatchExecutor::runPrint(const Statement &s, BatchResult &result)
 void BatchExecutor::runDml(const Statement &s, BatchResult &result)
 {
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
+    checkSequenceUses(m_tokens, s.first, s.end);
     const Token &verb = m_tokens[s.first];
     if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
         return;

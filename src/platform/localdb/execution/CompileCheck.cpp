@@ -17,6 +17,7 @@
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/query/GroupingCheck.h"
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/SequenceUses.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 
@@ -37,8 +38,10 @@ void checkCompiledShapes(const QList<Token> &tokens, const QList<const Statement
     for (const Statement *s : compiled) {
         if (s->kind == Statement::Select)
             checkGrouping(tokens, s->first, s->end);
-        if (s->kind == Statement::Select || s->kind == Statement::Dml)
+        if (s->kind == Statement::Select || s->kind == Statement::Dml) {
             checkSingleColumnSubqueries(tokens, s->first, s->end);
+            checkSequenceUses(tokens, s->first, s->end);
+        }
     }
 }
 

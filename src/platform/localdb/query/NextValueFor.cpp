@@ -99,4 +99,25 @@ std::optional<QString> QueryTranslator::nextValueFor(int &i, int to)
         .arg(place);
 }
 
+std::optional<ResolvedType> QueryTranslator::sequenceValueType(int from, int to)
+{
+    if (to - from < 4 || !m_tokens[from].isWord("NEXT") || !m_tokens[from + 1].isWord("VALUE") ||
+        !m_tokens[from + 2].isWord("FOR"))
+        return std::nullopt;
+    QStringList parts;
+    for (int k = from + 3; k < to; k += 2) {
+        if (!m_tokens[k].isNamePart() || (k + 1 < to && !m_tokens[k + 1].isOperator(".")))
+            return std::nullopt;
+        parts << m_tokens[k].value();
+    }
+    const auto object = m_context.catalogue().resolve(parts);
+    const auto definition = object && object->xtype.trimmed() == QLatin1String("SO")
+                                ? sequenceDefinition(m_context.db(), object->id)
+                                : std::nullopt;
+    const SqlType *type = definition ? SqlTypes::find(definition->type) : nullptr;
+    if (!type)
+        return std::nullopt;
+    return SqlTypes::resolve(*type, {});
+}
+
 } // namespace localdb

@@ -632,6 +632,8 @@ private:
     // NEXT VALUE FOR sequence at i (NextValueFor.cpp): its counter's next value, per row; i moves
     // past the name. 208 for a name that is no sequence; nullopt where no NEXT VALUE FOR stands.
     std::optional<QString> nextValueFor(int &i, int to);
+    // The type of NEXT VALUE FOR sequence when it is all of tokens [from, to): the sequence's.
+    std::optional<ResolvedType> sequenceValueType(int from, int to);
     // The references of one row to one sequence, which share the row's one value: the group's
     // name for kv_sequence_next, where its first reference stands and how many it has.
     struct SequenceGroup

@@ -448,6 +448,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return xml;
     if (m_tokens[from].isWord("SELECT"))
         return subqueryType(from, to);
+    if (const auto sequence = sequenceValueType(from, to))
+        return sequence;
     if (arithmeticEnd(from, to) != to) {
         if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
             return expressionType(from + 1, to);
