@@ -142,6 +142,34 @@ const QueryCase kForXmlCases[] = {
      REFUSED("FOR XML AUTO over an outer join or APPLY")},
     {"the other modes are refused", "SELECT name FROM People FOR XML EXPLICIT", {}, 40517, 1,
      REFUSED("FOR XML EXPLICIT")},
+    {"PATH writes binaries in base64, RAW without BINARY BASE64 is refused",
+     "SELECT 0x0102FF AS '@b', 0x00 AS c FOR XML PATH('r')\nSELECT 0x0102FF AS b FOR XML RAW",
+     {XML_COLUMN, "row <r b=\"AQL/\"><c>AA==</c></r>"},
+     40517,
+     2,
+     REFUSED("FOR XML RAW of a binary value")},
+    {"line breaks, tabs and quotes in elements and attributes",
+     "SELECT 'a' + CHAR(13) + CHAR(10) + 'b' + CHAR(9) + '\"''<&>' AS e FOR XML PATH('')\n"
+     "SELECT 'a' + CHAR(13) + CHAR(10) + 'b' + CHAR(9) + '\"''<&>' AS '@e' FOR XML PATH('r')",
+     {XML_COLUMN, "row <e>a&#x0D;\nb\t\"'&lt;&amp;&gt;</e>", XML_COLUMN,
+      "row <r e=\"a&#x0D;&#x0A;b&#x09;&quot;'&lt;&amp;&gt;\"/>"}},
+    {"the concatenation idiom over a carriage return, with and without TYPE",
+     "SELECT STUFF((SELECT ', ' + x FROM (VALUES ('a' + CHAR(13) + 'b'), ('c&d')) t(x) FOR XML PATH('')), 1, 2, '') "
+     "AS s, STUFF((SELECT ', ' + x FROM (VALUES ('a' + CHAR(13) + 'b'), ('c&d')) t(x) FOR XML PATH(''), TYPE)"
+     ".value('.', 'nvarchar(max)'), 1, 2, '') AS t",
+     {"cols s,t", "row a&#x0D;b, c&amp;d,a\rb, c&d"}},
+    {"a control character XML cannot carry is refused, not written",
+     "SELECT 'a' + CHAR(1) AS e FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML of a text with a control character")},
+    {"ELEMENTS XSINIL is refused by name",
+     "SELECT id FROM People FOR XML RAW, ELEMENTS XSINIL",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML ELEMENTS XSINIL")},
 };
 
 class ForXml : public PeopleCasesFixture

@@ -6,9 +6,9 @@
 // table's rows (kv_xml_auto, ForJsonAuto.cpp). Dates and times are written
 // in their XML Schema form (2024-01-02T03:04:05), money and decimals with their scale, and in PATH
 // mode an xml value (a nested FOR XML ..., TYPE subquery) as XML. The other modes and directives,
-// column paths with nesting and values whose XML form differs from their text (floats, binaries,
-// datetimeoffset) are refused by name (40517) rather than written in a form the server would not
-// give.
+// column paths with nesting and values whose XML form differs from their text (floats,
+// datetimeoffset, binaries outside PATH mode, which writes them in base64) are refused by name
+// (40517) rather than written in a form the server would not give.
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/NestedRows.h"
@@ -17,6 +17,7 @@
 #include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/types/XmlDocument.h"
 
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -41,8 +42,19 @@ QString xmlName(const QString &name)
     return out.replace(QStringLiteral("_X"), QStringLiteral("_x"));
 }
 
+// Whether text holds a character XML cannot carry (a control character other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF).
+bool holdsNonXmlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+}
+
 // The text of a column's value in the XML, escaped (markup for an XML value); nullopt (after
-// setting the error) for a value the server writes in another form than its text.
+// setting the error) for a value the server writes in another form than its text, and for a text
+// with a character XML cannot carry (the server's refusal of it is not built).
 std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale, bool attribute)
 {
     switch (sqlite3_value_type(value)) {
@@ -51,10 +63,18 @@ std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, For
         if (const std::optional<QString> number = scaledNumber(value, scale))
             return number;
         break;
+    case SQLITE_BLOB:
+        if (form == ForValue::Binary)
+            return QString::fromLatin1(argumentValue(value).toByteArray().toBase64());
+        break;
     case SQLITE_TEXT: {
         const QString text = argumentValue(value).toString();
         if (form == ForValue::Xml && text.isEmpty())
             break;
+        if (form != ForValue::Xml && holdsNonXmlCharacter(text)) {
+            resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML of a text with a control character")));
+            return std::nullopt;
+        }
         return form == ForValue::Xml    ? text
                : form == ForValue::Date ? xmlEscaped(ValueFormats::isoDateTime(text), attribute)
                                         : xmlEscaped(text, attribute);
@@ -250,6 +270,8 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
             clause.typed = true;
         else if (option.isWord("ELEMENTS") && !(i < to && (m_tokens[i].isWord("XSINIL") || m_tokens[i].isWord("ABSENT"))))
             clause.elements = true; // PATH's columns are elements anyway
+        else if (option.isWord("ELEMENTS"))
+            raise(Messages::notSupported(option.line, QStringLiteral("FOR XML ELEMENTS ") + m_tokens[i].text.toUpper()));
         else
             raise(Messages::notSupported(option.line, QStringLiteral("FOR XML ") + option.text.toUpper()));
     }
@@ -268,6 +290,9 @@ QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &n
     const QString mode = clause.automatic ? QStringLiteral("AUTO") : clause.raw ? QStringLiteral("RAW") : QStringLiteral("PATH");
     if (clause.raw && form == ForValue::Xml)
         raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 of an xml value").arg(mode)));
+    // RAW and AUTO write a binary in base64 only under BINARY BASE64, which is not built.
+    if (clause.raw && form == ForValue::Binary)
+        raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 of a binary value").arg(mode)));
     if (clause.raw) {
         if (name.isEmpty() || name.startsWith(u'@') || name.contains(u'/') || name.contains(u'(') ||
             name.contains(u':') || name == QLatin1String("*"))

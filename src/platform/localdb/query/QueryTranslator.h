@@ -24,8 +24,8 @@ bool isDateType(const QString &written);
 
 // How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false (JSON), a
 // date or time in the ISO form with a "T", JSON or XML as it stands (JSON into JSON, XML into FOR
-// XML PATH).
-enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4 };
+// XML PATH), a binary in base64.
+enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4, Binary = 5 };
 // Whether type is datetimeoffset; instantOrdered: sql under the collation KV_DTO where it is, so
 // that such a value sorts, groups and takes MIN and MAX by its instant, as a datetimeoffset column
 // does.
@@ -1130,6 +1130,9 @@ private:
     std::optional<QString> typedConcat(int open, int close);
     // JSON_MODIFY(json, path, (SELECT ... FOR JSON ...)): the subquery's JSON goes in unescaped.
     std::optional<QString> jsonModifyCall(int open, int close);
+    // JSON_MODIFY(json, path, value) of a bit or decimal value written as the server writes it
+    // (kv_json_scalar); 40517 for a float or money; nullopt for the other values.
+    std::optional<QString> jsonModifyOfTyped(const QList<QPair<int, int>> &args);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.
