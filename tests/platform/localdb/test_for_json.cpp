@@ -109,6 +109,18 @@ const QueryCase kForJsonCases[] = {
      "CAST('6F9619FF-8B86-D011-B42D-00C04FC964FF' AS uniqueidentifier) AS g FOR JSON PATH",
      {JSON_COLUMN, "row [{\"t\":\"03:04:05\",\"sd\":\"2024-01-02T03:04:00\",\"o\":\"2024-01-02T03:04:05+01:00\","
                    "\"g\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"}]"}},
+    {"ROOT with an empty name is refused, not guessed",
+     "SELECT 1 AS x FOR JSON PATH, ROOT('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON ROOT with an empty name")},
+    {"ROOT beside WITHOUT_ARRAY_WRAPPER is refused",
+     "SELECT 1 AS x FOR JSON PATH, ROOT('r'), WITHOUT_ARRAY_WRAPPER",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON ROOT with WITHOUT_ARRAY_WRAPPER")},
 };
 
 class ForJson : public PeopleCasesFixture

@@ -255,6 +255,8 @@ QueryTranslator::ForJsonClause QueryTranslator::forJsonClause(int forAt, int to)
                 clause.root = m_tokens[i + 1].value();
                 i += 3;
             }
+            if (clause.root.isEmpty())
+                raise(Messages::notSupported(option.line, QStringLiteral("FOR JSON ROOT with an empty name")));
         } else if (option.isWord("INCLUDE_NULL_VALUES")) {
             clause.includeNulls = true;
         } else if (option.isWord("WITHOUT_ARRAY_WRAPPER")) {
