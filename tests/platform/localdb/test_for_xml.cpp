@@ -170,6 +170,26 @@ const QueryCase kForXmlCases[] = {
      40517,
      1,
      REFUSED("FOR XML ELEMENTS XSINIL")},
+    {"data() values a blank apart, from row to row without a row element",
+     "SELECT name AS 'data()' FROM People ORDER BY id FOR XML PATH('')\n"
+     "SELECT id AS 'data()', name AS 'data()' FROM People WHERE id < 3 ORDER BY id FOR XML PATH('r')\n"
+     "SELECT id AS '@id', (SELECT q.id AS 'data()' FROM People q ORDER BY q.id FOR XML PATH('')) AS '@all' "
+     "FROM People WHERE id = 1 FOR XML PATH('x')\n"
+     "SELECT STUFF((SELECT ',' + name AS 'data()' FROM People ORDER BY id FOR XML PATH('')), 1, 1, '') AS s",
+     {XML_COLUMN, "row Ann Bob Cy &amp; Di", XML_COLUMN, "row <r>1 Ann</r><r>2 Bob</r>", XML_COLUMN,
+      "row <x id=\"1\" all=\"1 2 3\"/>", "cols s", "row Ann ,Bob ,Cy &amp; Di"}},
+    {"data() beside other columns is refused",
+     "SELECT id, name AS 'data()' FROM People FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML PATH data() beside other columns")},
+    {"a NULL data() value is refused",
+     "SELECT city AS 'data()' FROM People ORDER BY id FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML PATH data() of a NULL")},
 };
 
 class ForXml : public PeopleCasesFixture

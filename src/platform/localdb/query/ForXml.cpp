@@ -5,7 +5,8 @@
 // one table writes its rows as RAW does under the table's name, over inner joins it nests each
 // table's rows (kv_xml_auto, ForJsonAuto.cpp). Dates and times are written
 // in their XML Schema form (2024-01-02T03:04:05), money and decimals with their scale, and in PATH
-// mode an xml value (a nested FOR XML ..., TYPE subquery) as XML. The other modes and directives,
+// mode an xml value (a nested FOR XML ..., TYPE subquery) as XML and 'data()' columns as atomic
+// values a blank apart. The other modes and directives,
 // column paths with nesting and values whose XML form differs from their text (floats,
 // datetimeoffset, binaries outside PATH mode, which writes them in base64) are refused by name
 // (40517) rather than written in a form the server would not give.
@@ -85,17 +86,25 @@ std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, For
     return std::nullopt;
 }
 
+// The node of a 'data()' column: its value as an atomic value, a blank apart from the one before.
+const QString kDataNode = QStringLiteral("data()");
+
 // kv_xml_row(row element, [node, form, scale, value] ...): one row's XML. node is "@name" for an
-// attribute, "name" for an element, "" for a text (or XML in place); a NULL value writes nothing.
+// attribute, "name" for an element, "" for a text (or XML in place), kDataNode for an atomic value
+// (every column's then); a NULL value writes nothing, where a NULL atomic value leaves a gap that is
+// not built.
 void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString row = argumentValue(argv[0]).toString();
     QString attributes;
     QString content;
     for (int a = 1; a + 3 < argc; a += 4) {
-        if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL)
-            continue;
         const QString node = argumentValue(argv[a]).toString();
+        if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL) {
+            if (node == kDataNode)
+                return resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML PATH data() of a NULL")));
+            continue;
+        }
         const std::optional<QString> text = valueText(ctx, argv[a + 3], ForValue(sqlite3_value_int(argv[a + 1])),
                                                       sqlite3_value_int(argv[a + 2]), node.startsWith(u'@'));
         if (!text)
@@ -104,6 +113,8 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + *text + u'"';
         else if (node.isEmpty())
             content += *text;
+        else if (node == kDataNode)
+            content += (content.isEmpty() ? QString() : QStringLiteral(" ")) + *text;
         else
             content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
     }
@@ -318,6 +329,11 @@ QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &n
         return u'@' + xmlName(name.mid(1));
     }
     pastAttributes = true;
+    if (name == kDataNode) {
+        if (form == ForValue::Xml)
+            raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name 'data()' of an xml value")));
+        return kDataNode;
+    }
     if (name.contains(u'/') || name.contains(u'(') || name.contains(u':')) {
         if (name != QLatin1String("text()") && name != QLatin1String("node()"))
             raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
@@ -341,15 +357,22 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
     const QList<ForValue> values = forColumns(from, forAt, ForFormat::Xml, innerSql, inner);
     QStringList arguments{parameter(xmlName(clause.row))};
     bool pastAttributes = false;
+    int atomic = 0;
     for (int c = 0; c < inner.columnNames.size(); ++c) {
         const ForValue form = values.value(c, ForValue::Text);
-        arguments << parameter(forXmlNode(clause, inner.columnNames[c], form, pastAttributes, m_tokens[forAt].line))
-                  << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
+        const QString node = forXmlNode(clause, inner.columnNames[c], form, pastAttributes, m_tokens[forAt].line);
+        atomic += node == kDataNode ? 1 : 0;
+        arguments << parameter(node) << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
                   << QStringLiteral("c%1").arg(c);
     }
+    // Atomic values ('data()') are kept a blank apart, from row to row too where no element holds
+    // them; beside other nodes their spacing is not built.
+    if (atomic > 0 && atomic < inner.columnNames.size())
+        raise(Messages::notSupported(m_tokens[forAt].line, QStringLiteral("FOR XML PATH data() beside other columns")));
+    const QString separator = atomic > 0 && clause.row.isEmpty() ? QStringLiteral("' '") : QStringLiteral("''");
     QString value = joined ? xmlAutoAggregate(from, innerSql, arguments)
                            : QStringLiteral("group_concat(kv_xml_row(") + arguments.join(QStringLiteral(", ")) +
-                                 QStringLiteral("), '')");
+                                 QStringLiteral("), ") + separator + u')';
     if (!clause.root.isEmpty())
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');

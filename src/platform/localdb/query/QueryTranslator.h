@@ -396,7 +396,7 @@ private:
     ForXmlClause forXmlClause(int forAt, int to) const;
     QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
     // What the column name becomes in each row's XML (kv_xml_row's node): "@name" an attribute,
-    // "name" an element, "" the row's text or XML in place; 40517 for names and XML values out of
+    // "name" an element, "" the row's text or XML in place, "data()" an atomic value; 40517 for names and XML values out of
     // what is built, 6852 and 6864 for attributes out of place. pastAttributes: whether a column
     // that is no attribute came before.
     QString forXmlNode(const ForXmlClause &clause, const QString &name, ForValue form, bool &pastAttributes,
