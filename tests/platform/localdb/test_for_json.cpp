@@ -91,6 +91,39 @@ const QueryCase kForJsonCases[] = {
      40517,
      1,
      REFUSED("FOR JSON of a float value")},
+    {"binaries in base64, one whose base64 holds a slash refused",
+     "SELECT 0x000102 AS b, CAST(0x4142 AS varbinary(4)) AS v FOR JSON PATH\nSELECT 0x0102FF AS b FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"b\":\"AAEC\",\"v\":\"QUI=\"}]"},
+     40517,
+     2,
+     REFUSED("FOR JSON of a float value or a binary one whose base64 holds a slash")},
+    {"names and texts with control characters are escaped",
+     "SELECT 'VALUE\\    /' + CHAR(13) + CHAR(10) + '  \"' AS [KEY\\/\"], CHAR(1) AS '1', CHAR(31) AS '31', "
+     "CHAR(8) + CHAR(12) + CHAR(9) AS c FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"KEY\\\\\\/\\\"\":\"VALUE\\\\    \\/\\r\\n  \\\"\",\"1\":\"\\u0001\",\"31\":\"\\u001f\","
+                   "\"c\":\"\\b\\f\\t\"}]"}},
+    {"the default root and several rows without the array wrapper",
+     "SELECT x FROM (VALUES (1), (2)) t(x) ORDER BY x FOR JSON PATH, ROOT\n"
+     "SELECT x FROM (VALUES (1), (2)) t(x) ORDER BY x FOR JSON PATH, WITHOUT_ARRAY_WRAPPER",
+     {JSON_COLUMN, "row {\"root\":[{\"x\":1},{\"x\":2}]}", JSON_COLUMN, "row {\"x\":1},{\"x\":2}"}},
+    {"times, small dates, offsets and uniqueidentifiers as strings",
+     "SELECT CAST('03:04:05' AS time) AS t, CAST('2024-01-02 03:04:29' AS smalldatetime) AS sd, "
+     "CAST('2024-01-02T03:04:05+01:00' AS datetimeoffset) AS o, "
+     "CAST('6F9619FF-8B86-D011-B42D-00C04FC964FF' AS uniqueidentifier) AS g FOR JSON PATH",
+     {JSON_COLUMN, "row [{\"t\":\"03:04:05\",\"sd\":\"2024-01-02T03:04:00\",\"o\":\"2024-01-02T03:04:05+01:00\","
+                   "\"g\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"}]"}},
+    {"ROOT with an empty name is refused, not guessed",
+     "SELECT 1 AS x FOR JSON PATH, ROOT('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON ROOT with an empty name")},
+    {"ROOT beside WITHOUT_ARRAY_WRAPPER is refused",
+     "SELECT 1 AS x FOR JSON PATH, ROOT('r'), WITHOUT_ARRAY_WRAPPER",
+     {},
+     40517,
+     1,
+     REFUSED("FOR JSON ROOT with WITHOUT_ARRAY_WRAPPER")},
 };
 
 class ForJson : public PeopleCasesFixture

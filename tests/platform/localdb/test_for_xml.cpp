@@ -142,6 +142,54 @@ const QueryCase kForXmlCases[] = {
      REFUSED("FOR XML AUTO over an outer join or APPLY")},
     {"the other modes are refused", "SELECT name FROM People FOR XML EXPLICIT", {}, 40517, 1,
      REFUSED("FOR XML EXPLICIT")},
+    {"PATH writes binaries in base64, RAW without BINARY BASE64 is refused",
+     "SELECT 0x0102FF AS '@b', 0x00 AS c FOR XML PATH('r')\nSELECT 0x0102FF AS b FOR XML RAW",
+     {XML_COLUMN, "row <r b=\"AQL/\"><c>AA==</c></r>"},
+     40517,
+     2,
+     REFUSED("FOR XML RAW of a binary value")},
+    {"line breaks, tabs and quotes in elements and attributes",
+     "SELECT 'a' + CHAR(13) + CHAR(10) + 'b' + CHAR(9) + '\"''<&>' AS e FOR XML PATH('')\n"
+     "SELECT 'a' + CHAR(13) + CHAR(10) + 'b' + CHAR(9) + '\"''<&>' AS '@e' FOR XML PATH('r')",
+     {XML_COLUMN, "row <e>a&#x0D;\nb\t\"'&lt;&amp;&gt;</e>", XML_COLUMN,
+      "row <r e=\"a&#x0D;&#x0A;b&#x09;&quot;'&lt;&amp;&gt;\"/>"}},
+    {"the concatenation idiom over a carriage return, with and without TYPE",
+     "SELECT STUFF((SELECT ', ' + x FROM (VALUES ('a' + CHAR(13) + 'b'), ('c&d')) t(x) FOR XML PATH('')), 1, 2, '') "
+     "AS s, STUFF((SELECT ', ' + x FROM (VALUES ('a' + CHAR(13) + 'b'), ('c&d')) t(x) FOR XML PATH(''), TYPE)"
+     ".value('.', 'nvarchar(max)'), 1, 2, '') AS t",
+     {"cols s,t", "row a&#x0D;b, c&amp;d,a\rb, c&d"}},
+    {"a control character XML cannot carry is refused, not written",
+     "SELECT 'a' + CHAR(1) AS e FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML of a text with a control character")},
+    {"ELEMENTS XSINIL is refused by name",
+     "SELECT id FROM People FOR XML RAW, ELEMENTS XSINIL",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML ELEMENTS XSINIL")},
+    {"data() values a blank apart, from row to row without a row element",
+     "SELECT name AS 'data()' FROM People ORDER BY id FOR XML PATH('')\n"
+     "SELECT id AS 'data()', name AS 'data()' FROM People WHERE id < 3 ORDER BY id FOR XML PATH('r')\n"
+     "SELECT id AS '@id', (SELECT q.id AS 'data()' FROM People q ORDER BY q.id FOR XML PATH('')) AS '@all' "
+     "FROM People WHERE id = 1 FOR XML PATH('x')\n"
+     "SELECT STUFF((SELECT ',' + name AS 'data()' FROM People ORDER BY id FOR XML PATH('')), 1, 1, '') AS s",
+     {XML_COLUMN, "row Ann Bob Cy &amp; Di", XML_COLUMN, "row <r>1 Ann</r><r>2 Bob</r>", XML_COLUMN,
+      "row <x id=\"1\" all=\"1 2 3\"/>", "cols s", "row Ann ,Bob ,Cy &amp; Di"}},
+    {"data() beside other columns is refused",
+     "SELECT id, name AS 'data()' FROM People FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML PATH data() beside other columns")},
+    {"a NULL data() value is refused",
+     "SELECT city AS 'data()' FROM People ORDER BY id FOR XML PATH('')",
+     {},
+     40517,
+     1,
+     REFUSED("FOR XML PATH data() of a NULL")},
 };
 
 class ForXml : public PeopleCasesFixture

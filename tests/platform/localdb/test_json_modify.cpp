@@ -60,6 +60,16 @@ const QueryCase kCases[] = {
      1,
      "JSON path is not properly formatted. Unexpected character '$' is found at position 1."},
     {"NULL text gives NULL", "SELECT JSON_MODIFY(NULL, '$.a', 1) AS j", {"cols j", "row NULL"}},
+    {"a bit goes in as true or false, a decimal with its scale, a NULL bit takes the key out",
+     "SELECT JSON_MODIFY('{\"a\":1}', '$.a', CAST(1 AS bit)) AS b, JSON_MODIFY('{\"a\":1}', '$.a', CAST(0 AS bit)) "
+     "AS f, JSON_MODIFY('{\"a\":1}', '$.a', 2.50) AS d, JSON_MODIFY('{\"a\":1}', '$.a', CAST(NULL AS bit)) AS n",
+     {"cols b,f,d,n", "row {\"a\":true},{\"a\":false},{\"a\":2.50},{}"}},
+    {"a float is refused, not written in another form",
+     "SELECT JSON_MODIFY('{\"a\":1}', '$.a', CAST(1 AS float))",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'JSON_MODIFY of a float value' is not supported in this version of SQL Server."},
 };
 
 class JsonModify : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

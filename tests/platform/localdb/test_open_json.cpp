@@ -113,6 +113,22 @@ const QueryCase kOpenJsonCases[] = {
      13618,
      1,
      "AS JSON option can be specified only for column of nvarchar(max) type in WITH clause."},
+    {"the type of each kind of element of an array",
+     "SELECT * FROM OPENJSON('[1,\"a\",true,null,[1],{},-2.5e1,false]')",
+     {"cols key,value,type", "row 0,1,2", "row 1,a,1", "row 2,true,3", "row 3,NULL,0", "row 4,[1],4", "row 5,{},5",
+      "row 6,-2.5e1,2", "row 7,false,3"}},
+    {"a quoted step of a path, a key written twice and NULL text",
+     "SELECT [key], value FROM OPENJSON(N'{\"path\":{\"to\":{\"sub-object\":[\"en-GB\", \"de-AT\"]}}}', "
+     "'$.path.to.\"sub-object\"')\nSELECT * FROM OPENJSON('{\"a\":1,\"a\":\"x\"}')\nSELECT * FROM OPENJSON(NULL)",
+     {"cols key,value", "row 0,en-GB", "row 1,de-AT", "cols key,value,type", "row a,1,2", "row a,x,1",
+      "cols key,value,type"}},
+    {"WITH columns at nested paths, a date converted and an object AS JSON",
+     "DECLARE @json nvarchar(max) = N'[{\"Order\":{\"Number\":\"SO43659\",\"Date\":\"2011-05-31T00:00:00\"},"
+     "\"AccountNumber\":\"AW29825\",\"Item\":{\"Price\":2024.9940,\"Quantity\":1}}]'\n"
+     "SELECT * FROM OPENJSON(@json) WITH (Number varchar(200) '$.Order.Number', Date datetime '$.Order.Date', "
+     "Customer varchar(200) '$.AccountNumber', Quantity int '$.Item.Quantity', [Order] nvarchar(MAX) AS JSON)",
+     {"cols Number,Date,Customer,Quantity,Order",
+      "row SO43659,2011-05-31 00:00:00.000,AW29825,1,{\"Number\":\"SO43659\",\"Date\":\"2011-05-31T00:00:00\"}"}},
 };
 
 class OpenJson : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -150,10 +150,29 @@ void jsonModify(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_json_scalar(value, scale): a bit (scale -2) as true or false, a decimal value with scale
+// digits, as JSON that JSON_MODIFY writes as it is; NULL stays NULL.
+void jsonScalar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int scale = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::optional<QString> json = scale == -2 ? std::optional<QString>(sqlite3_value_int64(argv[0]) != 0
+                                                                           ? QStringLiteral("true")
+                                                                           : QStringLiteral("false"))
+                                              : scaledNumber(argv[0], scale);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT || !json)
+        return resultError(ctx, Messages::notSupported(0, QStringLiteral("JSON_MODIFY of this value")));
+    resultValue(ctx, *json);
+    sqlite3_result_subtype(ctx, kJsonSubtype);
+}
+
 } // namespace
 
 void registerJsonModify(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "kv_json_scalar", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, jsonScalar, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_json_modify", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE, nullptr,
                                jsonModify, nullptr, nullptr, nullptr);
 }

@@ -347,7 +347,7 @@ std::optional<QString> QueryTranslator::jsonModifyCall(int open, int close)
                                                               m_tokens[from].upper + QStringLiteral(" value")));
     if (to - from < 4 || !m_tokens[from].isOperator("(") || closingParenthesis(from, to) != to - 1 ||
         !m_tokens[from + 1].isWord("SELECT"))
-        return std::nullopt;
+        return jsonModifyOfTyped(args);
     bool forJson = false;
     int depth = 0;
     for (int k = from + 1; k < to - 1 && !forJson; ++k) {
@@ -364,6 +364,27 @@ std::optional<QString> QueryTranslator::jsonModifyCall(int open, int close)
     for (const auto &[argFrom, argTo] : args)
         sql << emitRange(argFrom, argTo, false, nullptr);
     return QStringLiteral("kv_json_modify(%1, %2, kv_json_query(%3))").arg(sql[0], sql[1], sql[2]);
+}
+
+
+std::optional<QString> QueryTranslator::jsonModifyOfTyped(const QList<QPair<int, int>> &args)
+{
+    // A bit goes in as true or false and a decimal with the digits of its scale, as JSON
+    // (kv_json_scalar); a float's or money's form is not built. Other values go in as SQLite holds
+    // them.
+    const auto [from, to] = args[2];
+    const std::optional<ResolvedType> type = staticType(from, to);
+    const ColumnType column = type && type->type ? type->type->column : ColumnType::Int;
+    if (column == ColumnType::Float || column == ColumnType::Real || column == ColumnType::Money)
+        raise(Messages::notSupported(m_tokens[from].line, QStringLiteral("JSON_MODIFY of a %1 value")
+                                                              .arg(QString::fromLatin1(type->type->name))));
+    const int scale = column == ColumnType::Bit ? -2 : shownScale(type);
+    if (scale == -1)
+        return std::nullopt;
+    QStringList sql;
+    for (const auto &[argFrom, argTo] : args)
+        sql << emitRange(argFrom, argTo, false, nullptr);
+    return QStringLiteral("kv_json_modify(%1, %2, kv_json_scalar(%3, %4))").arg(sql[0], sql[1], sql[2]).arg(scale);
 }
 
 } // namespace localdb

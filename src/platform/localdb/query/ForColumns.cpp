@@ -16,16 +16,17 @@ namespace localdb {
 ForValue QueryTranslator::forValueOf(const std::optional<ResolvedType> &type, ForFormat format, int line,
                                      const QString &construct) const
 {
-    // Values whose form there is not their text (floats in E notation, binaries in base64) are not
-    // built, nor a datetimeoffset in XML.
+    // Values whose form there is not their text (floats in E notation) are not built, nor a
+    // datetimeoffset in XML; binaries are written in base64.
     const QString clause = !construct.isEmpty()          ? construct
                            : format == ForFormat::Json ? QStringLiteral("FOR JSON")
                                                        : QStringLiteral("FOR XML");
     const ColumnType c = type && type->type ? type->type->column : ColumnType::Int;
     const QString name = type && type->type ? QString::fromLatin1(type->type->name) : QString();
     const bool date = c == ColumnType::DateTime || c == ColumnType::SmallDateTime || isDateType(name);
-    if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::Binary || c == ColumnType::VarBinary ||
-        c == ColumnType::Image || c == ColumnType::SqlVariant ||
+    if (c == ColumnType::Binary || c == ColumnType::VarBinary || c == ColumnType::Image)
+        return ForValue::Binary;
+    if (c == ColumnType::Float || c == ColumnType::Real || c == ColumnType::SqlVariant ||
         (format == ForFormat::Xml && name == QLatin1String("datetimeoffset")))
         raise(Messages::notSupported(line, clause + QStringLiteral(" of a %1 value").arg(name)));
     if (format == ForFormat::Xml && SqlTypes::isXml(type))

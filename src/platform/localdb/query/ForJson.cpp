@@ -3,8 +3,8 @@
 // properties of dotted aliases ('a.b'); AUTO over one table writes each column as a property.
 // NULLs are left out unless INCLUDE_NULL_VALUES; ROOT('name') and WITHOUT_ARRAY_WRAPPER change the
 // wrapper. Dates and times are written in their ISO form. AUTO over joined tables nests each
-// table's rows (kv_json_auto, ForJsonAuto.cpp). Values whose JSON form is not their text (floats,
-// binaries) are refused by name (40517).
+// table's rows (kv_json_auto, ForJsonAuto.cpp). Binaries are written in base64; values whose JSON
+// form is not their text (floats) are refused by name (40517).
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/JsonText.h"
 #include "platform/localdb/execution/Messages.h"
@@ -75,6 +75,12 @@ std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, For
         if (const std::optional<QString> number = scaledNumber(value, scale))
             return number;
         break;
+    case SQLITE_BLOB:
+        // Base64 holding "/" is not built: whether the server escapes it there is not known.
+        if (const QByteArray base64 = argumentValue(value).toByteArray().toBase64();
+            form == ForValue::Binary && !base64.contains('/'))
+            return jsonString(QString::fromLatin1(base64));
+        break;
     case SQLITE_TEXT:
         if (form == ForValue::Json)
             return argumentValue(value).toString();
@@ -88,7 +94,7 @@ std::optional<QString> jsonValue(sqlite3_context *ctx, sqlite3_value *value, For
         return jsonString(argumentValue(value).toString());
     default: break;
     }
-    resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR JSON of a float or binary value")));
+    resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR JSON of a float value or a binary one whose base64 holds a slash")));
     return std::nullopt;
 }
 
@@ -269,6 +275,8 @@ QueryTranslator::ForJsonClause QueryTranslator::forJsonClause(int forAt, int to)
                 clause.root = m_tokens[i + 1].value();
                 i += 3;
             }
+            if (clause.root.isEmpty())
+                raise(Messages::notSupported(option.line, QStringLiteral("FOR JSON ROOT with an empty name")));
         } else if (option.isWord("INCLUDE_NULL_VALUES")) {
             clause.includeNulls = true;
         } else if (option.isWord("WITHOUT_ARRAY_WRAPPER")) {

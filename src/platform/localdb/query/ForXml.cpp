@@ -5,10 +5,11 @@
 // one table writes its rows as RAW does under the table's name, over inner joins it nests each
 // table's rows (kv_xml_auto, ForJsonAuto.cpp). Dates and times are written
 // in their XML Schema form (2024-01-02T03:04:05), money and decimals with their scale, and in PATH
-// mode an xml value (a nested FOR XML ..., TYPE subquery) as XML. The other modes and directives,
-// column paths with nesting and values whose XML form differs from their text (floats, binaries,
-// datetimeoffset) are refused by name (40517) rather than written in a form the server would not
-// give.
+// mode an xml value (a nested FOR XML ..., TYPE subquery) as XML and 'data()' columns as atomic
+// values a blank apart. The other modes and directives,
+// column paths with nesting and values whose XML form differs from their text (floats,
+// datetimeoffset, binaries outside PATH mode, which writes them in base64) are refused by name
+// (40517) rather than written in a form the server would not give.
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/NestedRows.h"
@@ -17,6 +18,7 @@
 #include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/types/XmlDocument.h"
 
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -41,8 +43,19 @@ QString xmlName(const QString &name)
     return out.replace(QStringLiteral("_X"), QStringLiteral("_x"));
 }
 
+// Whether text holds a character XML cannot carry (a control character other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF).
+bool holdsNonXmlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+}
+
 // The text of a column's value in the XML, escaped (markup for an XML value); nullopt (after
-// setting the error) for a value the server writes in another form than its text.
+// setting the error) for a value the server writes in another form than its text, and for a text
+// with a character XML cannot carry (the server's refusal of it is not built).
 std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, ForValue form, int scale, bool attribute)
 {
     switch (sqlite3_value_type(value)) {
@@ -51,10 +64,18 @@ std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, For
         if (const std::optional<QString> number = scaledNumber(value, scale))
             return number;
         break;
+    case SQLITE_BLOB:
+        if (form == ForValue::Binary)
+            return QString::fromLatin1(argumentValue(value).toByteArray().toBase64());
+        break;
     case SQLITE_TEXT: {
         const QString text = argumentValue(value).toString();
         if (form == ForValue::Xml && text.isEmpty())
             break;
+        if (form != ForValue::Xml && holdsNonXmlCharacter(text)) {
+            resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML of a text with a control character")));
+            return std::nullopt;
+        }
         return form == ForValue::Xml    ? text
                : form == ForValue::Date ? xmlEscaped(ValueFormats::isoDateTime(text), attribute)
                                         : xmlEscaped(text, attribute);
@@ -65,17 +86,25 @@ std::optional<QString> valueText(sqlite3_context *ctx, sqlite3_value *value, For
     return std::nullopt;
 }
 
+// The node of a 'data()' column: its value as an atomic value, a blank apart from the one before.
+const QString kDataNode = QStringLiteral("data()");
+
 // kv_xml_row(row element, [node, form, scale, value] ...): one row's XML. node is "@name" for an
-// attribute, "name" for an element, "" for a text (or XML in place); a NULL value writes nothing.
+// attribute, "name" for an element, "" for a text (or XML in place), kDataNode for an atomic value
+// (every column's then); a NULL value writes nothing, where a NULL atomic value leaves a gap that is
+// not built.
 void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString row = argumentValue(argv[0]).toString();
     QString attributes;
     QString content;
     for (int a = 1; a + 3 < argc; a += 4) {
-        if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL)
-            continue;
         const QString node = argumentValue(argv[a]).toString();
+        if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL) {
+            if (node == kDataNode)
+                return resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML PATH data() of a NULL")));
+            continue;
+        }
         const std::optional<QString> text = valueText(ctx, argv[a + 3], ForValue(sqlite3_value_int(argv[a + 1])),
                                                       sqlite3_value_int(argv[a + 2]), node.startsWith(u'@'));
         if (!text)
@@ -84,6 +113,8 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             attributes += u' ' + node.mid(1) + QStringLiteral("=\"") + *text + u'"';
         else if (node.isEmpty())
             content += *text;
+        else if (node == kDataNode)
+            content += (content.isEmpty() ? QString() : QStringLiteral(" ")) + *text;
         else
             content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
     }
@@ -250,6 +281,8 @@ QueryTranslator::ForXmlClause QueryTranslator::forXmlClause(int forAt, int to) c
             clause.typed = true;
         else if (option.isWord("ELEMENTS") && !(i < to && (m_tokens[i].isWord("XSINIL") || m_tokens[i].isWord("ABSENT"))))
             clause.elements = true; // PATH's columns are elements anyway
+        else if (option.isWord("ELEMENTS"))
+            raise(Messages::notSupported(option.line, QStringLiteral("FOR XML ELEMENTS ") + m_tokens[i].text.toUpper()));
         else
             raise(Messages::notSupported(option.line, QStringLiteral("FOR XML ") + option.text.toUpper()));
     }
@@ -268,6 +301,9 @@ QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &n
     const QString mode = clause.automatic ? QStringLiteral("AUTO") : clause.raw ? QStringLiteral("RAW") : QStringLiteral("PATH");
     if (clause.raw && form == ForValue::Xml)
         raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 of an xml value").arg(mode)));
+    // RAW and AUTO write a binary in base64 only under BINARY BASE64, which is not built.
+    if (clause.raw && form == ForValue::Binary)
+        raise(Messages::notSupported(line, QStringLiteral("FOR XML %1 of a binary value").arg(mode)));
     if (clause.raw) {
         if (name.isEmpty() || name.startsWith(u'@') || name.contains(u'/') || name.contains(u'(') ||
             name.contains(u':') || name == QLatin1String("*"))
@@ -293,6 +329,11 @@ QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &n
         return u'@' + xmlName(name.mid(1));
     }
     pastAttributes = true;
+    if (name == kDataNode) {
+        if (form == ForValue::Xml)
+            raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name 'data()' of an xml value")));
+        return kDataNode;
+    }
     if (name.contains(u'/') || name.contains(u'(') || name.contains(u':')) {
         if (name != QLatin1String("text()") && name != QLatin1String("node()"))
             raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name '%1'").arg(name)));
@@ -316,15 +357,22 @@ QString QueryTranslator::forXmlQuery(int from, int forAt, int to, ForXmlClause *
     const QList<ForValue> values = forColumns(from, forAt, ForFormat::Xml, innerSql, inner);
     QStringList arguments{parameter(xmlName(clause.row))};
     bool pastAttributes = false;
+    int atomic = 0;
     for (int c = 0; c < inner.columnNames.size(); ++c) {
         const ForValue form = values.value(c, ForValue::Text);
-        arguments << parameter(forXmlNode(clause, inner.columnNames[c], form, pastAttributes, m_tokens[forAt].line))
-                  << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
+        const QString node = forXmlNode(clause, inner.columnNames[c], form, pastAttributes, m_tokens[forAt].line);
+        atomic += node == kDataNode ? 1 : 0;
+        arguments << parameter(node) << QString::number(int(form)) << QString::number(inner.columnScales.value(c, -1))
                   << QStringLiteral("c%1").arg(c);
     }
+    // Atomic values ('data()') are kept a blank apart, from row to row too where no element holds
+    // them; beside other nodes their spacing is not built.
+    if (atomic > 0 && atomic < inner.columnNames.size())
+        raise(Messages::notSupported(m_tokens[forAt].line, QStringLiteral("FOR XML PATH data() beside other columns")));
+    const QString separator = atomic > 0 && clause.row.isEmpty() ? QStringLiteral("' '") : QStringLiteral("''");
     QString value = joined ? xmlAutoAggregate(from, innerSql, arguments)
                            : QStringLiteral("group_concat(kv_xml_row(") + arguments.join(QStringLiteral(", ")) +
-                                 QStringLiteral("), '')");
+                                 QStringLiteral("), ") + separator + u')';
     if (!clause.root.isEmpty())
         value = parameter(u'<' + xmlName(clause.root) + u'>') + QStringLiteral(" || ") + value + QStringLiteral(" || ") +
                 parameter(QStringLiteral("</") + xmlName(clause.root) + u'>');

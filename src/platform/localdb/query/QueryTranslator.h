@@ -24,8 +24,8 @@ bool isDateType(const QString &written);
 
 // How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false (JSON), a
 // date or time in the ISO form with a "T", JSON or XML as it stands (JSON into JSON, XML into FOR
-// XML PATH).
-enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4 };
+// XML PATH), a binary in base64.
+enum class ForValue { Text = 0, Bit = 1, Date = 2, Json = 3, Xml = 4, Binary = 5 };
 // Whether type is datetimeoffset; instantOrdered: sql under the collation KV_DTO where it is, so
 // that such a value sorts, groups and takes MIN and MAX by its instant, as a datetimeoffset column
 // does.
@@ -407,7 +407,7 @@ private:
     ForXmlClause forXmlClause(int forAt, int to) const;
     QString forXmlQuery(int from, int forAt, int to, ForXmlClause *clause = nullptr);
     // What the column name becomes in each row's XML (kv_xml_row's node): "@name" an attribute,
-    // "name" an element, "" the row's text or XML in place; 40517 for names and XML values out of
+    // "name" an element, "" the row's text or XML in place, "data()" an atomic value; 40517 for names and XML values out of
     // what is built, 6852 and 6864 for attributes out of place. pastAttributes: whether a column
     // that is no attribute came before.
     QString forXmlNode(const ForXmlClause &clause, const QString &name, ForValue form, bool &pastAttributes,
@@ -1169,6 +1169,9 @@ private:
     QString jsonObjectMember(const Token &function, int from, int to);
     QString jsonMemberValue(const Token &function, int from, int to);
     std::optional<QString> isJsonCall(int open, int close);
+    // JSON_MODIFY(json, path, value) of a bit or decimal value written as the server writes it
+    // (kv_json_scalar); 40517 for a float or money; nullopt for the other values.
+    std::optional<QString> jsonModifyOfTyped(const QList<QPair<int, int>> &args);
     // A COLLATE clause at i as SQLite's collation (40517 for one not kept), or a comparison of two
     // texts that are no columns under the default collation; i moves past what it wrote. nullopt
     // for other tokens.
