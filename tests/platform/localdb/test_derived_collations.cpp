@@ -100,6 +100,11 @@ const QueryCase kDerivedCollations[] = {
      {"(2 rows)"}, 451, 3,
      "Cannot resolve collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in CASE "
      "operator occurring in SELECT statement column 1."},
+    {"a COLLATE clause after a CASE between columns of two collations decides its collation",
+     KOVRA_CS_BASE "SELECT (CASE WHEN id > 10 THEN c ELSE d END) COLLATE Latin1_General_CI_AS AS r FROM CsBase ORDER "
+                   "BY id\nSELECT COUNT(*) AS k FROM CsBase WHERE (CASE WHEN id = 1 THEN c ELSE d END) COLLATE "
+                   "Latin1_General_CS_AS = 'abcB'",
+     {"(2 rows)", "cols r", "row abcB", "row ABCb", "cols k", "row 1"}},
     {"inserting + over columns of two collations is error 457",
      KOVRA_CS_BASE "CREATE TABLE Joined (j varchar(20))\nINSERT INTO Joined (j) SELECT c + d FROM CsBase",
      {"(2 rows)"}, 457, 4,
@@ -122,6 +127,20 @@ const QueryCase kDerivedCollations[] = {
                    "ORDER BY id\nSELECT CHARINDEX('bc', c + 'x') AS i, REPLACE(c + 'x', 'ab', '-') AS r, "
                    "CHARINDEX('bc', d + 'x') AS j FROM CsBase WHERE id = 2",
      {"(2 rows)", "cols id", "cols id", "row 1", "row 2", "cols i,r,j", "row 0,ABCbx,2"}},
+    {"a COLLATE clause on an operand of + belongs to that operand: the texts are joined under it",
+     KOVRA_CS_BASE "SELECT c COLLATE Latin1_General_CI_AS + d AS j, d + c COLLATE Latin1_General_CS_AS + '!' AS e FROM "
+                   "CsBase WHERE id = 1\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c COLLATE Latin1_General_CI_AS + d = 'ABCBABCB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE d + c COLLATE Latin1_General_CS_AS = 'abcBabcB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE 'abcbABCB' = c COLLATE SQL_Latin1_General_CP1_CI_AS + 'abcb'",
+     {"(2 rows)", "cols j,e", "row abcBabcB,abcBabcB!", "cols k", "row 2", "cols k", "row 1", "cols k", "row 2"}},
+    {"comparing texts under two COLLATE clauses of different collations is error 468",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c COLLATE Latin1_General_CS_AS = d COLLATE "
+                   "Latin1_General_CS_AS\nSELECT COUNT(*) AS k FROM CsBase\n"
+                   "WHERE c COLLATE Latin1_General_CS_AS = 'abcb' COLLATE Latin1_General_CI_AS",
+     {"(2 rows)", "cols k", "row 2"}, 468, 5,
+     "Cannot resolve the collation conflict between \"Latin1_General_CI_AS\" and \"Latin1_General_CS_AS\" in the "
+     "equal to operation."},
     {"LIKE over + of columns of two collations is error 446",
      KOVRA_CS_BASE "SELECT id FROM CsBase\nWHERE c + d LIKE 'abc%'",
      {"(2 rows)"}, 446, 4, "Cannot resolve collation conflict for like operation."},

@@ -206,6 +206,28 @@ const QueryCase kCollation[] = {
      {"(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated."}, 2627, 4,
      "Violation of UNIQUE KEY constraint 'UQ_Coop'. Cannot insert duplicate key in object 'dbo.Coops'. The "
      "duplicate key value is (CO-OP)."},
+    {"GROUP BY, DISTINCT, COUNT(DISTINCT) and UNION tell case apart under a case-sensitive collation only",
+     "CREATE TABLE CsGroups (c varchar(10) COLLATE Latin1_General_CS_AS, d varchar(10))\n"
+     "INSERT INTO CsGroups VALUES ('a', 'a'), ('A', 'A'), ('b', 'b'), ('B', 'B'), ('a', 'a')\n"
+     "SELECT c, COUNT(*) AS n FROM CsGroups GROUP BY c ORDER BY c\n"
+     "SELECT COUNT(DISTINCT c) AS cs, COUNT(DISTINCT d) AS ci FROM CsGroups\n"
+     "SELECT COUNT(*) AS k FROM (SELECT c FROM CsGroups UNION SELECT 'B') AS u\n"
+     "SELECT COUNT(*) AS k FROM (SELECT DISTINCT d FROM CsGroups) AS u",
+     {"(5 rows)", "cols c,n", "row a,2", "row A,1", "row b,1", "row B,1", "cols cs,ci", "row 4,2", "cols k", "row 4",
+      "cols k", "row 2"}},
+    {"a unique key under a case-sensitive collation holds 'A' and 'a', one under the default collation does not",
+     "CREATE TABLE CaseKeys (cs varchar(10) COLLATE Latin1_General_CS_AS CONSTRAINT UQ_CaseCs UNIQUE, ci varchar(10) "
+     "CONSTRAINT UQ_CaseCi UNIQUE)\nINSERT INTO CaseKeys VALUES ('A', 'A')\nINSERT INTO CaseKeys VALUES ('a', 'b')\n"
+     "INSERT INTO CaseKeys VALUES ('x', 'a')",
+     {"(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated."}, 2627, 4,
+     "Violation of UNIQUE KEY constraint 'UQ_CaseCi'. Cannot insert duplicate key in object 'dbo.CaseKeys'. The "
+     "duplicate key value is (a)."},
+    {"a binary key ignores trailing blanks but not case",
+     "CREATE TABLE BinKeys (b varchar(10) COLLATE Latin1_General_BIN2 CONSTRAINT PK_BinKeys PRIMARY KEY)\n"
+     "INSERT INTO BinKeys VALUES ('A'), ('a')\nINSERT INTO BinKeys VALUES ('a  ')",
+     {"(2 rows)", "msg 3621/0: The statement has been terminated."}, 2627, 3,
+     "Violation of PRIMARY KEY constraint 'PK_BinKeys'. Cannot insert duplicate key in object 'dbo.BinKeys'. The "
+     "duplicate key value is (a  )."},
     {"a case-sensitive collation sorts signs and digits before letters too",
      "CREATE TABLE CsSigns (c varchar(10) COLLATE Latin1_General_CS_AS)\n"
      "INSERT INTO CsSigns VALUES ('b'), ('B'), ('_'), ('1'), ('a'), ('A1'), ('a_')\n"
@@ -223,6 +245,34 @@ const QueryCase kCollation[] = {
      "SELECT CASE WHEN 'a' COLLATE Latin1_General_CI_AI = 'A' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
      "Keyword or statement option 'the collation Latin1_General_CI_AI' is not supported in this version of SQL "
      "Server."},
+    {"COLLATE DATABASE_DEFAULT names the database's collation, in a column and in an expression",
+     "CREATE TABLE DbDefault (n varchar(20) COLLATE DATABASE_DEFAULT, c varchar(20) COLLATE Latin1_General_CS_AS)\n"
+     "INSERT INTO DbDefault VALUES ('a', 'a')\n"
+     "SELECT COUNT(*) AS k FROM DbDefault WHERE n = 'A' AND c COLLATE DATABASE_DEFAULT = 'A'\n"
+     "SELECT COUNT(*) AS k FROM DbDefault WHERE c COLLATE DATABASE_DEFAULT = n COLLATE SQL_Latin1_General_CP1_CI_AS\n"
+     "SELECT collation_name FROM sys.columns WHERE object_id = OBJECT_ID('DbDefault') AND name = 'n'",
+     {"(1 rows)", "cols k", "row 1", "cols k", "row 1", "cols collation_name", "row SQL_Latin1_General_CP1_CI_AS"}},
+    {"COLLATIONPROPERTY answers the code page, locale, comparison style and version of a Latin1_General collation",
+     "SELECT COLLATIONPROPERTY('SQL_Latin1_General_CP1_CI_AS', 'CodePage') AS cp, COLLATIONPROPERTY("
+     "'Latin1_General_CS_AS', 'LCID') AS lcid, COLLATIONPROPERTY('Latin1_General_CI_AS', 'ComparisonStyle') AS ci, "
+     "COLLATIONPROPERTY('Latin1_General_CS_AS', 'ComparisonStyle') AS cs, COLLATIONPROPERTY('Latin1_General_BIN2', "
+     "'ComparisonStyle') AS bn, COLLATIONPROPERTY('Latin1_General_100_CI_AS', 'Version') AS v, COLLATIONPROPERTY("
+     "'Latin1_General_CI_AS', 'Version') AS w, COLLATIONPROPERTY('Latin1_General_CI_AS', 'Colour') AS x",
+     {"cols cp,lcid,ci,cs,bn,v,w,x", "row 1252,1033,196609,196608,0,2,0,NULL"}},
+    {"COLLATIONPROPERTY of another language's collation is refused",
+     "SELECT COLLATIONPROPERTY('Turkish_CI_AS', 'CodePage') AS cp", {}, 40517, 1,
+     "Keyword or statement option 'the collation Turkish_CI_AS' is not supported in this version of SQL Server."},
+    {"another language's collation is refused: Turkish tells i from I",
+     "SELECT CASE WHEN 'i' COLLATE Turkish_CI_AS = 'I' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
+     "Keyword or statement option 'the collation Turkish_CI_AS' is not supported in this version of SQL Server."},
+    {"a column of another language's collation is refused: Danish sorts aa after z",
+     "CREATE TABLE Danish (v varchar(10) COLLATE Danish_Norwegian_CI_AS)", {}, 40517, 1,
+     "Keyword or statement option 'the collation Danish_Norwegian_CI_AS' is not supported in this version of SQL "
+     "Server."},
+    {"a UTF-8 collation is refused: its varchar texts hold other bytes",
+     "SELECT DATALENGTH('\u00e9' COLLATE Latin1_General_100_CI_AS_SC_UTF8) AS n", {}, 40517, 1,
+     "Keyword or statement option 'the collation Latin1_General_100_CI_AS_SC_UTF8' is not supported in this version "
+     "of SQL Server."},
     {"Unicode texts and Windows collations read \u00df as ss, \u00e6 as ae and \u0153 as oe; varchar ones not",
      "DECLARE @n nvarchar(20) = N'STRASSE', @v varchar(20) = 'STRASSE'\n"
      "SELECT CASE WHEN N'Stra\u00dfe' = N'STRASSE' THEN 1 ELSE 0 END AS n, CASE WHEN 'Stra\u00dfe' = 'STRASSE' THEN 1 "

@@ -523,6 +523,35 @@ void serverProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// COLLATIONPROPERTY(collation, property) of the collations this engine compares by (the Latin1_General
+// ones): CodePage 1252, LCID 1033, ComparisonStyle 196609 (case, kana type and width ignored),
+// 196608 (case-sensitive) or 0 (binary), Version 2 for a _100_ collation, else 0. NULL for another
+// property; another collation is refused.
+void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString name = text(argv[0]).toUpper();
+        if (name == QLatin1String("DATABASE_DEFAULT"))
+            raise(Messages::notSupported(0, QStringLiteral("the collation ") + text(argv[0])));
+        const LetterCase letters = letterCaseOf(sqliteCollation(text(argv[0]), 0));
+        const QString property = text(argv[1]).toLower();
+        QVariant value;
+        if (property == QLatin1String("codepage"))
+            value = qint64(1252);
+        else if (property == QLatin1String("lcid"))
+            value = qint64(1033);
+        else if (property == QLatin1String("comparisonstyle"))
+            value = qint64(letters == LetterCase::Insensitive ? 196609 : letters == LetterCase::Dictionary ? 196608 : 0);
+        else if (property == QLatin1String("version"))
+            value = qint64(name.contains(QLatin1String("_100_")) ? 2 : 0);
+        resultValue(ctx, value);
+    });
+}
+
 // RAND(seed): the session's generator starts again from the seed; the same seed gives the same
 // sequence (but not the server's numbers).
 void randSeeded(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -662,6 +691,7 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_columnproperty", 3, columnProperty, Determinism::Volatile},
         {"kv_databasepropertyex", 2, databaseProperty, Determinism::Volatile},
         {"kv_serverproperty", 1, serverProperty, Determinism::Volatile},
+        {"kv_collationproperty", 2, collationProperty, Determinism::Volatile},
         {"kv_rand", 1, randSeeded, Determinism::Volatile},
         {"kv_object_definition", 1, objectDefinition, Determinism::Volatile},
         {"kv_object_schema_name", 1, objectSchemaName, Determinism::Volatile},

@@ -350,7 +350,7 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.withValues = true;
         } else if (depth == 0 && t.isWord("COLLATE") && i + 1 < m_end) {
             c.collation = sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
-            c.collationName = m_tokens[i + 1].value();
+            c.collationName = m_tokens[i + 1].isWord("DATABASE_DEFAULT") ? QString() : m_tokens[i + 1].value();
         } else if (depth == 0 && t.isWord("DEFAULT")) {
             // A default the engine cannot keep is refused rather than left out: rows would
             // silently get NULL where the server stores a value.

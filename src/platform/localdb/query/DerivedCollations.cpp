@@ -263,14 +263,39 @@ std::optional<QString> QueryTranslator::collatedCase(int &i, int to)
     const std::optional<ResolvedType> type = typeOf(i, end + 1);
     if (!type || !type->type || !SqlTypes::isText(type->type->column))
         return std::nullopt;
-    const QString collation = textCollation(i, end + 1);
+    // (CASE ... END) COLLATE name: the clause decides, even between columns of two collations.
+    int after = end + 1;
+    while (after < m_tokens.size() && m_tokens[after].isOperator(")"))
+        ++after;
+    const bool collated = after + 1 < m_tokens.size() && m_tokens[after].isWord("COLLATE");
+    const QString collation = collated ? QString() : textCollation(i, end + 1);
     const int outer = m_bareCase;
     m_bareCase = i;
     const QString sql = emitRange(i, end + 1, false, nullptr);
     m_bareCase = outer;
     i = end + 1;
-    return u'(' + sql + QStringLiteral(" COLLATE ") + collation + u')';
+    return collated ? u'(' + sql + u')' : u'(' + sql + QStringLiteral(" COLLATE ") + collation + u')';
 }
+
+namespace {
+
+[[noreturn]] void raiseConflict(const Token &t, const QString &first, const QString &second)
+{
+    const QString operation = t.isOperator("=")                          ? QStringLiteral("equal to")
+                              : t.isOperator("<>") || t.isOperator("!=") ? QStringLiteral("not equal to")
+                              : t.isOperator("<")                        ? QStringLiteral("less than")
+                              : t.isOperator(">")                        ? QStringLiteral("greater than")
+                              : t.isOperator("<=") ? QStringLiteral("less than or equal to")
+                                                   : QStringLiteral("greater than or equal to");
+    ServerMessage conflict = Messages::error(
+        468, 16, t.line,
+        QStringLiteral("Cannot resolve the collation conflict between \"%1\" and \"%2\" in the %3 operation.")
+            .arg(first, second, operation));
+    conflict.state = 9;
+    raise(conflict);
+}
+
+} // namespace
 
 void QueryTranslator::checkCollationConflict(int from, int op, int to)
 {
@@ -283,27 +308,28 @@ void QueryTranslator::checkCollationConflict(int from, int op, int to)
         return;
     // A text of no collation compares under none: the conflict it carries is named.
     const LabelledCollation &none = left.label == CollationLabel::None ? left : right;
-    QString names[2] = {serverCollationName(right.collation), serverCollationName(left.collation)};
-    if (none.label == CollationLabel::None) {
-        names[0] = serverCollationName(none.met[1]);
-        names[1] = serverCollationName(none.met[0]);
-    } else if (left.label != CollationLabel::Implicit || right.label != CollationLabel::Implicit ||
-               sameCollation(right.collation, left.collation)) {
+    if (none.label == CollationLabel::None)
+        raiseConflict(m_tokens[op], serverCollationName(none.met[1]), serverCollationName(none.met[0]));
+    if (left.label == CollationLabel::Implicit && right.label == CollationLabel::Implicit &&
+        !sameCollation(right.collation, left.collation))
+        raiseConflict(m_tokens[op], serverCollationName(right.collation), serverCollationName(left.collation));
+}
+
+void QueryTranslator::checkExplicitConflict(int collate, int to)
+{
+    // x COLLATE a op y COLLATE b: two COLLATE clauses naming different collations leave the
+    // comparison none.
+    int bare = 0;
+    const int end = collatedOperandEnd(collate + 3, to, &bare);
+    if (end < 0 || end == bare)
         return;
-    }
-    const Token &t = m_tokens[op];
-    const QString operation = t.isOperator("=")                          ? QStringLiteral("equal to")
-                              : t.isOperator("<>") || t.isOperator("!=") ? QStringLiteral("not equal to")
-                              : t.isOperator("<")                        ? QStringLiteral("less than")
-                              : t.isOperator(">")                        ? QStringLiteral("greater than")
-                              : t.isOperator("<=") ? QStringLiteral("less than or equal to")
-                                                   : QStringLiteral("greater than or equal to");
-    ServerMessage conflict = Messages::error(
-        468, 16, t.line,
-        QStringLiteral("Cannot resolve the collation conflict between \"%1\" and \"%2\" in the %3 operation.")
-            .arg(names[0], names[1], operation));
-    conflict.state = 9;
-    raise(conflict);
+    const auto named = [&](int k) {
+        return m_tokens[k].isWord("DATABASE_DEFAULT") ? serverCollationName(QStringLiteral("KV_CI")) : m_tokens[k].value();
+    };
+    const QString left = named(collate + 1);
+    const QString right = named(end - 1);
+    if (left.compare(right, Qt::CaseInsensitive) != 0)
+        raiseConflict(m_tokens[collate + 2], right, left);
 }
 
 QString QueryTranslator::textCollation(int from, int to)

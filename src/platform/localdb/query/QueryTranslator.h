@@ -621,6 +621,9 @@ private:
     QString valuesDateColumn(int open, int close, int column, SourceTypes &types);
     // [from, op) op [op + 1, to): 468 where both sides are columns of different collations.
     void checkCollationConflict(int from, int op, int to);
+    // COLLATE at collate, a comparison after its name: 468 where the operand after the comparison
+    // names another collation in its own COLLATE clause.
+    void checkExplicitConflict(int collate, int to);
     // A CASE at i that answers a text, written under that collation; i moves past its END.
     // nullopt for other CASEs. m_bareCase: the CASE being written inside it.
     std::optional<QString> collatedCase(int &i, int to);
@@ -939,6 +942,7 @@ private:
     // the AT TIME ZONE clauses after it (plainOperandEnd: without them); -1 where none begins.
     int operandEnd(int i, int to) const;
     int plainOperandEnd(int i, int to) const;
+    int collatedOperandEnd(int k, int to) const; // as collatedOperandEnd(k, to, &bare)
     // -x of a decimal or money operand x (not a constant) that begins after minus, computed exactly;
     // end is set past x. Nothing for another operand.
     std::optional<QString> negatedDecimal(int minus, int to, int *end);

@@ -310,8 +310,14 @@ int compareUnderCollation(LetterCase letters, const QString &a, const QString &b
 QString sqliteCollation(const QString &name, int line)
 {
     const QString upper = name.toUpper();
-    // Kana- and width-sensitive collations tell apart what KV_CI_W reads as one (ｱ and ア).
-    if (upper.contains(QLatin1String("_KS")) || upper.contains(QLatin1String("_WS")))
+    if (upper == QLatin1String("DATABASE_DEFAULT")) // every database's is SQL_Latin1_General_CP1_CI_AS
+        return QStringLiteral("KV_CI");
+    // Only the Latin1_General family compares as these collations do: another language's rules
+    // differ ('i' and 'I' are two letters under Turkish_CI_AS, Danish sorts 'aa' after 'z'), and
+    // so do the kana-, width- and accent-insensitive, supplementary-character and UTF-8 variants.
+    static const QRegularExpression supported(
+        QStringLiteral("^(LATIN1_GENERAL_(100_)?(CI_AS|CS_AS|BIN|BIN2)|SQL_LATIN1_GENERAL_CP1_(CI_AS|CS_AS))$"));
+    if (!supported.match(upper).hasMatch())
         raise(Messages::notSupported(line, QStringLiteral("the collation ") + name));
     if (upper.endsWith(QLatin1String("_BIN")) || upper.endsWith(QLatin1String("_BIN2")))
         return QStringLiteral("KV_BIN");

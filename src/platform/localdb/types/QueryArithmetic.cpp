@@ -377,12 +377,19 @@ std::optional<QString> QueryTranslator::negatedDecimal(int minus, int to, int *e
         .arg(o.precision);
 }
 
+// x COLLATE name + y joins (x COLLATE name) to y: the clause belongs to the operand before it.
+int QueryTranslator::collatedOperandEnd(int k, int to) const
+{
+    int bare = 0;
+    return collatedOperandEnd(k, to, &bare);
+}
+
 int QueryTranslator::arithmeticEnd(int i, int to) const
 {
-    int k = operandEnd(i, to);
+    int k = collatedOperandEnd(i, to);
     int operators = 0;
     while (k > 0 && k < to && isArithmetic(m_tokens[k])) {
-        k = operandEnd(k + 1, to);
+        k = collatedOperandEnd(k + 1, to);
         ++operators;
     }
     // A chain longer than any real one is left to SQLite as written: its limits answer it (8623).
@@ -450,6 +457,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return subqueryType(from, to);
     if (const auto sequence = sequenceValueType(from, to))
         return sequence;
+    if (to - from >= 3 && m_tokens[to - 2].isWord("COLLATE") && collatedOperandEnd(from, to) == to)
+        return expressionType(from, to - 2); // a COLLATE clause keeps the type
     if (arithmeticEnd(from, to) != to) {
         if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
             return expressionType(from + 1, to);
@@ -463,7 +472,7 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
             return returned;
         return staticType(from, to);
     }
-    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
+    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return collatedOperandEnd(a, b); });
     const Operand a = classify(expressionType(from, split));
     const Operand b = classify(expressionType(split + 1, to));
     const Token &op = m_tokens[split];
@@ -615,7 +624,7 @@ QString numberOperation(const Operation &x, Kind high)
 
 QString QueryTranslator::arithmetic(int from, int to)
 {
-    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return operandEnd(a, b); });
+    const int split = splitPoint(m_tokens, from, to, [this](int a, int b) { return collatedOperandEnd(a, b); });
     auto side = [&](int a, int b) {
         return arithmeticEnd(a, b) == b ? arithmetic(a, b) : emitRange(a, b, false, nullptr);
     };
@@ -2157,6 +2166,8 @@ std::optional<QString> QueryTranslator::collatedComparison(int &i, int from, int
         const bool likeBefore = i >= 2 && m_tokens[i - 2].isWord("LIKE");
         if (letterCaseOf(collation) != LetterCase::Insensitive && (likeAfter || likeBefore))
             raise(Messages::notSupported(t.line, QStringLiteral("LIKE under a case-sensitive collation")));
+        if (i + 3 < to && isComparison(m_tokens[i + 2]))
+            checkExplicitConflict(i, to);
         const QString sql = QStringLiteral("COLLATE ") + collation;
         i += 2;
         return sql;
