@@ -30,6 +30,9 @@ struct ServerMessage
     int line = 0; // line within the batch, from 1
     QString procedure;
     QString text;
+    // The schema of the procedure, trigger or function procedure names ("" for a system
+    // procedure): ERROR_PROCEDURE() answers schema.name, as the server has since its 2017 release.
+    QString schema;
 };
 
 enum class ColumnType {

@@ -44,7 +44,7 @@ const QueryCase kTableFunctionCases[] = {
     {"the key of a multi-statement function's table holds inside its body",
      "BEGIN TRY\n  SELECT v FROM dbo.fnKeyed(2)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS "
      "p, ERROR_LINE() AS l\nEND CATCH",
-     {"cols n,p,l", "row 2627,fnKeyed,6"}},
+     {"cols n,p,l", "row 2627,dbo.fnKeyed,6"}},
     {"an error inside a multi-statement function ends the statement that reads it, not the batch",
      "SELECT v FROM dbo.fnInverse(0)\nPRINT 'goes on'",
      {"msg 0/0: goes on"},

@@ -210,7 +210,7 @@ const TriggerCase kTriggerCases[] = {
       "BEGIN TRAN\nBEGIN TRY\n  INSERT INTO Items (name) VALUES ('x')\nEND TRY\nBEGIN CATCH\n  SELECT "
       "ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, ERROR_LINE() AS l, XACT_STATE() AS x\n  ROLLBACK\nEND "
       "CATCH\nSELECT COUNT(*) AS c, @@TRANCOUNT AS t FROM Items",
-      {"msg 0/0: in trBad", "cols n,p,l,x", "row 515,trBad,3,-1", "cols c,t", "row 0,0"}}},
+      {"msg 0/0: in trBad", "cols n,p,l,x", "row 515,dbo.trBad,3,-1", "cols c,t", "row 0,0"}}},
     {{"CREATE TRIGGER trItemsTran ON Items AFTER INSERT AS\nSELECT @@TRANCOUNT AS inside, @@NESTLEVEL AS lvl"},
      {"a trigger runs inside the statement's transaction",
       "INSERT INTO Items (name) VALUES ('x')\nSELECT @@TRANCOUNT AS after",

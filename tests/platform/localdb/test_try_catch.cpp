@@ -143,11 +143,11 @@ const QueryCase kErrorCases[] = {
     {"a called procedure's missing name is caught by the caller",
      "BEGIN TRY\n  EXEC usp_Missing\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, "
      "ERROR_LINE() AS l\nEND CATCH",
-     {"cols n,p,l", "row 208,usp_Missing,3"}},
+     {"cols n,p,l", "row 208,dbo.usp_Missing,3"}},
     {"a procedure's error inside TRY ends the procedure",
      "BEGIN TRY\n  EXEC usp_Fail\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_PROCEDURE() AS p, ERROR_LINE() AS l, "
      "ERROR_MESSAGE() AS m\nEND CATCH",
-     {"msg 0/0: started", "cols p,l,m", "row usp_Fail,4,failed in usp_Fail"}},
+     {"msg 0/0: started", "cols p,l,m", "row dbo.usp_Fail,4,failed in usp_Fail"}},
     {"a procedure's statement error outside TRY lets it and its caller go on",
      "EXEC usp_Fail\nPRINT 'caller goes on'",
      {"msg 0/0: started", "msg 0/0: still runs", "msg 0/0: caller goes on"},

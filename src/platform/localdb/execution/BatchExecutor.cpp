@@ -570,8 +570,7 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
         runOutermost(m_body, result);
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
-        if (m.procedure.isEmpty())
-            m.procedure = procedure;
+        nameModule(m);
         throw ServerError(m, e.partial(), e.position());
     }
     return m_returnStatus;

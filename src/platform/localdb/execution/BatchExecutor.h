@@ -561,6 +561,9 @@ private:
     QList<Statement> m_body;          // of runBody
     Returning *m_returning = nullptr; // set while runOutput runs its statement
     void dropTableVariables(const Variables &variables);
+    // An error of the module being run (m_procedure) names it and its schema, unless it names
+    // another already.
+    void nameModule(ServerMessage &m) const;
     QString m_procedure;     // of runBody: errors reported where they happen name it
     BodyErrors m_bodyErrors = BodyErrors::AsBatch; // of runBody
     int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it

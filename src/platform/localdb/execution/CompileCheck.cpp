@@ -279,12 +279,17 @@ void BatchExecutor::checkModuleNames(const Statement &s)
         return;
     // Every message of a refusal names the module.
     const auto raiseInModule = [&](const ServerError &e) {
-        const QString procedure = s.header->nameParts.isEmpty() ? QString() : s.header->nameParts.last();
+        const QStringList &parts = s.header->nameParts;
+        const QString procedure = parts.isEmpty() ? QString() : parts.last();
+        const QString schema = parts.size() >= 2 ? parts[parts.size() - 2] : QStringLiteral("dbo");
         ServerMessage m = e.message();
         m.procedure = procedure;
+        m.schema = schema;
         QList<ServerMessage> more = followUps(e);
-        for (ServerMessage &f : more)
+        for (ServerMessage &f : more) {
             f.procedure = procedure;
+            f.schema = schema;
+        }
         raiseFollowedBy(m, more);
     };
     const int body = s.header->xtype == QLatin1String("V") ? -1 : m_tree.clause(s.node, tsql::ClauseKind::Body);

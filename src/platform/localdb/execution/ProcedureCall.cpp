@@ -24,9 +24,10 @@ namespace {
 
 // An error of the call itself (its arguments, the transaction count it leaves) is the called
 // procedure's, at its line 0, as the server reports it.
-ServerMessage ofCall(ServerMessage m, const QString &procedure)
+ServerMessage ofCall(ServerMessage m, const QString &procedure, const QString &schema)
 {
     m.procedure = procedure;
+    m.schema = schema;
     m.line = 0;
     return m;
 }
@@ -293,7 +294,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         const int number = e.message().number;
         if (number != 201 && number != 8144 && number != 8145 && number != 8114 && number != 8162 && number != 206)
             throw;
-        raise(ofCall(e.message(), name));
+        raise(ofCall(e.message(), name, m_context.catalogue().schemaName(m_procedure.uid)));
     }
 
     int status = 0;
@@ -320,7 +321,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
                                               .arg(tranCount)
                                               .arg(m_context.tranCount));
         m.state = 2;
-        raise(ofCall(m, name));
+        raise(ofCall(m, name, m_context.catalogue().schemaName(m_procedure.uid)));
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // The error handling of BatchExecutor: which errors let a batch go on, TRY...CATCH, THROW and
 // SAVE TRANSACTION.
 
+#include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/execution/BatchExecutor.h"
 
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -144,11 +145,20 @@ std::optional<bool> BatchExecutor::conditionOf(const Statement &s, BatchResult &
     }
 }
 
+void BatchExecutor::nameModule(ServerMessage &m) const
+{
+    if (!m.procedure.isEmpty() || m_procedure.isEmpty())
+        return;
+    m.procedure = m_procedure;
+    // The module running is the one @@PROCID names; its schema is looked up only for an error.
+    if (const std::optional<ObjectInfo> module = m_context.catalogue().findObject(m_context.procId))
+        m.schema = m_context.catalogue().schemaName(module->uid);
+}
+
 void BatchExecutor::reportStatementError(const ServerError &e, BatchResult &result, const Statement *statement)
 {
     ServerMessage m = e.message();
-    if (m.procedure.isEmpty())
-        m.procedure = m_procedure;
+    nameModule(m);
     addMessage(result, m);
     for (const ServerMessage &after : followUps(e)) {
         m = after;
@@ -226,8 +236,7 @@ BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &
         else
             result.items << e.partial().items;
     }
-    if (caught.procedure.isEmpty())
-        caught.procedure = m_procedure;
+    nameModule(caught);
     m_context.batchAborting = false;
     m_context.lastError = caught.number;
     if (m_context.xactAbort && m_context.tranCount > 0)
@@ -291,7 +300,7 @@ void BatchExecutor::runThrow(const Statement &s)
                                   .arg(state)));
     ServerMessage m = Messages::error(int(number), 16, line, text);
     m.state = int(state);
-    m.procedure = m_procedure;
+    nameModule(m);
     m_context.batchAborting = true;
     throw ServerError(m);
 }

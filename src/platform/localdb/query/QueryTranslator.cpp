@@ -375,8 +375,11 @@ std::optional<QVariant> QueryTranslator::sessionFunction(const QString &name) co
         return e ? QVariant(qint64(e->state)) : QVariant();
     if (upper == QLatin1String("ERROR_LINE"))
         return e ? QVariant(qint64(e->line)) : QVariant();
-    if (upper == QLatin1String("ERROR_PROCEDURE"))
-        return e && !e->procedure.isEmpty() ? QVariant(e->procedure) : QVariant();
+    if (upper == QLatin1String("ERROR_PROCEDURE")) {
+        if (!e || e->procedure.isEmpty())
+            return QVariant();
+        return e->schema.isEmpty() ? e->procedure : e->schema + u'.' + e->procedure;
+    }
     return std::nullopt;
 }
 
