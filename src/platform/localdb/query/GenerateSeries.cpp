@@ -13,8 +13,6 @@
 
 namespace localdb {
 
-bool isQueryKeyword(const Token &t);
-
 namespace {
 
 // Decimals are stepped as doubles rounded to their scale: exact while they have 15 digits at most.
@@ -115,13 +113,10 @@ void QueryTranslator::keepSeriesTypes(int call, int end)
     const int close = closingParenthesis(call + 1, end);
     if (close < 0)
         return;
-    int alias = close + 1;
-    alias += alias + 1 < end && m_tokens[alias].isWord("AS") ? 1 : 0;
-    if (alias >= end || !m_tokens[alias].isNamePart() || isQueryKeyword(m_tokens[alias]))
-        alias = call;
+    const QString alias = sourceAlias(close + 1, end).value_or(m_tokens[call].value());
     const ResolvedType type = seriesType(call + 1, close);
     const bool decimal = type.type->column == ColumnType::Decimal;
-    keepSourceScales({m_tokens[alias].value()}, {QStringLiteral("value")}, {decimal ? type.xscale : -1},
+    keepSourceScales({alias}, {QStringLiteral("value")}, {decimal ? type.xscale : -1},
                      {decimal ? type.xprec : 0}, {type});
 }
 

@@ -231,10 +231,7 @@ void QueryTranslator::keepOpenJsonScales(int call, int end)
     if (close < 0)
         return;
     // Without an alias the columns are known under the function's name.
-    int alias = close + 1;
-    alias += alias + 1 < end && m_tokens[alias].isWord("AS") ? 1 : 0;
-    if (alias >= end || !m_tokens[alias].isNamePart() || isQueryKeyword(m_tokens[alias]))
-        alias = call;
+    const QString alias = sourceAlias(close + 1, end).value_or(m_tokens[call].value());
     QStringList names;
     QList<int> scales;
     QList<int> precisions;
@@ -254,7 +251,7 @@ void QueryTranslator::keepOpenJsonScales(int call, int end)
             ++k;
         ++k;
     }
-    keepSourceScales({m_tokens[alias].value()}, names, scales, precisions, types, SourceText::Declared);
+    keepSourceScales({alias}, names, scales, precisions, types, SourceText::Declared);
 }
 
 QStringList QueryTranslator::openJsonColumnNames()

@@ -1261,6 +1261,8 @@ private:
     void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types,
                          SourceText text = SourceText::Apart);
     std::optional<ResolvedType> sourceColumnType(int from, int to) const;
+    // The alias [AS] name written at at, after a source in a FROM clause; nullopt for none.
+    std::optional<QString> sourceAlias(int at, int end) const;
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,
                            const QList<int> &scales, int first, int end);
     void keepDerivedTableTypes(int open, int close, int end);

@@ -114,6 +114,14 @@ void QueryTranslator::keepSourceTypes(const QStringList &sourceNames, const QStr
     }
 }
 
+std::optional<QString> QueryTranslator::sourceAlias(int at, int end) const
+{
+    const int alias = at + 1 < end && m_tokens[at].isWord("AS") ? at + 1 : at;
+    if (alias >= end || !m_tokens[alias].isNamePart() || isQueryKeyword(m_tokens[alias]))
+        return std::nullopt;
+    return m_tokens[alias].value();
+}
+
 std::optional<ResolvedType> QueryTranslator::sourceColumnType(int from, int to) const
 {
     // qualifier.column or column; for an unqualified name, the sources that have that column must
@@ -256,12 +264,9 @@ int QueryTranslator::keepModuleTypes(int at, int end)
     if (!module)
         return last;
     const auto &[tokens, header, first, bodyEnd] = *module;
-    int alias = last + 1;
-    if (alias < end && m_tokens[alias].isWord("AS"))
-        ++alias;
     QStringList names{object->name};
-    if (alias < end && m_tokens[alias].isNamePart() && !isQueryKeyword(m_tokens[alias]))
-        names << m_tokens[alias].value();
+    if (const std::optional<QString> alias = sourceAlias(last + 1, end))
+        names << *alias;
     if (multiStatement) {
         // A multi-statement function's columns are declared with the table it returns.
         QStringList columns;

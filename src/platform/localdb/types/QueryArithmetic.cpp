@@ -1964,27 +1964,11 @@ struct ColumnFold
     int scale = 0;
     bool unknown = false; // an item's type cannot be told (a NULL constant has none to tell)
 
-    // Among the types of one kind, the one of higher precedence: int over smallint over tinyint
-    // over bit, float over real.
-    static int rank(const Operand &o)
-    {
-        switch (o.type ? o.type->type->column : ColumnType::Int) {
-        case ColumnType::Bit:
-        case ColumnType::Real:
-            return 0;
-        case ColumnType::TinyInt:
-            return 1;
-        case ColumnType::SmallInt:
-            return 2;
-        default:
-            return 3;
-        }
-    }
     void add(const std::optional<ResolvedType> &type, bool null = false)
     {
         const Operand o = classify(type);
         unknown = unknown || (o.kind == Kind::Unknown && !null);
-        if (o.kind > highest.kind || (o.kind == highest.kind && rank(o) > rank(highest)))
+        if (o.kind > highest.kind || (o.kind == highest.kind && kindRank(o) > kindRank(highest)))
             highest = o;
         if (o.kind >= Kind::Int && o.kind <= Kind::Decimal) {
             whole = qMax(whole, o.precision - o.scale);
