@@ -70,6 +70,13 @@ const QueryCase kRecursionCases[] = {
      530,
      2,
      RECURSION_EXHAUSTED("100")},
+    // An expression that reads itself is recursive, and needs UNION ALL (252).
+    {"a recursive expression joined by UNION is 252",
+     "WITH c AS (SELECT 1 AS n UNION SELECT n + 1 FROM c WHERE n < 3) SELECT n FROM c", {}, 252, 1,
+     "Recursive common table expression 'c' does not contain a top-level UNION ALL operator."},
+    {"an expression named after the table it reads reads itself: 252",
+     "WITH Tree AS (SELECT id FROM Tree WHERE parent IS NULL) SELECT id FROM Tree", {}, 252, 1,
+     "Recursive common table expression 'Tree' does not contain a top-level UNION ALL operator."},
     // A recursive member's columns must have the anchor's very types (240), lengths included.
     {"a path grown from a shorter text is 240",
      "SELECT 1 AS x;\nWITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"

@@ -489,6 +489,7 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
         else
             checkUniqueColumns(listed, name, m_tokens[close].line);
         if (readsItself(name, open + 1, close)) {
+            checkRecursiveUnion(name, open + 1, close);
             keepAnchorTypes(name, listed, open + 1, close);
             part = recursiveExpression(name, columns, open + 1, close, parts);
         } else {

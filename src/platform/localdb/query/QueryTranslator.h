@@ -281,6 +281,8 @@ private:
     // keepAnchorTypes: the anchor's column types, kept for the whole expression; checkRecursiveTypes:
     // 240 for a recursive member [anchorEnd, to) whose column plainly has another type.
     void keepAnchorTypes(const QString &name, const QStringList &listed, int from, int to);
+    // 252 for a body [from, to) that reads itself without a top-level UNION ALL.
+    void checkRecursiveUnion(const QString &name, int from, int to);
     void checkRecursiveTypes(const QString &name, const QStringList &columns, int from, int anchorEnd, int to);
     QString recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
                                 const QStringList &before);

@@ -130,6 +130,22 @@ QString QueryTranslator::recursiveMember(const QString &name, int from, int to)
            levelColumn + u' ' + emitRange(listEnd, to, false, nullptr);
 }
 
+void QueryTranslator::checkRecursiveUnion(const QString &name, int from, int to)
+{
+    // An expression that reads itself joins its anchor and its recursive members by UNION ALL
+    // (one reading a table of its own name reads itself too).
+    bool unionAll = false;
+    topLevel(m_tokens, from, to, [&](int at) {
+        unionAll = m_tokens[at].isWord("UNION") && at + 1 < to && m_tokens[at + 1].isWord("ALL");
+        return !unionAll;
+    });
+    if (!unionAll)
+        raise(Messages::error(252, 16, m_tokens[from].line,
+                              QStringLiteral("Recursive common table expression '%1' does not contain a top-level "
+                                             "UNION ALL operator.")
+                                  .arg(name)));
+}
+
 void QueryTranslator::keepAnchorTypes(const QString &name, const QStringList &listed, int from, int to)
 {
     // The server types a recursive expression's columns by its anchor and refuses a recursive
