@@ -565,6 +565,10 @@ const QueryCase kArithmeticErrors[] = {
      "SELECT CAST(2.9 AS int) AS a, CAST(-2.9 AS int) AS b, CAST(' 42 ' AS int) AS c, -7 / 2 AS d, -7 % 2 AS e",
      {"cols a,b,c,d,e", "row 2,-2,42,-3,-1"}},
     {"a text and a number add as numbers", "SELECT '1' + 1 AS a, 10 - '4' AS b", {"cols a,b", "row 2,6"}},
+    {"a text compared with an integer system variable converts to its type",
+     "IF '0' = @@TRANCOUNT PRINT 'none open'\nSELECT CASE WHEN N'1' = @@TRANCOUNT + 1 THEN 'y' ELSE 'n' END AS a, "
+     "CASE WHEN CAST(@@SPID AS nvarchar(10)) = @@SPID THEN 'y' ELSE 'n' END AS b WHERE @@ERROR = '0'",
+     {"msg 0/0: none open", "cols a,b", "row y,y"}},
     {"a text that is no number does not add", "SELECT 'a' + 1 AS v", {}, 245, 1,
      "Conversion failed when converting the varchar value 'a' to data type int."},
     {"ISNULL answers in its first argument's type, COALESCE and CASE in the highest",

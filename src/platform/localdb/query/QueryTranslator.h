@@ -775,6 +775,9 @@ private:
     // a variable, CAST/CONVERT to a type, a column of a table of the SELECT around it.
     std::optional<ResolvedType> staticType(int from, int to);
     std::optional<ResolvedType> literalType(const Token &t) const;
+    // The type of the integer system variables (@@ROWCOUNT, @@TRANCOUNT, @@SPID ...), nullopt for
+    // another token.
+    static std::optional<ResolvedType> systemVariableType(const Token &t);
     // A money constant ($12.50, a currency sign and digits) as a money value of four decimals.
     QString moneyConstant(const Token &t);
     std::optional<ResolvedType> columnType(int from, int to);

@@ -8,6 +8,7 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -381,6 +382,24 @@ std::optional<ResolvedType> QueryTranslator::userFunctionType(int from, int to)
     return declaration.header.returnColumns.first().type;
 }
 
+std::optional<ResolvedType> QueryTranslator::systemVariableType(const Token &t)
+{
+    // The counters and states the server keeps as integers: compared with a text, the text
+    // converts to their type.
+    if (t.kind != TokenKind::SystemVariable)
+        return std::nullopt;
+    static const QSet<QString> integers = wordSet(QStringLiteral(
+        "@@ROWCOUNT @@TRANCOUNT @@ERROR @@NESTLEVEL @@FETCH_STATUS @@CURSOR_ROWS @@PROCID"));
+    const QString name = t.text.toUpper();
+    if (integers.contains(name))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("int")), {});
+    if (name == QLatin1String("@@SPID"))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("smallint")), {});
+    if (name == QLatin1String("@@DATEFIRST"))
+        return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("tinyint")), {});
+    return std::nullopt;
+}
+
 std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)
 {
     while (to - from >= 2 && m_tokens[from].isOperator("(") && closingParenthesis(from, to) == to - 1) {
@@ -389,6 +408,8 @@ std::optional<ResolvedType> QueryTranslator::staticType(int from, int to)
     }
     if (to - from == 1) {
         const Token &t = m_tokens[from];
+        if (const auto system = systemVariableType(t))
+            return system;
         if (isVariable(t)) {
             const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
             return v ? std::optional<ResolvedType>(v->type) : std::nullopt;
