@@ -262,6 +262,17 @@ const TriggerCase kTriggerCases[] = {
       4,
       "Keyword or statement option 'UPDATE of variables only on a table with triggers' is not supported in this "
       "version of SQL Server."}},
+    {{"CREATE SCHEMA s", "CREATE TABLE s.Parts (id int)", "CREATE TRIGGER trParts ON s.Parts AFTER INSERT AS PRINT 'p'"},
+     {"a trigger named without a schema takes its table's",
+      "SELECT OBJECT_SCHEMA_NAME(OBJECT_ID('s.trParts')) AS sch, OBJECT_ID('dbo.trParts') AS other",
+      {"cols sch,other", "row s,NULL"}}},
+    {{"CREATE SCHEMA s"},
+     {"a trigger named in another schema than its table's is refused",
+      "CREATE TRIGGER s.trItems ON dbo.Items AFTER INSERT AS PRINT 'items'",
+      {},
+      2108,
+      1,
+      "Cannot create trigger on 'dbo.Items' as the target is not in the same schema."}},
 };
 
 class Triggers : public LocalDbFixture, public ::testing::WithParamInterface<TriggerCase>

@@ -453,8 +453,13 @@ void DdlExecutor::defineModule(const Statement &s)
     if (h.xtype == QLatin1String("TR")) {
         const ObjectInfo table = triggerTable(cat, h, line);
         parent = table.id;
-        if (h.nameParts.size() < 2)
-            objectUid = table.uid;
+        // A trigger lives in its table's schema: naming another one is refused.
+        if (h.nameParts.size() >= 2 && uid != table.uid)
+            raise(Messages::error(2108, 15, line,
+                                  QStringLiteral("Cannot create trigger on '%1' as the target is not in the same "
+                                                 "schema.")
+                                      .arg(h.tableParts.join(u'.'))));
+        objectUid = table.uid;
     }
     // A plain CREATE does not look for the name first: the catalogue's unique index on (name, uid)
     // refuses a name that is taken (the new id is free: allocateId saw to it), and the refusal is
