@@ -147,6 +147,18 @@ const QueryCase kTableFunctionCases[] = {
      "DECLARE @x int = 3, @y int = 5\nSELECT v FROM dbo.fnTwiceOver(@x, @y) ORDER BY v\n"
      "SELECT n FROM dbo.fnIgnoring(@x)",
      {"cols v", "row 8", "cols n", "row 4"}},
+    {"an inline function's arguments take their parameters' types, a decimal into an int cut, a text into a shorter one "
+     "cut, an integer into a short text as *",
+     "EXEC('CREATE FUNCTION dbo.fnTyped (@n int, @s varchar(3), @d decimal(5,2)) RETURNS TABLE AS RETURN SELECT @n AS "
+     "n, @s AS s, @d AS d, @n / 2 AS half, @s + ''x'' AS sx')\n"
+     "SELECT * FROM dbo.fnTyped(3.7, 'abcdef', 1.005)\nSELECT * FROM dbo.fnTyped('7', 12345, 2)\n"
+     "SELECT t.x, f.n, f.d FROM (VALUES (2.5), (7.9)) t(x) CROSS APPLY dbo.fnTyped(t.x, 'abcdef', t.x) f",
+     {"cols n,s,d,half,sx", "row 3,abc,1.01,1,abcx", "cols n,s,d,half,sx", "row 7,*,2.00,3,*x", "cols x,n,d",
+      "row 2.5,2,2.50", "row 7.9,7,7.90"}},
+    {"an inline function's parameter is typed in its body: GENERATE_SERIES of it runs",
+     "EXEC('CREATE FUNCTION dbo.fnUpTo (@n int) RETURNS TABLE AS RETURN SELECT value AS v FROM GENERATE_SERIES(1, @n)')\n"
+     "SELECT v FROM dbo.fnUpTo(3)",
+     {"cols v", "row 1", "row 2", "row 3"}},
     {"LEFT with a negative length",
      "SELECT LEFT('abc', -1)",
      {},

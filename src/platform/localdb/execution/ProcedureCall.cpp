@@ -90,6 +90,12 @@ QVariant argumentValue(const ProcedureArgument &arg, const ResolvedType &paramet
         }
     }
     const QString written = arg.value.toString();
+    // A whole number too long for a text parameter is written as CAST writes it ('*' in
+    // varchar, 8115 for nvarchar), not cut.
+    bool whole = false;
+    const qint64 integral = written.toLongLong(&whole);
+    if (arg.number && text && whole)
+        return QVariant(integral);
     if (arg.number && !text && (written.contains(u'.') || written.contains(u'e', Qt::CaseInsensitive)))
         return QVariant(written.toDouble());
     return arg.value;

@@ -230,6 +230,7 @@ QString QueryTranslator::applyReference(int &i, int to)
             }
             i = n;
             rows = tableFunctionQuery(*function, i, to, m_tokens[nameAt].line);
+            keepAliasScales(function->name, i, to); // its decimals show their scales under the alias
         }
     }
     --m_shared->applySources;

@@ -137,13 +137,14 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
             argumentValues << QStringLiteral("NULL");
             continue;
         }
+        // An argument takes its parameter's type, as an assignment to it would.
         if (given) {
-            sql = caller.translateExpression(arguments[p].first, arguments[p].second);
+            sql = caller.convertedTo(arguments[p].first, arguments[p].second, parameter.type);
         } else if (parameter.defaultToken >= 0) {
             int end = parameter.defaultToken + 1;
             if (tokens[parameter.defaultToken].isOperator("-") || tokens[parameter.defaultToken].isOperator("+"))
                 ++end;
-            sql = body.translateExpression(parameter.defaultToken, end);
+            sql = body.convertedTo(parameter.defaultToken, end, parameter.type);
         } else {
             raise(Messages::error(313, 16, line,
                                   QStringLiteral("An insufficient number of arguments were supplied for the procedure "
@@ -156,20 +157,18 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     }
     if (!inlined)
         return caller.multiStatementQuery(function, tokens, header, parameterSql, tables, line);
+    // The body reads each parameter as its argument's SQL (parameterSql), of the parameter's
+    // declared type, which its expressions are typed by.
+    for (qsizetype p = 0; p < header.parameters.size(); ++p) {
+        if (!UserTypes::isTableType(header.parameters[p].type))
+            tables.declare(header.parameters[p].name, header.parameters[p].type, int(p), line);
+    }
     body.m_parameterSql = &parameterSql;
     body.m_variables = &tables;
     const auto [first, end] = inlineBodyQuery(tokens, header);
     m_shared->views.append(function.id);
     const Query q = body.translateSelect(first, end);
     m_shared->views.removeLast();
-    // Its items over the parameters are typed by the parameters' declared types.
-    Variables parameters = tables;
-    for (qsizetype p = 0; p < header.parameters.size(); ++p) {
-        if (!UserTypes::isTableType(header.parameters[p].type))
-            parameters.declare(header.parameters[p].name, header.parameters[p].type, int(p), line);
-    }
-    body.m_variables = &parameters;
-    body.m_types.clear(); // answered without the parameters' types while the query was written
     QList<int> scales = q.columnScales;
     const QList<int> typed = body.queryScales(first, end, nullptr);
     for (qsizetype c = 0; c < scales.size() && c < typed.size(); ++c)
