@@ -30,7 +30,7 @@ std::pair<QStringList, QHash<QString, QString>> columnDefaults(SqliteConnection 
         table = table.mid(1, table.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     QStringList names;
     QHash<QString, QString> defaults;
-    auto q = db.prepare(QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0 ORDER BY cid"));
+    auto q = db.cached(QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0 ORDER BY cid"));
     q.bind(1, table).bind(2, schema);
     while (q.step()) {
         names << q.text(0);
@@ -51,11 +51,23 @@ QList<std::pair<int, int>> listItems(const QList<Token> &tokens, int open, int e
     return commaSeparated(tokens, open + 1, qMin(close, end));
 }
 
+bool writesDefault(const QList<Token> &tokens, int from, int end)
+{
+    for (int k = from; k < end; ++k) {
+        if (tokens[k].isWord("DEFAULT"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void BatchExecutor::writeInsertDefaults(const Statement &s, int i, const QString &target, const QStringList &implicit,
                                         QueryTranslator &translator)
 {
+    // The catalogue is read only for a statement that writes DEFAULT somewhere.
+    if (!writesDefault(m_tokens, i, s.end))
+        return;
     const auto [all, defaults] = columnDefaults(m_context.db(), target);
     if (defaults.isEmpty())
         return;
@@ -86,6 +98,8 @@ void BatchExecutor::writeInsertDefaults(const Statement &s, int i, const QString
 
 void BatchExecutor::writeUpdateDefaults(int set, int setEnd, const QString &target, QueryTranslator &translator)
 {
+    if (!writesDefault(m_tokens, set + 1, setEnd))
+        return;
     const auto defaults = columnDefaults(m_context.db(), target).second;
     if (defaults.isEmpty())
         return;

@@ -205,7 +205,7 @@ QStringList BatchExecutor::implicitInsertColumns(const Statement &s, int i, cons
         return {};
     QStringList columns;
     int all = 0;
-    auto q = m_context.db().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+    auto q = m_context.db().cached(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
     q.bind(1, identity->table);
     q.bind(2, identity->schema);
     while (q.step()) {

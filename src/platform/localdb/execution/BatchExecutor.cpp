@@ -1778,7 +1778,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     };
     std::optional<SqliteError> refusal;
     try {
-        auto statement = m_context.db().prepare(written);
+        auto statement = m_context.db().cached(written);
         translator.bindTo(statement);
         run(statement);
     } catch (const SqliteError &e) {

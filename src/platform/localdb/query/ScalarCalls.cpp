@@ -253,7 +253,7 @@ QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteN
     try {
         if (sqliteName.startsWith(QLatin1String("main.t_"))) {
             // A user table's columns are in the catalogue, with the precision of their decimals.
-            auto q = m_context.db().prepare(QStringLiteral("SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, "
+            auto q = m_context.db().cached(QStringLiteral("SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, "
                                                            "xprec, xscale FROM "
                                                            "syscolumns WHERE id = ?1 AND name = ?2 COLLATE NOCASE"));
             q.bind(1, name.mid(2).toLongLong()).bind(2, column);
@@ -264,7 +264,7 @@ QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteN
                                      ResolvedType{type, int(q.integer(1)), int(q.integer(2)), int(q.integer(3))})
                                : std::nullopt};
         }
-        auto q = m_context.db().prepare(
+        auto q = m_context.db().cached(
             QStringLiteral("SELECT type FROM pragma_table_xinfo(?1, ?2) WHERE name = ?3 COLLATE NOCASE AND hidden IN (0, 2, 3)"));
         q.bind(1, name).bind(2, sqliteName.left(dot)).bind(3, column);
         if (!q.step())
