@@ -110,6 +110,8 @@ const ErrorCase kErrors[] = {
     {"duplicate column", "CREATE TABLE T2 (a int, A int)", 2705, 16, 1,
      "Column names in each table must be unique. Column name 'A' in table 'T2' is specified more than once."},
     {"INSERT of a column the table lacks", "INSERT INTO T1 (b) VALUES (1)", 207, 16, 1, "Invalid column name 'b'."},
+    {"a bracketed name with a dot in it is one name", "SELECT * FROM T1 ORDER BY [name; DROP TABLE dbo.T1]", 207, 16, 1,
+     "Invalid column name 'name; DROP TABLE dbo.T1'."},
     {"INSERT of a row wider than the table", "INSERT INTO T1 VALUES (1, 2)", 213, 16, 1,
      "Column name or number of supplied values does not match table definition."},
     {"INSERT of fewer values than columns", "CREATE TABLE T2 (a int, b int)\nINSERT INTO T2 (a, b) VALUES (1)", 109, 15,

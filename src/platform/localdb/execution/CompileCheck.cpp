@@ -407,6 +407,16 @@ int nameStart(const QList<Token> &tokens, int first, int k)
 
 // Where the first VALUES, SELECT, EXEC or DEFAULT outside parentheses stands: an INSERT's column
 // list comes before it.
+// Whether the statement has a name token (a bracketed or quoted identifier) that is name whole.
+bool namesWhole(const QList<Token> &tokens, const Statement &s, const QString &name)
+{
+    for (int k = s.first; k < s.end; ++k) {
+        if (tokens[k].isNamePart() && tokens[k].value().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 int insertSourceStart(const QList<Token> &tokens, const Statement &s)
 {
     int start = s.end;
@@ -466,11 +476,16 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
         const QRegularExpressionMatch m = noColumnMessage().match(message);
         if (!m.hasMatch())
             break;
-        const QString column = m.captured(2);
+        QString column = m.captured(2);
+        bool qualified = !m.captured(1).isEmpty();
+        // [a.b] is one name with a dot in it, which SQLite's message writes as a qualified one.
+        if (const QString whole = m.captured(1) + column; qualified && namesWhole(m_tokens, s, whole)) {
+            column = whole;
+            qualified = false;
+        }
         if (firstMissing.isEmpty())
             firstMissing = column;
         const bool inList = message.startsWith(QLatin1String("table "));
-        const bool qualified = !m.captured(1).isEmpty();
         const qsizetype before = references.size();
         for (int k = s.first; k < s.end; ++k) {
             const Token &t = m_tokens[k];
