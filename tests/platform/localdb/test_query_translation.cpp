@@ -349,6 +349,15 @@ const QueryCase kGroupingSetsCases[] = {
     {"GROUPING in ORDER BY beside a nameless column and a position",
      "SELECT region, SUM(qty) FROM Sales GROUP BY CUBE (region) ORDER BY GROUPING(region), 2 DESC, 1",
      {"cols region,", "row E,3", "row W,3", "row NULL,6"}},
+    {"ORDER BY a grouping column the select list does not show, or shows inside an expression",
+     "SELECT product, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region, product) ORDER BY region DESC, product\n"
+     "SELECT ISNULL(region, 'all') AS r, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region) ORDER BY "
+     "GROUPING(region), region DESC",
+     {"cols product,total", "row NULL,3", "row a,3", "row NULL,3", "row a,1", "row b,2", "row NULL,6", "cols r,total",
+      "row W,3", "row E,3", "row all,6"}},
+    {"ORDER BY a name the select list gives sorts by that item, not by the grouping column",
+     "SELECT ISNULL(region, 'zz') AS region, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region) ORDER BY region",
+     {"cols region,total", "row E,3", "row W,3", "row zz,6"}},
     {"GROUPING and GROUPING_ID of a plain GROUP BY are 0",
      "SELECT region, GROUPING(region) AS g, GROUPING_ID(region, product) AS gid, COUNT(*) AS n FROM Sales\n"
      "GROUP BY region, product HAVING GROUPING(product) = 0 ORDER BY region, product",

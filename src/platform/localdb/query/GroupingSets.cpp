@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace localdb {
 
 namespace {
@@ -58,7 +60,7 @@ bool isEmptySet(const QList<Token> &tokens, const Range &item)
 }
 
 // The GROUPING and GROUPING_ID calls of an ORDER BY [from, to): each sorts by a column of its own
-// that the rows carry and the result does not show (hiddenGroupingColumns).
+// that the rows carry and the result does not show (hideGroupingColumns).
 QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
 {
     QList<Range> calls;
@@ -77,6 +79,31 @@ QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
         k = close;
     }
     return calls;
+}
+
+// The items of an ORDER BY [from, to) that are grouping expressions (without ASC or DESC) and not
+// a name the select list [listFrom, listTo) gives: the union shows no such column, so each sorts by
+// a hidden column as a GROUPING call does.
+QList<Range> groupedOrderItems(const QList<Token> &tokens, int from, int to, const QList<Range> &expressions,
+                               int listFrom, int listTo)
+{
+    QList<Range> items;
+    for (Range item : commaSeparated(tokens, from, to)) {
+        if (item.second - item.first > 1 &&
+            (tokens[item.second - 1].isWord("ASC") || tokens[item.second - 1].isWord("DESC")))
+            --item.second;
+        bool grouped = false;
+        for (const Range &x : expressions)
+            grouped = grouped || (x.second - x.first == item.second - item.first &&
+                                  sameTokens(tokens, x, item.first, item.second));
+        bool named = false;
+        for (int k = listFrom; item.second - item.first == 1 && k + 1 < listTo; ++k)
+            named = named || (tokens[k].isWord("AS") && tokens[k + 1].isNamePart() &&
+                              tokens[k + 1].value().compare(tokens[item.first].value(), Qt::CaseInsensitive) == 0);
+        if (grouped && !named)
+            items << item;
+    }
+    return items;
 }
 
 QString groupingColumn(qsizetype n)
@@ -253,7 +280,8 @@ struct QueryTranslator::GroupingClauses
     int from = 0;              // the SELECT
     int listFrom = 0;          // the select list, after DISTINCT
     bool distinct = false;
-    // The GROUPING and GROUPING_ID calls of the ORDER BY, each sorting by a hidden column.
+    // The GROUPING and GROUPING_ID calls of the ORDER BY and its items that are grouping
+    // expressions the select list does not name, each sorting by a hidden column.
     QList<QPair<int, int>> orderCalls;
     int havingEnd() const { return order >= 0 ? order : tail; }
 };
@@ -316,8 +344,11 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     const QList<GroupingSet> product = groupingProduct(plan, items);
     const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
                             (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
-    if (c.order >= 0)
+    if (c.order >= 0) {
         c.orderCalls = groupingCalls(m_tokens, c.order, c.tail);
+        c.orderCalls << groupedOrderItems(m_tokens, c.order + 2, c.tail, plan.expressions, c.listFrom, c.fromAt);
+        std::sort(c.orderCalls.begin(), c.orderCalls.end());
+    }
     QList<Token> rewritten = groupingUnion(c, plan, product, aggregated);
     rewritten << orderByGroupingColumns(m_tokens, c.havingEnd(), to, c.orderCalls);
     QueryTranslator union_(m_context, rewritten, m_shared);
