@@ -355,6 +355,12 @@ const QueryCase kGroupingSetsCases[] = {
      "GROUPING(region), region DESC",
      {"cols product,total", "row NULL,3", "row a,3", "row NULL,3", "row a,1", "row b,2", "row NULL,6", "cols r,total",
       "row W,3", "row E,3", "row all,6"}},
+    {"GROUP BY ... WITH ROLLUP and WITH CUBE group as ROLLUP and CUBE of the same columns",
+     "SELECT region, product, SUM(qty) AS total, GROUPING(product) AS gp FROM Sales GROUP BY region, product WITH "
+     "ROLLUP ORDER BY GROUPING(region), region, gp, product\nSELECT region, product, COUNT(*) AS n FROM Sales GROUP BY "
+     "region, product WITH CUBE HAVING GROUPING(region) = 1 ORDER BY product",
+     {"cols region,product,total,gp", "row E,a,1,0", "row E,b,2,0", "row E,NULL,3,1", "row W,a,3,0", "row W,NULL,3,1",
+      "row NULL,NULL,6,1", "cols region,product,n", "row NULL,NULL,3", "row NULL,a,2", "row NULL,b,1"}},
     {"ORDER BY a name the select list gives sorts by that item, not by the grouping column",
      "SELECT ISNULL(region, 'zz') AS region, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region) ORDER BY region",
      {"cols region,total", "row E,3", "row W,3", "row zz,6"}},

@@ -81,6 +81,25 @@ QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
     return calls;
 }
 
+// The sets of ROLLUP (members): each leading part of them, all first; of CUBE: every subset.
+QList<GroupingSet> rollupSets(const GroupingSet &members, bool cube)
+{
+    QList<GroupingSet> result;
+    if (!cube) {
+        for (qsizetype n = members.size(); n >= 0; --n)
+            result << members.mid(0, n);
+        return result;
+    }
+    for (int mask = (1 << members.size()) - 1; mask >= 0; --mask) {
+        GroupingSet set;
+        for (int m = 0; m < members.size(); ++m)
+            if (mask & (1 << (members.size() - 1 - m)))
+                set << members[m];
+        result << set;
+    }
+    return result;
+}
+
 // The items of an ORDER BY [from, to) that are grouping expressions (without ASC or DESC) and not
 // a name the select list [listFrom, listTo) gives: the union shows no such column, so each sorts by
 // a hidden column as a GROUPING call does.
@@ -197,18 +216,8 @@ QList<QList<int>> QueryTranslator::groupingItemSets(GroupingPlan &plan, const Ra
             set << groupingExpression(plan, e);
         result << set;
     }
-    if (rollup) {
-        for (qsizetype n = members.size(); n >= 0; --n)
-            result << members.mid(0, n);
-    } else if (cube) {
-        for (int mask = (1 << members.size()) - 1; mask >= 0; --mask) {
-            GroupingSet set;
-            for (int m = 0; m < members.size(); ++m)
-                if (mask & (1 << (members.size() - 1 - m)))
-                    set << members[m];
-            result << set;
-        }
-    }
+    if (rollup || cube)
+        result << rollupSets(members, cube);
     return result;
 }
 
@@ -314,9 +323,15 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     GroupingClauses c = groupingClauses(from, to);
     if (c.group < 0 || c.group > c.tail)
         return std::nullopt;
-    const int groupEnd = c.having >= 0 ? c.having : c.order >= 0 ? c.order : c.tail;
+    int groupEnd = c.having >= 0 ? c.having : c.order >= 0 ? c.order : c.tail;
+    // GROUP BY a, b WITH ROLLUP (or WITH CUBE) is ROLLUP (a, b) (CUBE (a, b)).
+    const bool withSets = groupEnd - 2 > c.group + 2 && m_tokens[groupEnd - 2].isWord("WITH") &&
+                          (m_tokens[groupEnd - 1].isWord("ROLLUP") || m_tokens[groupEnd - 1].isWord("CUBE"));
+    const bool withCube = withSets && m_tokens[groupEnd - 1].isWord("CUBE");
+    if (withSets)
+        groupEnd -= 2;
     const QList<Range> items = commaSeparated(m_tokens, c.group + 2, groupEnd);
-    bool grouping = false;
+    bool grouping = withSets;
     for (const Range &item : items)
         grouping = grouping || m_tokens[item.first].isWord("ROLLUP") || m_tokens[item.first].isWord("CUBE") ||
                    (m_tokens[item.first].isWord("GROUPING") && item.first + 1 < groupEnd &&
@@ -341,7 +356,13 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
         raise(Messages::notSupported(m_tokens[c.listFrom].line,
                                      QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP")));
     GroupingPlan plan;
-    const QList<GroupingSet> product = groupingProduct(plan, items);
+    QList<GroupingSet> product = groupingProduct(plan, items);
+    if (withSets) {
+        if (product.size() != 1)
+            raise(Messages::notSupported(m_tokens[groupEnd].line,
+                                         QStringLiteral("WITH ROLLUP or WITH CUBE beside ROLLUP, CUBE or GROUPING SETS")));
+        product = rollupSets(product.first(), withCube);
+    }
     const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
                             (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
     if (c.order >= 0) {
