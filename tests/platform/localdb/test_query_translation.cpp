@@ -215,6 +215,11 @@ const QueryCase kTopCases[] = {
      "DECLARE @n int = 1\nSELECT TOP (@n) WITH TIES parent, COUNT(*) AS c FROM Tree GROUP BY parent ORDER BY COUNT(*) "
      "DESC",
      {"cols id,parent", "row 1,NULL", "cols id", "row 1", "row 2", "row 3", "row 4", "cols parent,c", "row 1,2"}},
+    {"WITH TIES ordered by a window function: the first row of each group",
+     "SELECT id FROM (SELECT TOP (1) WITH TIES id FROM Tree ORDER BY ROW_NUMBER() OVER (PARTITION BY parent ORDER BY "
+     "id DESC)) AS x ORDER BY id\nSELECT id FROM (SELECT TOP 1 WITH TIES id FROM Tree ORDER BY COUNT(*) OVER "
+     "(PARTITION BY parent) DESC, parent) AS x ORDER BY id",
+     {"cols id", "row 1", "row 3", "row 4", "cols id", "row 2", "row 4"}},
     {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
      "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
     {"DISTINCT TOP ... WITH TIES is refused", "SELECT DISTINCT TOP (1) WITH TIES id FROM Tree ORDER BY id", {},
