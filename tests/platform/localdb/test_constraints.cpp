@@ -23,9 +23,18 @@ const QueryCase kCases[] = {
      "CATCH\nBEGIN TRY UPDATE VW SET v = -v END TRY BEGIN CATCH SELECT ERROR_NUMBER() AS n END CATCH\n"
      "INSERT W VALUES (5, -5)\nSELECT id, v FROM W ORDER BY id\nINSERT VW VALUES (6, 0)",
      {"(1 rows)", "(1 rows)", "(1 rows)", "cols n", "row 550", "cols n", "row 550", "(1 rows)", "cols id,v", "row 1,6",
-      "row 2,-1", "row 5,-5"},
+      "row 2,-1", "row 5,-5", "msg 3621/0: The statement has been terminated."},
      550,
      10,
+     "The attempted insert or update failed because the target view either specifies WITH CHECK OPTION or spans a "
+     "view that specifies WITH CHECK OPTION and one or more rows resulting from the operation did not qualify under "
+     "the CHECK OPTION constraint."},
+    {"a row a view WITH CHECK OPTION refuses ends its statement only: the batch goes on",
+     "CREATE TABLE W (id int, v int)\nEXEC ('CREATE VIEW VW AS SELECT id, v FROM W WHERE v > 0 WITH CHECK OPTION')\n"
+     "INSERT VW VALUES (1, -5)\nSELECT @@ERROR AS e, COUNT(*) AS n FROM W",
+     {"msg 3621/0: The statement has been terminated.", "cols e,n", "row 550,0"},
+     550,
+     3,
      "The attempted insert or update failed because the target view either specifies WITH CHECK OPTION or spans a "
      "view that specifies WITH CHECK OPTION and one or more rows resulting from the operation did not qualify under "
      "the CHECK OPTION constraint."},

@@ -215,6 +215,11 @@ const QueryCase kTopCases[] = {
      "DECLARE @n int = 1\nSELECT TOP (@n) WITH TIES parent, COUNT(*) AS c FROM Tree GROUP BY parent ORDER BY COUNT(*) "
      "DESC",
      {"cols id,parent", "row 1,NULL", "cols id", "row 1", "row 2", "row 3", "row 4", "cols parent,c", "row 1,2"}},
+    {"WITH TIES ordered by a window function: the first row of each group",
+     "SELECT id FROM (SELECT TOP (1) WITH TIES id FROM Tree ORDER BY ROW_NUMBER() OVER (PARTITION BY parent ORDER BY "
+     "id DESC)) AS x ORDER BY id\nSELECT id FROM (SELECT TOP 1 WITH TIES id FROM Tree ORDER BY COUNT(*) OVER "
+     "(PARTITION BY parent) DESC, parent) AS x ORDER BY id",
+     {"cols id", "row 1", "row 3", "row 4", "cols id", "row 2", "row 4"}},
     {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
      "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
     {"DISTINCT TOP ... WITH TIES is refused", "SELECT DISTINCT TOP (1) WITH TIES id FROM Tree ORDER BY id", {},
@@ -349,6 +354,21 @@ const QueryCase kGroupingSetsCases[] = {
     {"GROUPING in ORDER BY beside a nameless column and a position",
      "SELECT region, SUM(qty) FROM Sales GROUP BY CUBE (region) ORDER BY GROUPING(region), 2 DESC, 1",
      {"cols region,", "row E,3", "row W,3", "row NULL,6"}},
+    {"ORDER BY a grouping column the select list does not show, or shows inside an expression",
+     "SELECT product, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region, product) ORDER BY region DESC, product\n"
+     "SELECT ISNULL(region, 'all') AS r, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region) ORDER BY "
+     "GROUPING(region), region DESC",
+     {"cols product,total", "row NULL,3", "row a,3", "row NULL,3", "row a,1", "row b,2", "row NULL,6", "cols r,total",
+      "row W,3", "row E,3", "row all,6"}},
+    {"GROUP BY ... WITH ROLLUP and WITH CUBE group as ROLLUP and CUBE of the same columns",
+     "SELECT region, product, SUM(qty) AS total, GROUPING(product) AS gp FROM Sales GROUP BY region, product WITH "
+     "ROLLUP ORDER BY GROUPING(region), region, gp, product\nSELECT region, product, COUNT(*) AS n FROM Sales GROUP BY "
+     "region, product WITH CUBE HAVING GROUPING(region) = 1 ORDER BY product",
+     {"cols region,product,total,gp", "row E,a,1,0", "row E,b,2,0", "row E,NULL,3,1", "row W,a,3,0", "row W,NULL,3,1",
+      "row NULL,NULL,6,1", "cols region,product,n", "row NULL,NULL,3", "row NULL,a,2", "row NULL,b,1"}},
+    {"ORDER BY a name the select list gives sorts by that item, not by the grouping column",
+     "SELECT ISNULL(region, 'zz') AS region, SUM(qty) AS total FROM Sales GROUP BY ROLLUP (region) ORDER BY region",
+     {"cols region,total", "row E,3", "row W,3", "row zz,6"}},
     {"GROUPING and GROUPING_ID of a plain GROUP BY are 0",
      "SELECT region, GROUPING(region) AS g, GROUPING_ID(region, product) AS gid, COUNT(*) AS n FROM Sales\n"
      "GROUP BY region, product HAVING GROUPING(product) = 0 ORDER BY region, product",

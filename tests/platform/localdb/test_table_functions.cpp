@@ -65,6 +65,15 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT i.name, total FROM Items i CROSS APPLY (SELECT i.qty * 2 AS twice) AS a CROSS APPLY (SELECT a.twice + 1 "
      "AS total) AS b WHERE total > 5 ORDER BY total DESC",
      {"cols name,total", "row c,11", "row d,7"}},
+    {"a column of a table beside an APPLY, named alone, is the table's, named as a column of the APPLY's carrier "
+     "(id, value) or not",
+     "SELECT id, s.value FROM Items CROSS APPLY STRING_SPLIT('p,q', ',') s WHERE id = 3 ORDER BY id, s.value\n"
+     "SELECT id, x FROM Items CROSS APPLY (VALUES (qty), (id * 10)) AS t (x) WHERE id = 1 ORDER BY x",
+     {"cols id,value", "row 3,p", "row 3,q", "cols id,x", "row 1,1", "row 1,10"}},
+    {"a derived table of values written with the columns of the row around it",
+     "SELECT name, (SELECT MAX(x) FROM (VALUES (id), (qty)) AS t (x)) AS most FROM Items WHERE qty IS NOT NULL "
+     "ORDER BY name",
+     {"cols name,most", "row a,1", "row c,5", "row d,4"}},
     {"SELECT * with APPLY shows each source's columns in the FROM clause's order",
      "SELECT * FROM Items i CROSS APPLY (SELECT i.qty * 2 AS twice) AS a OUTER APPLY dbo.fnItemsAbove(i.qty + 3) f "
      "WHERE i.id IN (1, 3) ORDER BY i.id",

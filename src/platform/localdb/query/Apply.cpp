@@ -298,4 +298,51 @@ std::optional<QString> QueryTranslator::applyColumn(const QStringList &parts) co
     return std::nullopt;
 }
 
+std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &parts, int at)
+{
+    // json_each, which carries an APPLY's rows, has columns of its own (key, value, type, atom, id,
+    // parent, fullkey, path): a column of the same name of a table beside it, written alone, is
+    // written with that table's name so that SQLite does not find it twice.
+    static const QStringList eachColumns{QStringLiteral("key"),  QStringLiteral("value"),  QStringLiteral("type"),
+                                         QStringLiteral("atom"), QStringLiteral("id"),     QStringLiteral("parent"),
+                                         QStringLiteral("fullkey"), QStringLiteral("path")};
+    if (m_shared->applyColumns.isEmpty() || parts.size() != 1 || !eachColumns.contains(parts[0].toLower()) ||
+        (at > 0 && m_tokens[at - 1].isWord("AS")))
+        return std::nullopt;
+    int select = at - 1;
+    for (int depth = 0; select >= 0; --select) {
+        if (m_tokens[select].isOperator(")"))
+            ++depth;
+        else if (m_tokens[select].isOperator("("))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && m_tokens[select].isWord("SELECT"))
+            break;
+    }
+    if (select < 0)
+        return std::nullopt;
+    QStringList having; // the sources beside an APPLY with such a column
+    QStringList unknown; // the derived tables and temporary tables beside one
+    bool applied = false;
+    for (const FromClause::Source &source : fromClause(select).sources) {
+        if (m_shared->applyColumns.contains(source.key)) {
+            applied = true;
+            continue;
+        }
+        const auto object = source.parts.isEmpty() ? std::nullopt : m_context.catalogue().resolve(source.parts);
+        if (!object) {
+            unknown << source.name;
+            continue;
+        }
+        for (const ColumnDef &c : m_context.catalogue().columns(object->id)) {
+            if (c.name.compare(parts[0], Qt::CaseInsensitive) == 0)
+                having << source.name;
+        }
+    }
+    if (applied && having.size() == 1)
+        return sqliteIdentifier(having[0]) + u'.' + sqliteIdentifier(parts[0]);
+    if (applied && having.isEmpty() && unknown.size() == 1)
+        return sqliteIdentifier(unknown[0]) + u'.' + sqliteIdentifier(parts[0]);
+    return std::nullopt;
+}
+
 } // namespace localdb

@@ -86,10 +86,28 @@ std::optional<QString> QueryTranslator::valuesTable(int &i, int to)
                        .arg(instants ? QStringLiteral("KV_DTO") : wide ? QStringLiteral("KV_CI_W") : QStringLiteral("KV_CI"),
                             sqliteIdentifier(names[c]));
     }
-    const QString rows = emitRange(i + 1, close, false, nullptr);
+    const QString rows = valuesRows(i, close);
     i = k + 1;
     return QStringLiteral("(SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + rows +
            QStringLiteral(")) AS ") + sqliteIdentifier(alias);
+}
+
+QString QueryTranslator::valuesRows(int open, int close)
+{
+    // SQLite names a VALUES column after a lone column reference in the first row (Q1, not
+    // column1: a correlated FROM (VALUES (Q1), (Q2)) t(x) would lose its columns), so each value
+    // of that row is written as an expression.
+    int first = open + 2;
+    while (first < close && !m_tokens[first].isOperator("("))
+        ++first;
+    const int firstEnd = closingParenthesis(first, close);
+    QStringList values;
+    for (const auto &[from, to] : callArguments(first, firstEnd))
+        values << QStringLiteral("+(") + emitRange(from, to, false, nullptr) + u')';
+    QString rows = QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + u')';
+    if (firstEnd + 1 < close)
+        rows += u' ' + emitRange(firstEnd + 1, close, false, nullptr);
+    return rows;
 }
 
 QList<QPair<int, int>> QueryTranslator::valuesColumnItems(int open, int close, int column)

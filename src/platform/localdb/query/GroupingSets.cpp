@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace localdb {
 
 namespace {
@@ -58,7 +60,7 @@ bool isEmptySet(const QList<Token> &tokens, const Range &item)
 }
 
 // The GROUPING and GROUPING_ID calls of an ORDER BY [from, to): each sorts by a column of its own
-// that the rows carry and the result does not show (hiddenGroupingColumns).
+// that the rows carry and the result does not show (hideGroupingColumns).
 QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
 {
     QList<Range> calls;
@@ -77,6 +79,50 @@ QList<Range> groupingCalls(const QList<Token> &tokens, int from, int to)
         k = close;
     }
     return calls;
+}
+
+// The sets of ROLLUP (members): each leading part of them, all first; of CUBE: every subset.
+QList<GroupingSet> rollupSets(const GroupingSet &members, bool cube)
+{
+    QList<GroupingSet> result;
+    if (!cube) {
+        for (qsizetype n = members.size(); n >= 0; --n)
+            result << members.mid(0, n);
+        return result;
+    }
+    for (int mask = (1 << members.size()) - 1; mask >= 0; --mask) {
+        GroupingSet set;
+        for (int m = 0; m < members.size(); ++m)
+            if (mask & (1 << (members.size() - 1 - m)))
+                set << members[m];
+        result << set;
+    }
+    return result;
+}
+
+// The items of an ORDER BY [from, to) that are grouping expressions (without ASC or DESC) and not
+// a name the select list [listFrom, listTo) gives: the union shows no such column, so each sorts by
+// a hidden column as a GROUPING call does.
+QList<Range> groupedOrderItems(const QList<Token> &tokens, int from, int to, const QList<Range> &expressions,
+                               int listFrom, int listTo)
+{
+    QList<Range> items;
+    for (Range item : commaSeparated(tokens, from, to)) {
+        if (item.second - item.first > 1 &&
+            (tokens[item.second - 1].isWord("ASC") || tokens[item.second - 1].isWord("DESC")))
+            --item.second;
+        bool grouped = false;
+        for (const Range &x : expressions)
+            grouped = grouped || (x.second - x.first == item.second - item.first &&
+                                  sameTokens(tokens, x, item.first, item.second));
+        bool named = false;
+        for (int k = listFrom; item.second - item.first == 1 && k + 1 < listTo; ++k)
+            named = named || (tokens[k].isWord("AS") && tokens[k + 1].isNamePart() &&
+                              tokens[k + 1].value().compare(tokens[item.first].value(), Qt::CaseInsensitive) == 0);
+        if (grouped && !named)
+            items << item;
+    }
+    return items;
 }
 
 QString groupingColumn(qsizetype n)
@@ -170,18 +216,8 @@ QList<QList<int>> QueryTranslator::groupingItemSets(GroupingPlan &plan, const Ra
             set << groupingExpression(plan, e);
         result << set;
     }
-    if (rollup) {
-        for (qsizetype n = members.size(); n >= 0; --n)
-            result << members.mid(0, n);
-    } else if (cube) {
-        for (int mask = (1 << members.size()) - 1; mask >= 0; --mask) {
-            GroupingSet set;
-            for (int m = 0; m < members.size(); ++m)
-                if (mask & (1 << (members.size() - 1 - m)))
-                    set << members[m];
-            result << set;
-        }
-    }
+    if (rollup || cube)
+        result << rollupSets(members, cube);
     return result;
 }
 
@@ -253,7 +289,8 @@ struct QueryTranslator::GroupingClauses
     int from = 0;              // the SELECT
     int listFrom = 0;          // the select list, after DISTINCT
     bool distinct = false;
-    // The GROUPING and GROUPING_ID calls of the ORDER BY, each sorting by a hidden column.
+    // The GROUPING and GROUPING_ID calls of the ORDER BY and its items that are grouping
+    // expressions the select list does not name, each sorting by a hidden column.
     QList<QPair<int, int>> orderCalls;
     int havingEnd() const { return order >= 0 ? order : tail; }
 };
@@ -286,9 +323,15 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
     GroupingClauses c = groupingClauses(from, to);
     if (c.group < 0 || c.group > c.tail)
         return std::nullopt;
-    const int groupEnd = c.having >= 0 ? c.having : c.order >= 0 ? c.order : c.tail;
+    int groupEnd = c.having >= 0 ? c.having : c.order >= 0 ? c.order : c.tail;
+    // GROUP BY a, b WITH ROLLUP (or WITH CUBE) is ROLLUP (a, b) (CUBE (a, b)).
+    const bool withSets = groupEnd - 2 > c.group + 2 && m_tokens[groupEnd - 2].isWord("WITH") &&
+                          (m_tokens[groupEnd - 1].isWord("ROLLUP") || m_tokens[groupEnd - 1].isWord("CUBE"));
+    const bool withCube = withSets && m_tokens[groupEnd - 1].isWord("CUBE");
+    if (withSets)
+        groupEnd -= 2;
     const QList<Range> items = commaSeparated(m_tokens, c.group + 2, groupEnd);
-    bool grouping = false;
+    bool grouping = withSets;
     for (const Range &item : items)
         grouping = grouping || m_tokens[item.first].isWord("ROLLUP") || m_tokens[item.first].isWord("CUBE") ||
                    (m_tokens[item.first].isWord("GROUPING") && item.first + 1 < groupEnd &&
@@ -313,11 +356,20 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
         raise(Messages::notSupported(m_tokens[c.listFrom].line,
                                      QStringLiteral("GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP")));
     GroupingPlan plan;
-    const QList<GroupingSet> product = groupingProduct(plan, items);
+    QList<GroupingSet> product = groupingProduct(plan, items);
+    if (withSets) {
+        if (product.size() != 1)
+            raise(Messages::notSupported(m_tokens[groupEnd].line,
+                                         QStringLiteral("WITH ROLLUP or WITH CUBE beside ROLLUP, CUBE or GROUPING SETS")));
+        product = rollupSets(product.first(), withCube);
+    }
     const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
                             (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
-    if (c.order >= 0)
+    if (c.order >= 0) {
         c.orderCalls = groupingCalls(m_tokens, c.order, c.tail);
+        c.orderCalls << groupedOrderItems(m_tokens, c.order + 2, c.tail, plan.expressions, c.listFrom, c.fromAt);
+        std::sort(c.orderCalls.begin(), c.orderCalls.end());
+    }
     QList<Token> rewritten = groupingUnion(c, plan, product, aggregated);
     rewritten << orderByGroupingColumns(m_tokens, c.havingEnd(), to, c.orderCalls);
     QueryTranslator union_(m_context, rewritten, m_shared);

@@ -1822,6 +1822,10 @@ void QueryTranslator::emitName(EmitState &e, int &i)
         e.out << *column;
         return;
     }
+    if (const std::optional<QString> column = besideApplyColumn(parts, i - 1)) {
+        e.out << *column;
+        return;
+    }
     if (const auto elsewhere = m_shared->columnsReadElsewhere.constFind(parts[0].toLower());
         parts.size() == 2 && elsewhere != m_shared->columnsReadElsewhere.constEnd() &&
         elsewhere->first.contains(parts[1].toLower())) {

@@ -334,6 +334,9 @@ private:
     // "*" of the SELECT at select whose FROM clause has an APPLY: every source's columns in order.
     QString applyStar(int select);
     std::optional<QString> applyColumn(const QStringList &parts) const;
+    // The name at at, one of json_each's own column names, qualified with the one table beside an
+    // APPLY that has such a column; nullopt for any other name.
+    std::optional<QString> besideApplyColumn(const QStringList &parts, int at);
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
@@ -619,6 +622,7 @@ private:
     // valuesDateColumn: the column as read from SQLite's VALUES, converted to the date type of
     // highest precedence among its items where they differ (types takes that type).
     QList<QPair<int, int>> valuesColumnItems(int open, int close, int column);
+    QString valuesRows(int open, int close); // the rows as SQLite's VALUES, their columns column1 ...
     bool wideValues(int open, int close, int column);
     QString valuesDateColumn(int open, int close, int column, SourceTypes &types);
     // [from, op) op [op + 1, to): 468 where both sides are columns of different collations.

@@ -146,21 +146,25 @@ QString QueryTranslator::tiesLimit(const Token &top, const QString &count, int f
     items.append({itemFrom, itemsEnd});
     // The rows first: writing them makes their derived tables' column types known to the keys.
     const QString rows = fromAt < order ? emitRange(fromAt, order, false, nullptr) : QString();
-    QStringList keys;
+    QStringList keys;  // each key under its own name: a key may be a window function, which
+    QStringList ranks; // RANK's ORDER BY cannot hold
     for (const auto &[itemStart, itemEnd] : items) {
         const bool descending = m_tokens[itemEnd - 1].isWord("DESC");
         const int keyEnd = descending || m_tokens[itemEnd - 1].isWord("ASC") ? itemEnd - 1 : itemEnd;
         const auto [keyFrom, keyTo] = orderedExpression(from, order, itemStart, keyEnd);
         const bool collated = needsCollation(from, order, itemStart, keyEnd);
         const std::optional<QString> exact = exactKey(keyFrom, keyTo);
+        const QString name = QStringLiteral("kv_k%1").arg(keys.size());
         keys << (exact ? *exact
                        : emitRange(keyFrom, keyTo, false, nullptr) +
                              (collated ? QStringLiteral(" COLLATE KV_CI") : QString())) +
-                    (descending ? QStringLiteral(" DESC") : QString());
+                    QStringLiteral(" AS ") + name;
+        ranks << name + (descending ? QStringLiteral(" DESC") : QString());
     }
     // The rows ranked by the whole ORDER BY: those up to the n-th row's rank are the n rows with
     // the ones tying with the last (NULLs sort first, as on the server); fewer rows than n leave n.
-    const QString ranked = QStringLiteral("(SELECT RANK() OVER (ORDER BY %1) AS kv_r %2)").arg(keys.join(u','), rows);
+    const QString ranked = QStringLiteral("(SELECT RANK() OVER (ORDER BY %1) AS kv_r FROM (SELECT %2 %3))")
+                               .arg(ranks.join(u','), keys.join(u','), rows);
     return QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM %2 WHERE kv_r <= (SELECT kv_r FROM %2 ORDER BY kv_r "
                           "LIMIT 1 OFFSET %1 - 1)))")
         .arg(count, ranked);
