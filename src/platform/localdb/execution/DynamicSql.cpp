@@ -47,6 +47,25 @@ private:
     int m_levels;
 };
 
+// sp_executesql takes its statement and parameter list as Unicode texts only: a varchar constant
+// or variable, or a value of another type, is 214 (a NULL constant passes).
+void requireUnicode(const ProcedureArgument &a, const QString &parameter)
+{
+    const bool unicode = a.type ? a.type->type && (a.type->type->column == ColumnType::NVarChar ||
+                                                   a.type->type->column == ColumnType::NChar ||
+                                                   a.type->type->column == ColumnType::NText)
+                                : a.unicode || (a.value.isNull() && a.tableVariable.isEmpty());
+    if (unicode)
+        return;
+    ServerMessage m = Messages::error(214, 16, 1,
+                                      QStringLiteral("Procedure expects parameter '%1' of type "
+                                                     "'ntext/nchar/nvarchar'.")
+                                          .arg(parameter));
+    m.state = 2;
+    m.procedure = QStringLiteral("sp_executesql");
+    raise(m);
+}
+
 } // namespace
 
 void BatchExecutor::runExecuteString(int open, int close, BatchResult &result)
@@ -70,6 +89,7 @@ void BatchExecutor::runExecuteSql(QList<ProcedureArgument> arguments, int line, 
         const ProcedureArgument &a = arguments.first();
         if (!a.parameter.isEmpty() && !names[k].contains(a.parameter, Qt::CaseInsensitive))
             break;
+        requireUnicode(a, k == 0 ? QStringLiteral("@statement") : QStringLiteral("@params"));
         leading << a.value;
         arguments.removeFirst();
     }
