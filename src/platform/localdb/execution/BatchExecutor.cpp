@@ -974,9 +974,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
     const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
-        if (!m_tokens[end - 1].isOperator(")"))
-            raise(Messages::syntaxNear(m_tokens[end - 1]));
-        runExecuteString(i, end - 1, result);
+        runExecuteString(i, end, result);
         return;
     }
     // EXEC @status = procedure ...
@@ -1003,6 +1001,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
+        // A module of another server or database is not this database's to run under its name.
+        const bool notRun = SystemProcedures::isNotRun(parts.last());
+        if (!notRun && parts.size() > 3)
+            raise(Messages::notSupported(line, QStringLiteral("EXEC of a procedure on a linked server")));
+        if (!notRun && parts.size() == 3 && !parts[0].isEmpty() &&
+            parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
+            raise(Messages::notSupported(line, QStringLiteral("EXEC of a procedure of another database")));
         const auto object = m_context.catalogue().resolve(parts);
         if (object && object->xtype == QLatin1String("FN")) {
             const QVariant answer = runScalarFunction(*object, arguments, line);
