@@ -167,6 +167,12 @@ const ScriptCase kDynamicSql[] = {
      "EXEC sp_executesql N'SELECT @a', N'@a int'\nPRINT 'next'",
      {"err 8178 line 1", "msg next"}},
     {"sp_executesql with too many values", "", "EXEC sp_executesql N'SELECT @a', N'@a int', 1, 2", {"err 8144 line 1"}},
+    {"sp_executesql takes its statement and parameter list as Unicode texts only",
+     "",
+     "DECLARE @s varchar(50) = 'SELECT 1 AS a', @n sysname = N'SELECT @x AS x'\nEXEC sp_executesql 'SELECT 1 AS a'\n"
+     "EXEC sp_executesql @s\nEXEC sp_executesql @n, N'@x int', 1\nEXEC sp_executesql @n, '@x int', 2",
+     {"err 214 line 1 in sp_executesql", "err 214 line 1 in sp_executesql", "cols x", "row 1", "(1 rows)",
+      "err 214 line 1 in sp_executesql"}},
     {"sp_executesql with named statement and list",
      "",
      "EXEC sp_executesql @stmt = N'SELECT @v AS v', @params = N'@v varchar(3)', @v = 'abcdef'",

@@ -97,6 +97,15 @@ const QueryCase kRefusedCases[] = {
     {"CONVERT to binary of a text that is no hexadecimal of the style",
      "SELECT CONVERT(varbinary(4), '6162', 1) AS h", {}, 40517, 1,
      REFUSED("CONVERT to binary of a text that is no hexadecimal bytes in this style")},
+    {"EXEC of a text at a linked server", "EXEC ('SELECT 1 AS one') AT Remote", {}, 40517, 1,
+     REFUSED("EXEC of a text AT")},
+    {"EXEC of a text as another user", "PRINT 'first'\nEXEC ('SELECT 1 AS one') AS USER = 'dbo'",
+     {"msg 0/0: first"}, 40517, 2, REFUSED("EXEC of a text AS USER")},
+    {"EXEC of a procedure named with another database runs none of this database's",
+     "EXEC('CREATE PROCEDURE uspHere AS SELECT 1 AS one')\nEXEC Elsewhere.dbo.uspHere", {}, 40517, 2,
+     REFUSED("EXEC of a procedure of another database")},
+    {"EXEC of a procedure named with a server", "EXEC Remote.Db.dbo.uspHere", {}, 40517, 1,
+     REFUSED("EXEC of a procedure on a linked server")},
 };
 
 class RefusedConstructs : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -211,8 +211,11 @@ void DdlExecutor::check(Statement &s)
     if (isModuleDefinition(s.syntax)) {
         // The grammar was checked with the batch (checkBatchSyntax); this reads the header.
         s.header = std::make_shared<const ModuleHeader>(p.moduleHeader(m_tree, s.node));
-        if (s.header->xtype == QLatin1String("FN") || s.header->xtype == QLatin1String("TF"))
+        if (s.header->xtype == QLatin1String("FN") || s.header->xtype == QLatin1String("TF")) {
             checkFunctionBody(m_tokens, s.header->bodyFirst, s.end);
+            checkFunctionStatements(m_tree, m_tokens, s.node, s.header->bodyFirst, s.end,
+                                    s.header->xtype == QLatin1String("TF"));
+        }
         else if (s.header->xtype == QLatin1String("TR"))
             checkTriggerBody(m_tokens, s.header->bodyFirst, s.end);
     } else if (s.kind == Statement::Alter) {

@@ -1,6 +1,7 @@
 #include "platform/localdb/ddl/FunctionBodies.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/StatementTree.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,7 +46,70 @@ bool writesTableVariable(const QList<Token> &tokens, int i, int to, const QSet<Q
     return tokens[k].isNamePart() && aliases.contains(tokens[k].value().toLower());
 }
 
+// The side-effecting operator a transaction statement is named by in 443.
+QString transactionOperator(const Token &first)
+{
+    if (first.isWord("BEGIN"))
+        return QStringLiteral("BEGIN TRANSACTION");
+    return first.text.toUpper() + QStringLiteral(" TRANSACTION");
+}
+
+// A SELECT whose list assigns variables (SELECT @x = ...) returns nothing to the client.
+bool returnsRows(const tsql::SyntaxTree &tree, const QList<Token> &tokens, const Statement &s)
+{
+    if (s.syntax != tsql::StatementKind::Select || clauseStart(tree, s, tsql::ClauseKind::Into) >= 0)
+        return false;
+    const int list = clauseStart(tree, s, tsql::ClauseKind::SelectList);
+    return list < 0 || !(tokens[list].kind == TokenKind::Variable && list + 1 < s.end && tokens[list + 1].isAssignment());
+}
+
+// One statement of a function's body and those inside it: what the server refuses when it
+// compiles the function.
+void checkFunctionStatement(const tsql::SyntaxTree &tree, const QList<Token> &tokens, const Statement &s,
+                            bool tableValued)
+{
+    const Token &first = tokens[s.first];
+    if (returnsRows(tree, tokens, s))
+        raise(Messages::error(444, 16, first.line,
+                              QStringLiteral("Select statements included within a function cannot return data to a "
+                                             "client.")));
+    if (s.kind == Statement::Transaction)
+        sideEffect(first, transactionOperator(first));
+    if (s.kind == Statement::Exec && s.first + 1 < s.end && tokens[s.first + 1].isOperator("("))
+        sideEffect(first, QStringLiteral("EXECUTE STRING"));
+    if (s.kind == Statement::Return && tableValued && s.end > s.first + 1)
+        raise(Messages::error(178, 15, first.line,
+                              QStringLiteral("A RETURN statement with a return value cannot be used in this context.")));
+    if (s.kind == Statement::Return && !tableValued && s.end == s.first + 1)
+        raise(Messages::notSupported(first.line, QStringLiteral("RETURN without a value in a scalar function")));
+    for (const Statement &c : s.children)
+        checkFunctionStatement(tree, tokens, c, tableValued);
+}
+
 } // namespace
+
+void checkFunctionStatements(const tsql::SyntaxTree &tree, const QList<Token> &tokens, int routine, int from, int to,
+                             bool tableValued)
+{
+    for (int i = from; i < to; ++i) {
+        if (tokens[i].kind == TokenKind::Word && tokens[i].text.startsWith(u'#'))
+            raise(Messages::error(2772, 16, tokens[i].line,
+                                  QStringLiteral("Cannot access temporary tables from within a function.")));
+    }
+    const int body = tree.clause(routine, tsql::ClauseKind::Body);
+    if (body < 0)
+        return;
+    QList<Statement> statements = statementsOf(tree, tokens, body);
+    for (const Statement &s : std::as_const(statements))
+        checkFunctionStatement(tree, tokens, s, tableValued);
+    // The body is BEGIN ... END: its own last statement returns, whatever an IF before it does.
+    if (statements.size() == 1 && statements.first().kind == Statement::Block)
+        statements = statements.first().children;
+    if (statements.isEmpty() || statements.last().kind != Statement::Return)
+        raise(Messages::error(455, 16, tokens[qMax(from, to - 1)].line,
+                              QStringLiteral("The last statement included within a function must be a return "
+                                             "statement.")));
+}
 
 void checkFunctionBody(const QList<Token> &tokens, int from, int to)
 {

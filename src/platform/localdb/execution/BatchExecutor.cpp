@@ -616,6 +616,12 @@ void BatchExecutor::checkStatement(Statement &s)
         if (s.end - s.first < 2)
             raise(Messages::syntaxNear(m_tokens[s.first]));
         break;
+    case Statement::Return: // a batch has no caller to give a status to
+        if (s.end > s.first + 1)
+            raise(Messages::error(178, 15, m_tokens[s.first].line,
+                                  QStringLiteral("A RETURN statement with a return value cannot be used in this "
+                                                 "context.")));
+        break;
     case Statement::Unsupported:
         if (m_tokens[s.first].isWord("WAITFOR"))
             checkWaitfor(s);
@@ -968,9 +974,7 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         raise(Messages::syntaxNear(m_tokens[s.end - 1]));
     const int end = execOptionsStart(s);
     if (m_tokens[i].isOperator("(")) {
-        if (!m_tokens[end - 1].isOperator(")"))
-            raise(Messages::syntaxNear(m_tokens[end - 1]));
-        runExecuteString(i, end - 1, result);
+        runExecuteString(i, end, result);
         return;
     }
     // EXEC @status = procedure ...
@@ -997,6 +1001,13 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
+        // A module of another server or database is not this database's to run under its name.
+        const bool notRun = SystemProcedures::isNotRun(parts.last());
+        if (!notRun && parts.size() > 3)
+            raise(Messages::notSupported(line, QStringLiteral("EXEC of a procedure on a linked server")));
+        if (!notRun && parts.size() == 3 && !parts[0].isEmpty() &&
+            parts[0].compare(m_context.database(), Qt::CaseInsensitive) != 0)
+            raise(Messages::notSupported(line, QStringLiteral("EXEC of a procedure of another database")));
         const auto object = m_context.catalogue().resolve(parts);
         if (object && object->xtype == QLatin1String("FN")) {
             const QVariant answer = runScalarFunction(*object, arguments, line);
@@ -1091,6 +1102,7 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
             a.isDefault = true;
         } else if (isString(v) || v.isNamePart()) {
             a.value = v.value();
+            a.unicode = v.kind == TokenKind::NString;
         } else if (v.kind == TokenKind::Binary) {
             a.value = binaryConstantBytes(v);
         } else if (isNumber(v)) {
@@ -1459,11 +1471,14 @@ void BatchExecutor::runReturn(const Statement &s, BatchResult &result)
 {
     m_returnValue = QVariant();
     if (s.end > s.first + 1) {
-        m_returnValue = evaluate(s.first + 1, s.end);
-        // The status is an int: a number with a fraction loses it (RETURN 2.7 is 2).
-        bool number = false;
-        const double status = m_returnValue.toDouble(&number);
-        m_returnStatus = number && std::abs(status) < 2147483648.0 ? int(std::trunc(status)) : m_returnValue.toInt();
+        // A procedure's status is an int, converted as SET converts into one (RETURN 2.7 is 2,
+        // RETURN 'x' is 245); a function's value takes its declared type where it is called.
+        static const ResolvedType status = SqlTypes::resolve(*SqlTypes::find(QStringLiteral("int")), {});
+        const bool procedure = m_bodyErrors != BodyErrors::EndTheBody;
+        m_returnValue = procedure ? Variables::convert(status, evaluateInto(s.first + 1, s.end, status),
+                                                       m_tokens[s.first].line)
+                                  : evaluate(s.first + 1, s.end);
+        m_returnStatus = m_returnValue.toInt();
         // A procedure's status is never NULL: the caller gets 0 and is told so. (A function's
         // NULL is its value; what its body reports goes nowhere.)
         if (m_returnValue.isNull() && !m_procedure.isEmpty())

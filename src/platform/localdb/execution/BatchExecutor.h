@@ -190,8 +190,9 @@ private:
     // line: the caller's, where 217 is reported when that goes past the nesting limit.
     void runNested(const QString &batch, int levels, int line, BatchResult &result,
                    Variables *parameters = nullptr);
-    // EXEC (expression), the expression between the tokens open and close.
-    void runExecuteString(int open, int close, BatchResult &result);
+    // EXEC (expression) [AT server | AS LOGIN/USER = name], from the token open to end (where the
+    // statement's WITH options begin). AT and AS are refused (40517).
+    void runExecuteString(int open, int end, BatchResult &result);
     // sp_executesql: its statement, parameter list and the values of the parameters, by position or
     // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
     void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);

@@ -47,11 +47,47 @@ private:
     int m_levels;
 };
 
+// sp_executesql takes its statement and parameter list as Unicode texts only: a varchar constant
+// or variable, or a value of another type, is 214 (a NULL constant passes).
+void requireUnicode(const ProcedureArgument &a, const QString &parameter)
+{
+    const bool unicode = a.type ? a.type->type && (a.type->type->column == ColumnType::NVarChar ||
+                                                   a.type->type->column == ColumnType::NChar ||
+                                                   a.type->type->column == ColumnType::NText)
+                                : a.unicode || (a.value.isNull() && a.tableVariable.isEmpty());
+    if (unicode)
+        return;
+    ServerMessage m = Messages::error(214, 16, 1,
+                                      QStringLiteral("Procedure expects parameter '%1' of type "
+                                                     "'ntext/nchar/nvarchar'.")
+                                          .arg(parameter));
+    m.state = 2;
+    m.procedure = QStringLiteral("sp_executesql");
+    raise(m);
+}
+
 } // namespace
 
-void BatchExecutor::runExecuteString(int open, int close, BatchResult &result)
+void BatchExecutor::runExecuteString(int open, int end, BatchResult &result)
 {
-    // EXEC ('...' + @x): any text expression; NULL runs nothing, as on the server.
+    // EXEC ('...' + @x): any text expression; NULL runs nothing, as on the server. A text sent to
+    // a linked server (AT) or run as another login or user (AS) is not this server's to run.
+    int close = open;
+    for (int depth = 0; close < end; ++close) {
+        depth += m_tokens[close].isOperator("(") ? 1 : m_tokens[close].isOperator(")") ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    if (close >= end)
+        raise(Messages::syntaxNear(m_tokens[end - 1]));
+    if (close + 1 < end && (m_tokens[close + 1].isWord("AT") || m_tokens[close + 1].isWord("AS")))
+        raise(Messages::notSupported(m_tokens[close + 1].line,
+                                     QStringLiteral("EXEC of a text ") + m_tokens[close + 1].text.toUpper() +
+                                         (m_tokens[close + 1].isWord("AS") && close + 2 < end
+                                              ? u' ' + m_tokens[close + 2].text.toUpper()
+                                              : QString())));
+    if (close + 1 < end)
+        raise(Messages::syntaxNear(m_tokens[close + 1]));
     if (close <= open + 1)
         raise(Messages::syntaxNear(m_tokens[close]));
     const QVariant text = evaluate(open + 1, close);
@@ -70,6 +106,7 @@ void BatchExecutor::runExecuteSql(QList<ProcedureArgument> arguments, int line, 
         const ProcedureArgument &a = arguments.first();
         if (!a.parameter.isEmpty() && !names[k].contains(a.parameter, Qt::CaseInsensitive))
             break;
+        requireUnicode(a, k == 0 ? QStringLiteral("@statement") : QStringLiteral("@params"));
         leading << a.value;
         arguments.removeFirst();
     }

@@ -24,6 +24,7 @@ struct ProcedureArgument
     QVariant value;
     std::optional<ResolvedType> type; // a variable's: a text parameter takes its value as CAST writes it
     bool number = false;              // a number constant, its value the text written (2.50 stays 2.50)
+    bool unicode = false;             // an N'...' constant
     bool isDefault = false;
     QString outputVariable; // the caller's variable of "@v OUTPUT"
     int line = 1;
