@@ -981,6 +981,9 @@ private:
     // 529 for CAST or CONVERT of a number [from, to) to date, time, datetime2 or datetimeoffset
     // (written): only datetime and smalldatetime take a number of days.
     void refuseNumberToDate(int from, int to, const QString &written);
+    // 529 for CAST or CONVERT of [from, to) to written where the server refuses the pair of types
+    // outright (ConversionChart.cpp); nothing where it allows them or the source's type is unknown.
+    void refuseForbiddenConversion(int from, int to, const QString &written);
     // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
     QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);

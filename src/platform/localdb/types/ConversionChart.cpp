@@ -1,0 +1,74 @@
+// The explicit conversions the server refuses whatever the value (error 529), before a row is
+// read: a uniqueidentifier is no number and no date, xml converts only to and from texts and
+// binary values, text and ntext are no numbers, and date and time do not convert into each other.
+// CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
+// forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
+// the translator cannot tell, pass to the conversion itself.
+
+#include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/QueryTranslator.h"
+
+#include <string_view>
+
+namespace localdb {
+
+namespace {
+
+// The groups of types the chart treats alike.
+enum class Family { Number, OldDate, Date, Time, NewDateTime, Guid, Xml, LongText, Other };
+
+Family familyOf(const SqlType &type)
+{
+    const std::string_view name(type.name);
+    if (name == "xml")
+        return Family::Xml;
+    if (name == "date")
+        return Family::Date;
+    if (name == "time")
+        return Family::Time;
+    if (name == "datetime2" || name == "datetimeoffset")
+        return Family::NewDateTime;
+    if (name == "datetime" || name == "smalldatetime")
+        return Family::OldDate;
+    if (type.column == ColumnType::UniqueIdentifier)
+        return Family::Guid;
+    if (type.column == ColumnType::Text || type.column == ColumnType::NText)
+        return Family::LongText;
+    return SqlTypes::isNumber(type.column) ? Family::Number : Family::Other;
+}
+
+bool isDate(Family f)
+{
+    return f == Family::OldDate || f == Family::Date || f == Family::Time || f == Family::NewDateTime;
+}
+
+// Whether the chart forbids converting a value of family a to family b.
+bool forbidden(Family a, Family b)
+{
+    const auto either = [&](Family x, auto test) { return (a == x && test(b)) || (b == x && test(a)); };
+    const auto numberOrDate = [](Family f) { return f == Family::Number || isDate(f); };
+    if (either(Family::Guid, [&](Family f) { return numberOrDate(f) || f == Family::Xml; }))
+        return true;
+    if (either(Family::Xml, numberOrDate))
+        return true;
+    if (either(Family::LongText, [](Family f) { return f == Family::Number; }))
+        return true;
+    return (a == Family::Date && b == Family::Time) || (a == Family::Time && b == Family::Date);
+}
+
+} // namespace
+
+void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString &written)
+{
+    const std::optional<ResolvedType> source = expressionType(from, to);
+    const SqlType *target = SqlTypes::find(written.section(u'(', 0, 0).trimmed());
+    if (!source || !source->type || !target || !forbidden(familyOf(*source->type), familyOf(*target)))
+        return;
+    const bool literal = to - from == 1 && m_tokens[from].kind == TokenKind::Decimal; // 1.5 is a numeric
+    raise(Messages::error(529, 16, m_tokens[from].line,
+                          QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
+                              .arg(literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name),
+                                   QLatin1String(target->name))));
+}
+
+} // namespace localdb
