@@ -188,6 +188,13 @@ const QueryCase kConversionCases[] = {
      "Explicit conversion from data type date to time is not allowed."},
     {"a time is no date", "DECLARE @t time = '10:00'\nSELECT CONVERT(date, @t) AS a", {}, 529, 2,
      "Explicit conversion from data type time to date is not allowed."},
+    {"a uniqueidentifier keeps its 36 characters in a text long enough, NULL for TRY_CAST in a shorter one",
+     "DECLARE @g uniqueidentifier = '6F9619FF-8B86-D011-B42D-00C04FC964FF'\nSELECT CAST(@g AS char(38)) + '|' AS a, "
+     "CONVERT(nvarchar(max), @g) AS b, TRY_CAST(@g AS varchar(35)) AS c, TRY_CONVERT(char(5), @g) AS d",
+     {"cols a,b,c,d", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF  |,6F9619FF-8B86-D011-B42D-00C04FC964FF,NULL,NULL"}},
+    {"a uniqueidentifier in a varchar of CAST's 30 characters is 8170",
+     "SELECT 1 AS a\nSELECT CAST(NEWID() AS varchar) AS b", {"cols a", "row 1"}, 8170, 2,
+     "Insufficient result space to convert uniqueidentifier value to char."},
     {"a float beyond real's range cast to real is 232",
      "SELECT CAST(1361129467683753853853498429727072845824E0 AS real) AS r", {}, 232, 1,
      "Arithmetic overflow error for type real, value = 1361129467683753853853498429727072845824.000000."},

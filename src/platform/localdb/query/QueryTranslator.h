@@ -1083,6 +1083,9 @@ private:
     std::optional<QString> binaryIn(int &i, int leftEnd, int to);
     QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
                        CastFailure failure);
+    // A uniqueidentifier's text (sql) as the text type: its 36 characters are never cut, a shorter
+    // char or varchar is 8170 (NULL for TRY_CAST).
+    QString guidText(const QString &sql, const ResolvedType &type, CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).
     static std::optional<ResolvedType> typeOfWritten(const QString &written);
     // A value written into a text column or variable converts as CAST to a text does

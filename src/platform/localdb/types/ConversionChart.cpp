@@ -4,6 +4,9 @@
 // CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
 // forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
 // the translator cannot tell, pass to the conversion itself.
+//
+// A uniqueidentifier becomes a text of its 36 characters, which a shorter text type does not cut
+// as it cuts other texts: that is error 8170.
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -69,6 +72,30 @@ void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString 
                           QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
                               .arg(literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name),
                                    QLatin1String(target->name))));
+}
+
+QString QueryTranslator::guidText(const QString &sql, const ResolvedType &type, CastFailure failure)
+{
+    const int length = type.length < 0 ? -1 : type.type->wide ? type.length / 2 : type.length; // characters
+    const bool fixed = type.type->column == ColumnType::Char || type.type->column == ColumnType::NChar;
+    if (length < 0 || length >= 36)
+        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(sql).arg(length < 0 ? 36 : length).arg(fixed ? 1 : 0);
+    // The server's complaint for nchar and nvarchar is not known here: refused by name.
+    const ServerMessage refused = type.type->wide ? Messages::notSupported(
+                                                        0, QStringLiteral("CAST of a uniqueidentifier to %1(%2)")
+                                                               .arg(QLatin1String(type.type->name))
+                                                               .arg(length))
+                                                  : Messages::error(8170, 16, 0,
+                                                                    QStringLiteral("Insufficient result space to "
+                                                                                   "convert uniqueidentifier value to "
+                                                                                   "char."));
+    const bool toNull = failure == CastFailure::Null && !type.type->wide;
+    return QStringLiteral("kv_fit_text(%1, %2, %3, %4, %5)")
+        .arg(sql)
+        .arg(length)
+        .arg(fixed ? 1 : 0)
+        .arg(toNull ? QStringLiteral("NULL") : parameter(refused.text))
+        .arg(refused.number);
 }
 
 } // namespace localdb
