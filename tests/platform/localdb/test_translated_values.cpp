@@ -101,7 +101,8 @@ const QueryCase kGroupingCases[] = {
 // A float written as text keeps six significant digits (style 0); a text beside a float converts;
 // a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type. Texts read as
 // integers, money and floats as the server reads them; a NULL style is NULL; the pairs of types
-// the server never converts are 529, for TRY_CAST and TRY_CONVERT too.
+// the server never converts are 529, for TRY_CAST and TRY_CONVERT too; assigned they are 206, and
+// those it converts only by CAST or CONVERT 257.
 // A derived table's decimal or money column is shown at its scale.
 const QueryCase kConversionCases[] = {
     {"a derived table's decimal column keeps its scale",
@@ -195,6 +196,21 @@ const QueryCase kConversionCases[] = {
     {"a uniqueidentifier in a varchar of CAST's 30 characters is 8170",
      "SELECT 1 AS a\nSELECT CAST(NEWID() AS varchar) AS b", {"cols a", "row 1"}, 8170, 2,
      "Insufficient result space to convert uniqueidentifier value to char."},
+    {"a datetime assigned to a number is 257", "DECLARE @i int\nSET @i = CAST('2024-01-01' AS datetime)", {}, 257, 2,
+     "Implicit conversion from data type datetime to int is not allowed. Use the CONVERT function to run this query."},
+    {"a datetime assigned to money is 257", "DECLARE @m money = GETDATE()", {}, 257, 1,
+     "Implicit conversion from data type datetime to money is not allowed. Use the CONVERT function to run this "
+     "query."},
+    {"a text assigned to a binary variable is 257, a binary one to a text converts",
+     "DECLARE @v varchar(4) = 0x6162\nSELECT @v AS a\nDECLARE @b varbinary(4) = 'ab'", {"cols a", "row ab"}, 257, 3,
+     "Implicit conversion from data type varchar to varbinary is not allowed. Use the CONVERT function to run this "
+     "query."},
+    {"a uniqueidentifier assigned to an integer is 206",
+     "DECLARE @g uniqueidentifier = NEWID()\nDECLARE @i int = @g", {}, 206, 2,
+     "Operand type clash: uniqueidentifier is incompatible with int"},
+    {"an integer assigned to a uniqueidentifier is 206, NULL passes",
+     "DECLARE @n uniqueidentifier = NULL\nSELECT @n AS a\nDECLARE @i int = 1\nDECLARE @g uniqueidentifier = @i",
+     {"cols a", "row NULL"}, 206, 4, "Operand type clash: int is incompatible with uniqueidentifier"},
     {"a float beyond real's range cast to real is 232",
      "SELECT CAST(1361129467683753853853498429727072845824E0 AS real) AS r", {}, 232, 1,
      "Arithmetic overflow error for type real, value = 1361129467683753853853498429727072845824.000000."},

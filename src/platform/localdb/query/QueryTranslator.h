@@ -984,6 +984,10 @@ private:
     // 529 for CAST or CONVERT of [from, to) to written where the server refuses the pair of types
     // outright (ConversionChart.cpp); nothing where it allows them or the source's type is unknown.
     void refuseForbiddenConversion(int from, int to, const QString &written);
+    // 206 or 257 for [from, to) assigned to a value of type target where the server does not convert
+    // the pair of types without CAST or CONVERT (ConversionChart.cpp); nothing where the source's
+    // type is unknown.
+    void refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target);
     // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
     QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);

@@ -5,6 +5,10 @@
 // forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
 // the translator cannot tell, pass to the conversion itself.
 //
+// Assigned to a variable or column, a value of a pair of types the chart forbids is 206; a
+// datetime or smalldatetime assigned to a number and a text to a binary value are 257, since
+// they convert only by CAST or CONVERT.
+//
 // A uniqueidentifier becomes a text of its 36 characters, which a shorter text type does not cut
 // as it cuts other texts: that is error 8170.
 
@@ -72,6 +76,31 @@ void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString 
                           QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
                               .arg(literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name),
                                    QLatin1String(target->name))));
+}
+
+void QueryTranslator::refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target)
+{
+    const std::optional<ResolvedType> source = expressionType(from, to);
+    if (!source || !source->type || !target || !target->type)
+        return;
+    const Family a = familyOf(*source->type);
+    const Family b = familyOf(*target->type);
+    const bool literal = to - from == 1 && m_tokens[from].kind == TokenKind::Decimal; // 1.5 is a numeric
+    const QString sourceName = literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name);
+    const QLatin1String targetName(target->type->name);
+    if (forbidden(a, b))
+        raise(Messages::error(206, 16, m_tokens[from].line,
+                              QStringLiteral("Operand type clash: %1 is incompatible with %2").arg(sourceName, targetName)));
+    const ColumnType s = source->type->column;
+    const ColumnType t = target->type->column;
+    const bool shortText = s == ColumnType::Char || s == ColumnType::VarChar || s == ColumnType::NChar ||
+                           s == ColumnType::NVarChar;
+    const bool textToBinary = shortText && a == Family::Other && (t == ColumnType::Binary || t == ColumnType::VarBinary);
+    if (textToBinary || (a == Family::OldDate && b == Family::Number))
+        raise(Messages::error(257, 16, m_tokens[from].line,
+                              QStringLiteral("Implicit conversion from data type %1 to %2 is not allowed. Use the "
+                                             "CONVERT function to run this query.")
+                                  .arg(sourceName, targetName)));
 }
 
 QString QueryTranslator::guidText(const QString &sql, const ResolvedType &type, CastFailure failure)
