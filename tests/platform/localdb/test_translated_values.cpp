@@ -99,7 +99,10 @@ const QueryCase kGroupingCases[] = {
 };
 
 // A float written as text keeps six significant digits (style 0); a text beside a float converts;
-// a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type.
+// a bit is 1 for any number but 0 and for 'TRUE'; SIGN keeps its argument's type. Texts read as
+// integers, money and floats as the server reads them; a NULL style is NULL; the pairs of types
+// the server never converts are 529, for TRY_CAST and TRY_CONVERT too; assigned they are 206, and
+// those it converts only by CAST or CONVERT 257.
 // A derived table's decimal or money column is shown at its scale.
 const QueryCase kConversionCases[] = {
     {"a derived table's decimal column keeps its scale",
@@ -144,6 +147,70 @@ const QueryCase kConversionCases[] = {
      "SELECT CAST('not a guid' AS uniqueidentifier) AS bad",
      {"cols g,c", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF,6F9619FF-8B86-D011-B42D-00C04FC964FF"}, 8169, 3,
      "Conversion failed when converting from a character string to uniqueidentifier."},
+    {"a sign alone is an integer's 0",
+     "SELECT CAST('+' AS int) AS a, CAST('-' AS bigint) AS b, CONVERT(smallint, N'-') AS c\nDECLARE @i int = '+'\n"
+     "SELECT @i AS d",
+     {"cols a,b,c", "row 0,0,0", "cols d", "row 0"}},
+    {"money reads an empty text, a currency symbol and thousands separators",
+     "SELECT CAST('' AS money) AS a, CAST('$' AS money) AS b, CAST('$1,000.50' AS money) AS c, CAST('1,000' AS "
+     "smallmoney) AS d\nDECLARE @m money = ''\nSELECT @m AS e, TRY_CAST('1e2' AS money) AS f",
+     {"cols a,b,c,d", "row 0.0000,0.0000,1000.5000,1000.0000", "cols e,f", "row 0.0000,NULL"}},
+    {"money reads no exponent", "SELECT CAST('1.5' AS money) AS a\nSELECT CAST('1e2' AS money) AS b",
+     {"cols a", "row 1.5000"}, 235, 2, "Cannot convert a char value to money. The char value has incorrect syntax."},
+    {"a money variable reads no exponent", "DECLARE @m smallmoney = '2E1'", {}, 235, 1,
+     "Cannot convert a char value to smallmoney. The char value has incorrect syntax."},
+    {"a float variable takes an empty text as 0 and refuses a word with 8114",
+     "DECLARE @f float = ''\nSELECT @f AS a\nDECLARE @g float = 'abc'", {"cols a", "row 0"}, 8114, 3,
+     "Error converting data type varchar to float."},
+    {"a NULL style converts to NULL",
+     "DECLARE @s int, @t int = 101\nSELECT CONVERT(varchar(10), GETDATE(), NULL) AS a, CONVERT(int, '12', NULL) AS b, "
+     "CONVERT(varchar(30), GETDATE(), @s) AS c, CONVERT(varchar(10), CAST('2024-01-02' AS datetime), @t) AS d, "
+     "TRY_CONVERT(int, '12', NULL) AS e",
+     {"cols a,b,c,d,e", "row NULL,NULL,NULL,01/02/2024,NULL"}},
+    {"TRY_CAST of a number to xml is 529, not NULL", "SELECT TRY_CAST(4 AS xml) AS Result", {}, 529, 1,
+     "Explicit conversion from data type int to xml is not allowed."},
+    {"TRY_CONVERT of a number to xml is 529", "SELECT 1 AS a\nSELECT TRY_CONVERT(xml, 4) AS Result", {"cols a", "row 1"},
+     529, 2, "Explicit conversion from data type int to xml is not allowed."},
+    {"an xml value is no number", "DECLARE @x xml = '<a>1</a>'\nSELECT CAST(@x AS int) AS a", {}, 529, 2,
+     "Explicit conversion from data type xml to int is not allowed."},
+    {"money is no xml", "DECLARE @m money = 1\nSELECT CONVERT(xml, @m) AS a", {}, 529, 2,
+     "Explicit conversion from data type money to xml is not allowed."},
+    {"a uniqueidentifier is no number", "DECLARE @g uniqueidentifier = NEWID()\nSELECT CAST(@g AS int) AS a", {}, 529,
+     2, "Explicit conversion from data type uniqueidentifier to int is not allowed."},
+    {"a number is no uniqueidentifier", "SELECT CAST(1 AS uniqueidentifier) AS a", {}, 529, 1,
+     "Explicit conversion from data type int to uniqueidentifier is not allowed."},
+    {"a datetime is no uniqueidentifier", "SELECT CONVERT(uniqueidentifier, GETDATE()) AS a", {}, 529, 1,
+     "Explicit conversion from data type datetime to uniqueidentifier is not allowed."},
+    {"a number is no text", "SELECT CAST(1 AS text) AS a", {}, 529, 1,
+     "Explicit conversion from data type int to text is not allowed."},
+    {"an ntext column is no number", "CREATE TABLE #n (n ntext)\nSELECT CAST(n AS int) AS a FROM #n", {}, 529, 2,
+     "Explicit conversion from data type ntext to int is not allowed."},
+    {"a date is no time", "SELECT CAST(CAST('2024-01-01' AS date) AS time) AS a", {}, 529, 1,
+     "Explicit conversion from data type date to time is not allowed."},
+    {"a time is no date", "DECLARE @t time = '10:00'\nSELECT CONVERT(date, @t) AS a", {}, 529, 2,
+     "Explicit conversion from data type time to date is not allowed."},
+    {"a uniqueidentifier keeps its 36 characters in a text long enough, NULL for TRY_CAST in a shorter one",
+     "DECLARE @g uniqueidentifier = '6F9619FF-8B86-D011-B42D-00C04FC964FF'\nSELECT CAST(@g AS char(38)) + '|' AS a, "
+     "CONVERT(nvarchar(max), @g) AS b, TRY_CAST(@g AS varchar(35)) AS c, TRY_CONVERT(char(5), @g) AS d",
+     {"cols a,b,c,d", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF  |,6F9619FF-8B86-D011-B42D-00C04FC964FF,NULL,NULL"}},
+    {"a uniqueidentifier in a varchar of CAST's 30 characters is 8170",
+     "SELECT 1 AS a\nSELECT CAST(NEWID() AS varchar) AS b", {"cols a", "row 1"}, 8170, 2,
+     "Insufficient result space to convert uniqueidentifier value to char."},
+    {"a datetime assigned to a number is 257", "DECLARE @i int\nSET @i = CAST('2024-01-01' AS datetime)", {}, 257, 2,
+     "Implicit conversion from data type datetime to int is not allowed. Use the CONVERT function to run this query."},
+    {"a datetime assigned to money is 257", "DECLARE @m money = GETDATE()", {}, 257, 1,
+     "Implicit conversion from data type datetime to money is not allowed. Use the CONVERT function to run this "
+     "query."},
+    {"a text assigned to a binary variable is 257, a binary one to a text converts",
+     "DECLARE @v varchar(4) = 0x6162\nSELECT @v AS a\nDECLARE @b varbinary(4) = 'ab'", {"cols a", "row ab"}, 257, 3,
+     "Implicit conversion from data type varchar to varbinary is not allowed. Use the CONVERT function to run this "
+     "query."},
+    {"a uniqueidentifier assigned to an integer is 206",
+     "DECLARE @g uniqueidentifier = NEWID()\nDECLARE @i int = @g", {}, 206, 2,
+     "Operand type clash: uniqueidentifier is incompatible with int"},
+    {"an integer assigned to a uniqueidentifier is 206, NULL passes",
+     "DECLARE @n uniqueidentifier = NULL\nSELECT @n AS a\nDECLARE @i int = 1\nDECLARE @g uniqueidentifier = @i",
+     {"cols a", "row NULL"}, 206, 4, "Operand type clash: int is incompatible with uniqueidentifier"},
     {"a float beyond real's range cast to real is 232",
      "SELECT CAST(1361129467683753853853498429727072845824E0 AS real) AS r", {}, 232, 1,
      "Arithmetic overflow error for type real, value = 1361129467683753853853498429727072845824.000000."},

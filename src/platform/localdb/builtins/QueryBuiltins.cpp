@@ -130,6 +130,7 @@ std::optional<QString> QueryTranslator::castCall(int &i, int to)
     if (k != close)
         raise(Messages::syntaxNear(m_tokens[k]));
     const bool tryCast = word.isWord("TRY_CAST");
+    refuseForbiddenConversion(i + 2, as, written);
     if (written.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
         const QString xml = xmlConversion(i + 2, as, word, -1);
         i = close + 1;

@@ -214,7 +214,8 @@ void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // kv_fit_text(text, length, fixed [, overflow]): a text cut to length characters, as CAST to
 // varchar(n) or nvarchar(n) cuts it; padded with blanks to length when fixed (char(n), nchar(n)).
 // A number's digits are not cut: overflow "*" gives "*" (an integer as char or varchar), another
-// overflow is the text of error 8115, and a NULL overflow makes the result NULL.
+// overflow is the text of error 8115 (or of the error numbered by a fifth argument), and a NULL
+// overflow makes the result NULL.
 void fitText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -231,7 +232,7 @@ void fitText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (value.size() > length && overflow == QLatin1String("*")) {
         value = QStringLiteral("*");
     } else if (value.size() > length && !overflow.isEmpty()) {
-        resultError(ctx, Messages::error(8115, 16, 0, overflow));
+        resultError(ctx, Messages::error(argc > 4 ? sqlite3_value_int(argv[4]) : 8115, 16, 0, overflow));
         return;
     } else if (value.size() > length) {
         value.truncate(length);
@@ -281,6 +282,7 @@ void registerTextBuiltins(sqlite3 *db)
         {"kv_charindex_cs", 3, charIndex<Qt::CaseSensitive>},
         {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},        {"kv_stuff", 4, stuff},
         {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},       {"kv_fit_text", 4, fitText},
+        {"kv_fit_text", 5, fitText},
         {"kv_substring", 3, substring},
     };
     registerScalarFunctions(db, functions);

@@ -154,7 +154,7 @@ QVariant integerValue(const ResolvedType &type, const QVariant &value, int line)
         const QString t = value.toString().trimmed();
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
-        if (ok)
+        if (ok || t == u'+' || t == u'-') // a sign alone reads as 0
             whole = ExactDecimal{v, 0};
         else if (!t.isEmpty())
             raise(Messages::error(
@@ -193,6 +193,11 @@ QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
         d = exact::fromDouble(value.toDouble(), scale);
     else if (value.typeId() == QMetaType::QString) {
         d = money ? exact::parseMoney(value.toString(), scale) : exact::parse(value.toString(), scale);
+        if (money && !d) // money reads a text its own way, with its own complaint
+            raise(Messages::error(235, 16, line,
+                                  QStringLiteral("Cannot convert a char value to %1. The char value has incorrect "
+                                                 "syntax.")
+                                      .arg(QString::fromLatin1(type.type->name))));
         bool number = money && d;
         if (!number)
             value.toString().trimmed().toDouble(&number);
@@ -217,8 +222,14 @@ QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
 double numberValue(const ResolvedType &type, const QVariant &value, int line)
 {
     if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
+        const QString text = value.toString().trimmed();
+        const bool floating = type.type->column == ColumnType::Float || type.type->column == ColumnType::Real;
+        bool ok = floating && text.isEmpty(); // an empty text is a float's 0
+        const double d = ok ? 0.0 : text.toDouble(&ok);
+        if (!ok && floating)
+            raise(Messages::error(8114, 16, line,
+                                  QStringLiteral("Error converting data type varchar to %1.")
+                                      .arg(QString::fromLatin1(type.type->name))));
         if (!ok)
             raise(Messages::error(245, 16, line,
                                   QStringLiteral("Conversion failed when converting the varchar value '%1' to "

@@ -857,6 +857,9 @@ QString QueryTranslator::convert(int &i, int to)
     if (end >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     i = end + 1;
+    refuseForbiddenConversion(from, style < 0 ? end : style, typeText);
+    if (style >= 0 && end == style + 2 && m_tokens[style + 1].isWord("NULL"))
+        return QStringLiteral("NULL"); // a NULL style gives NULL, whatever the value
     if (typeText.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
         return xmlConversion(from, style < 0 ? end : style, word, style < 0 ? -1 : style + 1);
     refuseNumberToDate(from, style < 0 ? end : style, typeText);
@@ -896,11 +899,15 @@ QString QueryTranslator::convert(int &i, int to)
         return QStringLiteral("%1(%2, %3)")
             .arg(tryConvert ? QStringLiteral("kv_try_convert_text") : QStringLiteral("kv_convert_text"),
                  emitRange(from, valueEnd, false, nullptr), parameter(typeText));
-    return instantOrdered(QStringLiteral("%1(%2, %3, %4)")
-                              .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
-                                   emitRange(from, style < 0 ? valueEnd : style, false, nullptr), parameter(typeText),
-                                   style < 0 ? QStringLiteral("NULL") : convertStyle(from, style, end)),
-                          typeOfWritten(typeText));
+    const QString styleSql = style < 0 ? QStringLiteral("NULL") : convertStyle(from, style, end);
+    QString converted = QStringLiteral("%1(%2, %3, %4)")
+                            .arg(tryConvert ? QStringLiteral("kv_try_convert") : QStringLiteral("kv_convert"),
+                                 emitRange(from, style < 0 ? valueEnd : style, false, nullptr), parameter(typeText),
+                                 styleSql);
+    // kv_convert reads a NULL style as none given; the server answers NULL for it.
+    if (style >= 0 && !(end == style + 2 && m_tokens[style + 1].kind == TokenKind::Integer))
+        converted = QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE %2 END").arg(styleSql, converted);
+    return instantOrdered(converted, typeOfWritten(typeText));
 }
 
 QString QueryTranslator::convertStyle(int from, int comma, int end)

@@ -985,6 +985,13 @@ private:
     // 529 for CAST or CONVERT of a number [from, to) to date, time, datetime2 or datetimeoffset
     // (written): only datetime and smalldatetime take a number of days.
     void refuseNumberToDate(int from, int to, const QString &written);
+    // 529 for CAST or CONVERT of [from, to) to written where the server refuses the pair of types
+    // outright (ConversionChart.cpp); nothing where it allows them or the source's type is unknown.
+    void refuseForbiddenConversion(int from, int to, const QString &written);
+    // 206 or 257 for [from, to) assigned to a value of type target where the server does not convert
+    // the pair of types without CAST or CONVERT (ConversionChart.cpp); nothing where the source's
+    // type is unknown.
+    void refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target);
     // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
     QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);
@@ -1084,6 +1091,9 @@ private:
     std::optional<QString> binaryIn(int &i, int leftEnd, int to);
     QString castToText(const QString &sql, const std::optional<ResolvedType> &sourceType, const ResolvedType &type,
                        CastFailure failure);
+    // A uniqueidentifier's text (sql) as the text type: its 36 characters are never cut, a shorter
+    // char or varchar is 8170 (NULL for TRY_CAST).
+    QString guidText(const QString &sql, const ResolvedType &type, CastFailure failure);
     // The type a CAST or CONVERT names as written ("varchar(20)"; "varchar" is varchar(30)).
     static std::optional<ResolvedType> typeOfWritten(const QString &written);
     // A value written into a text column or variable converts as CAST to a text does

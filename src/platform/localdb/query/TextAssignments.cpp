@@ -122,6 +122,7 @@ std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std:
 
 std::optional<QString> QueryTranslator::assignment(int from, int to, const std::optional<ResolvedType> &target)
 {
+    refuseImplicitConversion(from, to, target);
     if (!converting(target))
         return std::nullopt;
     const std::optional<ResolvedType> source = expressionType(from, to);

@@ -281,9 +281,17 @@ void castDecimalValue(sqlite3_context *ctx, sqlite3_value **argv)
     if (!money && sqlite3_value_type(argv[0]) == SQLITE_TEXT && isTextTypeName(source) &&
         argumentText(argv[0]).contains(QLatin1Char('e'), Qt::CaseInsensitive))
         raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type %1 to %2.").arg(source, target)));
-    auto d = exact::fromValue(argv[0], sqlite3_value_int(argv[2]));
-    if (!d && money && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+    // Money reads a text its own way (parseMoney): '$1,000' is 1000, '1e2' no number.
+    const bool moneyText = money && sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+                           (source.isEmpty() || isTextTypeName(source));
+    auto d = moneyText ? exact::parseMoney(argumentText(argv[0]), sqlite3_value_int(argv[2]))
+                       : exact::fromValue(argv[0], sqlite3_value_int(argv[2]));
+    if (!d && money && !moneyText && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
         d = exact::parseMoney(argumentText(argv[0]), sqlite3_value_int(argv[2]));
+    if (!d && moneyText)
+        raise(Messages::error(235, 16, 0,
+                              QStringLiteral("Cannot convert a char value to %1. The char value has incorrect syntax.")
+                                  .arg(target)));
     if (!d && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         bool number = false;
         argumentText(argv[0]).trimmed().toDouble(&number);
@@ -459,6 +467,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
             const QString text = argumentText(argv[0]).trimmed();
             bool ok = false;
             whole = text.toLongLong(&ok);
+            ok = ok || text == u'+' || text == u'-'; // a sign alone reads as 0, as the server reads it
             if (!ok && !text.isEmpty()) {
                 const auto d = exact::parse(text, 0);
                 ok = d && !text.contains(u'.') && !text.contains(u'e', Qt::CaseInsensitive);
@@ -666,6 +675,8 @@ namespace exact {
 
 std::optional<ExactDecimal> parseMoney(QStringView text, int scale)
 {
+    if (text.contains(u'e', Qt::CaseInsensitive)) // money reads no exponent, unlike float
+        return std::nullopt;
     if (std::optional<ExactDecimal> plain = parse(text, scale))
         return plain;
     QString sign;
@@ -685,8 +696,9 @@ std::optional<ExactDecimal> parseMoney(QStringView text, int scale)
             return std::nullopt;
         }
     }
+    // A sign, a currency symbol or a point without digits is money's 0, as an empty text is.
     if (digits.isEmpty() || digits == QLatin1String("."))
-        return std::nullopt;
+        return ExactDecimal{0, scale};
     return parse(QString(sign + digits), scale);
 }
 

@@ -1432,7 +1432,8 @@ std::optional<QString> QueryTranslator::tryTextCast(int from, int to, const QStr
         return typedCast(from, to, written, CastFailure::Null);
     if (!target || !SqlTypes::isText(target->column))
         return std::nullopt;
-    if (!number && !showsAsStyleZero(source))
+    const bool guid = source.type && source.type->type->column == ColumnType::UniqueIdentifier; // too long: NULL
+    if (!number && !guid && !showsAsStyleZero(source))
         return std::nullopt;
     return typedCast(from, to, written, CastFailure::Null);
 }
@@ -1575,6 +1576,8 @@ QString QueryTranslator::castToText(const QString &sql, const std::optional<Reso
         return text;
     if (source.kind == Kind::Float)
         return floatText(sql, 0, type, failure);
+    if (sourceType && sourceType->type && sourceType->type->column == ColumnType::UniqueIdentifier)
+        return guidText(text, type, failure);
     const bool fixed = target->column == ColumnType::Char || target->column == ColumnType::NChar;
     // A number too long for the text: an integer as char or varchar shows "*", other numbers
     // and an integer as nchar or nvarchar are error 8115.

@@ -1,0 +1,130 @@
+// The explicit conversions the server refuses whatever the value (error 529), before a row is
+// read: a uniqueidentifier is no number and no date, xml converts only to and from texts and
+// binary values, text and ntext are no numbers, and date and time do not convert into each other.
+// CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
+// forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
+// the translator cannot tell, pass to the conversion itself.
+//
+// Assigned to a variable or column, a value of a pair of types the chart forbids is 206; a
+// datetime or smalldatetime assigned to a number and a text to a binary value are 257, since
+// they convert only by CAST or CONVERT.
+//
+// A uniqueidentifier becomes a text of its 36 characters, which a shorter text type does not cut
+// as it cuts other texts: that is error 8170.
+
+#include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/query/QueryTranslator.h"
+
+#include <string_view>
+
+namespace localdb {
+
+namespace {
+
+// The groups of types the chart treats alike.
+enum class Family { Number, OldDate, Date, Time, NewDateTime, Guid, Xml, LongText, Other };
+
+Family familyOf(const SqlType &type)
+{
+    const std::string_view name(type.name);
+    if (name == "xml")
+        return Family::Xml;
+    if (name == "date")
+        return Family::Date;
+    if (name == "time")
+        return Family::Time;
+    if (name == "datetime2" || name == "datetimeoffset")
+        return Family::NewDateTime;
+    if (name == "datetime" || name == "smalldatetime")
+        return Family::OldDate;
+    if (type.column == ColumnType::UniqueIdentifier)
+        return Family::Guid;
+    if (type.column == ColumnType::Text || type.column == ColumnType::NText)
+        return Family::LongText;
+    return SqlTypes::isNumber(type.column) ? Family::Number : Family::Other;
+}
+
+bool isDate(Family f)
+{
+    return f == Family::OldDate || f == Family::Date || f == Family::Time || f == Family::NewDateTime;
+}
+
+// Whether the chart forbids converting a value of family a to family b.
+bool forbidden(Family a, Family b)
+{
+    const auto either = [&](Family x, auto test) { return (a == x && test(b)) || (b == x && test(a)); };
+    const auto numberOrDate = [](Family f) { return f == Family::Number || isDate(f); };
+    if (either(Family::Guid, [&](Family f) { return numberOrDate(f) || f == Family::Xml; }))
+        return true;
+    if (either(Family::Xml, numberOrDate))
+        return true;
+    if (either(Family::LongText, [](Family f) { return f == Family::Number; }))
+        return true;
+    return (a == Family::Date && b == Family::Time) || (a == Family::Time && b == Family::Date);
+}
+
+} // namespace
+
+void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString &written)
+{
+    const std::optional<ResolvedType> source = expressionType(from, to);
+    const SqlType *target = SqlTypes::find(written.section(u'(', 0, 0).trimmed());
+    if (!source || !source->type || !target || !forbidden(familyOf(*source->type), familyOf(*target)))
+        return;
+    const bool literal = to - from == 1 && m_tokens[from].kind == TokenKind::Decimal; // 1.5 is a numeric
+    raise(Messages::error(529, 16, m_tokens[from].line,
+                          QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
+                              .arg(literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name),
+                                   QLatin1String(target->name))));
+}
+
+void QueryTranslator::refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target)
+{
+    const std::optional<ResolvedType> source = expressionType(from, to);
+    if (!source || !source->type || !target || !target->type)
+        return;
+    const Family a = familyOf(*source->type);
+    const Family b = familyOf(*target->type);
+    const bool literal = to - from == 1 && m_tokens[from].kind == TokenKind::Decimal; // 1.5 is a numeric
+    const QString sourceName = literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name);
+    const QLatin1String targetName(target->type->name);
+    if (forbidden(a, b))
+        raise(Messages::error(206, 16, m_tokens[from].line,
+                              QStringLiteral("Operand type clash: %1 is incompatible with %2").arg(sourceName, targetName)));
+    const ColumnType s = source->type->column;
+    const ColumnType t = target->type->column;
+    const bool shortText = s == ColumnType::Char || s == ColumnType::VarChar || s == ColumnType::NChar ||
+                           s == ColumnType::NVarChar;
+    const bool textToBinary = shortText && a == Family::Other && (t == ColumnType::Binary || t == ColumnType::VarBinary);
+    if (textToBinary || (a == Family::OldDate && b == Family::Number))
+        raise(Messages::error(257, 16, m_tokens[from].line,
+                              QStringLiteral("Implicit conversion from data type %1 to %2 is not allowed. Use the "
+                                             "CONVERT function to run this query.")
+                                  .arg(sourceName, targetName)));
+}
+
+QString QueryTranslator::guidText(const QString &sql, const ResolvedType &type, CastFailure failure)
+{
+    const int length = type.length < 0 ? -1 : type.type->wide ? type.length / 2 : type.length; // characters
+    const bool fixed = type.type->column == ColumnType::Char || type.type->column == ColumnType::NChar;
+    if (length < 0 || length >= 36)
+        return QStringLiteral("kv_fit_text(%1, %2, %3)").arg(sql).arg(length < 0 ? 36 : length).arg(fixed ? 1 : 0);
+    // The server's complaint for nchar and nvarchar is not known here: refused by name.
+    const ServerMessage refused = type.type->wide ? Messages::notSupported(
+                                                        0, QStringLiteral("CAST of a uniqueidentifier to %1(%2)")
+                                                               .arg(QLatin1String(type.type->name))
+                                                               .arg(length))
+                                                  : Messages::error(8170, 16, 0,
+                                                                    QStringLiteral("Insufficient result space to "
+                                                                                   "convert uniqueidentifier value to "
+                                                                                   "char."));
+    const bool toNull = failure == CastFailure::Null && !type.type->wide;
+    return QStringLiteral("kv_fit_text(%1, %2, %3, %4, %5)")
+        .arg(sql)
+        .arg(length)
+        .arg(fixed ? 1 : 0)
+        .arg(toNull ? QStringLiteral("NULL") : parameter(refused.text))
+        .arg(refused.number);
+}
+
+} // namespace localdb
