@@ -19,9 +19,25 @@ const QueryCase kCursorCases[] = {
     {"a SCROLL cursor fetches in every direction",
      "DECLARE c SCROLL CURSOR FOR SELECT name FROM Items ORDER BY id\nOPEN c\nFETCH LAST FROM c\nFETCH PRIOR FROM "
      "c\nFETCH ABSOLUTE 1 FROM c\nFETCH RELATIVE 2 FROM c\nFETCH ABSOLUTE -2 FROM c\nFETCH RELATIVE 5 FROM c\nFETCH "
-     "PRIOR FROM c\nSELECT @@CURSOR_ROWS AS n\nDEALLOCATE c",
+     "PRIOR FROM c\nDEALLOCATE c",
      {"cols name", "row c", "cols name", "row b", "cols name", "row a", "cols name", "row c", "cols name", "row b",
-      "cols name", "cols name", "row c", "cols n", "row 3"}},
+      "cols name", "cols name", "row c"}},
+    {"@@CURSOR_ROWS is -1 for a dynamic cursor, the row count for a static or keyset one",
+     "DECLARE c CURSOR FOR SELECT name FROM Items\nOPEN c\nSELECT @@CURSOR_ROWS AS n\nDECLARE s CURSOR STATIC FOR "
+     "SELECT name FROM Items WHERE qty IS NOT NULL\nOPEN s\nSELECT @@CURSOR_ROWS AS n\nDECLARE f CURSOR LOCAL "
+     "FAST_FORWARD FOR SELECT name FROM Items\nOPEN f\nSELECT @@CURSOR_ROWS AS n\nDECLARE k CURSOR KEYSET FOR SELECT "
+     "name FROM Items ORDER BY id\nOPEN k\nSELECT @@CURSOR_ROWS AS n",
+     {"cols n", "row -1", "cols n", "row 2", "cols n", "row -1", "cols n", "row 3"}},
+    {"WHERE CURRENT OF sets only the columns of the cursor's FOR UPDATE OF list",
+     "DECLARE c CURSOR FOR SELECT name, qty FROM Items ORDER BY id FOR UPDATE OF qty\nOPEN c\nFETCH NEXT FROM c\n"
+     "UPDATE Items SET name = 'z' WHERE CURRENT OF c\nUPDATE Items SET Items.qty = 9 WHERE CURRENT OF c\n"
+     "UPDATE Items SET qty += 1, name = 'y' WHERE CURRENT OF c\nDEALLOCATE c\nSELECT name, qty FROM Items WHERE id = 1",
+     {"cols name,qty", "row a,1", "(1 rows)",
+      "msg 16932/16: The cursor has a FOR UPDATE list and the requested column to be updated is not in this list.",
+      "cols name,qty", "row a,9"},
+     16932,
+     4,
+     "The cursor has a FOR UPDATE list and the requested column to be updated is not in this list."},
     {"@@CURSOR_ROWS is 0 once the cursor opened last is closed, not when another one is",
      "DECLARE a CURSOR STATIC FOR SELECT name FROM Items\nDECLARE b CURSOR STATIC FOR SELECT name FROM Items WHERE id "
      "= 1\nOPEN b\nOPEN a\nCLOSE b\nSELECT @@CURSOR_ROWS AS n\nCLOSE a\nSELECT @@CURSOR_ROWS AS n\nDEALLOCATE a\n"

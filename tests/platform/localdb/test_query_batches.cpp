@@ -29,6 +29,11 @@ const QueryCase kQueryCases[] = {
     {"query window's first line",
      "select 1\r\nSELECT COUNT(*) AS n FROM Orders",
      {"cols ", "row 1", "cols n", "row 0"}},
+    {"SET with a list of options sets each of them",
+     "SET ANSI_NULLS, CONCAT_NULL_YIELDS_NULL OFF\nDECLARE @n int\nSELECT 'a' + NULL + 'b' AS c, CASE WHEN @n = NULL "
+     "THEN 1 ELSE 0 END AS e\nSET CONCAT_NULL_YIELDS_NULL, ANSI_NULLS ON\nSELECT 'a' + NULL AS c, CASE WHEN @n = NULL "
+     "THEN 1 ELSE 0 END AS e",
+     {"cols c,e", "row ab,1", "cols c,e", "row NULL,0"}},
     {"NOCOUNT hides row counts", "SET NOCOUNT ON\nINSERT INTO Orders (customer) VALUES ('x')\nDELETE FROM Orders", {}},
     {"variables, loop, BREAK and CONTINUE",
      "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF "

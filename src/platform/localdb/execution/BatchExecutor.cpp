@@ -1173,61 +1173,11 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
             setDateFormat(s);
         if (upper == QLatin1String("LANGUAGE"))
             setLanguage(s, result);
+        if (upper == QLatin1String("TEXTSIZE"))
+            setTextSize(s);
         return;
     }
-    static const QStringList known = {QStringLiteral("NOCOUNT"),
-                                      QStringLiteral("ANSI_NULLS"),
-                                      QStringLiteral("QUOTED_IDENTIFIER"),
-                                      QStringLiteral("ANSI_PADDING"),
-                                      QStringLiteral("ANSI_WARNINGS"),
-                                      QStringLiteral("ARITHABORT"),
-                                      QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
-                                      QStringLiteral("NUMERIC_ROUNDABORT"),
-                                      QStringLiteral("XACT_ABORT"),
-                                      QStringLiteral("IMPLICIT_TRANSACTIONS"),
-                                      QStringLiteral("ANSI_NULL_DFLT_ON"),
-                                      QStringLiteral("ANSI_DEFAULTS"),
-                                      QStringLiteral("CURSOR_CLOSE_ON_COMMIT"),
-                                      QStringLiteral("FMTONLY"),
-                                      QStringLiteral("NOEXEC"),
-                                      QStringLiteral("SHOWPLAN_TEXT"),
-                                      QStringLiteral("STATISTICS"),
-                                      QStringLiteral("ARITHIGNORE"),
-                                      QStringLiteral("ANSI_NULL_DFLT_OFF"),
-                                      QStringLiteral("FORCEPLAN"),
-                                      QStringLiteral("IDENTITY_INSERT")};
-    if (!known.contains(upper))
-        raise(
-            Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
-    m_context.rowCount = 0;
-    if (upper == QLatin1String("NOCOUNT"))
-        m_context.noCount = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ANSI_WARNINGS"))
-        m_context.ansiWarnings = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ARITHABORT"))
-        m_context.arithAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ANSI_NULLS"))
-        m_context.ansiNulls = value == QLatin1String("ON");
-    else if (upper == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
-        m_context.concatNullYieldsNull = value == QLatin1String("ON");
-    else if (upper == QLatin1String("XACT_ABORT"))
-        m_context.xactAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("IMPLICIT_TRANSACTIONS"))
-        m_context.implicitTransactions = value == QLatin1String("ON");
-    else if (upper == QLatin1String("IDENTITY_INSERT"))
-        setIdentityInsert(s, value == QLatin1String("ON"));
-    else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
-        m_context.noExec = value == QLatin1String("ON");
-    else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC") ||
-              upper == QLatin1String("ANSI_NULL_DFLT_OFF") ||
-              upper == QLatin1String("NUMERIC_ROUNDABORT") || upper == QLatin1String("CURSOR_CLOSE_ON_COMMIT")) &&
-             value == QLatin1String("ON"))
-        raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
-    else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && value == QLatin1String("OFF")) ||
-             upper == QLatin1String("ANSI_DEFAULTS"))
-        // New columns not taking NULL unless they say so: refused rather
-        // than run as if the option were at its default.
-        raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper + u' ' + value));
+    setOnOffOptions(s, value == QLatin1String("ON"));
 }
 
 void BatchExecutor::runSetVariable(const Statement &s)
@@ -1594,7 +1544,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (target.isEmpty())
             raise(Messages::syntaxNear(m_tokens[end + 1]));
         // The rowid comes from the cursor's own rows, never from the statement's text.
-        *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(end, s.end, target));
+        *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(s.first, end, s.end, target));
     }
     try {
         runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);

@@ -196,6 +196,11 @@ private:
     // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
     void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
     void runSet(const Statement &s, BatchResult &result);
+    // SessionOptions.cpp: SET option [, option ...] ON | OFF, each option of the list in turn (195
+    // for one the server does not know); SET TEXTSIZE.
+    void setOnOffOptions(const Statement &s, bool on);
+    void setOnOffOption(const Statement &s, const Token &name, bool on);
+    void setTextSize(const Statement &s);
     // SET IMPLICIT_TRANSACTIONS ON: whether s opens a transaction when none is open, and opening it.
     bool startsImplicitTransaction(const Statement &s) const;
     void beginImplicitTransaction();
@@ -507,8 +512,9 @@ private:
     QStringList mergeRowColumns(const QString &variable);
     // The row of WHERE CURRENT OF (tokens [where, end)) in table, the translated target of the
     // UPDATE or DELETE, as its rowid. Throws the server's errors for a cursor that is not open
-    // (16917), read-only (16929), over another table (16933) or on no row (16931).
-    qint64 currentOf(int where, int end, const QString &table);
+    // (16917), read-only (16929), over another table (16933), on no row (16931), or for an UPDATE
+    // (its verb at first) of a column its FOR UPDATE OF list leaves out (16932).
+    qint64 currentOf(int first, int where, int end, const QString &table);
     // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
     std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).
