@@ -629,6 +629,7 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
 {
     const int line = m_tokens[s.first].line;
     m_statementLine = line;
+    ++m_statementSerial;
     try {
         if (const std::optional<Flow> flow = runControlFlow(s, result))
             return *flow;
@@ -753,7 +754,9 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runExec(s, result);
         break;
     case Statement::Set:
+        m_assignmentAsksNulls = false;
         runSet(s, result);
+        warnOfEliminatedNulls(std::exchange(m_assignmentAsksNulls, false), m_tokens[s.first].line, result);
         break;
     case Statement::Use:
         runUse(s, result);
@@ -773,7 +776,9 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPermission(s);
         break;
     case Statement::Declare:
+        m_assignmentAsksNulls = false;
         runDeclare(s);
+        warnOfEliminatedNulls(std::exchange(m_assignmentAsksNulls, false), m_tokens[s.first].line, result);
         break;
     case Statement::Raiserror:
         runRaiserror(s, result);
@@ -1727,6 +1732,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         }
     };
     std::optional<SqliteError> refusal;
+    forgetEliminatedNulls(translator.eliminatesNulls());
     try {
         auto statement = m_context.db().prepare(written);
         translator.bindTo(statement);
@@ -1747,6 +1753,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     const qint64 direct = rerun ? *rerun : m_context.db().changes();
     if (m_context.cutTexts)
         cutTextsToColumns(sql);
+    warnOfEliminatedNulls(translator.eliminatesNulls(), m_statementLine, result);
     cascaded.fire(result);
     const qint64 changed = triggers.fire(direct, result);
     tx.commit();

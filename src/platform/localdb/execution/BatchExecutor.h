@@ -529,6 +529,8 @@ private:
     // value, the result of [from, to), as it becomes text: a datetime in style 0's form.
     QVariant asText(const QVariant &value, int from, int to);
     enum class ExpressionForm { Value, Condition, Assignment };
+    // Of an expression of form about to run: an assignment's that asks after NULLs is noted.
+    void noteAssignmentAsksNulls(ExpressionForm form, bool asks);
     QVariant reusedScalar(int from, int to, ExpressionForm form,
                           const std::function<QString(QueryTranslator &)> &translate);
     struct ReusedExpression
@@ -536,7 +538,11 @@ private:
         QString sql;
         QVariantList constants; // per parameter: its value when it is a constant
         QList<int> variables;   // per parameter: the variable token it reads, -1 for a constant
+        bool eliminatesNulls = false; // see QueryTranslator::eliminatesNulls
     };
+    // Whether an assignment's value (SET @v = ..., DECLARE @v = ...) was read by a query that asks
+    // after NULLs its aggregates passed over: its statement then sends the warning 8153.
+    bool m_assignmentAsksNulls = false;
     static constexpr int kMaxReused = 256;
     QHash<quint64, ReusedExpression> m_reused;
     const Token *m_reusedTokens = nullptr;
@@ -573,6 +579,9 @@ private:
     QString m_procedure;     // of runBody: errors reported where they happen name it
     BodyErrors m_bodyErrors = BodyErrors::AsBatch; // of runBody
     int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it
+    // Counts the statements dispatched; the one the warning 8153 was last sent for, sent once a statement.
+    qint64 m_statementSerial = 0;
+    qint64 m_nullsWarnedSerial = -1;
     QHash<QString, std::shared_ptr<Cursor>> m_cursors; // LOCAL cursors of the batch or body, by lower-case name
 };
 
