@@ -28,6 +28,15 @@ const QueryCase kCursorCases[] = {
      "FAST_FORWARD FOR SELECT name FROM Items\nOPEN f\nSELECT @@CURSOR_ROWS AS n\nDECLARE k CURSOR KEYSET FOR SELECT "
      "name FROM Items ORDER BY id\nOPEN k\nSELECT @@CURSOR_ROWS AS n",
      {"cols n", "row -1", "cols n", "row 2", "cols n", "row -1", "cols n", "row 3"}},
+    {"a cursor variable set from another or from a cursor's name refers to the same cursor until its last reference "
+     "goes",
+     "DECLARE @c CURSOR, @d CURSOR, @n nvarchar(20)\nSET @c = CURSOR SCROLL FOR SELECT name FROM Items ORDER BY id\n"
+     "OPEN @c\nSET @d = @c\nFETCH NEXT FROM @d INTO @n\nFETCH NEXT FROM @c\nDEALLOCATE @c\nFETCH NEXT FROM @d\n"
+     "SELECT @n AS n, CURSOR_STATUS('variable', '@c') AS c, CURSOR_STATUS('variable', '@d') AS d\n"
+     "DECLARE g CURSOR GLOBAL FOR SELECT qty FROM Items ORDER BY id\nSET @c = g\nOPEN @c\nFETCH NEXT FROM g\n"
+     "DEALLOCATE g\nFETCH NEXT FROM @c\nSELECT CURSOR_STATUS('global', 'g') AS g",
+     {"cols name", "row b", "cols name", "row c", "cols n,c,d", "row a,-2,1", "cols qty", "row 1", "cols qty",
+      "row NULL", "cols g", "row -3"}},
     {"WHERE CURRENT OF sets only the columns of the cursor's FOR UPDATE OF list",
      "DECLARE c CURSOR FOR SELECT name, qty FROM Items ORDER BY id FOR UPDATE OF qty\nOPEN c\nFETCH NEXT FROM c\n"
      "UPDATE Items SET name = 'z' WHERE CURRENT OF c\nUPDATE Items SET Items.qty = 9 WHERE CURRENT OF c\n"

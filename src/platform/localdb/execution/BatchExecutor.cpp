@@ -1192,6 +1192,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
         declareCursor(s);
         return;
     }
+    if (assignCursorVariable(s))
+        return;
     const Token &name = m_tokens[s.first + 1];
     const Variable *v = m_variables->find(name.text);
     if (!v)

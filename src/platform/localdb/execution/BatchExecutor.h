@@ -455,6 +455,9 @@ private:
     // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
     // false for other statements.
     void declareCursor(const Statement &s);
+    // SET @cursor_variable = @cursor_variable | cursor_name: both then name one cursor. Answers
+    // false for a SET of another variable.
+    bool assignCursorVariable(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
     // OPEN of the cursor named at k: its query run and its rows kept (with their rowids where the
     // cursor may change them).

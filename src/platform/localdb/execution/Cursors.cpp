@@ -164,6 +164,23 @@ void BatchExecutor::declareCursor(const Statement &s)
     m_context.rowCount = 1;
 }
 
+bool BatchExecutor::assignCursorVariable(const Statement &s)
+{
+    const Token &name = m_tokens[s.first + 1];
+    const QString key = name.text.toLower();
+    if (!m_cursors.contains(key) || !isVariable(name))
+        return false;
+    int k = s.first + 3;
+    if (!m_tokens[s.first + 2].isOperator("=") || k >= s.end)
+        raise(Messages::syntaxNear(m_tokens[qMin(s.first + 2, s.end - 1)]));
+    auto cursor = findCursor(k, s.end);
+    if (k < s.end)
+        raise(Messages::syntaxNear(m_tokens[k]));
+    m_cursors.insert(key, cursor);
+    m_context.rowCount = 1;
+    return true;
+}
+
 std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
 {
     // [GLOBAL] name: a LOCAL cursor of the scope hides a GLOBAL one of the same name.
@@ -264,13 +281,19 @@ bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
                 raise(notOpen(line));
             cursor->open = false;
         } else {
-            const QString key = cursor->name.toLower();
-            if (cursor->name.startsWith(u'@'))
+            // The name or variable DEALLOCATE gives goes; so does the cursor, once no other refers to it.
+            const Token &reference = m_tokens[k - 1];
+            const QString key = reference.value().toLower();
+            if (isVariable(reference))
                 m_cursors.insert(key, nullptr); // the variable stays, without a cursor
             else if (m_cursors.value(key) == cursor)
                 m_cursors.remove(key);
             else
                 m_context.globalCursors.remove(key);
+            if (cursor.use_count() > 1) {
+                m_context.rowCount = 0;
+                return true;
+            }
         }
         cursor->rows = ResultItem();
         if (m_context.lastOpenedCursor == cursor.get()) {
