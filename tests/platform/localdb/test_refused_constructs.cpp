@@ -55,6 +55,8 @@ const QueryCase kRefusedCases[] = {
     {"an error for a rounded decimal", "SET NUMERIC_ROUNDABORT OFF\nSET NUMERIC_ROUNDABORT ON", {}, 40517, 2,
      REFUSED("SET NUMERIC_ROUNDABORT")},
     {"cursors closed by COMMIT", "SET CURSOR_CLOSE_ON_COMMIT ON", {}, 40517, 1, REFUSED("SET CURSOR_CLOSE_ON_COMMIT")},
+    {"new columns that cut trailing blanks", "SET ANSI_PADDING ON\nSET ANSI_PADDING OFF", {}, 40517, 2,
+     REFUSED("SET ANSI_PADDING OFF")},
     {"query plans in place of results", "SET SHOWPLAN_TEXT OFF\nSET SHOWPLAN_TEXT ON\nSELECT name FROM Items", {}, 40517,
      2, REFUSED("SET SHOWPLAN_TEXT")},
     {"query plans in place of results, with their columns", "SET SHOWPLAN_ALL ON", {}, 40517, 1,

@@ -87,9 +87,10 @@ void BatchExecutor::setOnOffOption(const Statement &s, const Token &name, bool o
             name.line,
             QStringLiteral("SET ") + upper +
                 (upper == QLatin1String("STATISTICS") ? u' ' + m_tokens[s.first + 2].text.toUpper() : QString())));
-    else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && !on) || upper == QLatin1String("ANSI_DEFAULTS"))
-        // New columns not taking NULL unless they say so: refused rather
-        // than run as if the option were at its default.
+    else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && !on) || upper == QLatin1String("ANSI_DEFAULTS") ||
+             (upper == QLatin1String("ANSI_PADDING") && !on))
+        // New columns not taking NULL unless they say so, or cutting the trailing blanks of what is
+        // written into them: refused rather than run as if the option were at its default.
         raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper +
                                                     (on ? QStringLiteral(" ON") : QStringLiteral(" OFF"))));
 }
