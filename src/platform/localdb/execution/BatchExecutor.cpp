@@ -1133,16 +1133,11 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
     return arguments;
 }
 
-void BatchExecutor::setDateFirst(const Statement &s, int option)
+void BatchExecutor::setDateFirst(const Statement &s)
 {
     // SET DATEFIRST number | @variable: 1 (Monday) to 7 (Sunday).
     const Token &valueToken = m_tokens[s.end - 1];
-    const QVariant value = isVariable(valueToken) ? QueryTranslator::variableValue(m_context, m_variables, valueToken)
-                                                  : QVariant(valueToken.text);
-    bool ok = false;
-    const qint64 day = value.toLongLong(&ok);
-    if (!ok || s.end - option != 2)
-        raise(Messages::syntaxNear(valueToken));
+    const qint64 day = setOptionNumber(s);
     if (day < 1 || day > 7)
         raise(Messages::error(2742, 16, valueToken.line, QStringLiteral("SET DATEFIRST %1 is out of range.").arg(day)));
     m_context.dateFirst = int(day);
@@ -1173,7 +1168,7 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
         if (upper == QLatin1String("ROWCOUNT"))
             setRowCount(s);
         if (upper == QLatin1String("DATEFIRST"))
-            setDateFirst(s, option);
+            setDateFirst(s);
         if (upper == QLatin1String("DATEFORMAT"))
             setDateFormat(s);
         if (upper == QLatin1String("LANGUAGE"))

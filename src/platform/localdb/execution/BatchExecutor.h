@@ -201,11 +201,13 @@ private:
     void setOnOffOptions(const Statement &s, bool on);
     void setOnOffOption(const Statement &s, const Token &name, bool on);
     void setTextSize(const Statement &s);
+    // The value of SET option number | @variable; 102 for anything else.
+    qint64 setOptionNumber(const Statement &s);
     // SET IMPLICIT_TRANSACTIONS ON: whether s opens a transaction when none is open, and opening it.
     bool startsImplicitTransaction(const Statement &s) const;
     void beginImplicitTransaction();
-    // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
-    void setDateFirst(const Statement &s, int option);
+    // SET DATEFIRST: 2742 for a day out of 1 to 7.
+    void setDateFirst(const Statement &s);
     // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
     // not be the group of batches whose commit is held back (ExecutionContext::openCommitGroup), so
     // a statement (sql, translated) that may fire triggers commits the group first.

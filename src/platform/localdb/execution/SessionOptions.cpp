@@ -60,20 +60,18 @@ void BatchExecutor::setOnOffOption(const Statement &s, const Token &name, bool o
     if (!known.contains(upper))
         raise(
             Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
-    if (upper == QLatin1String("NOCOUNT"))
-        m_context.noCount = on;
-    else if (upper == QLatin1String("ANSI_WARNINGS"))
-        m_context.ansiWarnings = on;
+    // The options kept as a flag of the session, as they are set.
+    static const QHash<QString, bool ExecutionContext::*> flags = {
+        {QStringLiteral("NOCOUNT"), &ExecutionContext::noCount},
+        {QStringLiteral("ANSI_WARNINGS"), &ExecutionContext::ansiWarnings},
+        {QStringLiteral("ANSI_NULLS"), &ExecutionContext::ansiNulls},
+        {QStringLiteral("CONCAT_NULL_YIELDS_NULL"), &ExecutionContext::concatNullYieldsNull},
+        {QStringLiteral("XACT_ABORT"), &ExecutionContext::xactAbort},
+        {QStringLiteral("IMPLICIT_TRANSACTIONS"), &ExecutionContext::implicitTransactions}};
+    if (const auto flag = flags.constFind(upper); flag != flags.cend())
+        m_context.**flag = on;
     else if (upper == QLatin1String("ARITHABORT"))
         m_context.arithAbort = on;
-    else if (upper == QLatin1String("ANSI_NULLS"))
-        m_context.ansiNulls = on;
-    else if (upper == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
-        m_context.concatNullYieldsNull = on;
-    else if (upper == QLatin1String("XACT_ABORT"))
-        m_context.xactAbort = on;
-    else if (upper == QLatin1String("IMPLICIT_TRANSACTIONS"))
-        m_context.implicitTransactions = on;
     else if (upper == QLatin1String("IDENTITY_INSERT"))
         setIdentityInsert(s, on);
     else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
@@ -95,19 +93,24 @@ void BatchExecutor::setOnOffOption(const Statement &s, const Token &name, bool o
                                                     (on ? QStringLiteral(" ON") : QStringLiteral(" OFF"))));
 }
 
-void BatchExecutor::setTextSize(const Statement &s)
+qint64 BatchExecutor::setOptionNumber(const Statement &s)
 {
-    // SET TEXTSIZE n cuts the long texts and binaries a SELECT returns to n bytes; this server
-    // returns them whole, as under the largest size, the one client libraries set.
     const Token &valueToken = m_tokens[s.end - 1];
     const QVariant value = isVariable(valueToken) ? QueryTranslator::variableValue(m_context, m_variables, valueToken)
                                                   : QVariant(valueToken.text);
     bool ok = false;
-    const qint64 size = value.toLongLong(&ok);
+    const qint64 number = value.toLongLong(&ok);
     if (!ok || s.end - s.first != 3)
         raise(Messages::syntaxNear(valueToken));
-    if (size != 2147483647)
-        raise(Messages::notSupported(valueToken.line, QStringLiteral("SET TEXTSIZE below its largest size")));
+    return number;
+}
+
+void BatchExecutor::setTextSize(const Statement &s)
+{
+    // SET TEXTSIZE n cuts the long texts and binaries a SELECT returns to n bytes; this server
+    // returns them whole, as under the largest size, the one client libraries set.
+    if (setOptionNumber(s) != 2147483647)
+        raise(Messages::notSupported(m_tokens[s.end - 1].line, QStringLiteral("SET TEXTSIZE below its largest size")));
     m_context.rowCount = 0;
 }
 
