@@ -28,6 +28,10 @@ const QueryCase kCursorCases[] = {
      "FAST_FORWARD FOR SELECT name FROM Items\nOPEN f\nSELECT @@CURSOR_ROWS AS n\nDECLARE k CURSOR KEYSET FOR SELECT "
      "name FROM Items ORDER BY id\nOPEN k\nSELECT @@CURSOR_ROWS AS n",
      {"cols n", "row -1", "cols n", "row 2", "cols n", "row -1", "cols n", "row 3"}},
+    {"a dynamic cursor's query reads @@CURSOR_ROWS as -1",
+     "SELECT @@CURSOR_ROWS AS n\nDECLARE c CURSOR FOR SELECT name, @@CURSOR_ROWS AS r FROM Items WHERE id = 1\nOPEN "
+     "c\nFETCH NEXT FROM c\nSELECT @@CURSOR_ROWS AS n\nCLOSE c\nSELECT @@CURSOR_ROWS AS n",
+     {"cols n", "row 0", "cols name,r", "row a,-1", "cols n", "row -1", "cols n", "row 0"}},
     {"a cursor variable set from another or from a cursor's name refers to the same cursor until its last reference "
      "goes",
      "DECLARE @c CURSOR, @d CURSOR, @n nvarchar(20)\nSET @c = CURSOR SCROLL FOR SELECT name FROM Items ORDER BY id\n"

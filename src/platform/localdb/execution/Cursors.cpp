@@ -217,6 +217,12 @@ void BatchExecutor::openCursor(int k, int end, int line)
     auto cursor = findCursor(k, end);
     if (cursor->open)
         raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
+    // A dynamic cursor's rows are counted as -1, already as its query reads them; over an ordered
+    // query the server may have made it a keyset or static one, whose count is not known here.
+    if (cursor->dynamic() && hasTopLevelWord(cursor->query, "ORDER"))
+        m_context.cursorRows.reset();
+    else if (cursor->dynamic())
+        m_context.cursorRows = -1;
     QueryTranslator translator(m_context, cursor->query, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
     // A cursor over one table that is not static keeps each row's rowid there, for WHERE CURRENT
@@ -254,14 +260,8 @@ void BatchExecutor::openCursor(int k, int end, int line)
     }
     cursor->position = -1;
     cursor->open = true;
-    // A dynamic cursor's rows are counted as -1; over an ordered query the server may have made it
-    // a keyset or static one, whose count is not known here.
     if (!cursor->dynamic())
         m_context.cursorRows = cursor->rows.rows.size();
-    else if (hasTopLevelWord(cursor->query, "ORDER"))
-        m_context.cursorRows.reset();
-    else
-        m_context.cursorRows = -1;
     m_context.lastOpenedCursor = cursor.get();
 }
 
