@@ -19,9 +19,38 @@ const QueryCase kCursorCases[] = {
     {"a SCROLL cursor fetches in every direction",
      "DECLARE c SCROLL CURSOR FOR SELECT name FROM Items ORDER BY id\nOPEN c\nFETCH LAST FROM c\nFETCH PRIOR FROM "
      "c\nFETCH ABSOLUTE 1 FROM c\nFETCH RELATIVE 2 FROM c\nFETCH ABSOLUTE -2 FROM c\nFETCH RELATIVE 5 FROM c\nFETCH "
-     "PRIOR FROM c\nSELECT @@CURSOR_ROWS AS n\nDEALLOCATE c",
+     "PRIOR FROM c\nDEALLOCATE c",
      {"cols name", "row c", "cols name", "row b", "cols name", "row a", "cols name", "row c", "cols name", "row b",
-      "cols name", "cols name", "row c", "cols n", "row 3"}},
+      "cols name", "cols name", "row c"}},
+    {"@@CURSOR_ROWS is -1 for a dynamic cursor, the row count for a static or keyset one",
+     "DECLARE c CURSOR FOR SELECT name FROM Items\nOPEN c\nSELECT @@CURSOR_ROWS AS n\nDECLARE s CURSOR STATIC FOR "
+     "SELECT name FROM Items WHERE qty IS NOT NULL\nOPEN s\nSELECT @@CURSOR_ROWS AS n\nDECLARE f CURSOR LOCAL "
+     "FAST_FORWARD FOR SELECT name FROM Items\nOPEN f\nSELECT @@CURSOR_ROWS AS n\nDECLARE k CURSOR KEYSET FOR SELECT "
+     "name FROM Items ORDER BY id\nOPEN k\nSELECT @@CURSOR_ROWS AS n",
+     {"cols n", "row -1", "cols n", "row 2", "cols n", "row -1", "cols n", "row 3"}},
+    {"a dynamic cursor's query reads @@CURSOR_ROWS as -1",
+     "SELECT @@CURSOR_ROWS AS n\nDECLARE c CURSOR FOR SELECT name, @@CURSOR_ROWS AS r FROM Items WHERE id = 1\nOPEN "
+     "c\nFETCH NEXT FROM c\nSELECT @@CURSOR_ROWS AS n\nCLOSE c\nSELECT @@CURSOR_ROWS AS n",
+     {"cols n", "row 0", "cols name,r", "row a,-1", "cols n", "row -1", "cols n", "row 0"}},
+    {"a cursor variable set from another or from a cursor's name refers to the same cursor until its last reference "
+     "goes",
+     "DECLARE @c CURSOR, @d CURSOR, @n nvarchar(20)\nSET @c = CURSOR SCROLL FOR SELECT name FROM Items ORDER BY id\n"
+     "OPEN @c\nSET @d = @c\nFETCH NEXT FROM @d INTO @n\nFETCH NEXT FROM @c\nDEALLOCATE @c\nFETCH NEXT FROM @d\n"
+     "SELECT @n AS n, CURSOR_STATUS('variable', '@c') AS c, CURSOR_STATUS('variable', '@d') AS d\n"
+     "DECLARE g CURSOR GLOBAL FOR SELECT qty FROM Items ORDER BY id\nSET @c = g\nOPEN @c\nFETCH NEXT FROM g\n"
+     "DEALLOCATE g\nFETCH NEXT FROM @c\nSELECT CURSOR_STATUS('global', 'g') AS g",
+     {"cols name", "row b", "cols name", "row c", "cols n,c,d", "row a,-2,1", "cols qty", "row 1", "cols qty",
+      "row NULL", "cols g", "row -3"}},
+    {"WHERE CURRENT OF sets only the columns of the cursor's FOR UPDATE OF list",
+     "DECLARE c CURSOR FOR SELECT name, qty FROM Items ORDER BY id FOR UPDATE OF qty\nOPEN c\nFETCH NEXT FROM c\n"
+     "UPDATE Items SET name = 'z' WHERE CURRENT OF c\nUPDATE Items SET Items.qty = 9 WHERE CURRENT OF c\n"
+     "UPDATE Items SET qty += 1, name = 'y' WHERE CURRENT OF c\nDEALLOCATE c\nSELECT name, qty FROM Items WHERE id = 1",
+     {"cols name,qty", "row a,1", "(1 rows)",
+      "msg 16932/16: The cursor has a FOR UPDATE list and the requested column to be updated is not in this list.",
+      "cols name,qty", "row a,9"},
+     16932,
+     4,
+     "The cursor has a FOR UPDATE list and the requested column to be updated is not in this list."},
     {"@@CURSOR_ROWS is 0 once the cursor opened last is closed, not when another one is",
      "DECLARE a CURSOR STATIC FOR SELECT name FROM Items\nDECLARE b CURSOR STATIC FOR SELECT name FROM Items WHERE id "
      "= 1\nOPEN b\nOPEN a\nCLOSE b\nSELECT @@CURSOR_ROWS AS n\nCLOSE a\nSELECT @@CURSOR_ROWS AS n\nDEALLOCATE a\n"

@@ -291,7 +291,10 @@ const QueryCase kTextCases[] = {
      "'2024-05-03'\nEXEC ShowDate '2024-05-03', @v\nEXEC ShowDate @s = '2024-05-03T10:00:00', @d = @day\n"
      "SELECT d, s FROM Old WHERE d IS NOT NULL\nSELECT x FROM (SELECT CAST('2024-05-03' AS datetime) AS x) AS q\n"
      "SELECT COUNT(*) AS k FROM Old a JOIN Old b ON a.d = b.v",
-     {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols d,s", "row 2024-03-05 00:00:00.000,2024-03-05 00:00:00", "cols d,s",
+     // MAX(d) passes over the first row's NULL: the server warns of it.
+     {"(1 rows)", "(1 rows)", "(1 rows)",
+      "msg 8153/10: Warning: Null value is eliminated by an aggregate or other SET operation.", "(1 rows)", "cols d,s",
+      "row 2024-03-05 00:00:00.000,2024-03-05 00:00:00", "cols d,s",
       "row 2024-05-03 00:00:00.000,2024-05-03 10:00:00", "cols d,s",
       "row 2024-03-05T00:00:00.000,2024-03-05T00:00:00.000", "row 2024-03-05T00:00:00.000,NULL",
       "row 2024-03-05T00:00:00.000,NULL", "cols x", "row 2024-03-05 00:00:00.000", "cols k", "row 3"}},

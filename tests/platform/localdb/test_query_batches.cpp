@@ -15,6 +15,8 @@ using namespace localdb;
 
 namespace {
 
+#define NULLS_ELIMINATED "msg 8153/10: Warning: Null value is eliminated by an aggregate or other SET operation."
+
 const QueryCase kQueryCases[] = {
     {"several result sets and counts in order",
      "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
@@ -29,6 +31,20 @@ const QueryCase kQueryCases[] = {
     {"query window's first line",
      "select 1\r\nSELECT COUNT(*) AS n FROM Orders",
      {"cols ", "row 1", "cols n", "row 0"}},
+    {"SET with a list of options sets each of them",
+     "SET ANSI_NULLS, CONCAT_NULL_YIELDS_NULL OFF\nDECLARE @n int\nSELECT 'a' + NULL + 'b' AS c, CASE WHEN @n = NULL "
+     "THEN 1 ELSE 0 END AS e\nSET CONCAT_NULL_YIELDS_NULL, ANSI_NULLS ON\nSELECT 'a' + NULL AS c, CASE WHEN @n = NULL "
+     "THEN 1 ELSE 0 END AS e",
+     {"cols c,e", "row ab,1", "cols c,e", "row NULL,0"}},
+    {"an aggregate that passes over a NULL warns in INSERT ... SELECT, UPDATE and assignments, before the count",
+     "INSERT INTO Orders (customer, total) VALUES ('a', 2), ('b', NULL)\nDECLARE @t TABLE (m money)\nINSERT @t SELECT "
+     "MAX(total) FROM Orders\nUPDATE Orders SET total = (SELECT SUM(total) FROM Orders) WHERE customer = 'a'\nDECLARE "
+     "@v int\nSET @v = (SELECT MIN(total) FROM Orders)\nDECLARE @w int = (SELECT COUNT(total) FROM Orders)\nSELECT @v "
+     "= MAX(total) FROM Orders\nSET NOCOUNT ON\nINSERT @t SELECT AVG(total) FROM Orders\nSET NOCOUNT OFF\nSET "
+     "ANSI_WARNINGS OFF\nINSERT @t SELECT MAX(total) FROM Orders\nSET @v = (SELECT MAX(total) FROM Orders)\nSET "
+     "ANSI_WARNINGS ON\nSELECT @v AS v, @w AS w",
+     {"(2 rows)", NULLS_ELIMINATED, "(1 rows)", NULLS_ELIMINATED, "(1 rows)", NULLS_ELIMINATED, NULLS_ELIMINATED,
+      NULLS_ELIMINATED, NULLS_ELIMINATED, "(1 rows)", "cols v,w", "row 2,1"}},
     {"NOCOUNT hides row counts", "SET NOCOUNT ON\nINSERT INTO Orders (customer) VALUES ('x')\nDELETE FROM Orders", {}},
     {"variables, loop, BREAK and CONTINUE",
      "DECLARE @i int = 0, @s nvarchar(20) = N''\nWHILE @i < 10\nBEGIN\n  SET @i += 1\n  IF @i = 3 CONTINUE\n  IF "

@@ -111,7 +111,7 @@ struct NotRunCase
 const NotRunCase kNotRunCases[] = {
     {"GROUP BY ROLLUP with TOP", "SELECT TOP 1 xtype FROM sysobjects GROUP BY ROLLUP (xtype)", 40517},
     {"database trigger", "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS PRINT 1", 40517},
-    {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 2715},
+    {"cursor parameter", "CREATE PROCEDURE uspCur @c CURSOR VARYING OUTPUT AS SELECT 1", 40517},
     {"table-valued parameter", "CREATE PROCEDURE uspTvp @ids dbo.IdList READONLY AS SELECT 1", 2715},
     {"user-defined type", "CREATE TABLE T7 (a dbo.Money19)", 2715},
     {"width on a type without one", "CREATE TABLE T7 (a int(10))", 2716},

@@ -120,8 +120,9 @@ ResolvedType DefinitionParser::type(int &i, int ordinal, bool *typeNotNull)
             return user->type;
         }
     }
+    // cursor: a procedure's CURSOR VARYING OUTPUT parameter is not kept either.
     static const QStringList notKept = {QStringLiteral("geography"), QStringLiteral("geometry"),
-                                        QStringLiteral("hierarchyid")};
+                                        QStringLiteral("hierarchyid"), QStringLiteral("cursor")};
     if (!sqlType && notKept.contains(typeName, Qt::CaseInsensitive))
         raise(Messages::notSupported(t.line, QStringLiteral("data type ") + typeName.toLower()));
     if (!sqlType)

@@ -66,7 +66,8 @@ void BatchExecutor::forgetEliminatedNulls(bool asked)
 
 void BatchExecutor::warnOfEliminatedNulls(bool asked, int line, BatchResult &result)
 {
-    if (asked && m_context.ansiWarnings && nullsWereEliminated(m_context.db()))
+    if (asked && m_context.ansiWarnings && nullsWereEliminated(m_context.db()) &&
+        std::exchange(m_nullsWarnedSerial, m_statementSerial) != m_statementSerial)
         addMessage(result, Messages::info(8153, line,
                                           QStringLiteral("Warning: Null value is eliminated by an aggregate or "
                                                          "other SET operation."),

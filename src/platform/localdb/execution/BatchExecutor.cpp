@@ -635,6 +635,7 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
 {
     const int line = m_tokens[s.first].line;
     m_statementLine = line;
+    ++m_statementSerial;
     try {
         if (const std::optional<Flow> flow = runControlFlow(s, result))
             return *flow;
@@ -759,7 +760,9 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runExec(s, result);
         break;
     case Statement::Set:
+        m_assignmentAsksNulls = false;
         runSet(s, result);
+        warnOfEliminatedNulls(std::exchange(m_assignmentAsksNulls, false), m_tokens[s.first].line, result);
         break;
     case Statement::Use:
         runUse(s, result);
@@ -779,7 +782,9 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPermission(s);
         break;
     case Statement::Declare:
+        m_assignmentAsksNulls = false;
         runDeclare(s);
+        warnOfEliminatedNulls(std::exchange(m_assignmentAsksNulls, false), m_tokens[s.first].line, result);
         break;
     case Statement::Raiserror:
         runRaiserror(s, result);
@@ -1140,16 +1145,11 @@ QList<ProcedureArgument> BatchExecutor::execArguments(int i, int end)
     return arguments;
 }
 
-void BatchExecutor::setDateFirst(const Statement &s, int option)
+void BatchExecutor::setDateFirst(const Statement &s)
 {
     // SET DATEFIRST number | @variable: 1 (Monday) to 7 (Sunday).
     const Token &valueToken = m_tokens[s.end - 1];
-    const QVariant value = isVariable(valueToken) ? QueryTranslator::variableValue(m_context, m_variables, valueToken)
-                                                  : QVariant(valueToken.text);
-    bool ok = false;
-    const qint64 day = value.toLongLong(&ok);
-    if (!ok || s.end - option != 2)
-        raise(Messages::syntaxNear(valueToken));
+    const qint64 day = setOptionNumber(s);
     if (day < 1 || day > 7)
         raise(Messages::error(2742, 16, valueToken.line, QStringLiteral("SET DATEFIRST %1 is out of range.").arg(day)));
     m_context.dateFirst = int(day);
@@ -1180,66 +1180,16 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
         if (upper == QLatin1String("ROWCOUNT"))
             setRowCount(s);
         if (upper == QLatin1String("DATEFIRST"))
-            setDateFirst(s, option);
+            setDateFirst(s);
         if (upper == QLatin1String("DATEFORMAT"))
             setDateFormat(s);
         if (upper == QLatin1String("LANGUAGE"))
             setLanguage(s, result);
+        if (upper == QLatin1String("TEXTSIZE"))
+            setTextSize(s);
         return;
     }
-    static const QStringList known = {QStringLiteral("NOCOUNT"),
-                                      QStringLiteral("ANSI_NULLS"),
-                                      QStringLiteral("QUOTED_IDENTIFIER"),
-                                      QStringLiteral("ANSI_PADDING"),
-                                      QStringLiteral("ANSI_WARNINGS"),
-                                      QStringLiteral("ARITHABORT"),
-                                      QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
-                                      QStringLiteral("NUMERIC_ROUNDABORT"),
-                                      QStringLiteral("XACT_ABORT"),
-                                      QStringLiteral("IMPLICIT_TRANSACTIONS"),
-                                      QStringLiteral("ANSI_NULL_DFLT_ON"),
-                                      QStringLiteral("ANSI_DEFAULTS"),
-                                      QStringLiteral("CURSOR_CLOSE_ON_COMMIT"),
-                                      QStringLiteral("FMTONLY"),
-                                      QStringLiteral("NOEXEC"),
-                                      QStringLiteral("SHOWPLAN_TEXT"),
-                                      QStringLiteral("STATISTICS"),
-                                      QStringLiteral("ARITHIGNORE"),
-                                      QStringLiteral("ANSI_NULL_DFLT_OFF"),
-                                      QStringLiteral("FORCEPLAN"),
-                                      QStringLiteral("IDENTITY_INSERT")};
-    if (!known.contains(upper))
-        raise(
-            Messages::error(195, 15, name.line, QStringLiteral("'%1' is not a recognized SET option.").arg(name.text)));
-    m_context.rowCount = 0;
-    if (upper == QLatin1String("NOCOUNT"))
-        m_context.noCount = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ANSI_WARNINGS"))
-        m_context.ansiWarnings = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ARITHABORT"))
-        m_context.arithAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("ANSI_NULLS"))
-        m_context.ansiNulls = value == QLatin1String("ON");
-    else if (upper == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
-        m_context.concatNullYieldsNull = value == QLatin1String("ON");
-    else if (upper == QLatin1String("XACT_ABORT"))
-        m_context.xactAbort = value == QLatin1String("ON");
-    else if (upper == QLatin1String("IMPLICIT_TRANSACTIONS"))
-        m_context.implicitTransactions = value == QLatin1String("ON");
-    else if (upper == QLatin1String("IDENTITY_INSERT"))
-        setIdentityInsert(s, value == QLatin1String("ON"));
-    else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
-        m_context.noExec = value == QLatin1String("ON");
-    else if ((upper == QLatin1String("FMTONLY") || upper == QLatin1String("NOEXEC") ||
-              upper == QLatin1String("ANSI_NULL_DFLT_OFF") ||
-              upper == QLatin1String("NUMERIC_ROUNDABORT") || upper == QLatin1String("CURSOR_CLOSE_ON_COMMIT")) &&
-             value == QLatin1String("ON"))
-        raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper));
-    else if ((upper == QLatin1String("ANSI_NULL_DFLT_ON") && value == QLatin1String("OFF")) ||
-             upper == QLatin1String("ANSI_DEFAULTS"))
-        // New columns not taking NULL unless they say so: refused rather
-        // than run as if the option were at its default.
-        raise(Messages::notSupported(name.line, QStringLiteral("SET ") + upper + u' ' + value));
+    setOnOffOptions(s, value == QLatin1String("ON"));
 }
 
 void BatchExecutor::runSetVariable(const Statement &s)
@@ -1249,6 +1199,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
         declareCursor(s);
         return;
     }
+    if (assignCursorVariable(s))
+        return;
     const Token &name = m_tokens[s.first + 1];
     const Variable *v = m_variables->find(name.text);
     if (!v)
@@ -1609,7 +1561,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
         if (target.isEmpty())
             raise(Messages::syntaxNear(m_tokens[end + 1]));
         // The rowid comes from the cursor's own rows, never from the statement's text.
-        *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(end, s.end, target));
+        *sql += QStringLiteral(" WHERE rowid = ") + QString::number(currentOf(s.first, end, s.end, target));
     }
     try {
         runWrite(*sql, translator, verb.isWord("TRUNCATE") ? RowCountReport::Hidden : RowCountReport::Shown, result);
@@ -1792,6 +1744,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
         }
     };
     std::optional<SqliteError> refusal;
+    forgetEliminatedNulls(translator.eliminatesNulls());
     try {
         auto statement = m_context.db().cached(written);
         translator.bindTo(statement);
@@ -1812,6 +1765,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     const qint64 direct = rerun ? *rerun : m_context.db().changes();
     if (m_context.cutTexts)
         cutTextsToColumns(sql);
+    warnOfEliminatedNulls(translator.eliminatesNulls(), m_statementLine, result);
     cascaded.fire(result);
     const qint64 changed = triggers.fire(direct, result);
     tx.commit();

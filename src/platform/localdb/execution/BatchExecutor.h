@@ -197,11 +197,18 @@ private:
     // name, OUTPUT ones copied back; 8178 for a parameter without value or default.
     void runExecuteSql(QList<ProcedureArgument> arguments, int line, BatchResult &result);
     void runSet(const Statement &s, BatchResult &result);
+    // SessionOptions.cpp: SET option [, option ...] ON | OFF, each option of the list in turn (195
+    // for one the server does not know); SET TEXTSIZE.
+    void setOnOffOptions(const Statement &s, bool on);
+    void setOnOffOption(const Statement &s, const Token &name, bool on);
+    void setTextSize(const Statement &s);
+    // The value of SET option number | @variable; 102 for anything else.
+    qint64 setOptionNumber(const Statement &s);
     // SET IMPLICIT_TRANSACTIONS ON: whether s opens a transaction when none is open, and opening it.
     bool startsImplicitTransaction(const Statement &s) const;
     void beginImplicitTransaction();
-    // SET DATEFIRST, option the index of DATEFIRST: 2742 for a day out of 1 to 7.
-    void setDateFirst(const Statement &s, int option);
+    // SET DATEFIRST: 2742 for a day out of 1 to 7.
+    void setDateFirst(const Statement &s);
     // A ROLLBACK in a trigger undoes the statement's own transaction: outside the user's, that must
     // not be the group of batches whose commit is held back (ExecutionContext::openCommitGroup), so
     // a statement (sql, translated) that may fire triggers commits the group first.
@@ -451,6 +458,9 @@ private:
     // Cursors (Cursors.cpp). runCursorStatement runs OPEN, FETCH, CLOSE and DEALLOCATE and answers
     // false for other statements.
     void declareCursor(const Statement &s);
+    // SET @cursor_variable = @cursor_variable | cursor_name: both then name one cursor. Answers
+    // false for a SET of another variable.
+    bool assignCursorVariable(const Statement &s);
     bool runCursorStatement(const Statement &s, BatchResult &result);
     // OPEN of the cursor named at k: its query run and its rows kept (with their rowids where the
     // cursor may change them).
@@ -508,8 +518,9 @@ private:
     QStringList mergeRowColumns(const QString &variable);
     // The row of WHERE CURRENT OF (tokens [where, end)) in table, the translated target of the
     // UPDATE or DELETE, as its rowid. Throws the server's errors for a cursor that is not open
-    // (16917), read-only (16929), over another table (16933) or on no row (16931).
-    qint64 currentOf(int where, int end, const QString &table);
+    // (16917), read-only (16929), over another table (16933), on no row (16931), or for an UPDATE
+    // (its verb at first) of a column its FOR UPDATE OF list leaves out (16932).
+    qint64 currentOf(int first, int where, int end, const QString &table);
     // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
     std::shared_ptr<Cursor> findCursor(int &k, int end);
     // The value of an expression, tokens [from, to).
@@ -524,6 +535,8 @@ private:
     // value, the result of [from, to), as it becomes text: a datetime in style 0's form.
     QVariant asText(const QVariant &value, int from, int to);
     enum class ExpressionForm { Value, Condition, Assignment };
+    // Of an expression of form about to run: an assignment's that asks after NULLs is noted.
+    void noteAssignmentAsksNulls(ExpressionForm form, bool asks);
     QVariant reusedScalar(int from, int to, ExpressionForm form,
                           const std::function<QString(QueryTranslator &)> &translate);
     struct ReusedExpression
@@ -531,7 +544,11 @@ private:
         QString sql;
         QVariantList constants; // per parameter: its value when it is a constant
         QList<int> variables;   // per parameter: the variable token it reads, -1 for a constant
+        bool eliminatesNulls = false; // see QueryTranslator::eliminatesNulls
     };
+    // Whether an assignment's value (SET @v = ..., DECLARE @v = ...) was read by a query that asks
+    // after NULLs its aggregates passed over: its statement then sends the warning 8153.
+    bool m_assignmentAsksNulls = false;
     static constexpr int kMaxReused = 256;
     QHash<quint64, ReusedExpression> m_reused;
     const Token *m_reusedTokens = nullptr;
@@ -568,6 +585,9 @@ private:
     QString m_procedure;     // of runBody: errors reported where they happen name it
     BodyErrors m_bodyErrors = BodyErrors::AsBatch; // of runBody
     int m_statementLine = 1; // of the statement running: errors of the triggers it fires name it
+    // Counts the statements dispatched; the one the warning 8153 was last sent for, sent once a statement.
+    qint64 m_statementSerial = 0;
+    qint64 m_nullsWarnedSerial = -1;
     QHash<QString, std::shared_ptr<Cursor>> m_cursors; // LOCAL cursors of the batch or body, by lower-case name
 };
 

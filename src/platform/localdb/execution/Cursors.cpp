@@ -41,6 +41,16 @@ bool updatableQuery(const QList<Token> &query)
     return updatable;
 }
 
+bool hasTopLevelWord(const QList<Token> &query, const char *word)
+{
+    bool found = false;
+    topLevel(query, 0, int(query.size()), [&](int k) {
+        found = query[k].isWord(word);
+        return !found;
+    });
+    return found;
+}
+
 // The one table a cursor's query reads when its FROM names a single table and nothing else: the
 // index of its name, -1 otherwise.
 int singleTable(const QList<Token> &query)
@@ -62,46 +72,78 @@ int singleTable(const QList<Token> &query)
 
 } // namespace
 
+namespace {
+
+// The options of DECLARE name [INSENSITIVE] [SCROLL] CURSOR [option ...], tokens [from, to) up to
+// FOR, into cursor; answers whether it is GLOBAL (the database default, CURSOR_DEFAULT GLOBAL).
+bool readCursorOptions(const QList<Token> &tokens, int from, int to, Cursor &cursor)
+{
+    bool global = true;
+    bool forwardOnly = false;
+    bool kindGiven = false;
+    bool fastForward = false;
+    for (int k = from; k < to; ++k) {
+        const Token &t = tokens[k];
+        if (t.isWord("LOCAL"))
+            global = false;
+        else if (t.isWord("SCROLL"))
+            cursor.scroll = true;
+        else if (t.isWord("FORWARD_ONLY") || t.isWord("FAST_FORWARD"))
+            forwardOnly = true;
+        else if (t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("DYNAMIC") || t.isWord("INSENSITIVE"))
+            kindGiven = true;
+        fastForward = fastForward || t.isWord("FAST_FORWARD");
+        cursor.declaredDynamic = cursor.declaredDynamic || t.isWord("DYNAMIC");
+        cursor.countsRows = cursor.countsRows || t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("INSENSITIVE");
+        cursor.isStatic = cursor.isStatic || t.isWord("STATIC") || t.isWord("INSENSITIVE");
+        cursor.keyset = cursor.keyset || t.isWord("KEYSET");
+        if (t.isWord("STATIC") || t.isWord("INSENSITIVE") || t.isWord("FAST_FORWARD") || t.isWord("READ_ONLY"))
+            cursor.readOnly = true;
+    }
+    if (fastForward && cursor.scroll)
+        raise(Messages::notSupported(tokens[from].line, QStringLiteral("a FAST_FORWARD cursor declared SCROLL")));
+    // FORWARD_ONLY is the default unless STATIC, KEYSET or DYNAMIC is given.
+    cursor.scroll = !forwardOnly && (cursor.scroll || kindGiven);
+    return global;
+}
+
+// Where the query of a cursor ends ([from, to) the tokens after FOR): at its own FOR READ ONLY or
+// FOR UPDATE [OF column, ...], read into cursor, else at to.
+int readCursorQueryEnd(const QList<Token> &tokens, int from, int to, bool fastForward, Cursor &cursor)
+{
+    for (int f = from, depth = 0; f + 1 < to; ++f) {
+        if (tokens[f].isOperator("("))
+            ++depth;
+        else if (tokens[f].isOperator(")"))
+            --depth;
+        if (depth != 0 || !tokens[f].isWord("FOR") || !(tokens[f + 1].isWord("READ") || tokens[f + 1].isWord("UPDATE")))
+            continue;
+        cursor.readOnly = cursor.readOnly || tokens[f + 1].isWord("READ");
+        if (tokens[f + 1].isWord("UPDATE") && fastForward)
+            raise(Messages::notSupported(tokens[f].line, QStringLiteral("a FAST_FORWARD cursor declared FOR UPDATE")));
+        for (int c = f + 3; tokens[f + 1].isWord("UPDATE") && f + 2 < to && tokens[f + 2].isWord("OF") && c < to;
+             c += 2)
+            cursor.updateColumns << tokens[c].value().toLower();
+        return f;
+    }
+    return to;
+}
+
+} // namespace
+
 void BatchExecutor::declareCursor(const Statement &s)
 {
     const Token &name = m_tokens[s.first + 1];
     auto cursor = std::make_shared<Cursor>();
     cursor->name = name.value();
-    bool global = true; // the database default (CURSOR_DEFAULT GLOBAL)
-    bool forwardOnly = false;
-    bool kindGiven = false;
     int k = s.first + 2;
-    for (; k < s.end && !m_tokens[k].isWord("FOR"); ++k) {
-        const Token &t = m_tokens[k];
-        if (t.isWord("LOCAL"))
-            global = false;
-        else if (t.isWord("SCROLL"))
-            cursor->scroll = true;
-        else if (t.isWord("FORWARD_ONLY") || t.isWord("FAST_FORWARD"))
-            forwardOnly = true;
-        else if (t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("DYNAMIC") || t.isWord("INSENSITIVE"))
-            kindGiven = true;
-        cursor->countsRows = cursor->countsRows || t.isWord("STATIC") || t.isWord("KEYSET") || t.isWord("INSENSITIVE");
-        cursor->isStatic = cursor->isStatic || t.isWord("STATIC") || t.isWord("INSENSITIVE");
-        cursor->keyset = cursor->keyset || t.isWord("KEYSET");
-        if (t.isWord("STATIC") || t.isWord("INSENSITIVE") || t.isWord("FAST_FORWARD") || t.isWord("READ_ONLY"))
-            cursor->readOnly = true;
-    }
-    // FORWARD_ONLY is the default unless STATIC, KEYSET or DYNAMIC is given.
-    cursor->scroll = !forwardOnly && (cursor->scroll || kindGiven);
-    int queryEnd = s.end;
-    for (int f = k + 1, depth = 0; f + 1 < s.end; ++f) {
-        if (m_tokens[f].isOperator("("))
-            ++depth;
-        else if (m_tokens[f].isOperator(")"))
-            --depth;
-        else if (depth == 0 && m_tokens[f].isWord("FOR") &&
-                 (m_tokens[f + 1].isWord("READ") || m_tokens[f + 1].isWord("UPDATE"))) {
-            queryEnd = f;
-            cursor->readOnly = cursor->readOnly || m_tokens[f + 1].isWord("READ");
-            break;
-        }
-    }
+    while (k < s.end && !m_tokens[k].isWord("FOR"))
+        ++k;
+    const bool global = readCursorOptions(m_tokens, s.first + 2, k, *cursor);
+    bool fastForward = false;
+    for (int o = s.first + 2; o < k; ++o)
+        fastForward = fastForward || m_tokens[o].isWord("FAST_FORWARD");
+    const int queryEnd = readCursorQueryEnd(m_tokens, k + 1, s.end, fastForward, *cursor);
     cursor->query = m_tokens.mid(k + 1, queryEnd - k - 1);
     cursor->isStatic = cursor->isStatic || !updatableQuery(cursor->query);
     cursor->readOnly = cursor->readOnly || cursor->isStatic;
@@ -120,6 +162,23 @@ void BatchExecutor::declareCursor(const Statement &s)
                               QStringLiteral("A cursor with the name '%1' already exists.").arg(cursor->name)));
     scope.insert(key, cursor);
     m_context.rowCount = 1;
+}
+
+bool BatchExecutor::assignCursorVariable(const Statement &s)
+{
+    const Token &name = m_tokens[s.first + 1];
+    const QString key = name.text.toLower();
+    if (!m_cursors.contains(key) || !isVariable(name))
+        return false;
+    int k = s.first + 3;
+    if (!m_tokens[s.first + 2].isOperator("=") || k >= s.end)
+        raise(Messages::syntaxNear(m_tokens[qMin(s.first + 2, s.end - 1)]));
+    auto cursor = findCursor(k, s.end);
+    if (k < s.end)
+        raise(Messages::syntaxNear(m_tokens[k]));
+    m_cursors.insert(key, cursor);
+    m_context.rowCount = 1;
+    return true;
 }
 
 std::shared_ptr<Cursor> BatchExecutor::findCursor(int &k, int end)
@@ -158,6 +217,12 @@ void BatchExecutor::openCursor(int k, int end, int line)
     auto cursor = findCursor(k, end);
     if (cursor->open)
         raise(Messages::error(16905, 16, line, QStringLiteral("The cursor is already open.")));
+    // A dynamic cursor's rows are counted as -1, already as its query reads them; over an ordered
+    // query the server may have made it a keyset or static one, whose count is not known here.
+    if (cursor->dynamic() && hasTopLevelWord(cursor->query, "ORDER"))
+        m_context.cursorRows.reset();
+    else if (cursor->dynamic())
+        m_context.cursorRows = -1;
     QueryTranslator translator(m_context, cursor->query, m_variables);
     const QueryTranslator::Query query = translator.translateSelect(0, int(cursor->query.size()));
     // A cursor over one table that is not static keeps each row's rowid there, for WHERE CURRENT
@@ -195,7 +260,8 @@ void BatchExecutor::openCursor(int k, int end, int line)
     }
     cursor->position = -1;
     cursor->open = true;
-    m_context.cursorRows = cursor->rows.rows.size();
+    if (!cursor->dynamic())
+        m_context.cursorRows = cursor->rows.rows.size();
     m_context.lastOpenedCursor = cursor.get();
 }
 
@@ -215,13 +281,19 @@ bool BatchExecutor::runCursorStatement(const Statement &s, BatchResult &result)
                 raise(notOpen(line));
             cursor->open = false;
         } else {
-            const QString key = cursor->name.toLower();
-            if (cursor->name.startsWith(u'@'))
+            // The name or variable DEALLOCATE gives goes; so does the cursor, once no other refers to it.
+            const Token &reference = m_tokens[k - 1];
+            const QString key = reference.value().toLower();
+            if (isVariable(reference))
                 m_cursors.insert(key, nullptr); // the variable stays, without a cursor
             else if (m_cursors.value(key) == cursor)
                 m_cursors.remove(key);
             else
                 m_context.globalCursors.remove(key);
+            if (cursor.use_count() > 1) {
+                m_context.rowCount = 0;
+                return true;
+            }
         }
         cursor->rows = ResultItem();
         if (m_context.lastOpenedCursor == cursor.get()) {
@@ -305,6 +377,8 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
     auto cursor = findCursor(k, into);
     if (!cursor->open)
         raise(notOpen(line));
+    if (kind == QLatin1String("ABSOLUTE") && cursor->declaredDynamic)
+        raise(Messages::notSupported(line, QStringLiteral("FETCH ABSOLUTE from a DYNAMIC cursor")));
     if (kind != QLatin1String("NEXT") && !cursor->scroll)
         raise(Messages::error(
             16911, 16, line,
@@ -320,8 +394,8 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
                               QStringLiteral("Cursorfetch: The number of variables declared in the INTO list must "
                                              "match that of selected columns.")));
     qsizetype at = fetchedRow(kind, order.offset, cursor->position, rows.size());
-    const bool present = !cursor->sensitive() ||
-                         refreshCursorRow(m_context.db(), *cursor, at, kind == QLatin1String("PRIOR") ? -1 : 1);
+    const bool present =
+        !cursor->sensitive() || refreshCursorRow(m_context.db(), *cursor, at, kind == QLatin1String("PRIOR") ? -1 : 1);
     const qsizetype n = rows.size();
     const bool found = present && at >= 0 && at < n;
     // Past either end the cursor stands before the first row or after the last.
@@ -348,7 +422,30 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
 
 namespace localdb {
 
-qint64 BatchExecutor::currentOf(int where, int end, const QString &table)
+namespace {
+
+// The columns an UPDATE (its verb at first, its WHERE at where) sets, lower-case: each name before
+// an assignment at the top level of its SET list.
+QStringList updatedColumns(const QList<Token> &tokens, int first, int where)
+{
+    QStringList columns;
+    int set = -1;
+    topLevel(tokens, first, where, [&](int k) {
+        if (set < 0 && tokens[k].isWord("SET"))
+            set = k;
+        else if (set >= 0 && tokens[k].isWord("FROM"))
+            return false;
+        else if (set >= 0 && k + 1 < where && tokens[k].isNamePart() && tokens[k + 1].isAssignment() &&
+                 (k == set + 1 || tokens[k - 1].isOperator(",") || tokens[k - 1].isOperator(".")))
+            columns << tokens[k].value().toLower();
+        return true;
+    });
+    return columns;
+}
+
+} // namespace
+
+qint64 BatchExecutor::currentOf(int first, int where, int end, const QString &table)
 {
     // WHERE CURRENT OF [GLOBAL] cursor: the row the cursor stands on, as the rowid of table.
     const int line = m_tokens[where].line;
@@ -366,6 +463,14 @@ qint64 BatchExecutor::currentOf(int where, int end, const QString &table)
         raise(Messages::error(16933, 16, line,
                               QStringLiteral("The cursor does not include the table being modified or the table is "
                                              "not updatable through the cursor.")));
+    if (m_tokens[first].isWord("UPDATE") && !cursor->updateColumns.isEmpty()) {
+        for (const QString &column : updatedColumns(m_tokens, first, where)) {
+            if (!cursor->updateColumns.contains(column))
+                raise(Messages::error(16932, 16, line,
+                                      QStringLiteral("The cursor has a FOR UPDATE list and the requested column to be "
+                                                     "updated is not in this list.")));
+        }
+    }
     if (cursor->position < 0 || cursor->position >= cursor->keys.size())
         raise(Messages::error(16931, 16, line, QStringLiteral("There are no rows in the current fetch buffer.")));
     return cursor->keys[cursor->position];

@@ -34,6 +34,11 @@ struct Cursor
 
     bool isStatic = false; // STATIC, INSENSITIVE or a query the server answers with a static cursor
     bool keyset = false;   // KEYSET: its rows are those of OPEN
+    bool dynamic() const { return !isStatic && !keyset; } // DYNAMIC, FORWARD_ONLY or FAST_FORWARD
+    bool declaredDynamic = false; // DYNAMIC: FETCH ABSOLUTE is not one of its directions
+    // FOR UPDATE OF: the lower-case names of the only columns WHERE CURRENT OF may set; empty
+    // without a list.
+    QStringList updateColumns;
     // Of the last OPEN of a cursor that reads rows again (keys kept, not static): its SQL with the
     // rowid as first column "kv_rowid", the values of its parameters, the connection's change
     // count each row was last read at, and the highest rowid of the table then.

@@ -126,7 +126,9 @@ public:
     // The rows of the common table expressions of the INSERT, UPDATE, DELETE or MERGE running
     // (lower-case name -> SQLite table; CommonTableDml.cpp), which its translators read for them.
     QHash<QString, QString> commonTableStandIns;
-    qint64 cursorRows = 0; // @@CURSOR_ROWS: the rows of the cursor opened last
+    // @@CURSOR_ROWS: the rows of the cursor opened last, -1 for a dynamic one; none where the server
+    // may have turned a dynamic cursor into one of another kind (an ordered query), refused then.
+    std::optional<qint64> cursorRows = 0;
     // @@SPID: the session's number, from 51 as the server numbers user sessions, one per session
     // of the process.
     const qint64 spid = nextSessionNumber();

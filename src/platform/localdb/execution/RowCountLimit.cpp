@@ -5,19 +5,14 @@
 
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
-#include "platform/localdb/query/QueryTranslator.h"
 
 namespace localdb {
 
 void BatchExecutor::setRowCount(const Statement &s)
 {
-    const Token &valueToken = m_tokens[s.end - 1];
-    const QVariant value = isVariable(valueToken) ? QueryTranslator::variableValue(m_context, m_variables, valueToken)
-                                                  : QVariant(valueToken.text);
-    bool ok = false;
-    const qint64 rows = value.toLongLong(&ok);
-    if (!ok || rows < 0 || s.end - s.first != 3)
-        raise(Messages::syntaxNear(valueToken));
+    const qint64 rows = setOptionNumber(s);
+    if (rows < 0)
+        raise(Messages::syntaxNear(m_tokens[s.end - 1]));
     m_context.rowCountLimit = rows;
     m_context.rowCount = 0;
 }

@@ -29,8 +29,9 @@ bool endsOnlyTheStatement(int number)
                                       3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 6401, 8107, 8102,
                                       // a value missing for sp_executesql's parameter list, a text of its not
                                       // Unicode; cursors: exists, does not exist, not open, already open, ...,
-                                      // read-only, on no row
-                                      8178, 214, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16933};
+                                      // read-only, on no row, column not FOR UPDATE
+                                      8178, 214, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16932,
+                                      16933};
     return numbers.contains(number);
 }
 

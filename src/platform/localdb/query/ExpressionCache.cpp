@@ -25,6 +25,7 @@ QVariant BatchExecutor::reusedScalar(int from, int to, ExpressionForm form,
     }
     const quint64 key = (quint64(quint32(from)) << 34) ^ (quint64(quint32(to)) << 2) ^ quint64(form);
     if (const auto it = m_reused.constFind(key); it != m_reused.cend()) {
+        noteAssignmentAsksNulls(form, it->eliminatesNulls);
         auto q = m_context.db().cached(it->sql);
         for (int b = 0; b < it->variables.size(); ++b) {
             const int token = it->variables[b];
@@ -36,8 +37,18 @@ QVariant BatchExecutor::reusedScalar(int from, int to, ExpressionForm form,
     QueryTranslator translator(m_context, m_tokens, m_variables);
     const QString sql = translate(translator);
     if (translator.reusable() && m_reused.size() < kMaxReused)
-        m_reused.insert(key, ReusedExpression{sql, translator.bindings(), translator.bindingTokens()});
+        m_reused.insert(key, ReusedExpression{sql, translator.bindings(), translator.bindingTokens(),
+                                              translator.eliminatesNulls()});
+    noteAssignmentAsksNulls(form, translator.eliminatesNulls());
     return scalar(sql, translator);
+}
+
+void BatchExecutor::noteAssignmentAsksNulls(ExpressionForm form, bool asks)
+{
+    if (form != ExpressionForm::Assignment)
+        return;
+    forgetEliminatedNulls(asks);
+    m_assignmentAsksNulls = m_assignmentAsksNulls || asks;
 }
 
 } // namespace localdb

@@ -310,8 +310,11 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
         return context.procId;
     if (upper == QLatin1String("@@FETCH_STATUS"))
         return qint64(context.fetchStatus);
-    if (upper == QLatin1String("@@CURSOR_ROWS"))
-        return context.cursorRows;
+    if (upper == QLatin1String("@@CURSOR_ROWS")) {
+        if (!context.cursorRows)
+            raise(Messages::notSupported(t.line, QStringLiteral("@@CURSOR_ROWS of a dynamic cursor over an ordered query")));
+        return *context.cursorRows;
+    }
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
     if (upper == QLatin1String("@@LANGUAGE"))

@@ -118,6 +118,9 @@ public:
     // no table and no session function (ERROR_NUMBER() ...), and each parameter is a constant or a
     // variable of the translated tokens (bindingTokens()).
     bool reusable() const { return m_shared->reusable; }
+    // Whether a statement translated here writes an aggregate's argument as kv_null_seen(x): it
+    // then asks after it runs whether a NULL passed (the warning 8153).
+    bool eliminatesNulls() const { return m_shared->eliminatesNulls; }
     // Per parameter: the index of the variable token whose value it holds, -1 for a constant.
     const QList<int> &bindingTokens() const { return m_shared->bindingTokens; }
     // The value of a variable or system variable token now. Throws 137 for an undeclared variable,
