@@ -509,6 +509,48 @@ QString ConstraintDdl::duplicateKey(const QStringList &columns, const QString &f
     return u'(' + values.join(QStringLiteral(", ")) + u')';
 }
 
+namespace {
+
+// The first column other than own that a CHECK's condition [first, end) reads, "" when none.
+QString otherColumnRead(const QList<Token> &tokens, int first, int end, const QString &own,
+                        const QList<ColumnDef> &columns)
+{
+    for (int i = first; i < end; ++i) {
+        if (!tokens[i].isNamePart() || (i + 1 < end && tokens[i + 1].isOperator("(")) ||
+            tokens[i].value().compare(own, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const ColumnDef &d : columns) {
+            if (d.name.compare(tokens[i].value(), Qt::CaseInsensitive) == 0)
+                return d.name;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void ConstraintDdl::checkDeclarations(const QList<Token> &tokens, const QString &table, const QList<ColumnDef> &columns,
+                                      const QList<TableConstraint> &constraints)
+{
+    for (const TableConstraint &c : constraints) {
+        if (c.kind == ConstraintKind::Check && c.columns.size() == 1 &&
+            !otherColumnRead(tokens, c.checkFirst, c.checkEnd, c.columns.first(), columns).isEmpty())
+            raise(Messages::error(8141, 16, c.line,
+                                  QStringLiteral("Column CHECK constraint for column '%1' references another column, "
+                                                 "table '%2'.")
+                                      .arg(c.columns.first(), table)));
+        if (c.kind != ConstraintKind::PrimaryKey)
+            continue;
+        for (const ColumnDef &d : columns) {
+            if (d.saysNull && c.columns.contains(d.name, Qt::CaseInsensitive))
+                raiseConstraintNotCreated(Messages::error(
+                    8111, 16, c.line,
+                    QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.")
+                        .arg(table)));
+        }
+    }
+}
+
 QStringList ConstraintDdl::inlineClauses(ExecutionContext &context, const QList<Token> &tokens, const QString &table,
                                          const QList<ColumnDef> &columns, const QList<TableConstraint> &constraints)
 {

@@ -119,6 +119,9 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table,
                    .arg(sqliteIdentifier(c.name))
                    .arg(c.type.length / (c.type.type->wide ? 2 : 1))
                    .arg(sqliteLiteral(table), sqliteLiteral(c.name));
+    // A binary longer than the column is refused, not kept whole (kv_binary_fits, BinaryValues.cpp).
+    if (c.type.length > 0 && (kind == ColumnType::Binary || kind == ColumnType::VarBinary))
+        def += QStringLiteral(" CHECK (kv_binary_fits(%1, %2))").arg(sqliteIdentifier(c.name)).arg(c.type.length);
     // A number too large for a decimal or money column is error 8115 (kv_cast_dec, ExactNumerics.cpp).
     if (kind == ColumnType::Decimal || kind == ColumnType::Money) {
         const bool money = kind == ColumnType::Money;
@@ -642,6 +645,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                                   .arg(*repeated, name)));
     checkIdentityColumns(columns, name, line);
     checkRowVersionColumns(columns, name, line);
+    ConstraintDdl::checkDeclarations(m_tokens, name, columns, constraints);
     if (TempTables::isTemporary(name)) {
         if (TempTables::existsInScope(m_context, name, line))
             raise(Messages::objectExists(line, name, Messages::NewObject::Table));
