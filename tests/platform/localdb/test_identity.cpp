@@ -354,6 +354,16 @@ const QueryCase kCases[] = {
     {"an INSERT without a column list of a query too short is 213",
      "CREATE TABLE T (id int IDENTITY, n int, v varchar(5))\nPRINT 'a'\nINSERT INTO T SELECT 1", {"msg 0/0: a"},
      213, 3, "Column name or number of supplied values does not match table definition."},
+    {"under IDENTITY_INSERT ON an INSERT that leaves the identity column out is 545, and numbers no row",
+     "CREATE TABLE T (id int IDENTITY, n int)\nSET IDENTITY_INSERT T ON\nINSERT INTO T (n) VALUES (1)\n"
+     "SET IDENTITY_INSERT T OFF\nINSERT INTO T (n) VALUES (2)\nSELECT id, n FROM T",
+     {"(1 rows)", "cols id,n", "row 1,2"}, 545, 3,
+     "Explicit value must be specified for identity column in table 'T' either when IDENTITY_INSERT is set to ON or "
+     "when a replication user is inserting into a NOT FOR REPLICATION identity column."},
+    {"an identity column declared NULL is refused by name",
+     "CREATE TABLE T (id int IDENTITY NULL, n int)", {}, 40517, 1,
+     "Keyword or statement option 'IDENTITY on a column declared NULL' is not supported in this version of SQL "
+     "Server."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

@@ -25,8 +25,9 @@ namespace {
 // ROLLBACK, SAVE TRANSACTION without a transaction.
 bool endsOnlyTheStatement(int number)
 {
-    static const QSet<int> numbers = {266, 512, 515, 8134, 8115, 220, 232, 544, 547, 8101, 2601, 2627, 2628, 8152, 2714, 3701,
-                                      3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 6401, 8107, 8102,
+    static const QSet<int> numbers = {266, 512, 515, 8134, 8115, 220, 232, 544, 545, 547, 8101, 2601, 2627, 2628, 8152,
+                                      2714, 3701, 3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 6401,
+                                      8107, 8102,
                                       // a value missing for sp_executesql's parameter list; cursors: exists, does not
                                       // exist, not open, already open, ..., read-only, on no row
                                       8178, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16933};
