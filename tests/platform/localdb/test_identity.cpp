@@ -364,6 +364,15 @@ const QueryCase kCases[] = {
      "CREATE TABLE T (id int IDENTITY NULL, n int)", {}, 40517, 1,
      "Keyword or statement option 'IDENTITY on a column declared NULL' is not supported in this version of SQL "
      "Server."},
+    {"an identity column takes no DEFAULT: 1754, then 1750",
+     "CREATE TABLE T (id int IDENTITY(10, 5) DEFAULT 3, v int)",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."}, 1754, 1,
+     "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
+    {"nor one ALTER TABLE adds, which another column takes",
+     "CREATE TABLE T (id int IDENTITY(10, 5), v int)\nALTER TABLE T ADD CONSTRAINT DF_v DEFAULT 7 FOR v\n"
+     "INSERT INTO T DEFAULT VALUES\nSELECT id, v FROM T\nALTER TABLE T ADD CONSTRAINT DF_id DEFAULT 3 FOR id",
+     {"(1 rows)", "cols id,v", "row 10,7", "msg 1750/16: Could not create constraint or index. See previous errors."},
+     1754, 5, "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

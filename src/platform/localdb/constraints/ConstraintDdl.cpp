@@ -529,9 +529,21 @@ QString otherColumnRead(const QList<Token> &tokens, int first, int end, const QS
 
 } // namespace
 
-void ConstraintDdl::checkDeclarations(const QList<Token> &tokens, const QString &table, const QList<ColumnDef> &columns,
-                                      const QList<TableConstraint> &constraints)
+void ConstraintDdl::raiseDefaultOnIdentity(const QString &table, const QString &column, int line)
 {
+    raiseConstraintNotCreated(Messages::error(
+        1754, 16, line,
+        QStringLiteral("Defaults cannot be created on columns with an identity property. Table '%1', column '%2'.")
+            .arg(table, column)));
+}
+
+void ConstraintDdl::checkDeclarations(const QList<Token> &tokens, const QString &table, const QList<ColumnDef> &columns,
+                                      const QList<TableConstraint> &constraints, int line)
+{
+    for (const ColumnDef &d : columns) {
+        if (d.identity && !d.defaultShown.isEmpty())
+            raiseDefaultOnIdentity(table, d.name, line);
+    }
     for (const TableConstraint &c : constraints) {
         if (c.kind == ConstraintKind::Check && c.columns.size() == 1 &&
             !otherColumnRead(tokens, c.checkFirst, c.checkEnd, c.columns.first(), columns).isEmpty())

@@ -645,7 +645,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                                   .arg(*repeated, name)));
     checkIdentityColumns(columns, name, line);
     checkRowVersionColumns(columns, name, line);
-    ConstraintDdl::checkDeclarations(m_tokens, name, columns, constraints);
+    ConstraintDdl::checkDeclarations(m_tokens, name, columns, constraints, line);
     if (TempTables::isTemporary(name)) {
         if (TempTables::existsInScope(m_context, name, line))
             raise(Messages::objectExists(line, name, Messages::NewObject::Table));
