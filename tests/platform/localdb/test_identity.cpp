@@ -373,6 +373,20 @@ const QueryCase kCases[] = {
      "INSERT INTO T DEFAULT VALUES\nSELECT id, v FROM T\nALTER TABLE T ADD CONSTRAINT DF_id DEFAULT 3 FOR id",
      {"(1 rows)", "cols id,v", "row 10,7", "msg 1750/16: Could not create constraint or index. See previous errors."},
      1754, 5, "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
+    {"ALTER SEQUENCE of a sequence a table's DEFAULT reads is refused by name, not left unseen by the default",
+     "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\n"
+     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100",
+     {"(1 rows)"}, 40517, 4,
+     "Keyword or statement option 'ALTER SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
+     "version of SQL Server."},
+    {"and so is DROP SEQUENCE, which goes once the table has gone",
+     "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\nCREATE SEQUENCE R\n"
+     "ALTER SEQUENCE R RESTART WITH 5\nSELECT NEXT VALUE FOR R AS r\nDROP TABLE E\nDROP SEQUENCE Q\n"
+     "SELECT COUNT(*) AS n FROM sys.sequences WHERE name = 'Q'\n"
+     "CREATE TABLE E (id int DEFAULT NEXT VALUE FOR R, v int)\nDROP SEQUENCE R",
+     {"cols r", "row 5", "cols n", "row 0"}, 40517, 10,
+     "Keyword or statement option 'DROP SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
+     "version of SQL Server."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

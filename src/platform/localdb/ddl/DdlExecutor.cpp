@@ -1221,6 +1221,9 @@ void DdlExecutor::drop(const Statement &s)
         }
         if (object->xtype == QLatin1String("U"))
             ConstraintDdl::checkNotReferenced(m_context, *object, ConstraintDdl::Verb::Drop, what.line);
+        if (const auto sequence =
+                object->xtype == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id) : std::nullopt)
+            refuseWhileDefaultsRead(m_context.db(), *sequence, QStringLiteral("DROP SEQUENCE"), what.line);
         if (kind == QLatin1String("table") || kind == QLatin1String("view") || kind == QLatin1String("function"))
             SchemaBinding::checkNotBound(m_context, *object, kind.toUpper(), what.line);
         cat.removeObject(object->id);
