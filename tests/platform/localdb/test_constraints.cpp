@@ -259,6 +259,14 @@ const QueryCase kCases[] = {
      2,
      "The INSERT statement conflicted with the CHECK constraint \"CK_Other_b\". The conflict occurred in "
      "database \"KovraTest\", table \"dbo.Other\", column 'b'."},
+    {"a foreign key that sets NULL in a column that takes none is 1761, in ALTER TABLE too",
+     "CREATE TABLE Other (x int NOT NULL)\nALTER TABLE Other ADD CONSTRAINT FK_Other FOREIGN KEY (x) REFERENCES Dept "
+     "ON UPDATE SET NULL",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     1761,
+     2,
+     "Cannot create the foreign key \"FK_Other\" with the SET NULL referential action, because one or more "
+     "referencing columns are not nullable."},
     {"a constraint's name is an object's name",
      "CREATE TABLE Other (id int CONSTRAINT PK_Dept PRIMARY KEY)",
      {"msg 1750/16: Could not create constraint or index. See previous errors."},

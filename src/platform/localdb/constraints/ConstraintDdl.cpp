@@ -205,6 +205,14 @@ QString ConstraintDdl::foreignKey(const TableConstraint &c, StoredConstraint &st
                                                  "table '%3'.")
                                       .arg(stored.name, name, m_table.name)));
         stored.columns << definition(name).name;
+        // SET NULL cannot leave a NULL in a column that takes none.
+        if ((c.onDelete == ReferentialAction::SetNull || c.onUpdate == ReferentialAction::SetNull) &&
+            !definition(name).nullable)
+            raiseConstraintNotCreated(Messages::error(1761, 16, c.line,
+                                                      QStringLiteral("Cannot create the foreign key \"%1\" with the "
+                                                                     "SET NULL referential action, because one or more "
+                                                                     "referencing columns are not nullable.")
+                                                          .arg(stored.name)));
     }
     const bool self = c.referencedTable.last().compare(m_table.name, Qt::CaseInsensitive) == 0 &&
                       !m_context.catalogue().resolve(c.referencedTable);
