@@ -214,6 +214,17 @@ const QueryCase kCases[] = {
       "row Cannot insert the value NULL into column 's', table 'KovraTest.dbo.A'; column does not allow nulls. "
       "UPDATE fails.",
       "cols max_length,is_nullable", "row 10,1", "(1 rows)"}},
+    {"ALTER COLUMN that meets a NULL or a longer text ends with the statement terminated, the batch going on",
+     "CREATE TABLE A (s varchar(10))\nINSERT A VALUES ('abc'), (NULL)\nALTER TABLE A ALTER COLUMN s varchar(10) NOT "
+     "NULL\nALTER TABLE A ALTER COLUMN s varchar(2) NULL\nSELECT max_length, is_nullable FROM sys.columns WHERE "
+     "object_id = OBJECT_ID('A')",
+     {"(2 rows)", "msg 3621/0: The statement has been terminated.",
+      "msg 2628/16: String or binary data would be truncated in table 'KovraTest.dbo.A', column 's'. Truncated "
+      "value: 'ab'.",
+      "msg 3621/0: The statement has been terminated.", "cols max_length,is_nullable", "row 10,1"},
+     515, 3,
+     "Cannot insert the value NULL into column 's', table 'KovraTest.dbo.A'; column does not allow nulls. UPDATE "
+     "fails."},
     {"ALTER COLUMN of a column a key reads", "ALTER TABLE Dept ALTER COLUMN id bigint NOT NULL",
      {"msg 4922/16: ALTER TABLE ALTER COLUMN id failed because one or more objects access this column."}, 5074, 1,
      "The object 'PK_Dept' is dependent on column 'id'."},

@@ -354,6 +354,39 @@ const QueryCase kCases[] = {
     {"an INSERT without a column list of a query too short is 213",
      "CREATE TABLE T (id int IDENTITY, n int, v varchar(5))\nPRINT 'a'\nINSERT INTO T SELECT 1", {"msg 0/0: a"},
      213, 3, "Column name or number of supplied values does not match table definition."},
+    {"under IDENTITY_INSERT ON an INSERT that leaves the identity column out is 545, and numbers no row",
+     "CREATE TABLE T (id int IDENTITY, n int)\nSET IDENTITY_INSERT T ON\nINSERT INTO T (n) VALUES (1)\n"
+     "SET IDENTITY_INSERT T OFF\nINSERT INTO T (n) VALUES (2)\nSELECT id, n FROM T",
+     {"(1 rows)", "cols id,n", "row 1,2"}, 545, 3,
+     "Explicit value must be specified for identity column in table 'T' either when IDENTITY_INSERT is set to ON or "
+     "when a replication user is inserting into a NOT FOR REPLICATION identity column."},
+    {"an identity column declared NULL is refused by name",
+     "CREATE TABLE T (id int IDENTITY NULL, n int)", {}, 40517, 1,
+     "Keyword or statement option 'IDENTITY on a column declared NULL' is not supported in this version of SQL "
+     "Server."},
+    {"an identity column takes no DEFAULT: 1754, then 1750",
+     "CREATE TABLE T (id int IDENTITY(10, 5) DEFAULT 3, v int)",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."}, 1754, 1,
+     "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
+    {"nor one ALTER TABLE adds, which another column takes",
+     "CREATE TABLE T (id int IDENTITY(10, 5), v int)\nALTER TABLE T ADD CONSTRAINT DF_v DEFAULT 7 FOR v\n"
+     "INSERT INTO T DEFAULT VALUES\nSELECT id, v FROM T\nALTER TABLE T ADD CONSTRAINT DF_id DEFAULT 3 FOR id",
+     {"(1 rows)", "cols id,v", "row 10,7", "msg 1750/16: Could not create constraint or index. See previous errors."},
+     1754, 5, "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
+    {"ALTER SEQUENCE of a sequence a table's DEFAULT reads is refused by name, not left unseen by the default",
+     "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\n"
+     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100",
+     {"(1 rows)"}, 40517, 4,
+     "Keyword or statement option 'ALTER SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
+     "version of SQL Server."},
+    {"and so is DROP SEQUENCE, which goes once the table has gone",
+     "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\nCREATE SEQUENCE R\n"
+     "ALTER SEQUENCE R RESTART WITH 5\nSELECT NEXT VALUE FOR R AS r\nDROP TABLE E\nDROP SEQUENCE Q\n"
+     "SELECT COUNT(*) AS n FROM sys.sequences WHERE name = 'Q'\n"
+     "CREATE TABLE E (id int DEFAULT NEXT VALUE FOR R, v int)\nDROP SEQUENCE R",
+     {"cols r", "row 5", "cols n", "row 0"}, 40517, 10,
+     "Keyword or statement option 'DROP SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
+     "version of SQL Server."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

@@ -37,6 +37,15 @@ const QueryCase kLengths[] = {
      {"(1 rows)", "msg 3621/0: The statement has been terminated."},
      2628, 3,
      "String or binary data would be truncated in table 'KovraTest.dbo.Short', column 'a'. Truncated value: 'abz'."},
+    {"an UPDATE to a binary too long for its column is refused by name",
+     "CREATE TABLE Bytes (b varbinary(2))\nINSERT INTO Bytes (b) VALUES (0x0102)\nUPDATE Bytes SET b = 0x010203",
+     {"(1 rows)"}, 40517, 3,
+     "Keyword or statement option 'a binary value longer than its column' is not supported in this version of SQL "
+     "Server."},
+    {"and so is an INSERT of one into a binary(n) column",
+     "CREATE TABLE Bytes (f binary(2))\nINSERT INTO Bytes (f) VALUES (0x010203)", {}, 40517, 2,
+     "Keyword or statement option 'a binary value longer than its column' is not supported in this version of SQL "
+     "Server."},
     {"INSERT into a temporary table of a text too long",
      "CREATE TABLE #s (a nvarchar(2))\nINSERT INTO #s VALUES (N'abc')",
      {"msg 3621/0: The statement has been terminated."}, 2628, 2,

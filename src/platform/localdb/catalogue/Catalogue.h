@@ -29,6 +29,7 @@ struct ColumnDef
     QString name;
     ResolvedType type;
     bool nullable = true;
+    bool saysNull = false; // a table column declared NULL in so many words
     bool output = false;
     bool readOnly = false; // a table-valued parameter's READONLY
     int colid = 0;

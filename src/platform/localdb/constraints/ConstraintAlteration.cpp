@@ -6,6 +6,7 @@
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -104,6 +105,10 @@ void ConstraintAlteration::addDefault(DefinitionParser &p, int &i)
         raiseConstraintNotCreated(Messages::error(1752, 16, line,
                               QStringLiteral("Column '%1' in table '%2' is invalid for creating a default constraint.")
                                   .arg(columnName, m_table.name)));
+    const auto identity =
+        identityColumnOf(m_context.db(), QStringLiteral("main"), QStringLiteral("t_%1").arg(m_table.id));
+    if (identity && identity->column.compare(column, Qt::CaseInsensitive) == 0)
+        ConstraintDdl::raiseDefaultOnIdentity(m_table.name, column, line);
     TableSchemaText text(m_context.db(), m_table.id);
     if (!text.columnDefault(column).isEmpty())
         raiseConstraintNotCreated(Messages::error(1781, 16, line, QStringLiteral("Column already has a DEFAULT bound to it.")));

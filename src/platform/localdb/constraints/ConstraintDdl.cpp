@@ -205,6 +205,14 @@ QString ConstraintDdl::foreignKey(const TableConstraint &c, StoredConstraint &st
                                                  "table '%3'.")
                                       .arg(stored.name, name, m_table.name)));
         stored.columns << definition(name).name;
+        // SET NULL cannot leave a NULL in a column that takes none.
+        if ((c.onDelete == ReferentialAction::SetNull || c.onUpdate == ReferentialAction::SetNull) &&
+            !definition(name).nullable)
+            raiseConstraintNotCreated(Messages::error(1761, 16, c.line,
+                                                      QStringLiteral("Cannot create the foreign key \"%1\" with the "
+                                                                     "SET NULL referential action, because one or more "
+                                                                     "referencing columns are not nullable.")
+                                                          .arg(stored.name)));
     }
     const bool self = c.referencedTable.last().compare(m_table.name, Qt::CaseInsensitive) == 0 &&
                       !m_context.catalogue().resolve(c.referencedTable);
@@ -507,6 +515,60 @@ QString ConstraintDdl::duplicateKey(const QStringList &columns, const QString &f
             values << (q.isNull(i) ? QStringLiteral("<NULL>") : q.text(i));
     }
     return u'(' + values.join(QStringLiteral(", ")) + u')';
+}
+
+namespace {
+
+// The first column other than own that a CHECK's condition [first, end) reads, "" when none.
+QString otherColumnRead(const QList<Token> &tokens, int first, int end, const QString &own,
+                        const QList<ColumnDef> &columns)
+{
+    for (int i = first; i < end; ++i) {
+        if (!tokens[i].isNamePart() || (i + 1 < end && tokens[i + 1].isOperator("(")) ||
+            tokens[i].value().compare(own, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const ColumnDef &d : columns) {
+            if (d.name.compare(tokens[i].value(), Qt::CaseInsensitive) == 0)
+                return d.name;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void ConstraintDdl::raiseDefaultOnIdentity(const QString &table, const QString &column, int line)
+{
+    raiseConstraintNotCreated(Messages::error(
+        1754, 16, line,
+        QStringLiteral("Defaults cannot be created on columns with an identity property. Table '%1', column '%2'.")
+            .arg(table, column)));
+}
+
+void ConstraintDdl::checkDeclarations(const QList<Token> &tokens, const QString &table, const QList<ColumnDef> &columns,
+                                      const QList<TableConstraint> &constraints, int line)
+{
+    for (const ColumnDef &d : columns) {
+        if (d.identity && !d.defaultShown.isEmpty())
+            raiseDefaultOnIdentity(table, d.name, line);
+    }
+    for (const TableConstraint &c : constraints) {
+        if (c.kind == ConstraintKind::Check && c.columns.size() == 1 &&
+            !otherColumnRead(tokens, c.checkFirst, c.checkEnd, c.columns.first(), columns).isEmpty())
+            raise(Messages::error(8141, 16, c.line,
+                                  QStringLiteral("Column CHECK constraint for column '%1' references another column, "
+                                                 "table '%2'.")
+                                      .arg(c.columns.first(), table)));
+        if (c.kind != ConstraintKind::PrimaryKey)
+            continue;
+        for (const ColumnDef &d : columns) {
+            if (d.saysNull && c.columns.contains(d.name, Qt::CaseInsensitive))
+                raiseConstraintNotCreated(Messages::error(
+                    8111, 16, c.line,
+                    QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.")
+                        .arg(table)));
+        }
+    }
 }
 
 QStringList ConstraintDdl::inlineClauses(ExecutionContext &context, const QList<Token> &tokens, const QString &table,

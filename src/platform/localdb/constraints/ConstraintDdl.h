@@ -46,6 +46,14 @@ public:
     // without it.
     void createIndex(const QString &name, const QList<IndexColumn> &columns, int line, const IndexFilter &filter = {});
 
+    // What CREATE TABLE (at line) refuses of its columns' declarations before anything is made:
+    // 8111 (then 1750) for a primary key over a column declared NULL, 8141 for a column CHECK that
+    // reads another column, 1754 (then 1750) for a DEFAULT of the identity column.
+    static void checkDeclarations(const QList<Token> &tokens, const QString &table, const QList<ColumnDef> &columns,
+                                  const QList<TableConstraint> &constraints, int line);
+    // 1754, then 1750: an identity column takes no DEFAULT.
+    [[noreturn]] static void raiseDefaultOnIdentity(const QString &table, const QString &column, int line);
+
     // The keys and checks of a temporary table or table variable as clauses of its SQLite CREATE
     // TABLE (it has no catalogue rows): PRIMARY KEY (UNIQUE beside an identity column), UNIQUE,
     // and CHECK named "C|name|column|table" for ConstraintErrors. Foreign keys are left out: the

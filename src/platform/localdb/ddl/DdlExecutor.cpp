@@ -119,6 +119,9 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table,
                    .arg(sqliteIdentifier(c.name))
                    .arg(c.type.length / (c.type.type->wide ? 2 : 1))
                    .arg(sqliteLiteral(table), sqliteLiteral(c.name));
+    // A binary longer than the column is refused, not kept whole (kv_binary_fits, BinaryValues.cpp).
+    if (c.type.length > 0 && (kind == ColumnType::Binary || kind == ColumnType::VarBinary))
+        def += QStringLiteral(" CHECK (kv_binary_fits(%1, %2))").arg(sqliteIdentifier(c.name)).arg(c.type.length);
     // A number too large for a decimal or money column is error 8115 (kv_cast_dec, ExactNumerics.cpp).
     if (kind == ColumnType::Decimal || kind == ColumnType::Money) {
         const bool money = kind == ColumnType::Money;
@@ -650,6 +653,7 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
                                   .arg(*repeated, name)));
     checkIdentityColumns(columns, name, line);
     checkRowVersionColumns(columns, name, line);
+    ConstraintDdl::checkDeclarations(m_tokens, name, columns, constraints, line);
     if (TempTables::isTemporary(name)) {
         if (TempTables::existsInScope(m_context, name, line))
             raise(Messages::objectExists(line, name, Messages::NewObject::Table));
@@ -1225,6 +1229,9 @@ void DdlExecutor::drop(const Statement &s)
         }
         if (object->xtype == QLatin1String("U"))
             ConstraintDdl::checkNotReferenced(m_context, *object, ConstraintDdl::Verb::Drop, what.line);
+        if (const auto sequence =
+                object->xtype == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id) : std::nullopt)
+            refuseWhileDefaultsRead(m_context.db(), *sequence, QStringLiteral("DROP SEQUENCE"), what.line);
         if (kind == QLatin1String("table") || kind == QLatin1String("view") || kind == QLatin1String("function"))
             SchemaBinding::checkNotBound(m_context, *object, kind.toUpper(), what.line);
         cat.removeObject(object->id);

@@ -376,6 +376,7 @@ ColumnDef DefinitionParser::column(int &i, int colid)
     // says so.
     if (((c.type.type && c.type.type->xusertype == 256) || typeNotNull) && !saysNull)
         c.nullable = false;
+    c.saysNull = saysNull;
     return c;
 }
 

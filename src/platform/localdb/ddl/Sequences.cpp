@@ -142,6 +142,14 @@ void removeSequenceDefinition(SqliteConnection &db, qint64 id)
         db.cached(QStringLiteral("DELETE FROM kovra_sequences WHERE id = ?1")).bind(1, id).run();
 }
 
+void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &definition, const QString &what, int line)
+{
+    auto q = db.prepare(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND instr(sql, ?1) > 0"));
+    q.bind(1, QStringLiteral("kv_sequence_next('%1'").arg(definition.key));
+    if (q.step())
+        raise(Messages::notSupported(line, what + QStringLiteral(" of a sequence a table's DEFAULT reads")));
+}
+
 void DdlExecutor::createSequence(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -216,6 +224,7 @@ void DdlExecutor::alterSequence(const Statement &s)
                               QStringLiteral("Cannot find the object '%1', because it does not exist or you do not "
                                              "have permission.")
                                   .arg(parts.join(u'.'))));
+    refuseWhileDefaultsRead(m_context.db(), *d, QStringLiteral("ALTER SEQUENCE"), line);
     const bool restart = alteredRange(p, i, *d);
     checkRange(d->range, line, object->name);
     const auto last = restart ? std::nullopt : lastValue(m_context.db(), d->key);

@@ -645,6 +645,9 @@ void checkIdentityType(const ColumnDef &column, int line)
     const ColumnType kind = column.type.type->column;
     if (kind == ColumnType::Decimal && column.type.xscale == 0)
         raise(Messages::notSupported(line, QStringLiteral("IDENTITY of a decimal column")));
+    // The server refuses an identity column declared NULL; which of its errors says so is not kept.
+    if (column.saysNull)
+        raise(Messages::notSupported(line, QStringLiteral("IDENTITY on a column declared NULL")));
     if (kind != ColumnType::Int && kind != ColumnType::BigInt && kind != ColumnType::SmallInt &&
         kind != ColumnType::TinyInt)
         raise(Messages::error(2749, 16, line,

@@ -50,7 +50,8 @@ enum class IdentityStorage { Durable, Memory };
 constexpr int kOrderedPlaces = 32;
 
 // An identity column's type (column names it): 2749 for one that is no whole number's, 40517 for
-// decimal or numeric of scale 0, which the server numbers and this engine does not.
+// decimal or numeric of scale 0, which the server numbers and this engine does not, and for a
+// column declared NULL.
 void checkIdentityType(const ColumnDef &column, int line);
 // 2744: a second identity column for table.
 [[noreturn]] void raiseMultipleIdentities(const QString &table, int line);

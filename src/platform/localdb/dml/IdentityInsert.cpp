@@ -166,13 +166,22 @@ void BatchExecutor::checkIdentityInsert(const Statement &s, int i, const QString
                                       .arg(name)));
         return;
     }
-    for (int k = i + 1; k < s.end && !m_tokens[k].isOperator(")"); ++k) {
-        if (!on && m_tokens[k].isNamePart() && m_tokens[k].value().compare(identity, Qt::CaseInsensitive) == 0)
-            raise(Messages::error(544, 16, m_tokens[s.first].line,
-                                  QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
-                                                 "IDENTITY_INSERT is set to OFF.")
-                                      .arg(name)));
-    }
+    bool listed = false;
+    for (int k = i + 1; k < s.end && !m_tokens[k].isOperator(")"); ++k)
+        listed =
+            listed || (m_tokens[k].isNamePart() && m_tokens[k].value().compare(identity, Qt::CaseInsensitive) == 0);
+    if (listed && !on)
+        raise(Messages::error(544, 16, m_tokens[s.first].line,
+                              QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                             "IDENTITY_INSERT is set to OFF.")
+                                  .arg(name)));
+    // Under IDENTITY_INSERT ON the rows must bring their identity values: none is numbered.
+    if (!listed && on)
+        raise(Messages::error(545, 16, m_tokens[s.first].line,
+                              QStringLiteral("Explicit value must be specified for identity column in table '%1' "
+                                             "either when IDENTITY_INSERT is set to ON or when a replication user is "
+                                             "inserting into a NOT FOR REPLICATION identity column.")
+                                  .arg(name)));
 }
 
 namespace {

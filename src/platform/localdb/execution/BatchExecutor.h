@@ -136,6 +136,8 @@ private:
     // undid the changes of statement (terminatesTheChange), "The statement has been terminated."
     void reportStatementError(const ServerError &e, BatchResult &result, const Statement *statement = nullptr);
     bool terminatesTheChange(const Statement &s, int error) const;
+    // Whether s is ALTER TABLE ... ALTER COLUMN.
+    bool altersColumn(const Statement &s) const;
     // An IF's or WHILE's condition; nullopt when it failed with an error that ends only that statement.
     std::optional<bool> conditionOf(const Statement &s, BatchResult &result);
     // The statements of the batch; statement-level errors stay messages in the result.

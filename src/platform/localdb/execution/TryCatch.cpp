@@ -25,8 +25,9 @@ namespace {
 // ROLLBACK, SAVE TRANSACTION without a transaction.
 bool endsOnlyTheStatement(int number)
 {
-    static const QSet<int> numbers = {266, 512, 515, 550, 8134, 8115, 220, 232, 544, 547, 8101, 2601, 2627, 2628, 8152, 2714, 3701,
-                                      3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 6401, 8107, 8102,
+    static const QSet<int> numbers = {266, 512, 515, 550, 8134, 8115, 220, 232, 544, 545, 547, 8101, 2601, 2627, 2628, 8152,
+                                      2714, 3701, 3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 6401,
+                                      8107, 8102,
                                       // a value missing for sp_executesql's parameter list, a text of its not
                                       // Unicode; cursors: exists, does not exist, not open, already open, ...,
                                       // read-only, on no row, column not FOR UPDATE
@@ -177,9 +178,22 @@ void BatchExecutor::reportStatementError(const ServerError &e, BatchResult &resu
 bool BatchExecutor::terminatesTheChange(const Statement &s, int error) const
 {
     // The errors met while an INSERT, UPDATE, DELETE or MERGE changes its rows undo its changes,
-    // which the server says in a message of its own.
+    // which the server says in a message of its own; so do those met while ALTER TABLE ALTER
+    // COLUMN converts the rows there (a NULL where NOT NULL, a value that does not fit).
     static const QSet<int> numbers = {2627, 2601, 547, 515, 2628, 8152, 8134, 8115, 512, 220, 232, 550};
-    return changesRows(s) && numbers.contains(error);
+    static const QSet<int> conversions = {515, 2628, 8152, 8115, 220};
+    return (changesRows(s) && numbers.contains(error)) || (altersColumn(s) && conversions.contains(error));
+}
+
+bool BatchExecutor::altersColumn(const Statement &s) const
+{
+    if (s.kind != Statement::Alter || s.first + 1 >= s.end || !m_tokens[s.first + 1].isWord("TABLE"))
+        return false;
+    for (int i = s.first + 2; i + 1 < s.end; ++i) {
+        if (m_tokens[i].isWord("ALTER") && m_tokens[i + 1].isWord("COLUMN"))
+            return true;
+    }
+    return false;
 }
 
 void BatchExecutor::refuseWriteWhenDoomed(const Statement &s) const

@@ -165,6 +165,18 @@ void binaryUnpadded(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
+// kv_binary_fits(value, length): true for a binary of at most length bytes (and for any other
+// value). A longer one the server refuses (truncation, unless ANSI_WARNINGS is OFF) with a message
+// whose form for bytes is not kept here: it is refused by name.
+void binaryFits(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) > sqlite3_value_int(argv[1])) {
+        resultError(ctx, Messages::notSupported(0, QStringLiteral("a binary value longer than its column")));
+        return;
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
 } // namespace
 
 qint64 binaryInteger(const QByteArray &value, IntegerType type)
@@ -190,6 +202,7 @@ void registerBinaryValues(sqlite3 *db)
         {"kv_binary_concat", 2, binaryConcat, Determinism::Deterministic},
         {"kv_binary_trim", 1, binaryTrim, Determinism::Deterministic},
         {"kv_binary_unpadded", 1, binaryUnpadded, Determinism::Deterministic},
+        {"kv_binary_fits", 2, binaryFits, Determinism::Deterministic},
     };
     registerScalarFunctions(db, functions);
 }
