@@ -370,6 +370,7 @@ TEST_P(ListedOwners, EveryObjectKeepsItsOwnOwner)
     const OwnerCase c = GetParam();
     exec(QStringLiteral("CREATE USER ben WITHOUT LOGIN"));
     exec(QStringLiteral("CREATE TABLE dbo.T (a int)"));
+    exec(QStringLiteral("CREATE TABLE ben.T (a int)")); // a trigger is its table's owner's
     exec(QLatin1String(c.forBen));
     exec(QLatin1String(c.forDbo));
     const auto collection = reloaded(QLatin1String(c.collectionType));
@@ -399,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ListedOwners,
                                                      "CREATE FUNCTION ben.FA() RETURNS int AS BEGIN RETURN 1 END",
                                                      "CREATE FUNCTION dbo.FB() RETURNS int AS BEGIN RETURN 1 END"},
                                            OwnerCase{"Triggers", "R",
-                                                     "CREATE TRIGGER ben.RA ON dbo.T FOR INSERT AS SELECT 1",
+                                                     "CREATE TRIGGER ben.RA ON ben.T FOR INSERT AS SELECT 1",
                                                      "CREATE TRIGGER dbo.RB ON dbo.T FOR INSERT AS SELECT 1"}));
 
 // A rename the store refuses with an error during a reload shows nothing there: the reload goes on
