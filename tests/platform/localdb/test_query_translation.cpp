@@ -77,6 +77,14 @@ const QueryCase kRecursionCases[] = {
     {"an expression named after the table it reads reads itself: 252",
      "WITH Tree AS (SELECT id FROM Tree WHERE parent IS NULL) SELECT id FROM Tree", {}, 252, 1,
      "Recursive common table expression 'Tree' does not contain a top-level UNION ALL operator."},
+    // Only a table reference to its own name makes an expression recursive: a column or an alias
+    // spelled like it does not.
+    {"a column named like its expression is no reference to it",
+     "WITH m AS (SELECT parent AS M, COUNT(*) AS n FROM Tree GROUP BY parent) SELECT M, n FROM m ORDER BY M",
+     {"cols M,n", "row NULL,1", "row 1,2", "row 2,1"}},
+    {"a table alias named like its expression is no reference to it",
+     "WITH t AS (SELECT t.id FROM Tree t WHERE t.parent = 1) SELECT id FROM t ORDER BY id",
+     {"cols id", "row 2", "row 4"}},
     // A recursive member's columns must have the anchor's very types (240), lengths included.
     {"a path grown from a shorter text is 240",
      "SELECT 1 AS x;\nWITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"

@@ -95,12 +95,48 @@ int QueryTranslator::maxRecursionOption(int from, int to)
     return defaultMaxRecursion;
 }
 
+namespace {
+
+// Whether the token at k stands where a FROM clause names a table: after FROM, JOIN or APPLY, or
+// after a comma of a FROM list. A column or an alias of the expression's name is no reference to it.
+bool tableSourceAt(const QList<Token> &tokens, int from, int k)
+{
+    if (k <= from)
+        return false;
+    const Token &before = tokens[k - 1];
+    if (before.isWord("FROM") || before.isWord("JOIN") || before.isWord("APPLY"))
+        return true;
+    if (!before.isOperator(","))
+        return false;
+    // The clause the comma belongs to: the nearest clause word before it at its own depth.
+    int depth = 0;
+    for (int j = k - 2; j >= from; --j) {
+        const Token &t = tokens[j];
+        if (t.isOperator(")"))
+            ++depth;
+        else if (t.isOperator("("))
+            --depth;
+        if (depth < 0)
+            return false;
+        if (depth > 0)
+            continue;
+        if (t.isWord("FROM") || t.isWord("JOIN") || t.isWord("APPLY") || t.isWord("ON"))
+            return true;
+        if (t.isWord("SELECT") || t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("BY") || t.isWord("HAVING"))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool QueryTranslator::readsItself(const QString &name, int from, int to) const
 {
     for (int k = from; k < to; ++k) {
         const Token &t = m_tokens[k];
         if (t.isNamePart() && t.value().compare(name, Qt::CaseInsensitive) == 0 &&
-            !(k > from && m_tokens[k - 1].isOperator(".")) && !(k + 1 < to && m_tokens[k + 1].isOperator(".")))
+            !(k > from && m_tokens[k - 1].isOperator(".")) && !(k + 1 < to && m_tokens[k + 1].isOperator(".")) &&
+            tableSourceAt(m_tokens, from, k))
             return true;
     }
     return false;
