@@ -468,6 +468,11 @@ const QueryCase kCases[] = {
      "AFTER INSERT AS INSERT INTO N SELECT v FROM inserted')\nINSERT INTO T (v) VALUES (1)\n"
      "SELECT @@IDENTITY AS i\nINSERT INTO N VALUES (2)\nSELECT @@IDENTITY AS i",
      {"(1 rows)", "(1 rows)", "cols i", "row 100", "(1 rows)", "cols i", "row NULL"}},
+    {"the rows OUTPUT INTO writes to a table without identity leave @@IDENTITY the INSERT's",
+     "CREATE TABLE T (id int IDENTITY(100, 10), v int)\nCREATE TABLE N (id int)\nDECLARE @t TABLE (id int)\n"
+     "INSERT INTO T (v) OUTPUT inserted.id INTO @t VALUES (1), (2)\nSELECT @@IDENTITY AS i, SCOPE_IDENTITY() AS s\n"
+     "INSERT INTO T (v) OUTPUT inserted.id INTO N VALUES (3)\nSELECT @@IDENTITY AS i, SCOPE_IDENTITY() AS s",
+     {"(2 rows)", "cols i,s", "row 110,110", "(1 rows)", "cols i,s", "row 120,120"}},
     {"a key refusal uses the identity values of the refused statement once, and names the refused value",
      "CREATE TABLE T (id int IDENTITY(10, 5) PRIMARY KEY, k int UNIQUE)\nINSERT T (k) VALUES (1), (2), (3)\n"
      "DBCC CHECKIDENT ('T', RESEED, 5) WITH NO_INFOMSGS\n"

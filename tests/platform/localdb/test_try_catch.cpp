@@ -30,6 +30,16 @@ const QueryCase kErrorCases[] = {
      "SELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() AS s, ERROR_STATE() AS st, ERROR_LINE() AS l, ERROR_MESSAGE() "
      "AS m, ERROR_PROCEDURE() AS p\nEND CATCH\nSELECT ERROR_NUMBER() AS outside",
      {"msg 0/0: in try", "cols n,s,st,l,m,p", "row 50000,16,5,3,bad 7,NULL", "cols outside", "row NULL"}},
+    {"XACT_ABORT dooms the transaction for THROW but not for RAISERROR",
+     "SET XACT_ABORT ON\nBEGIN TRAN\nBEGIN TRY\n  RAISERROR('r', 16, 1)\nEND TRY\nBEGIN CATCH\n"
+     "  SELECT XACT_STATE() AS x, @@TRANCOUNT AS t\nEND CATCH\nBEGIN TRY\n  THROW 50001, 't', 1\nEND TRY\n"
+     "BEGIN CATCH\n  SELECT XACT_STATE() AS x, @@TRANCOUNT AS t\nEND CATCH\nROLLBACK",
+     {"cols x,t", "row 1,1", "cols x,t", "row -1,1"}},
+    {"RAISERROR leaving a procedure that sets XACT_ABORT leaves the caller's transaction committable",
+     "EXEC ('CREATE PROCEDURE dbo.Fail AS SET XACT_ABORT ON; RAISERROR(''no'', 16, 1)')\nBEGIN TRAN\n"
+     "BEGIN TRY\n  EXEC dbo.Fail\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_MESSAGE() AS m, XACT_STATE() AS x, "
+     "@@TRANCOUNT AS t\nEND CATCH\nROLLBACK",
+     {"cols m,x,t", "row no,1,1"}},
     {"informational RAISERROR inside TRY stays a message",
      "BEGIN TRY\n  RAISERROR('note', 10, 1)\n  PRINT 'after'\nEND TRY\nBEGIN CATCH\n  PRINT 'caught'\nEND CATCH",
      {"msg 50000/10: note", "msg 0/0: after"}},

@@ -258,7 +258,11 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
             result.items << std::move(item);
     }
     counts.items.removeIf([](const ResultItem &item) { return item.kind != ResultItem::RowCount; });
+    // The rows OUTPUT INTO writes to a table without identity leave @@IDENTITY the statement's own.
+    const QVariant identity = m_context.lastIdentity;
     runOutputSelect(outputSelect(m_tokens, output, listEnd, clauseEnd, rowsName, oldValues), result);
+    if (m_context.lastIdentity.isNull())
+        m_context.lastIdentity = identity;
     // Rows sent to the client end with the statement's count, as a query's do: no second one.
     if (listEnd == clauseEnd && !counts.items.isEmpty())
         counts.items.removeLast();

@@ -1416,6 +1416,8 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         m_context.errorWithoutFailing = setError ? m.number : 0;
         return;
     }
+    // Only a CATCH reads the mark: outside TRY the batch goes on after RAISERROR.
+    m_context.raiserrorInFlight = m_context.tryDepth > 0 && m_context.runningTriggers.isEmpty();
     raise(m);
 }
 

@@ -147,6 +147,8 @@ public:
     // An error inside TRY under XACT_ABORT leaves the transaction uncommittable (XACT_STATE -1):
     // only a full rollback ends it.
     bool transactionDoomed = false;
+    // The error on its way to a CATCH comes from RAISERROR, which XACT_ABORT leaves alone.
+    bool raiserrorInFlight = false;
     // What an error does that leaves a procedure or dynamic batch which set XACT_ABORT on for
     // itself: inside TRY the transaction is doomed; outside, the whole batch ends and the user's
     // transaction is rolled back.

@@ -313,7 +313,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         try {
             status = body.runBody(name, tokens, header.bodyFirst, parameters, result);
         } catch (const ServerError &) {
-            if (m_context.xactAbort && !callerAborts)
+            if (m_context.xactAbort && !callerAborts && !m_context.raiserrorInFlight)
                 m_context.abortAsUnderXactAbort();
             throw;
         }

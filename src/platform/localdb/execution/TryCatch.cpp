@@ -237,10 +237,12 @@ bool BatchExecutor::continuesAfterError(const ServerMessage &error) const
 BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &result)
 {
     ServerMessage caught;
+    bool raiserror = false;
     try {
         CountGuard inTry(m_context.tryDepth);
         return runStatement(s.children[0], result);
     } catch (const ServerError &e) {
+        raiserror = std::exchange(m_context.raiserrorInFlight, false);
         caught = e.message();
         // A name that does not resolve ends the scope it is in; only a CATCH of a calling scope
         // sees it.
@@ -255,7 +257,8 @@ BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &
     nameModule(caught);
     m_context.batchAborting = false;
     m_context.lastError = caught.number;
-    if (m_context.xactAbort && m_context.tranCount > 0)
+    // XACT_ABORT dooms the transaction for any error but RAISERROR's.
+    if (m_context.xactAbort && m_context.tranCount > 0 && !raiserror)
         m_context.transactionDoomed = true;
     m_context.caughtErrors.append(caught);
     try {
