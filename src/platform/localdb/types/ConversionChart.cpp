@@ -1,6 +1,7 @@
 // The explicit conversions the server refuses whatever the value (error 529), before a row is
 // read: a uniqueidentifier is no number and no date, xml converts only to and from texts and
-// binary values, text and ntext are no numbers, and date and time do not convert into each other.
+// binary values, text and ntext are no numbers, date and time do not convert into each other, and
+// of the date and time types only datetime and smalldatetime convert from and to numbers.
 // CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
 // forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
 // the translator cannot tell, pass to the conversion itself.
@@ -59,6 +60,9 @@ bool forbidden(Family a, Family b)
     if (either(Family::Xml, numberOrDate))
         return true;
     if (either(Family::LongText, [](Family f) { return f == Family::Number; }))
+        return true;
+    // Only datetime and smalldatetime take and give a number of days.
+    if (either(Family::Number, [](Family f) { return isDate(f) && f != Family::OldDate; }))
         return true;
     return (a == Family::Date && b == Family::Time) || (a == Family::Time && b == Family::Date);
 }
