@@ -221,6 +221,11 @@ const QueryCase kConversionCases[] = {
     {"an integer assigned to a datetime2 is 206, to a datetime it converts",
      "DECLARE @t datetime = 1\nSELECT @t AS a\nDECLARE @d datetime2\nSET @d = 1", {"cols a", "row 1900-01-02 00:00:00.000"},
      206, 4, "Operand type clash: int is incompatible with datetime2"},
+    {"a datetime inserted into an integer column is 257",
+     "CREATE TABLE #t (i int, s varchar(30))\nINSERT #t VALUES (1, GETDATE())\nSELECT i FROM #t\n"
+     "INSERT #t VALUES (GETDATE(), 'x')",
+     {"(1 rows)", "cols i", "row 1"}, 257, 4,
+     "Implicit conversion from data type datetime to int is not allowed. Use the CONVERT function to run this query."},
     {"a float beyond real's range cast to real is 232",
      "SELECT CAST(1361129467683753853853498429727072845824E0 AS real) AS r", {}, 232, 1,
      "Arithmetic overflow error for type real, value = 1361129467683753853853498429727072845824.000000."},
