@@ -13,6 +13,8 @@
 // A uniqueidentifier becomes a text of its 36 characters, which a shorter text type does not cut
 // as it cuts other texts: that is error 8170.
 
+#include "platform/localdb/types/ConversionChart.h"
+
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 
@@ -68,6 +70,19 @@ bool forbidden(Family a, Family b)
 }
 
 } // namespace
+
+void refuseGuidWithNumber(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b, int line)
+{
+    if (!a || !a->type || !b || !b->type)
+        return;
+    const bool guidFirst = familyOf(*a->type) == Family::Guid && familyOf(*b->type) == Family::Number;
+    const bool guidSecond = familyOf(*b->type) == Family::Guid && familyOf(*a->type) == Family::Number;
+    if (!guidFirst && !guidSecond)
+        return;
+    raise(Messages::error(206, 16, line,
+                          QStringLiteral("Operand type clash: uniqueidentifier is incompatible with %1")
+                              .arg(QLatin1String((guidFirst ? b : a)->type->name))));
+}
 
 void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString &written)
 {
