@@ -932,9 +932,11 @@ QVariant BatchExecutor::stepScalar(SqliteStatement &q)
     }
 }
 
-QVariant BatchExecutor::evaluate(int from, int to)
+QVariant BatchExecutor::evaluate(int from, int to, const std::optional<ResolvedType> &target)
 {
     return reusedScalar(from, to, ExpressionForm::Value, [&](QueryTranslator &translator) {
+        if (target)
+            translator.refuseImplicitConversion(from, to, target);
         return QStringLiteral("SELECT ") + translator.translateExpression(from, to);
     });
 }
@@ -1225,6 +1227,8 @@ void BatchExecutor::runSetVariable(const Statement &s)
             else
                 sql += target + (joined ? QStringLiteral(" || ") : u' ' + op + u' ') + operand;
         } else {
+            if (Variables::isText(v->type)) // converted by asText, but refused as any other assignment
+                translator.refuseImplicitConversion(k + 1, s.end, v->type);
             const std::optional<QString> written =
                 Variables::isText(v->type) ? std::nullopt : translator.assignment(k + 1, s.end, v->type);
             sql += written ? *written : translator.translateExpression(k + 1, s.end);
@@ -1318,7 +1322,7 @@ int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, i
             --depth;
         ++end;
     }
-    const QVariant value = Variables::isText(type) ? evaluate(i + 1, end) : evaluateInto(i + 1, end, type);
+    const QVariant value = Variables::isText(type) ? evaluate(i + 1, end, type) : evaluateInto(i + 1, end, type);
     m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
     return end;
 }

@@ -525,8 +525,9 @@ private:
     qint64 currentOf(int first, int where, int end, const QString &table);
     // The cursor named at k ([GLOBAL] name); k moves past the name. Throws 16916 for none.
     std::shared_ptr<Cursor> findCursor(int &k, int end);
-    // The value of an expression, tokens [from, to).
-    QVariant evaluate(int from, int to);
+    // The value of an expression, tokens [from, to); with a target, refused where the server does
+    // not assign it to a value of that type (206, 257).
+    QVariant evaluate(int from, int to, const std::optional<ResolvedType> &target = std::nullopt);
     // The value of [from, to) as it is written into a non-text variable of type type.
     QVariant evaluateInto(int from, int to, const ResolvedType &type);
     QVariant scalar(const QString &sql, const QueryTranslator &translator);

@@ -142,6 +142,10 @@ public:
     // The SQL of [from, to) written into a column or variable of type target where it is written
     // otherwise than it is kept (TextAssignments.cpp), nullopt where it is written as it is.
     std::optional<QString> assignment(int from, int to, const std::optional<ResolvedType> &target);
+    // 206 or 257 for [from, to) assigned to a value of type target where the server does not convert
+    // the pair of types without CAST or CONVERT (ConversionChart.cpp); nothing where the source's
+    // type is unknown.
+    void refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target);
     // The SET clause being translated assigns the columns of target (the SQLite table userTable
     // answered) though the tokens do not name it (a MERGE's UPDATE action).
     void assignsInto(const QString &target) { m_assignTarget = target; }
@@ -991,10 +995,6 @@ private:
     // 529 for CAST or CONVERT of [from, to) to written where the server refuses the pair of types
     // outright (ConversionChart.cpp); nothing where it allows them or the source's type is unknown.
     void refuseForbiddenConversion(int from, int to, const QString &written);
-    // 206 or 257 for [from, to) assigned to a value of type target where the server does not convert
-    // the pair of types without CAST or CONVERT (ConversionChart.cpp); nothing where the source's
-    // type is unknown.
-    void refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target);
     // The style argument of CONVERT(type, [from, comma), [comma + 1, end)) as SQL.
     QString convertStyle(int from, int comma, int end);
     QString arithmetic(int from, int to);

@@ -348,8 +348,10 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
         const QList<QPair<int, int>> items = callArguments(k, close);
         if (items.size() != types.size())
             return std::nullopt;
-        for (qsizetype c = 0; c < items.size() && !converts; ++c)
-            converts = writesOtherwise(types[c], expressionType(items[c].first, items[c].second));
+        for (qsizetype c = 0; c < items.size(); ++c) {
+            refuseImplicitConversion(items[c].first, items[c].second, types[c]);
+            converts = converts || writesOtherwise(types[c], expressionType(items[c].first, items[c].second));
+        }
         rows << items;
         k = close + 1;
         if (k < to && m_tokens[k].isOperator(","))

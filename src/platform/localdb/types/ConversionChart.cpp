@@ -1,6 +1,7 @@
 // The explicit conversions the server refuses whatever the value (error 529), before a row is
 // read: a uniqueidentifier is no number and no date, xml converts only to and from texts and
-// binary values, text and ntext are no numbers, and date and time do not convert into each other.
+// binary values, text and ntext are no numbers, date and time do not convert into each other, and
+// of the date and time types only datetime and smalldatetime convert from and to numbers.
 // CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
 // forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
 // the translator cannot tell, pass to the conversion itself.
@@ -11,6 +12,8 @@
 //
 // A uniqueidentifier becomes a text of its 36 characters, which a shorter text type does not cut
 // as it cuts other texts: that is error 8170.
+
+#include "platform/localdb/types/ConversionChart.h"
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -60,10 +63,26 @@ bool forbidden(Family a, Family b)
         return true;
     if (either(Family::LongText, [](Family f) { return f == Family::Number; }))
         return true;
+    // Only datetime and smalldatetime take and give a number of days.
+    if (either(Family::Number, [](Family f) { return isDate(f) && f != Family::OldDate; }))
+        return true;
     return (a == Family::Date && b == Family::Time) || (a == Family::Time && b == Family::Date);
 }
 
 } // namespace
+
+void refuseGuidWithNumber(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b, int line)
+{
+    if (!a || !a->type || !b || !b->type)
+        return;
+    const bool guidFirst = familyOf(*a->type) == Family::Guid && familyOf(*b->type) == Family::Number;
+    const bool guidSecond = familyOf(*b->type) == Family::Guid && familyOf(*a->type) == Family::Number;
+    if (!guidFirst && !guidSecond)
+        return;
+    raise(Messages::error(206, 16, line,
+                          QStringLiteral("Operand type clash: uniqueidentifier is incompatible with %1")
+                              .arg(QLatin1String((guidFirst ? b : a)->type->name))));
+}
 
 void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString &written)
 {

@@ -9,6 +9,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/query/QueryResult.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -633,6 +634,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     const Token &op = m_tokens[split];
     const Operand a = classify(expressionType(from, split));
     const Operand b = classify(expressionType(split + 1, to));
+    refuseGuidWithNumber(a.type, b.type, op.line);
     // A divisor is checked for zero unless it is a constant that is none.
     const bool constantDivisor = to - split == 2 && isNumber(m_tokens[split + 1]) &&
                                  m_tokens[split + 1].kind != TokenKind::Binary &&
