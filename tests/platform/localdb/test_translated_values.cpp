@@ -228,6 +228,10 @@ const QueryCase kConversionCases[] = {
      "Implicit conversion from data type datetime to int is not allowed. Use the CONVERT function to run this query."},
     {"a number beside a uniqueidentifier is 206", "SELECT 1 AS a\nSELECT 1 + NEWID() AS b", {"cols a", "row 1"}, 206, 2,
      "Operand type clash: uniqueidentifier is incompatible with int"},
+    {"a uniqueidentifier compared with a number is 206, not false",
+     "DECLARE @g uniqueidentifier = NEWID()\nSELECT CASE WHEN @g IS NULL THEN 0 ELSE 1 END AS a\n"
+     "SELECT CASE WHEN @g = 1 THEN 1 ELSE 0 END AS b",
+     {"cols a", "row 1"}, 206, 3, "Operand type clash: uniqueidentifier is incompatible with int"},
     {"a float beyond real's range cast to real is 232",
      "SELECT CAST(1361129467683753853853498429727072845824E0 AS real) AS r", {}, 232, 1,
      "Arithmetic overflow error for type real, value = 1361129467683753853853498429727072845824.000000."},

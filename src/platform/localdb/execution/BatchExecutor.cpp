@@ -104,16 +104,12 @@ void raiseIfInsertShape(const QString &msg, int line)
 }
 
 // The statement a NOT NULL refusal names: the verb of a DML statement, past a WITH's common
-// table expressions.
-QString failingVerb(const QList<Token> &tokens, const Statement &s)
+// table expressions. ALTER TABLE ... ALTER COLUMN (altersColumn) writes the rows again under the
+// column's new definition: an UPDATE.
+QString failingVerb(const QList<Token> &tokens, const Statement &s, bool altersColumn)
 {
-    // ALTER TABLE ... ALTER COLUMN writes the rows again under the column's new definition.
-    if (s.end - s.first > 4 && tokens[s.first].isWord("ALTER") && tokens[s.first + 1].isWord("TABLE")) {
-        for (int i = s.first + 2; i + 1 < s.end; ++i) {
-            if (tokens[i].isWord("ALTER") && tokens[i + 1].isWord("COLUMN"))
-                return QStringLiteral("UPDATE");
-        }
-    }
+    if (altersColumn)
+        return QStringLiteral("UPDATE");
     int depth = 0;
     for (int i = s.first; i < s.end; ++i) {
         const Token &t = tokens[i];
@@ -649,7 +645,7 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         if (s.kind == Statement::Select)
             raiseIfOrderPositionOutOfRange(m_tokens, s, e.message().section(u'\n', 0, 0), line);
         try {
-            raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1], failingVerb(m_tokens, s));
+            raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1], failingVerb(m_tokens, s, altersColumn(s)));
         } catch (const ServerError &width) {
             const int number = width.message().number;
             if ((number == 109 || number == 110) && insertsQueryRows(m_tokens, s))
@@ -947,7 +943,8 @@ bool BatchExecutor::evaluateCondition(const Statement &s)
         return conditionValue(s);
     } catch (const SqliteError &e) {
         // An error our functions raise inside SQLite (8134 ...) is the condition's own, on its line.
-        raiseFromSqlite(m_context, e, m_tokens[s.first].line, m_tokens[s.conditionEnd - 1], failingVerb(m_tokens, s));
+        raiseFromSqlite(m_context, e, m_tokens[s.first].line, m_tokens[s.conditionEnd - 1],
+                        failingVerb(m_tokens, s, altersColumn(s)));
     }
 }
 

@@ -755,8 +755,10 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
         i = rightEnd;
         return dated;
     }
-    const Comparison c{i, leftEnd, rightEnd, classify(expressionType(i, leftEnd)),
-                       classify(expressionType(leftEnd + 1, rightEnd))};
+    const std::optional<ResolvedType> left = expressionType(i, leftEnd);
+    const std::optional<ResolvedType> right = expressionType(leftEnd + 1, rightEnd);
+    refuseGuidWithNumber(left, right, op.line);
+    const Comparison c{i, leftEnd, rightEnd, classify(left), classify(right)};
     if (c.a.kind == Kind::Text && c.b.kind == Kind::Text)
         checkCollationConflict(i, leftEnd, rightEnd);
     std::optional<QString> sql = binaryComparison(c);
