@@ -323,8 +323,11 @@ void BatchExecutor::runInsertExec(const Statement &s, const QString &insert, int
         returnedColumns(insert, *m_returning);
     if (m_context.cutTexts)
         cutTextsToColumns(insert);
-    if (inserted > 0) // "INSERT INTO target ...": its identity value, before the triggers insert theirs
-        noteIdentity(insert.mid(QStringLiteral("INSERT INTO ").size()));
+    // "INSERT INTO target ...": its identity value, before the triggers insert theirs
+    if (inserted > 0) {
+        const QString table = insert.mid(QStringLiteral("INSERT INTO ").size());
+        noteIdentity(table, identityOfTarget(m_context.db(), table));
+    }
     inserted = triggers.fire(inserted, result);
     tx.commit();
     reportRowCount(inserted, result);

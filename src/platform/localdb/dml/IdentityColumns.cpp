@@ -559,12 +559,6 @@ void restoreIdentity(ExecutionContext &context, const IdentityColumn &identity, 
         resetIdentity(context, identity);
 }
 
-std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target)
-{
-    const auto table = tableOfTarget(target);
-    return table ? identityColumnOf(db, table->first, table->second) : std::nullopt;
-}
-
 void registerIdentityFunctions(ExecutionContext &context)
 {
     static const ScalarFunction functions[] = {

@@ -64,13 +64,9 @@ std::optional<IdentityColumn> identityColumnOf(SqliteConnection &db, const QStri
 // The SQLite schema and table of a statement's target as SQLite names it ("main.t_12 AS \"T\"",
 // "kv_temp.\"#t\""), nullopt for a name without a schema.
 std::optional<std::pair<QString, QString>> tableOfTarget(const QString &target);
-// The identity column of the table an INSERT names as SQLite names it ("main.t_12 AS \"T\"",
-// "kv_temp.\"#t\""), nullopt when it has none.
+// The identity column of the table a translated statement names as SQLite names it
+// ("main.t_12 AS \"T\"", "kv_temp.\"#t\""), nullopt when it has none.
 std::optional<IdentityColumn> identityOfTarget(SqliteConnection &db, const QString &target);
-
-// The identity column of a table as a translated statement names it ("main.t_12 AS \"T\"",
-// "kv_temp.\"#t\""), nullopt when it has none.
-std::optional<IdentityColumn> identityOfTable(SqliteConnection &db, const QString &target);
 
 // The id under which SET IDENTITY_INSERT keeps the table a statement names as SQLite names it
 // ("main.t_12 AS \"T\"", "kv_temp.\"#t\""): a user table's object id, a temporary table's negative

@@ -150,7 +150,7 @@ void BatchExecutor::checkIdentityInsert(const Statement &s, int i, const QString
     if (!columnList && !allowed)
         return;
     const auto found = identityInsertId(m_context.db(), target);
-    const auto column = found ? identityOfTarget(m_context.db(), target) : std::nullopt;
+    const auto column = found ? targetIdentity(target) : std::nullopt;
     if (!column)
         return;
     const qint64 id = *found;
@@ -201,6 +201,13 @@ namespace {
 
 } // namespace
 
+std::optional<IdentityColumn> BatchExecutor::targetIdentity(const QString &target)
+{
+    if (!m_targetIdentity || m_targetIdentity->first != target)
+        m_targetIdentity.emplace(target, identityOfTarget(m_context.db(), target));
+    return m_targetIdentity->second;
+}
+
 QStringList BatchExecutor::implicitInsertColumns(const Statement &s, int i, const QString &target)
 {
     // INSERT t VALUES (...) or INSERT t SELECT ...: a table with an identity column takes values for
@@ -209,7 +216,7 @@ QStringList BatchExecutor::implicitInsertColumns(const Statement &s, int i, cons
                             !m_tokens[i + 1].isWord("SELECT");
     if (columnList || i >= s.end || m_tokens[i].isWord("DEFAULT"))
         return {};
-    const auto identity = identityOfTarget(m_context.db(), target);
+    const auto identity = targetIdentity(target);
     if (!identity)
         return {};
     QStringList columns;

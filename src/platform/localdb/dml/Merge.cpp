@@ -641,8 +641,10 @@ qint64 BatchExecutor::runMergeAction(const MergePlan &plan, int c, BatchResult &
     q.run();
     const qint64 rows = m_context.db().changes();
     // SCOPE_IDENTITY() and @@IDENTITY answer the last row the INSERT gave, before triggers add theirs.
-    if (verb.isWord("INSERT") && rows > 0)
-        noteIdentity(targetSql.section(QStringLiteral(" AS "), 0, 0));
+    if (verb.isWord("INSERT") && rows > 0) {
+        const QString table = targetSql.section(QStringLiteral(" AS "), 0, 0);
+        noteIdentity(table, identityOfTarget(m_context.db(), table));
+    }
     if (output && verb.isWord("UPDATE")) {
         keepMergeTargetRows(plan, plan.insertedRows, c);
     } else if (output && verb.isWord("INSERT")) {

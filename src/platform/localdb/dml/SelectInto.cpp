@@ -272,11 +272,11 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
     translator.bindTo(insert);
     insert.run();
     const qint64 changed = m_context.db().changes();
-    if (const auto identity = numbered ? identityOfTable(m_context.db(), table) : std::nullopt; identity && changed > 0) {
+    if (const auto identity = numbered ? identityOfTarget(m_context.db(), table) : std::nullopt; identity && changed > 0) {
         m_scopeIdentity = noteIdentityInsert(m_context, *identity, false);
         m_context.lastIdentity = m_scopeIdentity;
     }
-    if (const auto identity = copiesIdentity ? identityOfTable(m_context.db(), table) : std::nullopt) {
+    if (const auto identity = copiesIdentity ? identityOfTarget(m_context.db(), table) : std::nullopt) {
         followCopiedValues(m_context, *identity);
         if (changed > 0) { // @@IDENTITY and SCOPE_IDENTITY() read the last row's value, as after INSERT
             m_scopeIdentity = noteIdentityInsert(m_context, *identity, false);

@@ -851,6 +851,7 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     const QueryTranslator::Query query = running ? translator.translateSelect(0, int(running->tokens.size()))
                                                  : translator.translateSelect(s.first, s.end);
     // SQLite would refuse a subquery of several columns in its own words; the server's is 116.
+    m_targetIdentity.reset(); // read afresh for each statement: a batch may alter its table
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
     checkSequenceUses(m_tokens, s.first, s.end);
     // Translated texts differ with every statement, so they are compiled per use, not cached.
@@ -1708,7 +1709,7 @@ QString BatchExecutor::truncateSql(const Statement &s, QueryTranslator &translat
         ConstraintDdl::checkNotReferenced(m_context, *table, ConstraintDdl::Verb::Truncate, verb.line);
     // The identity counter starts again from the seed. Inside a transaction it goes on
     // counting: the counter is outside the transaction, and a ROLLBACK brings the rows back.
-    if (const auto identity = identityOfTable(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
+    if (const auto identity = identityOfTarget(m_context.db(), sql.mid(12)); identity && m_context.tranCount == 0)
         resetIdentity(m_context, *identity);
     return sql;
 }
@@ -1764,7 +1765,7 @@ void BatchExecutor::runWrite(const QString &sql, const QueryTranslator &translat
     // The identity value the INSERT gave its last row, read before the triggers insert theirs.
     if (const QString target = std::exchange(m_insertTarget, QString());
         !target.isEmpty() && m_context.db().changes() > 0)
-        noteIdentity(target);
+        noteIdentity(target, targetIdentity(target));
     const qint64 direct = rerun ? *rerun : m_context.db().changes();
     if (m_context.cutTexts)
         cutTextsToColumns(sql);
@@ -1785,9 +1786,8 @@ void BatchExecutor::commitGroupBeforeTriggers(const QString &sql, bool cascadedT
         m_context.commitGroup();
 }
 
-void BatchExecutor::noteIdentity(const QString &target)
+void BatchExecutor::noteIdentity(const QString &target, const std::optional<IdentityColumn> &identity)
 {
-    const auto identity = identityOfTable(m_context.db(), target);
     // Rows into a table without identity make @@IDENTITY NULL, except a trigger's: after it the
     // value of the statement that fired it stays.
     if (!identity && m_context.runningTriggers.isEmpty())

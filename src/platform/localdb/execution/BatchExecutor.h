@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/localdb/LocalDb.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/Statement.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
@@ -232,6 +233,9 @@ private:
     // column, for a VALUES row of another width. raiseIfImplicitWidth says the same of a query's
     // rows, from SQLite's complaint.
     QStringList implicitInsertColumns(const Statement &s, int i, const QString &target);
+    // The identity column of the table an INSERT writes (identityOfTarget), read once a statement:
+    // its checks, its column list and @@IDENTITY after it all ask.
+    std::optional<IdentityColumn> targetIdentity(const QString &target);
     // DEFAULT as a value of the VALUES rows of an INSERT into target ([i] its column list or
     // VALUES; implicit as implicitInsertColumns answered) or of an UPDATE's SET [set, setEnd): the
     // translator writes each as its column's default (DefaultValues.cpp).
@@ -572,13 +576,15 @@ private:
     // and the table an INSERT that runWrite runs adds rows to (SQLite's name, alias included).
     QVariant m_scopeIdentity;
     QString m_insertTarget;
+    // targetIdentity's answer for the statement runDml runs: the target and its identity column.
+    std::optional<std::pair<QString, std::optional<IdentityColumn>>> m_targetIdentity;
     // Of the INSERT without a column list that leaves out the identity column: the table's column
     // count and name, for the errors of a query of another width.
     int m_implicitInsertWidth = 0;
     QString m_implicitInsertTable;
-    // After an INSERT into target that added rows: its last row's identity value becomes the
-    // scope's SCOPE_IDENTITY() when target has an identity column.
-    void noteIdentity(const QString &target);
+    // After an INSERT into target that added rows, identity its identity column (nullopt: none):
+    // its last row's identity value becomes the scope's SCOPE_IDENTITY().
+    void noteIdentity(const QString &target, const std::optional<IdentityColumn> &identity);
     QList<Statement> m_body;          // of runBody
     Returning *m_returning = nullptr; // set while runOutput runs its statement
     void dropTableVariables(const Variables &variables);

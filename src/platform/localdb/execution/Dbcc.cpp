@@ -67,7 +67,7 @@ void BatchExecutor::runDbcc(const Statement &s, BatchResult &result)
                                              "catalog.")
                                   .arg(written)));
     }
-    const auto identity = identityOfTable(m_context.db(), target);
+    const auto identity = identityOfTarget(m_context.db(), target);
     if (!identity)
         raise(Messages::error(7997, 16, line,
                               QStringLiteral("'%1' does not contain an identity column.")
