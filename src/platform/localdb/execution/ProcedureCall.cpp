@@ -10,6 +10,7 @@
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/execution/SetOptionsScope.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
@@ -101,6 +102,28 @@ QVariant argumentValue(const ProcedureArgument &arg, const ResolvedType &paramet
     return arg.value;
 }
 
+// The type of an argument where the conversion chart reads it: a variable's own, a constant's as
+// written; nothing for NULL.
+std::optional<std::pair<const SqlType *, QString>> argumentType(const ProcedureArgument &arg)
+{
+    const auto named = [](const char *name) {
+        return std::optional<std::pair<const SqlType *, QString>>({SqlTypes::find(QLatin1String(name)), QLatin1String(name)});
+    };
+    if (arg.type && arg.type->type)
+        return std::pair<const SqlType *, QString>(arg.type->type, QLatin1String(arg.type->type->name));
+    if (arg.value.isNull())
+        return std::nullopt;
+    if (arg.number) {
+        const QString written = arg.value.toString();
+        if (written.contains(u'e', Qt::CaseInsensitive))
+            return named("float");
+        return named(written.contains(u'.') ? "numeric" : "int");
+    }
+    if (arg.value.typeId() == QMetaType::QString)
+        return named(arg.unicode ? "nvarchar" : "varchar");
+    return std::nullopt;
+}
+
 // Restores the nesting level and @@PROCID on every way out, and the SET options the procedure
 // changed only for itself (SetOptionsScope).
 class NestingGuard
@@ -189,6 +212,8 @@ void ParameterBinding::assignArgument(Variables &parameters, const ColumnDef &pa
     if (!arg.tableVariable.isEmpty()) // a table variable is no scalar value
         raise(Messages::error(137, 15, arg.line,
                               QStringLiteral("Must declare the scalar variable \"%1\".").arg(arg.tableVariable)));
+    if (const auto source = argumentType(arg); source && source->first && parameter.type.type)
+        refuseAssignment(*source->first, source->second, *parameter.type.type, arg.line);
     try {
         parameters.assign(parameter.name, argumentValue(arg, parameter.type), arg.line);
     } catch (const ServerError &e) {
@@ -298,7 +323,8 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
         });
     } catch (const ServerError &e) {
         const int number = e.message().number;
-        if (number != 201 && number != 8144 && number != 8145 && number != 8114 && number != 8162 && number != 206)
+        if (number != 201 && number != 8144 && number != 8145 && number != 8114 && number != 8162 && number != 206 &&
+            number != 257)
             throw;
         raise(ofCall(e.message(), name, m_context.catalogue().schemaName(m_procedure.uid)));
     }

@@ -1,4 +1,5 @@
-// DEFAULT as an argument of a scalar user-defined function: dbo.f(1, DEFAULT) passes the second
+// The arguments of a scalar user-defined function: each checked against its parameter's type by
+// the conversion chart, and DEFAULT as an argument: dbo.f(1, DEFAULT) passes the second
 // parameter's declared default, which a function call (unlike EXEC) never takes by itself; a table
 // variable for a table-valued parameter passes its table's name.
 
@@ -40,10 +41,16 @@ std::optional<QString> QueryTranslator::userFunctionArguments(int &i, int to, co
     for (const auto &[a, b] : arguments)
         anyTable = anyTable || (b == a + 1 && isVariable(m_tokens[a]) && m_variables &&
                                 !m_variables->table(m_tokens[a].text).isEmpty());
-    if (!anyDefault && !anyTable)
-        return std::nullopt;
     const qint64 id = sqliteName.mid(QStringLiteral("kv_udf_").size()).toLongLong();
     const FunctionCall::Declaration declared = FunctionCall::declaration(m_context, id);
+    // An argument its parameter takes only by CAST or CONVERT, or not at all, is refused here.
+    for (qsizetype p = 0; p < arguments.size() && p < declared.header.parameters.size(); ++p) {
+        const auto [a, b] = arguments[p];
+        if (!(b == a + 1 && m_tokens[a].isWord("DEFAULT")))
+            refuseImplicitConversion(a, b, declared.header.parameters[p].type);
+    }
+    if (!anyDefault && !anyTable)
+        return std::nullopt;
     QueryTranslator body(m_context, declared.tokens, m_shared);
     QStringList sql;
     for (int p = 0; p < arguments.size(); ++p) {

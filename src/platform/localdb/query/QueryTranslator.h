@@ -1119,6 +1119,9 @@ private:
     // The expression of the select-list item [from, to), without its alias.
     std::pair<int, int> itemExpression(int from, int to);
     std::optional<QString> insertedValues(int values, int to, const SourceTypes &types);
+    // 206 or 257 for a value of an INSERT's VALUES rows or query at at that its column does not take
+    // without CAST or CONVERT (ConversionChart.cpp).
+    void refuseInsertedConversions(int at, int to, const SourceTypes &types);
 
     // TRY_CAST or TRY_CONVERT (no style) of a number or a datetime [from, to) to a text type, as
     // CAST writes it, or of a number to a decimal (NULL where it does not fit); nullopt for other

@@ -242,10 +242,11 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target, c
     // The types of the views and functions the query reads are read first, for its items' types.
     if (k < to && m_tokens[k].isWord("SELECT"))
         keepQuerySources(k, to);
-    if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")) || !writesConverted(k, to))
+    if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")))
         return translateExpression(from, to);
     const SourceTypes types = targetColumnTypes(target, listed);
-    if (!anyConverting(types))
+    refuseInsertedConversions(k, to, types);
+    if (!writesConverted(k, to) || !anyConverting(types))
         return translateExpression(from, to);
     const std::optional<QString> rows =
         m_tokens[k].isWord("VALUES") ? insertedValues(k, to, types) : insertedQuery(k, to, types);
@@ -349,7 +350,6 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
         if (items.size() != types.size())
             return std::nullopt;
         for (qsizetype c = 0; c < items.size(); ++c) {
-            refuseImplicitConversion(items[c].first, items[c].second, types[c]);
             converts = converts || writesOtherwise(types[c], expressionType(items[c].first, items[c].second));
         }
         rows << items;
@@ -372,6 +372,39 @@ std::optional<QString> QueryTranslator::insertedValues(int values, int to, const
         written << u'(' + row.join(QStringLiteral(", ")) + u')';
     }
     return QStringLiteral("VALUES ") + written.join(QStringLiteral(", "));
+}
+
+void QueryTranslator::refuseInsertedConversions(int at, int to, const SourceTypes &types)
+{
+    // Every value of the VALUES rows, or every item of each branch of the query, against the type
+    // of the column it goes into (a row or branch of another width is refused elsewhere).
+    const auto check = [&](const QList<QPair<int, int>> &items) {
+        for (qsizetype c = 0; items.size() == types.size() && c < items.size(); ++c)
+            refuseImplicitConversion(items[c].first, items[c].second, types[c]);
+    };
+    if (m_tokens[at].isWord("VALUES")) {
+        for (int k = at + 1; k < to && m_tokens[k].isOperator("(");) {
+            const int close = closingParenthesis(k, to);
+            check(callArguments(k, close));
+            k = close + 1;
+            if (k < to && m_tokens[k].isOperator(","))
+                ++k;
+        }
+        return;
+    }
+    topLevel(m_tokens, at, to, [&](int select) {
+        if (!m_tokens[select].isWord("SELECT"))
+            return true;
+        QList<QPair<int, int>> items;
+        for (const auto &[first, end] : selectListItems(select, to)) {
+            const auto [itemFrom, itemTo] = itemExpression(first, end);
+            if (m_tokens[itemTo - 1].isOperator("*")) // the columns of a star are not the items
+                return true;
+            items << QPair<int, int>(itemFrom, itemTo);
+        }
+        check(items);
+        return true;
+    });
 }
 
 std::optional<QString> QueryTranslator::insertedQuery(int select, int to, const SourceTypes &types)

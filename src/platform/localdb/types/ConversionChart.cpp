@@ -97,29 +97,34 @@ void QueryTranslator::refuseForbiddenConversion(int from, int to, const QString 
                                    QLatin1String(target->name))));
 }
 
+void refuseAssignment(const SqlType &source, const QString &sourceName, const SqlType &target, int line)
+{
+    const Family a = familyOf(source);
+    const Family b = familyOf(target);
+    const QLatin1String targetName(target.name);
+    if (forbidden(a, b))
+        raise(Messages::error(206, 16, line,
+                              QStringLiteral("Operand type clash: %1 is incompatible with %2").arg(sourceName, targetName)));
+    const ColumnType s = source.column;
+    const ColumnType t = target.column;
+    const bool shortText = s == ColumnType::Char || s == ColumnType::VarChar || s == ColumnType::NChar ||
+                           s == ColumnType::NVarChar;
+    const bool textToBinary = shortText && a == Family::Other && (t == ColumnType::Binary || t == ColumnType::VarBinary);
+    if (textToBinary || (a == Family::OldDate && b == Family::Number))
+        raise(Messages::error(257, 16, line,
+                              QStringLiteral("Implicit conversion from data type %1 to %2 is not allowed. Use the "
+                                             "CONVERT function to run this query.")
+                                  .arg(sourceName, targetName)));
+}
+
 void QueryTranslator::refuseImplicitConversion(int from, int to, const std::optional<ResolvedType> &target)
 {
     const std::optional<ResolvedType> source = expressionType(from, to);
     if (!source || !source->type || !target || !target->type)
         return;
-    const Family a = familyOf(*source->type);
-    const Family b = familyOf(*target->type);
     const bool literal = to - from == 1 && m_tokens[from].kind == TokenKind::Decimal; // 1.5 is a numeric
-    const QString sourceName = literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name);
-    const QLatin1String targetName(target->type->name);
-    if (forbidden(a, b))
-        raise(Messages::error(206, 16, m_tokens[from].line,
-                              QStringLiteral("Operand type clash: %1 is incompatible with %2").arg(sourceName, targetName)));
-    const ColumnType s = source->type->column;
-    const ColumnType t = target->type->column;
-    const bool shortText = s == ColumnType::Char || s == ColumnType::VarChar || s == ColumnType::NChar ||
-                           s == ColumnType::NVarChar;
-    const bool textToBinary = shortText && a == Family::Other && (t == ColumnType::Binary || t == ColumnType::VarBinary);
-    if (textToBinary || (a == Family::OldDate && b == Family::Number))
-        raise(Messages::error(257, 16, m_tokens[from].line,
-                              QStringLiteral("Implicit conversion from data type %1 to %2 is not allowed. Use the "
-                                             "CONVERT function to run this query.")
-                                  .arg(sourceName, targetName)));
+    refuseAssignment(*source->type, literal ? QStringLiteral("numeric") : QString::fromLatin1(source->type->name),
+                     *target->type, m_tokens[from].line);
 }
 
 QString QueryTranslator::guidText(const QString &sql, const ResolvedType &type, CastFailure failure)

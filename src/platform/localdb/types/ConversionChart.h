@@ -11,4 +11,9 @@ namespace localdb {
 // operator's. Nothing for other pairs or an operand whose type is unknown.
 void refuseGuidWithNumber(const std::optional<ResolvedType> &a, const std::optional<ResolvedType> &b, int line);
 
+// 206 where a value of type source (named sourceName in the message) assigned to one of type target
+// would convert between types the chart keeps apart; 257 where they convert only by CAST or CONVERT
+// (a datetime or smalldatetime into a number, a text into a binary value). line: the value's.
+void refuseAssignment(const SqlType &source, const QString &sourceName, const SqlType &target, int line);
+
 } // namespace localdb
