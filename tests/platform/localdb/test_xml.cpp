@@ -91,6 +91,11 @@ const QueryCase kXmlCases[] = {
      "SELECT o.id, l.c.value('@q', 'int') AS q FROM o OUTER APPLY o.doc.nodes('/o/l[name]') AS l(c) ORDER BY o.id",
      {"(2 rows)", "cols id,q,p,n", "row 1,2,x,a", "row 1,3,y,a", "row 1,3,z,a", "cols id,q", "row 1,NULL",
       "row 2,NULL"}},
+    {"ORDER BY an alias of the select list named like a column of the nodes' carrier (id, value)",
+     "DECLARE @x xml = '<o id=\"2\"><l v=\"5\"/></o><o id=\"1\"><l v=\"7\"/><l v=\"6\"/></o>'\n"
+     "SELECT o.c.value('@id', 'int') AS id, l.c.value('@v', 'int') AS value FROM @x.nodes('/o') AS o(c) "
+     "CROSS APPLY o.c.nodes('l') AS l(c) ORDER BY id, value",
+     {"cols id,value", "row 1,6", "row 1,7", "row 2,5"}},
     {"a parameter of type xml shredded",
      "EXEC sp_executesql N'SELECT i.c.value(''@v'', ''int'') AS v, i.c.value(''(k)[1]'', ''varchar(9)'') AS k "
      "FROM @list.nodes(''/l/i'') AS i(c)', N'@list xml', @list = '<l><i v=\"5\"><k>five</k></i><i v=\"6\"/></l>'",

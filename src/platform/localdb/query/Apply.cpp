@@ -318,7 +318,7 @@ std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &par
         else if (depth == 0 && m_tokens[select].isWord("SELECT"))
             break;
     }
-    if (select < 0)
+    if (select < 0 || ordersBySelectAlias(select, at, parts[0]))
         return std::nullopt;
     QStringList having; // the sources beside an APPLY with such a column
     QStringList unknown; // the derived tables and temporary tables beside one
@@ -330,7 +330,8 @@ std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &par
         }
         const auto object = source.parts.isEmpty() ? std::nullopt : m_context.catalogue().resolve(source.parts);
         if (!object) {
-            unknown << source.name;
+            if (!source.name.isEmpty()) // a source the FROM clause does not read (xml nodes()) has none
+                unknown << source.name;
             continue;
         }
         for (const ColumnDef &c : m_context.catalogue().columns(object->id)) {
@@ -343,6 +344,29 @@ std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &par
     if (applied && having.isEmpty() && unknown.size() == 1)
         return sqliteIdentifier(unknown[0]) + u'.' + sqliteIdentifier(parts[0]);
     return std::nullopt;
+}
+
+bool QueryTranslator::ordersBySelectAlias(int select, int at, const QString &name)
+{
+    // In ORDER BY an alias of the select list is that item, not a source's column.
+    bool ordering = false;
+    for (int k = at - 1, depth = 0; k > select && !ordering; --k) {
+        if (m_tokens[k].isOperator(")"))
+            ++depth;
+        else if (m_tokens[k].isOperator("("))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && m_tokens[k].isWord("BY") && m_tokens[k - 1].isWord("ORDER"))
+            ordering = true;
+    }
+    if (!ordering)
+        return false;
+    for (const auto &[first, end] : selectListItems(select, at)) {
+        int exprEnd = end;
+        const bool named = itemName(first, end, &exprEnd).compare(name, Qt::CaseInsensitive) == 0;
+        if (named && exprEnd != end) // an alias, not a column's own name
+            return true;
+    }
+    return false;
 }
 
 } // namespace localdb

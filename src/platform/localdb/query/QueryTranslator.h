@@ -344,6 +344,9 @@ private:
     // The name at at, one of json_each's own column names, qualified with the one table beside an
     // APPLY that has such a column; nullopt for any other name.
     std::optional<QString> besideApplyColumn(const QStringList &parts, int at);
+    // Whether the name at at stands in the ORDER BY of the query of the SELECT at select and names
+    // an item of its select list.
+    bool ordersBySelectAlias(int select, int at, const QString &name);
     // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] at i, after an ORDER BY, as SQLite's LIMIT ... OFFSET
     // (QueryRowLimits.cpp); i moves past it.
     QString offsetFetch(int &i, int to);
