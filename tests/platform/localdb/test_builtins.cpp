@@ -234,7 +234,7 @@ const QueryCase kCases[] = {
      {"cols a,b,c,d,e", "row 3,-3,-2,7,NULL"}},
     {"COUNT_BIG counts as COUNT does",
      "SELECT COUNT_BIG(*) AS n, COUNT_BIG(nick) AS k FROM People",
-     {"cols n,k", "row 3,2", kNullsEliminated}},
+     {"cols n,k", "row 3,2", kNullsEliminated, "(1 rows)"}},
     {"FORMAT for another culture",
      "SELECT FORMAT(1, 'N', 'ja-JP') AS n",
      {},

@@ -644,7 +644,7 @@ const QueryCase kWindowCases[] = {
      "SUM(a) OVER (PARTITION BY b ORDER BY a ROWS BETWEEN 2 FOLLOWING AND 3 FOLLOWING) AS later, COUNT(c) OVER "
      "(PARTITION BY b ORDER BY a ROWS BETWEEN 2 FOLLOWING AND 3 FOLLOWING) AS n FROM T ORDER BY b, a",
      {"cols a,b,around,later,n", "row 1,1,4,6,1", "row 3,1,10,NULL,0", "row 6,1,9,NULL,0", "row 2,2,7,NULL,0",
-      "row 5,2,7,NULL,0", "row 4,3,4,NULL,0", kNullsEliminated}},
+      "row 5,2,7,NULL,0", "row 4,3,4,NULL,0", kNullsEliminated, "(6 rows)"}},
     {"LAG's offset converts to a bigint, LEAD's default stands only past the partition",
      "SELECT a, LAG(a, 1.9) OVER (ORDER BY a) AS back, LEAD(a, 0) OVER (ORDER BY a) AS here, LEAD(c, 1, 0) OVER "
      "(ORDER BY a) AS next_c FROM T ORDER BY a",

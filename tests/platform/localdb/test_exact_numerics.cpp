@@ -177,7 +177,7 @@ const QueryCase kExactNumerics[] = {
      "SELECT n, COUNT(*) OVER (PARTITION BY v) AS c FROM Bins WHERE n < 5 ORDER BY n\n"
      "SELECT v FROM Bins WHERE n = 4 UNION SELECT v FROM Bins WHERE n = 1 ORDER BY v",
      {"(7 rows)", "cols c,m", "row 3,1", "row 1,4", "row 1,5", "row 2,6", "cols d", "row 4", "cols v", "row NULL",
-      "row 0x02", "cols a,b", "row 3,3", kNullsEliminated, "cols n,c", "row 1,3", "row 2,3", "row 3,3", "row 4,1", "cols v", "row 0x01",
+      "row 0x02", "cols a,b", "row 3,3", kNullsEliminated, "(1 rows)", "cols n,c", "row 1,3", "row 2,3", "row 3,3", "row 4,1", "cols v", "row 0x01",
       "row 0x02"}},
     {"a duplicate decimal or money key is shown with its scale",
      "CREATE TABLE Prices (p decimal(8,2) CONSTRAINT PK_Prices PRIMARY KEY, m money CONSTRAINT UQ_Prices "
@@ -483,8 +483,8 @@ const QueryCase kExactNumerics[] = {
      "NULL\nSELECT MAX(k) AS g, COUNT(*) AS n, COUNT(1) AS o FROM N\nSELECT s, COUNT(i) AS c FROM N GROUP BY s ORDER "
      "BY s\nDECLARE @x int\nSELECT @x = AVG(i) FROM N\nSELECT @x AS x\nSET ANSI_WARNINGS OFF\n"
      "SELECT SUM(i) AS a FROM N",
-     {"(3 rows)", "cols a,m,c", "row 4,B,2", kNullsEliminated, "cols a", "row 4", "cols g,n,o", "row 3,3,3",
-      "cols s,c", "row NULL,0", "row a,1", "row B,1", kNullsEliminated, kNullsEliminated, "cols x", "row 2",
+     {"(3 rows)", "cols a,m,c", "row 4,B,2", kNullsEliminated, "(1 rows)", "cols a", "row 4", "cols g,n,o", "row 3,3,3",
+      "cols s,c", "row NULL,0", "row a,1", "row B,1", kNullsEliminated, "(3 rows)", kNullsEliminated, "cols x", "row 2",
       "cols a", "row 4"}},
     {"adding to a decimal of 38 digits keeps its scale unless its whole digits need the room",
      "DECLARE @a decimal(38,10) = 1.25, @b decimal(38,2) = 2.5, @c decimal(30,2) = 1, @d decimal(36,20) = 1\n"

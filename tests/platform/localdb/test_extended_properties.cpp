@@ -100,7 +100,7 @@ const QueryCase kCases[] = {
      "SELECT c.column_id, COUNT(p.name) AS n FROM sys.columns c LEFT JOIN sys.extended_properties p ON p.major_id = "
      "c.object_id AND p.minor_id = c.column_id WHERE c.object_id = OBJECT_ID('Orders') AND c.name = 'amount' GROUP BY "
      "c.column_id",
-     {"cols column_id,n", "row 3,0", kNullsEliminated}},
+     {"cols column_id,n", "row 3,0", kNullsEliminated, "(1 rows)"}},
     {"renaming a table and a column keeps their properties under the new names",
      TABLE_PROPERTY COLUMN_PROPERTY "EXEC sp_rename 'Orders.note', 'remark', 'COLUMN'\nEXEC sp_rename 'Orders', "
                                     "'Sales'\n" LIST_COLUMNS("Sales") "\n" ORDERS_PROPERTIES("Sales"),

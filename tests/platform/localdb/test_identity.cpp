@@ -330,7 +330,7 @@ const QueryCase kCases[] = {
      "INSERT K (k) VALUES (1), (2), (3)\nINSERT J VALUES (1), (3)\n"
      "UPDATE K SET n = NEXT VALUE FOR S FROM K JOIN J ON J.k = K.k WHERE K.k > 0\n"
      "SELECT COUNT(n) AS c, SUM(n) AS s FROM K",
-     {"(3 rows)", "(2 rows)", "(2 rows)", "cols c,s", "row 2,30", kNullsEliminated}},
+     {"(3 rows)", "(2 rows)", "(2 rows)", "cols c,s", "row 2,30", kNullsEliminated, "(1 rows)"}},
     {"SELECT INTO of NEXT VALUE FOR takes one value a row and a column of the sequence's type",
      "CREATE SEQUENCE A AS int START WITH 1\nCREATE SEQUENCE B START WITH 5\nCREATE SEQUENCE C AS smallint\n"
      "CREATE TABLE K (k int)\nINSERT K VALUES (1), (2)\n"

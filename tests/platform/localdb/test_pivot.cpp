@@ -12,23 +12,23 @@ namespace {
 const QueryCase kCases[] = {
     {"PIVOT groups by the columns it leaves alone",
      "SELECT yr, [Q1], [Q2], [Q3] FROM Sales PIVOT (SUM(amount) FOR qtr IN ([Q1], [Q2], [Q3])) AS p ORDER BY yr",
-     {"cols yr,Q1,Q2,Q3", "row 2023,15,20,NULL", "row 2024,7,NULL,NULL", kNullsEliminated}},
+     {"cols yr,Q1,Q2,Q3", "row 2023,15,20,NULL", "row 2024,7,NULL,NULL", kNullsEliminated, "(2 rows)"}},
     {"PIVOT of a derived table without other columns gives one row",
      "SELECT * FROM (SELECT qtr, amount FROM Sales) AS s PIVOT (COUNT(amount) FOR qtr IN ([Q1], [Q2], [Q3])) p",
-     {"cols Q1,Q2,Q3", "row 3,1,0", kNullsEliminated}},
+     {"cols Q1,Q2,Q3", "row 3,1,0", kNullsEliminated, "(1 rows)"}},
     {"PIVOT on numbers with AVG of integers",
      "SELECT p.* FROM (SELECT yr, qtr, amount FROM Sales) s PIVOT (AVG(amount) FOR yr IN ([2023], [2024])) AS p "
      "ORDER BY qtr",
-     {"cols qtr,2023,2024", "row Q1,7,7", "row Q2,20,NULL", "row Q3,NULL,NULL", kNullsEliminated}},
+     {"cols qtr,2023,2024", "row Q1,7,7", "row Q2,20,NULL", "row Q3,NULL,NULL", kNullsEliminated, "(3 rows)"}},
     {"PIVOT's result joins other tables",
      "SELECT p.yr, p.[Q1] + n.k AS v FROM Sales PIVOT (MAX(amount) FOR qtr IN ([Q1])) AS p JOIN (SELECT 2024 AS yr, "
      "100 AS k) n ON n.yr = p.yr",
-     {"cols yr,v", "row 2024,107", kNullsEliminated}},
+     {"cols yr,v", "row 2024,107", kNullsEliminated, "(1 rows)"}},
     {"money and decimals keep their types: AVG of money is money, SUM of a decimal keeps its scale",
      "SELECT 'avg' AS k, [0], [1] FROM (SELECT days, cost FROM Costs) s PIVOT (AVG(cost) FOR days IN ([0], [1])) p\n"
      "SELECT * FROM (SELECT days, price FROM Costs) s PIVOT (SUM(price) FOR days IN ([0], [1], [2])) p",
-     {"cols k,0,1", "row avg,3.2942,116.9900", kNullsEliminated, "cols 0,1,2", "row 0.30,1.25,NULL",
-      kNullsEliminated}},
+     {"cols k,0,1", "row avg,3.2942,116.9900", kNullsEliminated, "(1 rows)", "cols 0,1,2", "row 0.30,1.25,NULL",
+      kNullsEliminated, "(1 rows)"}},
     {"a variable in the source",
      "DECLARE @d int = 1\nSELECT * FROM (SELECT days, cost FROM Costs WHERE days >= @d) s PIVOT (MAX(cost) FOR days "
      "IN ([1])) p",

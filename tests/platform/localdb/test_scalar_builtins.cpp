@@ -260,7 +260,7 @@ const ScalarCase kCases[] = {
     {{"STDEV, STDEVP, VAR and VARP",
       "DECLARE @t TABLE (x int)\nINSERT INTO @t VALUES (2), (4), (4), (4), (5), (5), (7), (9), (NULL)\n"
       "SELECT STDEV(x) AS s, STDEVP(x) AS sp, VAR(x) AS v, VARP(x) AS vp, VAR(DISTINCT x) AS vd FROM @t",
-      {"(9 rows)", "cols s,sp,v,vp,vd", "row 2.138089935299395,2,4.571428571428571,4,7.3", kNullsEliminated}},
+      {"(9 rows)", "cols s,sp,v,vp,vd", "row 2.138089935299395,2,4.571428571428571,4,7.3", kNullsEliminated, "(1 rows)"}},
      "float,float,float,float,float"},
     {{"STDEV and VAR of one value are NULL, the population forms 0",
       "SELECT STDEV(id) AS s, STDEVP(id) AS sp, VAR(id) AS v, VARP(id) AS vp FROM People WHERE id = 1",
@@ -279,7 +279,7 @@ const ScalarCase kCases[] = {
        "row 4,2,4,4.571428571428571,0,0,1", "row 5,2,4,4.571428571428571,0.7071067811865476,2,1.2",
        "row 6,2,4,4.571428571428571,0,2,1.2", "row 7,2,4,4.571428571428571,1.4142135623730951,32,2.2857142857142856",
        "row 8,2,4,4.571428571428571,1.4142135623730951,NULL,4.571428571428571", "row 9,1,1,2,NULL,NULL,NULL",
-       "row 10,1,1,2,NULL,4.5,NULL", "row 11,1,1,2,NULL,NULL,2", "row 12,0,0,NULL,NULL,NULL,NULL", kNullsEliminated}},
+       "row 10,1,1,2,NULL,4.5,NULL", "row 11,1,1,2,NULL,NULL,2", "row 12,0,0,NULL,NULL,NULL,NULL", kNullsEliminated, "(12 rows)"}},
      "int,float,float,float,float,float,float"},
     {{"CHECKSUM_AGG is the exclusive or of the values, NULL for none",
       "SELECT CHECKSUM_AGG(x) AS a, CHECKSUM_AGG(DISTINCT x) AS d FROM (VALUES (100), (100), (100), (99), (99), (98), "

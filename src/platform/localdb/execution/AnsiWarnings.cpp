@@ -74,4 +74,21 @@ void BatchExecutor::warnOfEliminatedNulls(bool asked, int line, BatchResult &res
                                           10));
 }
 
+void BatchExecutor::countAfterWarning(qsizetype from, BatchResult &result)
+{
+    // A query's warning stands between its rows and its count, as the server sends them.
+    if (result.items.size() != from + 2)
+        return;
+    ResultItem &rows = result.items[from];
+    const ResultItem &warning = result.items[from + 1];
+    if (rows.kind != ResultItem::ResultSet || !rows.countShown || warning.kind != ResultItem::Message ||
+        warning.message.number != 8153)
+        return;
+    rows.countShown = false;
+    ResultItem count;
+    count.kind = ResultItem::RowCount;
+    count.rowsAffected = rows.rowsAffected;
+    result.items << count;
+}
+
 } // namespace localdb

@@ -739,6 +739,7 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         const qsizetype before = result.items.size();
         runSelect(s, result);
         showCounts(before, result);
+        countAfterWarning(before, result);
         break;
     }
     case Statement::Create:

@@ -96,6 +96,9 @@ private:
     // translation says so), when one did under SET ANSI_WARNINGS ON. forgetEliminatedNulls drops
     // what an earlier statement left noted.
     void forgetEliminatedNulls(bool asked);
+    // The query whose items start at from sent its rows and the warning 8153: its count goes after
+    // the warning.
+    static void countAfterWarning(qsizetype from, BatchResult &result);
     void warnOfEliminatedNulls(bool asked, int line, BatchResult &result);
     Variables compileTimeVariables(const QList<const Statement *> &statements, const Variables &known) const;
     // The server declares a batch's variables when it compiles it, in the order they are written:
