@@ -95,6 +95,15 @@ const QueryCase kCases[] = {
      "ALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nALTER TABLE Item WITH CHECK CHECK CONSTRAINT CK_Item_qty\n"
      "SELECT is_disabled, is_not_trusted FROM sys.check_constraints",
      {"cols is_disabled,is_not_trusted", "row 0,0"}},
+    {"OBJECTPROPERTY tells whether a constraint is turned off or not trusted",
+     "ALTER TABLE Emp WITH NOCHECK ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept\n"
+     "ALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nSELECT OBJECTPROPERTY(OBJECT_ID('FK_Emp_Dept'), "
+     "'CnstIsNotTrusted') AS fk_nt, OBJECTPROPERTY(OBJECT_ID('FK_Emp_Dept'), 'CnstIsDisabled') AS fk_d, "
+     "OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), 'CnstIsNotTrusted') AS ck_nt, OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), "
+     "'CnstIsDisabled') AS ck_d\nALTER TABLE Item WITH CHECK CHECK CONSTRAINT CK_Item_qty\n"
+     "SELECT OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), 'CnstIsNotTrusted') AS ck_nt, "
+     "OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), 'CnstIsDisabled') AS ck_d",
+     {"cols fk_nt,fk_d,ck_nt,ck_d", "row 1,0,1,1", "cols ck_nt,ck_d", "row 0,0"}},
     {"a ROLLBACK undoes NOCHECK CONSTRAINT",
      "BEGIN TRAN\nALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nROLLBACK\nINSERT INTO Item VALUES (1, -1)",
      {"msg 3621/0: The statement has been terminated."},

@@ -46,6 +46,19 @@ const ErrorCase kErrors[] = {
      "Cannot DROP TABLE 'dbo.Bound1' because it is being referenced by object 'vwBound'."},
     {"drop of a function a schema-bound view calls", "PRINT 1\nDROP FUNCTION dbo.fnBound", 3729, 16, 2,
      "Cannot DROP FUNCTION 'dbo.fnBound' because it is being referenced by object 'vwBound'."},
+    {"a schema-bound view that selects *", "CREATE VIEW dbo.vwStar WITH SCHEMABINDING AS\nSELECT a, COUNT_BIG(*) AS n "
+     "FROM dbo.Bound1 GROUP BY a UNION ALL SELECT *, 1 FROM dbo.Bound1", 1054, 15, 2,
+     "Syntax '*' is not allowed in schema-bound objects.", 6},
+    {"a schema-bound view that names a table without its schema",
+     "CREATE VIEW dbo.vwOnePart WITH SCHEMABINDING AS\nSELECT b.a FROM dbo.Bound1 AS b\nJOIN Bound1 AS c ON c.a = b.a",
+     4512, 16, 2,
+     "Cannot schema bind view 'dbo.vwOnePart' because name 'Bound1' is invalid for schema binding. Names must be in "
+     "two-part format and an object cannot reference itself.", 3},
+    {"a schema-bound function that names a table by three parts",
+     "CREATE FUNCTION fnThree () RETURNS int WITH SCHEMABINDING AS BEGIN RETURN (SELECT COUNT(*) FROM "
+     "KovraTest.dbo.Bound1) END", 4512, 16, 1,
+     "Cannot schema bind function 'fnThree' because name 'KovraTest.dbo.Bound1' is invalid for schema binding. Names "
+     "must be in two-part format and an object cannot reference itself.", 3},
     {"unknown procedure", "EXEC uspMissing 1, 'a'", 2812, 16, 1, "Could not find stored procedure 'uspMissing'.", 62},
     {"unknown procedure as first word", "dbo.uspMissing", 2812, 16, 1,
      "Could not find stored procedure 'dbo.uspMissing'.", 62},

@@ -78,6 +78,20 @@ const QueryCase kQueryCases[] = {
      {}, 40517, 2,
      "Keyword or statement option 'a variable assigned from itself over the ordered rows of a join or a grouped "
      "query' is not supported in this version of SQL Server."},
+    {"a variable assigned from itself over the ordered rows of a view or a catalogue view",
+     "INSERT INTO Orders (customer, total) VALUES ('b', 2), ('c', 3), ('a', 1)\nEXEC ('CREATE VIEW Big AS SELECT "
+     "customer, total FROM Orders WHERE total > 1')\nCREATE TABLE Audit ([Key] int, [Odd]]Name] int, Mid int)\n"
+     "DECLARE @v varchar(20) = '', @c nvarchar(100) = N''\nSELECT @v = @v + customer FROM Big ORDER BY total DESC\n"
+     "SELECT @c = @c + QUOTENAME(name) + N',' FROM sys.columns WHERE object_id = OBJECT_ID(N'Audit') ORDER BY "
+     "column_id DESC\nSELECT @v AS v, @c AS c",
+     {"(3 rows)", "cols v,c", "row cb,[Mid],[Odd]]Name],[Key],"}},
+    {"a common table expression's rows assign in turn; over ordered rows it is refused",
+     "INSERT INTO Orders (customer, total) VALUES ('b', 2), ('a', 1)\nDECLARE @n int = 0;\nWITH o AS (SELECT total "
+     "FROM Orders) SELECT @n = @n + total FROM o\nSELECT @n AS n\nDECLARE @s varchar(20) = '';\nWITH o AS (SELECT "
+     "customer FROM Orders) SELECT @s = @s + customer FROM o ORDER BY customer",
+     {"(2 rows)", "cols n", "row 3"}, 40517, 6,
+     "Keyword or statement option 'a variable assigned from itself over the ordered rows of a common table "
+     "expression' is not supported in this version of SQL Server."},
     {"texts are cut to the declared length",
      "DECLARE @c char(3) = 'abcdef', @v varchar(2)\nSET @v = 'xyz'\nSELECT "
      "@c + '|' + @v AS t",

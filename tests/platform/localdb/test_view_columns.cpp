@@ -60,6 +60,11 @@ const QueryCase kModuleQueryCases[] = {
      1,
      "Invalid object name 'Missing'.",
      "v"},
+    {"a schema-bound view may multiply, count rows, trim and read its common tables by their names alone",
+     "CREATE TABLE dbo.T (a int, s varchar(9))\nINSERT INTO dbo.T VALUES (2, 'xabx'), (3, 'b')\nEXEC ('CREATE VIEW "
+     "dbo.vB WITH SCHEMABINDING AS WITH c AS (SELECT a * 2 AS d, TRIM(''x'' FROM s) AS t FROM dbo.T) SELECT c.d, c.t, "
+     "(SELECT COUNT_BIG(*) FROM dbo.T) AS n FROM c')\nSELECT d, t, n FROM dbo.vB ORDER BY d",
+     {"(2 rows)", "cols d,t,n", "row 4,ab,2", "row 6,b,2"}},
     {"a nameless column is 4511",
      "CREATE VIEW v AS SELECT 1 AS a, 2",
      {},

@@ -6,6 +6,7 @@
 #include "platform/localdb/builtins/WindowBuiltins.h"
 #include "platform/localdb/catalogue/ModuleProperties.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
+#include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/Cursors.h"
@@ -110,6 +111,21 @@ std::optional<int> tableHasProperty(ExecutionContext &context, qint64 id, const 
     return result;
 }
 
+// OBJECTPROPERTY's CnstIsDisabled and CnstIsNotTrusted of a CHECK or FOREIGN KEY constraint (xtype C
+// or F): what ALTER TABLE NOCHECK and WITH NOCHECK left it. nullopt for another property or object,
+// which stays unanswered.
+std::optional<int> constraintStateProperty(ExecutionContext &context, qint64 id, const char *xtype,
+                                           const char *property)
+{
+    const bool disabled = sqlite3_stricmp(property, "CnstIsDisabled") == 0;
+    if (!disabled && sqlite3_stricmp(property, "CnstIsNotTrusted") != 0)
+        return std::nullopt;
+    if (std::strcmp(xtype, "C") != 0 && std::strcmp(xtype, "F") != 0)
+        return std::nullopt;
+    const ConstraintStates::State state = ConstraintStates(context.db()).state(id);
+    return (disabled ? state.disabled : state.notTrusted) ? 1 : 0;
+}
+
 // OBJECTPROPERTY(id, property): 1 or 0 for the properties the system asks, NULL for an unknown id
 // or property. It runs once per row of the catalogue queries, so it stays on SQLite's own API.
 void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -135,6 +151,17 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const int uid = sqlite3_column_int(q, 1);
     sqlite3_reset(q);
+    std::optional<int> state;
+    try {
+        state = constraintStateProperty(context, id, xtype, property);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return;
+    }
+    if (state) {
+        sqlite3_result_int(ctx, *state);
+        return;
+    }
     if (isUnansweredObjectProperty(property)) {
         resultError(ctx, Messages::notSupported(
                              0, QStringLiteral("OBJECTPROPERTY property %1").arg(QString::fromUtf8(property))));

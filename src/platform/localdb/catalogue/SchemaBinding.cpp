@@ -6,6 +6,8 @@
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 
+#include <QSet>
+
 namespace localdb::SchemaBinding {
 
 namespace {
@@ -38,7 +40,88 @@ bool namesWord(const QList<Token> &tokens, const QString &column)
     return false;
 }
 
+// The names a body gives its common tables (WITH name [(columns)] AS (...), name ...): FROM may name
+// them alone.
+QSet<QString> commonTableNames(const QList<Token> &tokens, int first, int end)
+{
+    QSet<QString> names;
+    for (int i = first + 1; i + 1 < end; ++i) {
+        const Token &before = tokens[i - 1];
+        if (tokens[i].isNamePart() && (before.isWord("WITH") || before.isOperator(",")) &&
+            (tokens[i + 1].isWord("AS") || tokens[i + 1].isOperator("(")))
+            names << tokens[i].value().toLower();
+    }
+    return names;
+}
+
+// The parts of the name at i (a.b.c) and the index past it.
+QStringList nameAt(const QList<Token> &tokens, int &i, int end)
+{
+    QStringList parts{tokens[i].value()};
+    while (i + 2 < end && tokens[i + 1].isOperator(".") && tokens[i + 2].isNamePart()) {
+        i += 2;
+        parts << tokens[i].value();
+    }
+    ++i;
+    return parts;
+}
+
+// Whether the FROM at i stands in TRIM(characters FROM text), not before a table.
+bool inTrim(const QList<Token> &tokens, int first, int i)
+{
+    for (int depth = 0; --i > first;) {
+        depth += tokens[i].isOperator(")") ? 1 : tokens[i].isOperator("(") ? -1 : 0;
+        if (depth < 0)
+            return tokens[i - 1].isWord("TRIM");
+    }
+    return false;
+}
+
 } // namespace
+
+void checkBindable(const QList<Token> &tokens, int end, const ModuleHeader &h)
+{
+    if (h.xtype != QLatin1String("V") && h.xtype != QLatin1String("FN") && h.xtype != QLatin1String("IF") &&
+        h.xtype != QLatin1String("TF"))
+        return;
+    bool bound = false;
+    for (int i = 0; i < h.bodyFirst && i < end && !bound; ++i)
+        bound = tokens[i].isWord("SCHEMABINDING");
+    if (!bound || h.bodyFirst >= end)
+        return;
+    // A select list's * stands before a comma, FROM or the end; a product's * before an operand.
+    for (int i = h.bodyFirst; i < end; ++i) {
+        const bool listEnds = i + 1 >= end || tokens[i + 1].isOperator(",") || tokens[i + 1].isWord("FROM");
+        if (tokens[i].isOperator("*") && listEnds && !tokens[i - 1].isOperator("(")) {
+            ServerMessage m = Messages::error(1054, 15, tokens[i].line,
+                                              QStringLiteral("Syntax '*' is not allowed in schema-bound objects."));
+            m.state = 6;
+            m.procedure = h.nameParts.value(h.nameParts.size() - 1);
+            raise(m);
+        }
+    }
+    const QSet<QString> commonTables = commonTableNames(tokens, h.bodyFirst, end);
+    for (int i = h.bodyFirst; i + 1 < end; ++i) {
+        if (!tokens[i].isWord("JOIN") && !(tokens[i].isWord("FROM") && !inTrim(tokens, h.bodyFirst, i)))
+            continue;
+        int k = i + 1;
+        if (!tokens[k].isNamePart() || tokens[k].kind == TokenKind::Variable)
+            continue;
+        const QStringList parts = nameAt(tokens, k, end);
+        const bool call = k < end && tokens[k].isOperator("(");
+        if (call || parts.size() == 2 || (parts.size() == 1 && commonTables.contains(parts[0].toLower())))
+            continue;
+        ServerMessage m = Messages::error(
+            4512, 16, tokens[h.bodyFirst].line,
+            QStringLiteral("Cannot schema bind %1 '%2' because name '%3' is invalid for schema binding. Names must be "
+                           "in two-part format and an object cannot reference itself.")
+                .arg(h.xtype == QLatin1String("V") ? QStringLiteral("view") : QStringLiteral("function"),
+                     h.nameParts.join(u'.'), parts.join(u'.')));
+        m.state = 3;
+        m.procedure = h.nameParts.value(h.nameParts.size() - 1);
+        raise(m);
+    }
+}
 
 QStringList boundModules(ExecutionContext &context, const ObjectInfo &object, const QString &column)
 {

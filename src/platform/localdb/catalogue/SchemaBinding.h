@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/localdb/catalogue/Catalogue.h"
+#include "platform/localdb/catalogue/ModuleHeader.h"
+#include "platform/localdb/execution/Tokens.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,11 @@ QStringList boundModules(ExecutionContext &context, const ObjectInfo &object, co
 // schema-bound view or function other than the object itself names it by owner and name, as such
 // a module must. kind is the statement's word: TABLE, VIEW or FUNCTION.
 void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QString &kind, int line);
+
+// Refuses a schema-bound view or function (h, its text tokens up to end) whose body selects * (1054)
+// or names a table or view by other than schema and name (4512), as it could not hold on to them.
+// Does nothing for a module without SCHEMABINDING.
+void checkBindable(const QList<Token> &tokens, int end, const ModuleHeader &h);
 
 } // namespace SchemaBinding
 

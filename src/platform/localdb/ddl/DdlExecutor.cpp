@@ -435,6 +435,7 @@ void DdlExecutor::defineModule(const Statement &s)
             readOnly << parameter.name;
     }
     checkReadOnlyParameters(m_tokens, h.bodyFirst, s.end, readOnly);
+    SchemaBinding::checkBindable(m_tokens, s.end, h);
     const int uid = resolveOwner(h.nameParts, line,
                                  [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();

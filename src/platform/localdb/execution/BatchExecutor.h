@@ -172,9 +172,12 @@ private:
     std::optional<RunningSelect> runningSelect(const Statement &s);
     QList<Token> orderedRunningSelect(const Statement &s, int listFirst, int from, int order,
                                       const QList<Token> &list);
-    // The rows of the derived table (SELECT at select, its ")" at close) in a table the statement
-    // names as a table variable: the token naming it.
-    Token derivedRowsTable(const Statement &s, int select, int close);
+    // The rows of the derived table (tokens' SELECT at select, its ")" at close) in a table the
+    // statement names as a table variable: the token naming it.
+    Token derivedRowsTable(const Statement &s, const QList<Token> &tokens, int select, int close);
+    // Whether the table name (a name's tokens, dots included) has rows SQLite numbers by rowid: a
+    // table of the database, a temporary table or a table variable, not a view.
+    bool hasRowids(const QList<Token> &name);
     // WITH ... INSERT, UPDATE, DELETE or MERGE (CommonTableDml.cpp): false for a WITH before a query.
     bool runCommonTableDml(const Statement &s, BatchResult &result);
     // The token index of the INTO of SELECT ... INTO, -1 when there is none.

@@ -56,9 +56,13 @@ bool assigns(const QList<Token> &tokens, const Item &item)
 
 std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const Statement &s)
 {
-    if (s.first >= s.end || !m_tokens[s.first].isWord("SELECT"))
+    if (s.first >= s.end || !(m_tokens[s.first].isWord("SELECT") || m_tokens[s.first].isWord("WITH")))
         return std::nullopt;
-    const int listFirst = selectListFirst(m_tokens, s.first, s.end);
+    // WITH ...: the query's own SELECT, the first outside the common tables' parentheses.
+    const int select = clauseAt(m_tokens, s.first, s.end, {"SELECT"});
+    if (select >= s.end)
+        return std::nullopt;
+    const int listFirst = selectListFirst(m_tokens, select, s.end);
     const int from = clauseAt(m_tokens, listFirst, s.end, {"FROM", "WHERE", "GROUP", "ORDER", "UNION", "OPTION"});
     const QList<Item> items = commaSeparated(m_tokens, listFirst, from);
     QSet<QString> assigned;
@@ -100,6 +104,10 @@ std::optional<BatchExecutor::RunningSelect> BatchExecutor::runningSelect(const S
              << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
     }
     const int order = clauseAt(m_tokens, from, s.end, {"ORDER"});
+    if (order < s.end && select != s.first)
+        raise(Messages::notSupported(m_tokens[order].line,
+                                     QStringLiteral("a variable assigned from itself over the ordered rows of a "
+                                                    "common table expression")));
     if (order >= s.end) {
         running.tokens = m_tokens.mid(s.first, listFirst - s.first) + list + m_tokens.mid(from, s.end - from);
         return running;
@@ -134,9 +142,16 @@ QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFir
         raise(Messages::notSupported(m_tokens[order].line,
                                      QStringLiteral("a variable assigned from itself over the ordered rows of a join "
                                                     "or a grouped query")));
-    const QList<Token> source = derived ? QList<Token>{derivedRowsTable(s, from + 2, nameEnd - 1)}
-                                        : m_tokens.mid(from + 1, nameEnd - from - 1);
     const Token &at = m_tokens[order];
+    QList<Token> source = derived ? QList<Token>{derivedRowsTable(s, m_tokens, from + 2, nameEnd - 1)}
+                                  : m_tokens.mid(from + 1, nameEnd - from - 1);
+    if (!derived && !hasRowids(source)) {
+        // A view (the catalogue views among them) has no rowid to order by: its rows are kept first.
+        const QList<Token> rows = QList<Token>{madeKeyword(at, QStringLiteral("SELECT")),
+                                               madeToken(at, TokenKind::Operator, QStringLiteral("*")),
+                                               madeKeyword(at, QStringLiteral("FROM"))} + source;
+        source = {derivedRowsTable(s, rows, 0, int(rows.size()))};
+    }
     const QString name = alias < clauses ? m_tokens[alias].value()
                          : m_tokens[nameEnd - 1].kind == TokenKind::Variable ? QStringLiteral("kv_src")
                                                                               : m_tokens[nameEnd - 1].value();
@@ -162,17 +177,29 @@ QList<Token> BatchExecutor::orderedRunningSelect(const Statement &s, int listFir
     return out;
 }
 
-Token BatchExecutor::derivedRowsTable(const Statement &s, int select, int close)
+bool BatchExecutor::hasRowids(const QList<Token> &name)
+{
+    if (name.size() == 1 && (name[0].kind == TokenKind::Variable || name[0].value().startsWith(u'#')))
+        return true;
+    QStringList parts;
+    for (const Token &t : name)
+        if (t.isNamePart())
+            parts << t.value();
+    const auto object = m_context.catalogue().resolve(parts);
+    return object && object->xtype == QLatin1String("U");
+}
+
+Token BatchExecutor::derivedRowsTable(const Statement &s, const QList<Token> &tokens, int select, int close)
 {
     // A derived table's rows, kept in a table the statement names as a table variable.
-    const Token &at = m_tokens[select];
+    const Token &at = tokens[select];
     const QString variable = QStringLiteral("@kv_rows_%1").arg(s.first);
     QString table = m_variables->table(variable);
     if (table.isEmpty()) {
         table = TempTables::variableTable(m_context, variable);
         m_variables->declareTable(variable, table, -600000 - s.first, at.line);
     }
-    QueryTranslator translator(m_context, m_tokens, m_variables);
+    QueryTranslator translator(m_context, tokens, m_variables);
     const QString rows = translator.translateSelect(select, close).sql;
     m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     auto create = m_context.db().prepare(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" AS ") + rows);

@@ -641,6 +641,9 @@ QString QueryTranslator::tableReference(int &i, int to)
             raise(Messages::invalidObjectName(first.line, written));
         result = m_context.masterSchema() + u'.' + lower;
     } else {
+        // tempdb's catalogue describes the session's temporary tables; this server keeps none for them.
+        if (database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 && isCatalogueViewOwner(owner))
+            raise(Messages::notSupported(first.line, QStringLiteral("the catalogue view ") + written));
         const auto schema = m_context.schemaFor(database);
         if (!schema)
             raise(Messages::invalidObjectName(first.line, written));
