@@ -176,6 +176,12 @@ const QueryCase kCases[] = {
      "SELECT FORMAT(123456789, '###-##-####') AS a, FORMAT(12345, '###-##-####') AS b, FORMAT(5551234567, "
      "'(###) ###-####') AS c, FORMAT(7, '0#-##') AS d, FORMAT(12, '\\#0') AS e",
      {"cols a,b,c,d,e", "row 123-45-6789,-1-2345,(555) 123-4567,00-07,#12"}},
+    {"FORMAT with sections: positive, negative without its sign, zero; a number that rounds to zero is zero",
+     "SELECT FORMAT(-5.5, '0.0;(0.0)') AS a, FORMAT(5.5, '0.0;(0.0)') AS b, FORMAT(0, '0.0;(0.0);\"zero\"') AS c, "
+     "FORMAT(-0.01, '0.0;(0.0);\"z\"') AS d, FORMAT(-0.01, '0.0;(0.0)') AS e, FORMAT(-1234.5, '#,##0.00;;\"nil\"') AS "
+     "f, FORMAT(CAST(-42.5 AS money), '$#,##0.00;($#,##0.00)') AS g, FORMAT(0.004, '0.00;-0.00;\"-\"') AS h, "
+     "FORMAT(-7, '+0;-0;0') AS i, FORMAT(-0.25, '0%;(0%)') AS k, FORMAT(-3, '0;\"a;b\"') AS l",
+     {"cols a,b,c,d,e,f,g,h,i,k,l", "row (5.5),5.5,zero,z,0.0,-1,234.50,($42.50),-,-7,(25%),a;b"}},
     {"FORMAT rounds a number's decimal digits half away from zero",
      "SELECT FORMAT(1.005, 'N2') AS a, FORMAT(2.5, 'N0') AS b, FORMAT(0.125, 'N2') AS c, FORMAT(-2.5, 'N0') AS d, "
      "FORMAT(CAST(2.5 AS float), '0') AS e, FORMAT(0.005, '0.00') AS f, FORMAT(1.005, 'N2', 'de-DE') AS g",
