@@ -116,6 +116,12 @@ const QueryCase kCases[] = {
      "DECLARE @d datetime2 = '2006-04-25 10:11:12.1234567'\n"
      "SELECT CONVERT(datetime, @d, 121) AS a, CONVERT(date, @d, 101) AS b",
      {"cols a,b", "row 2006-04-25 10:11:12.123,2006-04-25"}},
+    {"CONVERT of a text to a text with a style keeps the text as it is written",
+     "DECLARE @s varchar(20) = '2024-03-05', @n nvarchar(20) = N'2024-03-05 10:11:12', @d date = '2024-03-05'\n"
+     "SELECT CONVERT(varchar(30), '2024-03-05', 101) AS a, CONVERT(varchar(30), @s, 103) AS b, CONVERT(nvarchar(30), "
+     "@n, 120) AS c, CONVERT(varchar(5), @s, 112) AS f, TRY_CONVERT(varchar(30), @s, 101) AS h, CONVERT(varchar(30), "
+     "@d, 103) AS d",
+     {"cols a,b,c,f,h,d", "row 2024-03-05,2024-03-05,2024-03-05 10:11:12,2024-,2024-03-05,05/03/2024"}},
     {"CONVERT with a style of a text that is no date",
      "SELECT CONVERT(date, '2026-14-14', 120) AS d",
      {},
