@@ -116,6 +116,12 @@ const QueryCase kCases[] = {
      "DECLARE @d datetime2 = '2006-04-25 10:11:12.1234567'\n"
      "SELECT CONVERT(datetime, @d, 121) AS a, CONVERT(date, @d, 101) AS b",
      {"cols a,b", "row 2006-04-25 10:11:12.123,2006-04-25"}},
+    {"CONVERT of a text to a text with a style keeps the text as it is written",
+     "DECLARE @s varchar(20) = '2024-03-05', @n nvarchar(20) = N'2024-03-05 10:11:12', @d date = '2024-03-05'\n"
+     "SELECT CONVERT(varchar(30), '2024-03-05', 101) AS a, CONVERT(varchar(30), @s, 103) AS b, CONVERT(nvarchar(30), "
+     "@n, 120) AS c, CONVERT(varchar(5), @s, 112) AS f, TRY_CONVERT(varchar(30), @s, 101) AS h, CONVERT(varchar(30), "
+     "@d, 103) AS d",
+     {"cols a,b,c,f,h,d", "row 2024-03-05,2024-03-05,2024-03-05 10:11:12,2024-,2024-03-05,05/03/2024"}},
     {"CONVERT with a style of a text that is no date",
      "SELECT CONVERT(date, '2026-14-14', 120) AS d",
      {},
@@ -176,6 +182,12 @@ const QueryCase kCases[] = {
      "SELECT FORMAT(123456789, '###-##-####') AS a, FORMAT(12345, '###-##-####') AS b, FORMAT(5551234567, "
      "'(###) ###-####') AS c, FORMAT(7, '0#-##') AS d, FORMAT(12, '\\#0') AS e",
      {"cols a,b,c,d,e", "row 123-45-6789,-1-2345,(555) 123-4567,00-07,#12"}},
+    {"FORMAT with sections: positive, negative without its sign, zero; a number that rounds to zero is zero",
+     "SELECT FORMAT(-5.5, '0.0;(0.0)') AS a, FORMAT(5.5, '0.0;(0.0)') AS b, FORMAT(0, '0.0;(0.0);\"zero\"') AS c, "
+     "FORMAT(-0.01, '0.0;(0.0);\"z\"') AS d, FORMAT(-0.01, '0.0;(0.0)') AS e, FORMAT(-1234.5, '#,##0.00;;\"nil\"') AS "
+     "f, FORMAT(CAST(-42.5 AS money), '$#,##0.00;($#,##0.00)') AS g, FORMAT(0.004, '0.00;-0.00;\"-\"') AS h, "
+     "FORMAT(-7, '+0;-0;0') AS i, FORMAT(-0.25, '0%;(0%)') AS k, FORMAT(-3, '0;\"a;b\"') AS l",
+     {"cols a,b,c,d,e,f,g,h,i,k,l", "row (5.5),5.5,zero,z,0.0,-1,234.50,($42.50),-,-7,(25%),a;b"}},
     {"FORMAT rounds a number's decimal digits half away from zero",
      "SELECT FORMAT(1.005, 'N2') AS a, FORMAT(2.5, 'N0') AS b, FORMAT(0.125, 'N2') AS c, FORMAT(-2.5, 'N0') AS d, "
      "FORMAT(CAST(2.5 AS float), '0') AS e, FORMAT(0.005, '0.00') AS f, FORMAT(1.005, 'N2', 'de-DE') AS g",

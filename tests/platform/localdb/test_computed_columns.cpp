@@ -48,6 +48,19 @@ const QueryCase kCases[] = {
      "CREATE TABLE T (id int, v int, c AS v * 2)\nALTER TABLE T DROP COLUMN v",
      {"msg 4922/16: ALTER TABLE DROP COLUMN v failed because one or more objects access this column."}, 5074, 2,
      "The column 'c' is dependent on column 'v'."},
+    {"a calendar's computed columns: DATEPART of parts DATEFIRST does not move, EOMONTH and DATEFROMPARTS as dates",
+     "CREATE TABLE Cal (d date PRIMARY KEY, q AS DATEPART(quarter, d), iw AS DATEPART(iso_week, d), doy AS "
+     "DATEPART(dayofyear, d), me AS EOMONTH(d), ms AS DATEFROMPARTS(YEAR(d), MONTH(d), 1))\n"
+     "INSERT Cal (d) VALUES ('2024-12-30'), ('2024-02-10')\nSELECT * FROM Cal ORDER BY d\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t FROM sys.columns WHERE object_id = OBJECT_ID('Cal') AND "
+     "is_computed = 1 ORDER BY column_id",
+     {"(2 rows)", "cols d,q,iw,doy,me,ms", "row 2024-02-10,1,6,41,2024-02-29,2024-02-01",
+      "row 2024-12-30,4,1,365,2024-12-31,2024-12-01", "cols name,t", "row q,int", "row iw,int", "row doy,int",
+      "row me,date", "row ms,date"}},
+    {"a computed column of the weekday, which SET DATEFIRST moves, is refused",
+     "CREATE TABLE Cal (d date, wd AS DATEPART(weekday, d))", {}, 40517, 1,
+     "Keyword or statement option 'computed column of a nondeterministic function' is not supported in this "
+     "version of SQL Server."},
     {"a computed column of the clock is refused rather than failing on every read",
      "CREATE TABLE T (dob date, age AS DATEDIFF(year, dob, GETDATE()))", {}, 40517, 1,
      "Keyword or statement option 'computed column of a nondeterministic function' is not supported in this "

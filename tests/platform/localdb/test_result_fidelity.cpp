@@ -75,6 +75,14 @@ const QueryCase kSourceColumnTypes[] = {
      "SELECT m * 2 AS a, CAST(m AS varchar(20)) AS b FROM (SELECT CAST(d AS money) AS m FROM ItemView) x",
      {"cols a,b,c,e", "row 7.00,4.50,0.875000,1.500000", "cols a,b", "row 7.00,1", "cols a,b", "row 10.50,3.50",
       "cols a", "row 2.50", "cols a,b", "row 7.0000,3.50"}},
+    {"a view's and an inline function's columns keep their types when their query starts with WITH",
+     "EXEC('CREATE VIEW CteView AS WITH c AS (SELECT q, d FROM Items), s AS (SELECT q, d, q * 2 AS q2 FROM c) "
+     "SELECT q, d, q2 FROM s')\n"
+     "EXEC('CREATE FUNCTION dbo.CteRows (@k int) RETURNS TABLE AS RETURN WITH c AS (SELECT q * @k AS qk FROM Items) "
+     "SELECT qk FROM c')\n"
+     "SELECT q / 2.0 AS a, q2 / 4 AS b, d * 2 AS c, q2 * 1.0 AS e FROM CteView\nSELECT qk / 2.0 AS a FROM "
+     "dbo.CteRows(3)",
+     {"cols a,b,c,e", "row 1.500000,1,7.00,6.0", "cols a", "row 4.500000"}},
     {"a derived source's integer column divides as an integer",
      "SELECT q / 2.0 AS a, q / 2 AS b, q * 2 AS c FROM (SELECT q FROM Items) x\n"
      ";WITH c AS (SELECT q FROM Items) SELECT q / 2.0 AS a, q / CAST(2 AS decimal(5,2)) AS b FROM c\n"

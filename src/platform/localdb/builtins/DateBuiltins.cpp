@@ -1432,8 +1432,10 @@ void registerDateBuiltins(ExecutionContext &context)
     sqlite3_create_function_v2(db, "kv_datearith", 5, pure, &context, dateArith, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datediff", 5, pure, &context, dateDiff<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datediff_big", 5, pure, &context, dateDiff<true>, nullptr, nullptr, nullptr);
-    // DATEFIRST may change between two runs of a statement: not deterministic.
+    // DATEFIRST may change between two runs of a statement: not deterministic, but for the parts it
+    // does not move (kv_datepart_fixed).
     sqlite3_create_function_v2(db, "kv_datepart", 3, flags, &context, datePart<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_datepart_fixed", 3, pure, &context, datePart<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datename", 3, flags, &context, datePart<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_datetrunc", 3, flags, &context, dateTrunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_date_bucket", 6, pure, &context, dateBucket, nullptr, nullptr, nullptr);

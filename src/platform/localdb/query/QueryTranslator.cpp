@@ -873,10 +873,17 @@ QString QueryTranslator::convert(int &i, int to)
     if (std::optional<QString> binary = binaryConvert(from, style, end, typeText))
         return *binary;
     int shownStyle = numberStyle(from, style, end, typeText);
-    if (shownStyle >= 0 && isDateType(typeText)) {
-        // From one date type to another a style changes nothing: the value converts as by CAST.
+    if (shownStyle >= 0) {
+        // From one date type to another, or one character type to another, a style changes nothing:
+        // the value converts as by CAST (a text stays as it is written).
         const std::optional<ResolvedType> source = expressionType(from, style);
-        if (source && source->type && isDateType(QLatin1String(source->type->name)))
+        const SqlType *sourceType = source ? source->type : nullptr;
+        const SqlType *targetType = SqlTypes::find(typeText.section(u'(', 0, 0).trimmed());
+        const auto isText = [](const SqlType *t) {
+            return t && t->column >= ColumnType::Char && t->column <= ColumnType::NText;
+        };
+        if ((isDateType(typeText) && sourceType && isDateType(QLatin1String(sourceType->name))) ||
+            (isText(targetType) && isText(sourceType)))
             shownStyle = -1;
     }
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;

@@ -286,12 +286,18 @@ int QueryTranslator::keepModuleTypes(int at, int end)
     body.m_ownShared.views = m_shared->views;
     body.m_ownShared.views.append(object->id);
     try {
-        body.keepQuerySources(first, bodyEnd);
+        // A query after WITH reads its common table expressions, whose types are kept first.
+        int query = first;
+        if (tokens[first].isWord("WITH")) {
+            QStringList commonTables;
+            body.commonTablePrefix(query, bodyEnd, &commonTables);
+        }
+        body.keepQuerySources(query, bodyEnd);
         QStringList columns;
-        const QList<int> scales = body.queryScales(first, bodyEnd, &columns);
+        const QList<int> scales = body.queryScales(query, bodyEnd, &columns);
         if (!header.columnNames.isEmpty()) // CREATE VIEW v (a, b) AS ...
             columns = header.columnNames;
-        keepModuleColumns(body, names, columns, scales, first, bodyEnd);
+        keepModuleColumns(body, names, columns, scales, query, bodyEnd);
     } catch (const ServerError &) {
         // The statement's own reading of the view or function reports what is wrong with it.
     }

@@ -1089,6 +1089,13 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("datetime2"), {7});
     if (name == QLatin1String("SYSDATETIMEOFFSET") && args.isEmpty())
         return SqlTypes::resolve(systemType("datetimeoffset"), {7});
+    if ((name == QLatin1String("EOMONTH") && (args.size() == 1 || args.size() == 2)) ||
+        (name == QLatin1String("DATEFROMPARTS") && args.size() == 3))
+        return SqlTypes::resolve(systemType("date"), {});
+    if (name == QLatin1String("DATETIMEFROMPARTS") && args.size() == 7)
+        return SqlTypes::resolve(systemType("datetime"), {});
+    if (name == QLatin1String("SMALLDATETIMEFROMPARTS") && args.size() == 5)
+        return SqlTypes::resolve(systemType("smalldatetime"), {});
     if ((name == QLatin1String("NEWID") || name == QLatin1String("NEWSEQUENTIALID")) && args.isEmpty())
         return SqlTypes::resolve(systemType("uniqueidentifier"), {});
     if ((name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")) && args.size() == 2) {

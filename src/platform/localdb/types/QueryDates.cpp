@@ -247,7 +247,12 @@ std::optional<QString> QueryTranslator::dateCall(int &i, int to)
         sql << (type.isEmpty() ? QStringLiteral("NULL") : parameter(type));
     }
     i = close + 1;
-    return QStringLiteral("kv_%1(%2)").arg(function, sql.join(QStringLiteral(", ")));
+    // DATEPART of a part SET DATEFIRST does not move answers alike on every read: deterministic, so
+    // that a computed column may hold it.
+    const bool fixedPart = name == QLatin1String("DATEPART") && *datePart != QLatin1String("week") &&
+                           *datePart != QLatin1String("weekday");
+    return QStringLiteral("kv_%1%2(%3)")
+        .arg(function, fixedPart ? QStringLiteral("_fixed") : QString(), sql.join(QStringLiteral(", ")));
 }
 
 QString QueryTranslator::dateArgumentHint(const QPair<int, int> &argument)

@@ -134,8 +134,68 @@ std::optional<QString> spreadDigits(double value, const QString &format)
     return (value < 0 && std::llround(std::fabs(value)) != 0 ? QStringLiteral("-") : QString()) + pattern;
 }
 
+std::optional<QString> customNumber(double value, const QString &format);
+
+// A format's sections, split at each ';' outside quotes and escapes; at most the first three count.
+QStringList formatSections(const QString &format)
+{
+    QStringList sections{QString()};
+    for (qsizetype k = 0; k < format.size(); ++k) {
+        const QChar c = format[k];
+        if (c == u';') {
+            sections << QString();
+            continue;
+        }
+        sections.last() += c;
+        if (c == u'\\' && k + 1 < format.size()) {
+            sections.last() += format[++k];
+        } else if (c == u'\'' || c == u'"') {
+            const qsizetype close = format.indexOf(c, k + 1);
+            const qsizetype end = close < 0 ? format.size() - 1 : close;
+            sections.last() += format.mid(k + 1, end - k);
+            k = end;
+        }
+    }
+    return sections.mid(0, 3);
+}
+
+// Whether |value| shows as zero in a section: rounded to the section's decimal placeholders,
+// times 100 for a '%'.
+bool roundsToZero(double value, const QString &section)
+{
+    QString bare = section;
+    bare.remove(QRegularExpression(QStringLiteral("'[^']*'|\"[^\"]*\"|\\\\.")));
+    const qsizetype dot = bare.indexOf(u'.');
+    const QString fraction = dot < 0 ? QString() : bare.mid(dot + 1);
+    const int decimals = int(fraction.count(u'0') + fraction.count(u'#'));
+    return isZero(digits(bare.contains(u'%') ? value * 100 : value, decimals, false));
+}
+
+// A format of sections as .NET reads it: the first for positive numbers (and for all when it is
+// alone), the second for negative ones, written without a minus sign, the third for zero; an empty
+// or missing section gives way to the first, which writes a negative number with its minus sign.
+// A number that rounds to zero in its section is written as zero by the zero section (else the
+// first). nullopt for a format of one section.
+std::optional<QString> sectionedNumber(double value, const QString &format)
+{
+    const QStringList sections = formatSections(format);
+    if (sections.size() == 1)
+        return std::nullopt;
+    const auto pick = [&](qsizetype wanted) {
+        return wanted < sections.size() && !sections[wanted].isEmpty() ? wanted : 0;
+    };
+    qsizetype chosen = pick(value == 0 ? 2 : value < 0 ? 1 : 0);
+    if (value != 0 && roundsToZero(value, sections[chosen])) {
+        chosen = pick(2);
+        value = 0;
+    }
+    return customNumber(chosen == 0 ? value : std::fabs(value), sections[chosen]);
+}
+
 std::optional<QString> customNumber(double value, const QString &format)
 {
+    if (const auto sectioned = sectionedNumber(value, format))
+        return sectioned;
     if (const auto spread = spreadDigits(value, format))
         return spread;
     // Literal text, quoted text and escapes around one run of 0 # , . placeholders.
