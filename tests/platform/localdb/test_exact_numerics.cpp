@@ -372,6 +372,18 @@ const QueryCase kExactNumerics[] = {
      {"cols x", "row 1.500", "row 2.000", "cols x", "row 1.500", "row 2.125", "cols x", "row 1.5", "row 2", "cols x",
       "row 1.5000", "row 2.0000", "cols d,v", "row 3.000,1.500", "row 4.000,2.000", "cols x", "row 1.500",
       "row 2.125", "cols x", "row 1.5", "row 2", "cols u", "row 1.5", "row 2.5"}},
+    {"a star of a derived table, common table expression or view keeps its tables' column types",
+     "CREATE TABLE Amounts (k int, amount decimal(10,2), price money)\n"
+     "INSERT INTO Amounts VALUES (1, 20.00, 3), (2, NULL, 1.5)\n"
+     "EXEC('CREATE VIEW AllAmounts AS SELECT * FROM Amounts')\n"
+     "SELECT ISNULL(s.amount, 0) AS i, s.amount * 2 AS m, s.k / 2.0 AS h, s.price + 1 AS p "
+     "FROM (SELECT DISTINCT * FROM Amounts) AS s ORDER BY s.k;\n"
+     "WITH c AS (SELECT a.* FROM Amounts AS a) SELECT SUM(amount) AS s, AVG(amount) AS a FROM c\n"
+     "SELECT ISNULL(amount, 0) - 1 AS d FROM AllAmounts ORDER BY k\n"
+     "SELECT amount + 1 AS d FROM (SELECT *, 1 AS one FROM (SELECT * FROM Amounts) AS i) AS o WHERE k = 1",
+     {"(2 rows)", "cols i,m,h,p", "row 20.00,40.00,0.500000,4.0000", "row 0.00,NULL,1.000000,2.5000",
+      "cols s,a", "row 20.00,20.000000", kNullsEliminated, "cols d", "row 19.00", "row -1.00", "cols d",
+      "row 21.00"}},
     {"a float of a set operation's or VALUES list's column is assigned to a text as a float",
      "DECLARE @v varchar(30), @w varchar(30)\n"
      "SELECT @v = x FROM (SELECT CAST(3.14159265358979 AS float) AS x UNION ALL SELECT 2.5) s WHERE x > 3\n"

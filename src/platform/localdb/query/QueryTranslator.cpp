@@ -501,7 +501,9 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             QStringList itemNames;
             QList<int> precisions;
             SourceTypes types;
-            const QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions, &types);
+            QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions, &types);
+            if (listed.isEmpty())
+                addStarColumns(open + 1, close, itemNames, scales, precisions, types);
             keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales, precisions, types);
         }
         parts << part;
