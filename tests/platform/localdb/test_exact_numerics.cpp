@@ -372,6 +372,11 @@ const QueryCase kExactNumerics[] = {
      {"cols x", "row 1.500", "row 2.000", "cols x", "row 1.500", "row 2.125", "cols x", "row 1.5", "row 2", "cols x",
       "row 1.5000", "row 2.0000", "cols d,v", "row 3.000,1.500", "row 4.000,2.000", "cols x", "row 1.500",
       "row 2.125", "cols x", "row 1.5", "row 2", "cols u", "row 1.5", "row 2.5"}},
+    {"TRY_CAST and TRY_CONVERT of a text in exponent form to a decimal are NULL",
+     "DECLARE @s varchar(10) = '1e3'\n"
+     "SELECT TRY_CAST(@s AS decimal(10,2)) AS a, TRY_CONVERT(numeric(10,2), '1.5E2') AS b, "
+     "TRY_CAST(@s AS float) AS f, TRY_CAST(' 150 ' AS decimal(10,2)) AS c",
+     {"cols a,b,f,c", "row NULL,NULL,1000,150.00"}},
     {"a star of a derived table, common table expression or view keeps its tables' column types",
      "CREATE TABLE Amounts (k int, amount decimal(10,2), price money)\n"
      "INSERT INTO Amounts VALUES (1, 20.00, 3), (2, NULL, 1.5)\n"
@@ -551,6 +556,11 @@ const QueryCase kArithmeticErrors[] = {
      "Arithmetic overflow error converting numeric to data type smallmoney."},
     {"a text in exponent form to decimal", "SELECT CAST('1e2' AS decimal(5,0)) AS v", {}, 8114, 1,
      "Error converting data type varchar to numeric."},
+    {"a text in exponent form assigned to a decimal variable", "DECLARE @d decimal(10,2) = '1e3'", {}, 8114, 1,
+     "Error converting data type varchar to numeric."},
+    {"a text in exponent form in arithmetic with a decimal",
+     "CREATE TABLE Texts (v varchar(10))\nINSERT INTO Texts VALUES ('2.5E1')\nSELECT v * 1.5 AS p FROM Texts",
+     {"(1 rows)"}, 8114, 3, "Error converting data type varchar to numeric."},
     {"CAST to tinyint out of range", "SELECT CAST(256 AS tinyint) AS v", {}, 220, 1,
      "Arithmetic overflow error for data type tinyint, value = 256."},
     {"CAST to a decimal too small", "SELECT CAST(123.45 AS decimal(4,2)) AS v", {}, 8115, 1,
