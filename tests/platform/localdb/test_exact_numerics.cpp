@@ -372,6 +372,12 @@ const QueryCase kExactNumerics[] = {
      {"cols x", "row 1.500", "row 2.000", "cols x", "row 1.500", "row 2.125", "cols x", "row 1.5", "row 2", "cols x",
       "row 1.5000", "row 2.0000", "cols d,v", "row 3.000,1.500", "row 4.000,2.000", "cols x", "row 1.500",
       "row 2.125", "cols x", "row 1.5", "row 2", "cols u", "row 1.5", "row 2.5"}},
+    {"a common table expression's items over a view keep the view's column types",
+     "CREATE TABLE Nets (net decimal(10,2))\nINSERT INTO Nets VALUES (100), (55.55)\n"
+     "EXEC('CREATE VIEW NetView AS SELECT net FROM Nets');\n"
+     "WITH x AS (SELECT net FROM NetView) SELECT MAX(net) / 3 AS a, MIN(net) * 2 AS m FROM x;\n"
+     "WITH y AS (SELECT * FROM NetView) SELECT MIN(net) * 2 AS m FROM y",
+     {"(2 rows)", "cols a,m", "row 33.333333,111.10", "cols m", "row 111.10"}},
     {"TRY_CAST and TRY_CONVERT of a text in exponent form to a decimal are NULL",
      "DECLARE @s varchar(10) = '1e3'\n"
      "SELECT TRY_CAST(@s AS decimal(10,2)) AS a, TRY_CONVERT(numeric(10,2), '1.5E2') AS b, "

@@ -501,6 +501,8 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             QStringList itemNames;
             QList<int> precisions;
             SourceTypes types;
+            // The items of its query are typed by their own sources (a view it reads).
+            keepQuerySources(open + 1, close);
             QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions, &types);
             if (listed.isEmpty())
                 addStarColumns(open + 1, close, itemNames, scales, precisions, types);
