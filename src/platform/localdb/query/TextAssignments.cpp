@@ -242,16 +242,19 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target, c
     // The types of the views and functions the query reads are read first, for its items' types.
     if (k < to && m_tokens[k].isWord("SELECT"))
         keepQuerySources(k, to);
-    if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")) || !writesConverted(k, to))
+    // The rows are written as a query of their own, after the column list: their TOP is the
+    // query's first.
+    if (k >= to)
         return translateExpression(from, to);
+    const QString columns = k > from ? translateExpression(from, k) + u' ' : QString();
+    if (!(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")) || !writesConverted(k, to))
+        return columns + translateExpression(k, to);
     const SourceTypes types = targetColumnTypes(target, listed);
     if (!anyConverting(types))
-        return translateExpression(from, to);
+        return columns + translateExpression(k, to);
     const std::optional<QString> rows =
         m_tokens[k].isWord("VALUES") ? insertedValues(k, to, types) : insertedQuery(k, to, types);
-    if (!rows)
-        return translateExpression(from, to);
-    return (k > from ? translateExpression(from, k) + u' ' : QString()) + *rows;
+    return columns + (rows ? *rows : translateExpression(k, to));
 }
 
 std::pair<int, int> QueryTranslator::itemExpression(int from, int to)
