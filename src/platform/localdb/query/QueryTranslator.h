@@ -731,6 +731,9 @@ private:
     // PARSE and TRY_PARSE at i: kv_parse of the text, the type and the culture.
     std::optional<QString> parseCall(int &i, int to);
     QString stringAggCall(int &i, int to);
+    // The characters STRING_AGG's result may hold for its value argument's type (its arguments
+    // between from and close): 0 where there is no limit or the type is not told.
+    int stringAggLimit(int from, int close);
     // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
     std::optional<QString> trimFrom(int &i, int to);
     // RAND, SCOPE_IDENTITY, DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS and SIGN at i, written
