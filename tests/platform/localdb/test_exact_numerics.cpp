@@ -564,6 +564,14 @@ const QueryCase kArithmeticErrors[] = {
      "Error converting data type varchar to numeric."},
     {"a text in exponent form assigned to a decimal variable", "DECLARE @d decimal(10,2) = '1e3'", {}, 8114, 1,
      "Error converting data type varchar to numeric."},
+    {"a text in exponent form inserted into a decimal column",
+     "CREATE TABLE Texts (d decimal(10,2))\nINSERT INTO Texts VALUES ('2.5E1')", {}, 8114, 2,
+     "Error converting data type varchar to numeric."},
+    {"a text column in exponent form inserted into a decimal column by a query",
+     "CREATE TABLE Staged (v nvarchar(10))\nINSERT INTO Staged VALUES (N'12.345'), (N'1e3')\n"
+     "CREATE TABLE Typed (d decimal(10,2))\nINSERT INTO Typed SELECT v FROM Staged WHERE v NOT LIKE '%e%'\n"
+     "INSERT INTO Typed (d) SELECT v FROM Staged",
+     {"(2 rows)", "(1 rows)"}, 8114, 5, "Error converting data type nvarchar to numeric."},
     {"a text in exponent form in arithmetic with a decimal",
      "CREATE TABLE Texts (v varchar(10))\nINSERT INTO Texts VALUES ('2.5E1')\nSELECT v * 1.5 AS p FROM Texts",
      {"(1 rows)"}, 8114, 3, "Error converting data type varchar to numeric."},
