@@ -173,6 +173,25 @@ const QueryCase kCases[] = {
      "SELECT dept, STRING_AGG(nick, ';') WITHIN GROUP (ORDER BY id) AS nicks FROM People GROUP BY dept ORDER BY "
      "dept",
      {"cols dept,nicks", "row 1,a;c", "row 2,NULL"}},
+    {"STRING_AGG of a max text goes past 8000 bytes",
+     "DECLARE @t TABLE (v varchar(5000), n nvarchar(3000))\n"
+     "INSERT INTO @t VALUES (REPLICATE('a', 5000), REPLICATE(N'x', 3000)), (REPLICATE('b', 5000), REPLICATE(N'y', 999))\n"
+     "SELECT LEN(STRING_AGG(CAST(v AS varchar(max)), ',')) AS m, LEN(STRING_AGG(n, N',')) AS f FROM @t",
+     {"(2 rows)", "cols m,f", "row 10001,4000"}},
+    {"STRING_AGG of a varchar shorter than max past 8000 bytes is 9829",
+     "DECLARE @t TABLE (v varchar(5000))\nINSERT INTO @t VALUES (REPLICATE('a', 5000)), (REPLICATE('b', 5000))\n"
+     "SELECT STRING_AGG(v, ',') AS s FROM @t",
+     {"(2 rows)"},
+     9829,
+     3,
+     "STRING_AGG aggregation result exceeded the limit of 8000 bytes. Use LOB types to avoid result truncation."},
+    {"STRING_AGG of an nvarchar past 4000 characters is 9829",
+     "DECLARE @t TABLE (n nvarchar(3000))\nINSERT INTO @t VALUES (REPLICATE(N'x', 3000)), (REPLICATE(N'y', 1000))\n"
+     "SELECT STRING_AGG(n, N',') AS s FROM @t",
+     {"(2 rows)"},
+     9829,
+     3,
+     "STRING_AGG aggregation result exceeded the limit of 8000 bytes. Use LOB types to avoid result truncation."},
     {"FORMAT of numbers",
      "SELECT FORMAT(1234567.891, 'N2') AS n, FORMAT(1234.5, 'C') AS c, FORMAT(42, 'D5') AS d, FORMAT(255, 'X') AS "
      "x, FORMAT(1234.5678, '#,##0.00') AS p, FORMAT(5, '000') AS z, FORMAT(-3.25, '0.0') AS m, FORMAT(3.14159, 'F3') "

@@ -372,6 +372,29 @@ const QueryCase kExactNumerics[] = {
      {"cols x", "row 1.500", "row 2.000", "cols x", "row 1.500", "row 2.125", "cols x", "row 1.5", "row 2", "cols x",
       "row 1.5000", "row 2.0000", "cols d,v", "row 3.000,1.500", "row 4.000,2.000", "cols x", "row 1.500",
       "row 2.125", "cols x", "row 1.5", "row 2", "cols u", "row 1.5", "row 2.5"}},
+    {"a common table expression's items over a view keep the view's column types",
+     "CREATE TABLE Nets (net decimal(10,2))\nINSERT INTO Nets VALUES (100), (55.55)\n"
+     "EXEC('CREATE VIEW NetView AS SELECT net FROM Nets');\n"
+     "WITH x AS (SELECT net FROM NetView) SELECT MAX(net) / 3 AS a, MIN(net) * 2 AS m FROM x;\n"
+     "WITH y AS (SELECT * FROM NetView) SELECT MIN(net) * 2 AS m FROM y",
+     {"(2 rows)", "cols a,m", "row 33.333333,111.10", "cols m", "row 111.10"}},
+    {"TRY_CAST and TRY_CONVERT of a text in exponent form to a decimal are NULL",
+     "DECLARE @s varchar(10) = '1e3'\n"
+     "SELECT TRY_CAST(@s AS decimal(10,2)) AS a, TRY_CONVERT(numeric(10,2), '1.5E2') AS b, "
+     "TRY_CAST(@s AS float) AS f, TRY_CAST(' 150 ' AS decimal(10,2)) AS c",
+     {"cols a,b,f,c", "row NULL,NULL,1000,150.00"}},
+    {"a star of a derived table, common table expression or view keeps its tables' column types",
+     "CREATE TABLE Amounts (k int, amount decimal(10,2), price money)\n"
+     "INSERT INTO Amounts VALUES (1, 20.00, 3), (2, NULL, 1.5)\n"
+     "EXEC('CREATE VIEW AllAmounts AS SELECT * FROM Amounts')\n"
+     "SELECT ISNULL(s.amount, 0) AS i, s.amount * 2 AS m, s.k / 2.0 AS h, s.price + 1 AS p "
+     "FROM (SELECT DISTINCT * FROM Amounts) AS s ORDER BY s.k;\n"
+     "WITH c AS (SELECT a.* FROM Amounts AS a) SELECT SUM(amount) AS s, AVG(amount) AS a FROM c\n"
+     "SELECT ISNULL(amount, 0) - 1 AS d FROM AllAmounts ORDER BY k\n"
+     "SELECT amount + 1 AS d FROM (SELECT *, 1 AS one FROM (SELECT * FROM Amounts) AS i) AS o WHERE k = 1",
+     {"(2 rows)", "cols i,m,h,p", "row 20.00,40.00,0.500000,4.0000", "row 0.00,NULL,1.000000,2.5000",
+      "cols s,a", "row 20.00,20.000000", kNullsEliminated, "cols d", "row 19.00", "row -1.00", "cols d",
+      "row 21.00"}},
     {"a float of a set operation's or VALUES list's column is assigned to a text as a float",
      "DECLARE @v varchar(30), @w varchar(30)\n"
      "SELECT @v = x FROM (SELECT CAST(3.14159265358979 AS float) AS x UNION ALL SELECT 2.5) s WHERE x > 3\n"
@@ -539,6 +562,19 @@ const QueryCase kArithmeticErrors[] = {
      "Arithmetic overflow error converting numeric to data type smallmoney."},
     {"a text in exponent form to decimal", "SELECT CAST('1e2' AS decimal(5,0)) AS v", {}, 8114, 1,
      "Error converting data type varchar to numeric."},
+    {"a text in exponent form assigned to a decimal variable", "DECLARE @d decimal(10,2) = '1e3'", {}, 8114, 1,
+     "Error converting data type varchar to numeric."},
+    {"a text in exponent form inserted into a decimal column",
+     "CREATE TABLE Texts (d decimal(10,2))\nINSERT INTO Texts VALUES ('2.5E1')", {}, 8114, 2,
+     "Error converting data type varchar to numeric."},
+    {"a text column in exponent form inserted into a decimal column by a query",
+     "CREATE TABLE Staged (v nvarchar(10))\nINSERT INTO Staged VALUES (N'12.345'), (N'1e3')\n"
+     "CREATE TABLE Typed (d decimal(10,2))\nINSERT INTO Typed SELECT v FROM Staged WHERE v NOT LIKE '%e%'\n"
+     "INSERT INTO Typed (d) SELECT v FROM Staged",
+     {"(2 rows)", "(1 rows)"}, 8114, 5, "Error converting data type nvarchar to numeric."},
+    {"a text in exponent form in arithmetic with a decimal",
+     "CREATE TABLE Texts (v varchar(10))\nINSERT INTO Texts VALUES ('2.5E1')\nSELECT v * 1.5 AS p FROM Texts",
+     {"(1 rows)"}, 8114, 3, "Error converting data type varchar to numeric."},
     {"CAST to tinyint out of range", "SELECT CAST(256 AS tinyint) AS v", {}, 220, 1,
      "Arithmetic overflow error for data type tinyint, value = 256."},
     {"CAST to a decimal too small", "SELECT CAST(123.45 AS decimal(4,2)) AS v", {}, 8115, 1,

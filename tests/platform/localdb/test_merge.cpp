@@ -41,6 +41,16 @@ const QueryCase kMergeCases[] = {
      "NOT MATCHED THEN INSERT (id, name, qty) VALUES (s.id, s.name, s.qty)\nOUTPUT $action, ISNULL(inserted.id, "
      "deleted.id), deleted.name, inserted.name INTO @log;\nSELECT act, id, old, new FROM @log ORDER BY id",
      {"(3 rows)", "cols act,id,old,new", "row UPDATE,2,b,B", "row DELETE,3,c,NULL", "row INSERT,4,NULL,D"}},
+    {"OUTPUT's expressions over inserted and deleted columns keep the columns' decimal and money types",
+     "CREATE TABLE Accounts (no int, bal decimal(12,2), fee money)\nINSERT INTO Accounts VALUES (1, 100, 2), (2, 0, 3)\n"
+     "DECLARE @log TABLE (no int, detail nvarchar(60), doubled decimal(20,4))\n"
+     "MERGE Accounts AS t USING (VALUES (1, 120.5), (3, 7)) AS s (no, bal) ON t.no = s.no\n"
+     "WHEN MATCHED THEN UPDATE SET bal = s.bal\nWHEN NOT MATCHED THEN INSERT (no, bal, fee) VALUES (s.no, s.bal, 1)\n"
+     "WHEN NOT MATCHED BY SOURCE THEN DELETE\n"
+     "OUTPUT COALESCE(inserted.no, deleted.no), CONCAT(deleted.bal, '>', inserted.bal, '/', inserted.fee), "
+     "inserted.bal * 2 INTO @log;\nSELECT no, detail, doubled FROM @log ORDER BY no",
+     {"(2 rows)", "(3 rows)", "cols no,detail,doubled", "row 1,100.00>120.50/2.00,241.0000", "row 2,0.00>/,NULL",
+      "row 3,>7.00/1.00,14.0000"}},
     {"OUTPUT returns $action, inserted.* and source columns; a VALUES source names its columns",
      "MERGE Target AS t USING (VALUES (1, 'x'), (9, 'new')) AS s (id, name) ON t.id = s.id\nWHEN MATCHED THEN UPDATE "
      "SET name = s.name\nWHEN NOT MATCHED THEN INSERT (id, name) VALUES (s.id, s.name)\nOUTPUT $action, inserted.*, "

@@ -58,6 +58,13 @@ const QueryCase kRowLimitCases[] = {
      "INSERT TOP (30) PERCENT Copy (id) SELECT id FROM Pages\nSET ROWCOUNT 0\nINSERT TOP (1) Copy VALUES (7), (8)\n"
      "SELECT COUNT(*) AS n FROM Copy",
      {"(2 rows)", "(2 rows)", "(1 rows)", "cols n", "row 5"}},
+    {"the SELECT TOP of an INSERT with a column list takes its own rows",
+     "CREATE TABLE Named (n int IDENTITY, id int, label varchar(10))\n"
+     "INSERT INTO Named (id, label) SELECT TOP (2) id, CAST(id AS varchar(10)) FROM Pages ORDER BY id DESC\n"
+     "INSERT INTO Named (label) SELECT TOP (1) id FROM Pages ORDER BY id\n"
+     "INSERT INTO Named (label, id) SELECT TOP (1) 'x', 9 FROM Pages UNION ALL SELECT 'y', 8\n"
+     "SELECT id, label FROM Named ORDER BY n",
+     {"(2 rows)", "(1 rows)", "(2 rows)", "cols id,label", "row 5,5", "row 4,4", "row NULL,1", "row 9,x", "row 8,y"}},
     {"DELETE TOP PERCENT takes the share of the rows, rounded up",
      "DECLARE @p float = 30\nDELETE TOP (@p) PERCENT FROM Pages\nSELECT COUNT(*) AS n FROM Pages",
      {"(2 rows)", "cols n", "row 3"}},

@@ -221,6 +221,7 @@ QString QueryTranslator::stringAggCall(int &i, int to)
     // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC] [, ...])]
     const int close = closingParenthesis(i + 1, to);
     QString sql = QStringLiteral("kv_string_agg(") + emitRange(i + 2, close, false, nullptr);
+    const int limit = stringAggLimit(i + 2, close);
     i = close + 1;
     if (i + 4 < to && m_tokens[i].isWord("WITHIN") && m_tokens[i + 1].isWord("GROUP") &&
         m_tokens[i + 2].isOperator("(") && m_tokens[i + 3].isWord("ORDER") && m_tokens[i + 4].isWord("BY")) {
@@ -247,7 +248,30 @@ QString QueryTranslator::stringAggCall(int &i, int to)
         }
         i = end + 1;
     }
-    return sql + u')';
+    sql += u')';
+    return limit > 0 ? QStringLiteral("kv_string_agg_fits(%1, %2)").arg(sql).arg(limit) : sql;
+}
+
+int QueryTranslator::stringAggLimit(int from, int close)
+{
+    // STRING_AGG answers varchar(8000) for a varchar shorter than max and nvarchar(4000) for such
+    // an nvarchar; a max text is not limited, and other values are not looked at here.
+    const QList<QPair<int, int>> args = callArguments(from - 1, close);
+    if (args.isEmpty())
+        return 0;
+    const std::optional<ResolvedType> type = expressionType(args.first().first, args.first().second);
+    if (!type || !type->type || type->length == -1)
+        return 0;
+    switch (type->type->column) {
+    case ColumnType::Char:
+    case ColumnType::VarChar:
+        return 8000;
+    case ColumnType::NChar:
+    case ColumnType::NVarChar:
+        return 4000;
+    default:
+        return 0;
+    }
 }
 
 std::optional<QString> QueryTranslator::builtinCall(int &i, int to)

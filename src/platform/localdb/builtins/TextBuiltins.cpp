@@ -242,6 +242,20 @@ void fitText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultValue(ctx, value);
 }
 
+// kv_string_agg_fits(text, characters): STRING_AGG's text of a type shorter than max as it is
+// while it has at most that many characters (8,000 bytes: 8,000 of varchar, 4,000 of nvarchar);
+// a longer one is error 9829, not cut.
+void stringAggFits(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && text(argv[0]).size() > sqlite3_value_int(argv[1])) {
+        resultError(ctx, Messages::error(9829, 16, 0,
+                                         QStringLiteral("STRING_AGG aggregation result exceeded the limit of 8000 "
+                                                        "bytes. Use LOB types to avoid result truncation.")));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // kv_fits_length(text, length, table, column): true for a text of at most length characters
 // (blanks beyond it do not count); a longer one is error 2628 naming the part that would be kept.
 void fitsLength(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -283,7 +297,7 @@ void registerTextBuiltins(sqlite3 *db)
         {"kv_replicate", 2, replicate}, {"kv_reverse", 1, reverse},        {"kv_stuff", 4, stuff},
         {"kv_space", 1, space},         {"kv_fit_text", 3, fitText},       {"kv_fit_text", 4, fitText},
         {"kv_fit_text", 5, fitText},
-        {"kv_substring", 3, substring},
+        {"kv_substring", 3, substring}, {"kv_string_agg_fits", 2, stringAggFits},
     };
     registerScalarFunctions(db, functions);
 }

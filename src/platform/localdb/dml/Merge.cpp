@@ -580,17 +580,21 @@ void BatchExecutor::prepareMergeOutput(MergePlan &plan)
     }
     if (plan.outputAt < 0)
         return;
+    // The rows' tables declare the target's column types, by which the list's expressions over
+    // inserted.* and deleted.* are typed (a decimal's scale, money's).
     QStringList targetColumns;
+    QStringList definitions;
     {
         auto q =
             m_context.db().prepare(QStringLiteral("SELECT * FROM ") + plan.targetTable + QStringLiteral(" LIMIT 0"));
-        for (int c = 0; c < q.columnCount(); ++c)
+        for (int c = 0; c < q.columnCount(); ++c) {
             targetColumns << sqliteIdentifier(q.columnName(c));
+            definitions << targetColumns.last() + u' ' + q.columnDeclType(c);
+        }
     }
     plan.targetList = QStringLiteral("t.") + targetColumns.join(QStringLiteral(", t."));
     const int statement = plan.statement;
-    const QString rowsLike =
-        QStringLiteral("AS SELECT *, 0 AS kv_n FROM ") + plan.targetTable + QStringLiteral(" LIMIT 0");
+    const QString rowsLike = u'(' + definitions.join(QStringLiteral(", ")) + QStringLiteral(", kv_n INTEGER)");
     plan.outputRows = mergeScratchTable(QStringLiteral("@kv_merge_output_%1").arg(statement), -200000 - statement,
                                         plan.line, QStringLiteral("(kv_n INTEGER, kv_action TEXT, kv_source INTEGER)"));
     plan.insertedRows = mergeScratchTable(QStringLiteral("@kv_merge_inserted_%1").arg(statement), -300000 - statement,

@@ -192,14 +192,15 @@ QVariant decimalValue(const ResolvedType &type, const QVariant &value, int line)
     if (value.typeId() == QMetaType::Double)
         d = exact::fromDouble(value.toDouble(), scale);
     else if (value.typeId() == QMetaType::QString) {
-        d = money ? exact::parseMoney(value.toString(), scale) : exact::parse(value.toString(), scale);
+        d = money ? exact::parseMoney(value.toString(), scale) : exact::parseText(value.toString(), scale);
         if (money && !d) // money reads a text its own way, with its own complaint
             raise(Messages::error(235, 16, line,
                                   QStringLiteral("Cannot convert a char value to %1. The char value has incorrect "
                                                  "syntax.")
                                       .arg(QString::fromLatin1(type.type->name))));
+        // A text in exponent form is a float's, not a decimal's: the server refuses it.
         bool number = money && d;
-        if (!number)
+        if (!number && !value.toString().contains(u'e', Qt::CaseInsensitive))
             value.toString().trimmed().toDouble(&number);
         if (!d && !number)
             raise(Messages::error(8114, 16, line,

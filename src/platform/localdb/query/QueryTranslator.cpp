@@ -501,7 +501,11 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             QStringList itemNames;
             QList<int> precisions;
             SourceTypes types;
-            const QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions, &types);
+            // The items of its query are typed by their own sources (a view it reads).
+            keepQuerySources(open + 1, close);
+            QList<int> scales = queryScales(open + 1, close, &itemNames, &precisions, &types);
+            if (listed.isEmpty())
+                addStarColumns(open + 1, close, itemNames, scales, precisions, types);
             keepSourceScales({name}, listed.isEmpty() ? itemNames : listed, scales, precisions, types);
         }
         parts << part;

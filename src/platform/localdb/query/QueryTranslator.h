@@ -734,6 +734,9 @@ private:
     // PARSE and TRY_PARSE at i: kv_parse of the text, the type and the culture.
     std::optional<QString> parseCall(int &i, int to);
     QString stringAggCall(int &i, int to);
+    // The characters STRING_AGG's result may hold for its value argument's type (its arguments
+    // between from and close): 0 where there is no limit or the type is not told.
+    int stringAggLimit(int from, int close);
     // TRIM([LEADING | TRAILING | BOTH] [characters] FROM text) at i; nullopt for TRIM(text).
     std::optional<QString> trimFrom(int &i, int to);
     // RAND, SCOPE_IDENTITY, DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS and SIGN at i, written
@@ -809,6 +812,14 @@ private:
         std::optional<ResolvedType> type;
     };
     TableColumn tableColumn(const QString &sqliteName, const QString &column);
+    // The columns of that table in their order (only the one named column, when not null), each
+    // with its declared type.
+    struct NamedColumn
+    {
+        QString name;
+        std::optional<ResolvedType> type;
+    };
+    QList<NamedColumn> tableColumns(const QString &sqliteName, const QString &column = QString());
     // DATALENGTH's size argument for the expression [from, to) (kv_datalength, StringBuiltins.cpp).
     int dataLengthSize(int from, int to);
     // HASHBYTES's layout and fixed size arguments for the value [from, to) (kv_hashbytes,
@@ -1294,6 +1305,10 @@ private:
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,
                            const QList<int> &scales, int first, int end);
     void keepDerivedTableTypes(int open, int close, int end);
+    // Adds to a source's item names, scales, precisions and types those of the columns its
+    // query's "*" items read (addStarColumns, SourceColumnTypes.cpp).
+    void addStarColumns(int select, int to, QStringList &names, QList<int> &scales, QList<int> &precisions,
+                        SourceTypes &types);
     // 8156 where two of a derived table's or common table expression's columns share a name;
     // checkNamedColumns: also 8155 where an item of its query [from, to) has no name.
     void checkUniqueColumns(const QStringList &names, const QString &source, int line) const;

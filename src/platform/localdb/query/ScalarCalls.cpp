@@ -244,38 +244,49 @@ QList<QueryTranslator::ScopeTable> QueryTranslator::tablesAround(int at, bool *c
     return tables;
 }
 
-QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteName, const QString &column)
+QList<QueryTranslator::NamedColumn> QueryTranslator::tableColumns(const QString &sqliteName, const QString &column)
 {
+    // One statement per kind of table: a null column lists them all, in their order.
     const qsizetype dot = sqliteName.indexOf(u'.');
     QString name = sqliteName.mid(dot + 1);
     if (name.startsWith(u'"'))
         name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    const QVariant only = column.isNull() ? QVariant() : QVariant(column);
+    QList<NamedColumn> columns;
     try {
         if (sqliteName.startsWith(QLatin1String("main.t_"))) {
             // A user table's columns are in the catalogue, with the precision of their decimals.
             auto q = m_context.db().cached(QStringLiteral("SELECT CASE WHEN xusertype >= 257 THEN xtype ELSE xusertype END, length, "
-                                                           "xprec, xscale FROM "
-                                                           "syscolumns WHERE id = ?1 AND name = ?2 COLLATE NOCASE"));
-            q.bind(1, name.mid(2).toLongLong()).bind(2, column);
-            if (!q.step())
-                return {};
-            const SqlType *type = SqlTypes::findByUserType(int(q.integer(0)));
-            return {true, type ? std::optional<ResolvedType>(
-                                     ResolvedType{type, int(q.integer(1)), int(q.integer(2)), int(q.integer(3))})
-                               : std::nullopt};
+                                                           "xprec, xscale, name FROM syscolumns WHERE id = ?1 AND "
+                                                           "(?2 IS NULL OR name = ?2 COLLATE NOCASE) ORDER BY colid"));
+            q.bind(1, name.mid(2).toLongLong()).bind(2, only);
+            while (q.step()) {
+                const SqlType *type = SqlTypes::findByUserType(int(q.integer(0)));
+                columns << NamedColumn{q.text(4), type ? std::optional<ResolvedType>(ResolvedType{
+                                                             type, int(q.integer(1)), int(q.integer(2)), int(q.integer(3))})
+                                                       : std::nullopt};
+            }
+            return columns;
         }
-        auto q = m_context.db().cached(
-            QStringLiteral("SELECT type FROM pragma_table_xinfo(?1, ?2) WHERE name = ?3 COLLATE NOCASE AND hidden IN (0, 2, 3)"));
-        q.bind(1, name).bind(2, sqliteName.left(dot)).bind(3, column);
-        if (!q.step())
-            return {};
-        QString decl = q.text(0);
-        if (decl.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) // an identity column
-            decl = QStringLiteral("int");
-        return {true, SqlTypes::fromDeclared(decl)};
+        auto q = m_context.db().cached(QStringLiteral("SELECT type, name FROM pragma_table_xinfo(?1, ?2) WHERE (?3 IS NULL "
+                                                       "OR name = ?3 COLLATE NOCASE) AND hidden IN (0, 2, 3) ORDER BY cid"));
+        q.bind(1, name).bind(2, sqliteName.left(dot)).bind(3, only);
+        while (q.step()) {
+            QString decl = q.text(0);
+            if (decl.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) // an identity column
+                decl = QStringLiteral("int");
+            columns << NamedColumn{q.text(1), SqlTypes::fromDeclared(decl)};
+        }
     } catch (const std::exception &) {
         return {};
     }
+    return columns;
+}
+
+QueryTranslator::TableColumn QueryTranslator::tableColumn(const QString &sqliteName, const QString &column)
+{
+    const QList<NamedColumn> found = column.isEmpty() ? QList<NamedColumn>() : tableColumns(sqliteName, column);
+    return found.isEmpty() ? TableColumn{} : TableColumn{true, found.first().type};
 }
 
 QString QueryTranslator::scopeTableName(const QStringList &parts, bool variable, int line)

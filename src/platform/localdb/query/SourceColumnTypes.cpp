@@ -173,13 +173,67 @@ void QueryTranslator::starColumnTypes(Query &query, int from, int to)
     }
 }
 
+void QueryTranslator::addStarColumns(int select, int to, QStringList &names, QList<int> &scales,
+                                     QList<int> &precisions, SourceTypes &types)
+{
+    // The "*" items of a source's query [select, to) name the columns of the tables they cover:
+    // those keep their declared types as the columns its select list names do. A set operation's
+    // columns are its branches' together, and a name two columns share has no one type.
+    if (select >= to || !m_tokens[select].isWord("SELECT") || isSetOperation(select, to))
+        return;
+    const QList<std::pair<int, int>> items = selectListItems(select, to);
+    QStringList qualifiers;
+    bool bare = false;
+    for (qsizetype c = 0; c < items.size() && c < names.size(); ++c) {
+        const auto [first, last] = items[c];
+        if (!names[c].isEmpty() || !m_tokens[last - 1].isOperator("*"))
+            continue;
+        if (last - first == 1)
+            bare = true;
+        else if (last - first >= 3 && m_tokens[last - 2].isOperator("."))
+            qualifiers << m_tokens[last - 3].value().toLower();
+    }
+    if (!bare && qualifiers.isEmpty())
+        return;
+    QHash<QString, qsizetype> named;
+    for (qsizetype c = 0; c < names.size(); ++c)
+        named.insert(names[c].toLower(), c);
+    auto add = [&](const QString &name, const std::optional<ResolvedType> &type) {
+        if (const auto seen = named.constFind(name.toLower()); seen != named.cend()) {
+            if (*seen < types.size())
+                types[*seen] = std::nullopt;
+            return;
+        }
+        named.insert(name.toLower(), names.size());
+        names << name;
+        scales << -1;
+        precisions << 0;
+        keepItemType(types, -1, type);
+    };
+    for (const ScopeTable &table : tablesAround(items.first().first)) {
+        const QString source = (table.alias.isEmpty() ? table.parts.last() : table.alias).toLower();
+        if (bare || qualifiers.contains(source)) {
+            for (const NamedColumn &column : tableColumns(table.sqliteName))
+                add(column.name, column.type);
+        }
+    }
+    for (const QString &source : starSources(select, to)) {
+        const QHash<QString, ResolvedType> kept = m_shared->sourceTypes.value(source);
+        for (auto t = kept.cbegin(); t != kept.cend(); ++t)
+            add(t.key(), *t);
+    }
+}
+
 void QueryTranslator::keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames,
                                         const QStringList &columns, const QList<int> &scales, int first, int end)
 {
     QList<int> precisions;
     SourceTypes types;
     body.queryScales(first, end, nullptr, &precisions, &types);
-    keepSourceScales(sourceNames, columns, scales, precisions, types);
+    QStringList names = columns;
+    QList<int> allScales = scales;
+    body.addStarColumns(first, end, names, allScales, precisions, types);
+    keepSourceScales(sourceNames, names, allScales, precisions, types);
 }
 
 void QueryTranslator::checkUniqueColumns(const QStringList &names, const QString &source, int line) const
@@ -227,7 +281,8 @@ void QueryTranslator::keepDerivedTableTypes(int open, int close, int end)
     const bool setOperation = isSetOperation(open + 1, close);
     // The items of its queries are typed by their own sources (a VALUES list it reads).
     keepQuerySources(open + 1, close);
-    const QList<int> scales = queryScales(open + 1, close, &names, &precisions, &types);
+    QList<int> scales = queryScales(open + 1, close, &names, &precisions, &types);
+    addStarColumns(open + 1, close, names, scales, precisions, types);
     checkNamedColumns(open + 1, close, m_tokens[name].value(), m_tokens[name].line);
     // The scales of a set operation's columns are its own, not those of its first query's items
     // (derivedItem).

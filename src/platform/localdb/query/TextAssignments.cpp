@@ -71,10 +71,17 @@ bool mayReadAsOldDate(const Token *first, int count, const std::optional<Resolve
     return count != 1 || !isString(*first) || readsAsOldDate(first->value());
 }
 
+// decimal or numeric: a character value written into one is read as CAST reads it (no
+// exponent form), where SQLite's numeric affinity would take any number.
+bool isDecimal(const std::optional<ResolvedType> &type)
+{
+    return type && type->type && type->type->column == ColumnType::Decimal;
+}
+
 // Whether a column of type takes some values in another form than they are kept in.
 bool converting(const std::optional<ResolvedType> &type)
 {
-    return isText(type) || integerOf(type) || isOldDate(type);
+    return isText(type) || integerOf(type) || isOldDate(type) || isDecimal(type);
 }
 
 bool anyConverting(const QueryTranslator::SourceTypes &types)
@@ -97,7 +104,8 @@ bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
     if (SqlTypes::isXml(target))
         return !SqlTypes::isXml(source);
     return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
-           (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source))) || (isOldDate(target) && isText(source));
+           (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source))) ||
+           ((isOldDate(target) || isDecimal(target)) && isText(source));
 }
 
 std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std::optional<ResolvedType> &target,
@@ -113,6 +121,14 @@ std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std:
         return castFromBinary(sql, source, *target, 0, Token());
     if (isOldDate(target) && isText(source))
         return QStringLiteral("kv_convert_text(%1, '%2')").arg(sql, QLatin1String(target->type->name));
+    if (isDecimal(target) && isText(source)) {
+        const bool national = source->type->column == ColumnType::NChar || source->type->column == ColumnType::NVarChar;
+        return QStringLiteral("kv_cast_dec(%1, %2, %3, 'numeric', '%4')")
+            .arg(sql)
+            .arg(target->xprec)
+            .arg(target->xscale)
+            .arg(national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"));
+    }
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isFloat(source))
         return QStringLiteral("kv_cast_int(%1, %2, 'float')").arg(sql).arg(int(*integer));
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isMoney(source))
@@ -242,17 +258,20 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target, c
     // The types of the views and functions the query reads are read first, for its items' types.
     if (k < to && m_tokens[k].isWord("SELECT"))
         keepQuerySources(k, to);
-    if (k >= to || !(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")))
+    // The rows are written as a query of their own, after the column list: their TOP is the
+    // query's first.
+    if (k >= to)
         return translateExpression(from, to);
+    const QString columns = k > from ? translateExpression(from, k) + u' ' : QString();
+    if (!(m_tokens[k].isWord("VALUES") || m_tokens[k].isWord("SELECT")))
+        return columns + translateExpression(k, to);
     const SourceTypes types = targetColumnTypes(target, listed);
     refuseInsertedConversions(k, to, types);
     if (!writesConverted(k, to) || !anyConverting(types))
-        return translateExpression(from, to);
+        return columns + translateExpression(k, to);
     const std::optional<QString> rows =
         m_tokens[k].isWord("VALUES") ? insertedValues(k, to, types) : insertedQuery(k, to, types);
-    if (!rows)
-        return translateExpression(from, to);
-    return (k > from ? translateExpression(from, k) + u' ' : QString()) + *rows;
+    return columns + (rows ? *rows : translateExpression(k, to));
 }
 
 std::pair<int, int> QueryTranslator::itemExpression(int from, int to)
@@ -276,7 +295,9 @@ bool QueryTranslator::writesConverted(int at, int to)
             for (const auto &[first, end] : callArguments(k, close)) {
                 const std::optional<ResolvedType> type = expressionType(first, end);
                 converts = converts || showsOtherwiseAsText(type) || isBinary(type) ||
-                           (end - first == 1 && isString(m_tokens[first]) && readsAsOldDate(m_tokens[first].value()));
+                           (end - first == 1 && isString(m_tokens[first]) &&
+                            (readsAsOldDate(m_tokens[first].value()) ||
+                             m_tokens[first].value().contains(u'e', Qt::CaseInsensitive)));
             }
             k = close + 1;
             if (k < to && m_tokens[k].isOperator(","))
@@ -292,6 +313,7 @@ bool QueryTranslator::writesConverted(int at, int to)
                 const bool star = itemTo - itemFrom == 1 && m_tokens[itemFrom].isOperator("*");
                 converts = converts || showsOtherwiseAsText(type) || isBinary(type) ||
                            mayReadAsOldDate(&m_tokens[itemFrom], itemTo - itemFrom, type) ||
+                           (isText(type) && itemTo - itemFrom == 1 && !isString(m_tokens[itemFrom])) ||
                            (!type && isText(derivedItemType(itemFrom, itemTo))) ||
                            (!type && isText(derivedSetText(itemFrom, itemTo))) ||
                            (star && starTableTypes(select, to));

@@ -294,7 +294,8 @@ void castDecimalValue(sqlite3_context *ctx, sqlite3_value **argv)
                                   .arg(target)));
     if (!d && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         bool number = false;
-        argumentText(argv[0]).trimmed().toDouble(&number);
+        if (!argumentText(argv[0]).contains(u'e', Qt::CaseInsensitive)) // exponent form: no numeric
+            argumentText(argv[0]).trimmed().toDouble(&number);
         // Money reads a text its own way, with its own complaint.
         if (!number && money)
             raise(Messages::error(235, 16, 0,
@@ -769,6 +770,11 @@ std::optional<ExactDecimal> parse(QStringView text, int scale)
     return d;
 }
 
+std::optional<ExactDecimal> parseText(QStringView text, int scale)
+{
+    return text.contains(u'e', Qt::CaseInsensitive) ? std::nullopt : parse(text, scale);
+}
+
 std::optional<ExactDecimal> fromDouble(double value, int scale)
 {
     if (!std::isfinite(value))
@@ -789,7 +795,7 @@ std::optional<ExactDecimal> fromValue(sqlite3_value *value, int scale)
     case SQLITE_FLOAT:
         return fromDouble(sqlite3_value_double(value), scale);
     case SQLITE_TEXT:
-        return parse(argumentText(value), scale);
+        return parseText(argumentText(value), scale);
     default:
         return std::nullopt;
     }

@@ -42,6 +42,9 @@ namespace exact {
 // The digits of text ("  -12.5e3 " too) at scale, rounded half away from zero; nullopt when text
 // is no number or does not fit 38 digits.
 std::optional<ExactDecimal> parse(QStringView text, int scale);
+// A character value as numeric reads it: parse's number, but nullopt for one in exponent form,
+// which the server converts to float only.
+std::optional<ExactDecimal> parseText(QStringView text, int scale);
 // A text as money and smallmoney read it: a number as parse reads it, or digits written with a
 // currency symbol before them (after a sign too: '$1,234.50', '-$5', '$-5') and commas anywhere
 // among the whole digits. nullopt for anything else.

@@ -522,13 +522,15 @@ QVariant exactFromText(const TypeName &target, const QString &text)
     const QString &b = target.base;
     const bool money = b.endsWith(QLatin1String("money"));
     const int scale = money ? 4 : target.scale;
-    const std::optional<ExactDecimal> d = money ? exact::parseMoney(text, scale) : exact::parse(text, scale);
+    // A text in exponent form is a float's, not a decimal's: the server refuses it.
+    const bool exponent = !money && text.contains(u'e', Qt::CaseInsensitive);
+    const std::optional<ExactDecimal> d = money ? exact::parseMoney(text, scale) : exact::parseText(text, scale);
     if (!d && money)
         raise(Messages::error(235, 16, 0,
                               QStringLiteral("Cannot convert a char value to %1. The char value has incorrect syntax.")
                                   .arg(b)));
     bool number = d.has_value();
-    if (!number)
+    if (!number && !exponent)
         text.toDouble(&number);
     if (!number)
         raise(Messages::error(8114, 16, 0, QStringLiteral("Error converting data type varchar to numeric.")));
