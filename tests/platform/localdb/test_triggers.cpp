@@ -165,6 +165,15 @@ const TriggerCase kTriggerCases[] = {
      {"INSTEAD OF INSERT on a view: the trigger's insert reaches the table",
       "INSERT INTO vItems (name) VALUES ('x'), ('y')\nSELECT @@ROWCOUNT AS rc\nSELECT name, qty FROM Items ORDER BY id",
       {"(2 rows)", "(2 rows)", "cols rc", "row 2", "cols name,qty", "row X,0", "row Y,0"}}},
+    {{kSeed, "CREATE TRIGGER trItemsKeep ON Items INSTEAD OF DELETE AS\nUPDATE Items SET qty = 0 WHERE id IN "
+             "(SELECT id FROM deleted)"},
+     {"OUTPUT INTO of a statement an INSTEAD OF trigger takes is refused before anything runs",
+      "DECLARE @gone TABLE (id int)\nDELETE FROM Items OUTPUT deleted.id INTO @gone WHERE id > 1",
+      {},
+      40517,
+      2,
+      "Keyword or statement option 'OUTPUT of a statement an INSTEAD OF trigger takes' is not supported in this "
+      "version of SQL Server."}},
     {{kSeed, kViewStock,
       "CREATE TRIGGER trStockUpd ON vStock INSTEAD OF UPDATE AS\nSET NOCOUNT ON\nINSERT INTO Audit (what, n) SELECT "
       "d.name + ':' + CAST(d.qty AS varchar(10)) + '->' + CAST(i.qty AS varchar(10)), i.id FROM inserted i JOIN "
