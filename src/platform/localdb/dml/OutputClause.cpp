@@ -348,19 +348,24 @@ void BatchExecutor::insertReturnedRows(const Returning &returning, const QString
 
 void BatchExecutor::runOutputSelect(QList<Token> select, BatchResult &result)
 {
-    // The INSERT of OUTPUT INTO reports no count of its own.
-    struct NoCount
+    const qsizetype before = result.items.size();
     {
-        bool &flag;
-        bool old;
-        ~NoCount() { flag = old; }
-    } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
-    runOnTokens(std::move(select), [&](const Statement &query) {
-        if (query.kind == Statement::Dml)
-            runDml(query, result);
-        else
-            runSelect(query, result);
-    });
+        // The INSERT of OUTPUT INTO reports no count of its own.
+        struct NoCount
+        {
+            bool &flag;
+            bool old;
+            ~NoCount() { flag = old; }
+        } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
+        runOnTokens(std::move(select), [&](const Statement &query) {
+            if (query.kind == Statement::Dml)
+                runDml(query, result);
+            else
+                runSelect(query, result);
+        });
+    }
+    // The rows OUTPUT sends are counted as a query's are, under the statement's SET NOCOUNT.
+    showCounts(before, result);
 }
 
 } // namespace localdb
