@@ -57,10 +57,10 @@ const QueryCase kCatalogueViewCases[] = {
      "CREATE TABLE Stepped (n int IDENTITY(10, 5) NOT NULL, v int)\nINSERT Stepped (v) VALUES (1), (2)\n"
      "SELECT OBJECT_NAME(object_id) AS t, name, seed_value, increment_value, last_value, is_identity FROM "
      "sys.identity_columns ORDER BY t\n"
-     "SELECT d.name, CASE WHEN d.database_id = DB_ID() THEN 'same' END AS i, d.state_desc FROM sys.databases d WHERE "
-     "d.name = DB_NAME()",
+     "SELECT d.name, CASE WHEN d.database_id = DB_ID() THEN 'same' END AS i, d.state_desc, "
+     "d.is_recursive_triggers_on AS rt FROM sys.databases d WHERE d.name = DB_NAME()",
      {"(2 rows)", "cols t,name,seed_value,increment_value,last_value,is_identity", "row Orders,id,1,1,NULL,1",
-      "row Stepped,n,10,5,15,1", "cols name,i,state_desc", "row KovraTest,same,ONLINE"}},
+      "row Stepped,n,10,5,15,1", "cols name,i,state_desc,rt", "row KovraTest,same,ONLINE,0"}},
     {"sys.computed_columns: the sys.columns row of a computed column, its compiled definition and PERSISTED",
      "CREATE TABLE Priced (price int, qty int, total AS price * qty PERSISTED, twice AS ([price]*2), "
      "half AS (price + qty) / 2, plain int)\n"

@@ -89,6 +89,12 @@ const ScriptCase kOrder[] = {
      "CREATE PROCEDURE dbo.uspBoom AS\nPRINT 'in'\n\nRAISERROR('boom', 16, 1)\nPRINT 'after'",
      "PRINT 'before'\nEXEC dbo.uspBoom\nPRINT 'back'",
      {"msg before", "msg in", "err 50000 line 4 in uspBoom", "msg after", "msg back"}},
+    {"a trigger's queries are counted as its SET NOCOUNT says, whatever the statement that fired it says",
+     "CREATE TABLE K (id int)\nGO\nCREATE TRIGGER trK ON K AFTER INSERT, DELETE AS\nSELECT COUNT(*) AS seen FROM "
+     "inserted\nSET NOCOUNT ON\nSELECT COUNT(*) AS quiet FROM deleted",
+     "INSERT INTO K VALUES (1), (2)\nSET NOCOUNT ON\nDELETE FROM K",
+     {"cols seen", "row 2", "(1 rows)", "cols quiet", "row 0", "(2 rows)", "cols seen", "row 0", "cols quiet",
+      "row 2"}},
     {"a nested procedure's error names the inner one",
      "CREATE PROCEDURE uspInner AS\nSELECT 1/0 AS q\nGO\nCREATE PROCEDURE uspOuter AS\nEXEC uspInner\nPRINT 'outer'",
      "EXEC uspOuter",

@@ -56,6 +56,40 @@ const TriggerCase kTriggerCases[] = {
       "SET NOCOUNT ON\nINSERT INTO Items (name) VALUES ('x')\nSELECT what, n FROM Audit ORDER BY what\n"
       "SELECT TRIGGER_NESTLEVEL() AS outside",
       {"cols what,n", "row deep,2", "row items,1", "cols outside", "row 0"}}},
+    {{"CREATE TABLE Deep (n int)",
+      "CREATE TRIGGER trItemsIO ON Items INSTEAD OF INSERT AS\nINSERT INTO Deep VALUES (1)",
+      "CREATE TRIGGER trDeepLvl ON Deep AFTER INSERT AS\nSELECT TRIGGER_NESTLEVEL(OBJECT_ID('trItemsIO')) AS io, "
+      "TRIGGER_NESTLEVEL(OBJECT_ID('dbo.trItemsIO'), 'AFTER', 'DML') AS ioAfter, TRIGGER_NESTLEVEL(0, 'IOT', 'DML') "
+      "AS iot, TRIGGER_NESTLEVEL(0, 'AFTER', 'DML') AS aft, TRIGGER_NESTLEVEL(OBJECT_ID('trDeepLvl')) AS own, "
+      "TRIGGER_NESTLEVEL(OBJECT_ID('trNone')) AS none"},
+     {"TRIGGER_NESTLEVEL of one trigger, or of the AFTER or INSTEAD OF ones; 0 outside a trigger, NULL for NULL",
+      "SET NOCOUNT ON\nINSERT INTO Items (name) VALUES ('x')\nSELECT TRIGGER_NESTLEVEL(OBJECT_ID('trDeepLvl')) AS "
+      "outside, TRIGGER_NESTLEVEL(0, 'AFTER', 'DML') AS kinds",
+      {"cols io,ioAfter,iot,aft,own,none", "row 1,0,1,1,1,NULL", "cols outside,kinds", "row 0,0"}}},
+    {{kSeed,
+      "CREATE TRIGGER trItemsGuard ON Items AFTER UPDATE AS\nIF TRIGGER_NESTLEVEL(OBJECT_ID('trItemsGuard')) > 1 "
+      "RETURN\nUPDATE Audit SET n = n + 1",
+      kLoopAudit},
+     {"TRIGGER_NESTLEVEL(OBJECT_ID(...)) stops triggers that fire each other",
+      "UPDATE Items SET qty = 1 WHERE id = 1\nSELECT n FROM Audit\nSELECT qty FROM Items ORDER BY id",
+      {"(3 rows)", "(1 rows)", "(1 rows)", "cols n", "row 1", "cols qty", "row 2", "row NULL", "row 6"}}},
+    {{"CREATE TRIGGER trItemsIO ON Items INSTEAD OF UPDATE, DELETE AS PRINT 'io'"},
+     {"a table or view has one INSTEAD OF trigger per event",
+      "CREATE TRIGGER trItemsIO2 ON dbo.Items INSTEAD OF INSERT, DELETE AS PRINT 'io2'",
+      {},
+      2111,
+      1,
+      "Cannot CREATE trigger 'trItemsIO2' on table 'dbo.Items' because an INSTEAD OF DELETE trigger already exists on "
+      "this object."}},
+    {{"CREATE TABLE Parts (id int PRIMARY KEY, item int REFERENCES Items (id) ON DELETE CASCADE)",
+      "CREATE TRIGGER trPartsIns ON Parts INSTEAD OF INSERT AS PRINT 'ins'"},
+     {"no INSTEAD OF DELETE or UPDATE trigger on a table whose foreign key cascades",
+      "CREATE TRIGGER trPartsDel ON Parts INSTEAD OF DELETE AS PRINT 'del'",
+      {},
+      2113,
+      1,
+      "Cannot CREATE INSTEAD OF DELETE or INSTEAD OF UPDATE TRIGGER 'trPartsDel' on table 'Parts'. This is because the "
+      "table has a FOREIGN KEY with cascading DELETE or UPDATE."}},
     {{"CREATE TRIGGER trItemsIns ON Items AFTER INSERT AS\nDECLARE @n int = @@ROWCOUNT\nINSERT INTO Audit (what, n) "
       "SELECT 'ins ' + name, @n FROM inserted"},
      {"AFTER INSERT fires once per statement with inserted and the statement's @@ROWCOUNT",
@@ -131,6 +165,15 @@ const TriggerCase kTriggerCases[] = {
      {"INSTEAD OF INSERT on a view: the trigger's insert reaches the table",
       "INSERT INTO vItems (name) VALUES ('x'), ('y')\nSELECT @@ROWCOUNT AS rc\nSELECT name, qty FROM Items ORDER BY id",
       {"(2 rows)", "(2 rows)", "cols rc", "row 2", "cols name,qty", "row X,0", "row Y,0"}}},
+    {{kSeed, "CREATE TRIGGER trItemsKeep ON Items INSTEAD OF DELETE AS\nUPDATE Items SET qty = 0 WHERE id IN "
+             "(SELECT id FROM deleted)"},
+     {"OUTPUT INTO of a statement an INSTEAD OF trigger takes is refused before anything runs",
+      "DECLARE @gone TABLE (id int)\nDELETE FROM Items OUTPUT deleted.id INTO @gone WHERE id > 1",
+      {},
+      40517,
+      2,
+      "Keyword or statement option 'OUTPUT of a statement an INSTEAD OF trigger takes' is not supported in this "
+      "version of SQL Server."}},
     {{kSeed, kViewStock,
       "CREATE TRIGGER trStockUpd ON vStock INSTEAD OF UPDATE AS\nSET NOCOUNT ON\nINSERT INTO Audit (what, n) SELECT "
       "d.name + ':' + CAST(d.qty AS varchar(10)) + '->' + CAST(i.qty AS varchar(10)), i.id FROM inserted i JOIN "

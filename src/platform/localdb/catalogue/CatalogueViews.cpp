@@ -101,11 +101,12 @@ const char *const kSqlModules = R"SQL(SELECT m.id AS object_id, m.definition AS 
  FROM %1.kovra_modules m JOIN %1.sysobjects o ON o.id = m.id)SQL";
 
 // sys.databases: the instance's databases, as master's sysdatabases keeps them (%1: master's schema).
+// RECURSIVE_TRIGGERS is off in every one: ALTER DATABASE is refused.
 const char *const kDatabases = R"SQL(SELECT d.name AS name, d.dbid AS database_id, NULL AS source_database_id,
  d.sid AS owner_sid, d.crdate AS create_date, d.cmptlevel AS compatibility_level, %3 AS collation_name,
  0 AS user_access, 'MULTI_USER' AS user_access_desc, 0 AS is_read_only, 0 AS is_auto_close_on,
  0 AS is_auto_shrink_on, 0 AS state, 'ONLINE' AS state_desc, 0 AS is_in_standby, 3 AS recovery_model,
- 'SIMPLE' AS recovery_model_desc FROM %1.sysdatabases d)SQL";
+ 'SIMPLE' AS recovery_model_desc, 0 AS is_recursive_triggers_on FROM %1.sysdatabases d)SQL";
 
 // sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
 const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,

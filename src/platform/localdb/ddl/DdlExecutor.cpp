@@ -393,6 +393,39 @@ ObjectInfo triggerTable(Catalogue &cat, const ModuleHeader &h, int line)
     return *table;
 }
 
+// An INSTEAD OF trigger (named name) on table: one per event (2111), none for the DELETE or UPDATE
+// of a table whose foreign key cascades (2113).
+void checkInsteadOf(SqliteConnection &db, const ModuleHeader &h, const ObjectInfo &table, const QString &name, int line)
+{
+    const char *const events[] = {"INSERT", "UPDATE", "DELETE"};
+    const bool fires[] = {h.events.onInsert, h.events.onUpdate, h.events.onDelete};
+    for (int e = 0; e < 3; ++e) {
+        auto q = db.cached(QStringLiteral(
+            "SELECT 1 FROM sysobjects o JOIN kovra_modules m ON m.id = o.id WHERE o.parent_obj = ?1 AND o.xtype = 'TR' "
+            "AND o.name <> ?2 COLLATE NOCASE AND kv_module_option(o.id, 'INSTEAD OF') = 1 AND "
+            "CASE ?3 WHEN 0 THEN m.on_insert WHEN 1 THEN m.on_update ELSE m.on_delete END <> 0 LIMIT 1"));
+        q.bind(1, table.id).bind(2, name).bind(3, e);
+        if (fires[e] && q.step())
+            raise(Messages::error(2111, 16, line,
+                                  QStringLiteral("Cannot %1 trigger '%2' on table '%3' because an INSTEAD OF %4 trigger "
+                                                 "already exists on this object.")
+                                      .arg(h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), name,
+                                           h.tableParts.join(u'.'), QLatin1String(events[e]))));
+    }
+    if (!h.events.onDelete && !h.events.onUpdate)
+        return;
+    auto q = db.prepare(QStringLiteral("SELECT 1 FROM pragma_foreign_key_list(?1, 'main') WHERE (?2 AND on_delete = "
+                                       "'CASCADE') OR (?3 AND on_update = 'CASCADE') LIMIT 1"));
+    q.bind(1, QStringLiteral("t_%1").arg(table.id)).bind(2, h.events.onDelete ? 1 : 0).bind(3, h.events.onUpdate ? 1 : 0);
+    if (q.step())
+        raise(Messages::error(2113, 16, line,
+                              QStringLiteral("Cannot %1 INSTEAD OF DELETE or INSTEAD OF UPDATE TRIGGER '%2' on table "
+                                             "'%3'. This is because the table has a FOREIGN KEY with cascading DELETE "
+                                             "or UPDATE.")
+                                  .arg(h.alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), name,
+                                       h.tableParts.join(u'.'))));
+}
+
 // The id of the module an ALTER (or CREATE OR ALTER) changes, existing: 208 for none or one of
 // another kind, 2010 for one of another type of the same kind. Its parent and schema versions
 // change with it.
@@ -460,6 +493,8 @@ void DdlExecutor::defineModule(const Statement &s)
     if (h.xtype == QLatin1String("TR")) {
         const ObjectInfo table = triggerTable(cat, h, line);
         parent = table.id;
+        if (h.insteadOf)
+            checkInsteadOf(m_context.db(), h, table, name, line);
         // A trigger lives in its table's schema: naming another one is refused.
         if (h.nameParts.size() >= 2 && uid != table.uid)
             raise(Messages::error(2108, 15, line,

@@ -5,6 +5,7 @@
 
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/catalogue/Catalogue.h"
+#include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -201,6 +202,22 @@ bool targetHasTrigger(ExecutionContext &context, const QList<Token> &tokens, int
     return false;
 }
 
+// Whether an INSTEAD OF trigger takes the rows of the INSERT, UPDATE or DELETE (verb at first) on
+// the table or view it names. Its OUTPUT would show them as if written, which the rows SQLite
+// returns (none: the trigger's capture skips them) cannot: such an OUTPUT is refused.
+bool targetInsteadOf(ExecutionContext &context, const QList<Token> &tokens, int first, int end)
+{
+    int at = dmlTargetStart(tokens, first, end);
+    if (at >= end || !tokens[at].isNamePart())
+        return false;
+    try {
+        const auto target = context.catalogue().resolve(DefinitionParser(tokens, end).name(at));
+        return target && StatementTriggers::insteadOfView(context, target->id, tokens[first].text);
+    } catch (const ServerError &) {
+        return false; // the statement reports its own target's faults
+    }
+}
+
 } // namespace
 
 void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &result)
@@ -225,6 +242,9 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
                                              "triggers if the statement contains an OUTPUT clause without INTO "
                                              "clause.")
                                   .arg(outputTargetName(m_tokens, s.first, output))));
+    if (targetInsteadOf(m_context, m_tokens, s.first, output))
+        raise(Messages::notSupported(m_tokens[output].line,
+                                     QStringLiteral("OUTPUT of a statement an INSTEAD OF trigger takes")));
     // The rows SQLite returns are the new ones of INSERT and UPDATE, the old ones of DELETE.
     const char *rowsName = verb.isWord("DELETE") ? "deleted" : "inserted";
     // An UPDATE's old values come from a copy made as its rows change (OutputOldValues.cpp).
@@ -328,19 +348,24 @@ void BatchExecutor::insertReturnedRows(const Returning &returning, const QString
 
 void BatchExecutor::runOutputSelect(QList<Token> select, BatchResult &result)
 {
-    // The INSERT of OUTPUT INTO reports no count of its own.
-    struct NoCount
+    const qsizetype before = result.items.size();
     {
-        bool &flag;
-        bool old;
-        ~NoCount() { flag = old; }
-    } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
-    runOnTokens(std::move(select), [&](const Statement &query) {
-        if (query.kind == Statement::Dml)
-            runDml(query, result);
-        else
-            runSelect(query, result);
-    });
+        // The INSERT of OUTPUT INTO reports no count of its own.
+        struct NoCount
+        {
+            bool &flag;
+            bool old;
+            ~NoCount() { flag = old; }
+        } noCount{m_context.noCount, std::exchange(m_context.noCount, true)};
+        runOnTokens(std::move(select), [&](const Statement &query) {
+            if (query.kind == Statement::Dml)
+                runDml(query, result);
+            else
+                runSelect(query, result);
+        });
+    }
+    // The rows OUTPUT sends are counted as a query's are, under the statement's SET NOCOUNT.
+    showCounts(before, result);
 }
 
 } // namespace localdb

@@ -440,10 +440,14 @@ void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchRes
     m_context.ansiNulls = m_context.catalogue().ansiNulls(trigger.id);
     ++m_context.nestLevel;
     m_context.runningTriggers << trigger.id;
+    if (m_insteadOf)
+        m_context.runningInsteadOf << trigger.id;
     const qint64 callerId = std::exchange(m_context.procId, trigger.id);
     m_context.rowCount = rows;
     auto restore = [&] {
         m_context.runningTriggers.removeLast();
+        if (m_insteadOf)
+            m_context.runningInsteadOf.removeLast();
         --m_context.nestLevel;
         m_context.procId = callerId;
     };

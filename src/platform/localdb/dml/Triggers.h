@@ -32,8 +32,8 @@ public:
     // errors of firing.
     StatementTriggers(ExecutionContext &context, const QString &sql, int line);
 
-    // Whether an INSERT, UPDATE or DELETE (verb) on the view goes to an INSTEAD OF trigger: the
-    // view has one for the event and it is not the trigger running this statement (whose own
+    // Whether an INSERT, UPDATE or DELETE (verb) on the view (or table) goes to an INSTEAD OF
+    // trigger: it has one for the event and it is not the trigger running this statement (whose own
     // statements on its view do not fire it again).
     static bool insteadOfView(ExecutionContext &context, qint64 view, const QString &verb);
     // Whether the table the translated statement writes has triggers at all (one indexed lookup).

@@ -768,12 +768,9 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
         runPrint(s, result);
         break;
     case Statement::Dml:
-        {
-            // The rows of an OUTPUT clause are counted as a query's are.
-            const qsizetype before = result.items.size();
-            runDml(s, result);
-            showCounts(before, result);
-        }
+        // The rows of an OUTPUT clause are counted as a query's are (runOutputSelect); a trigger's
+        // queries as its SET NOCOUNT says.
+        runDml(s, result);
         break;
     case Statement::Permission:
         runPermission(s);
@@ -801,10 +798,12 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
 void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
 {
     const qsizetype before = result.items.size();
-    if (runCursorStatement(s, result) || runMerge(s, result)) {
+    if (runCursorStatement(s, result)) {
         showCounts(before, result);
         return;
     }
+    if (runMerge(s, result))
+        return;
     if (m_tokens[s.first].isWord("DBCC")) {
         runDbcc(s, result);
         return;

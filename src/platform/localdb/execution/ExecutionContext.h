@@ -112,6 +112,7 @@ public:
     int dateFirst = 7;      // SET DATEFIRST (@@DATEFIRST): the week's first day, 7 Sunday
     bool british = false;   // SET LANGUAGE british (@@LANGUAGE British), else us_english
     QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last
+    QList<qint64> runningInsteadOf; // those of them that are INSTEAD OF triggers (TRIGGER_NESTLEVEL)
     // While an INSERT, UPDATE or DELETE on a view runs against a table standing in for the view's
     // rows (Triggers.h): the stand-in's SQLite name -> the view's id.
     QHash<QString, qint64> viewStandIns;

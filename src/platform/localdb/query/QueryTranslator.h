@@ -749,6 +749,8 @@ private:
     // BINARY_CHECKSUM(*) (name) called at i, written with the columns of the FROM clause's tables.
     QList<std::pair<int, int>> scalarArguments(int open, int close) const;
     QString checksumOfRow(int i, const QString &name);
+    // TRIGGER_NESTLEVEL(object_id [, 'AFTER' | 'IOT', 'DML' | 'DDL']) whose arguments stand at args.
+    QString triggerNestLevel(const Token &word, const QList<std::pair<int, int>> &args);
     // REPLICATE, REPLACE or CONCAT at i cut to the 8,000 bytes the server's non-(max) texts hold;
     // i moves past the call. nullopt where it answers a (max) text or its type is unknown.
     std::optional<QString> cutLongText(int &i, int to);

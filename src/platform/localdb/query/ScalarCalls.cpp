@@ -584,12 +584,9 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         m_shared->reusable = false;
         call = parameter(m_context.scopeIdentity ? *m_context.scopeIdentity : QVariant());
     } else if (name == QLatin1String("TRIGGER_NESTLEVEL")) {
-        // The triggers running inside each other, this one included; of one trigger or kind only
-        // with arguments, which are not counted here.
-        if (!args.isEmpty())
-            raise(Messages::notSupported(word.line, QStringLiteral("TRIGGER_NESTLEVEL with arguments")));
+        // The triggers running inside each other, this one included.
         m_shared->reusable = false;
-        call = parameter(qint64(m_context.runningTriggers.size()));
+        call = args.isEmpty() ? parameter(qint64(m_context.runningTriggers.size())) : triggerNestLevel(word, args);
     } else if (name == QLatin1String("DATALENGTH")) {
         call = QStringLiteral("kv_datalength(%1, %2)").arg(sql(0)).arg(dataLengthSize(args[0].first, args[0].second));
     } else if (name == QLatin1String("HASHBYTES")) {
@@ -609,6 +606,33 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
     }
     i = close + 1;
     return call;
+}
+
+QString QueryTranslator::triggerNestLevel(const Token &word, const QList<std::pair<int, int>> &args)
+{
+    // The kind is two constants, 'AFTER' or 'IOT' and 'DML' or 'DDL'; the engine has no DDL
+    // triggers, so none of those is running.
+    auto constant = [&](int a) {
+        const bool single = args[a].second - args[a].first == 1 && isString(m_tokens[args[a].first]);
+        return single ? m_tokens[args[a].first].value().toUpper() : QString();
+    };
+    const QString type = args.size() == 3 ? constant(1) : QString();
+    const QString category = args.size() == 3 ? constant(2) : QString();
+    const bool known = args.size() == 1 || ((type == QLatin1String("AFTER") || type == QLatin1String("IOT")) &&
+                                            (category == QLatin1String("DML") || category == QLatin1String("DDL")));
+    if (!known)
+        raise(Messages::notSupported(word.line, QStringLiteral("TRIGGER_NESTLEVEL with these arguments")));
+    QStringList ids;
+    for (const qint64 id : std::as_const(m_context.runningTriggers)) {
+        const bool insteadOf = m_context.runningInsteadOf.contains(id);
+        if (args.size() == 1 || (category == QLatin1String("DML") && insteadOf == (type == QLatin1String("IOT"))))
+            ids << QString::number(id);
+    }
+    // How often the trigger object_id names is running, or all of them of the kind for 0; NULL
+    // for NULL.
+    return QStringLiteral("(SELECT CASE WHEN kv_n.id IS NULL THEN NULL ELSE (SELECT count(*) FROM json_each(%1) "
+                          "WHERE kv_n.id = 0 OR value = kv_n.id) END FROM (SELECT (%2) AS id) AS kv_n)")
+        .arg(parameter(u'[' + ids.join(u',') + u']'), emitRange(args[0].first, args[0].second, false, nullptr));
 }
 
 QList<std::pair<int, int>> QueryTranslator::scalarArguments(int open, int close) const
