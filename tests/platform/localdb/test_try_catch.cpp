@@ -64,6 +64,19 @@ const QueryCase kErrorCases[] = {
      "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 40517, 2,
      "Keyword or statement option 'RAISERROR with argument 2 of a type its conversion does not take' is not "
      "supported in this version of SQL Server."},
+    {"RAISERROR of a message number: below 13000 is 2732, above 50000 with no message added is 18054",
+     "BEGIN TRY\n  RAISERROR(60001, 16, 2)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m\n"
+     "END CATCH\nRAISERROR(208, 16, 1)",
+     {"cols n,m",
+      "row 18054,Error 60001, severity 16, state 2 was raised, but no message with that error number was found in "
+      "sys.messages. If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
+     2732,
+     7,
+     "Error number 208 is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000."},
+    {"RAISERROR of a number the server's own messages may hold",
+     "RAISERROR(13002, 16, 1)", {}, 40517, 1,
+     "Keyword or statement option 'RAISERROR of a message number below 50000' is not supported in this version of "
+     "SQL Server."},
     {"RAISERROR takes a state of 255",
      "RAISERROR ('high', 16, 255)", {}, 50000, 1, "high"},
     {"RAISERROR with a state of 256",
@@ -117,6 +130,19 @@ const QueryCase kErrorCases[] = {
      "ERROR_MESSAGE();\n    THROW 50002, 'outer', 1;\n  END CATCH\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS "
      "n, ERROR_MESSAGE() AS m, ERROR_LINE() AS l\nEND CATCH\nPRINT 'goes on'",
      {"msg 0/0: inner catch inner", "cols n,m,l", "row 50002,outer,7", "msg 0/0: goes on"}},
+    {"a statement that fails leaves @@ROWCOUNT at 0",
+     "INSERT INTO Items (name) VALUES ('a')\nINSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e, @@ROWCOUNT "
+     "AS rc\nDECLARE @x int\nINSERT INTO Items (name) VALUES ('b')\nSELECT @x = 1 / 0\nSELECT @@ROWCOUNT AS rc",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated.", "cols e,rc", "row 515,0", "(1 rows)",
+      "msg 8134/16: Divide by zero error encountered.", "cols rc", "row 0"},
+     515,
+     2,
+     kNullName},
+    {"an error inside a scalar function names the function with its schema",
+     "EXEC ('CREATE FUNCTION dbo.fnRatio (@a int, @b int) RETURNS int\nAS\nBEGIN\n  RETURN @a / @b\nEND')\n"
+     "DECLARE @r int\nBEGIN TRY\n  SET @r = dbo.fnRatio(1, 0)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,p,l", "row 8134,dbo.fnRatio,4"}},
     {"statement-level error lets the batch go on",
      "INSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e\nINSERT INTO Items (name) VALUES ('kept')\nSELECT "
      "@@ERROR AS e, name FROM Items",

@@ -1,5 +1,7 @@
 #include "platform/localdb/execution/RaiserrorText.h"
 
+#include "platform/localdb/execution/Messages.h"
+
 namespace localdb {
 
 namespace {
@@ -134,6 +136,24 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments, in
         i = k;
     }
     return out;
+}
+
+void raiseMessageNumber(qint64 number, int severity, int state, int line)
+{
+    if (number < 13000 || number == 50000)
+        raise(Messages::error(2732, 16, line,
+                              QStringLiteral("Error number %1 is invalid. The number must be from 13000 through "
+                                             "2147483647 and it cannot be 50000.")
+                                  .arg(number)));
+    if (number < 50000)
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR of a message number below 50000")));
+    raise(Messages::error(18054, 16, line,
+                          QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that error "
+                                         "number was found in sys.messages. If error is larger than 50000, make sure "
+                                         "the user-defined message is added using sp_addmessage.")
+                              .arg(number)
+                              .arg(severity)
+                              .arg(state)));
 }
 
 } // namespace localdb

@@ -125,6 +125,8 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             m_context.lastError = std::exchange(m_context.errorWithoutFailing, 0);
         return flow;
     } catch (const ServerError &e) {
+        // A statement that failed affected no rows, whatever the one before it did.
+        m_context.rowCount = 0;
         checkArithmeticSettings(e.message());
         if (!continuesAfter(s, e.message()))
             throw;
