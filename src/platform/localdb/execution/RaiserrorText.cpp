@@ -15,6 +15,12 @@ struct Conversion
     QChar type;
 };
 
+// Digits filled out with zeros on the left to a precision's count of them.
+QString withDigits(const QString &digits, int precision)
+{
+    return precision > digits.size() ? digits.rightJustified(precision, u'0') : digits;
+}
+
 // The argument as the conversion writes it, before padding: (null) for none.
 QString convertedArgument(const QVariant &arg, const Conversion &c)
 {
@@ -28,16 +34,19 @@ QString convertedArgument(const QVariant &arg, const Conversion &c)
     }
     const qint64 v = arg.toLongLong();
     if (c.type == u'd' || c.type == u'i') {
-        QString text = QString::number(v);
-        if (v >= 0 && c.flags.contains(u'+'))
+        const quint64 magnitude = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+        QString text = withDigits(QString::number(magnitude), c.precision);
+        if (v < 0)
+            text.prepend(u'-');
+        else if (c.flags.contains(u'+'))
             text.prepend(u'+');
-        else if (v >= 0 && c.flags.contains(u' '))
+        else if (c.flags.contains(u' '))
             text.prepend(u' ');
         return text;
     }
     const quint32 u = quint32(v);
     const int base = c.type == u'o' ? 8 : c.type == u'u' ? 10 : 16;
-    QString text = QString::number(u, base);
+    QString text = withDigits(QString::number(u, base), c.precision);
     if (c.type == u'X')
         text = text.toUpper();
     if (c.flags.contains(u'#') && base != 10 && u != 0)
@@ -46,14 +55,14 @@ QString convertedArgument(const QVariant &arg, const Conversion &c)
 }
 
 // The text filled out to the conversion's width: on the right with -, with zeros with 0 (not for
-// %s), else on the left.
+// %s, nor for a number given a precision, as printf does), else on the left.
 QString padded(QString text, const Conversion &c)
 {
     if (c.width <= text.size())
         return text;
     if (c.flags.contains(u'-'))
         return text.leftJustified(c.width, u' ');
-    if (c.flags.contains(u'0') && c.type != u's') {
+    if (c.flags.contains(u'0') && c.type != u's' && c.precision < 0) {
         // Zeros go between the sign and the digits.
         const int sign = text.startsWith(u'-') || text.startsWith(u'+') || text.startsWith(u' ') ? 1 : 0;
         text.insert(sign, QString(c.width - text.size(), u'0'));
