@@ -105,6 +105,13 @@ const QueryCase kErrorCases[] = {
      50000,
      2,
      "first"},
+    {"THROW after ROLLBACK TRANSACTION without a semicolon is the name of the transaction to roll back",
+     "BEGIN TRY\n  BEGIN TRAN\n  SELECT 1 / 0 AS z\nEND TRY\nBEGIN CATCH\n  IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION\n  "
+     "THROW\nEND CATCH\nSELECT @@TRANCOUNT AS tc\nROLLBACK",
+     {"cols tc", "row 1"},
+     6401,
+     6,
+     "Cannot roll back THROW. No transaction or savepoint of that name was found."},
     {"THROW outside TRY ends the batch",
      "PRINT 'a';\nTHROW 50001, 'stop', 1;\nPRINT 'b'",
      {"msg 0/0: a"},
