@@ -77,6 +77,20 @@ const QueryCase kErrorCases[] = {
      "RAISERROR(13002, 16, 1)", {}, 40517, 1,
      "Keyword or statement option 'RAISERROR of a message number below 50000' is not supported in this version of "
      "SQL Server."},
+    {"RAISERROR cuts a message of 2048 characters or more to 2044 and an ellipsis; FORMATMESSAGE too",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 3000) + N'end'\nBEGIN TRY\n  RAISERROR(@m, 16, "
+     "1)\nEND TRY\nBEGIN CATCH\n  SELECT LEN(ERROR_MESSAGE()) AS n, RIGHT(ERROR_MESSAGE(), 4) AS tail\nEND CATCH\n"
+     "SET @m = REPLICATE(N'y', 2047)\nSELECT LEN(FORMATMESSAGE(@m)) AS kept, RIGHT(FORMATMESSAGE(@m + N'z'), 4) AS cut",
+     {"cols n,tail", "row 2047,x...", "cols kept,cut", "row 2047,y..."}},
+    {"RAISERROR with substitutions near the longest message",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 2040) + N'%d'\nRAISERROR(@m, 10, 1, 5)", {},
+     40517, 2,
+     "Keyword or statement option 'RAISERROR with a message near 2048 characters after its substitutions' is not "
+     "supported in this version of SQL Server."},
+    {"THROW with a message longer than an nvarchar(2048)",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 2049)\nTHROW 50001, @m, 1", {}, 40517, 2,
+     "Keyword or statement option 'THROW with a message longer than 2048 characters' is not supported in this "
+     "version of SQL Server."},
     {"RAISERROR takes a state of 255",
      "RAISERROR ('high', 16, 255)", {}, 50000, 1, "high"},
     {"RAISERROR with a state of 256",

@@ -722,10 +722,8 @@ void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         arguments << argumentValue(argv[a]);
     int mismatch = 0;
     const QString message = formatRaiserror(text(argv[0]), arguments, &mismatch);
-    if (mismatch > 0) {
-        resultError(ctx, Messages::notSupported(0, QStringLiteral("FORMATMESSAGE with argument %1 of a type its "
-                                                                  "conversion does not take")
-                                                       .arg(mismatch)));
+    if (mismatch != 0) {
+        resultError(ctx, Messages::notSupported(0, formatRefusal(QStringLiteral("FORMATMESSAGE"), mismatch)));
         return;
     }
     resultValue(ctx, message);

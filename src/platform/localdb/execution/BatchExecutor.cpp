@@ -1399,9 +1399,8 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         raiseMessageNumber(values[0].toLongLong(), severity, state, line);
     int mismatch = 0;
     const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
-    if (mismatch > 0)
-        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with argument %1 of a type its conversion does "
-                                                          "not take").arg(mismatch)));
+    if (mismatch != 0)
+        raise(Messages::notSupported(line, formatRefusal(QStringLiteral("RAISERROR"), mismatch)));
     ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
     m.state = state;
     m_context.rowCount = 0;

@@ -81,12 +81,26 @@ bool mismatched(const QVariant &arg, QChar type)
     return type == u's' ? number : text;
 }
 
+// A message of 2048 characters or more shows its first 2044 and "...". Each substitution takes
+// more room inside the server than it shows, by an amount not known here, so a message with any
+// that comes near the limit is marked (-1 in mismatch) for refusal rather than cut in a guessed place.
+QString withinLimit(const QString &message, int conversions, int *mismatch)
+{
+    constexpr int longest = 2047;
+    if (conversions == 0 && message.size() > longest)
+        return message.left(longest - 3) + QStringLiteral("...");
+    if (conversions > 0 && message.size() + 8 * conversions > longest && mismatch && *mismatch == 0)
+        *mismatch = -1;
+    return message;
+}
+
 } // namespace
 
 QString formatRaiserror(const QString &format, const QVariantList &arguments, int *mismatch)
 {
     QString out;
     int next = 0;
+    int conversions = 0;
     if (mismatch)
         *mismatch = 0;
     // The next argument for a conversion of the type given ('*' for a width or precision).
@@ -142,9 +156,17 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments, in
         }
         conversion.type = format[k];
         out += padded(convertedArgument(take(conversion.type), conversion), conversion);
+        ++conversions;
         i = k;
     }
-    return out;
+    return withinLimit(out, conversions, mismatch);
+}
+
+QString formatRefusal(const QString &construct, int mismatch)
+{
+    if (mismatch < 0)
+        return construct + QStringLiteral(" with a message near 2048 characters after its substitutions");
+    return construct + QStringLiteral(" with argument %1 of a type its conversion does not take").arg(mismatch);
 }
 
 void raiseMessageNumber(qint64 number, int severity, int state, int line)

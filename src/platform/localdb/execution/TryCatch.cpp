@@ -308,6 +308,9 @@ void BatchExecutor::runThrow(const Statement &s)
         raise(Messages::syntaxNear(m_tokens[end - 1]));
     const qint64 number = evaluate(ranges[0].first, ranges[0].second).toLongLong();
     const QString text = evaluate(ranges[1].first, ranges[1].second).toString();
+    // The message is an nvarchar(2048); where the server cuts a longer one is not known here.
+    if (text.size() > 2048)
+        raise(Messages::notSupported(line, QStringLiteral("THROW with a message longer than 2048 characters")));
     const qint64 state = evaluate(ranges[2].first, ranges[2].second).toLongLong();
     if (number < 50000)
         raise(Messages::error(35100, 16, line,
