@@ -164,6 +164,12 @@ const QueryCase kErrorCases[] = {
      "DECLARE @r int\nBEGIN TRY\n  SET @r = dbo.fnRatio(1, 0)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
      "ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\nEND CATCH",
      {"cols n,p,l", "row 8134,dbo.fnRatio,4"}},
+    {"an error of a dynamic batch run by a procedure names no procedure; CATCH sees a name it cannot resolve",
+     "EXEC ('CREATE PROCEDURE dbo.usp_Dynamic AS\nEXEC sp_executesql N''SELECT 1 / 0 AS d''')\nBEGIN TRY\n  EXEC "
+     "dbo.usp_Dynamic\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\n"
+     "END CATCH\nBEGIN TRY\n  EXEC ('SELECT * FROM NoSuchTable')\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,p,l", "row 8134,NULL,1", "cols n,p,l", "row 208,NULL,1"}},
     {"statement-level error lets the batch go on",
      "INSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e\nINSERT INTO Items (name) VALUES ('kept')\nSELECT "
      "@@ERROR AS e, name FROM Items",

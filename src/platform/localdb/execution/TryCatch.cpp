@@ -152,7 +152,7 @@ std::optional<bool> BatchExecutor::conditionOf(const Statement &s, BatchResult &
 
 void BatchExecutor::nameModule(ServerMessage &m) const
 {
-    if (!m.procedure.isEmpty() || m_procedure.isEmpty())
+    if (!m.procedure.isEmpty() || m_procedure.isEmpty() || m.fromDynamicBatch)
         return;
     m.procedure = m_procedure;
     // The module running is the one @@PROCID names; its schema is looked up only for an error.
@@ -247,8 +247,9 @@ BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &
         raiserror = std::exchange(m_context.raiserrorInFlight, false);
         caught = e.message();
         // A name that does not resolve ends the scope it is in; only a CATCH of a calling scope
-        // sees it.
-        if (!isCatchable(caught) || (endsTheScope(caught.number) && caught.procedure.isEmpty()))
+        // (around a procedure or a dynamic batch) sees it.
+        if (!isCatchable(caught) ||
+            (endsTheScope(caught.number) && caught.procedure.isEmpty() && !caught.fromDynamicBatch))
             throw;
         // Of an error the server follows with others (1785, then 1750), CATCH sees the last.
         if (const QList<ServerMessage> after = followUps(e); !after.isEmpty())
