@@ -33,6 +33,9 @@ struct ServerMessage
     // The schema of the procedure, trigger or function procedure names ("" for a system
     // procedure): ERROR_PROCEDURE() answers schema.name, as the server has since its 2017 release.
     QString schema;
+    // Raised in a dynamic batch (EXEC of a text, sp_executesql): no module around the batch names
+    // it, as the batch is not part of that module.
+    bool fromDynamicBatch = false;
 };
 
 enum class ColumnType {

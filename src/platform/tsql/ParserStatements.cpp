@@ -558,7 +558,9 @@ StatementKind Parser::parseThrow()
 }
 
 // COMMIT / ROLLBACK [TRAN | TRANSACTION [name] | WORK], SAVE TRAN[SACTION] name; a COMMIT may end
-// with WITH (DELAYED_DURABILITY = ON | OFF).
+// with WITH (DELAYED_DURABILITY = ON | OFF). THROW is no reserved word: after TRAN[SACTION] it is
+// the transaction's name, and right after any other form of the statement it is out of place
+// (THROW needs a ";" before it there).
 StatementKind Parser::parseTransaction(StatementKind kind)
 {
     advance();
@@ -567,11 +569,13 @@ StatementKind Parser::parseTransaction(StatementKind kind)
         if (kind == StatementKind::Save)
             fail();
         acceptWord("WORK");
-    } else if ((isName() && !isWord("THROW")) || cur().kind == TokenKind::Variable) {
+    } else if (isName() || cur().kind == TokenKind::Variable) {
         advance();
     } else if (kind == StatementKind::Save) {
         fail();
     }
+    if (isWord("THROW"))
+        fail();
     if (kind == StatementKind::Commit && isWord("WITH") && isOp("(", 1)) {
         advance();
         advance();

@@ -193,6 +193,14 @@ const ScalarCase kCases[] = {
       "5, -5, 50, -50, -11, -11, 11, 11) AS b",
       {"cols a,b", "row Hello TEST!,Signed int 5, -5 50, -50, -11, -11, +11, +11"}},
      "nvarchar,nvarchar"},
+    {{"FORMATMESSAGE of a message number no message has is NULL; one the server may hold is refused",
+      "SELECT FORMATMESSAGE(208, 'x') AS low, FORMATMESSAGE(60001, 7) AS added\nSELECT FORMATMESSAGE(20009, 'a', 'b') "
+      "AS held",
+      {"cols low,added", "row NULL,NULL"},
+      40517,
+      2,
+      "Keyword or statement option 'FORMATMESSAGE with a message number' is not supported in this version of SQL "
+      "Server."}},
     {{"FORMATMESSAGE refuses a text argument for %d",
       "SELECT FORMATMESSAGE('%s is %d', 'five', '5') AS m",
       {},

@@ -64,6 +64,33 @@ const QueryCase kErrorCases[] = {
      "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 40517, 2,
      "Keyword or statement option 'RAISERROR with argument 2 of a type its conversion does not take' is not "
      "supported in this version of SQL Server."},
+    {"RAISERROR of a message number: below 13000 is 2732, above 50000 with no message added is 18054",
+     "BEGIN TRY\n  RAISERROR(60001, 16, 2)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m\n"
+     "END CATCH\nRAISERROR(208, 16, 1)",
+     {"cols n,m",
+      "row 18054,Error 60001, severity 16, state 2 was raised, but no message with that error number was found in "
+      "sys.messages. If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
+     2732,
+     7,
+     "Error number 208 is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000."},
+    {"RAISERROR of a number the server's own messages may hold",
+     "RAISERROR(13002, 16, 1)", {}, 40517, 1,
+     "Keyword or statement option 'RAISERROR of a message number below 50000' is not supported in this version of "
+     "SQL Server."},
+    {"RAISERROR cuts a message of 2048 characters or more to 2044 and an ellipsis; FORMATMESSAGE too",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 3000) + N'end'\nBEGIN TRY\n  RAISERROR(@m, 16, "
+     "1)\nEND TRY\nBEGIN CATCH\n  SELECT LEN(ERROR_MESSAGE()) AS n, RIGHT(ERROR_MESSAGE(), 4) AS tail\nEND CATCH\n"
+     "SET @m = REPLICATE(N'y', 2047)\nSELECT LEN(FORMATMESSAGE(@m)) AS kept, RIGHT(FORMATMESSAGE(@m + N'z'), 4) AS cut",
+     {"cols n,tail", "row 2047,x...", "cols kept,cut", "row 2047,y..."}},
+    {"RAISERROR with substitutions near the longest message",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 2040) + N'%d'\nRAISERROR(@m, 10, 1, 5)", {},
+     40517, 2,
+     "Keyword or statement option 'RAISERROR with a message near 2048 characters after its substitutions' is not "
+     "supported in this version of SQL Server."},
+    {"THROW with a message longer than an nvarchar(2048)",
+     "DECLARE @m nvarchar(max) = REPLICATE(CAST(N'x' AS nvarchar(max)), 2049)\nTHROW 50001, @m, 1", {}, 40517, 2,
+     "Keyword or statement option 'THROW with a message longer than 2048 characters' is not supported in this "
+     "version of SQL Server."},
     {"RAISERROR takes a state of 255",
      "RAISERROR ('high', 16, 255)", {}, 50000, 1, "high"},
     {"RAISERROR with a state of 256",
@@ -92,6 +119,13 @@ const QueryCase kErrorCases[] = {
      50000,
      2,
      "first"},
+    {"THROW after ROLLBACK TRANSACTION without a semicolon is the name of the transaction to roll back",
+     "BEGIN TRY\n  BEGIN TRAN\n  SELECT 1 / 0 AS z\nEND TRY\nBEGIN CATCH\n  IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION\n  "
+     "THROW\nEND CATCH\nSELECT @@TRANCOUNT AS tc\nROLLBACK",
+     {"cols tc", "row 1"},
+     6401,
+     6,
+     "Cannot roll back THROW. No transaction or savepoint of that name was found."},
     {"THROW outside TRY ends the batch",
      "PRINT 'a';\nTHROW 50001, 'stop', 1;\nPRINT 'b'",
      {"msg 0/0: a"},
@@ -117,6 +151,25 @@ const QueryCase kErrorCases[] = {
      "ERROR_MESSAGE();\n    THROW 50002, 'outer', 1;\n  END CATCH\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS "
      "n, ERROR_MESSAGE() AS m, ERROR_LINE() AS l\nEND CATCH\nPRINT 'goes on'",
      {"msg 0/0: inner catch inner", "cols n,m,l", "row 50002,outer,7", "msg 0/0: goes on"}},
+    {"a statement that fails leaves @@ROWCOUNT at 0",
+     "INSERT INTO Items (name) VALUES ('a')\nINSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e, @@ROWCOUNT "
+     "AS rc\nDECLARE @x int\nINSERT INTO Items (name) VALUES ('b')\nSELECT @x = 1 / 0\nSELECT @@ROWCOUNT AS rc",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated.", "cols e,rc", "row 515,0", "(1 rows)",
+      "msg 8134/16: Divide by zero error encountered.", "cols rc", "row 0"},
+     515,
+     2,
+     kNullName},
+    {"an error inside a scalar function names the function with its schema",
+     "EXEC ('CREATE FUNCTION dbo.fnRatio (@a int, @b int) RETURNS int\nAS\nBEGIN\n  RETURN @a / @b\nEND')\n"
+     "DECLARE @r int\nBEGIN TRY\n  SET @r = dbo.fnRatio(1, 0)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,p,l", "row 8134,dbo.fnRatio,4"}},
+    {"an error of a dynamic batch run by a procedure names no procedure; CATCH sees a name it cannot resolve",
+     "EXEC ('CREATE PROCEDURE dbo.usp_Dynamic AS\nEXEC sp_executesql N''SELECT 1 / 0 AS d''')\nBEGIN TRY\n  EXEC "
+     "dbo.usp_Dynamic\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\n"
+     "END CATCH\nBEGIN TRY\n  EXEC ('SELECT * FROM NoSuchTable')\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_PROCEDURE() AS p, ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,p,l", "row 8134,NULL,1", "cols n,p,l", "row 208,NULL,1"}},
     {"statement-level error lets the batch go on",
      "INSERT INTO Items (name) VALUES (NULL)\nSELECT @@ERROR AS e\nINSERT INTO Items (name) VALUES ('kept')\nSELECT "
      "@@ERROR AS e, name FROM Items",

@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"WHILE 1 = 1 BEGIN IF @i > 5 BREAK; SET @i += 1; CONTINUE END", 0, 0, kAccepted},
         BatchCase{"BEGIN TRY SELECT 1/0 END TRY BEGIN CATCH END CATCH", 0, 0, kAccepted},
         BatchCase{"BEGIN TRY THROW 50000, 'x', 1 END TRY BEGIN CATCH THROW END CATCH", 0, 0, kAccepted},
+        BatchCase{"BEGIN TRY SELECT 1 END TRY BEGIN CATCH ROLLBACK TRANSACTION\nTHROW; END CATCH", 0, 0, kAccepted},
         BatchCase{"EXEC @rc = dbo.p @a = 1, @b = @c OUTPUT, @d = DEFAULT; EXECUTE ('SELECT ' + @col); EXEC p2 -1, "
                   "N'x', abc",
                   0, 0, kAccepted},
@@ -180,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"SELECT * FROM", 102, 1, "Incorrect syntax near 'FROM'."},
         BatchCase{"select *\nfrom dbo.Orders\nwhere", 102, 3, "Incorrect syntax near 'where'."},
         BatchCase{"SELECT a b c FROM t", 102, 1, "Incorrect syntax near 'c'."},
+        BatchCase{"BEGIN TRY SELECT 1 END TRY\nBEGIN CATCH\nROLLBACK\nTHROW;\nEND CATCH", 102, 4,
+                  "Incorrect syntax near 'THROW'."},
+        BatchCase{"ROLLBACK TRANSACTION @name\nTHROW;", 102, 2, "Incorrect syntax near 'THROW'."},
         BatchCase{"BEGIN\n  SELECT 1\n", 102, 2, "Incorrect syntax near '1'."},
         BatchCase{"IF 1 = 1\nBEGIN\n  PRINT 'x'\nEND\nELSE\nEND", 156, 6, "Incorrect syntax near the keyword 'END'."},
         BatchCase{"BEGIN\nEND", 156, 2, "Incorrect syntax near the keyword 'END'."},

@@ -65,14 +65,15 @@ std::optional<QString> scaledNumber(sqlite3_value *value, int scale)
 
 void resultError(sqlite3_context *ctx, const ServerMessage &m)
 {
-    // An error of a module's body (a function's) keeps where it stood: its line and the module.
+    // An error of a module's body (a function's) keeps where it stood: its line and the module
+    // with its schema.
     const QByteArray text =
         (m.procedure.isEmpty() ? QStringLiteral("kv_error %1 %2 %3").arg(m.number).arg(m.severity).arg(m.text)
-                               : QStringLiteral("kv_error_in %1 %2 %3 %4\x1f%5")
+                               : QStringLiteral("kv_error_in %1 %2 %3 %4\x1f%5\x1f%6")
                                      .arg(m.number)
                                      .arg(m.severity)
                                      .arg(m.line)
-                                     .arg(m.procedure, m.text))
+                                     .arg(m.schema, m.procedure, m.text))
             .toUtf8();
     sqlite3_result_error(ctx, text.constData(), int(text.size()));
 }

@@ -694,11 +694,22 @@ void newSequentialId(sqlite3_context *ctx, int, sqlite3_value **)
                          .toUpper());
 }
 
+// Whether FORMATMESSAGE of this message number is NULL: a number up to 13000, and one from 50000
+// on, as no message of a user's is ever added here. The server's own messages above 13000 are not
+// held here.
+bool noMessageOfNumber(sqlite3_value *number)
+{
+    if (sqlite3_value_type(number) != SQLITE_INTEGER)
+        return false;
+    const qint64 n = sqlite3_value_int64(number);
+    return n <= 13000 || n >= 50000;
+}
+
 // FORMATMESSAGE('text', arguments...): the text with the arguments put in by RAISERROR's rules.
 // NULL for a NULL text.
 void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (argc < 1 || isNull(argv[0])) {
+    if (argc < 1 || isNull(argv[0]) || noMessageOfNumber(argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -711,10 +722,8 @@ void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         arguments << argumentValue(argv[a]);
     int mismatch = 0;
     const QString message = formatRaiserror(text(argv[0]), arguments, &mismatch);
-    if (mismatch > 0) {
-        resultError(ctx, Messages::notSupported(0, QStringLiteral("FORMATMESSAGE with argument %1 of a type its "
-                                                                  "conversion does not take")
-                                                       .arg(mismatch)));
+    if (mismatch != 0) {
+        resultError(ctx, Messages::notSupported(0, formatRefusal(QStringLiteral("FORMATMESSAGE"), mismatch)));
         return;
     }
     resultValue(ctx, message);

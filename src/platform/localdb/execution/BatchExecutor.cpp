@@ -136,14 +136,15 @@ void raiseIfUntranslated(const QString &msg, int line, const Token &last)
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
     static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
-    static const QRegularExpression inModule(QStringLiteral("^kv_error_in (\\d+) (\\d+) (\\d+) ([^\\x1f]*)\\x1f(.*)$"),
+    static const QRegularExpression inModule(QStringLiteral("^kv_error_in (\\d+) (\\d+) (\\d+) ([^\\x1f]*)\\x1f([^\\x1f]*)\\x1f(.*)$"),
                                              QRegularExpression::DotMatchesEverythingOption);
     if (auto m = builtin.match(msg); m.hasMatch())
         raise(Messages::error(m.captured(1).toInt(), m.captured(2).toInt(), line, m.captured(3)));
     if (auto m = inModule.match(msg); m.hasMatch()) {
         ServerMessage error = Messages::error(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                              m.captured(5));
-        error.procedure = m.captured(4);
+                                              m.captured(6));
+        error.schema = m.captured(4);
+        error.procedure = m.captured(5);
         raise(error);
     }
     if (auto m = noColumn.match(msg); m.hasMatch())
@@ -1394,21 +1395,12 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         raise(Messages::error(2754, 16, line,
                               QStringLiteral("Error severity levels greater than 18 can only be specified by members "
                                              "of the sysadmin role, using the WITH LOG option.")));
-    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong) {
-        raise(Messages::error(18054, 16, line,
-                              QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that "
-                                             "error number was found in sys.messages. If error is larger than "
-                                             "50000, make sure the user-defined message is added using "
-                                             "sp_addmessage.")
-                                  .arg(values[0].toLongLong())
-                                  .arg(severity)
-                                  .arg(state)));
-    }
+    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong)
+        raiseMessageNumber(values[0].toLongLong(), severity, state, line);
     int mismatch = 0;
     const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
-    if (mismatch > 0)
-        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with argument %1 of a type its conversion does "
-                                                          "not take").arg(mismatch)));
+    if (mismatch != 0)
+        raise(Messages::notSupported(line, formatRefusal(QStringLiteral("RAISERROR"), mismatch)));
     ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
     m.state = state;
     m_context.rowCount = 0;

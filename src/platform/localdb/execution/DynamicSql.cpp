@@ -160,7 +160,9 @@ void BatchExecutor::runNested(const QString &batch, int levels, int line, BatchR
         }
         if (m_context.xactAbort && !callerAborts)
             m_context.abortAsUnderXactAbort();
-        throw ServerError(e.message());
+        ServerMessage m = e.message();
+        m.fromDynamicBatch = true;
+        throw ServerError(m);
     }
 }
 

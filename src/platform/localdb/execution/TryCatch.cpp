@@ -125,6 +125,8 @@ BatchExecutor::Flow BatchExecutor::runStatement(const Statement &s, BatchResult 
             m_context.lastError = std::exchange(m_context.errorWithoutFailing, 0);
         return flow;
     } catch (const ServerError &e) {
+        // A statement that failed affected no rows, whatever the one before it did.
+        m_context.rowCount = 0;
         checkArithmeticSettings(e.message());
         if (!continuesAfter(s, e.message()))
             throw;
@@ -150,7 +152,7 @@ std::optional<bool> BatchExecutor::conditionOf(const Statement &s, BatchResult &
 
 void BatchExecutor::nameModule(ServerMessage &m) const
 {
-    if (!m.procedure.isEmpty() || m_procedure.isEmpty())
+    if (!m.procedure.isEmpty() || m_procedure.isEmpty() || m.fromDynamicBatch)
         return;
     m.procedure = m_procedure;
     // The module running is the one @@PROCID names; its schema is looked up only for an error.
@@ -245,8 +247,9 @@ BatchExecutor::Flow BatchExecutor::runTryCatch(const Statement &s, BatchResult &
         raiserror = std::exchange(m_context.raiserrorInFlight, false);
         caught = e.message();
         // A name that does not resolve ends the scope it is in; only a CATCH of a calling scope
-        // sees it.
-        if (!isCatchable(caught) || (endsTheScope(caught.number) && caught.procedure.isEmpty()))
+        // (around a procedure or a dynamic batch) sees it.
+        if (!isCatchable(caught) ||
+            (endsTheScope(caught.number) && caught.procedure.isEmpty() && !caught.fromDynamicBatch))
             throw;
         // Of an error the server follows with others (1785, then 1750), CATCH sees the last.
         if (const QList<ServerMessage> after = followUps(e); !after.isEmpty())
@@ -306,6 +309,9 @@ void BatchExecutor::runThrow(const Statement &s)
         raise(Messages::syntaxNear(m_tokens[end - 1]));
     const qint64 number = evaluate(ranges[0].first, ranges[0].second).toLongLong();
     const QString text = evaluate(ranges[1].first, ranges[1].second).toString();
+    // The message is an nvarchar(2048); where the server cuts a longer one is not known here.
+    if (text.size() > 2048)
+        raise(Messages::notSupported(line, QStringLiteral("THROW with a message longer than 2048 characters")));
     const qint64 state = evaluate(ranges[2].first, ranges[2].second).toLongLong();
     if (number < 50000)
         raise(Messages::error(35100, 16, line,
