@@ -393,7 +393,7 @@ const QueryCase kExactNumerics[] = {
      "SELECT ISNULL(amount, 0) - 1 AS d FROM AllAmounts ORDER BY k\n"
      "SELECT amount + 1 AS d FROM (SELECT *, 1 AS one FROM (SELECT * FROM Amounts) AS i) AS o WHERE k = 1",
      {"(2 rows)", "cols i,m,h,p", "row 20.00,40.00,0.500000,4.0000", "row 0.00,NULL,1.000000,2.5000",
-      "cols s,a", "row 20.00,20.000000", kNullsEliminated, "cols d", "row 19.00", "row -1.00", "cols d",
+      "cols s,a", "row 20.00,20.000000", kNullsEliminated, "(1 rows)", "cols d", "row 19.00", "row -1.00", "cols d",
       "row 21.00"}},
     {"a float of a set operation's or VALUES list's column is assigned to a text as a float",
      "DECLARE @v varchar(30), @w varchar(30)\n"
