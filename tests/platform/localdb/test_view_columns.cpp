@@ -93,6 +93,50 @@ const QueryCase kModuleQueryCases[] = {
      "There is already an object named 'Taken' in the database."},
 };
 
+// A view shows the columns it was created with, by position, until sp_refreshview reads its query
+// again: a "*" does not follow its tables' later columns.
+const QueryCase kKeptViewColumnCases[] = {
+    {"a column the table gains is not shown",
+     "CREATE TABLE T (a int, b int)\nINSERT T VALUES (1, 2)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\n"
+     "ALTER TABLE T ADD c int NULL\nSELECT * FROM v",
+     {"(1 rows)", "cols a,b", "row 1,2"}},
+    {"a view over that view keeps its own columns after sp_refreshview of the first",
+     "CREATE TABLE T (a int, b int)\nINSERT T VALUES (1, 2)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\n"
+     "EXEC('CREATE VIEW w AS SELECT * FROM v')\nALTER TABLE T ADD c int NULL\nEXEC sp_refreshview 'dbo.v'\n"
+     "SELECT * FROM v\nSELECT * FROM w\nSELECT COUNT(*) AS n FROM sys.columns WHERE object_id = OBJECT_ID('v')",
+     {"(1 rows)", "cols a,b,c", "row 1,2,NULL", "cols a,b", "row 1,2", "cols n", "row 3"}},
+    {"INSERT without a column list writes the columns the view shows",
+     "CREATE TABLE T (a int, b int)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\nALTER TABLE T ADD c int NULL\n"
+     "INSERT v VALUES (1, 2)\nSELECT * FROM T",
+     {"(1 rows)", "cols a,b,c", "row 1,2,NULL"}},
+    {"a dropped and an added column shift the values under the kept names",
+     "CREATE TABLE T (a int, b int, c int)\nINSERT T VALUES (1, 2, 3)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\n"
+     "ALTER TABLE T DROP COLUMN b\nALTER TABLE T ADD d int NULL\nSELECT * FROM v",
+     {"(1 rows)", "cols a,b,c", "row 1,3,NULL"}},
+    {"a dropped column is 4502, then 4413",
+     "CREATE TABLE T (a int, b int)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\nALTER TABLE T DROP COLUMN b\n"
+     "SELECT * FROM v",
+     {"msg 4413/16: Could not use view or function 'v' because of binding errors."},
+     4502,
+     4,
+     "View or function 'v' has more column names specified than columns defined."},
+    {"sp_refreshview after a dropped column reads the view again",
+     "CREATE TABLE T (a int, b int)\nINSERT T VALUES (1, 2)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\n"
+     "ALTER TABLE T DROP COLUMN b\nEXEC sp_refreshview v\nSELECT * FROM v",
+     {"(1 rows)", "cols a", "row 1"}},
+    {"sp_refreshview of a name that is no object is 15165",
+     "EXEC sp_refreshview 'Nothing'",
+     {},
+     15165,
+     1,
+     "Could not find object 'Nothing' or you do not have permission.",
+     "sp_refreshview"},
+};
+
+class KeptViewColumns : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
 class ModuleQueries : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>
 {
 protected:
@@ -156,3 +200,11 @@ TEST_F(LocalDbFixture, DateAndTimeParametersFillSyscolumns)
                             {"@x", "datetime2", "7", "1"},
                             {"@o", "datetimeoffset", "7", "0"}}));
 }
+
+TEST_P(KeptViewColumns, AreThoseTheViewWasCreatedWith)
+{
+    expectOutcome(*m_session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, KeptViewColumns, ::testing::ValuesIn(kKeptViewColumnCases),
+                         [](const auto &info) { return testName(info.param.title); });

@@ -1,6 +1,7 @@
 #include "platform/localdb/catalogue/SystemProcedures.h"
 
 #include "platform/localdb/catalogue/ExtendedProperties.h"
+#include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/Rename.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -15,7 +16,8 @@ namespace localdb {
 bool SystemProcedures::has(const QString &name)
 {
     return name.compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name) ||
+           name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("sp_refreshview"), Qt::CaseInsensitive) == 0 || Security::hasProcedure(name) ||
            isExtendedPropertyProcedure(name) || isTypeProcedure(name);
 }
 
@@ -35,7 +37,7 @@ bool SystemProcedures::isNotRun(const QString &name)
                 "sp_server_diagnostics sp_sequence_get_range sp_set_session_context sp_getapplock "
                 "sp_releaseapplock sp_validname sp_password "
                 // Procedures that change the database or the server.
-                "sp_addmessage sp_altermessage sp_dropmessage sp_recompile sp_refreshview sp_refreshsqlmodule "
+                "sp_addmessage sp_altermessage sp_dropmessage sp_recompile sp_refreshsqlmodule "
                 "sp_updatestats sp_createstats sp_autostats sp_procoption sp_settriggerorder sp_tableoption "
                 "sp_indexoption sp_bindrule sp_unbindrule sp_bindefault sp_unbindefault sp_addumpdevice "
                 "sp_dropdevice sp_addlinkedserver sp_addlinkedsrvlogin sp_droplinkedsrvlogin sp_dropserver "
@@ -109,12 +111,33 @@ void SystemProcedures::run(const QString &name, const QVariantList &arguments, i
         helpText(arguments, line, result);
     else if (name.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0)
         renameObject(m_context, arguments, line, result);
+    else if (name.compare(QLatin1String("sp_refreshview"), Qt::CaseInsensitive) == 0)
+        refreshView(arguments, line);
     else if (isExtendedPropertyProcedure(name))
         runExtendedPropertyProcedure(m_context, name, arguments, line);
     else if (isTypeProcedure(name))
         runTypeProcedure(name, arguments, line, result);
     else
         Security(m_context).runProcedure(name, arguments, line, result);
+}
+
+void SystemProcedures::refreshView(const QVariantList &arguments, int line)
+{
+    auto refuse = [&](int number, const QString &text) {
+        ServerMessage m = Messages::error(number, 16, line, text);
+        m.procedure = QStringLiteral("sp_refreshview");
+        raise(m);
+    };
+    if (arguments.isEmpty())
+        refuse(201, QStringLiteral("Procedure or function 'sp_refreshview' expects parameter '@viewname', which was "
+                                   "not supplied."));
+    const QString name = arguments.first().toString();
+    const auto object = arguments.first().isNull() ? std::nullopt : m_context.catalogue().resolve(name);
+    if (!object)
+        refuse(15165, QStringLiteral("Could not find object '%1' or you do not have permission.").arg(name));
+    if (object->xtype.trimmed() != QLatin1String("V"))
+        raise(Messages::notSupported(line, QStringLiteral("sp_refreshview of an object that is not a view")));
+    DdlExecutor::refreshViewColumns(m_context, *object, line);
 }
 
 QStringList SystemProcedures::helpTextRows(const QString &definition)

@@ -40,6 +40,8 @@ private:
     static bool isTypeProcedure(const QString &name);
     void runTypeProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
     void helpText(const QVariantList &arguments, int line, BatchResult &result);
+    // sp_refreshview: 201 without a name, 15165 for a name that is not a view of this database.
+    void refreshView(const QVariantList &arguments, int line);
 
     ExecutionContext &m_context;
 };

@@ -49,6 +49,10 @@ public:
     // table is the name its errors give; clauses (keys, checks) follow the columns.
     static QString columnsSql(const QList<ColumnDef> &columns, const QString &table, const QStringList &clauses = {});
 
+    // sp_refreshview: the view's columns in syscolumns read again from its query, as CREATE reads
+    // them (ModuleColumns.cpp).
+    static void refreshViewColumns(ExecutionContext &context, const ObjectInfo &view, int line);
+
 private:
     void defineModule(const Statement &s);
     // CREATE SEQUENCE (Sequences.cpp): 2714 for a taken name, 11700, 11703 and 11705 for a range

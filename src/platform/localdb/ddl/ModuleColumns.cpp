@@ -10,6 +10,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -53,6 +54,27 @@ QList<ColumnDef> DdlExecutor::viewColumns(const ModuleHeader &h, const Statement
     });
     checkColumnNames(columns, h, m_tokens[s.first].line);
     return columns;
+}
+
+void DdlExecutor::refreshViewColumns(ExecutionContext &context, const ObjectInfo &view, int line)
+{
+    const std::optional<ModuleQuery> module = readModuleQuery(context, view.id, QStringLiteral("V"));
+    if (!module)
+        return;
+    const tsql::SyntaxTree none(tsql::SyntaxTree::Nodes::Discard);
+    DdlExecutor ddl(context, QString(), module->tokens, none);
+    QList<ColumnDef> columns;
+    try {
+        columns = ddl.queryColumns(module->first, module->end, module->header.columnNames, nullptr);
+        ddl.checkColumnNames(columns, module->header, line);
+    } catch (const ServerError &e) {
+        ServerMessage m = e.message();
+        m.procedure = view.name;
+        raise(m);
+    }
+    WriteTransaction tx(context.db());
+    context.catalogue().setColumns(view.id, columns, ObjectState::Existing);
+    tx.commit();
 }
 
 QList<ColumnDef> DdlExecutor::inlineFunctionColumns(const ModuleHeader &h, const Statement &s)

@@ -136,7 +136,23 @@ std::optional<QString> BatchExecutor::viewBaseTable(const ObjectInfo &view, cons
     const int end = viewQueryEnd(tokens, header.bodyFirst, int(tokens.size()), &checked);
     if (!header.columnNames.isEmpty())
         return std::nullopt;
-    return simpleSelectTarget(tokens, header.bodyFirst, end, verb, name, listColumns, checked);
+    const std::optional<QString> target =
+        simpleSelectTarget(tokens, header.bodyFirst, end, verb, name, listColumns, checked);
+    if (!target || !verb.isWord("INSERT") || target->contains(u' '))
+        return target;
+    // INSERT without a column list into a view of "*": the table's columns the view was created
+    // with, by position, whatever the table has gained since.
+    Catalogue cat = m_context.catalogue();
+    const qsizetype shown = cat.columns(view.id).size();
+    const QList<ColumnDef> columns = cat.columns(target->section(QStringLiteral(".t_"), 1).toLongLong());
+    if (shown == 0 || shown == columns.size())
+        return target;
+    if (shown > columns.size())
+        raiseViewColumnsLost(view.name, verb.line);
+    QStringList written;
+    for (qsizetype c = 0; c < shown; ++c)
+        written << sqliteIdentifier(columns[c].name);
+    return *target + QStringLiteral(" (") + written.join(QStringLiteral(", ")) + u')';
 }
 
 std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tokens, int select, int end,

@@ -331,6 +331,17 @@ void raiseConstraintNotCreated(const ServerMessage &cause)
     raiseFollowedBy(cause, {after});
 }
 
+void raiseViewColumnsLost(const QString &view, int line)
+{
+    raiseFollowedBy(Messages::error(4502, 16, line,
+                                    QStringLiteral("View or function '%1' has more column names specified than "
+                                                   "columns defined.")
+                                        .arg(view)),
+                    {Messages::error(4413, 16, line,
+                                     QStringLiteral("Could not use view or function '%1' because of binding errors.")
+                                         .arg(view))});
+}
+
 void raiseConstraintNotDropped(const ServerMessage &cause)
 {
     ServerMessage after =

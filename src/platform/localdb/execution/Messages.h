@@ -55,6 +55,8 @@ QString nearWhat(const ServerMessage &syntaxError);
 [[noreturn]] void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps);
 // The messages that follow error (raiseFollowedBy), none for other errors.
 QList<ServerMessage> followUps(const ServerError &error);
+// A view whose tables lost columns it was created with: 4502, then 4413.
+[[noreturn]] void raiseViewColumnsLost(const QString &view, int line);
 // A constraint that could not be created: cause, then 1750.
 [[noreturn]] void raiseConstraintNotCreated(const ServerMessage &cause);
 // A constraint that could not be dropped: cause, then 3727.

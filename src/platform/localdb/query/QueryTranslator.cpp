@@ -13,6 +13,7 @@
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
+#include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/RowVersion.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -573,16 +574,58 @@ QString QueryTranslator::viewQuery(qint64 id, int line)
     const Query q = body.translateSelect(first, end);
     m_shared->views.removeLast();
     const QStringList names = header.columnNames.isEmpty() ? q.columnNames : header.columnNames;
-    if (const auto view = m_context.catalogue().findObject(id))
+    const auto view = m_context.catalogue().findObject(id);
+    if (view)
         keepModuleColumns(body, {view->name}, names, q.columnScales, first, end);
     if (header.columnNames.isEmpty())
-        return q.sql;
+        return view ? asCreated(*view, q, line) : q.sql;
     // CREATE VIEW v (a, b) AS ...: its columns go by the names of the list.
+    return renamedColumns(id, header.columnNames, {}, q.sql);
+}
+
+QString QueryTranslator::asCreated(const ObjectInfo &view, const Query &q, int line)
+{
+    // A view shows the columns it was created with (or last refreshed to), whatever its tables
+    // have gained since: its query's columns by position under the names kept for the view. Where
+    // the query now has fewer, the view cannot be read until sp_refreshview.
+    QStringList kept;
+    auto columns = m_context.db().cached(
+        QStringLiteral("SELECT name FROM syscolumns WHERE id = ?1 AND number = 0 ORDER BY colid"));
+    columns.bind(1, view.id);
+    while (columns.step())
+        kept << columns.text(0);
+    if (kept.isEmpty() || kept == q.columnNames)
+        return q.sql;
+    // The columns of a query with "*" items are those of the query SQLite compiles (afresh: a
+    // cached statement tells the columns of the tables it was compiled against).
+    QStringList current;
+    try {
+        auto statement = m_context.db().prepare(q.sql);
+        for (int c = 0; c < statement.columnCount(); ++c)
+            current << statement.columnName(c);
+    } catch (const SqliteError &) {
+        return q.sql; // the outer statement reports what fails here
+    }
+    if (current == kept)
+        return q.sql;
+    if (current.size() < kept.size())
+        raiseViewColumnsLost(view.name, line);
+    QStringList extra;
+    for (qsizetype c = kept.size(); c < current.size(); ++c)
+        extra << QStringLiteral("kv_unseen_%1").arg(c);
+    return renamedColumns(view.id, kept, extra, q.sql);
+}
+
+QString QueryTranslator::renamedColumns(qint64 id, const QStringList &names, const QStringList &unseen,
+                                        const QString &sql)
+{
     QStringList quoted;
-    for (const QString &name : header.columnNames)
+    for (const QString &name : names)
         quoted << sqliteIdentifier(name);
     const QString named = QStringLiteral("kv_view_%1").arg(id);
-    return QStringLiteral("WITH %1 (%2) AS (%3) SELECT * FROM %1").arg(named, quoted.join(QStringLiteral(", ")), q.sql);
+    const QString shown = quoted.join(QStringLiteral(", "));
+    return QStringLiteral("WITH %1 (%2) AS (%3) SELECT %4 FROM %1")
+        .arg(named, (quoted + unseen).join(QStringLiteral(", ")), sql, unseen.isEmpty() ? QStringLiteral("*") : shown);
 }
 
 QString QueryTranslator::userTable(int &i, int to)

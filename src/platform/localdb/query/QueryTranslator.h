@@ -301,6 +301,11 @@ private:
     // any table hints.
     QString aliasAndHints(int &i, int to, const QString &defaultAlias);
     QString viewQuery(qint64 id, int line);
+    // A view's query q as the view shows it: under the names syscolumns keeps for it, without the
+    // columns its tables gained since (4502 where they lost some). renamedColumns: sql's columns
+    // under names, then those under unseen, which are left out.
+    QString asCreated(const ObjectInfo &view, const Query &q, int line);
+    static QString renamedColumns(qint64 id, const QStringList &names, const QStringList &unseen, const QString &sql);
     // The query of an inline table-valued function called at i (its "(") as a subquery's text
     // (TableFunctions.cpp); i moves past the call. 40517 for a multi-statement one.
     QString tableFunctionQuery(const ObjectInfo &function, int &i, int to, int line);
