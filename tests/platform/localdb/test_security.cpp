@@ -86,6 +86,61 @@ TEST_F(Security, RolesAndUsersAreListed)
     EXPECT_EQ(users[1].mid(0, 3), (QStringList{"dbo", "db_owner", Instance::osUserName()}));
 }
 
+TEST_F(Security, RoleMembersChangeByAlterRoleAndShowInTheCatalogueViews)
+{
+    run(QStringLiteral("CREATE USER clerk WITHOUT LOGIN\nALTER ROLE sales ADD MEMBER clerk\n"
+                       "ALTER ROLE db_datareader ADD MEMBER clerk\nALTER ROLE sales ADD MEMBER clerk"));
+    const QString members = QStringLiteral(
+        "SELECT r.name, m.name FROM sys.database_role_members rm JOIN sys.database_principals r ON "
+        "r.principal_id = rm.role_principal_id JOIN sys.database_principals m ON m.principal_id = "
+        "rm.member_principal_id ORDER BY r.name, m.name");
+    EXPECT_EQ(texts(rows(members)), (QList<QStringList>{{"db_datareader", "clerk"}, {"db_owner", "dbo"}, {"sales", "clerk"}}));
+    run(QStringLiteral("ALTER ROLE db_datareader DROP MEMBER clerk"));
+    EXPECT_EQ(texts(rows(members)), (QList<QStringList>{{"db_owner", "dbo"}, {"sales", "clerk"}}));
+
+    // The usual guard of a deployment script, and the principals' kinds.
+    EXPECT_EQ(texts(rows(QStringLiteral(
+                  "SELECT name, type, type_desc, is_fixed_role, owning_principal_id FROM sys.database_principals "
+                  "WHERE name IN ('clerk', 'sales', 'db_owner', 'dbo', 'public', 'sys') ORDER BY principal_id"))),
+              (QList<QStringList>{{"public", "R", "DATABASE_ROLE", "0", "1"},
+                                  {"dbo", "S", "SQL_USER", "0", "NULL"},
+                                  {"sys", "S", "SQL_USER", "0", "NULL"},
+                                  {"clerk", "S", "SQL_USER", "0", "NULL"},
+                                  {"db_owner", "R", "DATABASE_ROLE", "1", "1"},
+                                  {"sales", "R", "DATABASE_ROLE", "0", "1"}}));
+
+    const struct
+    {
+        const char *batch;
+        const char *text;
+    } refusals[] = {
+        {"ALTER ROLE nobody ADD MEMBER clerk",
+         "Cannot alter the role 'nobody', because it does not exist or you do not have permission."},
+        {"ALTER ROLE sales ADD MEMBER nobody",
+         "Cannot add the principal 'nobody', because it does not exist or you do not have permission."},
+        {"ALTER ROLE sales DROP MEMBER nobody",
+         "Cannot drop the principal 'nobody', because it does not exist or you do not have permission."},
+    };
+    for (const auto &r : refusals) {
+        const ServerMessage m = fail(QString::fromUtf8(r.batch));
+        EXPECT_EQ(m.number, 15151) << r.batch;
+        EXPECT_EQ(m.text, QString::fromUtf8(r.text));
+    }
+}
+
+TEST_F(Security, DatabasePermissionsListGrantsDeniesAndTheUsersConnect)
+{
+    run(QStringLiteral("CREATE USER clerk WITHOUT LOGIN\nGRANT EXECUTE ON uspA TO sales\n"
+                       "GRANT SELECT ON T1 TO clerk WITH GRANT OPTION\nDENY DELETE ON T1 TO clerk"));
+    EXPECT_EQ(texts(rows(QStringLiteral(
+                  "SELECT class_desc, COALESCE(OBJECT_NAME(major_id), ''), USER_NAME(grantee_principal_id), type, "
+                  "permission_name, state, state_desc FROM sys.database_permissions ORDER BY 3, 5"))),
+              (QList<QStringList>{{"DATABASE", "", "clerk", "CO", "CONNECT", "G", "GRANT"},
+                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "DL", "DELETE", "D", "DENY"},
+                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "SL", "SELECT", "W", "GRANT_WITH_GRANT_OPTION"},
+                                  {"OBJECT_OR_COLUMN", "uspA", "sales", "EX", "EXECUTE", "G", "GRANT"}}));
+}
+
 TEST_F(Security, ObjectsOfAnotherOwner)
 {
     run(QStringLiteral("CREATE USER sales2 WITHOUT LOGIN"));

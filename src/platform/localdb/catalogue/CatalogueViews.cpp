@@ -108,6 +108,34 @@ const char *const kDatabases = R"SQL(SELECT d.name AS name, d.dbid AS database_i
  0 AS is_auto_shrink_on, 0 AS state, 'ONLINE' AS state_desc, 0 AS is_in_standby, 3 AS recovery_model,
  'SIMPLE' AS recovery_model_desc, 0 AS is_recursive_triggers_on FROM %1.sysdatabases d)SQL";
 
+// sys.database_principals: the users and roles of sysusers, with the server's own principal sys.
+const char *const kDatabasePrincipals = R"SQL(SELECT u.name AS name, u.uid AS principal_id,
+ CASE WHEN u.issqlrole = 1 THEN 'R' ELSE 'S' END AS type,
+ CASE WHEN u.issqlrole = 1 THEN 'DATABASE_ROLE' ELSE 'SQL_USER' END AS type_desc,
+ u.createdate AS create_date, u.updatedate AS modify_date,
+ CASE WHEN u.issqlrole = 1 THEN 1 END AS owning_principal_id,
+ CASE WHEN u.uid BETWEEN 16384 AND 16393 THEN 1 ELSE 0 END AS is_fixed_role FROM %1.sysusers u
+ UNION ALL SELECT 'sys', 4, 'S', 'SQL_USER', u.createdate, u.updatedate, NULL, 0 FROM %1.sysusers u
+ WHERE u.uid = 1)SQL";
+
+// sys.database_role_members: the memberships of sysmembers.
+const char *const kDatabaseRoleMembers = R"SQL(SELECT m.groupuid AS role_principal_id,
+ m.memberuid AS member_principal_id FROM %1.sysmembers m)SQL";
+
+// sys.database_permissions: the rights GRANT and DENY gave on objects, and the CONNECT that
+// CREATE USER gives a user.
+const char *const kDatabasePermissions = R"SQL(SELECT 1 AS class, 'OBJECT_OR_COLUMN' AS class_desc,
+ p.id AS major_id, 0 AS minor_id, p.uid AS grantee_principal_id, p.grantor AS grantor_principal_id,
+ CASE p.action WHEN 26 THEN 'RF' WHEN 193 THEN 'SL' WHEN 195 THEN 'IN' WHEN 196 THEN 'DL' WHEN 197 THEN 'UP'
+  WHEN 224 THEN 'EX' END AS type,
+ CASE p.action WHEN 26 THEN 'REFERENCES' WHEN 193 THEN 'SELECT' WHEN 195 THEN 'INSERT' WHEN 196 THEN 'DELETE'
+  WHEN 197 THEN 'UPDATE' WHEN 224 THEN 'EXECUTE' END AS permission_name,
+ CASE p.protecttype WHEN 204 THEN 'W' WHEN 205 THEN 'G' ELSE 'D' END AS state,
+ CASE p.protecttype WHEN 204 THEN 'GRANT_WITH_GRANT_OPTION' WHEN 205 THEN 'GRANT' ELSE 'DENY' END AS state_desc
+ FROM %1.sysprotects p
+ UNION ALL SELECT 0, 'DATABASE', 0, 0, u.uid, 1, 'CO', 'CONNECT', 'G', 'GRANT' FROM %1.sysusers u
+ WHERE u.uid > 4 AND u.issqlrole = 0 AND u.hasdbaccess = 1)SQL";
+
 // sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
 const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,
  s.minimum AS minimum_value, s.maximum AS maximum_value, s.cycle AS is_cycling, 0 AS is_cached,
@@ -315,6 +343,12 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return catalogueSchemasQuery(context.db(), schema);
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
+    if (name == QLatin1String("database_principals"))
+        return fill(kDatabasePrincipals, schema, QString());
+    if (name == QLatin1String("database_role_members"))
+        return fill(kDatabaseRoleMembers, schema, QString());
+    if (name == QLatin1String("database_permissions"))
+        return fill(kDatabasePermissions, schema, QString());
     if (name == QLatin1String("time_zone_info"))
         return timeZoneInfoQuery();
     if (name == QLatin1String("extended_properties"))

@@ -286,6 +286,8 @@ void DdlExecutor::alter(const Statement &s)
         SchemaDdl(m_context, m_tokens).transfer(s);
     else if (what.isWord("SEQUENCE"))
         alterSequence(s);
+    else if (what.isWord("ROLE"))
+        Security(m_context).alterRole(m_tokens, s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }

@@ -204,6 +204,39 @@ void Security::addRoleMember(const QString &role, const QString &member, int lin
     tx.commit();
 }
 
+void Security::alterRole(const QList<Token> &tokens, const Statement &s)
+{
+    // ALTER ROLE role {ADD | DROP} MEMBER name; WITH NAME = new is not run here.
+    DefinitionParser p(tokens, s.end);
+    int i = s.first + 2;
+    const QString role = p.name(i).join(u'.');
+    const int line = tokens[s.first].line;
+    if (p.at(i).isWord("WITH"))
+        raise(Messages::notSupported(line, QStringLiteral("ALTER ROLE ... WITH NAME")));
+    const bool add = p.at(i).isWord("ADD");
+    ++i;
+    p.expectWords(i, {"MEMBER"});
+    const QString member = p.name(i).join(u'.');
+    auto missing = [&](const QString &what) {
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot %1, because it does not exist or you do not have permission.")
+                                  .arg(what)));
+    };
+    Catalogue cat = m_context.catalogue();
+    const auto roleId = cat.userId(role);
+    if (!roleId || *roleId < 16384)
+        missing(QStringLiteral("alter the role '%1'").arg(role));
+    const auto memberId = cat.userId(member);
+    if (!memberId)
+        missing(QStringLiteral("%1 the principal '%2'").arg(QLatin1String(add ? "add" : "drop"), member));
+    WriteTransaction tx(m_context.db());
+    auto q = m_context.db().prepare(add ? QStringLiteral("INSERT OR IGNORE INTO sysmembers VALUES (?1, ?2)")
+                                        : QStringLiteral("DELETE FROM sysmembers WHERE memberuid = ?1 AND groupuid = ?2"));
+    q.bind(1, qint64(*memberId)).bind(2, qint64(*roleId));
+    q.run();
+    tx.commit();
+}
+
 void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
 {
     DefinitionParser p(tokens, s.end);

@@ -21,6 +21,9 @@ public:
     void permission(const QList<Token> &tokens, const Statement &s);
     // CREATE USER name [FOR | FROM LOGIN login | WITHOUT LOGIN], CREATE ROLE name [AUTHORIZATION x]
     void createPrincipal(const QList<Token> &tokens, const Statement &s);
+    // ALTER ROLE role ADD MEMBER name, ALTER ROLE role DROP MEMBER name (15151 for a role or a
+    // member that does not exist).
+    void alterRole(const QList<Token> &tokens, const Statement &s);
 
     static bool hasProcedure(const QString &name);
     void runProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
