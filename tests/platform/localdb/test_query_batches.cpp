@@ -294,6 +294,13 @@ const QueryCase kQueryCases[] = {
      "DECLARE @o TABLE (d decimal(9,4), m decimal(9,5), old decimal(9,4))\n"
      "UPDATE Kept SET d = 9.96, m = 2.34567 OUTPUT inserted.d, inserted.m, deleted.d INTO @o\nSELECT * FROM @o",
      {"cols b,c,i", "row true,[ab  ],3", "cols d,m,old", "row 10.0000,2.34570,2.3000"}},
+    {"OUTPUT shows a date its column's DEFAULT wrote as the column keeps it",
+     "SET NOCOUNT ON\nCREATE TABLE Stamped (id int, d datetime DEFAULT '20240102 10:30', c date CONSTRAINT DF_c DEFAULT "
+     "('29 Feb 2024'), t datetime2(2) DEFAULT '2024-03-01')\nINSERT INTO Stamped (id) OUTPUT inserted.d, inserted.c, "
+     "inserted.t VALUES (1)\nINSERT INTO Stamped (id, c) OUTPUT inserted.id, inserted.c, inserted.d SELECT 2, "
+     "'20240301'",
+     {"cols d,c,t", "row 2024-01-02T10:30:00.000,2024-02-29,2024-03-01 00:00:00.00", "cols id,c,d",
+      "row 2,2024-03-01,2024-01-02T10:30:00.000"}},
 };
 
 class QueryBatches : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

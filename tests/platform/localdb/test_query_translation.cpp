@@ -316,6 +316,12 @@ const QueryCase kChangingCases[] = {
      "EXEC('CREATE VIEW LastTwo AS SELECT TOP (2) id, parent FROM Tree ORDER BY id DESC')\n"
      "UPDATE LastTwo SET parent = 5 WHERE id > 2\nSELECT id, parent FROM Tree ORDER BY id",
      {"cols id", "row 4", "(2 rows)", "(2 rows)", "cols id,parent", "row 3,5", "row 4,5"}},
+    {"an ORDER BY of several keys under TOP chooses the rows of a queue's expression or view, hints and all",
+     "DECLARE @gone TABLE (id int);\nWITH q AS (SELECT TOP (2) * FROM Tree WITH (ROWLOCK, READPAST, UPDLOCK) ORDER BY "
+     "parent DESC, id) DELETE FROM q OUTPUT deleted.id INTO @gone;\nEXEC('CREATE VIEW Firsts AS SELECT TOP (1) id, "
+     "parent FROM Tree ORDER BY parent, id')\nUPDATE Firsts SET parent = 9\nSELECT id FROM @gone ORDER BY id\n"
+     "SELECT id, parent FROM Tree ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id", "row 2", "row 3", "cols id,parent", "row 1,9", "row 4,1"}},
     {"an expression with DISTINCT or GROUP BY cannot be changed: 4403",
      "WITH c AS (SELECT parent, COUNT(*) AS n FROM Tree GROUP BY parent) UPDATE c SET parent = 0", {}, 4403, 1,
      "Cannot update the view or function 'c' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "

@@ -11,6 +11,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/tsql/Keywords.h"
 
@@ -311,20 +312,27 @@ void BatchExecutor::createReturnedRowsTable(const Returning &returning, const QS
     // With old values each row carries its rowid first: it becomes the row's rowid here too.
     const int first = oldValues ? 1 : 0;
     QStringList columns;
-    for (int c = first; c < returning.columns.size(); ++c)
-        columns << sqliteIdentifier(returning.columns[c]) + u' ' + returning.declaredTypes[c];
+    QList<ColumnDef> kept;
+    for (int c = first; c < returning.columns.size(); ++c) {
+        const auto type = SqlTypes::fromDeclared(returning.declaredTypes[c]);
+        if (type)
+            kept << ColumnDef{returning.columns[c], *type};
+        // A date column here takes a text such as '20240102' as written (BLOB affinity), whatever
+        // affinity an older table's column has.
+        const QString dateSuffix = type ? dateDeclarationSuffix(*type) : QString();
+        columns << sqliteIdentifier(returning.columns[c]) + u' ' +
+                       (dateSuffix.isEmpty() ? returning.declaredTypes[c]
+                                             : QString::fromLatin1(type->type->name) + dateSuffix);
+    }
     m_context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + rowsTable);
     m_context.db().exec(QStringLiteral("CREATE TABLE ") + rowsTable + QStringLiteral(" (") +
                         columns.join(QStringLiteral(", ")) + u')');
     // SQLite returns a row as the statement wrote it, before the table's triggers kept each value
     // as its column does (a decimal at its scale, a char padded, an int's whole part, a bit 0 or
-    // 1): the same triggers on this table keep the values OUTPUT shows.
-    QList<ColumnDef> kept;
-    for (int c = first; c < returning.columns.size(); ++c) {
-        if (const auto type = SqlTypes::fromDeclared(returning.declaredTypes[c]))
-            kept << ColumnDef{returning.columns[c], *type};
-    }
+    // 1, a date of a DEFAULT in its type's form): the same triggers on this table keep the values
+    // OUTPUT shows.
     addDecimalRounding(m_context.db(), rowsTable, kept, DecimalColumn::ExactDigits);
+    addDateStorage(m_context.db(), rowsTable, kept);
 }
 
 void BatchExecutor::insertReturnedRows(const Returning &returning, const QString &rowsTable, bool oldValues)

@@ -171,13 +171,17 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
     if (listFirst > select + 1 && checkOption)
         return std::nullopt; // the server refuses TOP beside WITH CHECK OPTION
     bool simple = true;
+    bool pastFrom = false; // a comma after WHERE or ORDER BY separates conditions' or keys' items, not tables
     topLevel(tokens, listFirst, end, [&](int k) {
         const Token &t = tokens[k];
         if (from < 0 && t.isWord("FROM"))
             from = k;
+        else if (from >= 0 && (t.isWord("WHERE") || t.isWord("ORDER")))
+            pastFrom = true;
         else if (t.isWord("DISTINCT") || t.isWord("TOP") || t.isWord("GROUP") || t.isWord("HAVING") ||
                  t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("JOIN") ||
-                 t.isWord("APPLY") || t.isWord("PIVOT") || t.isWord("UNPIVOT") || (from >= 0 && t.isOperator(",")))
+                 t.isWord("APPLY") || t.isWord("PIVOT") || t.isWord("UNPIVOT") ||
+                 (from >= 0 && !pastFrom && t.isOperator(",")))
             simple = false;
         return simple;
     });
