@@ -134,6 +134,14 @@ const QueryCase kForXmlCases[] = {
      40517,
      5,
      REFUSED("FOR XML AUTO over joined tables that name one table twice")},
+    {"AUTO over joined tables names a schema-qualified table by its alias, even one equal to its name",
+     "CREATE TABLE #o (id int, person int)\nINSERT #o VALUES (10, 2)\n"
+     "SELECT People.id, o.id FROM dbo.People People JOIN #o o ON o.person = People.id FOR XML AUTO\n"
+     "SELECT People.id, o.id FROM dbo.People JOIN #o o ON o.person = People.id FOR XML AUTO",
+     {"(1 rows)", XML_COLUMN, "row <People id=\"2\"><o id=\"10\"/></People>"},
+     40517,
+     4,
+     REFUSED("FOR XML AUTO over joined tables with a table named with its schema and no alias")},
     {"AUTO over an outer join is refused",
      "SELECT a.id FROM People a LEFT JOIN People b ON b.id = a.id FOR XML AUTO",
      {},

@@ -66,6 +66,21 @@ const QueryCase kOpenJsonCases[] = {
      "SELECT d.id, o.[key], o.value FROM #d d CROSS APPLY OPENJSON(d.j) o ORDER BY d.id, o.[key]\n"
      "SELECT d.id, w.a FROM #d d CROSS APPLY OPENJSON(d.j) WITH (a varchar(5)) AS w WHERE d.id = 2",
      {"(2 rows)", "cols id,key,value", "row 1,0,1", "row 1,1,2", "row 2,0,{\"a\": \"x\"}", "cols id,a", "row 2,x"}},
+    {"an UPDATE that joins OPENJSON members assigns a column named like an APPLY column, and an item named so",
+     "CREATE TABLE #c (section varchar(9), name varchar(9), value nvarchar(20))\n"
+     "INSERT #c VALUES ('db', 'timeout', N'30'), ('db', 'pool', N'5'), ('mail', 'port', N'25')\n"
+     "DECLARE @in nvarchar(max) = N'{\"db\":{\"timeout\":45},\"mail\":{\"port\":\"587\"}}'\n"
+     "UPDATE c SET value = q.value FROM #c c JOIN (SELECT s.[key] AS section, k.[key] AS name, k.value "
+     "FROM OPENJSON(@in) s CROSS APPLY OPENJSON(s.value) k) q ON q.section = c.section AND q.name = c.name\n"
+     "SELECT name, c.value AS was, value = k.value FROM #c c CROSS APPLY OPENJSON(N'[7]') k ORDER BY name",
+     {"(3 rows)", "(2 rows)", "cols name,was,value", "row pool,5,7", "row port,587,7", "row timeout,45,7"}},
+    {"an APPLY alias that also names another table source of the statement is refused",
+     "DECLARE @in nvarchar(max) = N'{\"db\":{\"timeout\":45}}'\n"
+     "SELECT k.value FROM (SELECT k.[key] AS name, k.value FROM OPENJSON(@in) s CROSS APPLY OPENJSON(s.value) k) k",
+     {},
+     40517,
+     2,
+     REFUSED("an APPLY alias 'k' that names another table source of the statement")},
     {"OPENJSON WITH in OUTER APPLY over an array of another OPENJSON's rows, decimals at their scale",
      "DECLARE @j nvarchar(max) = N'[{\"id\":1,\"items\":[{\"sku\":\"a\",\"qty\":2,\"p\":1.5},"
      "{\"sku\":\"b\",\"qty\":1,\"p\":2}]},{\"id\":2,\"items\":[]}]'\n"

@@ -75,6 +75,35 @@ void QueryTranslator::readApplyColumns(int from, int to)
         if (!alias.isEmpty())
             m_shared->applyColumns.insert(alias.toLower(), columns);
     }
+    refuseSharedApplyAlias(from, to);
+}
+
+void QueryTranslator::refuseSharedApplyAlias(int from, int to)
+{
+    QHash<QString, QStringList> applied; // alias -> the columns of an APPLY source under it
+    QSet<QString> others;
+    const auto refuse = [&](int line, const QString &alias) {
+        raise(Messages::notSupported(line, QStringLiteral("an APPLY alias '%1' that names another table source of "
+                                                          "the statement").arg(alias)));
+    };
+    for (int k = from; k < to; ++k) {
+        // A SELECT, or the SET list of an UPDATE with a FROM clause, before the sources.
+        if (!m_tokens[k].isWord("SELECT") && !m_tokens[k].isWord("SET"))
+            continue;
+        for (const FromClause::Source &source : fromClause(k).sources) {
+            if (source.key.isEmpty())
+                continue;
+            const QStringList columns = m_shared->applyColumns.value(source.key);
+            if (source.applied ? (others.contains(source.key) ||
+                                  (applied.contains(source.key) && applied.value(source.key) != columns))
+                               : applied.contains(source.key))
+                refuse(m_tokens[k].line, source.name);
+            if (source.applied)
+                applied.insert(source.key, columns);
+            else
+                others.insert(source.key);
+        }
+    }
 }
 
 QStringList QueryTranslator::derivedApplyColumns(int k, int to, QString &alias)

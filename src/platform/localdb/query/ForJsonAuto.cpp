@@ -50,8 +50,8 @@ QueryTranslator::AutoLevels QueryTranslator::autoLevels(int from, const QString 
     for (const FromClause::Source &source : fromClause(from).sources) {
         if (source.parts.isEmpty())
             refuse(QStringLiteral("with a derived table"));
-        // The server names a table its schema qualifies after both; not told apart here.
-        if (source.parts.size() > 1 && source.name == source.parts.last())
+        // The server names a table its schema qualifies and no alias follows after both parts.
+        if (source.parts.size() > 1 && !source.aliased)
             refuse(QStringLiteral("with a table named with its schema and no alias"));
         if (TempTables::isTemporary(source.parts.last())) {
             tables << std::pair{storedTable(TempTables::sqliteName(m_context, source.parts.last(), line)), source.name};

@@ -1885,7 +1885,11 @@ void QueryTranslator::emitName(EmitState &e, int &i)
             e.out.last() += *arguments;
         return;
     }
-    if (const std::optional<QString> column = applyColumn(parts)) {
+    // A name alone before "=" after SET or a comma is the column an UPDATE assigns (or an item's
+    // name), never a column of an APPLY source.
+    const bool assigned = parts.size() == 1 && i > 1 && i < m_tokens.size() && m_tokens[i].isOperator("=") &&
+                          (m_tokens[i - 2].isWord("SET") || m_tokens[i - 2].isOperator(","));
+    if (const std::optional<QString> column = assigned ? std::nullopt : applyColumn(parts)) {
         e.out << *column;
         return;
     }

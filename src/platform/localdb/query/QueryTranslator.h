@@ -218,6 +218,8 @@ private:
             QString key;
             QString name; // the alias (or the table's name) as written
             QStringList parts;
+            bool aliased = false; // whether an alias follows the source
+            bool applied = false; // whether CROSS or OUTER APPLY brings it in
         };
         QList<Source> sources;
         QStringList outer;
@@ -335,6 +337,9 @@ private:
     // APPLY at i as a join of json_each over the source's rows gathered per left row, i moving past
     // it; applyColumn is the SQL of a reference to one of their columns, nullopt for other names.
     void readApplyColumns(int from, int to);
+    // 40517 where an APPLY source's alias in [from, to) also names another table source there:
+    // APPLY aliases are known statement-wide, so such a name would read the APPLY's columns.
+    void refuseSharedApplyAlias(int from, int to);
     // The steps of readApplyColumns for the APPLY at k, each answering the source's columns and
     // setting its alias: a parenthesised source, ( query ) [AS] alias [(columns)]; a function call
     // [AS] alias (STRING_SPLIT, OPENJSON or a user-defined table-valued function, whose columns

@@ -12,8 +12,21 @@
 namespace localdb {
 
 bool isQueryKeyword(const Token &t);
+bool beginsStatement(const Token &t);
 
 namespace {
+
+// Whether the query's FROM clause ended before token k: its FOR XML, FOR JSON or OPTION clause, or
+// the batch's next statement (ELSE and END close a CASE of a join's condition).
+bool endsFromClause(const QList<Token> &tokens, int k)
+{
+    const Token &t = tokens[k];
+    if (t.isWord("FOR"))
+        return k + 1 < tokens.size() && (tokens[k + 1].isWord("XML") || tokens[k + 1].isWord("JSON") ||
+                                         tokens[k + 1].isWord("BROWSE") || tokens[k + 1].isWord("UPDATE"));
+    return t.isOperator(";") || t.isWord("OPTION") ||
+           (beginsStatement(t) && !t.isWord("ELSE") && !t.isWord("END"));
+}
 
 bool isConstant(const Token &t)
 {
@@ -261,7 +274,7 @@ QueryTranslator::FromClause QueryTranslator::fromClause(int select)
     topLevel(m_tokens, select + 1, end, [&](int k) {
         const Token &t = m_tokens[k];
         if (t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("WHERE") ||
-            t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("ORDER") || t.isOperator(";"))
+            t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("ORDER") || endsFromClause(m_tokens, k))
             return false;
         if (inFrom && (t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL")))
             pending = t.value().toUpper();
@@ -287,13 +300,19 @@ QueryTranslator::FromClause QueryTranslator::fromClause(int select)
         // A function's arguments (an APPLY of a table-valued function) come before its alias.
         if (!source.parts.isEmpty() && a < end && m_tokens[a].isOperator("("))
             a = closingParenthesis(a, end) + 1;
+        // OPENJSON's column list (or a table's hints) before its alias.
+        if (a + 1 < end && m_tokens[a].isWord("WITH") && m_tokens[a + 1].isOperator("("))
+            a = closingParenthesis(a + 1, end) + 1;
         QString key = source.parts.isEmpty() ? QString() : source.parts.last();
         if (a < end && m_tokens[a].isWord("AS"))
             ++a;
-        if (a < end && m_tokens[a].isNamePart() && !isQueryKeyword(m_tokens[a]))
+        if (a < end && m_tokens[a].isNamePart() && !isQueryKeyword(m_tokens[a])) {
             key = m_tokens[a].value();
+            source.aliased = true;
+        }
         source.name = key;
         source.key = key.toLower();
+        source.applied = apply;
         clause.sources << source;
         joins << (t.isWord("JOIN") || apply ? std::exchange(pending, QString()) : QString());
         return true;
