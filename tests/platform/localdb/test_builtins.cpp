@@ -263,6 +263,17 @@ const QueryCase kCases[] = {
     {"CEILING and FLOOR keep integers whole and round the rest outward and inward",
      "SELECT CEILING(2.1) AS a, FLOOR(-2.1) AS b, CEILING(-2.9) AS c, FLOOR(7) AS d, CEILING(NULL) AS e",
      {"cols a,b,c,d,e", "row 3,-3,-2,7,NULL"}},
+    {"CEILING and FLOOR of a decimal of more than 15 digits are exact",
+     "DECLARE @p decimal(20,2) = 12345678901234567.89, @n decimal(20,2) = -12345678901234567.89, @w decimal(20,2) = "
+     "12345678901234567\nSELECT FLOOR(@p) AS a, CEILING(@p) AS b, FLOOR(@n) AS c, CEILING(@n) AS d, FLOOR(@w) AS e, "
+     "CEILING(@w) AS f",
+     {"cols a,b,c,d,e,f",
+      "row 12345678901234567,12345678901234568,-12345678901234568,-12345678901234567,12345678901234567,"
+      "12345678901234567"}},
+    {"FORMAT of a decimal of more than 15 digits",
+     "DECLARE @p decimal(20,2) = 12345678901234567.89\nSELECT FORMAT(@p, 'N2', 'en-US') AS n", {}, 40517, 2,
+     "Keyword or statement option 'FORMAT of a number of more than 15 digits' is not supported in this version of SQL "
+     "Server."},
     {"COUNT_BIG counts as COUNT does",
      "SELECT COUNT_BIG(*) AS n, COUNT_BIG(nick) AS k FROM People",
      {"cols n,k", "row 3,2", kNullsEliminated, "(1 rows)"}},

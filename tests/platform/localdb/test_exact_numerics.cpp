@@ -518,6 +518,13 @@ const QueryCase kExactNumerics[] = {
      "SELECT * FROM (VALUES (1), (2)) a (x), (SELECT 1 AS y UNION ALL SELECT 2) b ORDER BY x, y\n"
      "SELECT b.y, a.x FROM (SELECT CAST(1.5 AS decimal(5,2)) AS x) a, (SELECT 2 AS y) b",
      {"cols x,y", "row 1,1", "row 1,2", "row 2,1", "row 2,2", "cols y,x", "row 2,1.50"}},
+    {"smallmoney keeps its type beside an integer or itself, and is a decimal(10,4) beside a decimal",
+     "DECLARE @s smallmoney = 1.5\nSELECT @s * 2 AS a, @s + @s AS b, @s * $2 AS c, @s * 1.5 AS d, -@s AS e INTO dbo.T\n"
+     "SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+     "TABLE_NAME = 'T' ORDER BY ORDINAL_POSITION\nSELECT a, b, c, d, e FROM dbo.T",
+     {"(1 rows)", "cols COLUMN_NAME,DATA_TYPE,NUMERIC_PRECISION,NUMERIC_SCALE", "row a,smallmoney,10,4",
+      "row b,smallmoney,10,4", "row c,money,19,4", "row d,decimal,13,5", "row e,smallmoney,10,4", "cols a,b,c,d,e",
+      "row 3.0000,3.0000,3.0000,2.25000,-1.5000"}},
 };
 
 const QueryCase kArithmeticErrors[] = {
@@ -558,6 +565,11 @@ const QueryCase kArithmeticErrors[] = {
      "Arithmetic overflow error converting expression to data type bigint."},
     {"CAST beyond smallmoney's range", "SELECT CAST(214748.3647 AS smallmoney) AS a\nSELECT CAST(214748.3648 AS smallmoney) AS v",
      {"cols a", "row 214748.3647"}, 8115, 2, "Arithmetic overflow error converting numeric to data type smallmoney."},
+    {"smallmoney arithmetic answers smallmoney and overflows at its range",
+     "DECLARE @s smallmoney = 200000, @t smallmoney = 1.5\nSELECT @t * 3 AS a, @t + @t AS b, @t * $2 AS c\n"
+     "SELECT @s + @s * $1 AS m\nSELECT @s * 2 AS v",
+     {"cols a,b,c", "row 4.5000,3.0000,3.0000", "cols m", "row 400000.0000"}, 8115, 4,
+     "Arithmetic overflow error converting expression to data type smallmoney."},
     {"a smallmoney variable beyond its range", "DECLARE @m smallmoney = -214748.3649", {}, 8115, 1,
      "Arithmetic overflow error converting numeric to data type smallmoney."},
     {"a text in exponent form to decimal", "SELECT CAST('1e2' AS decimal(5,0)) AS v", {}, 8114, 1,

@@ -106,6 +106,24 @@ const QueryCase kRecursionCases[] = {
      240,
      1,
      "Types don't match between the anchor and the recursive part in column \"d\" of recursive query \"c\"."},
+    {"a balance less a ROUND of its interest is 240",
+     "WITH s (k, bal) AS (SELECT 1, CAST(100.00 AS decimal(12,2)) UNION ALL SELECT k + 1, bal - ROUND(bal * 0.01, 2) "
+     "FROM s WHERE k < 3)\nSELECT k, bal FROM s",
+     {},
+     240,
+     1,
+     "Types don't match between the anchor and the recursive part in column \"bal\" of recursive query \"s\"."},
+    {"FLOOR of the anchor's decimal has scale 0: 240",
+     "WITH s (k, bal) AS (SELECT 1, CAST(10.25 AS decimal(6,2)) UNION ALL SELECT k + 1, FLOOR(bal) FROM s WHERE k < 3)\n"
+     "SELECT k, bal FROM s",
+     {},
+     240,
+     1,
+     "Types don't match between the anchor and the recursive part in column \"bal\" of recursive query \"s\"."},
+    {"ROUND and ABS of the anchor's decimal keep its type and run",
+     "WITH s (k, bal) AS (SELECT 1, CAST(-10.25 AS decimal(6,2)) UNION ALL SELECT k + 1, ROUND(ABS(bal), 1) FROM s "
+     "WHERE k < 3)\nSELECT k, bal FROM s",
+     {"cols k,bal", "row 1,-10.25", "row 2,10.30", "row 3,10.30"}},
     {"the member cast back to the anchor's type runs",
      "WITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"
      "UNION ALL SELECT c.id, CAST(t.path + '/' + CAST(c.id AS varchar(5)) AS varchar(50)) FROM Tree c JOIN t ON "

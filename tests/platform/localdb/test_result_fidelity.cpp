@@ -192,6 +192,14 @@ const QueryCase kTextsAndNumbers[] = {
      "SELECT CONVERT(varchar(30), CAST(12.5 AS money), 0) AS m0, CONVERT(varchar(30), CAST(1234567.891 AS float), 0) "
      "AS f0, CONVERT(varchar(30), CAST(1234567.891 AS money), 1) AS m1",
      {"cols m0,f0,m1", "row 12.50,1.23457e+006,1,234,567.89"}},
+    {"CONVERT of money of more than 15 digits with styles 1 and 2 keeps every digit; a decimal or an integer has no "
+     "style",
+     "DECLARE @m money = 92233720368547.5807, @n money = -1234567890123.455\n"
+     "SELECT CONVERT(varchar(30), @m, 1) AS m1, CONVERT(varchar(30), @n, 1) AS n1, CONVERT(varchar(30), @m, 2) AS m2, "
+     "CONVERT(varchar(20), CAST(1234.5 AS decimal(10,2)), 1) AS d1, CONVERT(varchar(20), 1234567, 1) AS i1, "
+     "CONVERT(varchar(20), CAST(-999.995 AS money), 1) AS r1",
+     {"cols m1,n1,m2,d1,i1,r1", "row 92,233,720,368,547.58,-1,234,567,890,123.46,92233720368547.5807,1234.50,1234567,"
+      "-1,000.00"}},
     {"CONVERT of a float with styles 1 and 2 writes 8 and 16 digits in scientific notation",
      "DECLARE @r real = -0.5\nCREATE TABLE #Readings (f float)\nINSERT INTO #Readings VALUES (123.45678)\n"
      "SELECT CONVERT(varchar(30), CAST(123.45678 AS float), 1) AS f1, CONVERT(varchar(30), f, 2) AS f2, "

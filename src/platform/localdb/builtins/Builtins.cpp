@@ -194,9 +194,30 @@ template <int (QDate::*part)() const> void datePart(sqlite3_context *ctx, int, s
     });
 }
 
-// CEILING and FLOOR keep an integer argument an integer, as the server does.
-template <double (*round)(double)> void rounding(sqlite3_context *ctx, int, sqlite3_value **argv)
+// CEILING (up) or FLOOR of a decimal of more than 15 digits, which travels as the text of its
+// digits: the whole number next to it, exact; nothing for a text that is no such number.
+std::optional<QVariant> exactWholeNumber(sqlite3_value *value, bool up)
 {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value))).trimmed();
+    const qsizetype dot = text.indexOf(u'.');
+    const auto d = exact::parse(text, dot < 0 ? 0 : int(qMin<qsizetype>(38, text.size() - dot - 1)));
+    if (!d)
+        return std::nullopt;
+    ExactDecimal whole = exact::rescaled(*d, 0, true);
+    if (exact::rescaled(whole, d->scale).units != d->units && (up ? d->units > 0 : d->units < 0))
+        whole.units += up ? 1 : -1;
+    return exact::toVariant(whole);
+}
+
+// CEILING and FLOOR keep an integer argument an integer, as the server does.
+template <double (*round)(double), bool up> void rounding(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (const auto exactWhole = exactWholeNumber(argv[0], up)) {
+            resultValue(ctx, *exactWhole);
+            return;
+        }
+    }
     switch (sqlite3_value_numeric_type(argv[0])) {
     case SQLITE_NULL:
         sqlite3_result_null(ctx);
@@ -397,8 +418,8 @@ void registerBuiltins(sqlite3 *db)
     sqlite3_create_function_v2(db, "kv_year", 1, pure, nullptr, datePart<&QDate::year>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_month", 1, pure, nullptr, datePart<&QDate::month>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_day", 1, pure, nullptr, datePart<&QDate::day>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "kv_ceiling", 1, pure, nullptr, rounding<&std::ceil>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "kv_floor", 1, pure, nullptr, rounding<&std::floor>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_ceiling", 1, pure, nullptr, rounding<&std::ceil, true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kv_floor", 1, pure, nullptr, rounding<&std::floor, false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_try_convert", 3, pure, nullptr, tryConvert, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 2, pure, nullptr, format, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kv_format", 3, pure, nullptr, format, nullptr, nullptr, nullptr);

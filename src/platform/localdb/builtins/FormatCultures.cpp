@@ -7,6 +7,7 @@
 #include "platform/localdb/builtins/Cultures.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/ExactNumerics.h"
 
 #include <QRegularExpression>
 
@@ -95,6 +96,10 @@ std::optional<QString> formatInCulture(const QVariant &value, const QString &for
     const bool integral = value.typeId() == QMetaType::LongLong;
     const bool isNumber = integral || value.typeId() == QMetaType::Double;
     const bool time = !isNumber && isTimeText(value.toString());
+    // A decimal or money value of more than 15 digits travels as the text of its digits, which the
+    // formats here, written for doubles, would not write digit for digit.
+    if (!isNumber && value.typeId() == QMetaType::QString && exact::parse(value.toString(), 0))
+        raise(Messages::notSupported(0, QStringLiteral("FORMAT of a number of more than 15 digits")));
     if (culture.compare(QLatin1String("en-US"), Qt::CaseInsensitive) == 0 || culture.isEmpty()) {
         if (time)
             return formatTimeSpan(value.toString(), format, u'.');

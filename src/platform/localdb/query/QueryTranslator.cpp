@@ -15,6 +15,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/RowVersion.h"
 #include "platform/localdb/types/SqlTypes.h"
 
@@ -851,6 +852,9 @@ int QueryTranslator::numberStyle(int from, int style, int end, const QString &ty
     const std::optional<ResolvedType> source = expressionType(from, style);
     const ColumnType column = source && source->type ? source->type->column : ColumnType::Int;
     const bool floating = column == ColumnType::Float || column == ColumnType::Real;
+    // Only money and float have number styles: a decimal or an integer converts as by CAST.
+    if (source && source->type && (column == ColumnType::Decimal || integerTypeOf(column) || column == ColumnType::Bit))
+        return -1;
     if (!floating && column != ColumnType::Money)
         return style;
     const int number = m_tokens[style + 1].text.toInt();

@@ -1363,8 +1363,9 @@ private:
     // smallint or tinyint, which add as an int.
     bool integerSum(int open, int close);
     // CONVERT's style argument after the comma at style (-1: none) for the expression [from, style)
-    // converted to typeText: -1 when the style means the form without one; 40517 for a style of a
-    // float the embedded server does not write.
+    // converted to typeText: -1 when the style means the form without one (any style of a decimal
+    // or an integer, which have none); 40517 for a style of a float the embedded server does not
+    // write.
     int numberStyle(int from, int style, int end, const QString &typeText);
     // 40517 for CONVERT of a time [from, style) to text in a style other than one of a time of day,
     // and of a time, datetime2 or datetimeoffset in a style with milliseconds after a colon.

@@ -203,8 +203,9 @@ void QueryTranslator::keepAnchorTypes(const QString &name, const QStringList &li
 
 namespace {
 
-// Whether the expression [from, to) is made of column names, variables, constants, operators and
-// CAST or CONVERT only: the expressions whose type the translator tells exactly as the server does.
+// Whether the expression [from, to) is made of column names, variables, constants, operators,
+// CAST or CONVERT, and ROUND, ABS, FLOOR or CEILING (a decimal's precision kept, FLOOR's and
+// CEILING's scale 0) only: the expressions whose type the translator tells exactly as the server does.
 bool plainlyTyped(const QList<Token> &tokens, int from, int to)
 {
     for (int k = from; k < to; ++k) {
@@ -215,7 +216,8 @@ bool plainlyTyped(const QList<Token> &tokens, int from, int to)
             continue;
         const bool typeName = k > from && (tokens[k - 1].isWord("AS") ||
                                            (k > from + 1 && tokens[k - 2].isWord("CONVERT")));
-        if (!t.isWord("CAST") && !t.isWord("CONVERT") && !typeName)
+        const bool sameType = t.isWord("ROUND") || t.isWord("ABS") || t.isWord("FLOOR") || t.isWord("CEILING");
+        if (!t.isWord("CAST") && !t.isWord("CONVERT") && !sameType && !typeName)
             return false;
     }
     return true;

@@ -249,12 +249,13 @@ void decimalOperation(sqlite3_context *ctx, int, sqlite3_value **argv)
         const ExactDecimal a = operand(argv[1], sqlite3_value_int(argv[3]));
         const ExactDecimal b = operand(argv[2], sqlite3_value_int(argv[4]));
         const ExactDecimal r = operate(sqlite3_value_int(argv[0]), a, b, sqlite3_value_int(argv[6]));
-        // Precision -1 is money: its four decimals in a bigint's range.
+        // Precision -1 is money: its four decimals in a bigint's range; -2 smallmoney, in an int's.
         const int precision = sqlite3_value_int(argv[5]);
-        const bool money = precision < 0;
-        if (money ? r.units < std::numeric_limits<qint64>::min() || r.units > std::numeric_limits<qint64>::max()
-                  : !exact::fits(r, precision))
-            raise(overflow(QStringLiteral("expression"), money ? QStringLiteral("money") : QStringLiteral("numeric")));
+        const QString target = precision == -2 ? QStringLiteral("smallmoney")
+                               : precision < 0 ? QStringLiteral("money")
+                                               : QStringLiteral("numeric");
+        if (precision < 0 ? !exact::fitsMoney(r, target) : !exact::fits(r, precision))
+            raise(overflow(QStringLiteral("expression"), target));
         result(ctx, r);
     });
 }

@@ -97,6 +97,14 @@ bool realResult(const Operand &a, const Operand &b)
     return (real(a) || real(b)) && !doublePrecision(a) && !doublePrecision(b);
 }
 
+// Whether arithmetic on a and b, the higher of them money or smallmoney, answers smallmoney: both
+// are smallmoney, or one is and the other of lower precedence (an integer).
+bool smallMoneyResult(const Operand &a, const Operand &b)
+{
+    const auto money = [](const Operand &o) { return o.kind == Kind::Money && o.type->type->xtype != 122; };
+    return !money(a) && !money(b);
+}
+
 Operand classify(const std::optional<ResolvedType> &type)
 {
     Operand o;
@@ -127,9 +135,9 @@ Operand classify(const std::optional<ResolvedType> &type)
         o.precision = 19;
         o.integerType = IntegerType::BigInt;
         break;
-    case ColumnType::Money:
+    case ColumnType::Money: // beside a decimal, money is a decimal(19,4), smallmoney a decimal(10,4)
         o.kind = Kind::Money;
-        o.precision = 19;
+        o.precision = type->type->xtype == 122 ? 10 : 19;
         o.scale = 4;
         break;
     case ColumnType::Decimal:
@@ -507,7 +515,7 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         return decimalType(p, s);
     }
     case Kind::Money:
-        return SqlTypes::resolve(systemType("money"), {});
+        return SqlTypes::resolve(systemType(smallMoneyResult(a, b) ? "smallmoney" : "money"), {});
     case Kind::BigInt:
         return SqlTypes::resolve(systemType("bigint"), {});
     default: {
@@ -604,8 +612,10 @@ QString numberOperation(const Operation &x, Kind high)
         return realResult(x.a, x.b) ? QStringLiteral("kv_real(%1)").arg(x.plain) : x.plain;
     case Kind::Decimal:
     case Kind::Money: {
-        // Money's range is a bigint's at four decimals, which precision -1 checks.
-        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{-1, 4} : decimalResult(op, x.a, x.b);
+        // Money's range is a bigint's at four decimals, which precision -1 checks; smallmoney's an
+        // int's, which precision -2 checks.
+        const int moneyRange = smallMoneyResult(x.a, x.b) ? -2 : -1;
+        const auto [p, s] = high == Kind::Money ? std::pair<int, int>{moneyRange, 4} : decimalResult(op, x.a, x.b);
         return QStringLiteral("kv_dec(%1, %2, %3, %4, %5, %6, %7)")
             .arg(opCode(op))
             .arg(x.left, x.right)

@@ -424,6 +424,25 @@ bool isOneOf(const QString &base, std::initializer_list<const char *> names)
     return false;
 }
 
+// Money in style 1 (1,234.50: two decimals, commas among the whole digits) or 2 (four decimals),
+// from its exact digits, which a value of more than 15 digits travels as; nothing for a value that
+// is no number.
+std::optional<QString> moneyStyleText(const QVariant &value, int style)
+{
+    const QString digits = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 4)
+                                                               : value.toString();
+    const auto d = exact::parse(digits, 4);
+    if (!d)
+        return std::nullopt;
+    QString text = exact::text(exact::rescaled(*d, style == 1 ? 2 : 4));
+    if (style != 1)
+        return text;
+    const qsizetype firstDigit = text.startsWith(u'-') ? 1 : 0;
+    for (qsizetype at = text.indexOf(u'.') - 3; at > firstDigit; at -= 3)
+        text.insert(at, u',');
+    return text;
+}
+
 // CONVERT to a character type: a number in style 1 (1,234.50) or 2 (four decimals), a date in
 // the style's form (281 for a style dates have not), cut to the type's length (30 without one)
 // and, for char and nchar, filled out to it.
@@ -437,11 +456,10 @@ QString convertToText(const QVariant &value, const TypeName &target, int style, 
         const QString offset = zoned.captured(2) == QLatin1String("+00:00") ? QStringLiteral("Z") : zoned.captured(2);
         text = convertToText(zoned.captured(1), TypeName{QStringLiteral("varchar"), -1, 0}, 126, false) +
                (style == 127 ? offset : QString());
+    } else if (const auto money = style == 1 || style == 2 ? moneyStyleText(value, style) : std::nullopt) {
+        text = *money;
     } else if (isNumber) {
-        const double v = value.toDouble();
-        text = style == 1   ? *formatNumber(v, false, QStringLiteral("#,##0.00"))
-               : style == 2 ? QString::number(v, 'f', 4)
-                            : value.toString();
+        text = value.toString();
     } else if (const auto when = parseStoredDateTime(value.toString()); when && style != 0) {
         if (style == 130 || style == 131)
             raise(Messages::notSupported(0, QStringLiteral("CONVERT to text with the Hijri style %1").arg(style)));
