@@ -132,6 +132,15 @@ std::optional<QString> scaledNumber(sqlite3_value *value, int scale);
 bool anyNull(int argc, sqlite3_value **argv);
 // An argument the server converts to int: a text that is no whole number is ServerError 245.
 qint64 integerArgument(sqlite3_value *value);
+// Runs a built-in's body: a ServerError it raises becomes the statement's error.
+template <typename Body> void guarded(sqlite3_context *ctx, Body body)
+{
+    try {
+        body();
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    }
+}
 
 // The state of an aggregate's (or window's) run, an object of its own that SQLite keeps a pointer
 // to: made on first use when create is set, nullptr before; the final step deletes it.

@@ -28,15 +28,6 @@ bool isNull(sqlite3_value *v)
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
 
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
 QString text(sqlite3_value *v)
 {
     return argumentValue(v).toString();
