@@ -70,6 +70,11 @@ const QueryCase kLengths[] = {
      {"cols v,n", "row K\u00f6ln,\u6771"}, 40517, 3,
      "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
      "is not supported in this version of SQL Server."},
+    {"a text literal without N keeps the characters of code page 1252 and refuses others by name",
+     "SELECT 'K\u00f6ln \u2013 \u20ac' AS k, N'\u0130' AS n\nSELECT LOWER('\u0130') AS u",
+     {"cols k,n", "row K\u00f6ln \u2013 \u20ac,\u0130"}, 40517, 2,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
     {"INSERT into a temporary table of a text too long",
      "CREATE TABLE #s (a nvarchar(2))\nINSERT INTO #s VALUES (N'abc')",
      {"msg 3621/0: The statement has been terminated."}, 2628, 2,
