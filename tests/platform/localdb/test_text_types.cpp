@@ -46,6 +46,35 @@ const QueryCase kLengths[] = {
      "CREATE TABLE Bytes (f binary(2))\nINSERT INTO Bytes (f) VALUES (0x010203)", {}, 40517, 2,
      "Keyword or statement option 'a binary value longer than its column' is not supported in this version of SQL "
      "Server."},
+    {"a varchar column keeps the characters of code page 1252 and refuses others by name",
+     "CREATE TABLE City (name varchar(20), n nvarchar(20))\nINSERT INTO City VALUES (N'K\u00f6ln \u20ac', "
+     "N'\u041c\u043e\u0441\u043a\u0432\u0430')\nSELECT name, DATALENGTH(name) AS d, n FROM City\n"
+     "INSERT INTO City (name) VALUES (N'\u041c\u043e\u0441\u043a\u0432\u0430')",
+     {"(1 rows)", "cols name,d,n", "row K\u00f6ln \u20ac,6,\u041c\u043e\u0441\u043a\u0432\u0430"}, 40517, 4,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
+    {"and so do a char and a varchar(max) column, on UPDATE too",
+     "CREATE TABLE T (c char(3), m varchar(max))\nINSERT INTO T VALUES ('ab', 'x')\nUPDATE T SET c = UPPER(c)\n"
+     "UPDATE T SET m = m + N'\u6771'",
+     {"(1 rows)", "(1 rows)"}, 40517, 4,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
+    {"CAST of a Unicode text to varchar keeps the characters of code page 1252 and refuses others by name",
+     "SELECT CAST(N'K\u00f6ln \u20ac' AS varchar(10)) AS k, CONVERT(char(3), N'\u00e9') + '|' AS c\n"
+     "SELECT CAST(N'\u041c\u043e\u0441\u043a\u0432\u0430' AS varchar(10)) AS m",
+     {"cols k,c", "row K\u00f6ln \u20ac,\u00e9  |"}, 40517, 2,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
+    {"a varchar variable keeps the characters of code page 1252 and refuses others by name",
+     "DECLARE @v varchar(10) = N'K\u00f6ln', @n nvarchar(10) = N'\u6771'\nSELECT @v AS v, @n AS n\nSET @v = @n",
+     {"cols v,n", "row K\u00f6ln,\u6771"}, 40517, 3,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
+    {"a text literal without N keeps the characters of code page 1252 and refuses others by name",
+     "SELECT 'K\u00f6ln \u2013 \u20ac' AS k, N'\u0130' AS n\nSELECT LOWER('\u0130') AS u",
+     {"cols k,n", "row K\u00f6ln \u2013 \u20ac,\u0130"}, 40517, 2,
+     "Keyword or statement option 'a character outside code page 1252 in a char, varchar or text value' "
+     "is not supported in this version of SQL Server."},
     {"INSERT into a temporary table of a text too long",
      "CREATE TABLE #s (a nvarchar(2))\nINSERT INTO #s VALUES (N'abc')",
      {"msg 3621/0: The statement has been terminated."}, 2628, 2,

@@ -98,16 +98,6 @@ qint64 integerArgument(sqlite3_value *v)
 
 namespace {
 
-// Runs a built-in's body: its ServerError becomes the statement's error.
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
 // Text of a value as CONCAT joins it: NULL is "".
 QString concatText(sqlite3_value *v)
 {

@@ -29,9 +29,18 @@ class ExecutionContext;
 void registerLengthCheck(ExecutionContext &context);
 // StringBuiltins.cpp: kv_patindex, kv_str, kv_soundex, kv_difference, kv_ascii, kv_char, kv_nchar,
 // kv_unicode, kv_quotename, kv_parsename, kv_datalength(value, size), kv_isnumeric, kv_isdate,
-// kv_checksum, kv_binary_checksum, kv_hashbytes(algorithm, value, layout, fixed size), kv_newid and
-// kv_formatmessage.
+// kv_checksum, kv_binary_checksum, kv_hashbytes(algorithm, value, layout, fixed size), kv_newid,
+// kv_formatmessage, kv_in_code_page(text), the check of a char, varchar or text column, and
+// kv_code_page_text(text), a Unicode text converted to one of those types (40517 for a character
+// that code page 1252 lacks).
 void registerStringBuiltins(sqlite3 *db);
+// The code page 1252 byte of a character (the server's code page for char and varchar), or -1
+// where that code page has none.
+int cp1252Code(char16_t c);
+// A text becoming a char, varchar or text value: one with a character that code page 1252 lacks is
+// refused (40517 at line). The server writes such a character as the one of that code page
+// standing nearest to it, or as '?'; that choice is not made here.
+void requireCodePage(const QString &text, int line);
 // JsonBuiltins.cpp: kv_isjson, kv_json_value(json, path) and kv_json_query(json [, path]).
 void registerJsonBuiltins(sqlite3 *db);
 // MathBuiltins.cpp: kv_power(x, y [, kind]), kv_degrees, kv_radians and kv_sign (x [, kind]),
@@ -132,6 +141,15 @@ std::optional<QString> scaledNumber(sqlite3_value *value, int scale);
 bool anyNull(int argc, sqlite3_value **argv);
 // An argument the server converts to int: a text that is no whole number is ServerError 245.
 qint64 integerArgument(sqlite3_value *value);
+// Runs a built-in's body: a ServerError it raises becomes the statement's error.
+template <typename Body> void guarded(sqlite3_context *ctx, Body body)
+{
+    try {
+        body();
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    }
+}
 
 // The state of an aggregate's (or window's) run, an object of its own that SQLite keeps a pointer
 // to: made on first use when create is set, nullptr before; the final step deletes it.

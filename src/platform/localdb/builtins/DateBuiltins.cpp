@@ -679,15 +679,6 @@ ExecutionContext &contextOf(sqlite3_context *ctx)
     return *static_cast<ExecutionContext *>(sqlite3_user_data(ctx));
 }
 
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
 QString textOf(sqlite3_value *v)
 {
     return argumentValue(v).toString();

@@ -43,15 +43,6 @@ double checked(double r)
     return std::fabs(r) < DBL_MIN ? 0.0 : r;
 }
 
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
 // The type of a numeric argument as the query translator read it ("int", "bigint", "float",
 // "money", "decimal <scale>"; "" when unknown: the value's own storage then decides, a whole
 // number being bigint and any other number float).

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <sqlite3.h>
@@ -23,25 +24,6 @@ namespace localdb {
 
 namespace {
 
-bool isNull(sqlite3_value *v)
-{
-    return sqlite3_value_type(v) == SQLITE_NULL;
-}
-
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
-QString text(sqlite3_value *v)
-{
-    return argumentValue(v).toString();
-}
-
 // The characters 0x80-0x9F of code page 1252 (the server's default code page for varchar); the
 // rest of 0x00-0xFF is Latin-1. 0 where 1252 defines no character.
 constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -49,7 +31,15 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The code page 1252 byte of a character, or -1 where it has none.
+} // namespace
+
+void requireCodePage(const QString &text, int line)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return cp1252Code(c.unicode()) < 0; }))
+        raise(Messages::notSupported(line, QStringLiteral("a character outside code page 1252 in a char, varchar or "
+                                                          "text value")));
+}
+
 int cp1252Code(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -59,6 +49,18 @@ int cp1252Code(char16_t c)
             return 0x80 + k;
     }
     return -1;
+}
+
+namespace {
+
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+QString text(sqlite3_value *v)
+{
+    return argumentValue(v).toString();
 }
 
 // The body of a pattern's set [set] as a regular expression's.
@@ -312,6 +314,32 @@ void ascii(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const int code = cp1252Code(s[0].unicode());
     sqlite3_result_int64(ctx, code < 0 ? '?' : code);
+}
+
+// kv_in_code_page(text): true for a text every character of which code page 1252 holds;
+// kv_code_page_text(text): such a text as it is (requireCodePage).
+bool inCodePage(sqlite3_context *ctx, sqlite3_value *value)
+{
+    try {
+        if (sqlite3_value_type(value) == SQLITE_TEXT)
+            requireCodePage(text(value), 0);
+        return true;
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+        return false;
+    }
+}
+
+void inCodePageCheck(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (inCodePage(ctx, argv[0]))
+        sqlite3_result_int(ctx, 1);
+}
+
+void codePageText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (inCodePage(ctx, argv[0]))
+        sqlite3_result_value(ctx, argv[0]);
 }
 
 // CHAR(code): the code page 1252 character of 0-255; NULL outside that range.
@@ -751,6 +779,8 @@ void registerStringBuiltins(sqlite3 *db)
         {"kv_parsename", 2, parseName},
         {"kv_hashbytes", 4, hashBytes},
         {"kv_datalength", 2, dataLength},
+        {"kv_in_code_page", 1, inCodePageCheck},
+        {"kv_code_page_text", 1, codePageText},
         {"kv_isnumeric", 1, isNumeric},
         {"kv_isdate", 1, isDate},
         {"kv_checksum", -1, checksum<false>},

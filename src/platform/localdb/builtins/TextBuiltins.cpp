@@ -82,7 +82,7 @@ void leftOrRight(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left
         sqlite3_result_null(ctx);
         return;
     }
-    const qint64 n = sqlite3_value_int64(argv[1]);
+    const qint64 n = integerArgument(argv[1]);
     if (n < 0) {
         resultError(ctx, Messages::error(536, 16, 0,
                                          QStringLiteral("Invalid length parameter passed to the %1 function.")
@@ -106,12 +106,12 @@ void leftOrRight(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left
 
 void leftFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    leftOrRight(ctx, argc, argv, true);
+    guarded(ctx, [&] { leftOrRight(ctx, argc, argv, true); });
 }
 
 void rightFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    leftOrRight(ctx, argc, argv, false);
+    guarded(ctx, [&] { leftOrRight(ctx, argc, argv, false); });
 }
 
 // CHARINDEX(sought, text [, start]): the 1-based position, 0 when not found; case-insensitive as
@@ -119,29 +119,34 @@ void rightFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // case-sensitive collation.
 template <Qt::CaseSensitivity cs> void charIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (anyNull(2, argv)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString sought = text(argv[0]);
-    const QString s = text(argv[1]);
-    qint64 start = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : 1;
-    start = std::max<qint64>(start, 1);
-    if (sought.isEmpty()) {
-        sqlite3_result_int64(ctx, 0);
-        return;
-    }
-    sqlite3_result_int64(ctx, s.indexOf(sought, start - 1, cs) + 1);
+    guarded(ctx, [&] {
+        if (anyNull(2, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString sought = text(argv[0]);
+        const QString s = text(argv[1]);
+        qint64 start = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? integerArgument(argv[2]) : 1;
+        start = std::max<qint64>(start, 1);
+        if (sought.isEmpty()) {
+            sqlite3_result_int64(ctx, 0);
+            return;
+        }
+        sqlite3_result_int64(ctx, s.indexOf(sought, start - 1, cs) + 1);
+    });
 }
 
 // REPLICATE(text, n): NULL for a negative n.
 void replicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv) || sqlite3_value_int64(argv[1]) < 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    resultValue(ctx, text(argv[0]).repeated(sqlite3_value_int64(argv[1])));
+    guarded(ctx, [&] {
+        const qint64 n = anyNull(argc, argv) ? -1 : integerArgument(argv[1]);
+        if (n < 0) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultValue(ctx, text(argv[0]).repeated(n));
+    });
 }
 
 void reverse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -158,32 +163,34 @@ void reverse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // STUFF(text, start, length, insert): NULL for a start outside the text or a negative length.
 void stuff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (anyNull(3, argv)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString s = text(argv[0]);
-    const qint64 start = sqlite3_value_int64(argv[1]);
-    const qint64 length = sqlite3_value_int64(argv[2]);
-    if (start < 1 || start > s.size() || length < 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString insert = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : text(argv[3]);
-    resultValue(ctx, s.left(start - 1) + insert + s.mid(start - 1 + length));
+    guarded(ctx, [&] {
+        if (anyNull(3, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString s = text(argv[0]);
+        const qint64 start = integerArgument(argv[1]);
+        const qint64 length = integerArgument(argv[2]);
+        if (start < 1 || start > s.size() || length < 0) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString insert = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : text(argv[3]);
+        resultValue(ctx, s.left(start - 1) + insert + s.mid(start - 1 + length));
+    });
 }
 
 // SUBSTRING(value, start, length): the characters (bytes of a binary) from start to start + length
 // - 1 that the value has; a start before 1 counts the positions before the first (SUBSTRING('abc',
 // -1, 3) is 'a'), not from the end as SQLite's substr does. A negative length is error 537.
-void substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void substringOf(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const qint64 start = sqlite3_value_int64(argv[1]);
-    const qint64 length = sqlite3_value_int64(argv[2]);
+    const qint64 start = integerArgument(argv[1]);
+    const qint64 length = integerArgument(argv[2]);
     if (length < 0) {
         resultError(ctx, Messages::error(537, 16, 0,
                                          QStringLiteral("Invalid length parameter passed to the LEFT or SUBSTRING "
@@ -202,13 +209,21 @@ void substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultValue(ctx, first > s.size() ? QString() : s.mid(first - 1, count));
 }
 
+void substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    guarded(ctx, [&] { substringOf(ctx, argc, argv); });
+}
+
 void space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv) || sqlite3_value_int64(argv[0]) < 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    resultValue(ctx, QString(qsizetype(sqlite3_value_int64(argv[0])), u' '));
+    guarded(ctx, [&] {
+        const qint64 n = anyNull(argc, argv) ? -1 : integerArgument(argv[0]);
+        if (n < 0) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultValue(ctx, QString(qsizetype(n), u' '));
+    });
 }
 
 // kv_fit_text(text, length, fixed [, overflow]): a text cut to length characters, as CAST to

@@ -119,6 +119,10 @@ QString columnSql(const ColumnDef &c, bool identity, const QString &table,
                    .arg(sqliteIdentifier(c.name))
                    .arg(c.type.length / (c.type.type->wide ? 2 : 1))
                    .arg(sqliteLiteral(table), sqliteLiteral(c.name));
+    // A char, varchar or text column holds only the characters of its code page (kv_in_code_page,
+    // StringBuiltins.cpp).
+    if (kind == ColumnType::Char || kind == ColumnType::VarChar || kind == ColumnType::Text)
+        def += QStringLiteral(" CHECK (kv_in_code_page(%1))").arg(sqliteIdentifier(c.name));
     // A binary longer than the column is refused, not kept whole (kv_binary_fits, BinaryValues.cpp).
     if (c.type.length > 0 && (kind == ColumnType::Binary || kind == ColumnType::VarBinary))
         def += QStringLiteral(" CHECK (kv_binary_fits(%1, %2))").arg(sqliteIdentifier(c.name)).arg(c.type.length);

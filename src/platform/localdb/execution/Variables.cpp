@@ -1,5 +1,6 @@
 #include "platform/localdb/execution/Variables.h"
 
+#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/DateBuiltins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
@@ -263,6 +264,8 @@ QVariant dateTimeValue(const ResolvedType &type, const QVariant &value, int line
 QVariant textValue(const ResolvedType &type, const QVariant &value, int line)
 {
     QString text = value.toString();
+    if (!type.type->wide)
+        requireCodePage(text, line);
     const int chars = type.length < 0 ? -1 : type.length / (type.type->wide ? 2 : 1);
     if (chars >= 0 && (type.type->column == ColumnType::Char || type.type->column == ColumnType::NChar ||
                        type.type->column == ColumnType::VarChar || type.type->column == ColumnType::NVarChar)) {

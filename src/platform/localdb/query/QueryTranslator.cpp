@@ -1,5 +1,6 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
+#include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
 #include "platform/localdb/catalogue/Schemas.h"
@@ -1646,6 +1647,9 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
         return true;
     }
     if (isString(t)) {
+        // A literal without N is varchar: its characters are those of the code page.
+        if (t.kind == TokenKind::String)
+            requireCodePage(t.value(), t.line);
         e.out << parameter(t.value());
     } else if (t.kind == TokenKind::Binary) {
         e.out << binaryConstant(t);

@@ -70,15 +70,6 @@ ServerMessage divideByZero()
     return Messages::error(8134, 16, 0, QStringLiteral("Divide by zero error encountered."));
 }
 
-template <typename Body> void guarded(sqlite3_context *ctx, Body body)
-{
-    try {
-        body();
-    } catch (const ServerError &e) {
-        resultError(ctx, e.message());
-    }
-}
-
 void result(sqlite3_context *ctx, const ExactDecimal &d)
 {
     const QVariant v = exact::toVariant(d);

@@ -1593,6 +1593,10 @@ QString QueryTranslator::castToText(const QString &sql, const std::optional<Reso
                        ? QStringLiteral("kv_dec_text(%1, %2)").arg(sql).arg(textDecimals(source))
                        : source.kind == Kind::Float ? QStringLiteral("kv_float_text(%1)").arg(sql)
                                                     : QStringLiteral("CAST(%1 AS TEXT)").arg(sql);
+    // A Unicode text keeps only the characters of the code page of char and varchar (StringBuiltins.cpp).
+    const ColumnType from = sourceType && sourceType->type ? sourceType->type->column : ColumnType::Int;
+    if (!target->wide && (from == ColumnType::NChar || from == ColumnType::NVarChar || from == ColumnType::NText))
+        text = QStringLiteral("kv_code_page_text(%1)").arg(text);
     if (wanted.length < 0)
         return text;
     if (source.kind == Kind::Float)
