@@ -85,6 +85,25 @@ const QueryCase kRecursionCases[] = {
     {"a table alias named like its expression is no reference to it",
      "WITH t AS (SELECT t.id FROM Tree t WHERE t.parent = 1) SELECT id FROM t ORDER BY id",
      {"cols id", "row 2", "row 4"}},
+    // A recursive member takes no DISTINCT, TOP, outer join, grouping or aggregate (460-467).
+    {"an aggregate in a recursive member is 467",
+     "WITH t AS (SELECT id FROM Tree WHERE parent IS NULL UNION ALL SELECT MAX(c.id) FROM Tree c JOIN t ON c.parent = "
+     "t.id) SELECT id FROM t",
+     {}, 467, 1,
+     "GROUP BY, HAVING, or aggregate functions are not allowed in the recursive part of a recursive common table "
+     "expression 't'."},
+    {"an outer join in a recursive member is 462",
+     "WITH t AS (SELECT id FROM Tree WHERE parent IS NULL UNION ALL SELECT c.id FROM t LEFT JOIN Tree c ON c.parent = "
+     "t.id) SELECT id FROM t",
+     {}, 462, 1, "Outer join is not allowed in the recursive part of a recursive common table expression 't'."},
+    {"TOP in a recursive member is 461",
+     "WITH t AS (SELECT id FROM Tree WHERE parent IS NULL UNION ALL SELECT TOP (1) c.id FROM Tree c JOIN t ON c.parent "
+     "= t.id) SELECT id FROM t",
+     {}, 461, 1, "TOP operator is not allowed in the recursive part of a recursive common table expression 't'."},
+    {"DISTINCT in a recursive member is 460",
+     "WITH t AS (SELECT id FROM Tree WHERE parent IS NULL UNION ALL SELECT DISTINCT c.id FROM Tree c JOIN t ON "
+     "c.parent = t.id) SELECT id FROM t",
+     {}, 460, 1, "DISTINCT operator is not allowed in the recursive part of a recursive common table expression 't'."},
     // A recursive member's columns must have the anchor's very types (240), lengths included.
     {"a path grown from a shorter text is 240",
      "SELECT 1 AS x;\nWITH t AS (SELECT id, CAST('r' AS varchar(50)) AS path FROM Tree WHERE parent IS NULL\n"
@@ -199,9 +218,9 @@ const QueryCase kUntypedCases[] = {
      "SELECT UPPER(LEFT(x, 1)) + LOWER(x) AS k FROM Words WHERE x = 'b'\nSELECT k + '!' AS k FROM (SELECT x AS k FROM "
      "Words WHERE x = 'C') s",
      {"cols k", "row Bb", "cols k", "row C!"}},
-    {"a text of digits meets a number as a number",
+    {"a text of digits meets a number as a number, a decimal as that decimal's type",
      "SELECT k + 1 AS a, k * 2.5 AS b, k / 2 AS c FROM (SELECT '7' AS k) s",
-     {"cols a,b,c", "row 8,17.5,3"}},
+     {"cols a,b,c", "row 8,17.50,3"}},
     {"a text that is no number is 245", "SELECT k + 1 AS a FROM (SELECT 'ab' AS k) s", {}, 245, 1,
      "Conversion failed when converting the varchar value 'ab' to data type int."},
     {"texts do not subtract", "SELECT k - 'a' AS a FROM (SELECT 'b' AS k) s", {}, 8117, 1,
@@ -215,9 +234,15 @@ const QueryCase kUntypedCases[] = {
      {"(2 rows)", "cols x", "row 10", "cols n", "row 1", "cols a", "row yes"}},
     {"a text that is no number compared with an integer is 245", "SELECT x FROM Words WHERE x = 1", {}, 245, 1,
      "Conversion failed when converting the varchar value 'b' to data type int."},
-    {"date arithmetic on a value of no type told is refused, not a number",
-     "SELECT d + 1 AS x FROM (SELECT CAST('2024-01-01' AS varchar(10)) AS d) s", {}, 40517, 1,
-     "Keyword or statement option 'date arithmetic with + or -' is not supported in this version of SQL Server."},
+    {"a date written as a text of a derived table converts to the number it is added to",
+     "SELECT d + 1 AS x FROM (SELECT CAST('2024-01-01' AS varchar(10)) AS d) s", {}, 245, 1,
+     "Conversion failed when converting the varchar value '2024-01-01' to data type int."},
+    {"a CASE over a derived table's columns answers in their type of highest precedence",
+     "SELECT CASE WHEN n > 0 THEN s ELSE n END AS x FROM (SELECT 1 AS n, 'Adams' AS s) v", {}, 245, 1,
+     "Conversion failed when converting the varchar value 'Adams' to data type int."},
+    {"texts of a table or variable do not subtract, multiply or divide",
+     "DECLARE @k nvarchar(5) = N'b'\nSELECT @k * x AS a FROM Words", {},
+     8117, 2, "Operand data type nvarchar is invalid for multiply operator."},
 };
 
 // TOP n and TOP n PERCENT (a share of the rows, rounded up) of the outermost query.

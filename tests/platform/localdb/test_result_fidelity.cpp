@@ -122,6 +122,11 @@ const QueryCase kDefaultCollation[] = {
      "SELECT CASE 'A' WHEN 'a' THEN 'equal' ELSE 'differ' END AS c, NULLIF('a', 'A') AS n, NULLIF('a', 'b') AS m, "
      "CASE UPPER('x') WHEN 'x' THEN 1 WHEN 'y' THEN 2 END AS u",
      {"cols c,n,m,u", "row equal,NULL,a,1"}},
+    {"a simple CASE over a text operand answers in its results' type of highest precedence",
+     "DECLARE @s varchar(20) = 'LASTNAME'\nDECLARE @t TABLE (n int, s varchar(10))\nINSERT @t VALUES (1, 'Adams')\n"
+     "SELECT CASE @s WHEN 'lastname' THEN 1 ELSE 2.5 END AS a, CASE 'X' WHEN 'x' THEN 1 ELSE 2.5 END AS b\n"
+     "SELECT n FROM @t ORDER BY CASE @s WHEN 'lastname' THEN s ELSE n END",
+     {"(1 rows)", "cols a,b", "row 1.0,1.0"}, 245, 5, "Conversion failed when converting the varchar value 'Adams' to data type int."},
     {"NULLIF answers in its first argument's type",
      "DECLARE @m money = 2.5\nSELECT NULLIF(CAST(1.50 AS decimal(5, 2)), 2) AS d, NULLIF(@m, 0) AS m, "
      "NULLIF(CAST(1.50 AS decimal(5, 2)), 1.5) AS n",

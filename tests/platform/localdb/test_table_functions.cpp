@@ -164,6 +164,12 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT t.x, f.n, f.d FROM (VALUES (2.5), (7.9)) t(x) CROSS APPLY dbo.fnTyped(t.x, 'abcdef', t.x) f",
      {"cols n,s,d,half,sx", "row 3,abc,1.01,1,abcx", "cols n,s,d,half,sx", "row 7,*,2.00,3,*x", "cols x,n,d",
       "row 2.5,2,2.50", "row 7.9,7,7.90"}},
+    {"an inline function of a recursive expression reads the columns of the query around the call",
+     "EXEC('CREATE FUNCTION dbo.fnChain (@n int) RETURNS TABLE AS RETURN WITH c AS (SELECT @n AS v UNION ALL SELECT "
+     "v + 1 FROM c WHERE v < @n + 2) SELECT v FROM c')\n"
+     "SELECT i.id, x.total FROM Items i CROSS APPLY (SELECT SUM(v) AS total FROM dbo.fnChain(i.id)) x WHERE i.id < 3 "
+     "ORDER BY i.id",
+     {"cols id,total", "row 1,6", "row 2,9"}},
     {"an inline function's parameter is typed in its body: GENERATE_SERIES of it runs",
      "EXEC('CREATE FUNCTION dbo.fnUpTo (@n int) RETURNS TABLE AS RETURN SELECT value AS v FROM GENERATE_SERIES(1, @n)')\n"
      "SELECT v FROM dbo.fnUpTo(3)",

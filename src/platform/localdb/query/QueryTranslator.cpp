@@ -496,6 +496,7 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             checkUniqueColumns(listed, name, m_tokens[close].line);
         if (readsItself(name, open + 1, close)) {
             checkRecursiveUnion(name, open + 1, close);
+            checkRecursiveMembers(name, open + 1, close);
             keepAnchorTypes(name, listed, open + 1, close);
             part = recursiveExpression(name, columns, open + 1, close, parts);
         } else {
@@ -1724,15 +1725,16 @@ bool QueryTranslator::emitQueryWord(EmitState &e, int &i)
             return true;
         }
     }
-    if (const std::optional<QString> collated = collatedOperand(i, to)) {
-        e.out << *collated;
-        return true;
-    }
     if (t.isWord("CASE")) {
+        // Before collatedOperand: a simple CASE whose results convert is written whole.
         if (const std::optional<QString> typed = typedCase(i, to)) {
             e.out << *typed;
             return true;
         }
+    }
+    if (const std::optional<QString> collated = collatedOperand(i, to)) {
+        e.out << *collated;
+        return true;
     }
     if ((t.isWord("PIVOT") || t.isWord("UNPIVOT")) && i + 1 < to && m_tokens[i + 1].isOperator("(") &&
         e.sourceStarts.contains(e.depth)) {

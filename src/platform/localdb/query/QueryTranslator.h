@@ -21,6 +21,8 @@ enum class LetterCase; // Builtins.h
 
 // A type as the translator writes it ("datetime2(3)") is a date or time type.
 bool isDateType(const QString &written);
+// The word the server's messages name an arithmetic operator by: "add", "subtract", ...
+QString arithmeticOperatorName(const Token &op);
 
 // How FOR XML or FOR JSON writes a column's values: as their text, a bit as true or false (JSON), a
 // date or time in the ISO form with a "T", JSON or XML as it stands (JSON into JSON, XML into FOR
@@ -292,10 +294,15 @@ private:
     void keepAnchorTypes(const QString &name, const QStringList &listed, int from, int to);
     // 252 for a body [from, to) that reads itself without a top-level UNION ALL.
     void checkRecursiveUnion(const QString &name, int from, int to);
+    // 460, 461, 462 or 467 for a member that reads the expression with DISTINCT, TOP, an outer
+    // join, GROUP BY, HAVING or an aggregate.
+    void checkRecursiveMembers(const QString &name, int from, int to);
     void checkRecursiveTypes(const QString &name, const QStringList &columns, int from, int anchorEnd, int to);
     QString recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
                                 const QStringList &before);
     QString recursiveMember(const QString &name, int from, int to);
+    // The names of the anchor's items where each has one and none is "*", else none.
+    QStringList anchorColumnNames(int from, int to);
     // A table variable (@t) or a temporary table (#t, ##t) at i as SQLite names it; i moves past
     // it. nullopt for other names; 1087 or 208 for one that does not exist.
     std::optional<QString> temporaryTable(int &i, int to);
@@ -1189,7 +1196,9 @@ private:
     // A simple CASE's WHEN values that are texts before an integer or bit operand convert to it:
     // caseWhenConversion answers the SQL pattern (%1 the value) or "" where none does;
     // caseWhenValue: the first token of the value of the WHEN in [from, then), -1 without one;
-    // caseCondition: [from, result) written with such a value converted.
+    // caseCondition: [from, result) written with such a value converted; caseOperand: the operand
+    // of a simple CASE and its first WHEN, [from, value), a text that is no column written under
+    // the default collation as collatedOperand writes it.
     // x [NOT] IN (values) of an integer or bit x with texts among the values, converted to x's
     // type; i moves past the list. nullopt where no value is a text.
     std::optional<QString> numberIn(int &i, int leftEnd, int to);
@@ -1200,6 +1209,7 @@ private:
     QString caseWhenConversion(int at, int end, const QList<QPair<int, int>> &results);
     int caseWhenValue(int from, int then) const;
     QString caseCondition(int from, int result, const QString &whenText, bool everyValue = false);
+    QString caseOperand(int from, int value);
     // SUM or AVG from its "(" at open to close: exact for decimals and money, an integer AVG of
     // integers; nullopt where it has no argument.
     std::optional<QString> typedAggregate(int open, int close);

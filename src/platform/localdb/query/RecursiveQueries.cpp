@@ -8,6 +8,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/query/AggregateNames.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/TopLevel.h"
@@ -54,6 +55,20 @@ int selectListEnd(const QList<Token> &tokens, int from, int to)
         return end == to;
     });
     return end;
+}
+
+// The first UNION, EXCEPT or INTERSECT of [from, to) at its own depth: where a member ends; to
+// without one.
+int setOperatorAt(const QList<Token> &tokens, int from, int to)
+{
+    int at = to;
+    topLevel(tokens, from, to, [&](int k) {
+        const Token &t = tokens[k];
+        if (t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT"))
+            at = k;
+        return at == to;
+    });
+    return at;
 }
 
 } // namespace
@@ -182,17 +197,73 @@ void QueryTranslator::checkRecursiveUnion(const QString &name, int from, int to)
                                   .arg(name)));
 }
 
+namespace {
+
+// Whether the call whose "(" is at open is followed by OVER (an aggregate over a window).
+bool windowed(const QList<Token> &tokens, int open, int end)
+{
+    for (int k = open, depth = 0; k < end; ++k) {
+        if (tokens[k].isOperator("("))
+            ++depth;
+        else if (tokens[k].isOperator(")") && --depth == 0)
+            return k + 1 < end && tokens[k + 1].isWord("OVER");
+    }
+    return false;
+}
+
+// What the server refuses in a recursive member [at, end) that reads the expression: its number
+// and the words of its message, or 0.
+std::pair<int, QString> refusedInRecursion(const QList<Token> &tokens, int at, int end)
+{
+    if (at + 1 < end && tokens[at + 1].isWord("DISTINCT"))
+        return {460, QStringLiteral("DISTINCT operator is")};
+    if (at + 1 < end && tokens[at + 1].isWord("TOP"))
+        return {461, QStringLiteral("TOP operator is")};
+    std::pair<int, QString> refused{0, QString()};
+    topLevel(tokens, at + 1, end, [&](int k) {
+        const Token &t = tokens[k];
+        if ((t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL")) && k + 1 < end &&
+            (tokens[k + 1].isWord("JOIN") || tokens[k + 1].isWord("OUTER")))
+            refused = {462, QStringLiteral("Outer join is")};
+        const bool aggregate = isAggregateName(t) && k + 1 < end && tokens[k + 1].isOperator("(") &&
+                               !windowed(tokens, k + 1, end);
+        if (refused.first == 0 && (t.isWord("GROUP") || t.isWord("HAVING") || aggregate))
+            refused = {467, QStringLiteral("GROUP BY, HAVING, or aggregate functions are")};
+        return refused.first == 0;
+    });
+    return refused;
+}
+
+} // namespace
+
+void QueryTranslator::checkRecursiveMembers(const QString &name, int from, int to)
+{
+    // A member that reads the expression takes no DISTINCT, TOP, outer join, grouping or aggregate
+    // (460, 461, 462, 467); SQLite would refuse some and run the others otherwise.
+    bool anchor = true;
+    topLevel(m_tokens, from, to, [&](int at) {
+        if (!m_tokens[at].isWord("SELECT"))
+            return true;
+        const int end = setOperatorAt(m_tokens, at + 1, to);
+        const bool member = !anchor && readsItself(name, at, end);
+        anchor = false;
+        if (!member)
+            return true;
+        const auto [number, what] = refusedInRecursion(m_tokens, at, end);
+        if (number != 0)
+            raise(Messages::error(number, 16, m_tokens[at].line,
+                                  QStringLiteral("%1 not allowed in the recursive part of a recursive common table "
+                                                 "expression '%2'.")
+                                      .arg(what, name)));
+        return true;
+    });
+}
+
 void QueryTranslator::keepAnchorTypes(const QString &name, const QStringList &listed, int from, int to)
 {
     // The server types a recursive expression's columns by its anchor and refuses a recursive
     // member of other types (240), so the anchor's types hold for every row.
-    int anchorEnd = to;
-    topLevel(m_tokens, from, to, [&](int at) {
-        const Token &t = m_tokens[at];
-        if (t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT"))
-            anchorEnd = at;
-        return anchorEnd == to;
-    });
+    const int anchorEnd = setOperatorAt(m_tokens, from, to);
     QStringList itemNames;
     QList<int> precisions;
     SourceTypes types;
@@ -290,6 +361,24 @@ void QueryTranslator::checkRecursiveTypes(const QString &name, const QStringList
         raise(*mismatch);
 }
 
+QStringList QueryTranslator::anchorColumnNames(int from, int to)
+{
+    // Named here where every item of the anchor has a name: the probe below cannot read a body
+    // that reads what only the statement around it holds (an inline function's arguments).
+    const int anchorEnd = setOperatorAt(m_tokens, from, to);
+    if (!m_tokens[from].isWord("SELECT") || hasStarItem(from + 1, selectListEnd(m_tokens, from, anchorEnd)))
+        return {};
+    QStringList names;
+    for (const auto &[itemStart, itemEnd] : selectListItems(from, anchorEnd)) {
+        int exprEnd = itemEnd;
+        const QString name = itemName(itemStart, itemEnd, &exprEnd);
+        if (name.isEmpty())
+            return {};
+        names << sqliteIdentifier(name);
+    }
+    return names;
+}
+
 QString QueryTranslator::recursiveExpression(const QString &name, const QStringList &columns, int from, int to,
                                              const QStringList &before)
 {
@@ -320,7 +409,9 @@ QString QueryTranslator::recursiveExpression(const QString &name, const QStringL
     m_shared->recursiveName = previous;
     QStringList shown = columns;
     QString innerPart = inner + QStringLiteral(" AS (") + members.join(u' ') + u')';
-    if (columns.isEmpty()) {
+    if (columns.isEmpty())
+        shown = anchorColumnNames(from, to);
+    if (columns.isEmpty() && shown.isEmpty()) {
         // The anchor's own names: asked of SQLite, which reads its select list (a "*" too).
         QStringList parts = before;
         parts << innerPart;
@@ -328,7 +419,7 @@ QString QueryTranslator::recursiveExpression(const QString &name, const QStringL
                                             QStringLiteral(" SELECT * FROM ") + inner);
         for (int c = 0; c + 1 < probe.columnCount(); ++c)
             shown << sqliteIdentifier(probe.columnName(c));
-    } else {
+    } else if (!columns.isEmpty()) {
         innerPart = inner + u'(' + columns.join(QStringLiteral(", ")) + QStringLiteral(", ") + levelColumn +
                     QStringLiteral(") AS (") + members.join(u' ') + u')';
     }

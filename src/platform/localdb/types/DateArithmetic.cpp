@@ -42,7 +42,9 @@ Side sideOf(const std::optional<ResolvedType> &t)
     }
 }
 
-QString operatorName(const Token &op)
+} // namespace
+
+QString arithmeticOperatorName(const Token &op)
 {
     return op.isOperator("+")   ? QStringLiteral("add")
            : op.isOperator("-") ? QStringLiteral("subtract")
@@ -50,6 +52,8 @@ QString operatorName(const Token &op)
            : op.isOperator("/") ? QStringLiteral("divide")
                                 : QStringLiteral("modulo");
 }
+
+namespace {
 
 // The date type of the result, or an error the server gives for these operands; nullopt where no
 // date takes part.
@@ -66,7 +70,7 @@ std::optional<ResolvedType> resultType(const Token &op, const std::optional<Reso
     if (!op.isOperator("+") && !op.isOperator("-"))
         raise(Messages::error(8117, 16, op.line,
                               QStringLiteral("Operand data type %1 is invalid for %2 operator.")
-                                  .arg(nameOf(date), operatorName(op))));
+                                  .arg(nameOf(date), arithmeticOperatorName(op))));
     if (x == Side::NewDate || y == Side::NewDate) {
         if ((x == Side::Number || y == Side::Number))
             raise(Messages::error(206, 16, op.line,
@@ -75,7 +79,7 @@ std::optional<ResolvedType> resultType(const Token &op, const std::optional<Reso
         if (x == y)
             raise(Messages::error(8117, 16, op.line,
                                   QStringLiteral("Operand data type %1 is invalid for %2 operator.")
-                                      .arg(nameOf(date), operatorName(op))));
+                                      .arg(nameOf(date), arithmeticOperatorName(op))));
         raise(Messages::notSupported(op.line, QStringLiteral("date arithmetic of %1 and %2").arg(nameOf(a), nameOf(b))));
     }
     const auto usable = [](Side s) { return s == Side::DayDate || s == Side::Number || s == Side::Text; };

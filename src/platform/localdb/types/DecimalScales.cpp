@@ -299,7 +299,7 @@ std::optional<ResolvedType> QueryTranslator::derivedColumnType(int from, int to)
     // for it.
     if (const auto item = derivedItem(from, to)) {
         const std::optional<ResolvedType> type = expressionType(item->first, item->second);
-        if (itemPrecision(type) > 0)
+        if (type)
             return type;
     }
     if (const std::optional<ResolvedType> kept = sourceColumnType(from, to))

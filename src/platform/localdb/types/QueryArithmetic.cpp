@@ -558,6 +558,19 @@ QString untypedOperation(const Operation &x)
 
 QString numberOperation(const Operation &x, Kind high);
 
+// Two texts only add: - * / % of them is 8117, naming the type of higher precedence of the two.
+[[noreturn]] void refuseTextOperation(const Token &op, const Operand &a, const Operand &b)
+{
+    const auto rank = [](const Operand &o) {
+        const ColumnType c = o.type->type->column;
+        return (o.wide ? 2 : 0) + (c == ColumnType::Char || c == ColumnType::NChar ? 0 : 1);
+    };
+    const Operand &high = rank(a) >= rank(b) ? a : b;
+    raise(Messages::error(8117, 16, op.line,
+                          QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                              .arg(QString::fromLatin1(high.type->type->name), arithmeticOperatorName(op))));
+}
+
 QString textNumberOperation(const Operation &x, Kind high)
 {
     const Token &op = x.op;
@@ -664,10 +677,12 @@ QString QueryTranslator::arithmetic(int from, int to)
         return QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, textCollation(from, to));
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return untypedOperation(x);
-    if (a.kind == Kind::Text && b.kind == Kind::Text)
-        return op.isOperator("+") ? u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE ") +
-                                        textCollation(from, to) + u')'
-                                  : plain;
+    if (a.kind == Kind::Text && b.kind == Kind::Text) {
+        if (!op.isOperator("+"))
+            refuseTextOperation(op, a, b);
+        return u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE ") + textCollation(from, to) +
+               u')';
+    }
     const Kind high = qMax(a.kind, b.kind);
     if (a.kind == Kind::Text || b.kind == Kind::Text)
         return textNumberOperation(x, high);
@@ -1885,17 +1900,27 @@ QString QueryTranslator::caseCondition(int from, int result, const QString &when
 {
     // [operand] WHEN value THEN, or ELSE, before the result at result.
     const int value = whenText.isEmpty() || !m_tokens[result - 1].isWord("THEN") ? -1 : caseWhenValue(from, result);
-    if (value < 0)
-        return emitRange(from, result, false, nullptr);
+    if (value < 0) {
+        const int when = m_tokens[result - 1].isWord("THEN") ? caseWhenValue(from, result) : -1;
+        return when < 0 ? emitRange(from, result, false, nullptr)
+                        : caseOperand(from, when) + u' ' + emitRange(when, result, false, nullptr);
+    }
     const QString written = emitRange(value, result - 1, false, nullptr);
     // The operand, right after CASE, is written in the values' form too where every value is.
     const bool operand = everyValue && m_tokens[from - 1].isWord("CASE") && value - 1 > from;
     const QString before = operand ? whenText.arg(emitRange(from, value - 1, false, nullptr)) + QStringLiteral(" WHEN")
-                                   : emitRange(from, value, false, nullptr);
+                                   : caseOperand(from, value);
     return before + u' ' +
            (everyValue || classify(expressionType(value, result - 1)).kind == Kind::Text ? whenText.arg(written)
                                                                                          : written) +
            QStringLiteral(" THEN");
+}
+
+QString QueryTranslator::caseOperand(int from, int value)
+{
+    if (m_tokens[from - 1].isWord("CASE") && value - 1 > from && textItem(from, value - 1))
+        return rowComparedItem(emitRange(from, value - 1, false, nullptr), from, value - 1) + QStringLiteral(" WHEN");
+    return emitRange(from, value, false, nullptr);
 }
 
 std::optional<QString> QueryTranslator::typedCase(int &i, int to)
