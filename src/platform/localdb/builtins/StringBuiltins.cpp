@@ -321,8 +321,14 @@ void ascii(sqlite3_context *ctx, int, sqlite3_value **argv)
 bool inCodePage(sqlite3_context *ctx, sqlite3_value *value)
 {
     try {
-        if (sqlite3_value_type(value) == SQLITE_TEXT)
-            requireCodePage(text(value), 0);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return true;
+        // Plain ASCII, the usual text, is in every code page: no conversion to look at it.
+        const auto *bytes = sqlite3_value_text(value);
+        const int size = sqlite3_value_bytes(value);
+        if (std::all_of(bytes, bytes + size, [](unsigned char b) { return b < 0x80; }))
+            return true;
+        requireCodePage(text(value), 0);
         return true;
     } catch (const ServerError &e) {
         resultError(ctx, e.message());
