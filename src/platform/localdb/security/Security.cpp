@@ -197,10 +197,17 @@ void Security::addRoleMember(const QString &role, const QString &member, int lin
     if (!memberId)
         raise(Messages::error(15410, 11, line,
                               QStringLiteral("User or role '%1' does not exist in this database.").arg(member)));
+    setMembership(*memberId, *roleId, Membership::Add);
+}
+
+void Security::setMembership(int memberUid, int roleUid, Membership change)
+{
     WriteTransaction tx(m_context.db());
-    auto ins = m_context.db().prepare(QStringLiteral("INSERT OR IGNORE INTO sysmembers VALUES (?, ?)"));
-    ins.bind(1, qint64(*memberId)).bind(2, qint64(*roleId));
-    ins.run();
+    auto q = m_context.db().prepare(change == Membership::Add
+                                        ? QStringLiteral("INSERT OR IGNORE INTO sysmembers VALUES (?1, ?2)")
+                                        : QStringLiteral("DELETE FROM sysmembers WHERE memberuid = ?1 AND groupuid = ?2"));
+    q.bind(1, qint64(memberUid)).bind(2, qint64(roleUid));
+    q.run();
     tx.commit();
 }
 
@@ -229,12 +236,7 @@ void Security::alterRole(const QList<Token> &tokens, const Statement &s)
     const auto memberId = cat.userId(member);
     if (!memberId)
         missing(QStringLiteral("%1 the principal '%2'").arg(QLatin1String(add ? "add" : "drop"), member));
-    WriteTransaction tx(m_context.db());
-    auto q = m_context.db().prepare(add ? QStringLiteral("INSERT OR IGNORE INTO sysmembers VALUES (?1, ?2)")
-                                        : QStringLiteral("DELETE FROM sysmembers WHERE memberuid = ?1 AND groupuid = ?2"));
-    q.bind(1, qint64(*memberId)).bind(2, qint64(*roleId));
-    q.run();
-    tx.commit();
+    setMembership(*memberId, *roleId, add ? Membership::Add : Membership::Drop);
 }
 
 void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)

@@ -32,6 +32,10 @@ private:
     void addUser(const QString &name, const QString &login, int line);
     void addRole(const QString &name, int line);
     void addRoleMember(const QString &role, const QString &member, int line);
+    // Writes or removes the sysmembers row of one membership (adding one twice, or removing one
+    // that is not there, changes nothing).
+    enum class Membership { Add, Drop };
+    void setMembership(int memberUid, int roleUid, Membership change);
     void helpRotect(const QVariantList &arguments, int line, BatchResult &result);
     void helpRole(const QVariantList &arguments, int line, BatchResult &result);
     void helpUser(const QVariantList &arguments, int line, BatchResult &result);
