@@ -240,6 +240,17 @@ const QueryCase kUntypedCases[] = {
     {"a CASE over a derived table's columns answers in their type of highest precedence",
      "SELECT CASE WHEN n > 0 THEN s ELSE n END AS x FROM (SELECT 1 AS n, 'Adams' AS s) v", {}, 245, 1,
      "Conversion failed when converting the varchar value 'Adams' to data type int."},
+    {"a CASE over a VALUES list's text column converts it to the number beside it",
+     "SELECT CASE WHEN n = 1 THEN k ELSE 2.5 END AS r FROM (VALUES ('3', 1), ('4', 2)) AS v(k, n)\n"
+     "SELECT CASE WHEN v.n = 2 THEN v.n ELSE v.k END AS r FROM (VALUES ('b', 1), ('c', 2)) AS v(k, n)",
+     {"cols r", "row 3.0", "row 2.5"}, 245, 2, "Conversion failed when converting the varchar value 'b' to data type int."},
+    {"an ORDER BY CASE over a derived set operation's text column converts it",
+     "SELECT k FROM (SELECT 'b' AS k, 1 AS n UNION ALL SELECT 'a', 2) d ORDER BY CASE WHEN n = 2 THEN n ELSE k END",
+     {}, 245, 1, "Conversion failed when converting the varchar value 'b' to data type int."},
+    {"a text in a float CASE converts to float",
+     "SELECT CASE n WHEN 1 THEN k ELSE CAST(n AS float) END AS r FROM (VALUES ('3.5', 1), ('4', 2)) AS v(k, n)\n"
+     "SELECT CASE WHEN x = 'b' THEN x ELSE 1e0 END AS r FROM Words WHERE x = 'b'",
+     {"cols r", "row 3.5", "row 2"}, 8114, 2, "Error converting data type varchar to float."},
     {"texts of a table or variable do not subtract, multiply or divide",
      "DECLARE @k nvarchar(5) = N'b'\nSELECT @k * x AS a FROM Words", {},
      8117, 2, "Operand data type nvarchar is invalid for multiply operator."},

@@ -1167,10 +1167,11 @@ private:
     // [from, to) converted to type where its own type differs (ISNULL's and COALESCE's arguments).
     QString convertedTo(int from, int to, const std::optional<ResolvedType> &type);
     // The type of highest precedence of the expressions (NULLs left out); nullopt where one's is
-    // unknown.
-    std::optional<ResolvedType> commonType(const QList<QPair<int, int>> &ranges);
+    // unknown. KeptTexts::Read types a derived source's text column too (caseResultType).
+    enum class KeptTexts { Left, Read };
+    std::optional<ResolvedType> commonType(const QList<QPair<int, int>> &ranges, KeptTexts texts = KeptTexts::Left);
     // The type the expressions (NULLs left out) agree on, dates and times too; else commonType's.
-    std::optional<ResolvedType> agreedType(const QList<QPair<int, int>> &ranges);
+    std::optional<ResolvedType> agreedType(const QList<QPair<int, int>> &ranges, KeptTexts texts = KeptTexts::Left);
     // ISNULL or COALESCE from its "(" at open to close, its arguments converted to its result type;
     // nullopt where that type is unknown.
     std::optional<QString> typedIif(int open, int close); // IIF or CHOOSE in its values' common type
@@ -1193,6 +1194,11 @@ private:
     int caseEnd(int at, int to) const;
     QList<QPair<int, int>> caseResults(int at, int end) const;
     std::optional<QString> typedCase(int &i, int to);
+    // A CASE result's type: its expression's, or the text type a derived source (a VALUES list, a
+    // set operation) keeps for the column it is, which expressions are not written by.
+    // caseResult writes the result [from, to) converted to the CASE's type.
+    std::optional<ResolvedType> caseResultType(int from, int to);
+    QString caseResult(int from, int to, const std::optional<ResolvedType> &type);
     // A simple CASE's WHEN values that are texts before an integer or bit operand convert to it:
     // caseWhenConversion answers the SQL pattern (%1 the value) or "" where none does;
     // caseWhenValue: the first token of the value of the WHEN in [from, then), -1 without one;
@@ -1322,6 +1328,7 @@ private:
     void keepSourceTypes(const QStringList &sourceNames, const QStringList &columns, const SourceTypes &types,
                          SourceText text = SourceText::Apart);
     std::optional<ResolvedType> sourceColumnType(int from, int to) const;
+    std::optional<ResolvedType> sourceTextType(int from, int to) const;
     // The alias [AS] name written at at, after a source in a FROM clause; nullopt for none.
     std::optional<QString> sourceAlias(int at, int end) const;
     void keepModuleColumns(QueryTranslator &body, const QStringList &sourceNames, const QStringList &columns,

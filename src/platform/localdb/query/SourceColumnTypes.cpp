@@ -122,22 +122,25 @@ std::optional<QString> QueryTranslator::sourceAlias(int at, int end) const
     return m_tokens[alias].value();
 }
 
-std::optional<ResolvedType> QueryTranslator::sourceColumnType(int from, int to) const
+namespace {
+
+// The type kept for the column [from, to) (qualifier.column or column) among sources' kept types;
+// for an unqualified name, the sources that have that column must agree on its type.
+std::optional<ResolvedType> keptColumnType(const QList<Token> &tokens, int from, int to,
+                                           const QHash<QString, QHash<QString, ResolvedType>> &sources)
 {
-    // qualifier.column or column; for an unqualified name, the sources that have that column must
-    // agree on its type.
-    const bool qualified = to - from == 3 && m_tokens[from + 1].isOperator(".");
-    if (m_shared->sourceTypes.isEmpty() || !(to - from == 1 || qualified) || !m_tokens[to - 1].isNamePart())
+    const bool qualified = to - from == 3 && tokens[from + 1].isOperator(".");
+    if (sources.isEmpty() || !(to - from == 1 || qualified) || !tokens[to - 1].isNamePart())
         return std::nullopt;
-    const QString column = m_tokens[to - 1].value().toLower();
+    const QString column = tokens[to - 1].value().toLower();
     if (qualified) {
-        const auto source = m_shared->sourceTypes.constFind(m_tokens[from].value().toLower());
-        if (source == m_shared->sourceTypes.cend() || !source->contains(column))
+        const auto source = sources.constFind(tokens[from].value().toLower());
+        if (source == sources.cend() || !source->contains(column))
             return std::nullopt;
         return source->value(column);
     }
     std::optional<ResolvedType> found;
-    for (const QHash<QString, ResolvedType> &columns : m_shared->sourceTypes) {
+    for (const QHash<QString, ResolvedType> &columns : sources) {
         const auto type = columns.constFind(column);
         if (type == columns.cend())
             continue;
@@ -146,6 +149,18 @@ std::optional<ResolvedType> QueryTranslator::sourceColumnType(int from, int to) 
         found = *type;
     }
     return found;
+}
+
+} // namespace
+
+std::optional<ResolvedType> QueryTranslator::sourceColumnType(int from, int to) const
+{
+    return keptColumnType(m_tokens, from, to, m_shared->sourceTypes);
+}
+
+std::optional<ResolvedType> QueryTranslator::sourceTextType(int from, int to) const
+{
+    return keptColumnType(m_tokens, from, to, m_shared->sourceTextTypes);
 }
 
 void QueryTranslator::starColumnTypes(Query &query, int from, int to)

@@ -472,7 +472,7 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
         if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
             return expressionType(from + 1, to);
         if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1)
-            return agreedType(caseResults(from, to - 1));
+            return agreedType(caseResults(from, to - 1), KeptTexts::Read);
         if (const auto call = callType(from, to))
             return call;
         if (const auto window = windowAggregateType(from, to))
@@ -1319,7 +1319,7 @@ QString QueryTranslator::convertedTo(int from, int to, const std::optional<Resol
     return emitRange(from, to, false, nullptr);
 }
 
-std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, int>> &ranges)
+std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, int>> &ranges, KeptTexts texts)
 {
     // The type of highest precedence; decimals with room for every integral part and scale.
     // Money beside a decimal is a decimal(19,4).
@@ -1331,7 +1331,7 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
     for (const auto &[from, to] : ranges) {
         if (to - from == 1 && m_tokens[from].isWord("NULL"))
             continue;
-        const Operand o = classify(expressionType(from, to));
+        const Operand o = classify(texts == KeptTexts::Read ? caseResultType(from, to) : expressionType(from, to));
         if (o.kind == Kind::Unknown)
             return std::nullopt;
         if (o.kind == Kind::Text) {
@@ -1354,19 +1354,20 @@ std::optional<ResolvedType> QueryTranslator::commonType(const QList<QPair<int, i
     return result.kind == Kind::Text ? coveringText(result, textLength, wide) : result.type;
 }
 
-std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, int>> &ranges)
+std::optional<ResolvedType> QueryTranslator::agreedType(const QList<QPair<int, int>> &ranges, KeptTexts texts)
 {
     std::optional<ResolvedType> agreed;
     for (const auto &[from, to] : ranges) {
         if (to - from == 1 && m_tokens[from].isWord("NULL"))
             continue;
-        const std::optional<ResolvedType> type = expressionType(from, to);
+        const std::optional<ResolvedType> type =
+            texts == KeptTexts::Read ? caseResultType(from, to) : expressionType(from, to);
         if (!type || (agreed && (type->type != agreed->type || type->length != agreed->length ||
                                  type->xprec != agreed->xprec || type->xscale != agreed->xscale)))
-            return commonType(ranges);
+            return commonType(ranges, texts);
         agreed = type;
     }
-    return agreed ? agreed : commonType(ranges);
+    return agreed ? agreed : commonType(ranges, texts);
 }
 
 std::optional<QString> QueryTranslator::typedIif(int open, int close)
@@ -1931,20 +1932,22 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
     if (end < 0)
         return std::nullopt;
     const QList<QPair<int, int>> results = caseResults(i, end);
-    const std::optional<ResolvedType> type = commonType(results);
+    const std::optional<ResolvedType> type = commonType(results, KeptTexts::Read);
     const Operand wanted = classify(type);
     // A date type answered takes its other results in its form ('2024-05-03' read as it reads it).
     const std::optional<ResolvedType> dated = type ? std::nullopt : dateResultType(results);
     const QString date = dated ? storedDateType(*dated) : QString();
     bool converts = false;
+    bool text = false; // a text among the results of a float CASE
     bool redated = false;
     for (const auto &[from, resultEnd] : results) {
-        const std::optional<ResolvedType> own = expressionType(from, resultEnd);
+        const std::optional<ResolvedType> own = caseResultType(from, resultEnd);
         const bool null = resultEnd - from == 1 && m_tokens[from].isWord("NULL");
         converts = converts || (classify(own).kind != wanted.kind && !null);
+        text = text || classify(own).kind == Kind::Text;
         redated = redated || (!date.isEmpty() && !null && (!own || storedDateType(*own) != date));
     }
-    converts = (converts && type && wanted.kind != Kind::Text && wanted.kind != Kind::Float) || redated;
+    converts = (converts && type && wanted.kind != Kind::Text && (wanted.kind != Kind::Float || text)) || redated;
     const QString exactWhen = exactCaseValues(i, results);
     const QString whenText = exactWhen.isEmpty() ? caseWhenConversion(i, end, results) : exactWhen;
     if (!converts && whenText.isEmpty())
@@ -1954,7 +1957,7 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
     for (const auto &[from, resultEnd] : results) {
         const bool null = resultEnd - from == 1 && m_tokens[from].isWord("NULL");
         const QString value = !converts ? emitRange(from, resultEnd, false, nullptr)
-                              : !dated  ? convertedTo(from, resultEnd, type)
+                              : !dated  ? caseResult(from, resultEnd, type)
                               : null    ? QStringLiteral("NULL")
                                         : asDate(from, resultEnd, expressionType(from, resultEnd), *dated);
         sql += caseCondition(k, from, whenText, !exactWhen.isEmpty()) + u' ' + value + u' ';
@@ -1962,6 +1965,28 @@ std::optional<QString> QueryTranslator::typedCase(int &i, int to)
     }
     i = end + 1;
     return QStringLiteral("CASE ") + sql + QStringLiteral("END");
+}
+
+std::optional<ResolvedType> QueryTranslator::caseResultType(int from, int to)
+{
+    const std::optional<ResolvedType> type = expressionType(from, to);
+    return type ? type : sourceTextType(from, to);
+}
+
+QString QueryTranslator::caseResult(int from, int to, const std::optional<ResolvedType> &type)
+{
+    // A derived source's text column is no typed expression: it converts to a number when the
+    // statement runs, 245 for a text that is none, as a typed one does.
+    const Operand wanted = classify(type);
+    if (wanted.kind == Kind::Float && classify(caseResultType(from, to)).kind == Kind::Text)
+        return QStringLiteral("kv_cast_float(%1, '%2')")
+            .arg(emitRange(from, to, false, nullptr), QLatin1String(type->type->column == ColumnType::Real ? "real" : "float"));
+    const bool number = wanted.kind == Kind::Int || wanted.kind == Kind::BigInt || wanted.kind == Kind::Decimal ||
+                        wanted.kind == Kind::Money;
+    const std::optional<ResolvedType> text = number && !expressionType(from, to) ? sourceTextType(from, to) : std::nullopt;
+    if (!text)
+        return convertedTo(from, to, type);
+    return castToNumber(emitRange(from, to, false, nullptr), *type, castSourceName(classify(text)));
 }
 
 std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
