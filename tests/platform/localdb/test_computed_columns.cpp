@@ -80,3 +80,18 @@ TEST_P(ComputedColumns, ActAsOnTheServer)
 
 INSTANTIATE_TEST_SUITE_P(Batches, ComputedColumns, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+// The server compiles a batch whole before it runs: a computed column written to by a table that
+// exists is 271 before the batch's first statement has run.
+TEST_F(LocalDbFixture, ComputedColumnWrittenIsRefusedBeforeTheBatchRuns)
+{
+    m_session->execute(QStringLiteral("CREATE TABLE T (v int, c AS v * 2)"));
+    for (const char *write : {"UPDATE T SET v = 1, c = 2", "INSERT T (v, c) VALUES (1, 2)"}) {
+        const QByteArray batch = QByteArray("CREATE TABLE Log (n int)\nINSERT Log VALUES (1)\n") + write;
+        expectOutcome(*m_session, {write, batch.constData(), {}, 271, 3,
+                                   "The column \"c\" cannot be modified because it is either a computed column or "
+                                   "is the result of a UNION operator."});
+        const BatchResult created = m_session->execute(QStringLiteral("SELECT COUNT(*) AS n FROM sys.tables WHERE name = 'Log'"));
+        EXPECT_EQ(summary(created), QStringList({"cols n", "row 0"})) << write;
+    }
+}

@@ -474,8 +474,13 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
             break;
         }
         const QRegularExpressionMatch m = noColumnMessage().match(message);
-        if (!m.hasMatch())
+        if (!m.hasMatch()) {
+            // A computed column written to is refused when the statement compiles, as a missing one.
+            const auto computed = Messages::computedColumnWritten(original[s.first].line, message);
+            if (computed && references.isEmpty() && firstMissing.isEmpty())
+                return {*computed};
             break;
+        }
         QString column = m.captured(2);
         bool qualified = !m.captured(1).isEmpty();
         // [a.b] is one name with a dot in it, which SQLite's message writes as a qualified one.

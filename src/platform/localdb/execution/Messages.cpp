@@ -288,15 +288,22 @@ void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QSt
                                              "specifies WITH CHECK OPTION or spans a view that specifies WITH CHECK "
                                              "OPTION and one or more rows resulting from the operation did not "
                                              "qualify under the CHECK OPTION constraint.")));
-    // A computed column named in an INSERT's column list or an UPDATE's SET.
+    if (const std::optional<ServerMessage> computed = Messages::computedColumnWritten(line, sqliteMessage))
+        raise(*computed);
+    raise(Messages::notSupported(line, QStringLiteral("this statement on the embedded server's storage")));
+}
+
+std::optional<ServerMessage> Messages::computedColumnWritten(int line, const QString &sqliteMessage)
+{
     static const QRegularExpression generated(
         QStringLiteral("^cannot (?:UPDATE|INSERT into) generated column \"(.*)\"$"));
-    if (const auto m = generated.match(sqliteMessage); m.hasMatch())
-        raise(Messages::error(271, 16, line,
-                              QStringLiteral("The column \"%1\" cannot be modified because it is either a computed "
-                                             "column or is the result of a UNION operator.")
-                                  .arg(m.captured(1))));
-    raise(Messages::notSupported(line, QStringLiteral("this statement on the embedded server's storage")));
+    const auto m = generated.match(sqliteMessage);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Messages::error(271, 16, line,
+                           QStringLiteral("The column \"%1\" cannot be modified because it is either a computed "
+                                          "column or is the result of a UNION operator.")
+                               .arg(m.captured(1)));
 }
 
 void raiseFollowedBy(const ServerMessage &cause, const QList<ServerMessage> &followUps)

@@ -36,6 +36,9 @@ ServerMessage uncommittable(int line);         // 3930, a write or COMMIT in a d
 ServerMessage floatOverflow(const QString &type, double value);
 // 8115: an expression's value beyond type ("int", "float" ...).
 ServerMessage expressionOverflow(int line, const QString &type);
+// 271 for SQLite's refusal to write a generated column (an INSERT's list or an UPDATE's SET names
+// a computed column); nullopt for other messages.
+std::optional<ServerMessage> computedColumnWritten(int line, const QString &sqliteMessage);
 
 bool isReservedWord(const QString &word);
 // The token a 102 or 156 message names ("x" of "Incorrect syntax near 'x'.").
