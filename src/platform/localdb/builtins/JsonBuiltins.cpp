@@ -202,7 +202,14 @@ void checkJson(const QString &text)
     QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error == QJsonParseError::NoError)
         return;
-    const qsizetype at = qMin<qsizetype>(QString::fromUtf8(text.toUtf8().left(error.offset)).size(), text.size());
+    // JSON text is an object or an array: a text that starts otherwise ('1', 'abc') is refused at
+    // its first character.
+    qsizetype at = 0;
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    if (at < text.size() && text[at] != u'{' && text[at] != u'[')
+        error.offset = int(text.left(at).toUtf8().size());
+    at = qMin<qsizetype>(QString::fromUtf8(text.toUtf8().left(error.offset)).size(), text.size());
     raise(Messages::error(
         13609, 16, 0,
         QStringLiteral("JSON text is not properly formatted. Unexpected character '%1' is found at position %2.")
