@@ -154,3 +154,19 @@ TEST_P(RefusedConstructs, AreNamed)
 
 INSTANTIATE_TEST_SUITE_P(Batches, RefusedConstructs, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+// The OUTPUT rows of a data change read as a table are refused before the change runs.
+TEST_F(RefusedConstructs, ANestedDataChangeChangesNoRow)
+{
+    expectOutcome(*m_session,
+                  {"a nested MERGE as the rows of an INSERT",
+                   "CREATE TABLE Log (id int, act nvarchar(10))\nINSERT Log (id, act) SELECT id, act FROM (MERGE Items "
+                   "AS t USING (VALUES (1, N'z')) AS s (id, name) ON t.id = s.id WHEN MATCHED THEN UPDATE SET name = "
+                   "s.name OUTPUT $action AS act, inserted.id) AS m WHERE act = 'UPDATE'",
+                   {},
+                   40517,
+                   2,
+                   REFUSED("a nested MERGE statement as a table source")});
+    expectOutcome(*m_session, {"the rows as they were", "SELECT name FROM Items ORDER BY id\nSELECT COUNT(*) AS n FROM Log",
+                               {"cols name", "row a", "row b", "cols n", "row 0"}});
+}
