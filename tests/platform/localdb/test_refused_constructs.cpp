@@ -155,18 +155,18 @@ TEST_P(RefusedConstructs, AreNamed)
 INSTANTIATE_TEST_SUITE_P(Batches, RefusedConstructs, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return testName(info.param.title); });
 
-// The OUTPUT rows of a data change read as a table are refused before the change runs.
-TEST_F(RefusedConstructs, ANestedDataChangeChangesNoRow)
+// The rows of a nested data change go into no table a foreign key relates: refused before the
+// change runs.
+TEST_F(RefusedConstructs, ANestedDataChangeIntoARelatedTableChangesNoRow)
 {
     expectOutcome(*m_session,
-                  {"a nested MERGE as the rows of an INSERT",
-                   "CREATE TABLE Log (id int, act nvarchar(10))\nINSERT Log (id, act) SELECT id, act FROM (MERGE Items "
-                   "AS t USING (VALUES (1, N'z')) AS s (id, name) ON t.id = s.id WHEN MATCHED THEN UPDATE SET name = "
-                   "s.name OUTPUT $action AS act, inserted.id) AS m WHERE act = 'UPDATE'",
+                  {"a nested DELETE's rows into a table with a foreign key",
+                   "CREATE TABLE Parent (id int PRIMARY KEY)\nCREATE TABLE Child (id int REFERENCES Parent (id))\n"
+                   "INSERT INTO Child (id) SELECT id FROM (DELETE FROM Items OUTPUT deleted.id) AS d",
                    {},
                    40517,
-                   2,
-                   REFUSED("a nested MERGE statement as a table source")});
-    expectOutcome(*m_session, {"the rows as they were", "SELECT name FROM Items ORDER BY id\nSELECT COUNT(*) AS n FROM Log",
-                               {"cols name", "row a", "row b", "cols n", "row 0"}});
+                   3,
+                   REFUSED("the rows of a nested data change into a table with triggers or foreign keys")});
+    expectOutcome(*m_session, {"the rows as they were", "SELECT name FROM Items ORDER BY id",
+                               {"cols name", "row a", "row b"}});
 }
