@@ -57,6 +57,12 @@ const QueryCase kCases[] = {
      {"(2 rows)", "cols d,q,iw,doy,me,ms", "row 2024-02-10,1,6,41,2024-02-29,2024-02-01",
       "row 2024-12-30,4,1,365,2024-12-31,2024-12-01", "cols name,t", "row q,int", "row iw,int", "row doy,int",
       "row me,date", "row ms,date"}},
+    {"CHECKSUM and BINARY_CHECKSUM columns are int, of the values the functions give",
+     "CREATE TABLE T (a nvarchar(30), s decimal(10,2), c AS CHECKSUM(a, s), b AS BINARY_CHECKSUM(a))\n"
+     "INSERT T (a, s) VALUES (N'x', 1.5)\nSELECT name, TYPE_NAME(system_type_id) AS t, max_length FROM sys.columns "
+     "WHERE object_id = OBJECT_ID('T') AND is_computed = 1 ORDER BY column_id\n"
+     "SELECT CASE WHEN c = CHECKSUM(a, s) AND b = BINARY_CHECKSUM(N'x') THEN 1 ELSE 0 END AS same FROM T",
+     {"(1 rows)", "cols name,t,max_length", "row c,int,4", "row b,int,4", "cols same", "row 1"}},
     {"a computed column of the weekday, which SET DATEFIRST moves, is refused",
      "CREATE TABLE Cal (d date, wd AS DATEPART(weekday, d))", {}, 40517, 1,
      "Keyword or statement option 'computed column of a nondeterministic function' is not supported in this "

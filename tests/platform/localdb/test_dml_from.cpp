@@ -10,6 +10,10 @@ const QueryCase kCases[] = {
      "UPDATE o SET o.total = l.amount FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE l.amount < 6\nSELECT id, "
      "total FROM Orders ORDER BY id",
      {"(2 rows)", "cols id,total", "row 1,5", "row 2,3", "row 3,0"}},
+    {"UPDATE through an alias joined to a VALUES list that names its columns",
+     "UPDATE o SET total = v.amount FROM Orders o JOIN (VALUES (1, 40), (3, 60)) AS v (orderId, amount) ON v.orderId = "
+     "o.id\nSELECT id, total FROM Orders ORDER BY id",
+     {"(2 rows)", "cols id,total", "row 1,40", "row 2,0", "row 3,60"}},
     {"UPDATE with a table in FROM that is not the target",
      "UPDATE Orders SET total = -1 FROM Lines WHERE Lines.orderId = Orders.id AND Lines.amount = 3\nSELECT id FROM "
      "Orders WHERE total = -1",

@@ -27,6 +27,26 @@ const QueryCase kMergeCases[] = {
      "CREATE TABLE #Numbered (n int IDENTITY(10, 5), id int)\nMERGE #Numbered AS t USING (VALUES (1), (2)) AS s (id) "
      "ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT (id) VALUES (s.id);\nSELECT SCOPE_IDENTITY() AS s, @@IDENTITY AS i",
      {"(2 rows)", "cols s,i", "row 15,15"}},
+    {"an INSERT reads the rows of a MERGE's OUTPUT, filtered by the action, into the MERGE's own target",
+     "SET NOCOUNT ON\nINSERT INTO Target (id, name, qty)\nSELECT id, name, -1 FROM (MERGE Target AS t USING Src AS s "
+     "ON t.id = s.id\nWHEN MATCHED AND s.qty > 0 THEN UPDATE SET qty = 0\nWHEN NOT MATCHED THEN INSERT (id, name, "
+     "qty) VALUES (s.id, s.name, s.qty)\nOUTPUT $action AS act, s.id, s.name) AS changes WHERE act = 'UPDATE'\n"
+     "SELECT id, name, qty FROM Target ORDER BY id, qty",
+     {"cols id,name,qty", "row 1,a,1", "row 2,B,-1", "row 2,b,0", "row 3,c,3", "row 4,D,40"}},
+    {"an INSERT reads the rows a DELETE's OUTPUT gives",
+     "SET NOCOUNT ON\nINSERT INTO Src (id, name, qty) SELECT id + 10, name, qty FROM (DELETE FROM Target OUTPUT "
+     "deleted.* WHERE qty > 1) AS d\nSELECT id, name, qty FROM Src WHERE id > 10 ORDER BY id\n"
+     "SELECT COUNT(*) AS n FROM Target",
+     {"cols id,name,qty", "row 12,b,2", "row 13,c,3", "cols n", "row 1"}},
+    {"an INSERT of a nested UPDATE's rows that fails undoes the UPDATE",
+     "CREATE TABLE Keep (id int CONSTRAINT PK_Keep PRIMARY KEY)\nINSERT Keep VALUES (2)\nINSERT INTO Keep (id) "
+     "SELECT id FROM (UPDATE Target SET qty = 99 OUTPUT inserted.id WHERE id <= 2) AS u\n"
+     "SELECT COUNT(*) AS n FROM Target WHERE qty = 99",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated.", "cols n", "row 0"},
+     2627,
+     3,
+     "Violation of PRIMARY KEY constraint 'PK_Keep'. Cannot insert duplicate key in object 'dbo.Keep'. The "
+     "duplicate key value is (2)."},
     {"a target row matched twice",
      "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN MATCHED THEN UPDATE SET "
      "qty = 0;",

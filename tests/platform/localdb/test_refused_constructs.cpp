@@ -154,3 +154,19 @@ TEST_P(RefusedConstructs, AreNamed)
 
 INSTANTIATE_TEST_SUITE_P(Batches, RefusedConstructs, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return testName(info.param.title); });
+
+// The rows of a nested data change go into no table a foreign key relates: refused before the
+// change runs.
+TEST_F(RefusedConstructs, ANestedDataChangeIntoARelatedTableChangesNoRow)
+{
+    expectOutcome(*m_session,
+                  {"a nested DELETE's rows into a table with a foreign key",
+                   "CREATE TABLE Parent (id int PRIMARY KEY)\nCREATE TABLE Child (id int REFERENCES Parent (id))\n"
+                   "INSERT INTO Child (id) SELECT id FROM (DELETE FROM Items OUTPUT deleted.id) AS d",
+                   {},
+                   40517,
+                   3,
+                   REFUSED("the rows of a nested data change into a table with triggers or foreign keys")});
+    expectOutcome(*m_session, {"the rows as they were", "SELECT name FROM Items ORDER BY id",
+                               {"cols name", "row a", "row b"}});
+}

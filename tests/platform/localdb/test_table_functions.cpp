@@ -102,6 +102,12 @@ const QueryCase kTableFunctionCases[] = {
      "DECLARE @list nvarchar(50) = N'c a'\nSELECT s.ordinal, i.qty FROM STRING_SPLIT(@list, ' ', 1) AS s JOIN Items i "
      "ON i.name = s.value ORDER BY s.ordinal",
      {"cols ordinal,qty", "row 1,5", "row 2,1"}},
+    {"a common table expression's column named as the APPLY column inside it reads the expression's",
+     "CREATE TABLE L (id int, line nvarchar(20))\nINSERT L VALUES (1, N'x;y'), (2, N'z')\n"
+     ";WITH parts AS (SELECT l.id, s.ordinal * 10 AS ordinal, s.value FROM L AS l CROSS APPLY STRING_SPLIT(l.line, "
+     "N';', 1) AS s)\nSELECT id, MAX(ordinal) AS o, MIN(value) AS first, SUM(CASE WHEN ordinal = 10 THEN 1 ELSE 0 "
+     "END) AS tens FROM parts GROUP BY id ORDER BY id",
+     {"(2 rows)", "cols id,o,first,tens", "row 1,20,x,1", "row 2,10,z,1"}},
     // GENERATE_SERIES: the reference's examples, and the series read in joins and APPLY.
     {"GENERATE_SERIES by the default step and by 5",
      "SELECT value FROM GENERATE_SERIES(1, 4)\nSELECT value FROM GENERATE_SERIES(1, 50, 20)\n"

@@ -72,6 +72,12 @@ QList<TableRef> tableRefs(const QList<Token> &tokens, int from, int to)
             r.written = tokens[k].value();
             ++k;
         }
+        // A derived table's column list: (VALUES ...) AS s (a, b).
+        if (k < to && tokens[k].isOperator("(") && tokens[r.first].isOperator("(")) {
+            while (k < to && !tokens[k].isOperator(")"))
+                ++k;
+            ++k;
+        }
         if (k + 1 < to && tokens[k].isWord("WITH") && tokens[k + 1].isOperator("(")) {
             while (k < to && !tokens[k].isOperator(")"))
                 ++k;

@@ -356,6 +356,10 @@ void BatchExecutor::insertReturnedRows(const Returning &returning, const QString
 
 void BatchExecutor::runOutputSelect(QList<Token> select, BatchResult &result)
 {
+    if (NestedChange *nested = std::exchange(m_nestedChange, nullptr)) {
+        runNestedInsert(*nested, std::move(select));
+        return;
+    }
     const qsizetype before = result.items.size();
     {
         // The INSERT of OUTPUT INTO reports no count of its own.

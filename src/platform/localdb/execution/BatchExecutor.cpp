@@ -1508,6 +1508,8 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
     const Token &verb = m_tokens[s.first];
     if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
         return;
+    if (verb.isWord("INSERT") && runNestedChange(s, result))
+        return;
     QueryTranslator translator(m_context, m_tokens, m_variables);
     {
         const int exec = clauseStart(m_tree, s, tsql::ClauseKind::Execute);

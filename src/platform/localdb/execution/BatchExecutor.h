@@ -368,6 +368,21 @@ private:
     // Runs the SELECT of an OUTPUT list, or the INSERT ... SELECT of OUTPUT ... INTO, put together
     // from tokens; the INSERT reports no row count.
     void runOutputSelect(QList<Token> select, BatchResult &result);
+    // INSERT [INTO] target [(columns)] SELECT list FROM (data change with OUTPUT) [AS] alias
+    // [(columns)] [WHERE ...] (NestedDataChange.cpp): the change runs, and the INSERT reads the rows
+    // its OUTPUT list gives. False for any other statement.
+    struct NestedChange
+    {
+        QList<Token> prefix; // INSERT ... FROM
+        QList<Token> suffix; // [AS] alias ... to the statement's end
+        bool ran = false;
+        qint64 inserted = 0;
+        BatchResult messages;
+    };
+    bool runNestedChange(const Statement &s, BatchResult &result);
+    // The OUTPUT list's SELECT as the rows of the INSERT m_nestedChange holds.
+    void runNestedInsert(NestedChange &nested, QList<Token> select);
+    NestedChange *m_nestedChange = nullptr; // set while runNestedChange runs the data change
     // Runs a statement the executor put together from tokens of its batch: they are read into a
     // syntax tree of their own for as long as run runs, then the batch's tokens and tree return.
     void runOnTokens(QList<Token> tokens, const std::function<void(const Statement &)> &run);

@@ -327,6 +327,27 @@ std::optional<QString> QueryTranslator::applyColumn(const QStringList &parts) co
     return std::nullopt;
 }
 
+std::optional<QString> QueryTranslator::applyColumnInScope(const QString &name, int at)
+{
+    bool enclosed = false; // whether a query around the name was found
+    for (int k = at - 1, depth = 0; k >= 0; --k) {
+        const Token &t = m_tokens[k];
+        if (t.isOperator(")"))
+            ++depth;
+        else if (t.isOperator("("))
+            depth = qMax(0, depth - 1);
+        if (depth > 0 || !(t.isWord("SELECT") || t.isWord("SET")))
+            continue;
+        enclosed = true;
+        for (const FromClause::Source &source : fromClause(k).sources) {
+            const QStringList columns = source.applied ? m_shared->applyColumns.value(source.key) : QStringList();
+            if (columns.contains(name, Qt::CaseInsensitive))
+                return applyColumn({source.key, name});
+        }
+    }
+    return enclosed ? std::nullopt : applyColumn({name});
+}
+
 std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &parts, int at)
 {
     // json_each, which carries an APPLY's rows, has columns of its own (key, value, type, atom, id,

@@ -1442,6 +1442,22 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
     }
 }
 
+namespace {
+
+// The OUTPUT rows of a data change read as a table, INSERT ... SELECT ... FROM (MERGE ... OUTPUT
+// ...) AS x, are not read here: refused (40517) rather than misread.
+void refuseNestedDataChange(const QList<Token> &tokens, int at, int to)
+{
+    if (at + 1 >= to || !tokens[at].isOperator("("))
+        return;
+    const Token &verb = tokens[at + 1];
+    if (verb.isWord("INSERT") || verb.isWord("UPDATE") || verb.isWord("DELETE") || verb.isWord("MERGE"))
+        raise(Messages::notSupported(verb.line, QStringLiteral("a nested %1 statement as a table source")
+                                                    .arg(verb.text.toUpper())));
+}
+
+} // namespace
+
 bool QueryTranslator::emitTableSource(EmitState &e, int &i)
 {
     const Token &t = m_tokens[i];
@@ -1452,6 +1468,7 @@ bool QueryTranslator::emitTableSource(EmitState &e, int &i)
         e.sourceStarts[e.depth] = int(e.out.size());
         e.sourceTokens[e.depth] = i;
         e.sourceBindings[e.depth] = m_shared->bindings.size();
+        refuseNestedDataChange(m_tokens, i, to);
         const bool derived = i < to && m_tokens[i].isOperator("(");
         const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt;
         // A derived table is written by the steps after this one, from its "(".
@@ -1470,6 +1487,7 @@ bool QueryTranslator::emitTableSource(EmitState &e, int &i)
         e.sourceStarts[e.depth] = int(e.out.size());
         e.sourceTokens[e.depth] = i;
         e.sourceBindings[e.depth] = m_shared->bindings.size();
+        refuseNestedDataChange(m_tokens, i, to);
         const bool derived = i < to && m_tokens[i].isOperator("(");
         const std::optional<QString> values = valuesTable(i, to);
         const QString table = values || derived ? QString() : tableReference(i, to);
@@ -1899,7 +1917,10 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     // name), never a column of an APPLY source.
     const bool assigned = parts.size() == 1 && i > 1 && i < m_tokens.size() && m_tokens[i].isOperator("=") &&
                           (m_tokens[i - 2].isWord("SET") || m_tokens[i - 2].isOperator(","));
-    if (const std::optional<QString> column = assigned ? std::nullopt : applyColumn(parts)) {
+    std::optional<QString> applied = assigned ? std::nullopt : applyColumn(parts);
+    if (applied && parts.size() == 1)
+        applied = applyColumnInScope(parts[0], i - 1);
+    if (const std::optional<QString> column = applied) {
         e.out << *column;
         return;
     }

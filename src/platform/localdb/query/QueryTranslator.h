@@ -358,6 +358,10 @@ private:
     // "*" of the SELECT at select whose FROM clause has an APPLY: every source's columns in order.
     QString applyStar(int select);
     std::optional<QString> applyColumn(const QStringList &parts) const;
+    // The column name, written alone at at, of an APPLY source among the sources of a query
+    // around it (the innermost first); nullopt when no such query has one, so that a column of a
+    // common table expression or derived table of the same name is read as that.
+    std::optional<QString> applyColumnInScope(const QString &name, int at);
     // The name at at, one of json_each's own column names, qualified with the one table beside an
     // APPLY that has such a column; nullopt for any other name.
     std::optional<QString> besideApplyColumn(const QStringList &parts, int at);

@@ -1094,7 +1094,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         QStringLiteral("DATEDIFF"),   QStringLiteral("DATEPART"),   QStringLiteral("PATINDEX"),
         QStringLiteral("ASCII"),      QStringLiteral("UNICODE"),    QStringLiteral("@@ROWCOUNT"),
         QStringLiteral("DATALENGTH"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
-        QStringLiteral("DENSE_RANK"), QStringLiteral("ISJSON"),    QStringLiteral("JSON_PATH_EXISTS")};
+        QStringLiteral("DENSE_RANK"), QStringLiteral("ISJSON"),    QStringLiteral("JSON_PATH_EXISTS"),
+        QStringLiteral("CHECKSUM"),   QStringLiteral("BINARY_CHECKSUM")};
     if (integers.contains(name))
         return SqlTypes::resolve(systemType(countsInMax(name, from, to) ? "bigint" : "int"), {});
     if (name == QLatin1String("COUNT_BIG") || name == QLatin1String("ROWCOUNT_BIG"))
