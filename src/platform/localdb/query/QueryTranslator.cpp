@@ -48,6 +48,37 @@ bool isQueryKeyword(const Token &t)
 
 namespace {
 
+// ((query) UNION (query)) in a derived table, IN list or subquery: for the "(" at open of one of
+// its queries, the "(" around the whole compound; -1 for any other "(". Only a "(" that opens the
+// compound or follows its operator starts a query of it: (SELECT 1) after = is a value.
+int nestedUnionParent(const QList<Token> &tokens, int from, int open, int to)
+{
+    if (open <= from || open + 1 >= to || !tokens[open + 1].isWord("SELECT"))
+        return -1;
+    const auto joins = [&](int k) {
+        return k > from && k < to &&
+               (tokens[k].isWord("UNION") || tokens[k].isWord("EXCEPT") || tokens[k].isWord("INTERSECT"));
+    };
+    int close = open + 1;
+    for (int depth = 0; close < to; ++close) {
+        if (tokens[close].isOperator("("))
+            ++depth;
+        else if (tokens[close].isOperator(")") && --depth < 0)
+            break;
+    }
+    const bool afterOperator = joins(open - 1) || (tokens[open - 1].isWord("ALL") && joins(open - 2));
+    if (close >= to || !(afterOperator || (tokens[open - 1].isOperator("(") && joins(close + 1))))
+        return -1;
+    int parent = open - 1;
+    for (int depth = 0; parent > from; --parent) {
+        if (tokens[parent].isOperator(")"))
+            ++depth;
+        else if (tokens[parent].isOperator("(") && --depth < 0)
+            break;
+    }
+    return tokens[parent].isOperator("(") ? parent : -1;
+}
+
 // Whether the sign at k has no operand before it (-x, not a - x).
 bool unaryAt(const QList<Token> &tokens, int k, int from)
 {
@@ -1320,7 +1351,9 @@ bool QueryTranslator::emitUnionMember(EmitState &e, int &i, int end)
     // Written as a query of its own, "SELECT * FROM (member)", its LIMIT limits it alone. The
     // member names the result's columns when it is the first.
     const bool first = e.outerSelect && e.depth == 0;
-    m_memberTypes = compoundNumberTypes(e.from, e.to);
+    const int parent = e.depth == 0 ? -1 : nestedUnionParent(m_tokens, e.from, i - 1, e.to);
+    m_memberTypes = parent < 0 ? compoundNumberTypes(e.from, e.to)
+                               : compoundNumberTypes(parent + 1, closingParenthesis(parent, e.to));
     e.out << QStringLiteral("SELECT * FROM (") + emitRange(i, end, first, first ? e.query : nullptr) + u')';
     e.outerSelect = e.outerSelect && !first;
     i = end;
@@ -1534,6 +1567,13 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
             ++i; // past the ")"
             return true;
         }
+    }
+    if (e.depth > 0 && nestedUnionParent(m_tokens, e.from, i, to) >= 0) {
+        const int close = closingParenthesis(i, to);
+        ++i;
+        emitUnionMember(e, i, close);
+        ++i; // past the ")"
+        return true;
     }
     if (const std::optional<QString> xml = forXmlSubquery(i, to)) {
         e.out << *xml;
