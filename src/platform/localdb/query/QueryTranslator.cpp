@@ -443,8 +443,11 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
     Query q;
     QString with;
-    if (from < to && m_tokens[from].isWord("WITH")) {
+    // OPTION (MAXRECURSION n) of the statement holds for the recursive expressions of the views
+    // and inline functions it reads too, which have no OPTION clause of their own.
+    if (m_shared->views.isEmpty())
         m_shared->maxRecursion = maxRecursionOption(from, to);
+    if (from < to && m_tokens[from].isWord("WITH")) {
         with = commonTableExpressions(from, to);
         if (from >= to || !m_tokens[from].isWord("SELECT"))
             raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
