@@ -1,6 +1,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
 #include "platform/localdb/catalogue/Schemas.h"
@@ -77,6 +78,38 @@ int nestedUnionParent(const QList<Token> &tokens, int from, int open, int to)
             break;
     }
     return tokens[parent].isOperator("(") ? parent : -1;
+}
+
+// Whether the name alone at `at` is a column of a table of its own query (the innermost SELECT
+// around it) where that query brings in no APPLY source: the name binds there, never to a column
+// of the same name of an APPLY elsewhere in the statement (SUM(Days) in a derived table beside
+// CROSS APPLY (VALUES ...) k(Kind, Days)).
+template <typename Sources>
+bool boundInOwnQuery(const QList<Token> &tokens, int at, const QString &name, Sources sources, Catalogue catalogue,
+                     const QHash<QString, QStringList> &applyColumns)
+{
+    int select = at - 1;
+    for (int depth = 0; select >= 0; --select) {
+        if (tokens[select].isOperator(")"))
+            ++depth;
+        else if (tokens[select].isOperator("("))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && tokens[select].isWord("SELECT"))
+            break;
+    }
+    if (select < 0)
+        return false;
+    bool found = false;
+    for (const auto &source : sources(select).sources) {
+        if (source.applied || applyColumns.contains(source.key))
+            return false;
+        const auto object = source.parts.isEmpty() ? std::nullopt : catalogue.resolve(source.parts);
+        if (!object)
+            continue;
+        for (const ColumnDef &c : catalogue.columns(object->id))
+            found = found || c.name.compare(name, Qt::CaseInsensitive) == 0;
+    }
+    return found;
 }
 
 // Whether the sign at k has no operand before it (-x, not a - x).
@@ -1942,7 +1975,10 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     // name), never a column of an APPLY source.
     const bool assigned = parts.size() == 1 && i > 1 && i < m_tokens.size() && m_tokens[i].isOperator("=") &&
                           (m_tokens[i - 2].isWord("SET") || m_tokens[i - 2].isOperator(","));
-    if (const std::optional<QString> column = assigned ? std::nullopt : applyColumn(parts)) {
+    const bool own = parts.size() == 1 && !m_shared->applyColumns.isEmpty() &&
+                     boundInOwnQuery(m_tokens, i - 1, parts[0], [this](int select) { return fromClause(select); },
+                                     m_context.catalogue(), m_shared->applyColumns);
+    if (const std::optional<QString> column = assigned || own ? std::nullopt : applyColumn(parts)) {
         e.out << *column;
         return;
     }
