@@ -112,6 +112,15 @@ bool boundInOwnQuery(const QList<Token> &tokens, int at, const QString &name, So
     return found;
 }
 
+// The operators that compare two values.
+bool isComparisonOperator(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
 // Whether the sign at k has no operand before it (-x, not a - x).
 bool unaryAt(const QList<Token> &tokens, int k, int from)
 {
@@ -1747,7 +1756,12 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             e.out.removeLast();
         e.out << (exactText ? parameter(negated ? u'-' + t.text : t.text) : t.text);
     } else if (isVariable(t)) {
-        e.out << variable(t);
+        // A sql_variant variable compared is read through kv_variant_compared (VariantComparisons.cpp).
+        const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
+        const bool variant = v && v->type.type && v->type.type->column == ColumnType::SqlVariant &&
+                             ((i + 1 < to && isComparisonOperator(m_tokens[i + 1])) ||
+                              (i > from && isComparisonOperator(m_tokens[i - 1])));
+        e.out << (variant ? QStringLiteral("kv_variant_compared(%1)").arg(variable(t)) : variable(t));
     } else if (const std::optional<QString> collated = collatedComparison(i, from, to)) {
         e.out << *collated;
         return true;
