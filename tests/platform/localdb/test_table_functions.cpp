@@ -95,6 +95,13 @@ const QueryCase kTableFunctionCases[] = {
      2,
      "Keyword or statement option 'APPLY of a multi-statement table-valued function with columns as arguments' is "
      "not supported in this version of SQL Server."},
+    {"a multi-statement function read in a subquery with a column of the query around it is refused by name",
+     "SELECT i.name,\n  (SELECT MAX(w.v) FROM dbo.fnTwice(i.qty) AS w) AS most FROM Items i",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'a multi-statement table-valued function with columns as arguments' is not "
+     "supported in this version of SQL Server."},
     {"STRING_SPLIT gives the substrings, empty ones included",
      "SELECT value FROM STRING_SPLIT('red,,blue,', ',')\nSELECT COUNT(*) AS n FROM STRING_SPLIT(NULL, ',')",
      {"cols value", "row red", "row ", "row blue", "row ", "cols n", "row 0"}},
