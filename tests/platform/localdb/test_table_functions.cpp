@@ -74,6 +74,9 @@ const QueryCase kTableFunctionCases[] = {
      "PRINT 'x'\nSELECT s.name, k.qty FROM (SELECT name, SUM(qty) AS total FROM Items WHERE qty > 0 GROUP BY name) s "
      "CROSS APPLY (VALUES (s.total * 2)) AS k (qty) WHERE s.name = 'c'",
      {"msg 0/0: x", "cols name,qty", "row c,10"}},
+    {"a column named alone outside a derived table that holds an APPLY is the derived table's",
+     "SELECT COUNT(x) AS c FROM (SELECT p.x FROM Items i CROSS APPLY (VALUES (i.name)) p (x)) d",
+     {"cols c", "row 4"}},
     {"a derived table of values written with the columns of the row around it",
      "SELECT name, (SELECT MAX(x) FROM (VALUES (id), (qty)) AS t (x)) AS most FROM Items WHERE qty IS NOT NULL "
      "ORDER BY name",

@@ -112,6 +112,38 @@ bool boundInOwnQuery(const QList<Token> &tokens, int at, const QString &name, So
     return found;
 }
 
+// Whether an APPLY of the statement can be seen from the name at `at`: one whose query (the
+// parentheses around it, or the whole statement) holds the name. An APPLY inside a derived table
+// brings its columns to that table's query only, not to the query reading the derived table.
+bool applySeenFrom(const QList<Token> &tokens, int at)
+{
+    for (int k = 1; k < tokens.size(); ++k) {
+        if (!tokens[k].isWord("APPLY") || !(tokens[k - 1].isWord("CROSS") || tokens[k - 1].isWord("OUTER")))
+            continue;
+        int open = k - 1;
+        for (int depth = 0; open >= 0; --open) {
+            if (tokens[open].isOperator(")"))
+                ++depth;
+            else if (tokens[open].isOperator("(") && --depth < 0)
+                break;
+        }
+        if (open < 0)
+            return true;
+        if (open >= at)
+            continue;
+        int close = open + 1;
+        for (int depth = 0; close < tokens.size(); ++close) {
+            if (tokens[close].isOperator("("))
+                ++depth;
+            else if (tokens[close].isOperator(")") && --depth < 0)
+                break;
+        }
+        if (close > at)
+            return true;
+    }
+    return false;
+}
+
 // The operators that compare two values.
 bool isComparisonOperator(const Token &t)
 {
@@ -1990,8 +2022,9 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     const bool assigned = parts.size() == 1 && i > 1 && i < m_tokens.size() && m_tokens[i].isOperator("=") &&
                           (m_tokens[i - 2].isWord("SET") || m_tokens[i - 2].isOperator(","));
     const bool own = parts.size() == 1 && !m_shared->applyColumns.isEmpty() &&
-                     boundInOwnQuery(m_tokens, i - 1, parts[0], [this](int select) { return fromClause(select); },
-                                     m_context.catalogue(), m_shared->applyColumns);
+                     (!applySeenFrom(m_tokens, i - 1) ||
+                      boundInOwnQuery(m_tokens, i - 1, parts[0], [this](int select) { return fromClause(select); },
+                                      m_context.catalogue(), m_shared->applyColumns));
     if (const std::optional<QString> column = assigned || own ? std::nullopt : applyColumn(parts)) {
         e.out << *column;
         return;
