@@ -29,6 +29,22 @@
 namespace localdb {
 
 bool warnsOfNulls(const Token &t); // NullElimination.cpp
+int unclosedBefore(const QList<Token> &tokens, int at); // QueryArithmetic.cpp
+
+// The SELECT of the innermost query around the token at `at`; -1 for none. Apply.cpp reads it too.
+int enclosingSelect(const QList<Token> &tokens, int at)
+{
+    int select = at - 1;
+    for (int depth = 0; select >= 0; --select) {
+        if (tokens[select].isOperator(")"))
+            ++depth;
+        else if (tokens[select].isOperator("("))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && tokens[select].isWord("SELECT"))
+            break;
+    }
+    return select;
+}
 
 // A word of the query grammar (not a name); QueryArithmetic.cpp reads it too.
 bool isQueryKeyword(const Token &t)
@@ -49,6 +65,19 @@ bool isQueryKeyword(const Token &t)
 
 namespace {
 
+// The ")" that closes the "(" at open; to for none before to.
+int closingAfter(const QList<Token> &tokens, int open, int to)
+{
+    int close = open + 1;
+    for (int depth = 0; close < to; ++close) {
+        if (tokens[close].isOperator("("))
+            ++depth;
+        else if (tokens[close].isOperator(")") && --depth < 0)
+            break;
+    }
+    return close;
+}
+
 // ((query) UNION (query)) in a derived table, IN list or subquery: for the "(" at open of one of
 // its queries, the "(" around the whole compound; -1 for any other "(". Only a "(" that opens the
 // compound or follows its operator starts a query of it: (SELECT 1) after = is a value.
@@ -60,24 +89,12 @@ int nestedUnionParent(const QList<Token> &tokens, int from, int open, int to)
         return k > from && k < to &&
                (tokens[k].isWord("UNION") || tokens[k].isWord("EXCEPT") || tokens[k].isWord("INTERSECT"));
     };
-    int close = open + 1;
-    for (int depth = 0; close < to; ++close) {
-        if (tokens[close].isOperator("("))
-            ++depth;
-        else if (tokens[close].isOperator(")") && --depth < 0)
-            break;
-    }
+    const int close = closingAfter(tokens, open, to);
     const bool afterOperator = joins(open - 1) || (tokens[open - 1].isWord("ALL") && joins(open - 2));
     if (close >= to || !(afterOperator || (tokens[open - 1].isOperator("(") && joins(close + 1))))
         return -1;
-    int parent = open - 1;
-    for (int depth = 0; parent > from; --parent) {
-        if (tokens[parent].isOperator(")"))
-            ++depth;
-        else if (tokens[parent].isOperator("(") && --depth < 0)
-            break;
-    }
-    return tokens[parent].isOperator("(") ? parent : -1;
+    const int parent = unclosedBefore(tokens, open);
+    return parent >= from ? parent : -1;
 }
 
 // Whether the name alone at `at` is a column of a table of its own query (the innermost SELECT
@@ -88,15 +105,7 @@ template <typename Sources>
 bool boundInOwnQuery(const QList<Token> &tokens, int at, const QString &name, Sources sources, Catalogue catalogue,
                      const QHash<QString, QStringList> &applyColumns)
 {
-    int select = at - 1;
-    for (int depth = 0; select >= 0; --select) {
-        if (tokens[select].isOperator(")"))
-            ++depth;
-        else if (tokens[select].isOperator("("))
-            depth = qMax(0, depth - 1);
-        else if (depth == 0 && tokens[select].isWord("SELECT"))
-            break;
-    }
+    const int select = enclosingSelect(tokens, at);
     if (select < 0)
         return false;
     bool found = false;
@@ -120,25 +129,8 @@ bool applySeenFrom(const QList<Token> &tokens, int at)
     for (int k = 1; k < tokens.size(); ++k) {
         if (!tokens[k].isWord("APPLY") || !(tokens[k - 1].isWord("CROSS") || tokens[k - 1].isWord("OUTER")))
             continue;
-        int open = k - 1;
-        for (int depth = 0; open >= 0; --open) {
-            if (tokens[open].isOperator(")"))
-                ++depth;
-            else if (tokens[open].isOperator("(") && --depth < 0)
-                break;
-        }
-        if (open < 0)
-            return true;
-        if (open >= at)
-            continue;
-        int close = open + 1;
-        for (int depth = 0; close < tokens.size(); ++close) {
-            if (tokens[close].isOperator("("))
-                ++depth;
-            else if (tokens[close].isOperator(")") && --depth < 0)
-                break;
-        }
-        if (close > at)
+        const int open = unclosedBefore(tokens, k);
+        if (open < 0 || (open < at && closingAfter(tokens, open, int(tokens.size())) > at))
             return true;
     }
     return false;
@@ -1413,14 +1405,7 @@ int QueryTranslator::unionAt(int selectAt, int to) const
 
 int QueryTranslator::subqueryEnd(int selectAt, int to) const
 {
-    int end = selectAt;
-    for (int d = 0; end < to; ++end) {
-        if (m_tokens[end].isOperator("("))
-            ++d;
-        else if (m_tokens[end].isOperator(")") && --d < 0)
-            break;
-    }
-    return end;
+    return closingAfter(m_tokens, selectAt - 1, to);
 }
 
 bool QueryTranslator::emitUnionMember(EmitState &e, int &i, int end)

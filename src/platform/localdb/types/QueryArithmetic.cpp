@@ -21,10 +21,6 @@ namespace localdb {
 
 bool isQueryKeyword(const Token &t);
 
-namespace {
-
-constexpr int kLongestChain = 200;
-
 // The last "(" before at that is not closed before at; -1 for none.
 int unclosedBefore(const QList<Token> &tokens, int at)
 {
@@ -37,6 +33,10 @@ int unclosedBefore(const QList<Token> &tokens, int at)
     }
     return open;
 }
+
+namespace {
+
+constexpr int kLongestChain = 200;
 
 bool isArithmetic(const Token &t)
 {
