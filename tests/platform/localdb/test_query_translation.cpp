@@ -46,6 +46,15 @@ const QueryCase kRecursionCases[] = {
      "BEGIN TRY\n  WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 10)\n  SELECT n FROM c OPTION "
      "(MAXRECURSION 1)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS e, ERROR_LINE() AS l\nEND CATCH",
      {"cols n", "row 1", "row 2", "cols e,l", "row 530,2"}},
+    {"a statement's MAXRECURSION holds for the recursive expression of an inline function it reads",
+     "EXEC ('CREATE FUNCTION dbo.Upto (@n int) RETURNS TABLE AS RETURN\n"
+     "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < @n) SELECT n FROM c')\n"
+     "SELECT COUNT(*) AS n FROM dbo.Upto(150) OPTION (MAXRECURSION 200)\n"
+     "SELECT COUNT(*) AS n FROM dbo.Upto(10) OPTION (MAXRECURSION 3)",
+     {"cols n", "row 150"},
+     530,
+     4,
+     RECURSION_EXHAUSTED("3")},
     {"a MAXRECURSION past 32767 is 310",
      "WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT n FROM c OPTION (MAXRECURSION 40000)",
      {},

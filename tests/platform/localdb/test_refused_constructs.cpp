@@ -23,6 +23,13 @@ const QueryCase kRefusedCases[] = {
      REFUSED("JSON_ARRAY ... RETURNING json")},
     {"other built-ins the server has", "SELECT SQL_VARIANT_PROPERTY(1, 'BaseType') AS t", {}, 40517, 1,
      REFUSED("the built-in function SQL_VARIANT_PROPERTY")},
+    {"a comparison of a sql_variant text, which keeps no collation or base type here",
+     "DECLARE @a sql_variant = 1, @b sql_variant = 1.0, @c sql_variant = 'abc'\nIF @a = @b PRINT 'numbers'\n"
+     "IF @c = 'ABC' PRINT 'texts'",
+     {"msg 0/0: numbers"},
+     40517,
+     3,
+     REFUSED("a comparison of a sql_variant text or binary value")},
     {"master's spt_values, read as a tally", "SELECT number FROM master..spt_values WHERE type = 'P'", {}, 40517, 1,
      REFUSED("the system table master.dbo.spt_values")},
     {"tempdb's catalogue views, read for a temporary table's columns",

@@ -54,6 +54,12 @@ const QueryCase kDecimalScales[] = {
      "SELECT MAX(d) AS mx, MIN(d) AS mn, SUM(d) AS s, AVG(d) AS a FROM (VALUES (CAST(1.5 AS decimal(5,2))), (CAST(2 "
      "AS decimal(5,2)))) v(d)",
      {"cols x", "row 1.50", "cols mx,mn,s,a", "row 2.00,1.50,3.50,1.750000"}},
+    {"CASE, IIF, NULLIF, CHOOSE and a subquery of a column show the decimal or money type they answer in",
+     "CREATE TABLE Hours (h decimal(5,2), m money, i int)\nINSERT INTO Hours VALUES (38, 2, 1)\n"
+     "SELECT CASE WHEN h > 40 THEN 40 ELSE h END AS a, IIF(h > 40, 40, h) AS b, NULLIF(h, 0) AS c, "
+     "CHOOSE(i, h, 1) AS d, CASE i WHEN 1 THEN m END AS e, (SELECT TOP 1 h FROM Hours ORDER BY i) AS f, "
+     "(SELECT h) AS g FROM Hours",
+     {"(1 rows)", "cols a,b,c,d,e,f,g", "row 38.00,38.00,38.00,38.00,2.0000,38.00,38.00"}},
     {"expressions over a derived source's decimal column are typed by that column",
      ";WITH c AS (SELECT CAST(1.5 AS decimal(5,2)) AS d) SELECT d * 2 AS a, CAST(d AS varchar(10)) AS b, "
      "CONCAT(d, '') AS c, ABS(-d) AS e, ROUND(d, 1) AS f FROM c\n"

@@ -35,6 +35,10 @@ const QueryCase kSetOperationCases[] = {
      "WITH c AS (SELECT 'b' AS x INTERSECT SELECT 'B') SELECT COUNT(*) AS n FROM c\n"
      "SELECT COUNT(*) AS n FROM Words WHERE x IN (SELECT DISTINCT UPPER(x) + '' FROM Words)",
      {"cols n", "row 1", "cols n", "row 1", "cols n", "row 2"}},
+    {"queries in parentheses joined inside a derived table and an IN list",
+     "SELECT COUNT(*) AS n FROM ((SELECT x FROM Words EXCEPT SELECT 'a') UNION ALL (SELECT 'c' EXCEPT SELECT x FROM "
+     "Words)) d\nSELECT COUNT(*) AS n FROM Words WHERE x IN ((SELECT 'b') UNION (SELECT 'q'))",
+     {"cols n", "row 2", "cols n", "row 1"}},
     {"numbers stay numbers", "SELECT 1 AS n UNION SELECT 1 UNION SELECT 2", {"cols n", "row 1", "row 2"}},
     {"a text item takes the number type another query gives its column",
      "SELECT 1.5 AS d, 'k' AS k UNION ALL SELECT '2', 'j'\nSELECT x FROM Words UNION ALL SELECT 3",

@@ -70,6 +70,13 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT id, s.value FROM Items CROSS APPLY STRING_SPLIT('p,q', ',') s WHERE id = 3 ORDER BY id, s.value\n"
      "SELECT id, x FROM Items CROSS APPLY (VALUES (qty), (id * 10)) AS t (x) WHERE id = 1 ORDER BY x",
      {"cols id,value", "row 3,p", "row 3,q", "cols id,x", "row 1,1", "row 1,10"}},
+    {"a column named alone in a derived table beside an APPLY is its own table's, whatever the APPLY's columns",
+     "PRINT 'x'\nSELECT s.name, k.qty FROM (SELECT name, SUM(qty) AS total FROM Items WHERE qty > 0 GROUP BY name) s "
+     "CROSS APPLY (VALUES (s.total * 2)) AS k (qty) WHERE s.name = 'c'",
+     {"msg 0/0: x", "cols name,qty", "row c,10"}},
+    {"a column named alone outside a derived table that holds an APPLY is the derived table's",
+     "SELECT COUNT(x) AS c FROM (SELECT p.x FROM Items i CROSS APPLY (VALUES (i.name)) p (x)) d",
+     {"cols c", "row 4"}},
     {"a derived table of values written with the columns of the row around it",
      "SELECT name, (SELECT MAX(x) FROM (VALUES (id), (qty)) AS t (x)) AS most FROM Items WHERE qty IS NOT NULL "
      "ORDER BY name",
@@ -91,6 +98,13 @@ const QueryCase kTableFunctionCases[] = {
      2,
      "Keyword or statement option 'APPLY of a multi-statement table-valued function with columns as arguments' is "
      "not supported in this version of SQL Server."},
+    {"a multi-statement function read in a subquery with a column of the query around it is refused by name",
+     "SELECT i.name,\n  (SELECT MAX(w.v) FROM dbo.fnTwice(i.qty) AS w) AS most FROM Items i",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'a multi-statement table-valued function with columns as arguments' is not "
+     "supported in this version of SQL Server."},
     {"STRING_SPLIT gives the substrings, empty ones included",
      "SELECT value FROM STRING_SPLIT('red,,blue,', ',')\nSELECT COUNT(*) AS n FROM STRING_SPLIT(NULL, ',')",
      {"cols value", "row red", "row ", "row blue", "row ", "cols n", "row 0"}},

@@ -282,6 +282,13 @@ const QueryCase kErrorCases[] = {
      207,
      4,
      "Invalid column name 'nosuch'."},
+    {"a column two existing tables have, named alone, stops the batch before anything runs",
+     "PRINT 'first'\nINSERT INTO Items (name) VALUES ('a')\nSELECT a.id FROM Items a JOIN Items b ON a.id = b.id\n"
+     "  WHERE name = 'a'",
+     {},
+     209,
+     4,
+     "Ambiguous column name 'name'."},
     {"a column named in a branch that never runs is found too",
      "PRINT 'a'\nIF 1 = 0\n  UPDATE Items SET nosuch = 1 WHERE id = 1", {}, 207, 3, "Invalid column name 'nosuch'."},
     {"a column named in a DELETE's condition inside TRY is no error CATCH sees",

@@ -22,6 +22,8 @@
 
 namespace localdb {
 
+void registerVariantComparisons(sqlite3 *db); // VariantComparisons.cpp
+
 namespace {
 
 ExecutionContext &contextOf(sqlite3_context *ctx)
@@ -286,6 +288,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerLengthCheck(context);
     registerRowLimitFunctions(db);
     registerRecursionFunctions(db);
+    registerVariantComparisons(db);
     registerSeriesFunctions(db);
     registerUntypedArithmetic(db);
     registerValueConversions(db);

@@ -387,6 +387,27 @@ const QRegularExpression &noColumnMessage()
     return noColumn;
 }
 
+// SQLite's words for a column name two sources of a query have: 209 at the line of the first
+// unqualified use of the name.
+std::optional<ServerMessage> ambiguousColumn(const QList<Token> &tokens, const Statement &s,
+                                             const QString &sqliteMessage)
+{
+    static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (?:.*\\.)?([^.]+)$"));
+    const QRegularExpressionMatch m = ambiguous.match(sqliteMessage);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString column = m.captured(1);
+    int line = tokens[s.first].line;
+    for (int k = s.first; k < s.end; ++k) {
+        if (tokens[k].isNamePart() && tokens[k].value().compare(column, Qt::CaseInsensitive) == 0 &&
+            !(k > s.first && tokens[k - 1].isOperator(".")) && !(k + 1 < s.end && tokens[k + 1].isOperator("."))) {
+            line = tokens[k].line;
+            break;
+        }
+    }
+    return Messages::error(209, 16, line, QStringLiteral("Ambiguous column name '%1'.").arg(column));
+}
+
 Token standIn(const Token &at, const QString &text, tsql::TokenKind kind)
 {
     Token t = at;
@@ -479,6 +500,11 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
             const auto computed = Messages::computedColumnWritten(original[s.first].line, message);
             if (computed && references.isEmpty() && firstMissing.isEmpty())
                 return {*computed};
+            // A name two sources of the statement have binds to neither: 209 when the batch
+            // compiles, before any statement of it runs.
+            if (references.isEmpty() && firstMissing.isEmpty())
+                if (const std::optional<ServerMessage> ambiguous = ambiguousColumn(m_tokens, s, message))
+                    return {*ambiguous};
             break;
         }
         QString column = m.captured(2);

@@ -18,6 +18,8 @@
 
 namespace localdb {
 
+int enclosingSelect(const QList<Token> &tokens, int at); // QueryTranslator.cpp
+
 QStringList QueryTranslator::selectItemNames(int select, int end)
 {
     // SELECT [ALL | DISTINCT] [TOP (n) [PERCENT] [WITH TIES]] items FROM ...: the items' names.
@@ -359,15 +361,7 @@ std::optional<QString> QueryTranslator::besideApplyColumn(const QStringList &par
     if (m_shared->applyColumns.isEmpty() || parts.size() != 1 || !eachColumns.contains(parts[0].toLower()) ||
         (at > 0 && m_tokens[at - 1].isWord("AS")))
         return std::nullopt;
-    int select = at - 1;
-    for (int depth = 0; select >= 0; --select) {
-        if (m_tokens[select].isOperator(")"))
-            ++depth;
-        else if (m_tokens[select].isOperator("("))
-            depth = qMax(0, depth - 1);
-        else if (depth == 0 && m_tokens[select].isWord("SELECT"))
-            break;
-    }
+    const int select = enclosingSelect(m_tokens, at);
     if (select < 0 || ordersBySelectAlias(select, at, parts[0]))
         return std::nullopt;
     QStringList having; // the sources beside an APPLY with such a column

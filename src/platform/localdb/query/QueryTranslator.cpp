@@ -1,6 +1,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
 #include "platform/localdb/catalogue/Schemas.h"
@@ -28,6 +29,22 @@
 namespace localdb {
 
 bool warnsOfNulls(const Token &t); // NullElimination.cpp
+int unclosedBefore(const QList<Token> &tokens, int at); // QueryArithmetic.cpp
+
+// The SELECT of the innermost query around the token at `at`; -1 for none. Apply.cpp reads it too.
+int enclosingSelect(const QList<Token> &tokens, int at)
+{
+    int select = at - 1;
+    for (int depth = 0; select >= 0; --select) {
+        if (tokens[select].isOperator(")"))
+            ++depth;
+        else if (tokens[select].isOperator("("))
+            depth = qMax(0, depth - 1);
+        else if (depth == 0 && tokens[select].isWord("SELECT"))
+            break;
+    }
+    return select;
+}
 
 // A word of the query grammar (not a name); QueryArithmetic.cpp reads it too.
 bool isQueryKeyword(const Token &t)
@@ -47,6 +64,86 @@ bool isQueryKeyword(const Token &t)
 }
 
 namespace {
+
+// The ")" that closes the "(" at open; to for none before to.
+int closingAfter(const QList<Token> &tokens, int open, int to)
+{
+    int close = open + 1;
+    for (int depth = 0; close < to; ++close) {
+        if (tokens[close].isOperator("("))
+            ++depth;
+        else if (tokens[close].isOperator(")") && --depth < 0)
+            break;
+    }
+    return close;
+}
+
+// ((query) UNION (query)) in a derived table, IN list or subquery: for the "(" at open of one of
+// its queries, the "(" around the whole compound; -1 for any other "(". Only a "(" that opens the
+// compound or follows its operator starts a query of it: (SELECT 1) after = is a value.
+int nestedUnionParent(const QList<Token> &tokens, int from, int open, int to)
+{
+    if (open <= from || open + 1 >= to || !tokens[open + 1].isWord("SELECT"))
+        return -1;
+    const auto joins = [&](int k) {
+        return k > from && k < to &&
+               (tokens[k].isWord("UNION") || tokens[k].isWord("EXCEPT") || tokens[k].isWord("INTERSECT"));
+    };
+    const int close = closingAfter(tokens, open, to);
+    const bool afterOperator = joins(open - 1) || (tokens[open - 1].isWord("ALL") && joins(open - 2));
+    if (close >= to || !(afterOperator || (tokens[open - 1].isOperator("(") && joins(close + 1))))
+        return -1;
+    const int parent = unclosedBefore(tokens, open);
+    return parent >= from ? parent : -1;
+}
+
+// Whether the name alone at `at` is a column of a table of its own query (the innermost SELECT
+// around it) where that query brings in no APPLY source: the name binds there, never to a column
+// of the same name of an APPLY elsewhere in the statement (SUM(Days) in a derived table beside
+// CROSS APPLY (VALUES ...) k(Kind, Days)).
+template <typename Sources>
+bool boundInOwnQuery(const QList<Token> &tokens, int at, const QString &name, Sources sources, Catalogue catalogue,
+                     const QHash<QString, QStringList> &applyColumns)
+{
+    const int select = enclosingSelect(tokens, at);
+    if (select < 0)
+        return false;
+    bool found = false;
+    for (const auto &source : sources(select).sources) {
+        if (source.applied || applyColumns.contains(source.key))
+            return false;
+        const auto object = source.parts.isEmpty() ? std::nullopt : catalogue.resolve(source.parts);
+        if (!object)
+            continue;
+        for (const ColumnDef &c : catalogue.columns(object->id))
+            found = found || c.name.compare(name, Qt::CaseInsensitive) == 0;
+    }
+    return found;
+}
+
+// Whether an APPLY of the statement can be seen from the name at `at`: one whose query (the
+// parentheses around it, or the whole statement) holds the name. An APPLY inside a derived table
+// brings its columns to that table's query only, not to the query reading the derived table.
+bool applySeenFrom(const QList<Token> &tokens, int at)
+{
+    for (int k = 1; k < tokens.size(); ++k) {
+        if (!tokens[k].isWord("APPLY") || !(tokens[k - 1].isWord("CROSS") || tokens[k - 1].isWord("OUTER")))
+            continue;
+        const int open = unclosedBefore(tokens, k);
+        if (open < 0 || (open < at && closingAfter(tokens, open, int(tokens.size())) > at))
+            return true;
+    }
+    return false;
+}
+
+// The operators that compare two values.
+bool isComparisonOperator(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
 
 // Whether the sign at k has no operand before it (-x, not a - x).
 bool unaryAt(const QList<Token> &tokens, int k, int from)
@@ -412,8 +509,11 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
 {
     Query q;
     QString with;
-    if (from < to && m_tokens[from].isWord("WITH")) {
+    // OPTION (MAXRECURSION n) of the statement holds for the recursive expressions of the views
+    // and inline functions it reads too, which have no OPTION clause of their own.
+    if (m_shared->views.isEmpty())
         m_shared->maxRecursion = maxRecursionOption(from, to);
+    if (from < to && m_tokens[from].isWord("WITH")) {
         with = commonTableExpressions(from, to);
         if (from >= to || !m_tokens[from].isWord("SELECT"))
             raise(Messages::notSupported(m_tokens[qMin(from, to - 1)].line,
@@ -1305,14 +1405,7 @@ int QueryTranslator::unionAt(int selectAt, int to) const
 
 int QueryTranslator::subqueryEnd(int selectAt, int to) const
 {
-    int end = selectAt;
-    for (int d = 0; end < to; ++end) {
-        if (m_tokens[end].isOperator("("))
-            ++d;
-        else if (m_tokens[end].isOperator(")") && --d < 0)
-            break;
-    }
-    return end;
+    return closingAfter(m_tokens, selectAt - 1, to);
 }
 
 bool QueryTranslator::emitUnionMember(EmitState &e, int &i, int end)
@@ -1320,7 +1413,9 @@ bool QueryTranslator::emitUnionMember(EmitState &e, int &i, int end)
     // Written as a query of its own, "SELECT * FROM (member)", its LIMIT limits it alone. The
     // member names the result's columns when it is the first.
     const bool first = e.outerSelect && e.depth == 0;
-    m_memberTypes = compoundNumberTypes(e.from, e.to);
+    const int parent = e.depth == 0 ? -1 : nestedUnionParent(m_tokens, e.from, i - 1, e.to);
+    m_memberTypes = parent < 0 ? compoundNumberTypes(e.from, e.to)
+                               : compoundNumberTypes(parent + 1, closingParenthesis(parent, e.to));
     e.out << QStringLiteral("SELECT * FROM (") + emitRange(i, end, first, first ? e.query : nullptr) + u')';
     e.outerSelect = e.outerSelect && !first;
     i = end;
@@ -1553,6 +1648,13 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
             return true;
         }
     }
+    if (e.depth > 0 && nestedUnionParent(m_tokens, e.from, i, to) >= 0) {
+        const int close = closingParenthesis(i, to);
+        ++i;
+        emitUnionMember(e, i, close);
+        ++i; // past the ")"
+        return true;
+    }
     if (const std::optional<QString> xml = forXmlSubquery(i, to)) {
         e.out << *xml;
         return true;
@@ -1689,7 +1791,12 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
             e.out.removeLast();
         e.out << (exactText ? parameter(negated ? u'-' + t.text : t.text) : t.text);
     } else if (isVariable(t)) {
-        e.out << variable(t);
+        // A sql_variant variable compared is read through kv_variant_compared (VariantComparisons.cpp).
+        const Variable *v = m_variables ? m_variables->find(t.text) : nullptr;
+        const bool variant = v && v->type.type && v->type.type->column == ColumnType::SqlVariant &&
+                             ((i + 1 < to && isComparisonOperator(m_tokens[i + 1])) ||
+                              (i > from && isComparisonOperator(m_tokens[i - 1])));
+        e.out << (variant ? QStringLiteral("kv_variant_compared(%1)").arg(variable(t)) : variable(t));
     } else if (const std::optional<QString> collated = collatedComparison(i, from, to)) {
         e.out << *collated;
         return true;
@@ -1917,7 +2024,11 @@ void QueryTranslator::emitName(EmitState &e, int &i)
     // name), never a column of an APPLY source.
     const bool assigned = parts.size() == 1 && i > 1 && i < m_tokens.size() && m_tokens[i].isOperator("=") &&
                           (m_tokens[i - 2].isWord("SET") || m_tokens[i - 2].isOperator(","));
-    std::optional<QString> applied = assigned ? std::nullopt : applyColumn(parts);
+    const bool own = parts.size() == 1 && !m_shared->applyColumns.isEmpty() &&
+                     (!applySeenFrom(m_tokens, i - 1) ||
+                      boundInOwnQuery(m_tokens, i - 1, parts[0], [this](int select) { return fromClause(select); },
+                                      m_context.catalogue(), m_shared->applyColumns));
+    std::optional<QString> applied = assigned || own ? std::nullopt : applyColumn(parts);
     if (applied && parts.size() == 1)
         applied = applyColumnInScope(parts[0], i - 1);
     if (const std::optional<QString> column = applied) {

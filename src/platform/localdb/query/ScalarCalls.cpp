@@ -126,6 +126,27 @@ bool isClauseWord(const Token &t)
     return false;
 }
 
+// Whether the query whose SELECT is at select has a FROM clause (-1: no query, none).
+bool readsTables(const QList<Token> &tokens, int select)
+{
+    if (select < 0)
+        return false;
+    int depth = 0;
+    for (int k = select + 1; k < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        if (t.isOperator("("))
+            ++depth;
+        else if (t.isOperator(")") && --depth < 0)
+            return false;
+        else if (depth == 0 && t.isWord("FROM"))
+            return true;
+        else if (depth == 0 && (t.isOperator(";") || t.isWord("SELECT") || t.isWord("UNION") ||
+                                t.isWord("EXCEPT") || t.isWord("INTERSECT")))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 // The SELECT (or UPDATE, DELETE) that holds token at: back to the nearest one at at's level or
@@ -351,22 +372,32 @@ std::optional<ResolvedType> QueryTranslator::columnType(int from, int to)
     }
     if (matches == 0) {
         const std::optional<ResolvedType> derived = derivedColumnType(from, to);
-        return derived || qualifier.isEmpty() ? derived : outerColumnType(qualifier, column, from);
+        if (derived || (qualifier.isEmpty() && readsTables(m_tokens, statementAround(m_tokens, from))))
+            return derived;
+        return outerColumnType(qualifier, column, from);
     }
     return found;
 }
 
 std::optional<ResolvedType> QueryTranslator::outerColumnType(const QString &qualifier, const QString &column, int at)
 {
-    // A correlated subquery's or APPLY's reference to a table of a query around it.
+    // A correlated subquery's or APPLY's reference to a table of a query around it; a column
+    // named alone, of a subquery without FROM, is the nearest query's whose one table has it.
     for (int select = statementAround(m_tokens, at); select > 0; select = statementAround(m_tokens, select)) {
+        std::optional<ResolvedType> found;
+        int matches = 0;
         for (const ScopeTable &table : tablesAround(select)) {
             const QString &name = table.alias.isEmpty() ? table.parts.last() : table.alias;
-            if (name.compare(qualifier, Qt::CaseInsensitive) != 0)
+            if (!qualifier.isEmpty() && name.compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
             const TableColumn c = tableColumn(table.sqliteName, column);
-            return c.exists ? c.type : std::nullopt;
+            if (!qualifier.isEmpty())
+                return c.exists ? c.type : std::nullopt;
+            if (c.exists && matches++ == 0)
+                found = c.type;
         }
+        if (qualifier.isEmpty() && (matches > 0 || readsTables(m_tokens, select)))
+            return matches == 1 ? found : std::nullopt;
     }
     return std::nullopt;
 }

@@ -219,7 +219,17 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
         expressions << parameterSql.value(parameter.name.toLower(), QStringLiteral("NULL"));
     Variables parameters = tables;
     if (!expressions.isEmpty()) {
-        auto q = m_context.db().prepare(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")));
+        // Arguments that read columns of the query around the call would need a run per row.
+        auto q = [&] {
+            try {
+                return m_context.db().prepare(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")));
+            } catch (const SqliteError &e) {
+                if (e.message().startsWith(QLatin1String("no such column")))
+                    raise(Messages::notSupported(line, QStringLiteral("a multi-statement table-valued function "
+                                                                      "with columns as arguments")));
+                throw;
+            }
+        }();
         bindTo(q);
         const ResultItem values = readResultSet(q, {});
         for (int p = 0; p < header.parameters.size(); ++p) {

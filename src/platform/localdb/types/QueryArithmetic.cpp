@@ -21,10 +21,6 @@ namespace localdb {
 
 bool isQueryKeyword(const Token &t);
 
-namespace {
-
-constexpr int kLongestChain = 200;
-
 // The last "(" before at that is not closed before at; -1 for none.
 int unclosedBefore(const QList<Token> &tokens, int at)
 {
@@ -37,6 +33,10 @@ int unclosedBefore(const QList<Token> &tokens, int at)
     }
     return open;
 }
+
+namespace {
+
+constexpr int kLongestChain = 200;
 
 bool isArithmetic(const Token &t)
 {
@@ -1673,6 +1673,8 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("MIN") || t.isWord("MAX") || t.isWord("CEILING") || t.isWord("FLOOR") || t.isWord("POWER") ||
                 t.isWord("SIGN") || t.isWord("DEGREES") || t.isWord("RADIANS") || t.isWord("LAG") ||
                 t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") || t.isWord("PERCENTILE_DISC") ||
+                t.isWord("CASE") || t.isWord("IIF") || t.isWord("NULLIF") || t.isWord("CHOOSE") ||
+                t.isWord("SELECT") || // a value of the branches or of a subquery's item
                 (t.isOperator(".") && k + 2 < to && m_tokens[k + 2].isOperator("(")); // dbo.f(...)
     }
     if (!worth) {
