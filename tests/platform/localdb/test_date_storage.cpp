@@ -216,6 +216,11 @@ const QueryCase kTextCases[] = {
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.5'\n"
      "SELECT CONVERT(varchar(30), @d2, 121) AS a, CONVERT(varchar(30), @d4, 21) AS b",
      {"cols a,b", "row 2024-01-03 10:05:00.1234567,2024-01-03 10:05:00.5000"}},
+    {"CONVERT styles 21 and 121 of a datetime2 of fewer digits write its own digits, none for datetime2(0)",
+     "DECLARE @d0 datetime2(0) = '2024-01-03 10:05:00.4', @d1 datetime2(1) = '2024-01-03 10:05:00.5'\n"
+     "SELECT CONVERT(varchar(30), @d0, 121) AS a, CONVERT(varchar(30), @d0, 21) AS b, CONVERT(varchar(30), @d1, 121) "
+     "AS c",
+     {"cols a,b,c", "row 2024-01-03 10:05:00,2024-01-03 10:05:00,2024-01-03 10:05:00.5"}},
     {"CONVERT style 126 writes every digit of a datetime2's fraction too",
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.0001'\n"
      "SELECT CONVERT(varchar(30), @d2, 126) AS a, CONVERT(varchar(30), @d4, 126) AS b",
