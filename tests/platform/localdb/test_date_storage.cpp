@@ -57,6 +57,13 @@ const QueryCase kStorageCases[] = {
      {"(3 rows)", "cols v,w", "row 2024-01-03 00:00:00.000,2024-01-04", "cols id", "row 2", "row 3", "cols id",
       "row 1", "cols id", "row 2", "row 3", "cols id", "row 3", "cols id", "row 1", "row 3", "cols id", "row 1",
       "cols lo,hi", "row 2024-01-03 00:00:00.000,2024-01-05"}},
+    {"NULLIF and a simple CASE of a date read a text as the date's type, datetimeoffsets by their instants",
+     "DECLARE @s datetime2(0) = '2024-09-02 09:00', @d date = '2024-09-03', @o datetimeoffset(0) = '2024-09-02 09:00 "
+     "+02:00'\nSELECT NULLIF(@s, '2024-09-02 09:00') AS a, NULLIF(@d, '20240902') AS b, NULLIF(@o, '2024-09-02 "
+     "07:00 +00:00') AS c, CASE @s WHEN '20240902 09:00' THEN 'nine' ELSE 'other' END AS e, CASE @d WHEN "
+     "'2024-09-02' THEN 'second' WHEN '20240903' THEN 'third' END AS f, CASE @o WHEN '2024-09-02 07:00 +00:00' THEN "
+     "'seven utc' END AS g",
+     {"cols a,b,c,e,f,g", "row NULL,2024-09-03,NULL,nine,third,seven utc"}},
     {"SELECT INTO keeps the type's precision",
      "INSERT INTO Moments (id, d, d23) VALUES (1, '20240103', '20240103 10:00:00.12345')\n"
      "SELECT d23 INTO #copy FROM Moments\n"
