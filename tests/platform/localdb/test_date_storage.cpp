@@ -64,6 +64,12 @@ const QueryCase kStorageCases[] = {
      "'2024-09-02' THEN 'second' WHEN '20240903' THEN 'third' END AS f, CASE @o WHEN '2024-09-02 07:00 +00:00' THEN "
      "'seven utc' END AS g",
      {"cols a,b,c,e,f,g", "row NULL,2024-09-03,NULL,nine,third,seven utc"}},
+    {"a date IN a subquery of texts compares each value in the date's type, datetimeoffsets by their instants",
+     "DECLARE @t TABLE (v varchar(20))\nINSERT INTO @t VALUES ('20240902'), ('2024-09-03'), (NULL)\n"
+     "DECLARE @d date = '2024-09-02', @o datetimeoffset(0) = '2024-09-02 09:00 +02:00'\n"
+     "SELECT CASE WHEN @d IN (SELECT v FROM @t) THEN 1 ELSE 0 END AS a, CASE WHEN @d NOT IN (SELECT v FROM @t WHERE "
+     "v > '2024') THEN 1 ELSE 0 END AS b, CASE WHEN @o IN (SELECT '2024-09-02 07:00 +00:00') THEN 1 ELSE 0 END AS c",
+     {"(3 rows)", "cols a,b,c", "row 1,0,1"}},
     {"SELECT INTO keeps the type's precision",
      "INSERT INTO Moments (id, d, d23) VALUES (1, '20240103', '20240103 10:00:00.12345')\n"
      "SELECT d23 INTO #copy FROM Moments\n"
