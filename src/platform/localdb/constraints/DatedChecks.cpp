@@ -3,6 +3,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
+#include "platform/localdb/ddl/TokenText.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -15,14 +16,6 @@ namespace localdb {
 namespace {
 
 constexpr const char *kScratch = "#kv check";
-
-QString tokensText(const QList<Token> &tokens, int first, int end)
-{
-    QStringList texts;
-    for (int i = first; i < end; ++i)
-        texts << tokens[i].text;
-    return texts.join(u' ');
-}
 
 // The condition over a scratch table of the plain columns, so that the translator knows their
 // types; nullopt where it cannot be read so (the condition is then read as before).
