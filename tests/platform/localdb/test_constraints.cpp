@@ -93,6 +93,24 @@ const QueryCase kCases[] = {
      1,
      "The INSERT statement conflicted with the CHECK constraint \"CK_Emp_boss\". The conflict occurred in database "
      "\"KovraTest\", table \"dbo.Emp\"."},
+    {"a CHECK comparing two date columns reads the dates in whatever form they were written",
+     "CREATE TABLE Booking (f datetime2(0) NOT NULL, t datetime2(0) NOT NULL, CONSTRAINT CK_Booking_range CHECK (t > "
+     "f))\nINSERT INTO Booking VALUES ('2024-05-01T08:00', '2024-05-01T12:00'), ('20240501 13:00', '2024-05-01 "
+     "14:00')\nUPDATE Booking SET t = '2024-05-01T07:59:59.6' WHERE f = '2024-05-01 08:00'",
+     {"(2 rows)", "msg 3621/0: The statement has been terminated."},
+     547,
+     3,
+     "The UPDATE statement conflicted with the CHECK constraint \"CK_Booking_range\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Booking\"."},
+    {"a CHECK comparing two datetimeoffset columns compares their instants",
+     "CREATE TABLE Call (a datetimeoffset NOT NULL, b datetimeoffset NOT NULL, CONSTRAINT CK_Call_order CHECK (b > "
+     "a))\nINSERT INTO Call VALUES ('2024-05-01 08:00 +05:00', '2024-05-01 07:00 +00:00')\n"
+     "INSERT INTO Call VALUES ('2024-05-01 08:00 +00:00', '2024-05-01 12:00 +05:00')",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated."},
+     547,
+     3,
+     "The INSERT statement conflicted with the CHECK constraint \"CK_Call_order\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Call\"."},
     {"a CHECK whose condition is unknown passes",
      "INSERT INTO Dept VALUES (8, 'N', NULL)\nSELECT COUNT(*) AS n FROM Dept",
      {"(1 rows)", "cols n", "row 4"}},

@@ -57,6 +57,19 @@ const QueryCase kStorageCases[] = {
      {"(3 rows)", "cols v,w", "row 2024-01-03 00:00:00.000,2024-01-04", "cols id", "row 2", "row 3", "cols id",
       "row 1", "cols id", "row 2", "row 3", "cols id", "row 3", "cols id", "row 1", "row 3", "cols id", "row 1",
       "cols lo,hi", "row 2024-01-03 00:00:00.000,2024-01-05"}},
+    {"NULLIF and a simple CASE of a date read a text as the date's type, datetimeoffsets by their instants",
+     "DECLARE @s datetime2(0) = '2024-09-02 09:00', @d date = '2024-09-03', @o datetimeoffset(0) = '2024-09-02 09:00 "
+     "+02:00'\nSELECT NULLIF(@s, '2024-09-02 09:00') AS a, NULLIF(@d, '20240902') AS b, NULLIF(@o, '2024-09-02 "
+     "07:00 +00:00') AS c, CASE @s WHEN '20240902 09:00' THEN 'nine' ELSE 'other' END AS e, CASE @d WHEN "
+     "'2024-09-02' THEN 'second' WHEN '20240903' THEN 'third' END AS f, CASE @o WHEN '2024-09-02 07:00 +00:00' THEN "
+     "'seven utc' END AS g",
+     {"cols a,b,c,e,f,g", "row NULL,2024-09-03,NULL,nine,third,seven utc"}},
+    {"a date IN a subquery of texts compares each value in the date's type, datetimeoffsets by their instants",
+     "DECLARE @t TABLE (v varchar(20))\nINSERT INTO @t VALUES ('20240902'), ('2024-09-03'), (NULL)\n"
+     "DECLARE @d date = '2024-09-02', @o datetimeoffset(0) = '2024-09-02 09:00 +02:00'\n"
+     "SELECT CASE WHEN @d IN (SELECT v FROM @t) THEN 1 ELSE 0 END AS a, CASE WHEN @d NOT IN (SELECT v FROM @t WHERE "
+     "v > '2024') THEN 1 ELSE 0 END AS b, CASE WHEN @o IN (SELECT '2024-09-02 07:00 +00:00') THEN 1 ELSE 0 END AS c",
+     {"(3 rows)", "cols a,b,c", "row 1,0,1"}},
     {"SELECT INTO keeps the type's precision",
      "INSERT INTO Moments (id, d, d23) VALUES (1, '20240103', '20240103 10:00:00.12345')\n"
      "SELECT d23 INTO #copy FROM Moments\n"
@@ -216,6 +229,11 @@ const QueryCase kTextCases[] = {
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.5'\n"
      "SELECT CONVERT(varchar(30), @d2, 121) AS a, CONVERT(varchar(30), @d4, 21) AS b",
      {"cols a,b", "row 2024-01-03 10:05:00.1234567,2024-01-03 10:05:00.5000"}},
+    {"CONVERT styles 21 and 121 of a datetime2 of fewer digits write its own digits, none for datetime2(0)",
+     "DECLARE @d0 datetime2(0) = '2024-01-03 10:05:00.4', @d1 datetime2(1) = '2024-01-03 10:05:00.5'\n"
+     "SELECT CONVERT(varchar(30), @d0, 121) AS a, CONVERT(varchar(30), @d0, 21) AS b, CONVERT(varchar(30), @d1, 121) "
+     "AS c",
+     {"cols a,b,c", "row 2024-01-03 10:05:00,2024-01-03 10:05:00,2024-01-03 10:05:00.5"}},
     {"CONVERT style 126 writes every digit of a datetime2's fraction too",
      "DECLARE @d2 datetime2 = '2024-01-03 10:05:00.1234567', @d4 datetime2(4) = '2024-01-03 10:05:00.0001'\n"
      "SELECT CONVERT(varchar(30), @d2, 126) AS a, CONVERT(varchar(30), @d4, 126) AS b",

@@ -174,6 +174,20 @@ const QueryCase kDateCases[] = {
      {"cols t,s29,s30,s_30,ms29998,ms29999,o",
       "row 00:30:00,2007-05-08 12:35:00,2007-05-08 12:36:00,2007-05-08 12:35:00,2007-05-08 12:35:00,2007-05-08 "
       "12:36:00,2007-05-11 00:00:01.1234567 +05:10"}},
+    {"DATEADD of a column keeps the column's type and precision, in a computed column and a recursive query too",
+     "CREATE TABLE dbo.Slots (s datetime2(0), s3 datetime2(3), t time(0), o datetimeoffset(0), ends AS "
+     "DATEADD(minute, 20, s));\n"
+     "INSERT dbo.Slots (s, s3, t, o) VALUES ('2024-01-08T09:15:00', '2024-01-08T09:15:00', '09:15', '2024-01-08 "
+     "09:15 +01:00');\n"
+     "SELECT DATEADD(minute, 15, s) AS s0, DATEADD(minute, 15, s3) AS s3, DATEADD(hour, 15, t) AS t0, DATEADD(day, "
+     "1, o) AS o0, ends, DATEADD(day, 1, DATEADD(minute, 5, s)) AS nested, SWITCHOFFSET(o, '-05:00') AS switched "
+     "FROM dbo.Slots;\n"
+     "WITH r AS (SELECT 1 AS n, s FROM dbo.Slots UNION ALL SELECT n + 1, DATEADD(day, 7, s) FROM r WHERE n < 2)\n"
+     "SELECT n, s FROM r",
+     {"(1 rows)", "cols s0,s3,t0,o0,ends,nested,switched",
+      "row 2024-01-08 09:30:00,2024-01-08 09:30:00.000,00:15:00,2024-01-09 09:15:00 +01:00,2024-01-08 09:35:00,"
+      "2024-01-09 09:20:00,2024-01-08 03:15:00 -05:00",
+      "cols n,s", "row 1,2024-01-08 09:15:00", "row 2,2024-01-15 09:15:00"}},
     {"DATEADD of a number of days to a number: the datetime 1900-01-01 plus that many days",
      "SELECT DATEADD(day, 1, 0) AS a, DATEADD(dd, 0, DATEDIFF(dd, 0, '2026-12-14 09:05:03.250')) AS midnight",
      {"cols a,midnight", "row 1900-01-02 00:00:00.000,2026-12-14 00:00:00.000"}},

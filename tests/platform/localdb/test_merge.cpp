@@ -192,6 +192,15 @@ const QueryCase kMergeCases[] = {
      "SELECT a, old, qty FROM @log ORDER BY old\nSELECT id, qty FROM Target ORDER BY id",
      {"(3 rows)", "cols a,old,qty", "row UPDATE,1,0", "row UPDATE,2,20", "row DELETE,3,NULL", "cols id,qty",
       "row 1,0", "row 2,20"}},
+    {"a constraint a MERGE breaks is named as the MERGE statement's, whichever action broke it",
+     "ALTER TABLE Target ADD CONSTRAINT CK_Target_qty CHECK (qty >= 0)\n"
+     "MERGE Target AS t USING Src AS s ON t.id = s.id WHEN MATCHED THEN UPDATE SET qty = -s.qty;\n"
+     "SELECT SUM(qty) AS total FROM Target",
+     {"msg 3621/0: The statement has been terminated.", "cols total", "row 6"},
+     547,
+     2,
+     "The MERGE statement conflicted with the CHECK constraint \"CK_Target_qty\". The conflict occurred in database "
+     "\"KovraTest\", table \"dbo.Target\", column 'qty'."},
     {"rows matched twice but not changed are no error",
      "MERGE Target AS t USING (SELECT 1 AS id UNION ALL SELECT 1) AS s ON t.id = s.id\nWHEN NOT MATCHED THEN INSERT "
      "(id, name) VALUES (s.id, 'never');\nSELECT COUNT(*) AS n FROM Target",

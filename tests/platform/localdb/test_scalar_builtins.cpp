@@ -584,6 +584,13 @@ const ScalarCase kCases[] = {
       "ModifiedDate) >= '2007-01-01' ORDER BY Name",
       {"(2 rows)", "cols Name,LatestDate,EarliestDate", "row Touring Pedal,2009-05-16 16:34:29.027,2007-07-01 00:00:00.000",
        "row Touring Tire,2007-07-01 00:00:00.000,2007-06-01 00:00:00.000"}}},
+    {{"GREATEST and LEAST of a date and texts read the texts as the date's type",
+      "DECLARE @b TABLE (s datetime2(0), e datetime2(0));\n"
+      "INSERT INTO @b VALUES ('2024-09-02 07:00', '2024-09-02 10:30'), ('2024-09-02 16:00', '2024-09-02 19:00');\n"
+      "SELECT GREATEST(s, '2024-09-02 08:00') AS f, LEAST(e, '20240902 17:00', NULL) AS t, DATEDIFF(minute, "
+      "GREATEST(s, '2024-09-02 08:00'), LEAST(e, '20240902 17:00')) AS inside FROM @b ORDER BY s",
+      {"(2 rows)", "cols f,t,inside", "row 2024-09-02 08:00:00,2024-09-02 10:30:00,150",
+       "row 2024-09-02 16:00:00,2024-09-02 17:00:00,60"}}},
     {{"GREATEST of no argument", "SELECT GREATEST()", {}, 189, 1, "The greatest function requires 1 to 254 arguments."}},
     {{"LEAST of a text that is no number beside a number",
       "SELECT LEAST(1, 'x')",

@@ -194,6 +194,13 @@ const QueryCase kTableFunctionCases[] = {
      "EXEC('CREATE FUNCTION dbo.fnUpTo (@n int) RETURNS TABLE AS RETURN SELECT value AS v FROM GENERATE_SERIES(1, @n)')\n"
      "SELECT v FROM dbo.fnUpTo(3)",
      {"cols v", "row 1", "row 2", "row 3"}},
+    {"an inline function's date parameters hold their arguments and defaults in the parameters' types",
+     "CREATE TABLE dbo.Slots (ends datetime2(0));\nINSERT dbo.Slots VALUES ('2024-09-02 10:30');\n"
+     "EXEC('CREATE FUNCTION dbo.fnEndingAfter (@from datetime2(0), @on date = ''20240902'') RETURNS TABLE AS RETURN "
+     "SELECT ends, @from AS f, @on AS d FROM dbo.Slots WHERE ends > @from AND CAST(ends AS date) = @on')\n"
+     "SELECT * FROM dbo.fnEndingAfter('2024-09-02 10:30', DEFAULT)\n"
+     "SELECT * FROM dbo.fnEndingAfter('20240902 10:29:59.4', DEFAULT)",
+     {"(1 rows)", "cols ends,f,d", "cols ends,f,d", "row 2024-09-02 10:30:00,2024-09-02 10:29:59,2024-09-02"}},
     {"LEFT with a negative length",
      "SELECT LEFT('abc', -1)",
      {},

@@ -3,6 +3,7 @@
 #include "platform/localdb/constraints/CheckDefinition.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
+#include "platform/localdb/constraints/DatedChecks.h"
 #include "platform/localdb/ddl/DdlExpressions.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -171,7 +172,7 @@ QString ConstraintDdl::definition(const TableConstraint &c) const
 
 QString ConstraintDdl::check(const TableConstraint &c, qint64 id)
 {
-    const QString condition = ddlExpression(m_context, m_tokens, c.checkFirst, c.checkEnd);
+    const QString condition = checkConditionSql(m_context, m_tokens, c.checkFirst, c.checkEnd, m_columns);
     return QStringLiteral("CONSTRAINT k_%1 CHECK (%2)").arg(id).arg(condition);
 }
 
@@ -595,7 +596,7 @@ QStringList ConstraintDdl::inlineClauses(ExecutionContext &context, const QList<
             break;
         }
         case ConstraintKind::Check: {
-            const QString condition = ddlExpression(context, tokens, c.checkFirst, c.checkEnd);
+            const QString condition = checkConditionSql(context, tokens, c.checkFirst, c.checkEnd, columns);
             clauses << QStringLiteral("CONSTRAINT %1 CHECK (%2)")
                            .arg(sqliteIdentifier(QStringLiteral("C|%1|%2|%3").arg(name, ddl.checkColumn(c), table)), condition);
             break;

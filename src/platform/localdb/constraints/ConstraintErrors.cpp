@@ -44,11 +44,12 @@ bool sameColumns(const QStringList &a, const QStringList &b)
 class Translator
 {
 public:
-    Translator(ExecutionContext &context, int code, const QString &message, int line)
+    Translator(ExecutionContext &context, int code, const QString &message, int line, const QString &verb)
         : m_context(context), m_lines(message.split(u'\n')), m_line(line), m_code(code)
     {
         const QString statement = finding(m_lines, QStringLiteral("kv-statement"));
         m_verb = statement.section(u' ', 0, 0);
+        m_named = verb.isEmpty() ? m_verb : verb;
         m_target = tableId(statement.section(u' ', 1, 1));
     }
 
@@ -70,7 +71,8 @@ private:
     ExecutionContext &m_context;
     QStringList m_lines;
     int m_line;
-    QString m_verb;
+    QString m_verb;  // the SQLite statement's
+    QString m_named; // the statement's the message names
     qint64 m_target = 0;
     int m_code;
 };
@@ -153,7 +155,7 @@ ServerMessage Translator::conflict(const QString &kind, const QString &name, qin
 {
     QString text = QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
                                   "database \"%4\", table \"%5\"")
-                       .arg(m_verb.isEmpty() ? QStringLiteral("INSERT") : m_verb, kind, name, m_context.database(),
+                       .arg(m_named.isEmpty() ? QStringLiteral("INSERT") : m_named, kind, name, m_context.database(),
                             tableName(table));
     text += column.isEmpty() ? QStringLiteral(".") : QStringLiteral(", column '%1'.").arg(column);
     ServerMessage m = Messages::error(547, 16, m_line, text);
@@ -247,7 +249,7 @@ std::optional<ServerMessage> Translator::temporaryCheck(const QString &name)
     const QString table = name.section(u'|', 3);
     QString text = QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred "
                                   "in database \"tempdb\", table \"%3\"")
-                       .arg(m_verb.isEmpty() ? QStringLiteral("INSERT") : m_verb, name.section(u'|', 1, 1),
+                       .arg(m_named.isEmpty() ? QStringLiteral("INSERT") : m_named, name.section(u'|', 1, 1),
                             table.startsWith(u'#') ? QStringLiteral("dbo.") + table : table);
     const QString column = name.section(u'|', 2, 2);
     text += column.isEmpty() ? QStringLiteral(".") : QStringLiteral(", column '%1'.").arg(column);
@@ -259,9 +261,9 @@ std::optional<ServerMessage> Translator::temporaryCheck(const QString &name)
 } // namespace
 
 std::optional<ServerMessage> constraintError(ExecutionContext &context, int code, const QString &sqliteMessage,
-                                            int line)
+                                            int line, const QString &statementVerb)
 {
-    return Translator(context, code, sqliteMessage, line).translate();
+    return Translator(context, code, sqliteMessage, line, statementVerb).translate();
 }
 
 } // namespace localdb

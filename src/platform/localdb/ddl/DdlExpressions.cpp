@@ -5,6 +5,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/ddl/TokenText.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -184,14 +185,6 @@ void translateDefaults(ExecutionContext &context, const QList<Token> &tokens, QL
 namespace {
 
 constexpr const char *kScratch = "#kv computed";
-
-QString tokensText(const QList<Token> &tokens, int first, int end)
-{
-    QStringList texts;
-    for (int i = first; i < end; ++i)
-        texts << tokens[i].text;
-    return texts.join(u' ');
-}
 
 // SQLite computes a generated column only from deterministic calls: one that reads the clock or
 // makes a value (GETDATE(), NEWID()) fails on every read. It is refused when the table is made,

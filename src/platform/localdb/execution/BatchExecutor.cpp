@@ -293,9 +293,10 @@ void raiseIfOrderPositionOutOfRange(const QList<Token> &tokens, const Statement 
 }
 
 // SQLite's complaint about a translated statement, as the server would word it; verb is the
-// statement's (INSERT or UPDATE) for a NOT NULL refusal.
+// statement's (INSERT or UPDATE) for a NOT NULL refusal. A MERGE's broken constraint is the MERGE
+// statement's, whichever of its actions broke it.
 [[noreturn]] void raiseFromSqlite(ExecutionContext &context, const SqliteError &e, int line, const Token &last,
-                                  const QString &verb)
+                                  const QString &verb, bool merge = false)
 {
     // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT.
     if (context.interruptRequested.load())
@@ -304,7 +305,8 @@ void raiseIfOrderPositionOutOfRange(const QList<Token> &tokens, const Statement 
     const QString msg = e.message().section(u'\n', 0, 0);
     raiseIfUntranslated(msg, line, last);
     raiseIfOverLimits(msg, line);
-    if (const auto constraint = constraintError(context, e.code(), e.message(), line))
+    if (const auto constraint =
+            constraintError(context, e.code(), e.message(), line, merge ? QStringLiteral("MERGE") : QString()))
         raise(*constraint);
     static const QRegularExpression nonDeterministic(QStringLiteral("^non-deterministic (?:use|function)"));
     if (nonDeterministic.match(msg).hasMatch())
@@ -646,7 +648,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         if (s.kind == Statement::Select)
             raiseIfOrderPositionOutOfRange(m_tokens, s, e.message().section(u'\n', 0, 0), line);
         try {
-            raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1], failingVerb(m_tokens, s, altersColumn(s)));
+            raiseFromSqlite(m_context, e, line, m_tokens[s.end - 1], failingVerb(m_tokens, s, altersColumn(s)),
+                            s.syntax == tsql::StatementKind::Merge);
         } catch (const ServerError &width) {
             const int number = width.message().number;
             if ((number == 109 || number == 110) && insertsQueryRows(m_tokens, s))

@@ -1035,8 +1035,15 @@ QString QueryTranslator::convert(int &i, int to)
         const auto isText = [](const SqlType *t) {
             return t && t->column >= ColumnType::Char && t->column <= ColumnType::NText;
         };
+        // A datetime2's styles 21, 25 and 121 are its default form, CAST's: as many digits of a
+        // second's fraction as its type keeps, none for datetime2(0).
+        const int number = end == style + 2 && m_tokens[style + 1].kind == TokenKind::Integer
+                               ? m_tokens[style + 1].text.toInt()
+                               : -1;
+        const bool defaultForm = isText(targetType) && sourceType && sourceType->xtype == 42 &&
+                                 (number == 21 || number == 25 || number == 121);
         if ((isDateType(typeText) && sourceType && isDateType(QLatin1String(sourceType->name))) ||
-            (isText(targetType) && isText(sourceType)))
+            (isText(targetType) && isText(sourceType)) || defaultForm)
             shownStyle = -1;
     }
     const int valueEnd = style >= 0 && shownStyle < 0 ? style : end;

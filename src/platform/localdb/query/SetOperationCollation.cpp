@@ -100,7 +100,24 @@ std::optional<QString> QueryTranslator::collatedOperand(int &i, int to)
             raise(Messages::error(4151, 16, t.line,
                                   QStringLiteral("The type of the first argument to NULLIF cannot be the NULL constant "
                                                  "because the type of the first argument has to be known.")));
-        if (args.size() != 2 || !(textItem(args[0].first, args[0].second) || textItem(args[1].first, args[1].second)))
+        if (args.size() != 2)
+            return std::nullopt;
+        // A date meeting a text or another date type compares as x = y does, both in the type of
+        // higher precedence ('2024-09-02 09:00' is a datetime2(0)'s 09:00:00); its value stays x's.
+        const auto [a, aEnd] = args[0];
+        const auto [b, bEnd] = args[1];
+        const std::optional<ResolvedType> aType = expressionType(a, aEnd);
+        const std::optional<ResolvedType> bType = expressionType(b, bEnd);
+        if (const std::optional<ResolvedType> date = dateComparisonType(aType, bType, t.line)) {
+            const bool instant = date->type && date->type->xtype == 43;
+            const QString sql = QStringLiteral("(CASE WHEN %1%2 = %3 THEN NULL ELSE %4 END)")
+                                    .arg(asDate(a, aEnd, aType, *date),
+                                         instant ? QStringLiteral(" COLLATE KV_DTO") : QString(),
+                                         asDate(b, bEnd, bType, *date), emitRange(a, aEnd, false, nullptr));
+            i = close + 1;
+            return sql;
+        }
+        if (!(textItem(a, aEnd) || textItem(b, bEnd)))
             return std::nullopt;
         const QString sql =
             QStringLiteral("NULLIF(") +

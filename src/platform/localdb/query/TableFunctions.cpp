@@ -137,14 +137,21 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
             argumentValues << QStringLiteral("NULL");
             continue;
         }
-        // An argument takes its parameter's type, as an assignment to it would.
+        // An argument takes its parameter's type, as an assignment to it would: a date parameter
+        // holds its value in its type's form ('2024-09-02 10:30' as 2024-09-02 10:30:00), which
+        // the body's comparisons with columns of that type read as it is.
+        const auto argument = [&parameter](QueryTranslator &t, int from, int end) {
+            if (storedDateType(parameter.type).isEmpty())
+                return t.convertedTo(from, end, parameter.type);
+            return t.asDate(from, end, t.expressionType(from, end), parameter.type);
+        };
         if (given) {
-            sql = caller.convertedTo(arguments[p].first, arguments[p].second, parameter.type);
+            sql = argument(caller, arguments[p].first, arguments[p].second);
         } else if (parameter.defaultToken >= 0) {
             int end = parameter.defaultToken + 1;
             if (tokens[parameter.defaultToken].isOperator("-") || tokens[parameter.defaultToken].isOperator("+"))
                 ++end;
-            sql = body.convertedTo(parameter.defaultToken, end, parameter.type);
+            sql = argument(body, parameter.defaultToken, end);
         } else {
             raise(Messages::error(313, 16, line,
                                   QStringLiteral("An insufficient number of arguments were supplied for the procedure "

@@ -240,8 +240,28 @@ std::optional<QString> QueryTranslator::dateIn(int &i, int leftEnd, int to)
         return std::nullopt;
     int close = -1;
     const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
-    if (close < 0)
-        return std::nullopt;
+    if (close < 0) {
+        // x IN (subquery) of texts or of another date type: its values in the type both compare as.
+        const bool negated = m_tokens[leftEnd].isWord("NOT");
+        const int open = leftEnd + (negated ? 2 : 1);
+        const int end = open + 1 < to && m_tokens[open].isOperator("(") && m_tokens[open + 1].isWord("SELECT")
+                            ? closingParenthesis(open, to)
+                            : -1;
+        const std::optional<ResolvedType> item = end < 0 ? std::nullopt : subqueryType(open + 1, end);
+        const bool text = item && item->type && SqlTypes::isText(item->type->column);
+        if (!text && (datePrecedence(item) < 0 || storedDateType(*item) == storedDateType(*value)))
+            return std::nullopt;
+        const ResolvedType target = *dateComparisonType(value, item, m_tokens[open].line);
+        const QString sql = QStringLiteral("%1%2 %3 (WITH kv_in(kv_v) AS (%4) SELECT %5 FROM kv_in)")
+                                .arg(asDate(i, leftEnd, value, target),
+                                     target.type->xtype == 43 ? QStringLiteral(" COLLATE KV_DTO") : QString(),
+                                     negated ? QStringLiteral("NOT IN") : QStringLiteral("IN"),
+                                     emitRange(open + 1, end, false, nullptr),
+                                     convertedToDate(QStringLiteral("kv_v"), storedDateType(target),
+                                                     text ? DateSource::Text : DateSource::Other));
+        i = end + 1;
+        return sql;
+    }
     std::optional<ResolvedType> target = value;
     QList<std::optional<ResolvedType>> types;
     for (const auto &[from, end] : items) {

@@ -1863,7 +1863,8 @@ QList<QPair<int, int>> QueryTranslator::caseResults(int at, int end) const
 QString QueryTranslator::caseWhenConversion(int at, int /*end*/, const QList<QPair<int, int>> &results)
 {
     // CASE x WHEN v ...: v converts to x's type as in x = v. For an integer or bit x and a text v
-    // SQLite would compare a number with a text (never equal; 'TRUE' is a bit's 1).
+    // SQLite would compare a number with a text (never equal; 'TRUE' is a bit's 1), for a date x
+    // two forms of one date.
     if (m_tokens[at + 1].isWord("WHEN") || results.isEmpty())
         return {};
     int when = -1;
@@ -1871,8 +1872,10 @@ QString QueryTranslator::caseWhenConversion(int at, int /*end*/, const QList<QPa
         when = m_tokens[k].isWord("WHEN") ? k : -1;
         return when < 0;
     });
-    const Operand operand = when < 0 ? Operand{} : classify(expressionType(at + 1, when));
-    if (operand.kind != Kind::Int && operand.kind != Kind::BigInt)
+    const std::optional<ResolvedType> operandType = when < 0 ? std::nullopt : expressionType(at + 1, when);
+    const Operand operand = classify(operandType);
+    const QString date = operandType ? storedDateType(*operandType) : QString();
+    if (operand.kind != Kind::Int && operand.kind != Kind::BigInt && date.isEmpty())
         return {};
     bool text = false;
     int k = at + 1;
@@ -1885,6 +1888,10 @@ QString QueryTranslator::caseWhenConversion(int at, int /*end*/, const QList<QPa
     }
     if (!text)
         return {};
+    // A date x reads a text v as its own type does; datetimeoffsets compare by their instants.
+    if (!date.isEmpty())
+        return convertedToDate(QStringLiteral("%1"), date, DateSource::Text) +
+               (operandType->type->xtype == 43 ? QStringLiteral(" COLLATE KV_DTO") : QString());
     if (operand.type->type->column == ColumnType::Bit)
         return QStringLiteral("kv_cast_bit(%1)");
     return QStringLiteral("kv_cast_int(%1, ") + QString::number(resultRange(operand.kind)) + QStringLiteral(", 'varchar')");

@@ -100,7 +100,7 @@ QString QueryTranslator::dateTypeHint(int from, int to)
                           : QStringLiteral("time(%1)"))
             .arg(m_tokens[arguments.last().first].text);
     if (name == QLatin1String("DATEADD") && arguments.size() == 3) {
-        const QString type = dateTypeHint(arguments[2].first, arguments[2].second);
+        const QString type = dateArgumentHint(arguments[2]);
         return type == QLatin1String("string") ? QStringLiteral("datetime") : type;
     }
     int k = -1; // the type's name
@@ -161,7 +161,7 @@ QString QueryTranslator::zoneOffsetCall(int &i, int to)
     if (arguments.size() != 2)
         raise(Messages::error(174, 15, word.line,
                               QStringLiteral("The %1 function requires 2 argument(s).").arg(function)));
-    const QString type = dateTypeHint(arguments[0].first, arguments[0].second);
+    const QString type = dateArgumentHint(arguments[0]);
     const QString sql = QStringLiteral("(kv_%1((%2), (%3), %4) COLLATE KV_DTO)")
                             .arg(function, emitRange(arguments[0].first, arguments[0].second, false, nullptr),
                                  emitRange(arguments[1].first, arguments[1].second, false, nullptr),
@@ -241,9 +241,10 @@ std::optional<QString> QueryTranslator::dateCall(int &i, int to)
         const QPair<int, int> range = operand ? *operand : arguments[a];
         sql << u'(' + emitRange(range.first, range.second, false, nullptr) + u')';
     }
-    // The type of each date argument, or NULL where the value's form tells it.
+    // The type of each date argument (a column's or an expression's too: a datetime2(0) value has
+    // the form of a datetime's), or NULL where the value's form tells it.
     for (int a = add ? 2 : 1; a < count; ++a) {
-        const QString type = dateTypeHint(arguments[a].first, arguments[a].second);
+        const QString type = dateArgumentHint(arguments[a]);
         sql << (type.isEmpty() ? QStringLiteral("NULL") : parameter(type));
     }
     i = close + 1;

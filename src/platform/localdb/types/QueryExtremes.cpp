@@ -3,8 +3,8 @@
 // argument's integral digits and scale), then kv_extreme (Extremes.cpp) picks the greatest or least
 // of those that are not NULL, texts compared under their collation, exact numbers by value. Dates
 // are compared as the forms they are kept in, which sort as the values do, where all are of one
-// date type; a mix of date types, or of dates and other values, is refused rather than compared
-// by a conversion this engine does not make the server's way.
+// date type, a text among them read as that type; a mix of date types, or of dates and other
+// values, is refused rather than compared by a conversion this engine does not make the server's way.
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
@@ -45,6 +45,8 @@ std::optional<ResolvedType> QueryTranslator::extremeType(const QList<QPair<int, 
         if (refusedType(*type))
             raise(Messages::notSupported(
                 line, QStringLiteral("GREATEST or LEAST over %1 values").arg(QString::fromLatin1(type->type->name))));
+        if (SqlTypes::isText(type->type->column))
+            continue; // a text meets a date in the date's type, others in the common type
         if (!isDateType(*type)) {
             others = true;
         } else if (date && (date->type != type->type || date->xscale != type->xscale)) {
@@ -74,9 +76,11 @@ QString QueryTranslator::typedExtreme(int open, int close)
     const QString order = text                                                 ? textCollation(open - 1, close + 1)
                           : c == ColumnType::Decimal || c == ColumnType::Money ? QStringLiteral("KV_DEC")
                                                                                : QString();
+    const bool date = isDateType(*type);
     QStringList values;
     for (const auto &[from, to] : args)
-        values << convertedTo(from, to, type);
+        values << (date && !isNullConstant({from, to}) ? asDate(from, to, expressionType(from, to), *type)
+                                                       : convertedTo(from, to, type));
     // SQLite passes a function at most 127 arguments: a longer list goes by parts.
     const QString head = QStringLiteral("kv_extreme(%1, '%2', ").arg(word.isWord("GREATEST") ? 1 : 0).arg(order);
     while (values.size() > 100) {
