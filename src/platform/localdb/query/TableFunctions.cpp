@@ -26,6 +26,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <utility>
 
 namespace localdb {
@@ -54,15 +55,14 @@ QList<std::pair<int, int>> argumentRanges(const QList<Token> &tokens, int open, 
 }
 
 // Whether an argument reads a column of the query around the call (CROSS APPLY dbo.f(t.id)).
-bool readsColumns(const QList<Token> &tokens, const QList<std::pair<int, int>> &arguments)
+bool readsColumns(const QList<Token> &tokens, std::pair<int, int> argument)
 {
-    for (const auto &[from, to] : arguments) {
-        for (int k = from; k < to; ++k) {
-            const Token &t = tokens[k];
-            if (t.isNamePart() && !(k + 1 < to && tokens[k + 1].isOperator("(")) && !t.isWord("DEFAULT") &&
-                !t.isWord("NULL"))
-                return true;
-        }
+    const auto [from, to] = argument;
+    for (int k = from; k < to; ++k) {
+        const Token &t = tokens[k];
+        if (t.isNamePart() && !(k + 1 < to && tokens[k + 1].isOperator("(")) && !t.isWord("DEFAULT") &&
+            !t.isWord("NULL"))
+            return true;
     }
     return false;
 }
@@ -120,7 +120,9 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     QueryTranslator own(m_context, m_tokens, m_variables);
     QueryTranslator &caller = inlined || m_parameterSql ? *this : own;
     QueryTranslator body(m_context, tokens, caller.m_shared);
-    const bool correlated = inlined && readsColumns(m_tokens, arguments);
+    const bool correlated = inlined && std::any_of(arguments.begin(), arguments.end(), [&](std::pair<int, int> a) {
+                                return readsColumns(m_tokens, a);
+                            });
     const QString argumentTable = QStringLiteral("kv_arguments%1").arg(m_shared->views.size());
     QStringList argumentValues;
     QHash<QString, QString> parameterSql;
@@ -152,8 +154,11 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                       .arg(function.name)));
         }
         argumentValues << sql;
-        parameterSql.insert(parameter.name.toLower(), correlated ? QStringLiteral("%1.kv_p%2").arg(argumentTable).arg(p)
-                                                                 : u'(' + sql + u')');
+        // Only an argument that reads the query's columns is read from the arguments' table: the
+        // others stay constants of the body, where TOP (@n) can use them.
+        const bool fromTable = correlated && given && readsColumns(m_tokens, arguments[p]);
+        parameterSql.insert(parameter.name.toLower(), fromTable ? QStringLiteral("%1.kv_p%2").arg(argumentTable).arg(p)
+                                                                : u'(' + sql + u')');
     }
     if (!inlined)
         return caller.multiStatementQuery(function, tokens, header, parameterSql, tables, line);
