@@ -28,6 +28,10 @@ const QueryCase kExactNumerics[] = {
     {"arithmetic of two small integers keeps their type; beside an int it is int",
      "DECLARE @t tinyint = 255, @s smallint = 3\nSELECT @t + 1 AS a, @t - @s AS b, -@t AS c, @s * @s AS d",
      {"cols a,b,c,d", "row 256,252,-255,9"}},
+    {"a subquery read as a value shows its decimal or money column's scale",
+     "CREATE TABLE q (id int, a decimal(9,2), m money)\nINSERT INTO q VALUES (1, 110.5, 2)\nSELECT (SELECT TOP 1 a "
+     "FROM q ORDER BY id) AS t, (SELECT x.m) AS c FROM q x",
+     {"(1 rows)", "cols t,c", "row 110.50,2.0000"}},
     {"decimal sums are exact and keep their scale",
      "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
      "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",

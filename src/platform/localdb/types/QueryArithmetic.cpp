@@ -1673,6 +1673,14 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("LEAD") || t.isWord("FIRST_VALUE") || t.isWord("LAST_VALUE") || t.isWord("PERCENTILE_DISC") ||
                 (t.isOperator(".") && k + 2 < to && m_tokens[k + 2].isOperator("(")); // dbo.f(...)
     }
+    // A subquery's value has no declared type SQLite could report: its item is typed.
+    const bool subquery = to - from > 2 && m_tokens[from].isOperator("(") && m_tokens[from + 1].isWord("SELECT") &&
+                          closingParenthesis(from, to) == to - 1;
+    if (subquery) {
+        const Operand o = classify(expressionType(from, to));
+        if (o.kind == Kind::Decimal || o.kind == Kind::Money)
+            return o.scale;
+    }
     if (!worth) {
         const int derived = derivedItemScale(from, to);
         const int kept = derived >= 0 ? derived : sourceColumnScale(from, to);
