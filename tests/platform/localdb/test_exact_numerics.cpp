@@ -32,6 +32,10 @@ const QueryCase kExactNumerics[] = {
      "CREATE TABLE q (id int, a decimal(9,2), m money)\nINSERT INTO q VALUES (1, 110.5, 2)\nSELECT (SELECT TOP 1 a "
      "FROM q ORDER BY id) AS t, (SELECT x.m) AS c FROM q x",
      {"(1 rows)", "cols t,c", "row 110.50,2.0000"}},
+    {"a number cast to an integer is truncated however many decimals it has",
+     "SELECT CAST(3.9999999 AS int) AS a, CAST(CAST(199999.99 AS decimal(8,2)) / 50000 AS int) AS b, "
+     "CAST(2.9999999999999996e0 AS int) AS c, CAST(-3.9999999 AS int) AS d, CAST(3.99999999 AS tinyint) AS e",
+     {"cols a,b,c,d,e", "row 3,3,2,-3,3"}},
     {"decimal sums are exact and keep their scale",
      "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
      "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",
