@@ -36,6 +36,10 @@ const QueryCase kExactNumerics[] = {
      "SELECT CAST(3.9999999 AS int) AS a, CAST(CAST(199999.99 AS decimal(8,2)) / 50000 AS int) AS b, "
      "CAST(2.9999999999999996e0 AS int) AS c, CAST(-3.9999999 AS int) AS d, CAST(3.99999999 AS tinyint) AS e",
      {"cols a,b,c,d,e", "row 3,3,2,-3,3"}},
+    {"a number set into an integer variable or parameter is truncated at all its decimals",
+     "EXEC('CREATE PROCEDURE pn @n int AS SELECT @n AS n')\nDECLARE @i int = 3.9999999, @f float = 3.99999999\nSELECT "
+     "@i AS i\nEXEC pn @f",
+     {"cols i", "row 3", "cols n", "row 3"}},
     {"decimal sums are exact and keep their scale",
      "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
      "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",
