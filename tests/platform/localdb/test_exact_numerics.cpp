@@ -32,6 +32,10 @@ const QueryCase kExactNumerics[] = {
      "CREATE TABLE q (id int, a decimal(9,2), m money)\nINSERT INTO q VALUES (1, 110.5, 2)\nSELECT (SELECT TOP 1 a "
      "FROM q ORDER BY id) AS t, (SELECT x.m) AS c FROM q x",
      {"(1 rows)", "cols t,c", "row 110.50,2.0000"}},
+    {"a subquery's unqualified column of the row around it, in a VALUES row too, shows its scale",
+     "CREATE TABLE qv (a decimal(9,2), b decimal(9,2))\nINSERT INTO qv VALUES (100, 110.5)\nSELECT (SELECT MAX(v) FROM "
+     "(VALUES (a), (b)) AS x(v)) AS m, (SELECT a) AS s FROM qv",
+     {"(1 rows)", "cols m,s", "row 110.50,100.00"}},
     {"a number cast to an integer is truncated however many decimals it has",
      "SELECT CAST(3.9999999 AS int) AS a, CAST(CAST(199999.99 AS decimal(8,2)) / 50000 AS int) AS b, "
      "CAST(2.9999999999999996e0 AS int) AS c, CAST(-3.9999999 AS int) AS d, CAST(3.99999999 AS tinyint) AS e",
