@@ -76,18 +76,20 @@ QString withArguments(const QString &body, const QStringList &names, const QStri
                       const QStringList &values)
 {
     QStringList columns;
+    QStringList exact; // each value whole through the JSON (floats keep all their digits)
     QStringList arguments;
     QStringList out;
     for (int p = 0; p < values.size(); ++p)
         arguments << QStringLiteral("%1 AS kv_p%2").arg(values[p]).arg(p);
     for (int c = 0; c < names.size(); ++c) {
         columns << QStringLiteral("kv_c%1").arg(c);
+        exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
         out << QStringLiteral("json_extract(kv_row.value, '$[%1]') AS %2").arg(c).arg(sqliteIdentifier(names[c]));
     }
-    const QString list = columns.join(QStringLiteral(", "));
     return QStringLiteral("SELECT %1 FROM (SELECT %2) AS %3 JOIN json_each((WITH kv_body(%4) AS (%5) SELECT "
-                          "json_group_array(json_array(%4)) FROM kv_body)) AS kv_row")
-        .arg(out.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), table, list, body);
+                          "json_group_array(json_array(%6)) FROM kv_body)) AS kv_row")
+        .arg(out.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), table,
+             columns.join(QStringLiteral(", ")), body, exact.join(QStringLiteral(", ")));
 }
 
 } // namespace

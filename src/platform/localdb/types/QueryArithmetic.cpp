@@ -1706,6 +1706,8 @@ int QueryTranslator::applyColumnScale(int from, int to)
     if (!applyColumn(parts))
         return -1;
     const Operand o = classify(sourceColumnType(from, to));
+    if (o.kind == Kind::Float && o.type->type->column == ColumnType::Real)
+        return kRealValues; // a real shows as a real, not as the float it travels as
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
 }
 
