@@ -28,6 +28,22 @@ const QueryCase kExactNumerics[] = {
     {"arithmetic of two small integers keeps their type; beside an int it is int",
      "DECLARE @t tinyint = 255, @s smallint = 3\nSELECT @t + 1 AS a, @t - @s AS b, -@t AS c, @s * @s AS d",
      {"cols a,b,c,d", "row 256,252,-255,9"}},
+    {"a subquery read as a value shows its decimal or money column's scale",
+     "CREATE TABLE q (id int, a decimal(9,2), m money)\nINSERT INTO q VALUES (1, 110.5, 2)\nSELECT (SELECT TOP 1 a "
+     "FROM q ORDER BY id) AS t, (SELECT x.m) AS c FROM q x",
+     {"(1 rows)", "cols t,c", "row 110.50,2.0000"}},
+    {"a subquery's unqualified column of the row around it, in a VALUES row too, shows its scale",
+     "CREATE TABLE qv (a decimal(9,2), b decimal(9,2))\nINSERT INTO qv VALUES (100, 110.5)\nSELECT (SELECT MAX(v) FROM "
+     "(VALUES (a), (b)) AS x(v)) AS m, (SELECT a) AS s FROM qv",
+     {"(1 rows)", "cols m,s", "row 110.50,100.00"}},
+    {"a number cast to an integer is truncated however many decimals it has",
+     "SELECT CAST(3.9999999 AS int) AS a, CAST(CAST(199999.99 AS decimal(8,2)) / 50000 AS int) AS b, "
+     "CAST(2.9999999999999996e0 AS int) AS c, CAST(-3.9999999 AS int) AS d, CAST(3.99999999 AS tinyint) AS e",
+     {"cols a,b,c,d,e", "row 3,3,2,-3,3"}},
+    {"a number set into an integer variable or parameter is truncated at all its decimals",
+     "EXEC('CREATE PROCEDURE pn @n int AS SELECT @n AS n')\nDECLARE @i int = 3.9999999, @f float = 3.99999999\nSELECT "
+     "@i AS i\nEXEC pn @f",
+     {"cols i", "row 3", "cols n", "row 3"}},
     {"decimal sums are exact and keep their scale",
      "SELECT 1.10 + 2.205 AS s, CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differ' END AS d, CASE WHEN CAST(0.1 AS "
      "float) + CAST(0.2 AS float) = CAST(0.3 AS float) THEN 'equal' ELSE 'differ' END AS f",

@@ -46,6 +46,17 @@ const QueryCase kCases[] = {
      "SELECT u.col, SUM(u.val) AS total FROM (SELECT id, a, b FROM Wide) w UNPIVOT (val FOR col IN (a, b)) u GROUP "
      "BY u.col ORDER BY u.col",
      {"cols col,total", "row a,40", "row b,40"}},
+    {"UNPIVOT's value column keeps the listed columns' money and decimal types",
+     "SELECT k, v FROM (SELECT days, cost AS c1, cost AS c2 FROM Costs WHERE price = 1.25) s UNPIVOT (v FOR k IN (c1, "
+     "c2)) u ORDER BY k\nSELECT AVG(v) AS a FROM (SELECT price AS p1, price AS p2 FROM Costs) s UNPIVOT (v FOR k IN "
+     "(p1, p2)) u",
+     {"cols k,v", "row c1,223.8800", "row c2,223.8800", "cols a", "row 0.516666"}},
+    {"UNPIVOT of columns of different types fails the batch before it runs",
+     "SELECT 1 AS a\nSELECT * FROM Wide UNPIVOT (v FOR k IN (a, c)) AS u",
+     {},
+     8167,
+     2,
+     "The type of column \"c\" conflicts with the type of other columns specified in the UNPIVOT list."},
 };
 
 class Pivot : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

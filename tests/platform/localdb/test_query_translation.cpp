@@ -291,6 +291,10 @@ const QueryCase kTopCases[] = {
      "id DESC)) AS x ORDER BY id\nSELECT id FROM (SELECT TOP 1 WITH TIES id FROM Tree ORDER BY COUNT(*) OVER "
      "(PARTITION BY parent) DESC, parent) AS x ORDER BY id",
      {"cols id", "row 1", "row 3", "row 4", "cols id", "row 2", "row 4"}},
+    {"WITH TIES of no rows gives none; of a share, the share rounded up and its ties",
+     "SELECT TOP (0) WITH TIES id FROM Tree ORDER BY parent\nSELECT id FROM (SELECT TOP (50) PERCENT WITH TIES id FROM "
+     "Tree ORDER BY parent DESC) AS x ORDER BY id",
+     {"cols id", "cols id", "row 2", "row 3", "row 4"}},
     {"WITH TIES without ORDER BY is 1062", "SELECT TOP (1) WITH TIES id FROM Tree", {}, 1062, 1,
      "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
     {"DISTINCT TOP ... WITH TIES is refused", "SELECT DISTINCT TOP (1) WITH TIES id FROM Tree ORDER BY id", {},

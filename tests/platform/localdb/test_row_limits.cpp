@@ -147,6 +147,14 @@ const QueryCase kRowLimitCases[] = {
      2,
      "Keyword or statement option 'TOP of a column of an outer query' is not supported in this version of SQL "
      "Server."},
+    {"WITH TIES in a correlated APPLY is refused by name",
+     "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (1) WITH TIES b.id FROM Pages b WHERE b.id >= a.id ORDER "
+     "BY b.id) x",
+     {},
+     40517,
+     2,
+     "Keyword or statement option 'TOP ... PERCENT or WITH TIES in a correlated APPLY' is not supported in this "
+     "version of SQL Server."},
     {"TOP of a variable in a subquery and an APPLY",
      "DECLARE @n int = 2\nSELECT COUNT(*) AS n FROM Pages a WHERE a.id IN (SELECT TOP (@n) id FROM Pages ORDER BY id)\n"
      "SELECT a.id, x.id AS b FROM Pages a CROSS APPLY (SELECT TOP (@n - 1) b.id FROM Pages b WHERE b.id > a.id ORDER "

@@ -38,6 +38,16 @@ const QueryCase kTableFunctionCases[] = {
      "Items.id",
      {"cols name,other", "row a,c", "row a,d", "row d,c", "cols name,qty", "row a,5", "row b,NULL", "row c,NULL",
       "row d,NULL"}},
+    {"an APPLY's inline function takes its TOP from a variable argument beside a column argument",
+     "EXEC('CREATE FUNCTION dbo.fnTopAbove(@min int, @n int) RETURNS TABLE AS RETURN (SELECT TOP (@n) name FROM Items "
+     "WHERE qty > @min ORDER BY qty DESC)')\nDECLARE @k int = 0\nSELECT i.name, f.name AS other FROM Items i CROSS "
+     "APPLY dbo.fnTopAbove(i.qty, @k + 1) AS f ORDER BY i.name, f.name",
+     {"cols name,other", "row a,c", "row d,c"}},
+    {"floats and reals keep every digit through an APPLY and an inline function of the row's column",
+     "EXEC('CREATE FUNCTION dbo.fnThird(@n int) RETURNS TABLE AS RETURN (SELECT CAST(0.1 AS float) * 3 * @n AS f)')\n"
+     "SELECT x.f, x.r, t.f AS g FROM (VALUES (1)) k(n) CROSS APPLY (SELECT CAST(0.1 AS float) * 3 * k.n AS f, "
+     "CAST(0.1 AS real) AS r) x CROSS APPLY dbo.fnThird(k.n) t",
+     {"cols f,r,g", "row 0.30000000000000004,0.1,0.30000000000000004"}},
     {"a subquery reads an inline function of the row's column where the function reads the same table",
      "SELECT name, (SELECT COUNT(*) FROM dbo.fnItemsAbove(Items.qty)) AS n FROM Items ORDER BY id",
      {"cols name,n", "row a,3", "row b,0", "row c,1", "row d,2"}},

@@ -92,6 +92,15 @@ const QueryCase kGroupingCases[] = {
      "SELECT d.region, d.t FROM (SELECT region, SUM(qty) AS t FROM Sales GROUP BY ROLLUP (region)) d WHERE d.t > 3 "
      "ORDER BY d.t",
      {"cols region,t", "row W,6", "row NULL,9"}},
+    {"in a common table expression and in the query after one",
+     "WITH r AS (SELECT region, SUM(qty) AS t FROM Sales GROUP BY ROLLUP (region))\nSELECT region, t FROM r WHERE t > "
+     "3 ORDER BY t;\nWITH s AS (SELECT region, qty FROM Sales WHERE product = 'a')\nSELECT region, SUM(qty) AS t, "
+     "GROUPING(region) AS g FROM s GROUP BY CUBE (region) ORDER BY g, region",
+     {"cols region,t", "row W,6", "row NULL,9", "cols region,t,g", "row E,1,0", "row W,6,0", "row NULL,7,1"}},
+    {"a window function over the sets' rows is refused",
+     "SELECT region, SUM(qty) AS t, SUM(SUM(qty)) OVER () AS g FROM Sales GROUP BY ROLLUP (region)", {}, 40517, 1,
+     "Keyword or statement option 'a window function in a query grouped by ROLLUP, CUBE or GROUPING SETS' is not "
+     "supported in this version of SQL Server."},
     {"with TOP is refused",
      "SELECT TOP 1 region, SUM(qty) AS t FROM Sales GROUP BY ROLLUP (region)", {}, 40517, 1,
      "Keyword or statement option 'GROUP BY ROLLUP, CUBE or GROUPING SETS with TOP' is not supported in this version "

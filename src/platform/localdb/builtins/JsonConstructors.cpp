@@ -19,6 +19,10 @@
 #include <QSet>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace localdb {
 
 namespace {
@@ -127,6 +131,25 @@ void jsonPathExists(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// kv_json_exact(x): a value json_array keeps whole: a float as the shortest text that reads back
+// as the same float (SQLite's own JSON writes 15 digits, 0.30000000000000004 as 0.3), with a point
+// or exponent so that it reads back as a float, given as JSON; any other value as it is.
+void jsonExact(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const double value = sqlite3_value_double(argv[0]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT || !std::isfinite(value)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
+    std::string text(buffer, r.ptr);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    sqlite3_result_text(ctx, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, kJsonSubtype);
+}
+
 } // namespace
 
 void registerJsonConstructors(sqlite3 *db)
@@ -136,6 +159,7 @@ void registerJsonConstructors(sqlite3 *db)
         {"kv_json_array", -1, jsonArray},
         {"kv_isjson", 2, isJsonOfType},
         {"kv_json_path_exists", 2, jsonPathExists},
+        {"kv_json_exact", 1, jsonExact},
     };
     registerScalarFunctions(db, functions);
 }

@@ -489,8 +489,9 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
         } catch (const SqliteError &e) {
             message = e.message().section(u'\n', 0, 0);
         } catch (const ServerError &e) {
-            // A name the translator itself finds missing; anything else is the run's to report.
-            if (e.message().number == 207 && references.isEmpty())
+            // A name the translator itself finds missing, or UNPIVOT's columns of different types
+            // (which the server finds when it derives the types); anything else is the run's to report.
+            if ((e.message().number == 207 && references.isEmpty()) || e.message().number == 8167)
                 return {e.message()};
             break;
         }

@@ -165,7 +165,8 @@ QVariant integerValue(const ResolvedType &type, const QVariant &value, int line)
         else
             whole = ExactDecimal{0, 0};
     } else if (value.typeId() == QMetaType::Double) {
-        const auto d = exact::fromDouble(value.toDouble(), 6);
+        // Every digit of its shortest form (17 at most) is read before it is truncated: 3.9999999 is 3.
+        const auto d = exact::fromDouble(value.toDouble(), 17);
         if (!d)
             raise(overflow(QStringLiteral("float"), name, line));
         whole = exact::rescaled(*d, 0, true);

@@ -277,11 +277,14 @@ QString QueryTranslator::applyReference(int &i, int to)
     if (alias.isEmpty() || columns.isEmpty())
         raise(Messages::syntaxNear(m_tokens[qMin(i, to - 1)]));
     QStringList names;
-    for (int c = 0; c < columns.size(); ++c)
+    QStringList exact; // each value whole through the JSON (floats keep all their digits)
+    for (int c = 0; c < columns.size(); ++c) {
         names << QStringLiteral("kv_c%1").arg(c);
+        exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
+    }
     const QString gathered = QStringLiteral("json_each((WITH kv_apply(%1) AS (%2) SELECT "
-                                            "json_group_array(json_array(%1)) FROM kv_apply))")
-                                 .arg(names.join(QStringLiteral(", ")), rows);
+                                            "json_group_array(json_array(%3)) FROM kv_apply))")
+                                 .arg(names.join(QStringLiteral(", ")), rows, exact.join(QStringLiteral(", ")));
     return (outer ? QStringLiteral("LEFT JOIN ") : QStringLiteral("JOIN ")) + gathered + QStringLiteral(" AS ") +
            sqliteIdentifier(alias) + (outer ? QStringLiteral(" ON 1") : QString());
 }

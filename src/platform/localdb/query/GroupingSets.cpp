@@ -363,6 +363,16 @@ std::optional<QueryTranslator::Query> QueryTranslator::groupingSetsQuery(int fro
                                          QStringLiteral("WITH ROLLUP or WITH CUBE beside ROLLUP, CUBE or GROUPING SETS")));
         product = rollupSets(product.first(), withCube);
     }
+    // A window function runs over the rows of all the sets together, which the union of one query
+    // per set cannot give: SUM(SUM(x)) OVER () would count each set's rows apart.
+    if (product.size() > 1) {
+        topLevel(m_tokens, c.listFrom, c.tail, [&](int k) {
+            if (m_tokens[k].isWord("OVER"))
+                raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("a window function in a query grouped "
+                                                                             "by ROLLUP, CUBE or GROUPING SETS")));
+            return true;
+        });
+    }
     const bool aggregated = callsAggregate(m_tokens, c.listFrom, c.fromAt) ||
                             (c.having >= 0 && callsAggregate(m_tokens, c.having, c.havingEnd()));
     if (c.order >= 0) {

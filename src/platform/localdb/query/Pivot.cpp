@@ -14,6 +14,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/SqlTypes.h"
 
 #include <QRegularExpression>
 
@@ -188,6 +189,57 @@ QString QueryTranslator::unpivotTable(int &i, int to, const QString &source, int
     const PivotClause p = readPivotClause(m_tokens, i, close);
     const QString alias = sqliteIdentifier(clauseAlias(m_tokens, i, close, to));
     return unpivotQuery(p, keptColumns(columns, p.items), source, alias);
+}
+
+int QueryTranslator::keepUnpivotTypes(int sourceStart, int unpivot, int end)
+{
+    const int close = closingParenthesis(unpivot + 1, end);
+    const PivotClause p = readPivotClause(m_tokens, unpivot, close);
+    int after = unpivot;
+    const QString alias = clauseAlias(m_tokens, after, close, end);
+    // The source's columns, typed by a query that names each of them.
+    const Token &at = m_tokens[unpivot];
+    const QStringList columns = tableSourceColumns(sourceStart, unpivot);
+    QList<Token> select{madeKeyword(at, QStringLiteral("SELECT"))};
+    select << nameList(at, columns) << madeKeyword(at, QStringLiteral("FROM"))
+           << m_tokens.mid(sourceStart, unpivot - sourceStart);
+    QueryTranslator typed(m_context, select, m_shared);
+    typed.m_variables = m_variables;
+    typed.m_parameterSql = m_parameterSql;
+    typed.typeItems();
+    const qsizetype bindings = m_shared->bindings.size();
+    const SourceTypes sourceTypes = typed.translateSelect(0, int(select.size())).itemTypes;
+    dropBindingsFrom(bindings);
+    const auto typeOf = [&](const QString &name) {
+        const qsizetype c = columns.indexOf(name, Qt::CaseInsensitive);
+        return c >= 0 ? sourceTypes.value(c) : std::nullopt;
+    };
+    // The listed columns share one type, the value column's.
+    const std::optional<ResolvedType> value = typeOf(p.items.first());
+    for (const QString &item : p.items) {
+        const std::optional<ResolvedType> type = typeOf(item);
+        if (value && type && !(type->type == value->type && type->length == value->length &&
+                               type->xprec == value->xprec && type->xscale == value->xscale))
+            raise(Messages::error(8167, 16, at.line,
+                                  QStringLiteral("The type of column \"%1\" conflicts with the type of other columns "
+                                                 "specified in the UNPIVOT list.")
+                                      .arg(item)));
+    }
+    QStringList names = keptColumns(columns, p.items);
+    SourceTypes types;
+    for (const QString &name : std::as_const(names))
+        types << typeOf(name);
+    names << p.column << p.value;
+    types << SqlTypes::resolve(*SqlTypes::find(QStringLiteral("nvarchar")), {128}) << value;
+    QList<int> scales;
+    QList<int> precisions;
+    for (const std::optional<ResolvedType> &type : std::as_const(types)) {
+        const ColumnType column = type && type->type ? type->type->column : ColumnType::Int;
+        scales << (column == ColumnType::Decimal ? type->xscale : column == ColumnType::Money ? 4 : -1);
+        precisions << (column == ColumnType::Decimal ? type->xprec : 0);
+    }
+    keepSourceScales({alias}, names, scales, precisions, types);
+    return after;
 }
 
 QStringList QueryTranslator::tableSourceColumns(int sourceStart, int end)

@@ -520,9 +520,9 @@ QueryTranslator::Query QueryTranslator::translateSelect(int from, int to)
                                          QStringLiteral("WITH (common table expression) before ") +
                                              m_tokens[qMin(from, to - 1)].text.toUpper()));
     }
-    if (with.isEmpty()) {
-        if (std::optional<Query> grouped = groupingSetsQuery(from, to))
-            return *grouped;
+    if (std::optional<Query> grouped = groupingSetsQuery(from, to)) {
+        grouped->sql.prepend(with);
+        return *grouped;
     }
     if (const int forAt = forClauseAt(from, to); forAt >= 0) {
         // One row of the XML or JSON (none for no rows), under the name the server gives that column.
@@ -601,7 +601,9 @@ QString QueryTranslator::commonTableExpressions(int &i, int to)
             part = recursiveExpression(name, columns, open + 1, close, parts);
         } else {
             // As a query of its own: TOP and its ORDER BY pick the expression's rows (SQLite's LIMIT).
-            part += QStringLiteral(" AS (") + emitRange(open + 1, close, true, nullptr) + u')';
+            // A query grouped by ROLLUP, CUBE or GROUPING SETS is written as the union of its sets.
+            const std::optional<Query> grouped = groupingSetsQuery(open + 1, close);
+            part += QStringLiteral(" AS (") + (grouped ? grouped->sql : emitRange(open + 1, close, true, nullptr)) + u')';
             QStringList itemNames;
             QList<int> precisions;
             SourceTypes types;

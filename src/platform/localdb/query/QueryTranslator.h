@@ -706,6 +706,9 @@ private:
         QList<int> scales;
     };
     QString unpivotTable(int &i, int to, const QString &source, int sourceStart);
+    // The columns of the UNPIVOT clause at unpivot over the source from sourceStart keep their types
+    // under its alias (8167 where the listed columns differ); answers one past the alias.
+    int keepUnpivotTypes(int sourceStart, int unpivot, int end);
     const PivotQuery &pivotQuery(int sourceStart, int pivot, int to);
     QStringList tableSourceColumns(int sourceStart, int end);
     // Forgets the parameters written after the first count (a text written again in another form).

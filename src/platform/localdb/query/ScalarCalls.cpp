@@ -126,27 +126,6 @@ bool isClauseWord(const Token &t)
     return false;
 }
 
-// Whether the query whose SELECT is at select has a FROM clause (-1: no query, none).
-bool readsTables(const QList<Token> &tokens, int select)
-{
-    if (select < 0)
-        return false;
-    int depth = 0;
-    for (int k = select + 1; k < tokens.size(); ++k) {
-        const Token &t = tokens[k];
-        if (t.isOperator("("))
-            ++depth;
-        else if (t.isOperator(")") && --depth < 0)
-            return false;
-        else if (depth == 0 && t.isWord("FROM"))
-            return true;
-        else if (depth == 0 && (t.isOperator(";") || t.isWord("SELECT") || t.isWord("UNION") ||
-                                t.isWord("EXCEPT") || t.isWord("INTERSECT")))
-            return false;
-    }
-    return false;
-}
-
 } // namespace
 
 // The SELECT (or UPDATE, DELETE) that holds token at: back to the nearest one at at's level or
@@ -211,6 +190,29 @@ bool readTableName(const QList<Token> &tokens, int n, QStringList &parts, QStrin
     if (n < end && tokens[n].isNamePart() && !isClauseWord(tokens[n]) && !isVariable(tokens[n]))
         alias = tokens[n].value();
     return true;
+}
+
+// Whether token at stands in a row of a VALUES list ((VALUES (a), (b)) AS x(v)): a row sees the
+// queries around its derived table, never that table's own columns.
+bool inValuesRow(const QList<Token> &tokens, int at)
+{
+    int k = at - 1;
+    for (int depth = 0; k >= 0; --k) {
+        depth += tokens[k].isOperator(")") ? 1 : tokens[k].isOperator("(") ? -1 : 0;
+        if (depth < 0)
+            break;
+    }
+    // Back over the rows before this one to the VALUES that begins the list.
+    for (--k; k >= 0 && tokens[k].isOperator(","); --k) {
+        if (k == 0 || !tokens[k - 1].isOperator(")"))
+            return false;
+        for (int depth = 0; --k >= 0;) {
+            depth += tokens[k].isOperator(")") ? 1 : tokens[k].isOperator("(") ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+    }
+    return k >= 0 && tokens[k].isWord("VALUES");
 }
 
 } // namespace
@@ -372,31 +374,36 @@ std::optional<ResolvedType> QueryTranslator::columnType(int from, int to)
     }
     if (matches == 0) {
         const std::optional<ResolvedType> derived = derivedColumnType(from, to);
-        if (derived || (qualifier.isEmpty() && readsTables(m_tokens, statementAround(m_tokens, from))))
-            return derived;
-        return outerColumnType(qualifier, column, from);
+        return derived ? derived : outerColumnType(qualifier, column, from);
     }
     return found;
 }
 
 std::optional<ResolvedType> QueryTranslator::outerColumnType(const QString &qualifier, const QString &column, int at)
 {
-    // A correlated subquery's or APPLY's reference to a table of a query around it; a column
-    // named alone, of a subquery without FROM, is the nearest query's whose one table has it.
+    // A correlated subquery's or APPLY's reference to a table of a query around it. A name without
+    // a qualifier is the nearest query's that has it, in one table only; a query with a derived
+    // table (whose columns are not listed here) on the way may have it too, and nothing is told.
+    bool complete = true;
+    if (qualifier.isEmpty()) {
+        tablesAround(at, &complete);
+        if (!complete && !inValuesRow(m_tokens, at))
+            return std::nullopt;
+    }
     for (int select = statementAround(m_tokens, at); select > 0; select = statementAround(m_tokens, select)) {
         std::optional<ResolvedType> found;
         int matches = 0;
-        for (const ScopeTable &table : tablesAround(select)) {
+        for (const ScopeTable &table : tablesAround(select, &complete)) {
             const QString &name = table.alias.isEmpty() ? table.parts.last() : table.alias;
             if (!qualifier.isEmpty() && name.compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
             const TableColumn c = tableColumn(table.sqliteName, column);
             if (!qualifier.isEmpty())
                 return c.exists ? c.type : std::nullopt;
-            if (c.exists && matches++ == 0)
-                found = c.type;
+            found = c.exists ? c.type : found;
+            matches += c.exists ? 1 : 0;
         }
-        if (qualifier.isEmpty() && (matches > 0 || readsTables(m_tokens, select)))
+        if (matches > 0 || (qualifier.isEmpty() && !complete))
             return matches == 1 ? found : std::nullopt;
     }
     return std::nullopt;

@@ -26,6 +26,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <utility>
 
 namespace localdb {
@@ -54,15 +55,14 @@ QList<std::pair<int, int>> argumentRanges(const QList<Token> &tokens, int open, 
 }
 
 // Whether an argument reads a column of the query around the call (CROSS APPLY dbo.f(t.id)).
-bool readsColumns(const QList<Token> &tokens, const QList<std::pair<int, int>> &arguments)
+bool readsColumns(const QList<Token> &tokens, std::pair<int, int> argument)
 {
-    for (const auto &[from, to] : arguments) {
-        for (int k = from; k < to; ++k) {
-            const Token &t = tokens[k];
-            if (t.isNamePart() && !(k + 1 < to && tokens[k + 1].isOperator("(")) && !t.isWord("DEFAULT") &&
-                !t.isWord("NULL"))
-                return true;
-        }
+    const auto [from, to] = argument;
+    for (int k = from; k < to; ++k) {
+        const Token &t = tokens[k];
+        if (t.isNamePart() && !(k + 1 < to && tokens[k + 1].isOperator("(")) && !t.isWord("DEFAULT") &&
+            !t.isWord("NULL"))
+            return true;
     }
     return false;
 }
@@ -76,18 +76,20 @@ QString withArguments(const QString &body, const QStringList &names, const QStri
                       const QStringList &values)
 {
     QStringList columns;
+    QStringList exact; // each value whole through the JSON (floats keep all their digits)
     QStringList arguments;
     QStringList out;
     for (int p = 0; p < values.size(); ++p)
         arguments << QStringLiteral("%1 AS kv_p%2").arg(values[p]).arg(p);
     for (int c = 0; c < names.size(); ++c) {
         columns << QStringLiteral("kv_c%1").arg(c);
+        exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
         out << QStringLiteral("json_extract(kv_row.value, '$[%1]') AS %2").arg(c).arg(sqliteIdentifier(names[c]));
     }
-    const QString list = columns.join(QStringLiteral(", "));
     return QStringLiteral("SELECT %1 FROM (SELECT %2) AS %3 JOIN json_each((WITH kv_body(%4) AS (%5) SELECT "
-                          "json_group_array(json_array(%4)) FROM kv_body)) AS kv_row")
-        .arg(out.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), table, list, body);
+                          "json_group_array(json_array(%6)) FROM kv_body)) AS kv_row")
+        .arg(out.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), table,
+             columns.join(QStringLiteral(", ")), body, exact.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -120,7 +122,9 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
     QueryTranslator own(m_context, m_tokens, m_variables);
     QueryTranslator &caller = inlined || m_parameterSql ? *this : own;
     QueryTranslator body(m_context, tokens, caller.m_shared);
-    const bool correlated = inlined && readsColumns(m_tokens, arguments);
+    const bool correlated = inlined && std::any_of(arguments.begin(), arguments.end(), [&](std::pair<int, int> a) {
+                                return readsColumns(m_tokens, a);
+                            });
     const QString argumentTable = QStringLiteral("kv_arguments%1").arg(m_shared->views.size());
     QStringList argumentValues;
     QHash<QString, QString> parameterSql;
@@ -159,8 +163,11 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
                                       .arg(function.name)));
         }
         argumentValues << sql;
-        parameterSql.insert(parameter.name.toLower(), correlated ? QStringLiteral("%1.kv_p%2").arg(argumentTable).arg(p)
-                                                                 : u'(' + sql + u')');
+        // Only an argument that reads the query's columns is read from the arguments' table: the
+        // others stay constants of the body, where TOP (@n) can use them.
+        const bool fromTable = correlated && given && readsColumns(m_tokens, arguments[p]);
+        parameterSql.insert(parameter.name.toLower(), fromTable ? QStringLiteral("%1.kv_p%2").arg(argumentTable).arg(p)
+                                                                : u'(' + sql + u')');
     }
     if (!inlined)
         return caller.multiStatementQuery(function, tokens, header, parameterSql, tables, line);

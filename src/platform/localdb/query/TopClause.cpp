@@ -57,9 +57,12 @@ QString QueryTranslator::subqueryTopLimit(int &i, int selectAt, int end)
 
 void QueryTranslator::refuseOuterColumnLimit(const Token &top, const QString &limit)
 {
-    // SQLite's LIMIT sees no column of an outer query either: TOP (o.n) in a subquery or an APPLY.
+    // SQLite's LIMIT sees no column of an outer query either: TOP (o.n) in a subquery or an APPLY,
+    // nor do the rows a share or the ties are counted from (an APPLY's correlated query).
     if (namesUnknownColumn(m_context.db().handle(), QStringLiteral("SELECT 1") + limit))
-        raise(Messages::notSupported(top.line, QStringLiteral("TOP of a column of an outer query")));
+        raise(Messages::notSupported(top.line, limit.contains(QLatin1String("SELECT"))
+                                                   ? QStringLiteral("TOP ... PERCENT or WITH TIES in a correlated APPLY")
+                                                   : QStringLiteral("TOP of a column of an outer query")));
 }
 
 QString QueryTranslator::topLimit(int &i, int from, int to)
@@ -77,19 +80,16 @@ QString QueryTranslator::topLimit(int &i, int from, int to)
     const auto [end, joined] = rowsEnd(m_tokens, listFrom, to);
     if (joined)
         raise(Messages::notSupported(top.line, QStringLiteral("TOP in a query joined by ") + m_tokens[end].text.toUpper()));
-    if (ties && percent)
-        raise(Messages::notSupported(top.line, QStringLiteral("TOP ... PERCENT WITH TIES")));
     const QString count = topCount(top, countFrom, next - (parenthesised ? 1 : 0), percent);
     i = listFrom;
-    if (ties)
-        return tiesLimit(top, count, from, listFrom, to);
     if (!percent)
-        return QStringLiteral(" LIMIT ") + count;
+        return ties ? tiesLimit(top, count, from, listFrom, to) : QStringLiteral(" LIMIT ") + count;
     // The rows are counted by the same query without its ORDER BY; a share of them rounds up.
     const QString rows = QStringLiteral("SELECT ") + emitRange(listFrom, end, false, nullptr);
-    return QStringLiteral(" LIMIT (SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM (SELECT COUNT(*) * %1 / "
-                          "100.0 AS x FROM (%2)))")
-        .arg(count, rows);
+    const QString share = QStringLiteral("(SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM (SELECT COUNT(*) "
+                                         "* %1 / 100.0 AS x FROM (%2)))")
+                              .arg(count, rows);
+    return ties ? tiesLimit(top, share, from, listFrom, to) : QStringLiteral(" LIMIT ") + share;
 }
 
 QString QueryTranslator::topCount(const Token &top, int from, int to, bool percent)
@@ -162,11 +162,12 @@ QString QueryTranslator::tiesLimit(const Token &top, const QString &count, int f
         ranks << name + (descending ? QStringLiteral(" DESC") : QString());
     }
     // The rows ranked by the whole ORDER BY: those up to the n-th row's rank are the n rows with
-    // the ones tying with the last (NULLs sort first, as on the server); fewer rows than n leave n.
+    // the ones tying with the last (NULLs sort first, as on the server); fewer rows than n leave n,
+    // and no rows leave no last row to tie with.
     const QString ranked = QStringLiteral("(SELECT RANK() OVER (ORDER BY %1) AS kv_r FROM (SELECT %2 %3))")
                                .arg(ranks.join(u','), keys.join(u','), rows);
-    return QStringLiteral(" LIMIT max(%1, (SELECT COUNT(*) FROM %2 WHERE kv_r <= (SELECT kv_r FROM %2 ORDER BY kv_r "
-                          "LIMIT 1 OFFSET %1 - 1)))")
+    return QStringLiteral(" LIMIT CASE WHEN %1 < 1 THEN 0 ELSE max(%1, (SELECT COUNT(*) FROM %2 WHERE kv_r <= (SELECT "
+                          "kv_r FROM %2 ORDER BY kv_r LIMIT 1 OFFSET %1 - 1))) END")
         .arg(count, ranked);
 }
 

@@ -343,6 +343,10 @@ void QueryTranslator::keepFromClauseScales(int at, ModuleColumns modules)
             k = pivot.end - 1;
             continue;
         }
+        if (t.isWord("UNPIVOT") && k + 1 < end && m_tokens[k + 1].isOperator("(")) {
+            k = keepUnpivotTypes(sourceStart, k, end) - 1;
+            continue;
+        }
         if (t.isWord("GENERATE_SERIES") && k + 1 < end && m_tokens[k + 1].isOperator("(")) {
             keepSeriesTypes(k, end);
             k = closingParenthesis(k + 1, end);

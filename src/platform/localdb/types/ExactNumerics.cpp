@@ -433,6 +433,28 @@ ServerMessage textOverflow(const QString &source, const QString &text, const Int
                                     name == QLatin1String("tinyint") ? QStringLiteral("INT1") : QStringLiteral("INT2")));
 }
 
+// The digits a number has after its point as written (a text's, a float's shortest form), at most
+// what 38 digits leave beside its whole ones: read at that scale it is not rounded before it is
+// truncated (3.9999999 is 3, not 4).
+int writtenScale(sqlite3_value *value)
+{
+    QString written;
+    if (sqlite3_value_type(value) == SQLITE_TEXT) {
+        written = argumentText(value).trimmed();
+    } else if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(value));
+        written = QString::fromLatin1(buffer, r.ptr - buffer);
+    }
+    const qsizetype dot = written.indexOf(u'.');
+    if (dot < 0 || written.contains(u'e', Qt::CaseInsensitive))
+        return 0;
+    int whole = 0;
+    for (qsizetype k = 0; k < dot; ++k)
+        whole += written[k].isDigit() && (whole > 0 || written[k] != u'0') ? 1 : 0;
+    return qBound(0, int(written.size() - dot - 1), kMaxDigits - whole);
+}
+
 // kv_cast_int(x, kind, source): a text must be a whole number (245); a number is truncated toward
 // zero (money rounded); out of range is 220 from a smaller integer type, 232 from a float or real, 8115 otherwise.
 void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -481,7 +503,7 @@ void castInteger(sqlite3_context *ctx, int, sqlite3_value **argv)
                 raise(overflow(source, target));
             // money rounds to a whole number (2.5 to 3); every other type is truncated.
             const bool money = source == QLatin1String("money") || source == QLatin1String("smallmoney");
-            whole = exact::rescaled(*exact::fromValue(argv[0], 6), 0, !money).units;
+            whole = exact::rescaled(*exact::fromValue(argv[0], writtenScale(argv[0])), 0, !money).units;
         }
         if ((whole < kind.low || whole > kind.high) && fromText)
             raise(textOverflow(source.isEmpty() ? QStringLiteral("varchar") : source, argumentText(argv[0]), kind));
@@ -641,7 +663,8 @@ void averageValue(sqlite3_context *ctx)
 qint64 integerFromFloat(double value, IntegerType type)
 {
     const IntegerKind &kind = integerKind(type);
-    const auto d = exact::fromDouble(value, 6);
+    // Every digit of the float's shortest form is read (17 at most) before it is truncated.
+    const auto d = exact::fromDouble(value, 17);
     const std::optional<i128> whole = d ? std::optional(exact::rescaled(*d, 0, true).units) : std::nullopt;
     if (!whole || *whole < kind.low || *whole > kind.high)
         raise(Messages::floatOverflow(QString::fromLatin1(kind.name), value));

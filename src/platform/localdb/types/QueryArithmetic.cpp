@@ -1677,6 +1677,14 @@ int QueryTranslator::shownScale(int from, int to)
                 t.isWord("SELECT") || // a value of the branches or of a subquery's item
                 (t.isOperator(".") && k + 2 < to && m_tokens[k + 2].isOperator("(")); // dbo.f(...)
     }
+    // A subquery's value has no declared type SQLite could report: its item is typed.
+    const bool subquery = to - from > 2 && m_tokens[from].isOperator("(") && m_tokens[from + 1].isWord("SELECT") &&
+                          closingParenthesis(from, to) == to - 1;
+    if (subquery) {
+        const Operand o = classify(expressionType(from, to));
+        if (o.kind == Kind::Decimal || o.kind == Kind::Money)
+            return o.scale;
+    }
     if (!worth) {
         const int derived = derivedItemScale(from, to);
         const int kept = derived >= 0 ? derived : sourceColumnScale(from, to);
@@ -1702,6 +1710,8 @@ int QueryTranslator::applyColumnScale(int from, int to)
     if (!applyColumn(parts))
         return -1;
     const Operand o = classify(sourceColumnType(from, to));
+    if (o.kind == Kind::Float && o.type->type->column == ColumnType::Real)
+        return kRealValues; // a real shows as a real, not as the float it travels as
     return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
 }
 
