@@ -113,6 +113,26 @@ const QueryCase kCatalogueViewCases[] = {
      "CREATE TABLE Loose (n int)\nSELECT name, index_id, type_desc FROM sys.indexes WHERE object_id = "
      "OBJECT_ID('Loose')",
      {"cols name,index_id,type_desc", "row NULL,0,HEAP"}},
+    {"sys.indexes: a clustered index replaces the heap, a nonclustered primary key leaves it",
+     "CREATE TABLE Heaped (n int NOT NULL CONSTRAINT PK_Heaped PRIMARY KEY NONCLUSTERED, m int)\n"
+     "CREATE TABLE Keyed (n int NOT NULL, m int NOT NULL, CONSTRAINT UQ_Keyed UNIQUE CLUSTERED (m DESC), "
+     "CONSTRAINT PK_Keyed PRIMARY KEY (n))\n"
+     "CREATE TABLE Indexed (n int NOT NULL)\nCREATE CLUSTERED INDEX CX_Indexed ON Indexed (n DESC)\n"
+     "SELECT OBJECT_NAME(i.object_id) AS t, i.name, i.index_id, i.type, i.type_desc, ic.is_descending_key FROM "
+     "sys.indexes i LEFT JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id WHERE "
+     "i.object_id IN (OBJECT_ID('Heaped'), OBJECT_ID('Keyed'), OBJECT_ID('Indexed')) ORDER BY t, i.index_id\n"
+     "SELECT name, unique_index_id FROM sys.key_constraints WHERE parent_object_id = OBJECT_ID('Heaped')",
+     {"cols t,name,index_id,type,type_desc,is_descending_key", "row Heaped,NULL,0,0,HEAP,NULL",
+      "row Heaped,PK_Heaped,2,2,NONCLUSTERED,0", "row Indexed,CX_Indexed,1,1,CLUSTERED,1",
+      "row Keyed,UQ_Keyed,1,1,CLUSTERED,1", "row Keyed,PK_Keyed,2,2,NONCLUSTERED,0", "cols name,unique_index_id",
+      "row PK_Heaped,2"}},
+    {"a second clustered index of a table is refused by name",
+     "CREATE CLUSTERED INDEX CX_Orders ON dbo.Orders (amount)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'a second clustered index of a table' is not supported in this version of SQL "
+     "Server."},
     {"sys.schemas, sys.types, SCHEMA_NAME and SCHEMA_ID",
      "SELECT name, schema_id FROM sys.schemas WHERE schema_id < 5 ORDER BY schema_id\nSELECT name, max_length, "
      "[precision], scale, is_nullable FROM sys.types WHERE name IN ('int', 'nvarchar', 'sysname', 'decimal') ORDER BY "

@@ -1143,8 +1143,12 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     bool unique = false;
-    for (; p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"); ++i)
+    KeyLayout layout = KeyLayout::Default;
+    for (; p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"); ++i) {
         unique = unique || p.at(i).isWord("UNIQUE");
+        if (!p.at(i).isWord("UNIQUE"))
+            layout = p.at(i).isWord("CLUSTERED") ? KeyLayout::Clustered : KeyLayout::Nonclustered;
+    }
     if (!p.at(i).isWord("INDEX"))
         p.failAt(i);
     ++i;
@@ -1175,11 +1179,14 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     ConstraintDdl keys(m_context, m_tokens, *object, columns);
     const IndexFilterTarget target{indexName.value(), *object, table.join(u'.'), columns};
     if (unique) {
-        const QStringList key = keyColumns(p, i);
-        keys.createUniqueIndex(indexName.value(), key, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+        QStringList order;
+        const QStringList key = keyColumns(p, i, &order);
+        keys.createUniqueIndex(indexName.value(), key, order, indexName.line, layout,
+                               readIndexFilter(m_context, m_tokens, i, s.end, target));
     } else {
         const QList<IndexColumn> indexed = indexColumns(p, i);
-        keys.createIndex(indexName.value(), indexed, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+        keys.createIndex(indexName.value(), indexed, indexName.line, layout,
+                         readIndexFilter(m_context, m_tokens, i, s.end, target));
     }
     tx.commit();
 }
