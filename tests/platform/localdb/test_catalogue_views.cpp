@@ -69,6 +69,12 @@ const QueryCase kCatalogueViewCases[] = {
      {"cols name,column_id,t,is_computed,definition,is_persisted,uses_database_collation",
       "row total,3,int,1,([price]*[qty]),1,0", "row twice,4,int,1,([price]*(2)),0,0",
       "row half,5,int,1,(([price]+[qty])/(2)),0,0"}},
+    {"sys.computed_columns shows CONCAT, ISNULL, DATEPART and ROUND calls compiled",
+     "CREATE TABLE Labelled (n int, s varchar(10), d date, code AS CONCAT('L', n), shown AS ISNULL(s, 'none'), "
+     "y AS DATEPART(yy, d), r AS ROUND(n * 1.5, 1))\n"
+     "SELECT name, definition FROM sys.computed_columns WHERE object_id = OBJECT_ID('Labelled') ORDER BY column_id",
+     {"cols name,definition", "row code,(concat('L',[n]))", "row shown,(isnull([s],'none'))",
+      "row y,(datepart(year,[d]))", "row r,(round([n]*(1.5),(1)))"}},
     {"sys.computed_columns follows ALTER TABLE and DROP TABLE",
      "CREATE TABLE Priced (price int, qty int, total AS price * qty, twice AS price * 2)\n"
      "CREATE TABLE Gone (a int, b AS a + 1)\nALTER TABLE Priced ADD tax AS price / 10 PERSISTED\n"
