@@ -36,6 +36,12 @@ const QueryCase kCatalogueViewCases[] = {
      "OBJECTPROPERTY(OBJECT_ID('Plain'), 'TableHasIdentity') AS pi, OBJECTPROPERTY(OBJECT_ID('Plain'), "
      "'TableHasPrimaryKey') AS ppk, OBJECTPROPERTY(OBJECT_ID('OrdersBig'), 'TableHasIdentity') AS v",
      {"cols i,pk,uq,ck,pi,ppk,v", "row 1,1,1,0,0,0,NULL"}},
+    {"OBJECTPROPERTY tells a table's indexes and whether a foreign key references it",
+     "CREATE TABLE Lines (n int PRIMARY KEY NONCLUSTERED, o int REFERENCES dbo.Orders)\nCREATE TABLE Plain (a int)\n"
+     "SELECT t.name, OBJECTPROPERTY(t.object_id, 'TableHasForeignRef') AS fr, OBJECTPROPERTY(t.object_id, "
+     "'TableHasIndex') AS ix, OBJECTPROPERTY(t.object_id, 'TableHasClustIndex') AS cx, OBJECTPROPERTY(t.object_id, "
+     "'TableHasNonclustIndex') AS nx FROM sys.tables t ORDER BY t.name",
+     {"cols name,fr,ix,cx,nx", "row Lines,0,1,0,1", "row Orders,1,1,1,1", "row Plain,0,0,0,0"}},
     {"OBJECTPROPERTY tells the kind of a constraint",
      "SELECT name, OBJECTPROPERTY(object_id, 'IsConstraint') AS c, OBJECTPROPERTY(object_id, 'IsPrimaryKey') AS pk, "
      "OBJECTPROPERTY(object_id, 'IsUniqueCnst') AS uq, OBJECTPROPERTY(object_id, 'IsCheckCnst') AS ck FROM "

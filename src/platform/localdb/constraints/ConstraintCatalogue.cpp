@@ -20,6 +20,12 @@ QString clusteredIndexSql(const QString &row)
         .arg(qint64(NonclusteredIndex));
 }
 
+bool isClusteredIndex(const StoredConstraint &k)
+{
+    return isIndexKind(k.kind) &&
+           (k.referencedTable == ClusteredIndex || (k.referencedTable == 0 && k.kind == QLatin1String("PK")));
+}
+
 QString indexIdSql(const QString &row, const QString &list, const QString &other)
 {
     return QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %2 %3 WHERE %3.table_id = %4.table_id "

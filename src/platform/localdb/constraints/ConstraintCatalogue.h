@@ -48,6 +48,8 @@ enum IndexLayout : qint64 { ClusteredIndex = 1, NonclusteredIndex = 2 };
 // and the number sys.indexes gives it (1 for the clustered one, the others from 2 in the order
 // they were made; `list` is the constraint list, `other` an alias for its rows).
 QString clusteredIndexSql(const QString &row);
+// Whether stored constraint k is a clustered index (clusteredIndexSql in C++).
+bool isClusteredIndex(const StoredConstraint &k);
 QString indexIdSql(const QString &row, const QString &list, const QString &other);
 
 // The constraints of user tables: kovra_constraints, beside the sysobjects row each constraint

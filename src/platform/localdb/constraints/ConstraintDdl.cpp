@@ -451,10 +451,8 @@ void ConstraintDdl::addKey(const TableConstraint &c)
 qint64 ConstraintDdl::newIndexLayout(KeyLayout written, bool primary, bool clusteredBeside, int line)
 {
     bool taken = clusteredBeside;
-    for (const StoredConstraint &k : ConstraintCatalogue(m_context.db()).ofTable(m_table.id)) {
-        taken = taken || (isIndexKind(k.kind) && (k.referencedTable == ClusteredIndex ||
-                                                  (k.referencedTable == 0 && k.kind == QLatin1String("PK"))));
-    }
+    for (const StoredConstraint &k : ConstraintCatalogue(m_context.db()).ofTable(m_table.id))
+        taken = taken || isClusteredIndex(k);
     const bool clustered = written == KeyLayout::Clustered || (written == KeyLayout::Default && primary && !taken);
     if (clustered && taken)
         raise(Messages::notSupported(line, QStringLiteral("a second clustered index of a table")));
