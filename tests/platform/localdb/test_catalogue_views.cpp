@@ -401,6 +401,17 @@ const QueryCase kCatalogueViewCases[] = {
      7999,
      1,
      "Could not find any index named 'IX_none' for table 'dbo.Orders'."},
+    {"ALTER INDEX REBUILD and REORGANIZE of one index or of all change nothing",
+     "CREATE INDEX IX_amount ON dbo.Orders (amount)\nALTER INDEX IX_amount ON dbo.Orders REBUILD\n"
+     "ALTER INDEX ALL ON Orders REBUILD WITH (FILLFACTOR = 90)\nALTER INDEX [PK_Orders] ON Orders REORGANIZE\n"
+     "SELECT name, index_id, is_disabled FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') ORDER BY index_id",
+     {"cols name,index_id,is_disabled", "row PK_Orders,1,0", "row UQ_Orders_code,2,0", "row IX_amount,3,0"}},
+    {"ALTER INDEX DISABLE is refused by name",
+     "ALTER INDEX UQ_Orders_code ON dbo.Orders DISABLE",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'ALTER INDEX ... DISABLE' is not supported in this version of SQL Server."},
     {"DROP INDEX of a missing index is 3701",
      "DROP INDEX IX_none ON Orders",
      {},

@@ -292,6 +292,8 @@ void DdlExecutor::alter(const Statement &s)
         alterSequence(s);
     else if (what.isWord("ROLE"))
         Security(m_context).alterRole(m_tokens, s);
+    else if (what.isWord("INDEX"))
+        alterIndex(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }

@@ -93,6 +93,10 @@ private:
     void dropIndexes(const Statement &s);
     void dropIndex(const QStringList &table, const QString &index, bool ifExists, int line);
     void dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName);
+    // ALTER INDEX {name | ALL} ON table REBUILD | REORGANIZE [...] (IndexDrop.cpp): checked, then
+    // nothing to do, as the embedded server's storage keeps no fragmentation; other actions are
+    // refused by name.
+    void alterIndex(const Statement &s);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
     void setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,
