@@ -206,6 +206,29 @@ std::optional<ColumnFacts> columnFacts(ExecutionContext &context, qint64 id, con
                        q.integer(4) != 0, int(q.integer(5)), q.integer(6) != 0, q.integer(7) != 0};
 }
 
+// COL_LENGTH('tempdb..#name', 'column') of a temporary table: from the type its SQLite table
+// declares; NULL for a column or table it does not have.
+QVariant temporaryColumnLength(ExecutionContext &context, const QString &table, const QString &column)
+{
+    if (!TempTables::exists(context, table, 0))
+        return {};
+    const QString stored = TempTables::sqliteName(context, table, 0);
+    const qsizetype dot = stored.indexOf(u'.');
+    QString name = stored.mid(dot + 1);
+    if (name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    auto q = context.db().prepare(QStringLiteral("SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3 COLLATE NOCASE"));
+    q.bind(1, name).bind(2, stored.left(dot)).bind(3, column);
+    if (!q.step())
+        return {};
+    // A text or binary type declared without a length is a max one (DdlExecutor's declaredType).
+    const QString declared = q.text(0);
+    const std::optional<ResolvedType> type = SqlTypes::fromDeclared(declared);
+    if (!type)
+        return {};
+    return qint64(type->type->variable && !declared.contains(u'(') ? -1 : type->length);
+}
+
 // COL_LENGTH('table', 'column'): the column's length in bytes (-1 for max); NULL when either is
 // unknown.
 void colLength(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -214,6 +237,13 @@ void colLength(sqlite3_context *ctx, int, sqlite3_value **argv)
         ExecutionContext &context = contextOf(ctx);
         if (isNull(argv[0]) || isNull(argv[1])) {
             sqlite3_result_null(ctx);
+            return;
+        }
+        // Temporary tables are reached through tempdb, as on the server.
+        const QStringList parts = Catalogue::splitName(text(argv[0]));
+        if (parts.size() == 3 && parts[0].compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 &&
+            TempTables::isTemporary(parts.last())) {
+            resultValue(ctx, temporaryColumnLength(context, parts.last(), text(argv[1])));
             return;
         }
         const auto object = context.catalogue().resolve(text(argv[0]));
