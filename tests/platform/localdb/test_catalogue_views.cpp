@@ -138,6 +138,14 @@ const QueryCase kCatalogueViewCases[] = {
       "row Heaped,PK_Heaped,2,2,NONCLUSTERED,0", "row Indexed,CX_Indexed,1,1,CLUSTERED,1",
       "row Keyed,UQ_Keyed,1,1,CLUSTERED,1", "row Keyed,PK_Keyed,2,2,NONCLUSTERED,0", "cols name,unique_index_id",
       "row PK_Heaped,2"}},
+    {"sys.partitions holds a table's rows once per index",
+     "INSERT dbo.Orders (code) VALUES (N'a'), (N'b')\nCREATE TABLE Loose (n int)\n"
+     "SELECT OBJECT_NAME(p.object_id) AS t, p.index_id, p.partition_number, p.rows, p.data_compression_desc FROM "
+     "sys.partitions p JOIN sys.tables t ON t.object_id = p.object_id ORDER BY t, p.index_id\n"
+     "SELECT t.name, SUM(p.rows) AS r FROM sys.tables t JOIN sys.partitions p ON p.object_id = t.object_id AND "
+     "p.index_id IN (0, 1) GROUP BY t.name ORDER BY t.name",
+     {"(2 rows)", "cols t,index_id,partition_number,rows,data_compression_desc", "row Loose,0,1,0,NONE",
+      "row Orders,1,1,2,NONE", "row Orders,2,1,2,NONE", "cols name,r", "row Loose,0", "row Orders,2"}},
     {"a second clustered index of a table is refused by name",
      "CREATE CLUSTERED INDEX CX_Orders ON dbo.Orders (amount)",
      {},

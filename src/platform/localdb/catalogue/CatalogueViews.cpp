@@ -189,6 +189,13 @@ const char *const kIndexesTail = R"SQL(SELECT x.object_id, x.name, x.index_id, x
  0 AS is_padded, 0 AS is_disabled, 0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks,
  CASE WHEN x.filter IS NULL THEN 0 ELSE 1 END AS has_filter, x.filter AS filter_definition FROM (%2) x)SQL";
 
+// sys.partitions: one partition per index of sys.indexes (%I), holding the table's rows; the ids
+// are made from the object's and the index's.
+const char *const kPartitions = R"SQL(SELECT 72057594037927936 + i.object_id * 256 + i.index_id AS partition_id,
+ i.object_id, i.index_id, 1 AS partition_number, 72057594037927936 + i.object_id * 256 + i.index_id AS hobt_id,
+ kv_table_rows(i.object_id, i.has_filter) AS rows, 0 AS filestream_filegroup_id, 0 AS data_compression,
+ 'NONE' AS data_compression_desc FROM (%I) i)SQL";
+
 // sys.key_constraints: the primary keys and unique constraints of sys.objects (%2) with the index
 // each is kept by, numbered as sys.indexes numbers them (%4: the constraint list).
 const char *const kKeyConstraints = R"SQL(SELECT b.*, (SELECT %XI FROM %4 k WHERE k.id = b.object_id) AS unique_index_id,
@@ -335,6 +342,8 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return fill(kIndexesTail, schema,
                     withIndexLayout(fill(rows, schema, QString(), states), schema + QStringLiteral(".kovra_constraints")));
     }
+    if (name == QLatin1String("partitions") && schema == QLatin1String("main"))
+        return QString::fromLatin1(kPartitions).replace(QLatin1String("%I"), sysView(context, QStringLiteral("indexes"), schema));
     // Identity is known for the current database's tables only.
     const QString identity = schema == QLatin1String("main")
                                  ? QStringLiteral("COALESCE(kv_columnproperty(c.id, c.name, 'IsIdentity'), 0)")

@@ -689,12 +689,26 @@ void moduleOption(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// kv_table_rows(object_id, filtered): the rows of a user table of the current database, for
+// sys.partitions; the rows of a filtered index are refused by name.
+void tableRows(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_int64(argv[1]) != 0)
+            raise(Messages::notSupported(0, QStringLiteral("the rows of a filtered index in sys.partitions")));
+        auto q = contextOf(ctx).db().prepare(
+            QStringLiteral("SELECT COUNT(*) FROM main.t_%1").arg(sqlite3_value_int64(argv[0])));
+        resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
+    });
+}
+
 } // namespace
 
 void registerMetadataFunctions(ExecutionContext &context)
 {
     sqlite3 *db = context.db().handle();
     static const ScalarFunction functions[] = {
+        {"kv_table_rows", 2, tableRows, Determinism::Volatile},
         {"kv_object_name", 1, objectName, Determinism::Volatile},
         {"kv_object_name", 2, objectName, Determinism::Volatile},
         {"kv_col_name", 2, colName, Determinism::Volatile},
