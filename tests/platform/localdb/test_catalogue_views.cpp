@@ -116,6 +116,13 @@ const QueryCase kCatalogueViewCases[] = {
      "SELECT name, OBJECT_NAME(parent_id) AS t, is_instead_of_trigger, type_desc FROM sys.triggers ORDER BY name",
      {"cols name,t,is_instead_of_trigger,type_desc", "row trOrdersAudit,Orders,0,SQL_TRIGGER",
       "row trOrdersBigInsert,OrdersBig,1,SQL_TRIGGER"}},
+    {"sys.trigger_events lists the statements each trigger fires on",
+     "EXEC('CREATE TRIGGER trOrdersChange ON dbo.Orders AFTER UPDATE, DELETE AS SET NOCOUNT ON')\n"
+     "SELECT OBJECT_NAME(object_id) AS t, type, type_desc, is_first, is_last, event_group_type FROM "
+     "sys.trigger_events ORDER BY t, type",
+     {"cols t,type,type_desc,is_first,is_last,event_group_type", "row trOrdersAudit,1,INSERT,0,0,NULL",
+      "row trOrdersBigInsert,1,INSERT,0,0,NULL", "row trOrdersChange,2,UPDATE,0,0,NULL",
+      "row trOrdersChange,3,DELETE,0,0,NULL"}},
     {"sys.indexes: the primary key's clustered index and a unique constraint",
      "SELECT name, index_id, type_desc, is_unique, is_primary_key, is_unique_constraint FROM sys.indexes WHERE "
      "object_id = OBJECT_ID('Orders') ORDER BY index_id",

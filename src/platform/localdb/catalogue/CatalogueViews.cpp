@@ -58,6 +58,14 @@ const char *const kTriggers = R"SQL(SELECT o.name AS name, o.id AS object_id, 1 
  0 AS is_not_for_replication, kv_module_option(o.id, 'INSTEAD OF') AS is_instead_of_trigger
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'TR')SQL";
 
+// sys.trigger_events: a row per statement a DML trigger of the current database fires on (the
+// numbers of sys.trigger_event_types); the firing order of sp_settriggerorder is never set.
+const char *const kTriggerEvents = R"SQL(SELECT o.id AS object_id, e.type, e.type_desc, 0 AS is_first,
+ 0 AS is_last, NULL AS event_group_type, NULL AS event_group_type_desc FROM main.sysobjects o
+ JOIN (SELECT 1 AS type, 'INSERT' AS type_desc, 'ExecIsInsertTrigger' AS property UNION ALL
+  SELECT 2, 'UPDATE', 'ExecIsUpdateTrigger' UNION ALL SELECT 3, 'DELETE', 'ExecIsDeleteTrigger') e
+  ON kv_objectproperty(o.id, e.property) = 1 WHERE TRIM(o.xtype) = 'TR')SQL";
+
 const char *const kColumns = R"SQL(SELECT c.id AS object_id, c.name AS name, c.colid AS column_id,
  c.xtype AS system_type_id, CASE c.xusertype WHEN 80 THEN 189 ELSE c.xusertype END AS user_type_id,
  c.length AS max_length, c.xprec AS precision, c.xscale AS scale,
@@ -342,6 +350,8 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
         return fill(kIndexesTail, schema,
                     withIndexLayout(fill(rows, schema, QString(), states), schema + QStringLiteral(".kovra_constraints")));
     }
+    if (name == QLatin1String("trigger_events") && schema == QLatin1String("main"))
+        return QString::fromLatin1(kTriggerEvents);
     if (name == QLatin1String("partitions") && schema == QLatin1String("main"))
         return QString::fromLatin1(kPartitions).replace(QLatin1String("%I"), sysView(context, QStringLiteral("indexes"), schema));
     // Identity is known for the current database's tables only.
