@@ -153,6 +153,21 @@ const QueryCase kCatalogueViewCases[] = {
      "p.index_id IN (0, 1) GROUP BY t.name ORDER BY t.name",
      {"(2 rows)", "cols t,index_id,partition_number,rows,data_compression_desc", "row Loose,0,1,0,NONE",
       "row Orders,1,1,2,NONE", "row Orders,2,1,2,NONE", "cols name,r", "row Loose,0", "row Orders,2"}},
+    {"INDEXPROPERTY and INDEX_COL read an index as sys.indexes and sys.index_columns show it",
+     "CREATE INDEX IX_code_amount ON dbo.Orders (code DESC, amount) INCLUDE (note)\n"
+     "SELECT INDEXPROPERTY(OBJECT_ID('Orders'), 'PK_Orders', 'IsClustered') AS pk, INDEXPROPERTY(OBJECT_ID('Orders'), "
+     "'IX_code_amount', 'IsClustered') AS ix, INDEXPROPERTY(OBJECT_ID('Orders'), 'UQ_Orders_code', 'IsUnique') AS uq, "
+     "INDEXPROPERTY(OBJECT_ID('Orders'), 'IX_code_amount', 'IndexID') AS id, INDEXPROPERTY(OBJECT_ID('Orders'), "
+     "'IX_none', 'IsUnique') AS none, INDEX_COL('dbo.Orders', 3, 1) AS c1, INDEX_COL('dbo.Orders', 3, 2) AS c2, "
+     "INDEX_COL('dbo.Orders', 3, 3) AS c3",
+     {"cols pk,ix,uq,id,none,c1,c2,c3", "row 1,0,1,3,NULL,code,amount,NULL"}},
+    {"INDEXPROPERTY's IndexDepth is refused by name",
+     "SELECT INDEXPROPERTY(OBJECT_ID('Orders'), 'PK_Orders', 'IndexDepth') AS d",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'INDEXPROPERTY property IndexDepth' is not supported in this version of SQL "
+     "Server."},
     {"a second clustered index of a table is refused by name",
      "CREATE CLUSTERED INDEX CX_Orders ON dbo.Orders (amount)",
      {},
