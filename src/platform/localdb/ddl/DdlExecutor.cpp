@@ -1165,12 +1165,7 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     p.expectSymbol(i, "(");
     if (checkOnly)
         return;
-    const auto object = m_context.catalogue().resolve(table);
-    if (!object || object->xtype != QLatin1String("U"))
-        raise(Messages::error(1088, 16, m_tokens[tableToken].line,
-                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
-                                             "have permissions.")
-                                  .arg(table.last())));
+    const std::optional<ObjectInfo> object = indexedTable(table, m_tokens[tableToken].line);
     i = open;
     WriteTransaction tx(m_context.db());
     for (int k = open; k + 2 < s.end; ++k) {
@@ -1191,6 +1186,17 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
                          readIndexFilter(m_context, m_tokens, i, s.end, target));
     }
     tx.commit();
+}
+
+ObjectInfo DdlExecutor::indexedTable(const QStringList &table, int line)
+{
+    const auto object = m_context.catalogue().resolve(table);
+    if (!object || object->xtype != QLatin1String("U"))
+        raise(Messages::error(1088, 16, line,
+                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                                             "have permissions.")
+                                  .arg(table.last())));
+    return *object;
 }
 
 // An index's key columns with their order, then those INCLUDE names.

@@ -88,6 +88,8 @@ private:
     // one unless WITH VALUES, the default otherwise (SQLite gives them the default).
     void fillAddedColumn(const QString &table, const ColumnDef &c);
     void createIndex(const Statement &s, bool checkOnly);
+    // The user table an index statement names; 1088 for a name that is none.
+    ObjectInfo indexedTable(const QStringList &table, int line);
     static QList<IndexColumn> indexColumns(const DefinitionParser &p, int &i);
     // DROP INDEX [IF EXISTS] name ON table | table.name [, ...] (IndexDrop.cpp).
     void dropIndexes(const Statement &s);

@@ -84,15 +84,10 @@ void DdlExecutor::alterIndex(const Statement &s)
     const Token &action = p.at(i);
     if (!action.isWord("REBUILD") && !action.isWord("REORGANIZE"))
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER INDEX ... ") + action.text.toUpper()));
-    const auto object = m_context.catalogue().resolve(table);
-    if (!object || object->xtype != QLatin1String("U"))
-        raise(Messages::error(1088, 16, m_tokens[tableToken].line,
-                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
-                                             "have permissions.")
-                                  .arg(table.last())));
+    const ObjectInfo object = indexedTable(table, m_tokens[tableToken].line);
     if (all)
         return;
-    const QList<StoredConstraint> indexes = ConstraintCatalogue(m_context.db()).ofTable(object->id);
+    const QList<StoredConstraint> indexes = ConstraintCatalogue(m_context.db()).ofTable(object.id);
     const bool found = std::any_of(indexes.begin(), indexes.end(), [&](const StoredConstraint &k) {
         return isIndexKind(k.kind) && k.name.compare(indexName.value(), Qt::CaseInsensitive) == 0;
     });
