@@ -173,6 +173,10 @@ const QueryCase kCases[] = {
      "SELECT dept, STRING_AGG(nick, ';') WITHIN GROUP (ORDER BY id) AS nicks FROM People GROUP BY dept ORDER BY "
      "dept",
      {"cols dept,nicks", "row 1,a;c", "row 2,NULL"}},
+    {"STRING_AGG in order joined to the texts of calls before and after it",
+     "SELECT QUOTENAME(N'L') + STRING_AGG(name, N',') WITHIN GROUP (ORDER BY id) + NCHAR(59) + CHAR(33) AS s FROM "
+     "People",
+     {"cols s", "row [L]Bob,Ann,Cy;!"}},
     {"STRING_AGG of a max text goes past 8000 bytes",
      "DECLARE @t TABLE (v varchar(5000), n nvarchar(3000))\n"
      "INSERT INTO @t VALUES (REPLICATE('a', 5000), REPLICATE(N'x', 3000)), (REPLICATE('b', 5000), REPLICATE(N'y', 999))\n"

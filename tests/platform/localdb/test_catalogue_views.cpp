@@ -36,6 +36,12 @@ const QueryCase kCatalogueViewCases[] = {
      "OBJECTPROPERTY(OBJECT_ID('Plain'), 'TableHasIdentity') AS pi, OBJECTPROPERTY(OBJECT_ID('Plain'), "
      "'TableHasPrimaryKey') AS ppk, OBJECTPROPERTY(OBJECT_ID('OrdersBig'), 'TableHasIdentity') AS v",
      {"cols i,pk,uq,ck,pi,ppk,v", "row 1,1,1,0,0,0,NULL"}},
+    {"OBJECTPROPERTY tells a table's indexes and whether a foreign key references it",
+     "CREATE TABLE Lines (n int PRIMARY KEY NONCLUSTERED, o int REFERENCES dbo.Orders)\nCREATE TABLE Plain (a int)\n"
+     "SELECT t.name, OBJECTPROPERTY(t.object_id, 'TableHasForeignRef') AS fr, OBJECTPROPERTY(t.object_id, "
+     "'TableHasIndex') AS ix, OBJECTPROPERTY(t.object_id, 'TableHasClustIndex') AS cx, OBJECTPROPERTY(t.object_id, "
+     "'TableHasNonclustIndex') AS nx FROM sys.tables t ORDER BY t.name",
+     {"cols name,fr,ix,cx,nx", "row Lines,0,1,0,1", "row Orders,1,1,1,1", "row Plain,0,0,0,0"}},
     {"OBJECTPROPERTY tells the kind of a constraint",
      "SELECT name, OBJECTPROPERTY(object_id, 'IsConstraint') AS c, OBJECTPROPERTY(object_id, 'IsPrimaryKey') AS pk, "
      "OBJECTPROPERTY(object_id, 'IsUniqueCnst') AS uq, OBJECTPROPERTY(object_id, 'IsCheckCnst') AS ck FROM "
@@ -69,6 +75,12 @@ const QueryCase kCatalogueViewCases[] = {
      {"cols name,column_id,t,is_computed,definition,is_persisted,uses_database_collation",
       "row total,3,int,1,([price]*[qty]),1,0", "row twice,4,int,1,([price]*(2)),0,0",
       "row half,5,int,1,(([price]+[qty])/(2)),0,0"}},
+    {"sys.computed_columns shows CONCAT, ISNULL, DATEPART and ROUND calls compiled",
+     "CREATE TABLE Labelled (n int, s varchar(10), d date, code AS CONCAT('L', n), shown AS ISNULL(s, 'none'), "
+     "y AS DATEPART(yy, d), r AS ROUND(n * 1.5, 1))\n"
+     "SELECT name, definition FROM sys.computed_columns WHERE object_id = OBJECT_ID('Labelled') ORDER BY column_id",
+     {"cols name,definition", "row code,(concat('L',[n]))", "row shown,(isnull([s],'none'))",
+      "row y,(datepart(year,[d]))", "row r,(round([n]*(1.5),(1)))"}},
     {"sys.computed_columns follows ALTER TABLE and DROP TABLE",
      "CREATE TABLE Priced (price int, qty int, total AS price * qty, twice AS price * 2)\n"
      "CREATE TABLE Gone (a int, b AS a + 1)\nALTER TABLE Priced ADD tax AS price / 10 PERSISTED\n"
@@ -104,6 +116,13 @@ const QueryCase kCatalogueViewCases[] = {
      "SELECT name, OBJECT_NAME(parent_id) AS t, is_instead_of_trigger, type_desc FROM sys.triggers ORDER BY name",
      {"cols name,t,is_instead_of_trigger,type_desc", "row trOrdersAudit,Orders,0,SQL_TRIGGER",
       "row trOrdersBigInsert,OrdersBig,1,SQL_TRIGGER"}},
+    {"sys.trigger_events lists the statements each trigger fires on",
+     "EXEC('CREATE TRIGGER trOrdersChange ON dbo.Orders AFTER UPDATE, DELETE AS SET NOCOUNT ON')\n"
+     "SELECT OBJECT_NAME(object_id) AS t, type, type_desc, is_first, is_last, event_group_type FROM "
+     "sys.trigger_events ORDER BY t, type",
+     {"cols t,type,type_desc,is_first,is_last,event_group_type", "row trOrdersAudit,1,INSERT,0,0,NULL",
+      "row trOrdersBigInsert,1,INSERT,0,0,NULL", "row trOrdersChange,2,UPDATE,0,0,NULL",
+      "row trOrdersChange,3,DELETE,0,0,NULL"}},
     {"sys.indexes: the primary key's clustered index and a unique constraint",
      "SELECT name, index_id, type_desc, is_unique, is_primary_key, is_unique_constraint FROM sys.indexes WHERE "
      "object_id = OBJECT_ID('Orders') ORDER BY index_id",
@@ -113,6 +132,49 @@ const QueryCase kCatalogueViewCases[] = {
      "CREATE TABLE Loose (n int)\nSELECT name, index_id, type_desc FROM sys.indexes WHERE object_id = "
      "OBJECT_ID('Loose')",
      {"cols name,index_id,type_desc", "row NULL,0,HEAP"}},
+    {"sys.indexes: a clustered index replaces the heap, a nonclustered primary key leaves it",
+     "CREATE TABLE Heaped (n int NOT NULL CONSTRAINT PK_Heaped PRIMARY KEY NONCLUSTERED, m int)\n"
+     "CREATE TABLE Keyed (n int NOT NULL, m int NOT NULL, CONSTRAINT UQ_Keyed UNIQUE CLUSTERED (m DESC), "
+     "CONSTRAINT PK_Keyed PRIMARY KEY (n))\n"
+     "CREATE TABLE Indexed (n int NOT NULL)\nCREATE CLUSTERED INDEX CX_Indexed ON Indexed (n DESC)\n"
+     "SELECT OBJECT_NAME(i.object_id) AS t, i.name, i.index_id, i.type, i.type_desc, ic.is_descending_key FROM "
+     "sys.indexes i LEFT JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id WHERE "
+     "i.object_id IN (OBJECT_ID('Heaped'), OBJECT_ID('Keyed'), OBJECT_ID('Indexed')) ORDER BY t, i.index_id\n"
+     "SELECT name, unique_index_id FROM sys.key_constraints WHERE parent_object_id = OBJECT_ID('Heaped')",
+     {"cols t,name,index_id,type,type_desc,is_descending_key", "row Heaped,NULL,0,0,HEAP,NULL",
+      "row Heaped,PK_Heaped,2,2,NONCLUSTERED,0", "row Indexed,CX_Indexed,1,1,CLUSTERED,1",
+      "row Keyed,UQ_Keyed,1,1,CLUSTERED,1", "row Keyed,PK_Keyed,2,2,NONCLUSTERED,0", "cols name,unique_index_id",
+      "row PK_Heaped,2"}},
+    {"sys.partitions holds a table's rows once per index",
+     "INSERT dbo.Orders (code) VALUES (N'a'), (N'b')\nCREATE TABLE Loose (n int)\n"
+     "SELECT OBJECT_NAME(p.object_id) AS t, p.index_id, p.partition_number, p.rows, p.data_compression_desc FROM "
+     "sys.partitions p JOIN sys.tables t ON t.object_id = p.object_id ORDER BY t, p.index_id\n"
+     "SELECT t.name, SUM(p.rows) AS r FROM sys.tables t JOIN sys.partitions p ON p.object_id = t.object_id AND "
+     "p.index_id IN (0, 1) GROUP BY t.name ORDER BY t.name",
+     {"(2 rows)", "cols t,index_id,partition_number,rows,data_compression_desc", "row Loose,0,1,0,NONE",
+      "row Orders,1,1,2,NONE", "row Orders,2,1,2,NONE", "cols name,r", "row Loose,0", "row Orders,2"}},
+    {"INDEXPROPERTY and INDEX_COL read an index as sys.indexes and sys.index_columns show it",
+     "CREATE INDEX IX_code_amount ON dbo.Orders (code DESC, amount) INCLUDE (note)\n"
+     "SELECT INDEXPROPERTY(OBJECT_ID('Orders'), 'PK_Orders', 'IsClustered') AS pk, INDEXPROPERTY(OBJECT_ID('Orders'), "
+     "'IX_code_amount', 'IsClustered') AS ix, INDEXPROPERTY(OBJECT_ID('Orders'), 'UQ_Orders_code', 'IsUnique') AS uq, "
+     "INDEXPROPERTY(OBJECT_ID('Orders'), 'IX_code_amount', 'IndexID') AS id, INDEXPROPERTY(OBJECT_ID('Orders'), "
+     "'IX_none', 'IsUnique') AS none, INDEX_COL('dbo.Orders', 3, 1) AS c1, INDEX_COL('dbo.Orders', 3, 2) AS c2, "
+     "INDEX_COL('dbo.Orders', 3, 3) AS c3",
+     {"cols pk,ix,uq,id,none,c1,c2,c3", "row 1,0,1,3,NULL,code,amount,NULL"}},
+    {"INDEXPROPERTY's IndexDepth is refused by name",
+     "SELECT INDEXPROPERTY(OBJECT_ID('Orders'), 'PK_Orders', 'IndexDepth') AS d",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'INDEXPROPERTY property IndexDepth' is not supported in this version of SQL "
+     "Server."},
+    {"a second clustered index of a table is refused by name",
+     "CREATE CLUSTERED INDEX CX_Orders ON dbo.Orders (amount)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'a second clustered index of a table' is not supported in this version of SQL "
+     "Server."},
     {"sys.schemas, sys.types, SCHEMA_NAME and SCHEMA_ID",
      "SELECT name, schema_id FROM sys.schemas WHERE schema_id < 5 ORDER BY schema_id\nSELECT name, max_length, "
      "[precision], scale, is_nullable FROM sys.types WHERE name IN ('int', 'nvarchar', 'sysname', 'decimal') ORDER BY "
@@ -369,6 +431,17 @@ const QueryCase kCatalogueViewCases[] = {
      7999,
      1,
      "Could not find any index named 'IX_none' for table 'dbo.Orders'."},
+    {"ALTER INDEX REBUILD and REORGANIZE of one index or of all change nothing",
+     "CREATE INDEX IX_amount ON dbo.Orders (amount)\nALTER INDEX IX_amount ON dbo.Orders REBUILD\n"
+     "ALTER INDEX ALL ON Orders REBUILD WITH (FILLFACTOR = 90)\nALTER INDEX [PK_Orders] ON Orders REORGANIZE\n"
+     "SELECT name, index_id, is_disabled FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') ORDER BY index_id",
+     {"cols name,index_id,is_disabled", "row PK_Orders,1,0", "row UQ_Orders_code,2,0", "row IX_amount,3,0"}},
+    {"ALTER INDEX DISABLE is refused by name",
+     "ALTER INDEX UQ_Orders_code ON dbo.Orders DISABLE",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'ALTER INDEX ... DISABLE' is not supported in this version of SQL Server."},
     {"DROP INDEX of a missing index is 3701",
      "DROP INDEX IX_none ON Orders",
      {},

@@ -281,6 +281,10 @@ const MissingColumnsCase kMissingColumns[] = {
     {"a procedure's body at CREATE", "CREATE PROCEDURE uspM AS\nSELECT x1 FROM T1\nSELECT x2, x3 FROM T1",
      {"uspM@2 x1", "uspM@3 x2", "uspM@3 x3"}},
     {"a view's query at CREATE", "CREATE VIEW vwM AS SELECT p, a, q FROM T1", {"vwM@1 p", "vwM@1 q"}},
+    {"a procedure's body when it runs after its table lost the column",
+     "ALTER TABLE T1 ADD b int\nEXEC('CREATE PROCEDURE uspR AS\nSELECT b FROM T1\nORDER BY b')\n"
+     "ALTER TABLE T1 DROP COLUMN b\nEXEC uspR",
+     {"uspR@2 b", "uspR@3 b"}},
 };
 
 class MissingColumns : public LocalDbFixture, public ::testing::WithParamInterface<MissingColumnsCase>

@@ -15,6 +15,10 @@ const QueryCase kForXmlCases[] = {
      "SELECT STUFF((SELECT ',' + name FROM People ORDER BY name FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)'), "
      "1, 1, '') AS list",
      {"cols list", "row Ann,Bob,Cy & Di"}},
+    {"the value method of a TYPE subquery joined to texts before and after it",
+     "SELECT N'(' + (SELECT ',' + name FROM People ORDER BY name FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)') "
+     "+ N')' AS list",
+     {"cols list", "row (,Ann,Bob,Cy & Di)"}},
     {"the concatenation idiom without TYPE keeps the escapes",
      "SELECT STUFF((SELECT ',' + name FROM People ORDER BY id DESC FOR XML PATH('')), 1, 1, '') AS list",
      {"cols list", "row Cy &amp; Di,Bob,Ann"}},

@@ -491,6 +491,10 @@ const QueryCase kExecCases[] = {
     {"a system procedure's name qualified with sys", "EXEC sys.sp_describe_first_result_set N'SELECT 1'", {}, 40517, 1,
      "Keyword or statement option 'the system procedure sp_describe_first_result_set' is not supported in this "
      "version of SQL Server."},
+    {"sp_MSforeachtable is a system procedure this server does not run", "EXEC sp_MSforeachtable 'PRINT 1'", {},
+     40517, 1,
+     "Keyword or statement option 'the system procedure sp_MSforeachtable' is not supported in this version of SQL "
+     "Server."},
     {"a name like a system procedure's that is none", "EXEC sp_nosuch", {}, 2812, 1,
      "Could not find stored procedure 'sp_nosuch'."},
     {"positional after named",

@@ -90,8 +90,8 @@ const QueryCase kRefusedCases[] = {
      40517, 1, REFUSED("a FAST_FORWARD cursor declared FOR UPDATE")},
     {"an OBJECTPROPERTY property this engine does not answer",
      "SELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasPrimaryKey') AS pk, OBJECTPROPERTY(OBJECT_ID('Items'), "
-     "'NoSuchProperty') AS none\nSELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasClustIndex') AS ci",
-     {"cols pk,none", "row 1,NULL"}, 40517, 2, REFUSED("OBJECTPROPERTY property TableHasClustIndex")},
+     "'NoSuchProperty') AS none\nSELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasTextImage') AS ti",
+     {"cols pk,none", "row 1,NULL"}, 40517, 2, REFUSED("OBJECTPROPERTY property TableHasTextImage")},
     {"a COLUMNPROPERTY property this engine does not answer",
      "SELECT COLUMNPROPERTY(OBJECT_ID('Items'), 'name', 'AllowsNull') AS n, COLUMNPROPERTY(OBJECT_ID('Items'), 'name', "
      "'NoSuchProperty') AS none\nSELECT COLUMNPROPERTY(OBJECT_ID('Items'), 'id', 'IsDeterministic') AS d",

@@ -34,6 +34,13 @@ const QueryCase kTempCases[] = {
      "SELECT OBJECT_ID('tempdb..#t') AS before\nCREATE TABLE #t (a int)\nIF OBJECT_ID('tempdb..#t') IS NOT NULL "
      "DROP TABLE #t\nSELECT OBJECT_ID('tempdb..#t') AS after",
      {"cols before", "row NULL", "cols after", "row NULL"}},
+    {"COL_LENGTH through tempdb: a temporary table's column in bytes, -1 for max, NULL for none",
+     "CREATE TABLE #t (a nvarchar(30), b varchar(max), c decimal(8, 3), d datetime2(3))\n"
+     "IF COL_LENGTH('tempdb..#t', 'e') IS NULL ALTER TABLE #t ADD e char(4) NULL\n"
+     "SELECT COL_LENGTH('tempdb..#t', 'a') AS a, COL_LENGTH('tempdb..#t', 'b') AS b, COL_LENGTH('tempdb..#t', 'c') "
+     "AS c, COL_LENGTH('tempdb..#t', 'd') AS d, COL_LENGTH('tempdb..#t', 'e') AS e, COL_LENGTH('tempdb..#t', 'f') AS "
+     "f, COL_LENGTH('tempdb..#none', 'a') AS g",
+     {"cols a,b,c,d,e,f,g", "row 60,-1,5,7,4,NULL,NULL"}},
     {"NOT NULL of a temporary table",
      "CREATE TABLE #t (a int NOT NULL)\nINSERT INTO #t VALUES (NULL)\nSELECT COUNT(*) AS n FROM #t",
      {"msg 3621/0: The statement has been terminated.", "cols n", "row 0"},

@@ -6,6 +6,7 @@
 #include "platform/localdb/builtins/WindowBuiltins.h"
 #include "platform/localdb/catalogue/ModuleProperties.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
+#include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
@@ -84,6 +85,25 @@ void objectId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+// OBJECTPROPERTY's TableHasForeignRef (another table's foreign key, or its own, references the
+// table) and TableHasIndex, TableHasClustIndex and TableHasNonclustIndex (its keys' indexes count)
+// of table id; nullopt for another property.
+std::optional<int> tableIndexProperty(ExecutionContext &context, qint64 id, const char *property)
+{
+    ConstraintCatalogue constraints(context.db());
+    if (sqlite3_stricmp(property, "TableHasForeignRef") == 0)
+        return constraints.referencing(id).isEmpty() ? 0 : 1;
+    const bool any = sqlite3_stricmp(property, "TableHasIndex") == 0;
+    const bool clustered = sqlite3_stricmp(property, "TableHasClustIndex") == 0;
+    if (!any && !clustered && sqlite3_stricmp(property, "TableHasNonclustIndex") != 0)
+        return std::nullopt;
+    for (const StoredConstraint &k : constraints.ofTable(id)) {
+        if (isIndexKind(k.kind) && (any || isClusteredIndex(k) == clustered))
+            return 1;
+    }
+    return 0;
+}
+
 // OBJECTPROPERTY's TableHas... properties of the table id: whether it has an identity column or a
 // constraint of a kind. nullopt for another property.
 std::optional<int> tableHasProperty(ExecutionContext &context, qint64 id, const char *property)
@@ -92,6 +112,8 @@ std::optional<int> tableHasProperty(ExecutionContext &context, qint64 id, const 
         {"TableHasPrimaryKey", "PK"}, {"TableHasUniqueCnst", "UQ"},  {"TableHasCheckCnst", "C"},
         {"TableHasForeignKey", "F"},  {"TableHasDefaultCnst", "D"},
     };
+    if (const std::optional<int> indexed = tableIndexProperty(context, id, property))
+        return indexed;
     QString sql;
     QString kind;
     if (sqlite3_stricmp(property, "TableHasIdentity") == 0) {

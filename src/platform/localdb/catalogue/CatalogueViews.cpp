@@ -8,6 +8,7 @@
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
+#include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -56,6 +57,14 @@ const char *const kTriggers = R"SQL(SELECT o.name AS name, o.id AS object_id, 1 
  CASE WHEN o.status & 2048 = 0 THEN 0 ELSE 1 END AS is_disabled,
  0 AS is_not_for_replication, kv_module_option(o.id, 'INSTEAD OF') AS is_instead_of_trigger
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'TR')SQL";
+
+// sys.trigger_events: a row per statement a DML trigger of the current database fires on (the
+// numbers of sys.trigger_event_types); the firing order of sp_settriggerorder is never set.
+const char *const kTriggerEvents = R"SQL(SELECT o.id AS object_id, e.type, e.type_desc, 0 AS is_first,
+ 0 AS is_last, NULL AS event_group_type, NULL AS event_group_type_desc FROM main.sysobjects o
+ JOIN (SELECT 1 AS type, 'INSERT' AS type_desc, 'ExecIsInsertTrigger' AS property UNION ALL
+  SELECT 2, 'UPDATE', 'ExecIsUpdateTrigger' UNION ALL SELECT 3, 'DELETE', 'ExecIsDeleteTrigger') e
+  ON kv_objectproperty(o.id, e.property) = 1 WHERE TRIM(o.xtype) = 'TR')SQL";
 
 const char *const kColumns = R"SQL(SELECT c.id AS object_id, c.name AS name, c.colid AS column_id,
  c.xtype AS system_type_id, CASE c.xusertype WHEN 80 THEN 189 ELSE c.xusertype END AS user_type_id,
@@ -168,8 +177,8 @@ const char *const kTypes = R"SQL(SELECT t.name AS name, t.xtype AS system_type_i
 const char *const kTableTypes = R"SQL(SELECT b.*, k.object_id AS type_table_object_id,
  0 AS is_memory_optimized FROM (%2) b JOIN %4 k ON k.xusertype = b.user_type_id WHERE b.is_table_type = 1)SQL";
 
-// A table has its heap (index 0) or its primary key's clustered index (1); unique constraints
-// and the indexes CREATE INDEX made follow from 2.
+// A table has its heap (index 0) unless one of its indexes is clustered (1); the others follow
+// from 2 in the order they were made (%XI, %XC: indexIdSql, clusteredIndexSql of row k).
 const char *const kIndexesHeap = R"SQL(SELECT o.id AS object_id, NULL AS name, 0 AS index_id, 0 AS type,
  'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint, NULL AS filter
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'U')SQL";
@@ -177,23 +186,27 @@ const char *const kIndexesHeap = R"SQL(SELECT o.id AS object_id, NULL AS name, 0
 const char *const kIndexesKeys = R"SQL(SELECT o.id AS object_id, NULL AS name, 0 AS index_id, 0 AS type,
  'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint, NULL AS filter
  FROM %1.sysobjects o WHERE TRIM(o.xtype) = 'U' AND NOT EXISTS
- (SELECT 1 FROM %1.kovra_constraints k WHERE k.table_id = o.id AND TRIM(k.kind) = 'PK')
- UNION ALL SELECT k.table_id, k.name, 1, 1, 'CLUSTERED', 1, 1, 0, NULL FROM %1.kovra_constraints k
-  WHERE TRIM(k.kind) = 'PK'
- UNION ALL SELECT k.table_id, k.name, 1 + ROW_NUMBER() OVER (PARTITION BY k.table_id ORDER BY k.id), 2,
- 'NONCLUSTERED', CASE TRIM(k.kind) WHEN 'IX' THEN 0 ELSE 1 END, 0, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END,
+ (SELECT 1 FROM %1.kovra_constraints k WHERE k.table_id = o.id AND TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX') AND %XC)
+ UNION ALL SELECT k.table_id, k.name, %XI, CASE WHEN %XC THEN 1 ELSE 2 END,
+ CASE WHEN %XC THEN 'CLUSTERED' ELSE 'NONCLUSTERED' END, CASE TRIM(k.kind) WHEN 'IX' THEN 0 ELSE 1 END,
+ CASE TRIM(k.kind) WHEN 'PK' THEN 1 ELSE 0 END, CASE TRIM(k.kind) WHEN 'UQ' THEN 1 ELSE 0 END,
  CASE WHEN TRIM(k.kind) IN ('UX', 'IX') THEN (SELECT s.definition FROM %4 s WHERE s.id = k.id) END
- FROM %1.kovra_constraints k WHERE TRIM(k.kind) IN ('UQ', 'UX', 'IX'))SQL";
+ FROM %1.kovra_constraints k WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX'))SQL";
 const char *const kIndexesTail = R"SQL(SELECT x.object_id, x.name, x.index_id, x.type, x.type_desc, x.is_unique,
  1 AS data_space_id, 0 AS ignore_dup_key, x.is_primary_key, x.is_unique_constraint, 0 AS fill_factor,
  0 AS is_padded, 0 AS is_disabled, 0 AS is_hypothetical, 1 AS allow_row_locks, 1 AS allow_page_locks,
  CASE WHEN x.filter IS NULL THEN 0 ELSE 1 END AS has_filter, x.filter AS filter_definition FROM (%2) x)SQL";
 
+// sys.partitions: one partition per index of sys.indexes (%I), holding the table's rows; the ids
+// are made from the object's and the index's.
+const char *const kPartitions = R"SQL(SELECT 72057594037927936 + i.object_id * 256 + i.index_id AS partition_id,
+ i.object_id, i.index_id, 1 AS partition_number, 72057594037927936 + i.object_id * 256 + i.index_id AS hobt_id,
+ kv_table_rows(i.object_id, i.has_filter) AS rows, 0 AS filestream_filegroup_id, 0 AS data_compression,
+ 'NONE' AS data_compression_desc FROM (%I) i)SQL";
+
 // sys.key_constraints: the primary keys and unique constraints of sys.objects (%2) with the index
 // each is kept by, numbered as sys.indexes numbers them (%4: the constraint list).
-const char *const kKeyConstraints = R"SQL(SELECT b.*, CASE WHEN b.type = 'PK' THEN 1 ELSE 1 +
- (SELECT COUNT(*) FROM %4 r WHERE r.table_id = b.parent_object_id AND TRIM(r.kind) IN ('UQ', 'UX', 'IX')
-  AND r.id <= b.object_id) END AS unique_index_id,
+const char *const kKeyConstraints = R"SQL(SELECT b.*, (SELECT %XI FROM %4 k WHERE k.id = b.object_id) AS unique_index_id,
  CASE WHEN b.name LIKE 'PK\_\_%' ESCAPE '\' OR b.name LIKE 'UQ\_\_%' ESCAPE '\' THEN 1 ELSE 0 END AS is_system_named,
  1 AS is_enforced FROM (%2) b WHERE b.type IN ('PK', 'UQ'))SQL";
 
@@ -289,6 +302,13 @@ QString fill(const char *sql, const QString &schema, const QString &second, cons
         .replace(QLatin1String("%4"), fourth);
 }
 
+// sql with the number (%XI) and the layout (%XC) of index row k of constraint list `list`.
+QString withIndexLayout(QString sql, const QString &list)
+{
+    return sql.replace(QLatin1String("%XI"), indexIdSql(QStringLiteral("k"), list, QStringLiteral("r")))
+        .replace(QLatin1String("%XC"), clusteredIndexSql(QStringLiteral("k")));
+}
+
 bool hasTable(ExecutionContext &context, const QString &schema, const char *table)
 {
     auto q = context.db().prepare(
@@ -316,18 +336,24 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
                     hasTable(context, schema, "kovra_table_types")
                         ? schema + QStringLiteral(".kovra_table_types")
                         : QStringLiteral("(SELECT 0 AS xusertype, 0 AS object_id WHERE 0)"));
-    if (name == QLatin1String("key_constraints"))
-        return fill(kKeyConstraints, schema, objects,
-                    hasTable(context, schema, "kovra_constraints")
-                        ? schema + QStringLiteral(".kovra_constraints")
-                        : QStringLiteral("(SELECT 0 AS table_id, '' AS kind, 0 AS id WHERE 0)"));
+    if (name == QLatin1String("key_constraints")) {
+        const QString list = hasTable(context, schema, "kovra_constraints")
+                                 ? schema + QStringLiteral(".kovra_constraints")
+                                 : QStringLiteral("(SELECT 0 AS table_id, '' AS kind, 0 AS id, 0 AS ref_table WHERE 0)");
+        return withIndexLayout(fill(kKeyConstraints, schema, objects, list), list);
+    }
     if (name == QLatin1String("indexes")) {
         const char *rows = hasTable(context, schema, "kovra_constraints") ? kIndexesKeys : kIndexesHeap;
         const QString states = hasTable(context, schema, "kovra_constraint_states")
                                    ? schema + QStringLiteral(".kovra_constraint_states")
                                    : QStringLiteral("(SELECT 0 AS id, NULL AS definition WHERE 0)");
-        return fill(kIndexesTail, schema, fill(rows, schema, QString(), states));
+        return fill(kIndexesTail, schema,
+                    withIndexLayout(fill(rows, schema, QString(), states), schema + QStringLiteral(".kovra_constraints")));
     }
+    if (name == QLatin1String("trigger_events") && schema == QLatin1String("main"))
+        return QString::fromLatin1(kTriggerEvents);
+    if (name == QLatin1String("partitions") && schema == QLatin1String("main"))
+        return QString::fromLatin1(kPartitions).replace(QLatin1String("%I"), sysView(context, QStringLiteral("indexes"), schema));
     // Identity is known for the current database's tables only.
     const QString identity = schema == QLatin1String("main")
                                  ? QStringLiteral("COALESCE(kv_columnproperty(c.id, c.name, 'IsIdentity'), 0)")

@@ -6,6 +6,7 @@
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 
 #include "platform/localdb/catalogue/Schemas.h"
+#include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -32,16 +33,13 @@ const char *const kSplit = R"SQL(WITH RECURSIVE kc(id, ord, col, rest, ref, refr
 // The column id of column `name` of table `table`.
 const char *const kColumnId = "(SELECT c.colid FROM %1.syscolumns c WHERE c.id = %T AND c.name = %N COLLATE NOCASE)";
 
-// A table's index numbers as sys.indexes gives them: 1 for the primary key, the unique
-// constraints and indexes after it in the order they were made. An index that is not unique (IX)
-// keeps a role per column in ref (D descending, I included); included columns have no key_ordinal.
-const char *const kIndexColumns = R"SQL(%W SELECT k.table_id AS object_id,
- CASE TRIM(k.kind) WHEN 'PK' THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %K r WHERE r.table_id = k.table_id
-  AND TRIM(r.kind) IN ('UQ', 'UX', 'IX') AND r.id <= k.id) END AS index_id,
+// A table's index numbers as sys.indexes gives them (%XI: indexIdSql of row k). An index keeps
+// a role per column in ref (D descending, I included); included columns have no key_ordinal.
+const char *const kIndexColumns = R"SQL(%W SELECT k.table_id AS object_id, %XI AS index_id,
  kc.ord AS index_column_id, %CK AS column_id,
- CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'I' THEN 0 ELSE kc.ord END AS key_ordinal, 0 AS partition_ordinal,
- CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'D' THEN 1 ELSE 0 END AS is_descending_key,
- CASE WHEN TRIM(k.kind) = 'IX' AND kc.ref = 'I' THEN 1 ELSE 0 END AS is_included_column
+ CASE WHEN kc.ref = 'I' THEN 0 ELSE kc.ord END AS key_ordinal, 0 AS partition_ordinal,
+ CASE WHEN kc.ref = 'D' THEN 1 ELSE 0 END AS is_descending_key,
+ CASE WHEN kc.ref = 'I' THEN 1 ELSE 0 END AS is_included_column
  FROM kc JOIN %K k ON k.id = kc.id WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX'))SQL";
 
 const char *const kForeignKeyColumns = R"SQL(%W SELECT k.id AS constraint_object_id,
@@ -85,6 +83,7 @@ QString filled(const char *sql, const QString &schema, const QString &constraint
                                   .replace(QLatin1String("%T"), QStringLiteral("k.ref_table"))
                                   .replace(QLatin1String("%N"), QStringLiteral("kc.ref"));
     return QString::fromLatin1(sql)
+        .replace(QLatin1String("%XI"), indexIdSql(QStringLiteral("k"), QStringLiteral("%K"), QStringLiteral("r")))
         .replace(QLatin1String("%U"), owners)
         .replace(QLatin1String("%W"), QString::fromLatin1(kSplit))
         .replace(QLatin1String("%CK"), keyColumn)

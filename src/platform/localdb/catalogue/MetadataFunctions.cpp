@@ -7,6 +7,7 @@
 #include "platform/localdb/builtins/SqlFunctions.h"
 
 #include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
@@ -206,6 +207,29 @@ std::optional<ColumnFacts> columnFacts(ExecutionContext &context, qint64 id, con
                        q.integer(4) != 0, int(q.integer(5)), q.integer(6) != 0, q.integer(7) != 0};
 }
 
+// COL_LENGTH('tempdb..#name', 'column') of a temporary table: from the type its SQLite table
+// declares; NULL for a column or table it does not have.
+QVariant temporaryColumnLength(ExecutionContext &context, const QString &table, const QString &column)
+{
+    if (!TempTables::exists(context, table, 0))
+        return {};
+    const QString stored = TempTables::sqliteName(context, table, 0);
+    const qsizetype dot = stored.indexOf(u'.');
+    QString name = stored.mid(dot + 1);
+    if (name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    auto q = context.db().prepare(QStringLiteral("SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3 COLLATE NOCASE"));
+    q.bind(1, name).bind(2, stored.left(dot)).bind(3, column);
+    if (!q.step())
+        return {};
+    // A text or binary type declared without a length is a max one (DdlExecutor's declaredType).
+    const QString declared = q.text(0);
+    const std::optional<ResolvedType> type = SqlTypes::fromDeclared(declared);
+    if (!type)
+        return {};
+    return qint64(type->type->variable && !declared.contains(u'(') ? -1 : type->length);
+}
+
 // COL_LENGTH('table', 'column'): the column's length in bytes (-1 for max); NULL when either is
 // unknown.
 void colLength(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -214,6 +238,13 @@ void colLength(sqlite3_context *ctx, int, sqlite3_value **argv)
         ExecutionContext &context = contextOf(ctx);
         if (isNull(argv[0]) || isNull(argv[1])) {
             sqlite3_result_null(ctx);
+            return;
+        }
+        // Temporary tables are reached through tempdb, as on the server.
+        const QStringList parts = Catalogue::splitName(text(argv[0]));
+        if (parts.size() == 3 && parts[0].compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0 &&
+            TempTables::isTemporary(parts.last())) {
+            resultValue(ctx, temporaryColumnLength(context, parts.last(), text(argv[1])));
             return;
         }
         const auto object = context.catalogue().resolve(text(argv[0]));
@@ -659,12 +690,93 @@ void moduleOption(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// INDEXPROPERTY(object_id, index, property): what sys.indexes tells of the index, NULL for an
+// unknown object, index or property; IndexDepth, which tells of storage, is refused by name.
+void indexProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        ExecutionContext &context = contextOf(ctx);
+        const QString property = text(argv[2]).toLower();
+        if (property == QLatin1String("indexdepth"))
+            raise(Messages::notSupported(0, QStringLiteral("INDEXPROPERTY property IndexDepth")));
+        static const QHash<QString, QString> answers = {
+            {QStringLiteral("isclustered"), QStringLiteral("i.type = 1")},
+            {QStringLiteral("isunique"), QStringLiteral("i.is_unique")},
+            {QStringLiteral("indexid"), QStringLiteral("i.index_id")},
+            {QStringLiteral("isdisabled"), QStringLiteral("i.is_disabled")},
+            {QStringLiteral("ishypothetical"), QStringLiteral("i.is_hypothetical")},
+            {QStringLiteral("indexfillfactor"), QStringLiteral("i.fill_factor")},
+            {QStringLiteral("ispadindex"), QStringLiteral("i.is_padded")},
+            {QStringLiteral("isrowlockdisallowed"), QStringLiteral("1 - i.allow_row_locks")},
+            {QStringLiteral("ispagelockdisallowed"), QStringLiteral("1 - i.allow_page_locks")},
+            {QStringLiteral("isstatistics"), QStringLiteral("0")},
+            {QStringLiteral("isautostatistics"), QStringLiteral("0")},
+            {QStringLiteral("isfulltextkey"), QStringLiteral("0")},
+            {QStringLiteral("iscolumnstore"), QStringLiteral("0")},
+            {QStringLiteral("isoptimizedforsequentialkey"), QStringLiteral("0")}};
+        const auto answer = answers.constFind(property);
+        if (answer == answers.constEnd()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString indexes = catalogueViewQuery(context, QStringLiteral("sys"), QStringLiteral("indexes"),
+                                                   QStringLiteral("main"), context.database());
+        auto q = context.db().prepare(QStringLiteral("SELECT %1 FROM (%2) i WHERE i.object_id = ?1 AND i.name = ?2 "
+                                                     "COLLATE NOCASE")
+                                          .arg(*answer, indexes));
+        q.bind(1, sqlite3_value_int64(argv[0])).bind(2, text(argv[1]));
+        resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
+    });
+}
+
+// INDEX_COL('table', index_id, key_id): the name of the index's key column at that position; NULL
+// for an included column or one that is not there.
+void indexCol(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        ExecutionContext &context = contextOf(ctx);
+        const auto table = isNull(argv[0]) ? std::nullopt : context.catalogue().resolve(text(argv[0]));
+        if (!table || isNull(argv[1]) || isNull(argv[2])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString columns = catalogueViewQuery(context, QStringLiteral("sys"), QStringLiteral("index_columns"),
+                                                   QStringLiteral("main"), context.database());
+        auto q = context.db().prepare(QStringLiteral("SELECT c.name FROM (%1) k JOIN syscolumns c ON c.id = "
+                                                     "k.object_id AND c.colid = k.column_id WHERE k.object_id = ?1 "
+                                                     "AND k.index_id = ?2 AND k.key_ordinal = ?3 AND k.key_ordinal > 0")
+                                          .arg(columns));
+        q.bind(1, table->id).bind(2, sqlite3_value_int64(argv[1])).bind(3, sqlite3_value_int64(argv[2]));
+        resultValue(ctx, q.step() ? QVariant(q.text(0)) : QVariant());
+    });
+}
+
+// kv_table_rows(object_id, filtered): the rows of a user table of the current database, for
+// sys.partitions; the rows of a filtered index are refused by name.
+void tableRows(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_int64(argv[1]) != 0)
+            raise(Messages::notSupported(0, QStringLiteral("the rows of a filtered index in sys.partitions")));
+        auto q = contextOf(ctx).db().prepare(
+            QStringLiteral("SELECT COUNT(*) FROM main.t_%1").arg(sqlite3_value_int64(argv[0])));
+        resultValue(ctx, q.step() ? QVariant(q.integer(0)) : QVariant());
+    });
+}
+
 } // namespace
 
 void registerMetadataFunctions(ExecutionContext &context)
 {
     sqlite3 *db = context.db().handle();
     static const ScalarFunction functions[] = {
+        {"kv_table_rows", 2, tableRows, Determinism::Volatile},
+        {"kv_indexproperty", 3, indexProperty, Determinism::Volatile},
+        {"kv_index_col", 3, indexCol, Determinism::Volatile},
         {"kv_object_name", 1, objectName, Determinism::Volatile},
         {"kv_object_name", 2, objectName, Determinism::Volatile},
         {"kv_col_name", 2, colName, Determinism::Volatile},

@@ -83,9 +83,9 @@ bool isUnansweredObjectProperty(const char *property)
         "TableDeleteTriggerCount", "TableFullTextMergeStatus", "TableFullTextBackgroundUpdateIndexOn",
         "TableFulltextCatalogId", "TableFulltextChangeTrackingOn", "TableFulltextDocsProcessed",
         "TableFulltextFailCount", "TableFulltextItemCount", "TableFulltextKeyColumn", "TableFulltextPendingChanges",
-        "TableFulltextPopulateStatus", "TableHasActiveFulltextIndex", "TableHasClustIndex", "TableHasColumnSet",
-        "TableHasDeleteTrigger", "TableHasForeignRef", "TableHasIndex", "TableHasInsertTrigger",
-        "TableHasNonclustIndex", "TableHasRowGuidCol", "TableHasTextImage", "TableHasTimestamp",
+        "TableFulltextPopulateStatus", "TableHasActiveFulltextIndex", "TableHasColumnSet",
+        "TableHasDeleteTrigger", "TableHasInsertTrigger",
+        "TableHasRowGuidCol", "TableHasTextImage", "TableHasTimestamp",
         "TableHasUpdateTrigger", "TableHasVarDecimalStorageFormat", "TableInsertTrigger", "TableInsertTriggerCount",
         "TableIsFake", "TableIsLockedOnBulkLoad", "TableIsMemoryOptimized", "TableIsPinned", "TableTemporalType",
         "TableTextInRowLimit", "TableUpdateTrigger", "TableUpdateTriggerCount"};

@@ -35,7 +35,7 @@ bool SystemProcedures::isNotRun(const QString &name)
                 "sp_helpextendedproc sp_depends sp_spaceused sp_who sp_who2 sp_lock sp_monitor sp_configure "
                 "sp_describe_first_result_set sp_describe_undeclared_parameters sp_describe_parameter_encryption "
                 "sp_server_diagnostics sp_sequence_get_range sp_set_session_context sp_getapplock "
-                "sp_releaseapplock sp_validname sp_password "
+                "sp_releaseapplock sp_validname sp_password sp_msforeachtable sp_msforeachdb "
                 // Procedures that change the database or the server.
                 "sp_addmessage sp_altermessage sp_dropmessage sp_recompile sp_refreshsqlmodule "
                 "sp_updatestats sp_createstats sp_autostats sp_procoption sp_settriggerorder sp_tableoption "

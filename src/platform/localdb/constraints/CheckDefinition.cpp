@@ -57,7 +57,10 @@ bool isShownBuiltin(const Token &t)
         QStringLiteral("DATEDIFF"), QStringLiteral("DATEADD"), QStringLiteral("NEWID"), QStringLiteral("NEWSEQUENTIALID"),
         QStringLiteral("GETUTCDATE"), QStringLiteral("SYSDATETIME"), QStringLiteral("SYSUTCDATETIME"),
         QStringLiteral("SYSDATETIMEOFFSET"), QStringLiteral("SUSER_SNAME"), QStringLiteral("ORIGINAL_LOGIN"), QStringLiteral("USER_NAME"),
-        QStringLiteral("HOST_NAME"), QStringLiteral("APP_NAME")};
+        QStringLiteral("HOST_NAME"), QStringLiteral("APP_NAME"), QStringLiteral("CONCAT"), QStringLiteral("CONCAT_WS"),
+        QStringLiteral("ISNULL"), QStringLiteral("REPLACE"), QStringLiteral("CHARINDEX"), QStringLiteral("REPLICATE"),
+        QStringLiteral("REVERSE"), QStringLiteral("ROUND"), QStringLiteral("FLOOR"), QStringLiteral("CEILING"),
+        QStringLiteral("POWER"), QStringLiteral("SQRT"), QStringLiteral("DATEPART")};
     return t.kind == TokenKind::Word && names.contains(t.upper);
 }
 
@@ -352,7 +355,7 @@ private:
             return std::nullopt;
         m_i += 2;
         QStringList args;
-        if (name.isWord("DATEDIFF") || name.isWord("DATEADD")) {
+        if (name.isWord("DATEDIFF") || name.isWord("DATEADD") || name.isWord("DATEPART")) {
             const QString part = m_i < m_end ? datepartName(m_tokens[m_i]) : QString();
             if (part.isEmpty() || m_i + 1 >= m_end || !m_tokens[m_i + 1].isOperator(","))
                 return std::nullopt;

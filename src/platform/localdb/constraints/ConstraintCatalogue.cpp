@@ -12,6 +12,27 @@ const QChar kSeparator = u'\t';
 
 } // namespace
 
+QString clusteredIndexSql(const QString &row)
+{
+    return QStringLiteral("(CASE %1.ref_table WHEN %2 THEN 1 WHEN %3 THEN 0 ELSE TRIM(%1.kind) = 'PK' END)")
+        .arg(row)
+        .arg(qint64(ClusteredIndex))
+        .arg(qint64(NonclusteredIndex));
+}
+
+bool isClusteredIndex(const StoredConstraint &k)
+{
+    return isIndexKind(k.kind) &&
+           (k.referencedTable == ClusteredIndex || (k.referencedTable == 0 && k.kind == QLatin1String("PK")));
+}
+
+QString indexIdSql(const QString &row, const QString &list, const QString &other)
+{
+    return QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %2 %3 WHERE %3.table_id = %4.table_id "
+                          "AND TRIM(%3.kind) IN ('PK', 'UQ', 'UX', 'IX') AND NOT %5 AND %3.id <= %4.id) END)")
+        .arg(clusteredIndexSql(row), list, other, row, clusteredIndexSql(other));
+}
+
 bool ConstraintCatalogue::present()
 {
     auto q = m_db.cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
@@ -28,8 +49,8 @@ CREATE TABLE IF NOT EXISTS kovra_constraints (
     kind char(2) NOT NULL,              -- PK, UQ, C, F; UX for a unique index
     name nvarchar(128) COLLATE NOCASE NOT NULL,
     columns TEXT NOT NULL,              -- tab-separated column names
-    ref_table int NOT NULL DEFAULT 0,   -- a foreign key's referenced table
-    ref_columns TEXT NOT NULL DEFAULT ''
+    ref_table int NOT NULL DEFAULT 0,   -- a foreign key's referenced table; an index's layout
+    ref_columns TEXT NOT NULL DEFAULT ''  -- a foreign key's referenced columns; an index's column roles
 );
 CREATE INDEX IF NOT EXISTS kovra_constraints_table ON kovra_constraints(table_id);
 CREATE INDEX IF NOT EXISTS kovra_constraints_ref ON kovra_constraints(ref_table);)SQL"));

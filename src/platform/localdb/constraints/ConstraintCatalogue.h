@@ -36,9 +36,21 @@ struct StoredConstraint
     QString kind;       // PK, UQ, C, F, D as sysobjects' xtype; UX for a unique index, IX another index
     QString name;
     QStringList columns;      // key, referencing or (a one-column CHECK's) column names
-    qint64 referencedTable = 0; // a foreign key's table
-    QStringList referencedColumns; // a foreign key's; an IX index's column roles (IndexColumn)
+    qint64 referencedTable = 0; // a foreign key's table; an index's layout (IndexLayout)
+    QStringList referencedColumns; // a foreign key's; an index's column roles (IndexColumn)
 };
+
+// How an index (a key's too) keeps its rows, as kovra_constraints keeps it in ref_table: an index
+// made before layouts were kept has 0 there, clustered if it is a primary key's.
+enum IndexLayout : qint64 { ClusteredIndex = 1, NonclusteredIndex = 2 };
+
+// SQL over kovra_constraints row alias `row` of an index kind: whether it is clustered (0 or 1),
+// and the number sys.indexes gives it (1 for the clustered one, the others from 2 in the order
+// they were made; `list` is the constraint list, `other` an alias for its rows).
+QString clusteredIndexSql(const QString &row);
+// Whether stored constraint k is a clustered index (clusteredIndexSql in C++).
+bool isClusteredIndex(const StoredConstraint &k);
+QString indexIdSql(const QString &row, const QString &list, const QString &other);
 
 // The constraints of user tables: kovra_constraints, beside the sysobjects row each constraint
 // has (parent_obj its table). A database made before constraints were kept has no such table and

@@ -13,6 +13,7 @@
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace localdb {
 
@@ -71,6 +72,8 @@ ConstraintDdl::Sql ConstraintDdl::build(const QList<TableConstraint> &constraint
         if (c.kind == ConstraintKind::PrimaryKey || c.kind == ConstraintKind::Unique)
             m_keys << c;
     }
+    const auto clusteredKeys = std::count_if(m_keys.begin(), m_keys.end(),
+                                             [](const TableConstraint &k) { return k.layout == KeyLayout::Clustered; });
     Sql sql;
     Catalogue cat = m_context.catalogue();
     bool hasPrimaryKey = false;
@@ -89,6 +92,10 @@ ConstraintDdl::Sql ConstraintDdl::build(const QList<TableConstraint> &constraint
         case ConstraintKind::Unique:
             stored.kind = c.kind == ConstraintKind::PrimaryKey ? QStringLiteral("PK") : QStringLiteral("UQ");
             stored.columns = key(c, id, sql);
+            stored.referencedTable = newIndexLayout(c.layout, c.kind == ConstraintKind::PrimaryKey,
+                                                    clusteredKeys - (c.layout == KeyLayout::Clustered ? 1 : 0) > 0,
+                                                    c.line);
+            stored.referencedColumns = c.keyOrder;
             break;
         case ConstraintKind::Check:
             stored.kind = QStringLiteral("C");
@@ -437,12 +444,24 @@ void ConstraintDdl::addKey(const TableConstraint &c)
                                   .arg(qualifiedName(m_table), name, duplicateKey(declared))));
     }
     const QString kind = primary ? QStringLiteral("PK") : QStringLiteral("UQ");
+    const qint64 layout = newIndexLayout(c.layout, primary, false, c.line);
     cat.insertObject(ObjectInfo{id, name, kind, m_table.uid, m_table.id});
-    constraints.add(StoredConstraint{id, m_table.id, kind, name, declared, 0, {}});
+    constraints.add(StoredConstraint{id, m_table.id, kind, name, declared, layout, c.keyOrder});
 }
 
-void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, int line,
-                                      const IndexFilter &filter)
+qint64 ConstraintDdl::newIndexLayout(KeyLayout written, bool primary, bool clusteredBeside, int line)
+{
+    bool taken = clusteredBeside;
+    for (const StoredConstraint &k : ConstraintCatalogue(m_context.db()).ofTable(m_table.id))
+        taken = taken || isClusteredIndex(k);
+    const bool clustered = written == KeyLayout::Clustered || (written == KeyLayout::Default && primary && !taken);
+    if (clustered && taken)
+        raise(Messages::notSupported(line, QStringLiteral("a second clustered index of a table")));
+    return clustered ? ClusteredIndex : NonclusteredIndex;
+}
+
+void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, const QStringList &order,
+                                      int line, KeyLayout layout, const IndexFilter &filter)
 {
     m_line = line;
     ConstraintCatalogue constraints(m_context.db());
@@ -465,7 +484,8 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
                                              "duplicate key value is %3.")
                                   .arg(qualifiedName(m_table), name, duplicateKey(declared, filter.condition))));
     }
-    constraints.add(StoredConstraint{id, m_table.id, QStringLiteral("UX"), name, declared, 0, {}});
+    constraints.add(StoredConstraint{id, m_table.id, QStringLiteral("UX"), name, declared,
+                                     newIndexLayout(layout, false, false, line), order});
     if (filter.present())
         ConstraintStates(m_context.db()).recordFilter(id, filter.shown, filter.condition);
 }
@@ -482,12 +502,13 @@ void ConstraintDdl::refuseTakenIndexName(const QString &name, int line)
     }
 }
 
-void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &columns, int line,
+void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &columns, int line, KeyLayout layout,
                                 const IndexFilter &filter)
 {
     m_line = line;
     refuseTakenIndexName(name, line);
-    StoredConstraint index{m_context.catalogue().allocateId(), m_table.id, QStringLiteral("IX"), name, {}, 0, {}};
+    StoredConstraint index{m_context.catalogue().allocateId(), m_table.id, QStringLiteral("IX"), name, {},
+                           newIndexLayout(layout, false, false, line), {}};
     for (const IndexColumn &c : columns) {
         const QString declared = definition(c.name).name;
         if (index.columns.contains(declared, Qt::CaseInsensitive))

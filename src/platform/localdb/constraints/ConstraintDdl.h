@@ -40,11 +40,14 @@ public:
     // CREATE UNIQUE INDEX name ON table (columns) [WHERE filter]: checked, recorded and created,
     // over the rows the filter takes. Throws 1913 for a name the table's indexes already have, 1505
     // when those rows hold a key twice.
-    void createUniqueIndex(const QString &name, const QStringList &columns, int line, const IndexFilter &filter = {});
+    // order: "A" or "D" per column; layout as written (a second clustered index is refused).
+    void createUniqueIndex(const QString &name, const QStringList &columns, const QStringList &order, int line,
+                           KeyLayout layout, const IndexFilter &filter = {});
     // CREATE INDEX name ON table (columns) INCLUDE (columns) [WHERE filter], an index that is not
     // unique: checked (1913, 1911, 1909) and recorded for the catalogue views. Rows are read
     // without it.
-    void createIndex(const QString &name, const QList<IndexColumn> &columns, int line, const IndexFilter &filter = {});
+    void createIndex(const QString &name, const QList<IndexColumn> &columns, int line, KeyLayout layout,
+                     const IndexFilter &filter = {});
 
     // What CREATE TABLE (at line) refuses of its columns' declarations before anything is made:
     // 8111 (then 1750) for a primary key over a column declared NULL, 8141 for a column CHECK that
@@ -92,6 +95,10 @@ private:
     QString checkColumn(const TableConstraint &c) const;
     QString qualifiedName(const ObjectInfo &table);
     void refuseTakenIndexName(const QString &name, int line);
+    // The layout (IndexLayout) of a new index of the table written with `written`: a primary key
+    // without one is clustered unless the table has a clustered index or clusteredBeside (another
+    // key of the statement is declared CLUSTERED). A second clustered index is refused by name.
+    qint64 newIndexLayout(KeyLayout written, bool primary, bool clusteredBeside, int line);
     QStringList uniqueIndexSql(qint64 id, const QStringList &columns, const QString &filter = QString()) const;
     QString duplicateKey(const QStringList &columns, const QString &filter = QString());
 

@@ -1,5 +1,7 @@
 #include "platform/localdb/constraints/ConstraintStates.h"
 
+#include "platform/localdb/constraints/ConstraintCatalogue.h"
+
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 
@@ -67,9 +69,7 @@ const char *const kForeignKeys = R"SQL(SELECT x.name, x.object_id, x.principal_i
   ELSE 'NO_ACTION' END AS update_referential_action_desc,
  CASE WHEN x.name LIKE 'FK\_\_%' ESCAPE '\' THEN 1 ELSE 0 END AS is_system_named
  FROM (SELECT %C, k.ref_table AS referenced_object_id,
- (SELECT CASE TRIM(r.kind) WHEN 'PK' THEN 1 ELSE 1 + (SELECT COUNT(*) FROM %K r2 WHERE r2.table_id = r.table_id
-   AND TRIM(r2.kind) IN ('UQ', 'UX', 'IX') AND r2.id <= r.id) END
-  FROM %K r WHERE r.table_id = k.ref_table AND TRIM(r.kind) IN ('PK', 'UQ', 'UX')
+ (SELECT %XI FROM %K r WHERE r.table_id = k.ref_table AND TRIM(r.kind) IN ('PK', 'UQ', 'UX')
    AND r.columns = k.ref_columns COLLATE NOCASE LIMIT 1) AS key_index_id,
  COALESCE(s.disabled, 0) AS is_disabled, 0 AS is_not_for_replication,
  COALESCE(s.not_trusted, 0) AS is_not_trusted,
@@ -220,7 +220,8 @@ QString constraintViewQuery(ExecutionContext &context, const QString &name, cons
     const QString actionCase =
         QStringLiteral("WHEN 'CASCADE' THEN 1 WHEN 'SET NULL' THEN 2 WHEN 'SET DEFAULT' THEN 3 ELSE 0 END");
     QString sql = QString::fromLatin1(check ? kCheckConstraints : defaults ? kDefaultConstraints : kForeignKeys);
-    return sql.replace(QLatin1String("%C"), common)
+    return sql.replace(QLatin1String("%XI"), indexIdSql(QStringLiteral("r"), QStringLiteral("%K"), QStringLiteral("r2")))
+        .replace(QLatin1String("%C"), common)
         .replace(QLatin1String("%K"), constraints)
         .replace(QLatin1String("%S"), states)
         .replace(QLatin1String("%F"), firstColumn)

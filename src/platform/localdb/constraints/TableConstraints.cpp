@@ -4,7 +4,7 @@
 
 namespace localdb {
 
-QStringList keyColumns(const DefinitionParser &p, int &i)
+QStringList keyColumns(const DefinitionParser &p, int &i, QStringList *order)
 {
     QStringList columns;
     p.expectSymbol(i, "(");
@@ -13,7 +13,10 @@ QStringList keyColumns(const DefinitionParser &p, int &i)
             p.failAt(i);
         columns << p.at(i).value();
         ++i;
-        if (p.at(i).isWord("ASC") || p.at(i).isWord("DESC"))
+        const bool descending = p.at(i).isWord("DESC");
+        if (order)
+            *order << (descending ? QStringLiteral("D") : QStringLiteral("A"));
+        if (p.at(i).isWord("ASC") || descending)
             ++i;
     });
     p.expectSymbol(i, ")");
@@ -34,13 +37,14 @@ void skipParenthesised(const DefinitionParser &p, int &i)
     }
 }
 
-// [CLUSTERED | NONCLUSTERED] [(columns)] [WITH (options)] [ON filegroup]: storage changes no result.
+// [CLUSTERED | NONCLUSTERED] [(columns)] [WITH (options)] [ON filegroup]: the layout and the order
+// of the key's columns are kept for the catalogue views; options and storage change no result.
 void readKey(const DefinitionParser &p, int &i, TableConstraint &c, const QString &column)
 {
     if (p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"))
-        ++i;
+        c.layout = p.at(i++).isWord("CLUSTERED") ? KeyLayout::Clustered : KeyLayout::Nonclustered;
     if (!p.atEnd(i) && p.at(i).isOperator("("))
-        c.columns = keyColumns(p, i);
+        c.columns = keyColumns(p, i, &c.keyOrder);
     else if (!column.isEmpty())
         c.columns = {column};
     else

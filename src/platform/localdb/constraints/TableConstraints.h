@@ -15,12 +15,17 @@ enum class ReferentialAction { NoAction, Cascade, SetNull, SetDefault };
 // The change to a referenced row that a foreign key's action answers.
 enum class ReferentialEvent { Delete, Update };
 
+// CLUSTERED or NONCLUSTERED as a key's index is declared; Default when neither is written.
+enum class KeyLayout { Default, Clustered, Nonclustered };
+
 // A PRIMARY KEY, UNIQUE, CHECK or FOREIGN KEY constraint of CREATE TABLE, as written.
 struct TableConstraint
 {
     ConstraintKind kind = ConstraintKind::Check;
     QString name;        // "" when the statement gives none
     QStringList columns; // the key or the referencing columns; a column-level CHECK's column
+    QStringList keyOrder; // a key's: "A" (ascending) or "D" (descending) per column
+    KeyLayout layout = KeyLayout::Default;
     // A CHECK's condition: the tokens [checkFirst, checkEnd).
     int checkFirst = -1;
     int checkEnd = -1;
@@ -37,8 +42,9 @@ struct TableConstraint
 // errors.
 TableConstraint readConstraint(DefinitionParser &p, int &i, const QString &column);
 
-// "( column [ASC | DESC] [, ...] )" at i: a key's or an index's columns; i moves past it.
-QStringList keyColumns(const DefinitionParser &p, int &i);
+// "( column [ASC | DESC] [, ...] )" at i: a key's or an index's columns; i moves past it. order,
+// when given, receives "A" or "D" per column.
+QStringList keyColumns(const DefinitionParser &p, int &i, QStringList *order = nullptr);
 
 // Whether the token at i starts a constraint of a column or table definition.
 bool startsConstraint(const DefinitionParser &p, int i);

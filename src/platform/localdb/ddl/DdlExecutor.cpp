@@ -292,6 +292,8 @@ void DdlExecutor::alter(const Statement &s)
         alterSequence(s);
     else if (what.isWord("ROLE"))
         Security(m_context).alterRole(m_tokens, s);
+    else if (what.isWord("INDEX"))
+        alterIndex(s);
     else
         raise(Messages::notSupported(what.line, QStringLiteral("ALTER ") + what.text.toUpper()));
 }
@@ -1143,8 +1145,12 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 1;
     bool unique = false;
-    for (; p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"); ++i)
+    KeyLayout layout = KeyLayout::Default;
+    for (; p.at(i).isWord("UNIQUE") || p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"); ++i) {
         unique = unique || p.at(i).isWord("UNIQUE");
+        if (!p.at(i).isWord("UNIQUE"))
+            layout = p.at(i).isWord("CLUSTERED") ? KeyLayout::Clustered : KeyLayout::Nonclustered;
+    }
     if (!p.at(i).isWord("INDEX"))
         p.failAt(i);
     ++i;
@@ -1159,12 +1165,7 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     p.expectSymbol(i, "(");
     if (checkOnly)
         return;
-    const auto object = m_context.catalogue().resolve(table);
-    if (!object || object->xtype != QLatin1String("U"))
-        raise(Messages::error(1088, 16, m_tokens[tableToken].line,
-                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
-                                             "have permissions.")
-                                  .arg(table.last())));
+    const std::optional<ObjectInfo> object = indexedTable(table, m_tokens[tableToken].line);
     i = open;
     WriteTransaction tx(m_context.db());
     for (int k = open; k + 2 < s.end; ++k) {
@@ -1175,13 +1176,27 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     ConstraintDdl keys(m_context, m_tokens, *object, columns);
     const IndexFilterTarget target{indexName.value(), *object, table.join(u'.'), columns};
     if (unique) {
-        const QStringList key = keyColumns(p, i);
-        keys.createUniqueIndex(indexName.value(), key, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+        QStringList order;
+        const QStringList key = keyColumns(p, i, &order);
+        keys.createUniqueIndex(indexName.value(), key, order, indexName.line, layout,
+                               readIndexFilter(m_context, m_tokens, i, s.end, target));
     } else {
         const QList<IndexColumn> indexed = indexColumns(p, i);
-        keys.createIndex(indexName.value(), indexed, indexName.line, readIndexFilter(m_context, m_tokens, i, s.end, target));
+        keys.createIndex(indexName.value(), indexed, indexName.line, layout,
+                         readIndexFilter(m_context, m_tokens, i, s.end, target));
     }
     tx.commit();
+}
+
+ObjectInfo DdlExecutor::indexedTable(const QStringList &table, int line)
+{
+    const auto object = m_context.catalogue().resolve(table);
+    if (!object || object->xtype != QLatin1String("U"))
+        raise(Messages::error(1088, 16, line,
+                              QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                                             "have permissions.")
+                                  .arg(table.last())));
+    return *object;
 }
 
 // An index's key columns with their order, then those INCLUDE names.

@@ -88,11 +88,17 @@ private:
     // one unless WITH VALUES, the default otherwise (SQLite gives them the default).
     void fillAddedColumn(const QString &table, const ColumnDef &c);
     void createIndex(const Statement &s, bool checkOnly);
+    // The user table an index statement names; 1088 for a name that is none.
+    ObjectInfo indexedTable(const QStringList &table, int line);
     static QList<IndexColumn> indexColumns(const DefinitionParser &p, int &i);
     // DROP INDEX [IF EXISTS] name ON table | table.name [, ...] (IndexDrop.cpp).
     void dropIndexes(const Statement &s);
     void dropIndex(const QStringList &table, const QString &index, bool ifExists, int line);
     void dropExistingIndex(const QStringList &table, const ObjectInfo &object, const Token &indexName);
+    // ALTER INDEX {name | ALL} ON table REBUILD | REORGANIZE [...] (IndexDrop.cpp): checked, then
+    // nothing to do, as the embedded server's storage keeps no fragmentation; other actions are
+    // refused by name.
+    void alterIndex(const Statement &s);
     void alterTable(const Statement &s);
     void switchTriggers(const Statement &s);
     void setTriggersDisabled(const ObjectInfo &table, bool disable, bool all, const QList<QStringList> &names,

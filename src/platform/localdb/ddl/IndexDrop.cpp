@@ -68,6 +68,33 @@ void DdlExecutor::dropExistingIndex(const QStringList &table, const ObjectInfo &
     dropIndex(table, indexName.value(), false, indexName.line);
 }
 
+void DdlExecutor::alterIndex(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const Token &indexName = p.at(i);
+    const bool all = indexName.isWord("ALL");
+    if (all)
+        ++i;
+    else
+        p.name(i);
+    p.expectWords(i, {"ON"});
+    const int tableToken = i;
+    const QStringList table = p.name(i);
+    const Token &action = p.at(i);
+    if (!action.isWord("REBUILD") && !action.isWord("REORGANIZE"))
+        raise(Messages::notSupported(action.line, QStringLiteral("ALTER INDEX ... ") + action.text.toUpper()));
+    const ObjectInfo object = indexedTable(table, m_tokens[tableToken].line);
+    if (all)
+        return;
+    const QList<StoredConstraint> indexes = ConstraintCatalogue(m_context.db()).ofTable(object.id);
+    const bool found = std::any_of(indexes.begin(), indexes.end(), [&](const StoredConstraint &k) {
+        return isIndexKind(k.kind) && k.name.compare(indexName.value(), Qt::CaseInsensitive) == 0;
+    });
+    if (!found)
+        raise(Messages::notSupported(indexName.line, QStringLiteral("ALTER INDEX of an index the table does not have")));
+}
+
 void DdlExecutor::dropIndexes(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);

@@ -570,7 +570,14 @@ int BatchExecutor::runBody(const QString &procedure, const QList<Token> &tokens,
     } catch (const ServerError &e) {
         ServerMessage m = e.message();
         nameModule(m);
-        throw ServerError(m, e.partial(), e.position());
+        // The messages that follow the error (the other columns a statement lacks) are the
+        // module's too.
+        BatchResult partial = e.partial();
+        for (ResultItem &item : partial.items) {
+            if (e.position() == 0 && item.kind == ResultItem::Message)
+                nameModule(item.message);
+        }
+        throw ServerError(m, partial, e.position());
     }
     return m_returnStatus;
 }

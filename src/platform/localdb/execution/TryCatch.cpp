@@ -167,7 +167,8 @@ void BatchExecutor::reportStatementError(const ServerError &e, BatchResult &resu
     addMessage(result, m);
     for (const ServerMessage &after : followUps(e)) {
         m = after;
-        addMessage(result, after);
+        nameModule(m);
+        addMessage(result, m);
     }
     m_context.lastError = m.number;
     if (statement && terminatesTheChange(*statement, e.message().number)) {

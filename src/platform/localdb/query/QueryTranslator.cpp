@@ -209,7 +209,7 @@ std::optional<QString> functionName(const QString &name)
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
                            "COLLATIONPROPERTY ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY JSON_PATH_EXISTS STRING_ESCAPE "
-                           "CURSOR_STATUS")
+                           "CURSOR_STATUS INDEXPROPERTY INDEX_COL")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
@@ -235,7 +235,7 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "XACT_STATE ROWCOUNT_BIG OBJECTPROPERTYEX "
                            "SQL_VARIANT_PROPERTY HAS_PERMS_BY_NAME IS_ROLEMEMBER DATABASE_PRINCIPAL_ID CONTEXT_INFO "
                            "SESSION_CONTEXT CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
-                           "INDEX_COL INDEXPROPERTY INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "
+                           "INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "
                            "FILE_ID FILE_NAME FILEGROUP_NAME APPROX_COUNT_DISTINCT CONNECTIONPROPERTY "
                            "MIN_ACTIVE_ROWVERSION EVENTDATA LOGINPROPERTY ORIGINAL_DB_NAME "
                            "ENCRYPTBYPASSPHRASE DECRYPTBYPASSPHRASE PWDENCRYPT PWDCOMPARE"));

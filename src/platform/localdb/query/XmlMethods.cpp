@@ -64,7 +64,13 @@ int QueryTranslator::xmlMethodDot(int i, int to) const
 
 std::optional<ResolvedType> QueryTranslator::xmlMethodType(int from, int to)
 {
-    const int dot = xmlMethodDot(from, to);
+    int dot = xmlMethodDot(from, to);
+    if (dot < 0 && m_tokens[from].isOperator("(")) { // (SELECT ... FOR XML ..., TYPE).method(...)
+        const int close = closingParenthesis(from, to);
+        if (close > from && close + 2 < to && m_tokens[close + 1].isOperator(".") &&
+            isXmlMethod(m_tokens[close + 2]))
+            dot = close + 1;
+    }
     if (dot < 0 || closingParenthesis(dot + 2, to) != to - 1)
         return std::nullopt;
     const Token &method = m_tokens[dot + 1];

@@ -38,6 +38,22 @@ namespace {
 
 constexpr int kLongestChain = 200;
 
+// The end of STRING_AGG (...)'s WITHIN GROUP (...) clause starting at k, the token after the call's
+// ")", or -1 when no such clause follows: the call and its clause are one operand.
+int stringAggOrderEnd(const QList<Token> &tokens, int name, int k, int to)
+{
+    if (!tokens[name].isWord("STRING_AGG") || k + 2 >= to || !tokens[k].isWord("WITHIN") ||
+        !tokens[k + 1].isWord("GROUP") || !tokens[k + 2].isOperator("("))
+        return -1;
+    for (int i = k + 2, depth = 0; i < to; ++i) {
+        if (tokens[i].isOperator("("))
+            ++depth;
+        else if (tokens[i].isOperator(")") && --depth == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
 bool isArithmetic(const Token &t)
 {
     return t.isOperator("+") || t.isOperator("-") || t.isOperator("*") || t.isOperator("/") || t.isOperator("%");
@@ -327,8 +343,15 @@ int QueryTranslator::plainOperandEnd(int k, int to) const
     const Token &t = m_tokens[k];
     if (isNumber(t) || t.kind == TokenKind::Money || isString(t) || isVariable(t))
         return k + 1;
-    if (t.isOperator("("))
-        return closingParenthesis(k, to) + 1;
+    if (t.isOperator("(")) {
+        // (SELECT ... FOR XML ..., TYPE).value(...): the method belongs to the operand.
+        const int end = closingParenthesis(k, to) + 1;
+        const bool method = end > k && end + 2 < to && m_tokens[end].isOperator(".") &&
+                            (m_tokens[end + 1].isWord("VALUE") || m_tokens[end + 1].isWord("QUERY") ||
+                             m_tokens[end + 1].isWord("EXIST")) &&
+                            m_tokens[end + 2].isOperator("(");
+        return method ? closingParenthesis(end + 2, to) + 1 : end;
+    }
     if (t.isWord("CASE")) {
         const int end = caseEnd(k, to);
         return end < 0 ? -1 : end + 1;
@@ -339,6 +362,7 @@ int QueryTranslator::plainOperandEnd(int k, int to) const
     while (k + 1 < to && m_tokens[k].isOperator(".") && m_tokens[k + 1].isNamePart())
         k += 2;
     if (k < to && m_tokens[k].isOperator("(")) {
+        const int k0 = k - 1;
         k = closingParenthesis(k, to) + 1;
         // An aggregate over a window is an operand of its aggregate's type, LAG, LEAD, FIRST_VALUE
         // and LAST_VALUE of their value's, a ranking function a bigint, CUME_DIST and PERCENT_RANK
@@ -354,6 +378,8 @@ int QueryTranslator::plainOperandEnd(int k, int to) const
         const bool aggregate = windowed.contains(t.text.toUpper());
         if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
             return closingParenthesis(k + 1, to) + 1;
+        if (const int ordered = stringAggOrderEnd(m_tokens, k0, k, to); ordered > 0)
+            return ordered;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))
             return -1;
     }
@@ -1084,6 +1110,11 @@ bool QueryTranslator::countsInMax(const QString &name, int from, int to)
 
 std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
 {
+    if (to - from > 3 && m_tokens[from + 1].isOperator("(")) {
+        const int close = closingParenthesis(from + 1, to);
+        if (close > 0 && stringAggOrderEnd(m_tokens, from, close + 1, to) == to)
+            to = close + 1; // the order of STRING_AGG's values leaves its type alone
+    }
     if (to - from < 3 || !m_tokens[from].isNamePart() || !m_tokens[from + 1].isOperator("(") ||
         closingParenthesis(from + 1, to) != to - 1)
         return std::nullopt;
