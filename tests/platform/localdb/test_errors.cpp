@@ -163,6 +163,9 @@ const ErrorCase kErrors[] = {
      2},
     {"a text an integer parameter cannot take", "EXEC uspOut 'abc'", 8114, 16, 0,
      "Error converting data type varchar to int."},
+    {"a number too wide for a decimal parameter",
+     "EXEC('CREATE PROCEDURE uspGrade @p decimal(3,2) AS SELECT @p AS p')\nEXEC uspGrade 12.5", 8114, 16, 0,
+     "Error converting data type numeric to numeric."},
     {"OUTPUT asked of a parameter declared without it", "DECLARE @v int = 5\nEXEC uspIn @v OUTPUT", 8162, 16, 0,
      "The formal parameter \"@a\" was not declared as an OUTPUT parameter, but the actual parameter passed in "
      "requested output.", 2},

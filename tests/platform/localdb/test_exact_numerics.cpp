@@ -124,6 +124,23 @@ const QueryCase kExactNumerics[] = {
      "SELECT k, SUM(p) AS s, AVG(p) AS a, AVG(m) AS am, AVG(k) AS ak FROM Sales GROUP BY k HAVING SUM(p) = 0.3 OR "
      "k = 2 ORDER BY k",
      {"(5 rows)", "cols k,s,a,am,ak", "row 1,0.30,0.150000,1.5000,1", "row 2,5.00,1.666666,2.0000,2"}},
+    {"SUM and AVG of decimals and money over a window are exact, AVG truncated",
+     "CREATE TABLE Marks (g int, p decimal(20,2), m money)\n"
+     "INSERT INTO Marks VALUES (1, 3.95, 1.10), (1, 3.05, 2.25), (1, 3.10, 2.95), (2, 12345678901234567.20, 1), (2, 0.10, 2)\n"
+     "SELECT p, AVG(p) OVER (PARTITION BY g) AS a, SUM(p) OVER (PARTITION BY g ORDER BY p) AS s, AVG(p) OVER (ORDER BY "
+     "p ROWS 1 PRECEDING) AS r, AVG(m) OVER (PARTITION BY g) AS am, SUM(m) OVER () AS sm FROM Marks ORDER BY p",
+     {"(5 rows)", "cols p,a,s,r,am,sm", "row 0.10,6172839450617283.650000,0.10,0.100000,1.5000,9.3000",
+      "row 3.05,3.366666,3.05,1.575000,2.1000,9.3000", "row 3.10,3.366666,6.15,3.075000,2.1000,9.3000",
+      "row 3.95,3.366666,10.10,3.525000,2.1000,9.3000",
+      "row 12345678901234567.20,6172839450617283.650000,12345678901234567.30,6172839450617285.575000,1.5000,9.3000"}},
+    {"SUM and AVG of distinct decimals and money are exact",
+     "CREATE TABLE Marks (g int, p decimal(20,2), m money)\n"
+     "INSERT INTO Marks VALUES (1, 3.90, 1.10), (1, 3.1, 1.1), (1, 3.10, 2), (1, 12345678901234567.20, NULL), (2, NULL, NULL)\n"
+     "SELECT g, SUM(DISTINCT p) AS s, AVG(DISTINCT p) AS a, AVG(DISTINCT m) AS am, SUM(DISTINCT m) AS sm FROM Marks "
+     "GROUP BY g ORDER BY g",
+     {"(5 rows)", "cols g,s,a,am,sm", "row 1,12345678901234574.20,4115226300411524.733333,1.5500,3.1000",
+      "row 2,NULL,NULL,NULL,NULL",
+      "msg 8153/10: Warning: Null value is eliminated by an aggregate or other SET operation.", "(2 rows)"}},
     {"a wide decimal column keeps every digit a double holds and a text as its number",
      "CREATE TABLE Wide (d decimal(38,10), m money)\n"
      "INSERT INTO Wide VALUES (123456.789, 2), ('3.5', '4.25'), (99999.1234567891, 1)\n"

@@ -228,6 +228,12 @@ void ParameterBinding::assignArgument(Variables &parameters, const ColumnDef &pa
         static const QRegularExpression failed(
             QStringLiteral("^Conversion failed when converting the (\\S+) value '.*' to data type (\\S+)\\.$"),
             QRegularExpression::DotMatchesEverythingOption);
+        // A number too wide for a decimal or integer parameter is 8114 from numeric too.
+        static const QRegularExpression overflow(
+            QStringLiteral("^Arithmetic overflow error converting numeric to data type (\\S+)\\.$"));
+        if (const QRegularExpressionMatch o = overflow.match(e.message().text); number == 8115 && o.hasMatch())
+            raise(Messages::error(8114, 16, arg.line,
+                                  QStringLiteral("Error converting data type numeric to %1.").arg(o.captured(1))));
         const QRegularExpressionMatch m = failed.match(e.message().text);
         if (e.message().number != 245 || !m.hasMatch())
             throw;

@@ -65,6 +65,20 @@ bool startsWindowPart(const Token &t)
     return t.isWord("PARTITION") || t.isWord("ORDER") || t.isWord("ROWS") || t.isWord("RANGE");
 }
 
+// The exact SUM or AVG of decimals or money (kv_dec_sum, kv_dec_avg, a money sum cast back to
+// money) over a window; nothing for other aggregates, which SQLite's own functions answer.
+std::optional<QString> exactOver(const QString &aggregate, const QString &window)
+{
+    const QString over = QStringLiteral(" OVER ") + window;
+    if (aggregate.startsWith(QLatin1String("kv_dec_sum(")) || aggregate.startsWith(QLatin1String("kv_dec_avg(")))
+        return aggregate + over;
+    const QLatin1String money("kv_cast_dec(kv_dec_sum("), tail(", 19, 4, 'money', '')");
+    if (!aggregate.startsWith(money) || !aggregate.endsWith(tail))
+        return std::nullopt;
+    const qsizetype from = QLatin1String("kv_cast_dec(").size();
+    return aggregate.left(from) + aggregate.mid(from, aggregate.size() - from - tail.size()) + over + tail;
+}
+
 } // namespace
 
 bool QueryTranslator::isWindowedCall(int i, int to) const
@@ -392,6 +406,13 @@ QString QueryTranslator::windowedCall(int &i, int to)
     if (family == Family::Offset) {
         i = end;
         return offsetCall(upper.toLower(), arguments, w);
+    }
+    if (upper == QLatin1String("SUM") || upper == QLatin1String("AVG")) {
+        const std::optional<QString> typed = typedAggregate(open, close);
+        if (const std::optional<QString> exact = typed ? exactOver(*typed, windowSql(w)) : std::nullopt) {
+            i = end;
+            return *exact;
+        }
     }
     QString call;
     if (upper == QLatin1String("NTILE") && arguments.size() == 1) {

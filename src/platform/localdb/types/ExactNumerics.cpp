@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -601,7 +602,8 @@ void roundValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 
 // kv_dec_sum(x, scale) and kv_dec_avg(x, scale, resultScale): exact sums of decimal values; the
-// sum of decimal(p, s) is decimal(38, s), the average decimal(38, max(s, 6)).
+// sum of decimal(p, s) is decimal(38, s), the average decimal(38, max(s, 6)). Their _distinct forms
+// add each value once.
 // SQLite aligns an aggregate's context to 8 bytes only: the sum is kept as two halves.
 struct Sum
 {
@@ -611,9 +613,12 @@ struct Sum
     int scale;
     int resultScale;
     bool failed;
+    std::set<i128> *seen; // the values added so far, for SUM(DISTINCT ...) and AVG(DISTINCT ...)
 };
 
-void sumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// Adds (or, as a window's frame moves past it, takes away) one value; an overflow is kept for the
+// result to report.
+void sumChange(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool add, bool distinct = false)
 {
     auto *s = static_cast<Sum *>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
     if (!s || s->failed || sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -622,13 +627,29 @@ void sumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     s->resultScale = argc > 2 ? sqlite3_value_int(argv[2]) : s->scale;
     const auto d = exact::fromValue(argv[0], s->scale);
     i128 units = (i128(s->high) << 64) | i128(s->low);
-    if (!d || __builtin_add_overflow(units, d->units, &units)) {
+    if (distinct && d) {
+        if (!s->seen)
+            s->seen = new std::set<i128>;
+        if (!s->seen->insert(d->units).second)
+            return;
+    }
+    if (!d || (add ? __builtin_add_overflow(units, d->units, &units) : __builtin_sub_overflow(units, d->units, &units))) {
         s->failed = true;
         return;
     }
     s->low = quint64(units);
     s->high = qint64(units >> 64);
-    ++s->count;
+    s->count += add ? 1 : -1;
+}
+
+void sumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sumChange(ctx, argc, argv, true);
+}
+
+void sumInverse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sumChange(ctx, argc, argv, false);
 }
 
 void sumFinal(sqlite3_context *ctx, bool average)
@@ -656,6 +677,28 @@ void sumValue(sqlite3_context *ctx)
 void averageValue(sqlite3_context *ctx)
 {
     sumFinal(ctx, true);
+}
+
+void distinctStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sumChange(ctx, argc, argv, true, true);
+}
+
+void distinctFinal(sqlite3_context *ctx, bool average)
+{
+    sumFinal(ctx, average);
+    if (auto *s = static_cast<Sum *>(sqlite3_aggregate_context(ctx, 0)))
+        delete s->seen;
+}
+
+void distinctSum(sqlite3_context *ctx)
+{
+    distinctFinal(ctx, false);
+}
+
+void distinctAverage(sqlite3_context *ctx)
+{
+    distinctFinal(ctx, true);
 }
 
 } // namespace
@@ -893,10 +936,15 @@ void registerExactNumerics(sqlite3 *db)
         {"kv_round", -1, roundValue},    {"kv_column_dec", -1, columnDecimal}, {"kv_xor", 2, exclusiveOr},
     };
     registerScalarFunctions(db, functions);
-    sqlite3_create_function_v2(db, "kv_dec_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep,
-                               sumValue, nullptr);
-    sqlite3_create_function_v2(db, "kv_dec_avg", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep,
-                               averageValue, nullptr);
+    // Window functions as well, so that SUM and AVG ... OVER add exactly too.
+    sqlite3_create_window_function(db, "kv_dec_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep, sumValue,
+                                   sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "kv_dec_avg", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
+                                   averageValue, averageValue, sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "kv_dec_sum_distinct", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               distinctStep, distinctSum, nullptr);
+    sqlite3_create_function_v2(db, "kv_dec_avg_distinct", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               distinctStep, distinctAverage, nullptr);
     registerDecimalOrder(db);
 }
 

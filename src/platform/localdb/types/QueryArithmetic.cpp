@@ -2060,7 +2060,7 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
             sum = QStringLiteral("kv_int(%1, %2)").arg(sum).arg(int(IntegerType::Int));
         return QStringLiteral("(%1 / COUNT(%2%3))").arg(sum, d, argument);
     }
-    if (distinct || (o.kind != Kind::Decimal && o.kind != Kind::Money)) {
+    if (o.kind != Kind::Decimal && o.kind != Kind::Money) {
         const QString sql = (average ? QStringLiteral("AVG(") : QStringLiteral("SUM(")) +
                             (distinct ? QStringLiteral("DISTINCT ") : QString()) + argument + u')';
         // The sum of int, smallint and tinyint values is an int: beyond its range 8115.
@@ -2069,12 +2069,13 @@ std::optional<QString> QueryTranslator::typedAggregate(int open, int close)
             return QStringLiteral("kv_int(%1, %2)").arg(sql).arg(int(IntegerType::Int));
         return sql;
     }
+    const QLatin1String once(distinct ? "_distinct" : "");
     if (average)
-        return QStringLiteral("kv_dec_avg(%1, %2, %3)")
-            .arg(argument)
+        return QStringLiteral("kv_dec_avg%1(%2, %3, %4)")
+            .arg(once, argument)
             .arg(o.scale)
             .arg(o.kind == Kind::Money ? 4 : qMax(o.scale, 6));
-    const QString sum = QStringLiteral("kv_dec_sum(%1, %2)").arg(argument).arg(o.scale);
+    const QString sum = QStringLiteral("kv_dec_sum%1(%2, %3)").arg(once, argument).arg(o.scale);
     // The sum of money is money: beyond its range 8115.
     return o.kind == Kind::Money ? QStringLiteral("kv_cast_dec(%1, 19, 4, 'money', '')").arg(sum) : sum;
 }
