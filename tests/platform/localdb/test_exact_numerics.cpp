@@ -558,6 +558,17 @@ const QueryCase kExactNumerics[] = {
      {"(1 rows)", "cols COLUMN_NAME,DATA_TYPE,NUMERIC_PRECISION,NUMERIC_SCALE", "row a,smallmoney,10,4",
       "row b,smallmoney,10,4", "row c,money,19,4", "row d,decimal,13,5", "row e,smallmoney,10,4", "cols a,b,c,d,e",
       "row 3.0000,3.0000,3.0000,2.25000,-1.5000"}},
+    {"SQL_VARIANT_PROPERTY tells the precision and scale of money and decimal arithmetic and a column's base type",
+     "CREATE TABLE sv (a numeric(7,3), b decimal(10,2), m money, c nvarchar(5))\nINSERT INTO sv VALUES (1, 2, 3, N'x')\n"
+     "SELECT SQL_VARIANT_PROPERTY(m * b, 'Precision') AS p, SQL_VARIANT_PROPERTY(m * b, 'Scale') AS s, "
+     "SQL_VARIANT_PROPERTY(b / 3, 'Scale') AS q, SQL_VARIANT_PROPERTY(a, 'BaseType') AS t, "
+     "SQL_VARIANT_PROPERTY(sv.b, 'BaseType') AS u, SQL_VARIANT_PROPERTY(c, 'MaxLength') AS l, "
+     "SQL_VARIANT_PROPERTY(m, 'Scale') AS ms FROM sv",
+     {"(1 rows)", "cols p,s,q,t,u,l,ms", "row 30,6,6,numeric,decimal,10,4"}},
+    {"SQL_VARIANT_PROPERTY of a NULL is NULL; a decimal constant is numeric, an integer one int",
+     "DECLARE @d decimal(5,1)\nSELECT SQL_VARIANT_PROPERTY(@d, 'Precision') AS p, SQL_VARIANT_PROPERTY(1.50, "
+     "'BaseType') AS t, SQL_VARIANT_PROPERTY(1.50, 'Precision') AS tp, SQL_VARIANT_PROPERTY(3, 'BaseType') AS i",
+     {"cols p,t,tp,i", "row NULL,numeric,3,int"}},
 };
 
 const QueryCase kArithmeticErrors[] = {

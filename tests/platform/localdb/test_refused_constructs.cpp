@@ -21,8 +21,11 @@ const QueryCase kRefusedCases[] = {
      REFUSED("FOR XML RAW column name ''")},
     {"JSON built-ins", "SELECT JSON_ARRAY(1, 2 RETURNING json) AS j", {}, 40517, 1,
      REFUSED("JSON_ARRAY ... RETURNING json")},
-    {"other built-ins the server has", "SELECT SQL_VARIANT_PROPERTY(1, 'BaseType') AS t", {}, 40517, 1,
-     REFUSED("the built-in function SQL_VARIANT_PROPERTY")},
+    {"other built-ins the server has", "SELECT CONTEXT_INFO() AS t", {}, 40517, 1,
+     REFUSED("the built-in function CONTEXT_INFO")},
+    {"SQL_VARIANT_PROPERTY of a sql_variant, whose base type is not kept here",
+     "DECLARE @v sql_variant = 1.5\nSELECT SQL_VARIANT_PROPERTY(@v, 'BaseType') AS t", {}, 40517, 2,
+     REFUSED("SQL_VARIANT_PROPERTY with these arguments")},
     {"a comparison of a sql_variant text, which keeps no collation or base type here",
      "DECLARE @a sql_variant = 1, @b sql_variant = 1.0, @c sql_variant = 'abc'\nIF @a = @b PRINT 'numbers'\n"
      "IF @c = 'ABC' PRINT 'texts'",

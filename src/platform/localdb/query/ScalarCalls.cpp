@@ -26,6 +26,48 @@ const SqlType &typeNamed(const char *name)
     return *SqlTypes::find(QString::fromLatin1(name));
 }
 
+// SQL_VARIANT_PROPERTY of a value of this type for BaseType, Precision, Scale or MaxLength: what
+// the value converted to sql_variant keeps. Nothing for the types a sql_variant cannot hold, for a
+// sql_variant itself, whose base type the engine does not keep, and for TotalBytes and Collation.
+std::optional<QVariant> variantProperty(const ResolvedType &t, const QString &property)
+{
+    const QString name = QString::fromLatin1(t.type->name);
+    const ColumnType c = t.type->column;
+    if (c == ColumnType::SqlVariant || c == ColumnType::Text || c == ColumnType::NText || c == ColumnType::Image ||
+        t.type->xtype == 189 || t.type->xtype == 241 || t.length < 0)
+        return std::nullopt;
+    if (property == QLatin1String("BASETYPE"))
+        return t.type->xtype == 231 ? QStringLiteral("nvarchar") : name;
+    // Left untold: a decimal's MaxLength and the precision and scale of date, time, datetime2
+    // and datetimeoffset.
+    if (property == QLatin1String("MAXLENGTH") && c != ColumnType::Decimal)
+        return t.length;
+    const bool known = property == QLatin1String("PRECISION") || property == QLatin1String("SCALE");
+    if (!known || (t.type->xtype >= 40 && t.type->xtype <= 43))
+        return std::nullopt;
+    return property == QLatin1String("SCALE") ? t.xscale : t.xprec;
+}
+
+// SQL_VARIANT_PROPERTY(value, 'property') for a constant property, the value of the given type. A
+// decimal's base type is decimal or numeric as declared and numeric for a constant or the result
+// of arithmetic: told only for a constant, column or variable read as it is.
+std::optional<QVariant> variantProperty(const QList<Token> &tokens, const QList<std::pair<int, int>> &args,
+                                        const std::optional<ResolvedType> &type)
+{
+    const auto [from, to] = args[0];
+    if (!type || args[1].second - args[1].first != 1 || !isString(tokens[args[1].first]))
+        return std::nullopt;
+    const QString property = tokens[args[1].first].value().toUpper();
+    const bool decimal = type->type->column == ColumnType::Decimal && type->type->xtype != 60 && type->type->xtype != 122;
+    if (!decimal || property != QLatin1String("BASETYPE"))
+        return variantProperty(*type, property);
+    if (to - from == 1 && tokens[from].kind == TokenKind::Decimal)
+        return QStringLiteral("numeric");
+    const bool column = (to - from == 1 && tokens[from].kind != TokenKind::Integer) ||
+                        (to - from == 3 && tokens[from + 1].isOperator("."));
+    return column ? variantProperty(*type, property) : std::nullopt;
+}
+
 // The bytes a value of a type of fixed size takes; 0 for the types whose values vary in size.
 int fixedSize(const ResolvedType &t)
 {
@@ -603,7 +645,7 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         QStringLiteral("RAND"),  QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("DATALENGTH"),
         QStringLiteral("POWER"), QStringLiteral("DEGREES"),        QStringLiteral("RADIANS"),
         QStringLiteral("SIGN"),  QStringLiteral("CHECKSUM"),       QStringLiteral("BINARY_CHECKSUM"),
-        QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES")};
+        QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES"), QStringLiteral("SQL_VARIANT_PROPERTY")};
     if (!handled.contains(name))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
@@ -627,6 +669,12 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         call = args.isEmpty() ? parameter(qint64(m_context.runningTriggers.size())) : triggerNestLevel(word, args);
     } else if (name == QLatin1String("DATALENGTH")) {
         call = QStringLiteral("kv_datalength(%1, %2)").arg(sql(0)).arg(dataLengthSize(args[0].first, args[0].second));
+    } else if (name == QLatin1String("SQL_VARIANT_PROPERTY")) {
+        const auto value = args.size() == 2 ? variantProperty(m_tokens, args, expressionType(args[0].first, args[0].second))
+                                            : std::nullopt;
+        if (!value)
+            raise(Messages::notSupported(word.line, QStringLiteral("SQL_VARIANT_PROPERTY with these arguments")));
+        call = QStringLiteral("(CASE WHEN (%1) IS NULL THEN NULL ELSE %2 END)").arg(sql(0), parameter(*value));
     } else if (name == QLatin1String("HASHBYTES")) {
         if (args.size() != 2)
             raise(Messages::notSupported(word.line, QStringLiteral("HASHBYTES with these arguments")));
