@@ -533,6 +533,13 @@ const QueryCase kExactNumerics[] = {
      ";WITH r (n, v) AS (SELECT 1, CAST(1.5 AS decimal(10,2)) UNION ALL SELECT n + 1, CAST(v * 2 AS decimal(10,2)) "
      "FROM r WHERE n < 3)\nSELECT n, v, v / 4 AS q FROM r ORDER BY n",
      {"cols n,v,q", "row 1,1.50,0.375000", "row 2,3.00,0.750000", "row 3,6.00,1.500000"}},
+    {"a recursive expression's decimal column read from a table shows its scale when the member joins",
+     "CREATE TABLE Leg (s int, a char(3), b char(3), km decimal(8,1))\n"
+     "INSERT INTO Leg VALUES (1, 'BER', 'LEJ', 190.5), (1, 'LEJ', 'EMA', 1020.0), (2, 'BOS', 'JFK', 306.0)\n"
+     ";WITH r AS (SELECT l.s, l.b, l.km FROM Leg l WHERE l.a IN ('BER', 'BOS') UNION ALL SELECT r.s, n.b, "
+     "CAST(r.km + n.km AS decimal(8,1)) FROM r JOIN Leg n ON n.s = r.s AND n.a = r.b)\n"
+     "SELECT s, km, r.km AS k2 FROM r ORDER BY s, km",
+     {"(3 rows)", "cols s,km,k2", "row 1,190.5,190.5", "row 1,1210.5,1210.5", "row 2,306.0,306.0"}},
     {"an aggregate that passes over a NULL is followed by the warning, once per statement",
      "CREATE TABLE N (i int, s varchar(5), k int NOT NULL)\nINSERT INTO N VALUES (1, 'a', 1), (NULL, NULL, 2), "
      "(3, 'B', 3)\nSELECT SUM(i) AS a, MAX(s) AS m, COUNT(i) AS c FROM N\nSELECT SUM(i) AS a FROM N WHERE i IS NOT "

@@ -1719,7 +1719,13 @@ int QueryTranslator::shownScale(int from, int to)
     if (!worth) {
         const int derived = derivedItemScale(from, to);
         const int kept = derived >= 0 ? derived : sourceColumnScale(from, to);
-        return kept >= 0 ? kept : applyColumnScale(from, to);
+        const int applied = kept >= 0 ? kept : applyColumnScale(from, to);
+        if (applied >= 0 || m_shared->commonTables.isEmpty())
+            return applied;
+        // A recursive expression's column may reach SQLite without a declared type: the type kept
+        // from its anchor tells the scale.
+        const Operand o = classify(sourceColumnType(from, to));
+        return o.kind == Kind::Decimal || o.kind == Kind::Money ? o.scale : -1;
     }
     const Operand o = classify(expressionType(from, to));
     if (o.kind == Kind::Unknown)
