@@ -675,6 +675,17 @@ QList<QList<Token>> inlineIndexStatements(const QList<Token> &tokens, int nameFi
 
 } // namespace
 
+void DdlExecutor::refuseUniqueInlineIndexes(const QList<Token> &tokens, int open, int close)
+{
+    for (const QList<Token> &index : inlineIndexStatements(tokens, open, open, open, close)) {
+        for (int k = 1; k < index.size() && !index[k].isWord("INDEX"); ++k) {
+            if (index[k].isWord("UNIQUE"))
+                raise(Messages::notSupported(
+                    index[k].line, QStringLiteral("a UNIQUE index declared in a table variable or temporary table")));
+        }
+    }
+}
+
 void DdlExecutor::createTable(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
@@ -696,13 +707,15 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
             p.failAt(i);
         }
     }
+    if (TempTables::isTemporary(parts.last()))
+        refuseUniqueInlineIndexes(m_tokens, open, close);
     if (checkOnly)
         return;
     translateDefaults(m_context, m_tokens, columns);
     typeComputedColumns(m_context, m_tokens, columns);
     createTable(parts, columns, line, p.constraints());
     if (TempTables::isTemporary(parts.last()))
-        return; // a temporary table's inline indexes change no result here
+        return;
     for (const QList<Token> &index : inlineIndexStatements(m_tokens, s.first + 2, open, open, close)) {
         Statement create = s;
         create.first = 0;
