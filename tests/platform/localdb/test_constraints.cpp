@@ -204,6 +204,18 @@ const QueryCase kCases[] = {
      6,
      "Cannot insert duplicate key row in object 'dbo.Member' with unique index 'UX_Member_n'. The duplicate key value "
      "is (8)."},
+    {"an index declared among CREATE TABLE's columns is made with the table: unique, filtered and listed",
+     "CREATE TABLE Member (id int PRIMARY KEY, email varchar(40), gone bit NOT NULL DEFAULT 0,\n"
+     "  INDEX UX_Member_email UNIQUE NONCLUSTERED (email) WHERE gone = 0, INDEX IX_Member_gone (gone))\n"
+     "INSERT INTO Member (id, email, gone) VALUES (1, 'a@x', 1), (2, 'a@x', 0)\n"
+     "SELECT name, is_unique, filter_definition FROM sys.indexes WHERE object_id = OBJECT_ID('Member') AND index_id > 1 "
+     "ORDER BY index_id\nINSERT INTO Member (id, email) VALUES (3, 'A@X')",
+     {"(2 rows)", "cols name,is_unique,filter_definition", "row UX_Member_email,1,([gone]=(0))",
+      "row IX_Member_gone,0,NULL", "msg 3621/0: The statement has been terminated."},
+     2601,
+     5,
+     "Cannot insert duplicate key row in object 'dbo.Member' with unique index 'UX_Member_email'. The duplicate key "
+     "value is (A@X)."},
     {"a filtered unique index's error names the first key its rows repeat, not one repeated outside its filter",
      "CREATE TABLE Member (id int, n int, active bit)\nCREATE UNIQUE INDEX UX_Member_n ON Member (n) WHERE active = 1\n"
      "CREATE UNIQUE INDEX UX_Member_id ON Member (n) WHERE active = 0 AND id > 100\n"

@@ -389,6 +389,12 @@ const QueryCase kChangingCases[] = {
      "parent FROM Tree ORDER BY parent, id')\nUPDATE Firsts SET parent = 9\nSELECT id FROM @gone ORDER BY id\n"
      "SELECT id, parent FROM Tree ORDER BY id",
      {"(2 rows)", "(1 rows)", "cols id", "row 2", "row 3", "cols id,parent", "row 1,9", "row 4,1"}},
+    {"a queue kept in a table variable is served through an expression, its columns qualified [@q].name",
+     "DECLARE @q TABLE (pos int IDENTITY, member int, at datetime);\nINSERT @q (member, at) VALUES (5, '2024-12-01'), "
+     "(6, '2024-11-30'), (7, '2024-12-02');\nWITH nxt AS (SELECT TOP (1) member, at FROM @q ORDER BY at) DELETE FROM nxt "
+     "OUTPUT deleted.member;\nWITH r AS (SELECT member, ROW_NUMBER() OVER (ORDER BY at DESC) AS rn FROM @q) UPDATE r "
+     "SET member = member * 10 + rn;\nSELECT [@q].pos, [@q].member FROM @q ORDER BY [@q].pos",
+     {"(3 rows)", "cols member", "row 6", "(2 rows)", "cols pos,member", "row 1,52", "row 3,71"}},
     {"an expression with DISTINCT or GROUP BY cannot be changed: 4403",
      "WITH c AS (SELECT parent, COUNT(*) AS n FROM Tree GROUP BY parent) UPDATE c SET parent = 0", {}, 4403, 1,
      "Cannot update the view or function 'c' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "

@@ -20,6 +20,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/StatementTree.h"
+#include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/security/Security.h"
@@ -638,14 +639,63 @@ void DdlExecutor::recordDefaults(const ObjectInfo &table, const QList<ColumnDef>
     }
 }
 
+namespace {
+
+// The indexes a CREATE TABLE declares among its columns, INDEX name [UNIQUE] [CLUSTERED |
+// NONCLUSTERED] (keys) ..., each as CREATE [UNIQUE] ... INDEX name ON table (keys) ... of the
+// table named by [nameFirst, nameEnd), its column list at [open, close).
+QList<QList<Token>> inlineIndexStatements(const QList<Token> &tokens, int nameFirst, int nameEnd, int open, int close)
+{
+    QList<QList<Token>> statements;
+    int depth = 0;
+    for (int k = open; k < close; ++k) {
+        if (tokens[k].isOperator("("))
+            ++depth;
+        else if (tokens[k].isOperator(")"))
+            --depth;
+        if (depth != 1 || !(tokens[k].isOperator("(") || tokens[k].isOperator(",")) || k + 2 >= close ||
+            !tokens[k + 1].isWord("INDEX"))
+            continue;
+        QList<Token> create{madeKeyword(tokens[k + 1], QStringLiteral("CREATE"))};
+        int at = k + 3;
+        for (; at < close && (tokens[at].isWord("UNIQUE") || tokens[at].isWord("CLUSTERED") ||
+                              tokens[at].isWord("NONCLUSTERED"));
+             ++at)
+            create << tokens[at];
+        create << tokens[k + 1] << tokens[k + 2] << madeKeyword(tokens[k + 1], QStringLiteral("ON"))
+               << tokens.mid(nameFirst, nameEnd - nameFirst);
+        int end = at;
+        for (int d = 0; end < close && !(d == 0 && (tokens[end].isOperator(",") || tokens[end].isOperator(")")));
+             ++end)
+            d += tokens[end].isOperator("(") ? 1 : tokens[end].isOperator(")") ? -1 : 0;
+        statements << (create << tokens.mid(at, end - at));
+    }
+    return statements;
+}
+
+} // namespace
+
+void DdlExecutor::refuseUniqueInlineIndexes(const QList<Token> &tokens, int open, int close)
+{
+    for (const QList<Token> &index : inlineIndexStatements(tokens, open, open, open, close)) {
+        for (int k = 1; k < index.size() && !index[k].isWord("INDEX"); ++k) {
+            if (index[k].isWord("UNIQUE"))
+                raise(Messages::notSupported(
+                    index[k].line, QStringLiteral("a UNIQUE index declared in a table variable or temporary table")));
+        }
+    }
+}
+
 void DdlExecutor::createTable(const Statement &s, bool checkOnly)
 {
     DefinitionParser p(m_tokens, s.end);
     int i = s.first + 2;
     const int line = m_tokens[s.first].line;
     const QStringList parts = p.name(i);
+    const int open = i;
     p.acceptExpressions();
     QList<ColumnDef> columns = p.tableColumns(i);
+    const int close = i;
     // Storage options (ON [PRIMARY], TEXTIMAGE_ON ...) do not matter here.
     while (i < s.end) {
         if (m_tokens[i].isWord("ON") || m_tokens[i].isWord("TEXTIMAGE_ON")) {
@@ -657,11 +707,21 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
             p.failAt(i);
         }
     }
+    if (TempTables::isTemporary(parts.last()))
+        refuseUniqueInlineIndexes(m_tokens, open, close);
     if (checkOnly)
         return;
     translateDefaults(m_context, m_tokens, columns);
     typeComputedColumns(m_context, m_tokens, columns);
     createTable(parts, columns, line, p.constraints());
+    if (TempTables::isTemporary(parts.last()))
+        return;
+    for (const QList<Token> &index : inlineIndexStatements(m_tokens, s.first + 2, open, open, close)) {
+        Statement create = s;
+        create.first = 0;
+        create.end = int(index.size());
+        DdlExecutor(m_context, m_batch, index, m_tree).createIndex(create, false);
+    }
 }
 
 QString DdlExecutor::columnsSql(const QList<ColumnDef> &columns, const QString &table, const QStringList &clauses)

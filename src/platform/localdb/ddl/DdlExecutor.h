@@ -48,6 +48,9 @@ public:
     // The column list of a table's SQLite CREATE TABLE: "(a INTEGER PRIMARY KEY, b nvarchar(20) ...)".
     // table is the name its errors give; clauses (keys, checks) follow the columns.
     static QString columnsSql(const QList<ColumnDef> &columns, const QString &table, const QStringList &clauses = {});
+    // A table variable or temporary table keeps no index: one declared UNIQUE among its columns
+    // [open, close) is refused (40517), the others change no result.
+    static void refuseUniqueInlineIndexes(const QList<Token> &tokens, int open, int close);
 
     // sp_refreshview: the view's columns in syscolumns read again from its query, as CREATE reads
     // them (ModuleColumns.cpp).

@@ -390,7 +390,7 @@ QList<ColumnDef> DefinitionParser::tableColumns(int &i)
         if (first.isWord("PERIOD") && at(i + 1).isWord("FOR"))
             raise(Messages::notSupported(first.line, QStringLiteral("PERIOD FOR SYSTEM_TIME")));
         if (first.isWord("INDEX")) {
-            // An inline index changes no result: skipped.
+            // An inline index: CREATE TABLE makes it after the table (DdlExecutor), elsewhere skipped.
             int depth = 0;
             while (!(depth == 0 && (at(i).isOperator(",") || at(i).isOperator(")")))) {
                 if (at(i).isOperator("("))

@@ -199,7 +199,7 @@ std::optional<QString> BatchExecutor::simpleSelectTarget(const QList<Token> &tok
     } catch (const ServerError &) {
         return std::nullopt; // a view of a view or of the catalogue: refused where the statement names it
     }
-    const QString baseName = table.section(u' ', 0, 0);
+    const QString baseName = table.section(QStringLiteral(" AS "), 0, 0); // a table variable's name has a space
     if (checkOption && !verb.isWord("DELETE"))
         refuseRowsOutside(rowidQuery(tokens, select, from, end, table), verb, baseName);
     if (verb.isWord("INSERT"))
@@ -272,7 +272,7 @@ std::optional<QString> BatchExecutor::computedItemsTarget(const QList<Token> &to
         read << madeToken(tokens[first], TokenKind::Operator, QStringLiteral(",")) << tokens.mid(first, last - first);
     query = query.mid(0, fromAt) + read + query.mid(fromAt);
     const QString kept = keptTargetRows(query, true);
-    const QString baseName = table.section(u' ', 0, 0);
+    const QString baseName = table.section(QStringLiteral(" AS "), 0, 0); // a table variable's name has a space
     m_computedTarget = ComputedTarget{kept, items.computedNames, sqliteIdentifier(name), deleting};
     return baseName + QStringLiteral(" AS ") + (deleting ? QStringLiteral("kv_t") : sqliteIdentifier(name));
 }

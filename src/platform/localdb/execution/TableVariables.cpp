@@ -20,9 +20,11 @@ void createVariableTable(ExecutionContext &context, const QList<Token> &tokens, 
 {
     DefinitionParser p(tokens, end);
     p.acceptExpressions();
+    const int open = i;
     QList<ColumnDef> columns = p.tableColumns(i);
     if (i < end)
         p.failAt(i);
+    DdlExecutor::refuseUniqueInlineIndexes(tokens, open, i);
     translateDefaults(context, tokens, columns);
     typeComputedColumns(context, tokens, columns);
     context.db().exec(

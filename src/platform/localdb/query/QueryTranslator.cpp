@@ -836,8 +836,10 @@ std::optional<QString> QueryTranslator::rowSourceReference(int &i, int to)
         return m_context.commonTableStandIns.value(first.value().toLower()) +
                aliasAndHints(i, to, sqliteIdentifier(first.value()));
     }
+    // A table variable's SQLite table has another name: columns qualified [@t].x need @t as the alias.
+    const QString variableAlias = isVariable(first) ? sqliteIdentifier(first.text) : QString();
     if (auto temporary = temporaryTable(i, to))
-        return *temporary + aliasAndHints(i, to, QString());
+        return *temporary + aliasAndHints(i, to, variableAlias);
     if (single && m_shared->commonTables.contains(first.value().toLower())) {
         ++i;
         // In its own body a recursive expression reads its inner form, the one with the levels.
