@@ -493,6 +493,12 @@ const ScalarCase kCases[] = {
       {"cols a,b,c,d,e,f",
        "row 2010-12-13 14:30:00.000,2010-12-13,2010-12-13,2010-12-13,2010-12-13,2010-12-13 13:05:00.0000000"}},
      ""},
+    {{"the English cultures read a month's abbreviation, before or after the day, with or without the comma",
+      "SELECT TRY_PARSE('Jan 6 2024' AS date USING 'en-US') AS a, PARSE('Monday, Jan 8, 2024' AS date) AS b, "
+      "PARSE('6 Sep 2024' AS date USING 'en-GB') AS c, PARSE('January 6 2024' AS date USING 'en-GB') AS d, "
+      "TRY_PARSE('Feb 30 2024' AS date) AS e",
+      {"cols a,b,c,d,e", "row 2024-01-06,2024-01-08,2024-09-06,2024-01-06,NULL"}},
+     ""},
     {{"PARSE reads ISO dates, a time and an offset of UTC where the text gives none",
       "SET DATEFORMAT dmy\n"
       "SELECT PARSE('2010-05-03 10:00' AS datetime) AS a, PARSE('10:20:30' AS time) AS b, "

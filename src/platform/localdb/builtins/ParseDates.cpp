@@ -101,11 +101,18 @@ int nameIndex(const QString &word, const QLocale &names, bool month)
         if (word.compare(name, Qt::CaseInsensitive) == 0)
             return k;
     }
+    // The English cultures read a month's three-letter abbreviation too ("Jan 6, 2024").
+    static const char *const abbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int k = 1; month && names.language() == QLocale::English && k <= 12; ++k) {
+        if (word.compare(QLatin1String(abbreviations[k - 1]), Qt::CaseInsensitive) == 0)
+            return k;
+    }
     return 0;
 }
 
 // The long forms: [day name, ]d MMMM yyyy (de-DE "d. MMMM yyyy", fr-FR without the comma) and
-// en-US's [day name, ]MMMM d, yyyy.
+// the English cultures' [day name, ]MMMM d[,] yyyy, the month's name abbreviated there too.
 bool longDate(const QString &text, const Culture &c, DateParts &p)
 {
     const QString culture = QString::fromLatin1(c.name);
@@ -113,12 +120,12 @@ bool longDate(const QString &text, const Culture &c, DateParts &p)
     const QString dayMark = culture == QLatin1String("de-DE") ? QStringLiteral("\\.") : QString();
     const QRegularExpression dayFirst(QStringLiteral("^%1(\\d{1,2})%2 (\\w+) (\\d{4})$").arg(weekday, dayMark),
                                       QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression monthFirst(QStringLiteral("^(?:(\\w+), )?(\\w+) (\\d{1,2}), (\\d{4})$"),
+    static const QRegularExpression monthFirst(QStringLiteral("^(?:(\\w+), )?(\\w+) (\\d{1,2}),? (\\d{4})$"),
                                                QRegularExpression::UseUnicodePropertiesOption);
     const QLocale names(c.language, c.territory);
     QRegularExpressionMatch m = dayFirst.match(text);
     int day = m.captured(2).toInt(), month = nameIndex(m.captured(3), names, true), year = m.captured(4).toInt();
-    if (!m.hasMatch() && culture == QLatin1String("en-US")) {
+    if (!m.hasMatch() && names.language() == QLocale::English) {
         m = monthFirst.match(text);
         month = nameIndex(m.captured(2), names, true);
         day = m.captured(3).toInt();
