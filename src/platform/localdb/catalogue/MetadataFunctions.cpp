@@ -218,7 +218,7 @@ QVariant temporaryColumnLength(ExecutionContext &context, const QString &table, 
     QString name = stored.mid(dot + 1);
     if (name.startsWith(u'"'))
         name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    auto q = context.db().prepare(QStringLiteral("SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3 COLLATE NOCASE"));
+    auto q = context.db().cached(QStringLiteral("SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3 COLLATE NOCASE"));
     q.bind(1, name).bind(2, stored.left(dot)).bind(3, column);
     if (!q.step())
         return {};
@@ -725,7 +725,7 @@ void indexProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
         const QString indexes = catalogueViewQuery(context, QStringLiteral("sys"), QStringLiteral("indexes"),
                                                    QStringLiteral("main"), context.database());
-        auto q = context.db().prepare(QStringLiteral("SELECT %1 FROM (%2) i WHERE i.object_id = ?1 AND i.name = ?2 "
+        auto q = context.db().cached(QStringLiteral("SELECT %1 FROM (%2) i WHERE i.object_id = ?1 AND i.name = ?2 "
                                                      "COLLATE NOCASE")
                                           .arg(*answer, indexes));
         q.bind(1, sqlite3_value_int64(argv[0])).bind(2, text(argv[1]));
@@ -746,7 +746,7 @@ void indexCol(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
         const QString columns = catalogueViewQuery(context, QStringLiteral("sys"), QStringLiteral("index_columns"),
                                                    QStringLiteral("main"), context.database());
-        auto q = context.db().prepare(QStringLiteral("SELECT c.name FROM (%1) k JOIN syscolumns c ON c.id = "
+        auto q = context.db().cached(QStringLiteral("SELECT c.name FROM (%1) k JOIN syscolumns c ON c.id = "
                                                      "k.object_id AND c.colid = k.column_id WHERE k.object_id = ?1 "
                                                      "AND k.index_id = ?2 AND k.key_ordinal = ?3 AND k.key_ordinal > 0")
                                           .arg(columns));

@@ -4,6 +4,9 @@
 // a number or NULL passes as it is, which compares as the server compares it; a text or binary
 // value is refused (40517) rather than compared by its bytes.
 
+#include "platform/localdb/builtins/Builtins.h"
+#include "platform/localdb/execution/Messages.h"
+
 #include <sqlite3.h>
 
 namespace localdb {
@@ -14,10 +17,8 @@ void compared(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const int storage = sqlite3_value_type(argv[0]);
     if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-        return sqlite3_result_error(context,
-                                    "kv_error 40517 16 Keyword or statement option 'a comparison of a sql_variant "
-                                    "text or binary value' is not supported in this version of SQL Server.",
-                                    -1);
+        return resultError(context,
+                           Messages::notSupported(0, QStringLiteral("a comparison of a sql_variant text or binary value")));
     sqlite3_result_value(context, argv[0]);
 }
 
