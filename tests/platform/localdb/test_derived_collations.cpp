@@ -109,6 +109,43 @@ const QueryCase kDerivedCollations[] = {
      {"(2 rows)", "cols k", "row 1"}, 468, 4,
      "Cannot resolve the collation conflict between \"SQL_Latin1_General_CP1_CI_AS\" and \"Latin1_General_CS_AS\" in "
      "the equal to operation."},
+    {"NOT IN with a subquery's column of another collation is error 468 naming the column's declared collation",
+     "CREATE TABLE Ci (v varchar(10) COLLATE Latin1_General_CI_AS)\nCREATE TABLE Cs (v varchar(10) COLLATE "
+     "Latin1_General_CS_AS)\nINSERT Ci VALUES ('X')\nINSERT Cs VALUES ('x')\n"
+     "SELECT COUNT(*) AS k FROM Cs WHERE v NOT IN (SELECT v COLLATE Latin1_General_CS_AS FROM Ci)\n"
+     "SELECT COUNT(*) AS k FROM Cs WHERE v NOT IN (SELECT v FROM Ci)",
+     {"(1 rows)", "(1 rows)", "cols k", "row 1"}, 468, 6,
+     "Cannot resolve the collation conflict between \"Latin1_General_CI_AS\" and \"Latin1_General_CS_AS\" in "
+     "the equal to operation."},
+    {"a column compared with MAX of a subquery's column of another collation is error 468",
+     "CREATE TABLE Ci (v varchar(10) COLLATE Latin1_General_CI_AS)\nCREATE TABLE Cs (v varchar(10) COLLATE "
+     "Latin1_General_CS_AS)\nINSERT Ci VALUES ('X')\nINSERT Cs VALUES ('x')\n"
+     "SELECT COUNT(*) AS k FROM Cs WHERE v = (SELECT MAX(v) FROM Ci)",
+     {"(1 rows)", "(1 rows)"}, 468, 5,
+     "Cannot resolve the collation conflict between \"Latin1_General_CI_AS\" and \"Latin1_General_CS_AS\" in "
+     "the equal to operation."},
+    {"a column joined with a derived table's column of another collation is error 468",
+     "CREATE TABLE Ci (v varchar(10))\nCREATE TABLE Cs (v varchar(10) COLLATE Latin1_General_CS_AS)\n"
+     "SELECT COUNT(*) AS k FROM Ci AS a JOIN (SELECT v FROM Cs) AS s ON a.v = s.v",
+     {}, 468, 3,
+     "Cannot resolve the collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in "
+     "the equal to operation."},
+    {"an UPDATE's FROM join of columns of two collations is error 468, and no row changes",
+     "CREATE TABLE Ci (v varchar(10) COLLATE Latin1_General_CI_AS, n int)\nCREATE TABLE Cs (v varchar(10) COLLATE "
+     "Latin1_General_CS_AS, n int)\nINSERT Ci VALUES ('X', 1)\nINSERT Cs VALUES ('x', 0)\n"
+     "UPDATE a SET n = b.n FROM Cs AS a JOIN Ci AS b ON a.v = b.v COLLATE Latin1_General_CI_AS\n"
+     "UPDATE a SET n = 5 FROM Cs AS a JOIN Ci AS b ON b.n = 1 WHERE a.v = b.v",
+     {"(1 rows)", "(1 rows)", "(1 rows)"}, 468, 6,
+     "Cannot resolve the collation conflict between \"Latin1_General_CI_AS\" and \"Latin1_General_CS_AS\" in "
+     "the equal to operation."},
+    {"a MERGE whose ON clause compares columns of two collations is error 468",
+     "CREATE TABLE Ci (v varchar(10) COLLATE Latin1_General_CI_AS, n int)\nCREATE TABLE Cs (v varchar(10) COLLATE "
+     "Latin1_General_CS_AS, n int)\nINSERT Ci VALUES ('X', 1)\nINSERT Cs VALUES ('x', 0)\n"
+     "MERGE Cs AS t USING Ci AS s ON t.v = s.v WHEN MATCHED THEN UPDATE SET n = s.n\n"
+     "WHEN NOT MATCHED THEN INSERT (v, n) VALUES (s.v, s.n);",
+     {"(1 rows)", "(1 rows)"}, 468, 5,
+     "Cannot resolve the collation conflict between \"Latin1_General_CI_AS\" and \"Latin1_General_CS_AS\" in "
+     "the equal to operation."},
     {"a column whose branches are columns of two collations is refused",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase UNION ALL SELECT d FROM CsBase) AS t\n"
                    "WHERE c LIKE 'a%'",

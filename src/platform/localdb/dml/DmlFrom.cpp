@@ -230,14 +230,18 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     const int fromEnd = where < 0 ? s.end : where;
     const QString written = m_tokens[set - 1].value();
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, fromEnd);
-    QList<Token> tokens = unqualifiedSetList(m_tokens, set, from);
     QueryTranslator targetTranslator(m_context, m_tokens, m_variables);
     QString targetSql;
     UpdateSources sources;
+    // The rewritten statement begins with UPDATE and the target as the FROM list names it, read by
+    // the translator only where it looks up the columns around a token (a.k = b.k compares under
+    // the target's declared collation): the SQL written begins at the SET list.
+    QList<Token> tokens{syntheticToken(m_tokens[s.first], TokenKind::Word, "UPDATE")};
     auto matches = [&](const TableRef &r) { return r.written.compare(written, Qt::CaseInsensitive) == 0; };
     if (!refs.isEmpty() && matches(refs[0])) {
         int k = refs[0].first;
         targetSql = targetTranslator.userTable(k, refs[0].end);
+        tokens << m_tokens.mid(refs[0].first, refs[0].end - refs[0].first);
         sources = sourcesAfterTarget(m_tokens, refs, fromEnd, written);
     } else {
         refuseLimitedJoin(s, limit);
@@ -249,19 +253,23 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
         }
         int k = target;
         targetSql = targetTranslator.userTable(k, set);
+        tokens << m_tokens.mid(target, set - target);
         sources.rest << qMakePair(from + 1, fromEnd);
     }
+    const int setStart = int(tokens.size());
+    tokens << unqualifiedSetList(m_tokens, set, from);
     appendUpdateSources(tokens, m_tokens, m_tokens[from], sources, where, s.end);
     // Under a limit the join's FROM and WHERE follow, read by the same translator: the target's
-    // rows the join selects, as many as the limit lets the statement change.
+    // rows the join selects, as many as the limit lets the statement change. A ';' between keeps
+    // them from the rewritten statement's tables.
     const int statementEnd = int(tokens.size());
-    tokens << m_tokens.mid(from, s.end - from);
+    tokens << syntheticToken(m_tokens[from], TokenKind::Operator, ";") << m_tokens.mid(from, s.end - from);
     QueryTranslator translator(m_context, tokens, m_variables);
-    QString sql = QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(0, statementEnd);
+    QString sql = QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(setStart, statementEnd);
     if (limit.top || limit.rowCount > 0) {
         const QString rowid = sqliteIdentifier(written) + QStringLiteral(".rowid");
         const QString rows = QStringLiteral("SELECT ") + rowid + u' ' +
-                             translator.translateExpression(statementEnd, int(tokens.size()));
+                             translator.translateExpression(statementEnd + 1, int(tokens.size()));
         sql += (!sources.conditions.isEmpty() || where >= 0 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + rowid +
                QStringLiteral(" IN (") + rows + rowLimitClause(limit, rows) + u')';
     }

@@ -346,6 +346,27 @@ int mergeOutputListEnd(const QList<Token> &tokens, int output, int end)
     return listEnd;
 }
 
+// The ON condition compares the target's columns with the source's as written: two columns of
+// different collations are 468 there, before any row is read. The source's copy keeps no declared
+// collation, so the condition is read here over the source as the statement names it; any other
+// error is left to the statement (a common table expression is not in these tokens).
+void checkOnCollations(ExecutionContext &context, const Variables *variables, const QList<Token> &tokens,
+                       const MergePlan &plan)
+{
+    const Token &at = tokens[plan.usingAt];
+    QList<Token> select{madeToken(at, TokenKind::Word, QStringLiteral("SELECT")),
+                        madeToken(at, TokenKind::Integer, QStringLiteral("1")),
+                        madeToken(at, TokenKind::Word, QStringLiteral("FROM"))};
+    select << plan.target << madeToken(at, TokenKind::Word, QStringLiteral("JOIN"))
+           << tokens.mid(plan.usingAt + 1, plan.whens.first() - plan.usingAt - 1);
+    try {
+        QueryTranslator(context, select, variables).translateSelect(0, int(select.size()));
+    } catch (const ServerError &e) {
+        if (e.message().number == 468)
+            throw;
+    }
+}
+
 } // namespace
 
 bool BatchExecutor::runMerge(const Statement &s, BatchResult &result)
@@ -358,6 +379,7 @@ bool BatchExecutor::runMerge(const Statement &s, BatchResult &result)
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
     checkSequenceUses(m_tokens, s.first, s.end);
     MergePlan plan = readMerge(s);
+    checkOnCollations(m_context, m_variables, m_tokens, plan);
     copyMergeSource(plan);
     chooseMergeRows(plan);
 

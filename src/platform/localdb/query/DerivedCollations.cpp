@@ -144,6 +144,12 @@ QueryTranslator::LabelledCollation QueryTranslator::expressionCollation(int from
             return {};
         return {*item, label};
     }
+    if (to - from >= 4 && (m_tokens[from].isWord("MIN") || m_tokens[from].isWord("MAX")) &&
+        m_tokens[from + 1].isOperator("(") && closingParenthesis(from + 1, to) == to - 1) {
+        // MIN(x) and MAX(x) answer one of x's values, under x's collation.
+        const bool quantifier = m_tokens[from + 2].isWord("DISTINCT") || m_tokens[from + 2].isWord("ALL");
+        return expressionCollation(from + (quantifier ? 3 : 2), to - 1);
+    }
     if (const int close = collatedTextCall(from, to); close == to - 1) {
         // UPPER(x), LEFT(x, n) ...: the collation of the argument that has one.
         LabelledCollation own;
@@ -310,9 +316,9 @@ namespace {
 
 } // namespace
 
-void QueryTranslator::checkCollationConflict(int from, int op, int to)
+void QueryTranslator::checkCollationConflict(int from, int leftEnd, int op, int to)
 {
-    const LabelledCollation left = expressionCollation(from, op);
+    const LabelledCollation left = expressionCollation(from, leftEnd);
     if (left.label == CollationLabel::Explicit ||
         (left.label == CollationLabel::Default && !mayMeetCollations(op + 1, to)))
         return;
@@ -327,14 +333,29 @@ void QueryTranslator::checkCollationConflict(int from, int op, int to)
         return;
     // Collations compared alike here may be two on the server (SQL_Latin1_General_CP1_CI_AS and
     // Latin1_General_CI_AS): two columns declared with them conflict all the same.
-    const auto declared = [this](int f, int t) {
+    // A subquery's one column, and MIN or MAX of a column, carry the column's declared collation.
+    const auto declared = [this](auto &self, int f, int t) -> std::optional<QString> {
+        while (t - f >= 2 && m_tokens[f].isOperator("(") && closingParenthesis(f, t) == t - 1) {
+            ++f;
+            --t;
+        }
+        if (f < t && m_tokens[f].isWord("SELECT")) {
+            const QList<std::pair<int, int>> items = selectListItems(f, t);
+            int exprEnd = items.size() == 1 ? items[0].second : -1;
+            if (exprEnd < 0)
+                return std::nullopt;
+            itemName(items[0].first, items[0].second, &exprEnd);
+            return self(self, items[0].first, exprEnd);
+        }
+        if (t - f >= 4 && (m_tokens[f].isWord("MIN") || m_tokens[f].isWord("MAX")) && m_tokens[f + 1].isOperator("("))
+            return self(self, f + 2, t - 1);
         return declaredCollationName(
             m_tokens, f, t, [this](int at) { return tablesAround(at); },
             [this](int at, const QString &q, const QString &c) { return scopeColumns(at, q, c); },
             [this](qint64 id, const QString &c) { return catalogueCollationName(m_context.db(), id, c); });
     };
-    const std::optional<QString> first = declared(from, op);
-    const std::optional<QString> second = declared(op + 1, to);
+    const std::optional<QString> first = declared(declared, from, leftEnd);
+    const std::optional<QString> second = declared(declared, op + 1, to);
     if (!sameCollation(right.collation, left.collation))
         raiseConflict(m_tokens[op], second.value_or(serverCollationName(right.collation)),
                       first.value_or(serverCollationName(left.collation)));

@@ -661,8 +661,9 @@ private:
     QString valuesRows(int open, int close); // the rows as SQLite's VALUES, their columns column1 ...
     bool wideValues(int open, int close, int column);
     QString valuesDateColumn(int open, int close, int column, SourceTypes &types);
-    // [from, op) op [op + 1, to): 468 where both sides are columns of different collations.
-    void checkCollationConflict(int from, int op, int to);
+    // [from, leftEnd) op [op + 1, to) (NOT IN: leftEnd the NOT, op the IN): 468 where both sides
+    // are columns of different collations.
+    void checkCollationConflict(int from, int leftEnd, int op, int to);
     // COLLATE at collate, a comparison after its name: 468 where the operand after the comparison
     // names another collation in its own COLLATE clause.
     void checkExplicitConflict(int collate, int to);

@@ -817,10 +817,10 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
         return collatedTextOperand(i, leftEnd);
     }
     if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
-        // x IN (SELECT y ...) compares x = y: columns of two collations conflict.
-        if (op.isWord("IN") && leftEnd + 2 < to && m_tokens[leftEnd + 1].isOperator("(") &&
-            m_tokens[leftEnd + 2].isWord("SELECT"))
-            checkCollationConflict(i, leftEnd, closingParenthesis(leftEnd + 1, to) + 1);
+        // x [NOT] IN (SELECT y ...) compares x = y: columns of two collations conflict.
+        const int in = negated ? leftEnd + 1 : leftEnd;
+        if (in + 2 < to && m_tokens[in + 1].isOperator("(") && m_tokens[in + 2].isWord("SELECT"))
+            checkCollationConflict(i, leftEnd, in, closingParenthesis(in + 1, to) + 1);
         if (std::optional<QString> exact = exactIn(i, leftEnd, to))
             return exact;
         if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
@@ -851,8 +851,11 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     const std::optional<ResolvedType> right = expressionType(leftEnd + 1, rightEnd);
     refuseGuidWithNumber(left, right, op.line);
     const Comparison c{i, leftEnd, rightEnd, classify(left), classify(right)};
-    if (c.a.kind == Kind::Text && c.b.kind == Kind::Text)
-        checkCollationConflict(i, leftEnd, rightEnd);
+    // A column of a derived table or common table expression has no type here, but its collation
+    // is known: beside a text it is compared as one.
+    const auto textual = [](const Operand &o) { return o.kind == Kind::Text || o.kind == Kind::Unknown; };
+    if (textual(c.a) && textual(c.b) && (c.a.kind == Kind::Text || c.b.kind == Kind::Text))
+        checkCollationConflict(i, leftEnd, leftEnd, rightEnd);
     std::optional<QString> sql = binaryComparison(c);
     if (!sql)
         sql = dateNumberComparison(c);
