@@ -101,13 +101,23 @@ const QueryCase kTableFunctionCases[] = {
      8155,
      2,
      "No column name was specified for column 1 of 'x'."},
-    {"APPLY of a multi-statement function with a column argument is refused by name",
-     "SELECT i.name, w.v FROM Items i\nCROSS APPLY dbo.fnTwice(i.qty) AS w",
-     {},
-     40517,
-     2,
-     "Keyword or statement option 'APPLY of a multi-statement table-valued function with columns as arguments' is "
-     "not supported in this version of SQL Server."},
+    {"APPLY of a multi-statement function with a column argument runs it for each row with that row's values",
+     "SELECT i.name, w.v FROM Items i\nCROSS APPLY dbo.fnTwice(i.qty) AS w ORDER BY i.id, w.v",
+     {"cols name,v", "row a,1", "row a,2", "row b,NULL", "row b,NULL", "row c,5", "row c,10", "row d,3", "row d,6"}},
+    {"each row's run of a multi-statement function starts a new return table: its identity from the seed, its "
+     "decimals at their scale, none for OUTER APPLY",
+     "EXEC('CREATE FUNCTION dbo.fnShares (@n int) RETURNS @t TABLE (r int IDENTITY(1, 1), share decimal(5, 2)) AS "
+     "BEGIN WHILE @n > 0 BEGIN INSERT @t (share) VALUES (1.0 / @n) SET @n -= 1 END RETURN END')\n"
+     "SELECT i.name, f.r, f.share FROM Items i OUTER APPLY dbo.fnShares(i.qty) f WHERE i.id IN (1, 2, 4) "
+     "ORDER BY i.id, f.r",
+     {"cols name,r,share", "row a,1,1.00", "row b,NULL,NULL", "row d,1,0.33", "row d,2,0.50", "row d,3,1.00"}},
+    {"an error in a row's run of a multi-statement function under APPLY ends the statement, not the batch",
+     "SELECT i.name, w.v FROM Items i CROSS APPLY dbo.fnInverse(i.qty - 1) AS w WHERE i.id = 1\nPRINT 'goes on'",
+     {"msg 0/0: goes on"},
+     8134,
+     5,
+     "Divide by zero error encountered.",
+     "fnInverse"},
     {"a multi-statement function read in a subquery with a column of the query around it is refused by name",
      "SELECT i.name,\n  (SELECT MAX(w.v) FROM dbo.fnTwice(i.qty) AS w) AS most FROM Items i",
      {},

@@ -41,7 +41,7 @@ std::optional<QString> QueryTranslator::userFunctionArguments(int &i, int to, co
     for (const auto &[a, b] : arguments)
         anyTable = anyTable || (b == a + 1 && isVariable(m_tokens[a]) && m_variables &&
                                 !m_variables->table(m_tokens[a].text).isEmpty());
-    const qint64 id = sqliteName.mid(QStringLiteral("kv_udf_").size()).toLongLong();
+    const qint64 id = sqliteName.section(u'_', 2).toLongLong(); // kv_udf_<id>, kv_tvf_<id>
     const FunctionCall::Declaration declared = FunctionCall::declaration(m_context, id);
     // An argument its parameter takes only by CAST or CONVERT, or not at all, is refused here.
     for (qsizetype p = 0; p < arguments.size() && p < declared.header.parameters.size(); ++p) {

@@ -8,6 +8,7 @@
 // integers, reals and NULL as they are; a binary value cannot go through it.
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/FunctionCall.h"
 
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/ModuleHeader.h"
@@ -231,6 +232,7 @@ QString QueryTranslator::applyReference(int &i, int to)
     if (i >= to)
         raise(Messages::syntaxNear(m_tokens[to - 1]));
     QString rows;
+    QString gathered; // the rows as a JSON array of arrays, where they come so
     QString alias;
     ++m_shared->applySources; // names alone inside the source are its own tables' columns
     if (m_tokens[i].isOperator("(")) {
@@ -261,21 +263,14 @@ QString QueryTranslator::applyReference(int &i, int to)
             const auto function = m_context.catalogue().resolve(parts);
             if (!function)
                 raise(Messages::invalidObjectName(m_tokens[nameAt].line, parts.join(u'.')));
-            if (function->xtype == QLatin1String("TF")) {
-                // Its body runs once, before the statement: arguments that are columns would need a
-                // run per row.
-                const int close = closingParenthesis(n, to);
-                for (int a = n + 1; a < close; ++a) {
-                    if (m_tokens[a].isNamePart() && !(a + 1 < close && m_tokens[a + 1].isOperator("(")) &&
-                        !m_tokens[a].isWord("DEFAULT") && !m_tokens[a].isWord("NULL"))
-                        raise(Messages::notSupported(
-                            m_tokens[a].line,
-                            QStringLiteral(
-                                "APPLY of a multi-statement table-valued function with columns as arguments")));
-                }
+            if (function->xtype == QLatin1String("TF") && columnArguments(n, to)) {
+                // Its body runs for each row of the left side, with that row's values.
+                i = n;
+                gathered = tableFunctionRows(function->id, i, to, m_tokens[nameAt].line);
+            } else {
+                i = n;
+                rows = tableFunctionQuery(*function, i, to, m_tokens[nameAt].line);
             }
-            i = n;
-            rows = tableFunctionQuery(*function, i, to, m_tokens[nameAt].line);
             keepAliasScales(function->name, i, to); // its decimals show their scales under the alias
         }
     }
@@ -297,11 +292,40 @@ QString QueryTranslator::applyReference(int &i, int to)
         names << QStringLiteral("kv_c%1").arg(c);
         exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
     }
-    const QString gathered = QStringLiteral("json_each((WITH kv_apply(%1) AS (%2) SELECT "
-                                            "json_group_array(json_array(%3)) FROM kv_apply))")
-                                 .arg(names.join(QStringLiteral(", ")), rows, exact.join(QStringLiteral(", ")));
+    if (gathered.isEmpty())
+        gathered = QStringLiteral("(WITH kv_apply(%1) AS (%2) SELECT json_group_array(json_array(%3)) FROM kv_apply)")
+                       .arg(names.join(QStringLiteral(", ")), rows, exact.join(QStringLiteral(", ")));
+    gathered = QStringLiteral("json_each(") + gathered + u')';
     return (outer ? QStringLiteral("LEFT JOIN ") : QStringLiteral("JOIN ")) + gathered + QStringLiteral(" AS ") +
            sqliteIdentifier(alias) + (outer ? QStringLiteral(" ON 1") : QString());
+}
+
+bool QueryTranslator::columnArguments(int open, int to) const
+{
+    // A name among the arguments of a call at open that is no function's nor DEFAULT or NULL.
+    const int close = closingParenthesis(open, to);
+    for (int a = open + 1; a < close; ++a) {
+        if (m_tokens[a].isNamePart() && !(a + 1 < close && m_tokens[a + 1].isOperator("(")) &&
+            !m_tokens[a].isWord("DEFAULT") && !m_tokens[a].isWord("NULL"))
+            return true;
+    }
+    return false;
+}
+
+QString QueryTranslator::tableFunctionRows(qint64 id, int &i, int to, int line)
+{
+    // kv_tvf_<id>(arguments): each argument converts to its parameter's type in the call, DEFAULT
+    // passes the parameter's default (userFunctionArguments).
+    const QString name = FunctionCall::tableRowsName(m_context, id);
+    const int close = closingParenthesis(i, to);
+    int k = i;
+    if (const std::optional<QString> arguments = userFunctionArguments(k, to, name, line)) {
+        i = k;
+        return name + *arguments;
+    }
+    const QString sql = name + u'(' + emitRange(i + 1, close, false, nullptr) + u')';
+    i = close + 1;
+    return sql;
 }
 
 QString QueryTranslator::applyStar(int select)

@@ -8,8 +8,12 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/ProcedureCall.h"
+#include "platform/localdb/query/TableFunctions.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
+#include "platform/localdb/sqlite/SqliteQuoting.h"
+
+#include <QScopedValueRollback>
 
 #include <sqlite3.h>
 #include <utility>
@@ -28,6 +32,7 @@ struct FunctionBody
     bool ansiNulls = true; // the SET ANSI_NULLS setting the function was created with
     bool running = false;  // a call of the function is under way (it calls itself)
     quint64 checkedIn = 0; // the batch that last compared the text with the catalogue
+    QString returnTable;   // a multi-statement function's, for its runs per row of a statement
 };
 
 namespace FunctionCall {
@@ -88,6 +93,22 @@ QString tableParameter(ExecutionContext &context, const ColumnDef &parameter, sq
                               .arg(QLatin1String(from), type ? type->name : QString())));
 }
 
+Variables parametersOf(ExecutionContext &context, const ModuleHeader &header, int argc, sqlite3_value **argv)
+{
+    Variables parameters;
+    for (int p = 0; p < argc; ++p) {
+        const ColumnDef &parameter = header.parameters[p];
+        if (UserTypes::isTableType(parameter.type)) {
+            parameters.lendTable(parameter.name, tableParameter(context, parameter, argv[p]), parameter.type.userType,
+                                 -1 - p, 0);
+            continue;
+        }
+        parameters.declare(parameter.name, parameter.type, -1 - p, 0);
+        parameters.assign(parameter.name, argumentValue(argv[p]), 0);
+    }
+    return parameters;
+}
+
 QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **argv)
 {
     const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
@@ -109,17 +130,7 @@ QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **ar
                                   .arg(ProcedureCall::kMaxNesting)));
     if (header.nullOnNullInput && anyNull(argc, argv))
         return QVariant(); // the body does not run
-    Variables parameters;
-    for (int p = 0; p < argc; ++p) {
-        const ColumnDef &parameter = header.parameters[p];
-        if (UserTypes::isTableType(parameter.type)) {
-            parameters.lendTable(parameter.name, tableParameter(context, parameter, argv[p]), parameter.type.userType,
-                                 -1 - p, 0);
-            continue;
-        }
-        parameters.declare(parameter.name, parameter.type, -1 - p, 0);
-        parameters.assign(parameter.name, argumentValue(argv[p]), 0);
-    }
+    Variables parameters = parametersOf(context, header, argc, argv);
     // A function that calls itself runs its inner calls on executors of their own.
     std::unique_ptr<BatchExecutor> own;
     BatchExecutor *executor = body->executor.get();
@@ -153,6 +164,50 @@ QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **ar
     return Variables::convert(header.returnColumns.first().type, executor->returnValue(), 0);
 }
 
+// A multi-statement function's rows for one row of an APPLY: its body runs with the arguments
+// as its parameters; the rows of its return table come back as a JSON array of arrays, as APPLY
+// reads them (Apply.cpp). The statement keeps one return table per function, emptied for each
+// run (a new one for a run inside another run of the same function).
+QString tableRows(ExecutionContext &context, qint64 id, int argc, sqlite3_value **argv)
+{
+    const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
+    const ModuleHeader &header = body->header;
+    if (argc != header.parameters.size())
+        raise(Messages::error(
+            argc < header.parameters.size() ? 313 : 8144, 16, 0,
+            (argc < header.parameters.size()
+                 ? QStringLiteral("An insufficient number of arguments were supplied for the procedure or function %1.")
+                 : QStringLiteral("Procedure or function %1 has too many arguments specified."))
+                .arg(body->written)));
+    Variables parameters = parametersOf(context, header, argc, argv);
+    const bool reusable = !body->running && context.scratchTables.contains(body->returnTable);
+    const QString table =
+        prepareReturnTable(context, body->tokens, header, parameters, reusable ? body->returnTable : QString(), 0);
+    if (!body->running)
+        body->returnTable = table;
+    const QScopedValueRollback<bool> running(body->running, true);
+    runTableFunctionBody(context, id, body->name, body->tokens, header, parameters, 0);
+    QStringList values;
+    for (const ColumnDef &c : header.returnColumns)
+        values << QStringLiteral("kv_json_exact(%1)").arg(sqliteIdentifier(c.name));
+    auto q = context.db().prepare(QStringLiteral("SELECT json_group_array(json_array(%1)) FROM %2")
+                                      .arg(values.join(QStringLiteral(", ")), table));
+    return q.step() ? q.text(0) : QStringLiteral("[]");
+}
+
+void tableRowsFromSqlite(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *r = static_cast<const Registration *>(sqlite3_user_data(ctx));
+    try {
+        const QByteArray json = tableRows(*r->context, r->id, argc, argv).toUtf8();
+        sqlite3_result_text(ctx, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+    } catch (const ServerError &e) {
+        resultError(ctx, e.message());
+    } catch (const SqliteError &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 void callFromSqlite(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const auto *r = static_cast<const Registration *>(sqlite3_user_data(ctx));
@@ -181,6 +236,18 @@ QString sqliteName(ExecutionContext &context, qint64 id)
                                    new Registration{&context, id}, callFromSqlite, nullptr, nullptr,
                                    [](void *p) { delete static_cast<Registration *>(p); });
         context.registeredFunctions.insert(id);
+    }
+    return name;
+}
+
+QString tableRowsName(ExecutionContext &context, qint64 id)
+{
+    const QString name = QStringLiteral("kv_tvf_%1").arg(id);
+    if (!context.registeredFunctions.contains(-id)) {
+        sqlite3_create_function_v2(context.db().handle(), name.toLatin1().constData(), -1, SQLITE_UTF8,
+                                   new Registration{&context, id}, tableRowsFromSqlite, nullptr, nullptr,
+                                   [](void *p) { delete static_cast<Registration *>(p); });
+        context.registeredFunctions.insert(-id);
     }
     return name;
 }

@@ -21,6 +21,11 @@ namespace FunctionCall {
 // connection when needed.
 QString sqliteName(ExecutionContext &context, qint64 id);
 
+// The SQLite name under which the multi-statement table-valued function with this id answers its
+// rows for given arguments, as a JSON array of arrays (one per row, its columns in order): what
+// APPLY reads when the arguments are columns of the tables to its left.
+QString tableRowsName(ExecutionContext &context, qint64 id);
+
 // The function's text as tokens and its header (its parameters with their defaults), as the
 // session last read them.
 struct Declaration

@@ -360,6 +360,10 @@ private:
     QString applyReference(int &i, int to);
     // "*" of the SELECT at select whose FROM clause has an APPLY: every source's columns in order.
     QString applyStar(int select);
+    // Whether the arguments of the call at open name columns; a multi-statement function's rows
+    // for such arguments, run per row: kv_tvf_<id>(arguments) (FunctionCall::tableRowsName).
+    bool columnArguments(int open, int to) const;
+    QString tableFunctionRows(qint64 id, int &i, int to, int line);
     std::optional<QString> applyColumn(const QStringList &parts) const;
     // The column name, written alone at at, of an APPLY source among the sources of a query
     // around it (the innermost first); nullopt when no such query has one, so that a column of a

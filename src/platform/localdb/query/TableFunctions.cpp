@@ -12,6 +12,7 @@
 #include "platform/localdb/constraints/ConstraintDdl.h"
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
+#include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/BatchExecutor.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -254,6 +255,14 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
             parameters.assign(parameter.name, values.rows.value(0).value(p), line);
         }
     }
+    const QString table = prepareReturnTable(m_context, tokens, header, parameters, QString(), line);
+    runTableFunctionBody(m_context, function.id, function.name, tokens, header, parameters, line);
+    return QStringLiteral("SELECT * FROM ") + table;
+}
+
+QString prepareReturnTable(ExecutionContext &context, const QList<Token> &tokens, const ModuleHeader &header,
+                           Variables &parameters, const QString &reused, int line)
+{
     QString returned;
     int columnsAt = -1; // the "(" of RETURNS @name TABLE (...)
     for (int k = 0; k + 3 < header.bodyFirst && returned.isEmpty(); ++k) {
@@ -262,39 +271,52 @@ QString QueryTranslator::multiStatementQuery(const ObjectInfo &function, const Q
             columnsAt = k + 3;
         }
     }
-    // Its keys and checks hold as a table variable's do.
-    DefinitionParser definition(tokens, header.bodyFirst);
-    definition.tableColumns(columnsAt);
-    const QStringList clauses =
-        ConstraintDdl::inlineClauses(m_context, tokens, returned, header.returnColumns, definition.constraints());
-    const QString table = TempTables::variableTable(m_context, returned);
-    m_context.db().exec(QStringLiteral("CREATE TABLE ") + table +
-                        DdlExecutor::columnsSql(header.returnColumns, returned, clauses));
-    addDecimalRounding(m_context.db(), table, header.returnColumns);
-    addDateStorage(m_context.db(), table, header.returnColumns);
-    m_context.scratchTables << table;
+    QString table = reused;
+    if (!table.isEmpty()) {
+        // Emptied as a new table would be: its identity starts again from the seed.
+        context.db().exec(QStringLiteral("DELETE FROM ") + table);
+        if (const std::optional<IdentityColumn> identity = identityOfTarget(context.db(), table))
+            resetIdentity(context, *identity);
+    } else {
+        // Its keys and checks hold as a table variable's do.
+        DefinitionParser definition(tokens, header.bodyFirst);
+        definition.tableColumns(columnsAt);
+        const QStringList clauses =
+            ConstraintDdl::inlineClauses(context, tokens, returned, header.returnColumns, definition.constraints());
+        table = TempTables::variableTable(context, returned);
+        context.db().exec(QStringLiteral("CREATE TABLE ") + table +
+                          DdlExecutor::columnsSql(header.returnColumns, returned, clauses));
+        addDecimalRounding(context.db(), table, header.returnColumns);
+        addDateStorage(context.db(), table, header.returnColumns);
+        context.scratchTables << table;
+    }
     parameters.declareTable(returned, table, -1 - int(header.parameters.size()), line);
-    if (m_context.nestLevel >= ProcedureCall::kMaxNesting)
+    return table;
+}
+
+void runTableFunctionBody(ExecutionContext &context, qint64 id, const QString &name, const QList<Token> &tokens,
+                          const ModuleHeader &header, Variables &parameters, int line)
+{
+    if (context.nestLevel >= ProcedureCall::kMaxNesting)
         raise(Messages::error(217, 16, line,
                               QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
                                              "exceeded (limit %1).")
                                   .arg(ProcedureCall::kMaxNesting)));
-    ++m_context.nestLevel;
-    const qint64 callerId = std::exchange(m_context.procId, function.id);
-    const QScopedValueRollback<bool> nulls(m_context.ansiNulls, m_context.catalogue().ansiNulls(function.id));
+    ++context.nestLevel;
+    const qint64 callerId = std::exchange(context.procId, id);
+    const QScopedValueRollback<bool> nulls(context.ansiNulls, context.catalogue().ansiNulls(id));
     try {
-        BatchExecutor body(m_context, m_context.catalogue().text(function.id).value_or(QString()));
+        BatchExecutor body(context, context.catalogue().text(id).value_or(QString()));
         BatchResult ignored;
-        body.runBody(function.name, tokens, header.bodyFirst, parameters, ignored,
+        body.runBody(name, tokens, header.bodyFirst, parameters, ignored,
                      BatchExecutor::BodyErrors::EndTheBody); // its first error ends it and the calling statement
     } catch (...) {
-        --m_context.nestLevel;
-        m_context.procId = callerId;
+        --context.nestLevel;
+        context.procId = callerId;
         throw;
     }
-    --m_context.nestLevel;
-    m_context.procId = callerId;
-    return QStringLiteral("SELECT * FROM ") + table;
+    --context.nestLevel;
+    context.procId = callerId;
 }
 
 StatementScratch::StatementScratch(ExecutionContext &context)
