@@ -48,6 +48,12 @@ const QueryCase kCases[] = {
      "DELETE FROM Orders FROM Orders LEFT JOIN Lines ON Lines.orderId = Orders.id WHERE Lines.orderId IS NULL\nSELECT "
      "COUNT(*) AS n FROM Orders",
      {"(1 rows)", "cols n", "row 2"}},
+    {"UPDATE ... FROM filtering on a column of a name no source has",
+     "UPDATE o SET total = 1 FROM Orders o JOIN Lines l ON l.orderId = o.id\nWHERE zz.id = 1",
+     {},
+     4104,
+     2,
+     "The multi-part identifier \"zz.id\" could not be bound."},
     {"DELETE of a name the FROM list does not hold",
      "DELETE x FROM Orders o",
      {},

@@ -662,6 +662,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         if ((s.kind == Statement::Select || s.kind == Statement::Dml) && namesMissingColumn(e.message())) {
             if (const QList<ServerMessage> missing = missingColumns(s); !missing.isEmpty())
                 raiseFollowedBy(missing.first(), missing.mid(1));
+            if (const QList<ServerMessage> unbound = unboundQualifiers(s, e.message()); !unbound.isEmpty())
+                raiseFollowedBy(unbound.first(), unbound.mid(1));
         }
         if (s.kind == Statement::Select)
             raiseIfOrderPositionOutOfRange(m_tokens, s, e.message().section(u'\n', 0, 0), line);
