@@ -54,6 +54,13 @@ const QueryCase kCases[] = {
      4104,
      2,
      "The multi-part identifier \"zz.id\" could not be bound."},
+    {"UPDATE ... FROM of a money too large for a decimal column names money",
+     "CREATE TABLE Prices (orderId int, price money)\nINSERT Prices VALUES (1, 123456.78)\nCREATE TABLE Dec (id int, d "
+     "decimal(5, 2))\nINSERT Dec VALUES (1, 0)\nUPDATE d SET d = p.price FROM Dec d JOIN Prices p ON p.orderId = d.id",
+     {"(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated."},
+     8115,
+     5,
+     "Arithmetic overflow error converting money to data type numeric."},
     {"DELETE of a name the FROM list does not hold",
      "DELETE x FROM Orders o",
      {},

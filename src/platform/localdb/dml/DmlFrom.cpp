@@ -230,7 +230,8 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     const int fromEnd = where < 0 ? s.end : where;
     const QString written = m_tokens[set - 1].value();
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, fromEnd);
-    QList<Token> tokens = unqualifiedSetList(m_tokens, set, from);
+    // The verb first, so that the values' columns are typed by the FROM list's tables.
+    QList<Token> tokens = QList<Token>{m_tokens[s.first]} + unqualifiedSetList(m_tokens, set, from);
     QueryTranslator targetTranslator(m_context, m_tokens, m_variables);
     QString targetSql;
     UpdateSources sources;
@@ -257,7 +258,9 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     const int statementEnd = int(tokens.size());
     tokens << m_tokens.mid(from, s.end - from);
     QueryTranslator translator(m_context, tokens, m_variables);
-    QString sql = QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(0, statementEnd);
+    // The SET list names the target's columns without a qualifier: their types are the target's.
+    translator.assignsInto(targetSql);
+    QString sql = QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(1, statementEnd);
     if (limit.top || limit.rowCount > 0) {
         const QString rowid = sqliteIdentifier(written) + QStringLiteral(".rowid");
         const QString rows = QStringLiteral("SELECT ") + rowid + u' ' +
