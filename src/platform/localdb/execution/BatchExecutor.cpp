@@ -1216,6 +1216,9 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
     // PARSEONLY and QUOTED_IDENTIFIER acted when the batch was parsed (parse()).
     if (upper == QLatin1String("PARSEONLY"))
         return;
+    // The session's context information is not kept: CONTEXT_INFO() could not give it back.
+    if (upper == QLatin1String("CONTEXT_INFO"))
+        raise(Messages::notSupported(name.line, QStringLiteral("SET CONTEXT_INFO")));
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
         static const QStringList valued = {QStringLiteral("DATEFORMAT"),   QStringLiteral("LANGUAGE"),
