@@ -570,11 +570,13 @@ bool namesQualified(const QList<Token> &tokens, const Statement &s, const QStrin
     return false;
 }
 
-// Whether the name part at j is one the server reads as an alias or a keyword's place: a quoted
-// name or a word that is not reserved.
+// Whether t, after a table's name, is its alias: a quoted name or a word that is neither reserved
+// nor one of the unreserved words that may follow a table (MERGE's USING, OUTPUT, a WINDOW clause).
 bool aliasWord(const Token &t)
 {
-    return t.kind == tsql::TokenKind::QuotedName || (t.isNamePart() && !Messages::isReservedWord(t.text));
+    return t.kind == tsql::TokenKind::QuotedName ||
+           (t.kind == tsql::TokenKind::Word && !t.reserved && !t.isWord("USING") && !t.isWord("OUTPUT") &&
+            !t.isWord("WINDOW"));
 }
 
 // Whether qualifier (the parts written before a column: [schema.]table or an alias) names a source
